@@ -1,0 +1,59 @@
+#pragma once
+// The bounded little-endian cursor that every binary format reader goes through: no read passes the end
+// of the span, and every failure names the offset where it happened.
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vrn {
+
+class ParseError : public std::runtime_error
+{
+public:
+    ParseError(const std::string& message, uint64_t offset) : std::runtime_error(message), offset(offset) {}
+
+    uint64_t offset;
+};
+
+class BinaryReader
+{
+public:
+    BinaryReader(const uint8_t* data, uint64_t size) : data(data), size(size) {}
+    explicit BinaryReader(std::span<const uint8_t> bytes) : data(bytes.data()), size(bytes.size()) {}
+
+    uint64_t remaining() const { return size - position; }
+
+    void skip(uint64_t n);
+    uint8_t u8();
+    uint16_t u16();
+    uint32_t u32();
+    uint64_t u64();
+    float f32();
+
+    // Bytes up to the next line feed (consumed, not returned); at most 256 bytes.
+    std::string line();
+
+    // A u32 length, then that many bytes; a length above maxLength fails before anything is read.
+    std::string sizedString(uint64_t maxLength);
+
+    // The next n bytes, viewed in place.
+    std::span<const uint8_t> bytes(uint64_t n);
+
+    // Throws ParseError "<message> at offset 0x<position>".
+    [[noreturn]] void fail(std::string_view message) const;
+
+    const uint8_t* data;
+    uint64_t size;
+    uint64_t position = 0;
+
+private:
+    void require(uint64_t n) const
+    {
+        if (remaining() < n)
+            fail("unexpected end of data");
+    }
+};
+
+} // namespace vrn

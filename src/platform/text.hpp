@@ -1,0 +1,26 @@
+#pragma once
+// Every conversion between the engine's text forms lives here. Wide text is UTF-16 held one code unit
+// per wchar_t (whatever wchar_t's width), narrow text is UTF-8, and file-system paths are UTF-8 on disk.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vrn {
+
+// UTF-16 units to UTF-8. Surrogate pairs combine; an unpaired surrogate becomes U+FFFD, so the result
+// is always valid UTF-8.
+std::string utf8FromWide(std::wstring_view wide);
+
+// UTF-8 to UTF-16 units. Malformed sequences become U+FFFD; code points above U+FFFF become pairs.
+std::wstring wideFromUtf8(std::string_view utf8);
+
+// A path's text as UTF-8 (the form every message prints).
+std::string pathUtf8(const std::filesystem::path& path);
+
+// A path from wide (UTF-16) text, such as a command-line argument or a value read from the game core.
+std::filesystem::path pathFromWide(std::wstring_view wide);
+
+// A path's text as UTF-16 units.
+std::wstring pathWide(const std::filesystem::path& path);
+
+} // namespace vrn

@@ -1,0 +1,47 @@
+#include "run_vrncore.hpp"
+
+#include <gtest/gtest.h>
+
+namespace vrn::test {
+namespace {
+
+const std::map<std::string, std::string> sampleGame{{"VRN_TARQ_DIR", VRN_SAMPLE_GAME}};
+
+TEST(CommandLine, WrongArgumentsEndTheRunWithTheReason)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--bogus"}, "unknown option"},
+        {{"--turns"}, "missing value for an option"},
+        {{"--view-size", "1280"}, "--view-size takes WxH"},
+        {{"--plot-help", "3"}, "--plot-help takes X,Y"},
+        {{"--look", "10"}, "--look takes X,Y[,distance]"},
+        {{"--turns", "many"}, "invalid stoi argument"},
+        {{"--turns", "99999999999"}, "stoi argument out of range"},
+        {{"--seed", "x"}, "invalid stoul argument"},
+        {{"--seed", "4294967296"}, "stoul argument out of range"},
+        {{"--view-seconds", "soon"}, "invalid stod argument"},
+        {{"--view-seconds", "1e999"}, "stod argument out of range"},
+        {{"--host", "70000"}, "--host takes a port from 1 to 65535"},
+    };
+    for (const auto& testCase : cases) {
+        const RunResult run = runVrncore(testCase.arguments, sampleGame);
+        EXPECT_EQ(run.exitCode, 1) << testCase.message;
+        EXPECT_EQ(run.err, "vrncore: " + testCase.message + "\n");
+    }
+}
+
+TEST(CommandLine, WithoutAGameFolderTellsHowToGiveOne)
+{
+    const RunResult run = runVrncore({"--turns", "1"}, {{"VRN_TARQ_DIR", ""}, {"HOME", "/nonexistent"}});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "vrncore: Iron Vale not found: pass --tarq <folder with Assets, Graywatch, Iron Vale> "
+                       "or set VRN_TARQ_DIR\n");
+}
+
+} // namespace
+} // namespace vrn::test
