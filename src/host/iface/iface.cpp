@@ -1,0 +1,1 @@
+// The engine interfaces for the game core.

@@ -1,0 +1,1 @@
+// The NIF and KFM readers.
