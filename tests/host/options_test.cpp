@@ -1,0 +1,176 @@
+#include "host/folders.hpp"
+#include "host/options.hpp"
+#include "platform/text.hpp"
+#include "temp_folder.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vrn::test::TempFolder;
+
+// Runs the parser over an argument list given without the program name.
+struct CommandLine
+{
+    explicit CommandLine(std::vector<std::wstring> arguments) : texts(std::move(arguments))
+    {
+        texts.insert(texts.begin(), L"vrncore");
+        for (auto& text : texts)
+            pointers.push_back(text.c_str());
+    }
+    int argc() const { return static_cast<int>(pointers.size()); }
+    const wchar_t* const* argv() const { return pointers.data(); }
+
+    std::vector<std::wstring> texts;
+    std::vector<const wchar_t*> pointers;
+};
+
+class OptionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        game.makeFolder("Assets");
+        game.makeFolder("Iron Vale");
+        setenv("VRN_TARQ_DIR", game.path().c_str(), 1);
+    }
+    void TearDown() override { unsetenv("VRN_TARQ_DIR"); }
+
+    Options parse(std::vector<std::wstring> arguments)
+    {
+        CommandLine line(std::move(arguments));
+        return parseArguments(line.argc(), line.argv());
+    }
+
+    TempFolder game;
+};
+
+TEST_F(OptionsTest, NoArgumentsSelectTheMenuWithDefaults)
+{
+    const Options options = parse({});
+    EXPECT_TRUE(options.menu);
+    EXPECT_EQ(options.gameFolder, game.path());
+    EXPECT_EQ(options.viewWidth, 1600u);
+    EXPECT_EQ(options.viewHeight, 900u);
+    EXPECT_EQ(options.saveAt, -1);
+    EXPECT_EQ(options.humans, 2);
+    EXPECT_FLOAT_EQ(options.lookDistance, 9.0f);
+    EXPECT_EQ(options.newGame.mapScript, "Continents");
+    EXPECT_EQ(options.newGame.worldSize, "WORLDSIZE_SMALL");
+    EXPECT_EQ(options.newGame.seed, 1u);
+    EXPECT_TRUE(options.forwardedArgs.empty());
+}
+
+TEST_F(OptionsTest, ValuesAreReadAsTheOptionsSay)
+{
+    const Options options = parse({L"--view-size", L"1280x720", L"--humans", L"1", L"--size", L"LARGE", L"--look",
+                                   L"10,12", L"--plot-help", L"-3,4", L"--seed", L"-1", L"--view-seconds", L" 2.5s",
+                                   L"--turns", L" +7 turns", L"--host", L"2056", L"--play", L"--profile-out", L"p.txt"});
+    EXPECT_EQ(options.viewWidth, 1280u);
+    EXPECT_EQ(options.viewHeight, 720u);
+    EXPECT_EQ(options.humans, 2);
+    EXPECT_EQ(options.newGame.worldSize, "WORLDSIZE_LARGE");
+    EXPECT_EQ(options.lookX, 10);
+    EXPECT_EQ(options.lookY, 12);
+    EXPECT_FLOAT_EQ(options.lookDistance, 9.0f);
+    EXPECT_EQ(options.plotHelpX, -3);
+    EXPECT_EQ(options.plotHelpY, 4);
+    EXPECT_EQ(options.newGame.seed, 0xFFFFFFFFu);
+    EXPECT_DOUBLE_EQ(options.viewSeconds, 2.5);
+    EXPECT_EQ(options.turns, 7);
+    EXPECT_EQ(options.hostPort, 2056);
+    EXPECT_TRUE(options.view && options.play && options.profile);
+    EXPECT_FALSE(options.menu);
+    EXPECT_EQ(parse({L"--humans", L"5"}).humans, 5);
+    EXPECT_FLOAT_EQ(parse({L"--look", L"1,2,3.5"}).lookDistance, 3.5f);
+    EXPECT_TRUE(parse({L"--screenshot", L"shot.png"}).view);
+}
+
+TEST_F(OptionsTest, ForwardedPairsAreKeptAsTypedAndAValueMayLookLikeAnOption)
+{
+    const Options options = parse({L"--mod", L"--menu", L"--log-dir", L"logs", L"--turns", L"3", L"--mod", L"Mods\\B"});
+    EXPECT_FALSE(options.menu);
+    EXPECT_EQ(options.mod, fs::path("Mods\\B"));
+    EXPECT_EQ(options.forwardedArgs,
+              (std::vector<std::wstring>{L"--mod", L"--menu", L"--log-dir", L"logs", L"--mod", L"Mods\\B"}));
+    EXPECT_TRUE(options.logDir.is_absolute());
+}
+
+TEST_F(OptionsTest, PathsBecomeAbsoluteAgainstTheWorkingFolderButTheModStaysAsTyped)
+{
+    const Options options = parse({L"--load", L"saves/../a.TarqIronValeSave", L"--mod", L"Mods/Foo"});
+    EXPECT_EQ(options.load, fs::current_path() / "a.TarqIronValeSave");
+    EXPECT_EQ(options.mod, fs::path("Mods/Foo"));
+}
+
+TEST_F(OptionsTest, ScannedValuesStoreWhatWasReadBeforeFailing)
+{
+    CommandLine line({L"--view-size", L"1280"});
+    Options options;
+    try {
+        options = parseArguments(line.argc(), line.argv());
+        FAIL() << "expected --view-size to be refused";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "--view-size takes WxH");
+    }
+    const std::vector<std::pair<std::vector<std::wstring>, std::string>> refused = {
+        {{L"--look", L"10"}, "--look takes X,Y[,distance]"},
+        {{L"--look", L"10;12"}, "--look takes X,Y[,distance]"},
+        {{L"--view-size", L"1280 x720"}, "--view-size takes WxH"},
+        {{L"--host", L"0"}, "--host takes a port from 1 to 65535"},
+        {{L"--host", L"65536"}, "--host takes a port from 1 to 65535"},
+        {{L"--players", L"2147483648"}, "stoi argument out of range"},
+        {{L"--save-at", L""}, "invalid stoi argument"},
+        {{L"--turns"}, "missing value for an option"},
+        {{L"-turns", L"1"}, "unknown option"},
+        {{L"load.sav"}, "unknown option"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        try {
+            parse(arguments);
+            ADD_FAILURE() << "accepted: " << message;
+        } catch (const std::exception& error) {
+            EXPECT_EQ(error.what(), message);
+        }
+    }
+    EXPECT_EQ(parse({L"--players", L"-2147483648"}).newGame.players, -2147483648);
+}
+
+TEST_F(OptionsTest, WithoutArgumentsTheModListPicksThisExecutablesMod)
+{
+    // The mod list's place is fixed for the process, so the documents folder is chosen before its first use.
+    TempFolder documents;
+    setenv("XDG_DOCUMENTS_DIR", documents.path().c_str(), 1);
+    const fs::path& list = modListPath();
+    ASSERT_EQ(list, documents.path() / "My Games" / "vantorel" / "mods.txt");
+    const std::string self = exePath().string();
+
+    struct Case
+    {
+        std::string lines;
+        std::optional<fs::path> mod;
+    };
+    const std::vector<Case> cases = {
+        {"Mods\\A\\\tMods\\A\t" + self + "\n", fs::path("Mods\\A")},
+        {"Mods\\A\\\tMods\\A\t/nonexistent/vrncore\n", std::nullopt},
+        {"Mods\\A\\\tMods\\A\t" + self + "\r\n\t\t" + self + "\n", std::nullopt},
+        {"Mods\\A\\\tMods\\A\t" + self + "\nMods\\B\\\tMods\\B\t" + self + "\n", fs::path("Mods\\B")},
+        {"no tabs here\n", std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        documents.writeFile(list.lexically_relative(documents.path()), testCase.lines);
+        CommandLine line({});
+        const Options options = parseOptions(line.argc(), line.argv());
+        EXPECT_EQ(options.mod, testCase.mod) << testCase.lines;
+        if (testCase.mod)
+            EXPECT_EQ(options.forwardedArgs, (std::vector<std::wstring>{L"--mod", vrn::pathWide(*testCase.mod)}));
+        else
+            EXPECT_TRUE(options.forwardedArgs.empty());
+    }
+    unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+} // namespace

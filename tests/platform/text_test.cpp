@@ -1,0 +1,42 @@
+#include "platform/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Text, WideToUtf8PairsSurrogatesAndReplacesLoneOnes)
+{
+    const std::vector<std::pair<std::wstring, std::string>> cases = {
+        {L"abc", "abc"},
+        {std::wstring{0xE9}, "\xC3\xA9"},
+        {std::wstring{0x20AC}, "\xE2\x82\xAC"},
+        {std::wstring{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+        {std::wstring{0xD83D, L'x'}, "\xEF\xBF\xBDx"},
+        {std::wstring{0xDE00}, "\xEF\xBF\xBD"},
+        {std::wstring{L'a', 0xD83D}, "a\xEF\xBF\xBD"},
+    };
+    for (const auto& [wide, utf8] : cases)
+        EXPECT_EQ(vrn::utf8FromWide(wide), utf8);
+}
+
+TEST(Text, Utf8ToWideGivesUtf16UnitsAndReplacesMalformedBytes)
+{
+    const std::vector<std::pair<std::string, std::wstring>> cases = {
+        {"\xF0\x9F\x98\x80", std::wstring{0xD83D, 0xDE00}},
+        {"\xC3\xA9", std::wstring{0xE9}},
+        {"\xC3", std::wstring{0xFFFD}},
+        {"\xC0\xAF", std::wstring{0xFFFD, 0xFFFD}},      // overlong
+        {"\xED\xA0\x80", std::wstring{0xFFFD, 0xFFFD, 0xFFFD}}, // encoded surrogate
+        {"\x80z", std::wstring{0xFFFD, L'z'}},
+    };
+    for (const auto& [utf8, wide] : cases)
+        EXPECT_EQ(vrn::wideFromUtf8(utf8), wide);
+}
+
+TEST(Text, PathsRoundTripThroughWideText)
+{
+    const std::wstring name{L'I', L'r', L'o', L'n', L' ', 0xE9, 0xD83D, 0xDE00};
+    EXPECT_EQ(vrn::pathWide(vrn::pathFromWide(name)), name);
+}
+
+} // namespace
