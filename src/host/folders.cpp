@@ -79,8 +79,8 @@ std::vector<fs::path> parseLibraryFolders(std::istream& vdf)
         const size_t close = line.rfind('"');
         if (open == std::string::npos || close == std::string::npos || close <= open)
             continue;
-        libraries.push_back(vrn::pathFromWide(
-            vrn::wideFromUtf8(collapseDoubledBackslashes(std::string_view(line).substr(open + 1, close - open - 1)))));
+        libraries.push_back(vrn::pathFromWide(vrn::wideFromUtf8(
+            collapseDoubledBackslashes(std::string_view(line).substr(open + 1, close - open - 1)))));
     }
     return libraries;
 }
@@ -89,8 +89,8 @@ fs::path findGameFolder()
 {
     // The install value may name the game folder or the expansion folder inside it.
     const std::wstring title(gameProductTitle);
-    for (const std::wstring& key : {L"SOFTWARE\\WOW6432Node\\Quennet Games\\" + title,
-                                   L"SOFTWARE\\Quennet Games\\" + title}) {
+    for (const std::wstring& key :
+         {L"SOFTWARE\\WOW6432Node\\Quennet Games\\" + title, L"SOFTWARE\\Quennet Games\\" + title}) {
         const std::wstring installDir = readRegistryString(RegistryRoot::localMachine, key, L"INSTALLDIR");
         if (installDir.empty())
             continue;
@@ -100,7 +100,8 @@ fs::path findGameFolder()
                 return candidate;
     }
 
-    const std::wstring steamPath = readRegistryString(RegistryRoot::currentUser, L"Software\\Valve\\Steam", L"SteamPath");
+    const std::wstring steamPath =
+        readRegistryString(RegistryRoot::currentUser, L"Software\\Valve\\Steam", L"SteamPath");
     if (steamPath.empty())
         return {};
     std::vector<fs::path> libraries{vrn::pathFromWide(steamPath)};

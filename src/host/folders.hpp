@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <iosfwd>
-#include <vector>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The game's full product title in its install keys, and its folder name inside a store library.
 inline constexpr std::wstring_view gameProductTitle = L"Tarq Iron Vale";

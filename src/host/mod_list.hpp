@@ -7,9 +7,9 @@
 
 struct ModEntry
 {
-    std::string name;              // as the game core and the saves see it, e.g. "Mods\Foo\"; empty: no mod
-    std::filesystem::path folder;  // the --mod argument as typed; empty: no mod
-    std::filesystem::path exe;     // the executable that runs it
+    std::string name;             // as the game core and the saves see it, e.g. "Mods\Foo\"; empty: no mod
+    std::filesystem::path folder; // the --mod argument as typed; empty: no mod
+    std::filesystem::path exe;    // the executable that runs it
 };
 
 // The entries whose executable still exists, in file order.

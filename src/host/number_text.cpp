@@ -17,7 +17,10 @@ struct Integer
     size_t end = 0; // position after the last digit; 0 when there was no digit
 };
 
-bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool isDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
 
 size_t skipBlanks(std::wstring_view text, size_t position)
 {
@@ -74,7 +77,8 @@ Float readFloat(std::string_view ascii)
     }
     auto format = std::chars_format::general;
     size_t digits = start;
-    if (ascii.size() > start + 2 && ascii[start] == '0' && (ascii[start + 1] == 'x' || ascii[start + 1] == 'X')) {
+    if (ascii.size() > start + 2 && ascii[start] == '0' &&
+        (ascii[start + 1] == 'x' || ascii[start + 1] == 'X')) {
         format = std::chars_format::hex;
         digits = start + 2;
     }

@@ -8,10 +8,12 @@
 
 namespace vrn::host {
 
-// Like std::stoi: std::invalid_argument "invalid stoi argument", std::out_of_range "stoi argument out of range".
+// Like std::stoi: std::invalid_argument "invalid stoi argument", std::out_of_range "stoi argument out of
+// range".
 int stoiText(std::wstring_view text);
 
-// Like std::stoul with a 32-bit unsigned long: a negative value wraps, a magnitude above 32 bits is out of range.
+// Like std::stoul with a 32-bit unsigned long: a negative value wraps, a magnitude above 32 bits is out of
+// range.
 uint32_t stoulText(std::wstring_view text);
 
 // Like std::stod.

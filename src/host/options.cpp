@@ -21,8 +21,8 @@ namespace {
 
 bool isForwarded(std::wstring_view option)
 {
-    return option == L"--tarq" || option == L"--mod" || option == L"--python-home" || option == L"--log-dir" ||
-           option == L"--view-size";
+    return option == L"--tarq" || option == L"--mod" || option == L"--python-home" ||
+           option == L"--log-dir" || option == L"--view-size";
 }
 
 std::string narrow(std::wstring_view text)
@@ -99,6 +99,7 @@ bool applyOption(Options& options, std::wstring_view option, int& index, int arg
     const auto path = [&] { return vrn::pathFromWide(value()); };
     auto& game = options.newGame;
 
+    // clang-format off
     if (option == L"--tarq") options.gameFolder = path();
     else if (option == L"--mod") options.mod = path();
     else if (option == L"--python-home") options.pythonHome = path();
@@ -133,6 +134,7 @@ bool applyOption(Options& options, std::wstring_view option, int& index, int arg
     else if (option == L"--view-seconds") options.viewSeconds = vrn::host::stodText(value());
     else if (option == L"--look") parseLook(options, value());
     else return false;
+    // clang-format on
     return true;
 }
 
@@ -172,12 +174,12 @@ Options parseArguments(int argc, const wchar_t* const* argv)
     if (options.gameFolder.empty())
         options.gameFolder = findGameFolder();
     if (options.gameFolder.empty())
-        throw std::runtime_error(
-            "Iron Vale not found: pass --tarq <folder with Assets, Graywatch, Iron Vale> or set VRN_TARQ_DIR");
+        throw std::runtime_error("Iron Vale not found: pass --tarq <folder with Assets, Graywatch, Iron "
+                                 "Vale> or set VRN_TARQ_DIR");
 
-    for (fs::path* path : {&options.gameFolder, &options.pythonHome, &options.logDir, &options.probeSave,
-                           &options.load, &options.save, &options.exec, &options.execFirst, &options.profileOut,
-                           &options.screenshot})
+    for (fs::path* path :
+         {&options.gameFolder, &options.pythonHome, &options.logDir, &options.probeSave, &options.load,
+          &options.save, &options.exec, &options.execFirst, &options.profileOut, &options.screenshot})
         makeAbsolute(*path);
     return options;
 }

@@ -7,8 +7,14 @@ namespace {
 
 constexpr char32_t replacementChar = 0xFFFD;
 
-bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+bool isHighSurrogate(char32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 void appendUtf8(std::string& out, char32_t cp)
 {
@@ -101,10 +107,19 @@ std::wstring wideFromUtf8(std::string_view utf8)
     return out;
 }
 
-std::string pathUtf8(const std::filesystem::path& path) { return path.native(); }
+std::string pathUtf8(const std::filesystem::path& path)
+{
+    return path.native();
+}
 
-std::filesystem::path pathFromWide(std::wstring_view wide) { return std::filesystem::path(utf8FromWide(wide)); }
+std::filesystem::path pathFromWide(std::wstring_view wide)
+{
+    return std::filesystem::path(utf8FromWide(wide));
+}
 
-std::wstring pathWide(const std::filesystem::path& path) { return wideFromUtf8(path.native()); }
+std::wstring pathWide(const std::filesystem::path& path)
+{
+    return wideFromUtf8(path.native());
+}
 
 } // namespace vrn

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +24,8 @@ std::string slurp(const std::string& path)
 
 } // namespace
 
-RunResult runVrncore(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment,
-                     const std::string& workingFolder)
+RunResult runVrncore(const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment, const std::string& workingFolder)
 {
     char outPath[] = "/tmp/vrncore-out-XXXXXX";
     char errPath[] = "/tmp/vrncore-err-XXXXXX";

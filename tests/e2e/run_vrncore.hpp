@@ -15,7 +15,8 @@ struct RunResult
 
 // Runs vrncore with `arguments` in `workingFolder` (the current one when empty); `environment` entries
 // are set (an empty value removes the variable). Never goes through a shell.
-RunResult runVrncore(const std::vector<std::string>& arguments, const std::map<std::string, std::string>& environment = {},
+RunResult runVrncore(const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment = {},
                      const std::string& workingFolder = {});
 
 } // namespace vrn::test

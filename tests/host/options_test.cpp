@@ -66,9 +66,10 @@ TEST_F(OptionsTest, NoArgumentsSelectTheMenuWithDefaults)
 
 TEST_F(OptionsTest, ValuesAreReadAsTheOptionsSay)
 {
-    const Options options = parse({L"--view-size", L"1280x720", L"--humans", L"1", L"--size", L"LARGE", L"--look",
-                                   L"10,12", L"--plot-help", L"-3,4", L"--seed", L"-1", L"--view-seconds", L" 2.5s",
-                                   L"--turns", L" +7 turns", L"--host", L"2056", L"--play", L"--profile-out", L"p.txt"});
+    const Options options = parse(
+        {L"--view-size", L"1280x720",    L"--humans", L"1",      L"--size", L"LARGE",          L"--look",
+         L"10,12",       L"--plot-help", L"-3,4",     L"--seed", L"-1",     L"--view-seconds", L" 2.5s",
+         L"--turns",     L" +7 turns",   L"--host",   L"2056",   L"--play", L"--profile-out",  L"p.txt"});
     EXPECT_EQ(options.viewWidth, 1280u);
     EXPECT_EQ(options.viewHeight, 720u);
     EXPECT_EQ(options.humans, 2);
@@ -91,7 +92,8 @@ TEST_F(OptionsTest, ValuesAreReadAsTheOptionsSay)
 
 TEST_F(OptionsTest, ForwardedPairsAreKeptAsTypedAndAValueMayLookLikeAnOption)
 {
-    const Options options = parse({L"--mod", L"--menu", L"--log-dir", L"logs", L"--turns", L"3", L"--mod", L"Mods\\B"});
+    const Options options =
+        parse({L"--mod", L"--menu", L"--log-dir", L"logs", L"--turns", L"3", L"--mod", L"Mods\\B"});
     EXPECT_FALSE(options.menu);
     EXPECT_EQ(options.mod, fs::path("Mods\\B"));
     EXPECT_EQ(options.forwardedArgs,
@@ -166,7 +168,8 @@ TEST_F(OptionsTest, WithoutArgumentsTheModListPicksThisExecutablesMod)
         const Options options = parseOptions(line.argc(), line.argv());
         EXPECT_EQ(options.mod, testCase.mod) << testCase.lines;
         if (testCase.mod)
-            EXPECT_EQ(options.forwardedArgs, (std::vector<std::wstring>{L"--mod", vrn::pathWide(*testCase.mod)}));
+            EXPECT_EQ(options.forwardedArgs,
+                      (std::vector<std::wstring>{L"--mod", vrn::pathWide(*testCase.mod)}));
         else
             EXPECT_TRUE(options.forwardedArgs.empty());
     }

@@ -25,7 +25,7 @@ TEST(Text, Utf8ToWideGivesUtf16UnitsAndReplacesMalformedBytes)
         {"\xF0\x9F\x98\x80", std::wstring{0xD83D, 0xDE00}},
         {"\xC3\xA9", std::wstring{0xE9}},
         {"\xC3", std::wstring{0xFFFD}},
-        {"\xC0\xAF", std::wstring{0xFFFD, 0xFFFD}},      // overlong
+        {"\xC0\xAF", std::wstring{0xFFFD, 0xFFFD}},             // overlong
         {"\xED\xA0\x80", std::wstring{0xFFFD, 0xFFFD, 0xFFFD}}, // encoded surrogate
         {"\x80z", std::wstring{0xFFFD, L'z'}},
     };
