@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 namespace vrn {
 namespace {
 
-bool isSeparator(char c) { return c == '/' || c == '\\'; }
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // The lower-cased names of one folder, each mapped to its spelling on disk. Keys are lower case while
 // files keep the case they were installed with, so loose files are matched through this listing.
@@ -64,7 +67,10 @@ bool isRegularFile(const fs::path& path)
 }
 
 // The standard path extension (none for "." and ".." and for names whose only '.' leads), lower-cased.
-std::string lowerExtension(const fs::path& path) { return toLowerAscii(toUtf8(path.extension())); }
+std::string lowerExtension(const fs::path& path)
+{
+    return toLowerAscii(toUtf8(path.extension()));
+}
 
 std::string fileNameOfKey(const std::string& key)
 {
@@ -230,7 +236,8 @@ std::optional<AssetResolver::Location> AssetResolver::resolveTexture(const std::
     }
 
     const size_t lastSlash = referencingPath.rfind('/');
-    const std::string folder = lastSlash == std::string::npos ? std::string() : referencingPath.substr(0, lastSlash + 1);
+    const std::string folder =
+        lastSlash == std::string::npos ? std::string() : referencingPath.substr(0, lastSlash + 1);
 
     for (const std::string& candidate : candidates) {
         if (auto location = resolveKey(folder + fileNameOfKey(candidate)))

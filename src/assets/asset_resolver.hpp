@@ -29,9 +29,9 @@ public:
     {
         std::string key;
         uint64_t layer = 0;
-        std::filesystem::path path;                // the loose file; empty for an archive entry
-        const ZpkArchive* archive = nullptr;        // null for a loose file
-        const ZpkArchive::Entry* entry = nullptr;  // null for a loose file
+        std::filesystem::path path;               // the loose file; empty for an archive entry
+        const ZpkArchive* archive = nullptr;      // null for a loose file
+        const ZpkArchive::Entry* entry = nullptr; // null for a loose file
 
         // "<archive path>:<key>" for an archive entry, the file's path for a loose file.
         std::string displayName() const;
@@ -56,7 +56,8 @@ public:
 
     // A texture named by a model: beside the model, then as named, then in the shared art folders; each
     // with the name as given and with ".dds".
-    std::optional<Location> resolveTexture(const std::string& referencingPath, std::string_view textureName) const;
+    std::optional<Location> resolveTexture(const std::string& referencingPath,
+                                           std::string_view textureName) const;
 
     // The complete bytes of a loose file or an archive entry. Throws std::runtime_error. Thread-safe.
     std::vector<uint8_t> read(const Location& location) const;

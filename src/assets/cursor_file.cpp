@@ -56,7 +56,10 @@ template <typename Visit> void walkChunks(std::span<const uint8_t> bytes, uint64
     }
 }
 
-bool isTag(std::span<const uint8_t> id, std::string_view tag) { return std::memcmp(id.data(), tag.data(), 4) == 0; }
+bool isTag(std::span<const uint8_t> id, std::string_view tag)
+{
+    return std::memcmp(id.data(), tag.data(), 4) == 0;
+}
 
 } // namespace
 

@@ -4,13 +4,18 @@
 
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace vrn {
 
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
+    // A folder opens here as a stream, and its "size" can be anything: it is refused as unopenable.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path, std::ios::binary | std::ios::ate);
+    if (!in.is_open() || !in)
         throw std::runtime_error("cannot open " + pathUtf8(path));
     const std::streamoff size = in.tellg();
     if (size < 0)
@@ -33,6 +38,9 @@ std::string toLowerAscii(std::string text)
 
 // Paths are UTF-8 on disk, so the path's own bytes are its UTF-8 text; re-encoding through UTF-16 would
 // turn a stray byte into U+FFFD and give a key that no longer finds its file.
-std::string toUtf8(const std::filesystem::path& path) { return pathUtf8(path); }
+std::string toUtf8(const std::filesystem::path& path)
+{
+    return pathUtf8(path);
+}
 
 } // namespace vrn

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace vrn {
 namespace {
@@ -18,9 +19,12 @@ constexpr uint32_t zpkVersion = 4;
 // The leading bytes that hold the header and the index; the entries' data is never read here.
 std::vector<uint8_t> readIndexBytes(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    const std::streamoff fileSize = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (!in || fileSize < 0)
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path, std::ios::binary | std::ios::ate);
+    const std::streamoff fileSize = in.is_open() && in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (!in.is_open() || !in || fileSize < 0)
         throw std::runtime_error("cannot open " + pathUtf8(path));
     const auto wanted = std::min<uint64_t>(static_cast<uint64_t>(fileSize), ZpkArchive::indexLimit);
     std::vector<uint8_t> bytes(wanted);

@@ -2,9 +2,8 @@
 #include "temp_folder.hpp"
 #include "tools/zpk_writer/zpk_writer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 #include <thread>
 
@@ -33,7 +32,8 @@ struct Game
     {
         return folder.write(fs::path("game") / layer / relative, content);
     }
-    fs::path archive(const std::string& layer, const std::string& name, const std::vector<ZpkSource>& entries) const
+    fs::path archive(const std::string& layer, const std::string& name,
+                     const std::vector<ZpkSource>& entries) const
     {
         return folder.write(fs::path("game") / layer / name, tools::buildZpk(entries));
     }
@@ -148,9 +148,9 @@ TEST(AssetResolver, KeysThatNameNoFile)
     g.folder.write("secret.txt", "outside the game");
 
     const AssetResolver resolver(g.game);
-    for (const std::string& key : std::vector<std::string>{"", "xml", "xml/", "xml/./", "../outside.xml", "xml/../xml/a.xml",
-                                  "xml/..", "../../secret.txt", "..\\outside.xml", "/xml/a.xml",
-                                  "\\xml\\a.xml", (g.folder.path() / "secret.txt").string()}) {
+    for (const std::string& key : std::vector<std::string>{
+             "", "xml", "xml/", "xml/./", "../outside.xml", "xml/../xml/a.xml", "xml/..", "../../secret.txt",
+             "..\\outside.xml", "/xml/a.xml", "\\xml\\a.xml", (g.folder.path() / "secret.txt").string()}) {
         EXPECT_FALSE(resolver.resolveKey(key)) << key;
     }
     EXPECT_FALSE(resolver.resolve("Assets/"));
@@ -186,11 +186,11 @@ TEST(AssetResolver, AnswersAreKeptForTheWholeRun)
 TEST(AssetResolver, ResolveTextureFallsBackBesideTheModelThenAsNamedThenSharedFolders)
 {
     Game g;
-    for (const char* file : {"Art/Units/Warrior/Near.dds", "Art/Units/Shared/Near.tga", "Art/Units/Warrior/Both.tga",
-                             "Art/Units/Shared/Both.tga", "Art/Units/Shared/AsNamed.tga", "Art/Shared/AsNamed.tga",
-                             "Art/Shared/Shared.dds", "Art/Interface/TeamColor/Shared.tga",
-                             "Art/Interface/TeamColor/Flag.dds", "Art/Terrain/PlotTextures/Grass.dds",
-                             "Textures/Plain", "Root.dds"})
+    for (const char* file :
+         {"Art/Units/Warrior/Near.dds", "Art/Units/Shared/Near.tga", "Art/Units/Warrior/Both.tga",
+          "Art/Units/Shared/Both.tga", "Art/Units/Shared/AsNamed.tga", "Art/Shared/AsNamed.tga",
+          "Art/Shared/Shared.dds", "Art/Interface/TeamColor/Shared.tga", "Art/Interface/TeamColor/Flag.dds",
+          "Art/Terrain/PlotTextures/Grass.dds", "Textures/Plain", "Root.dds"})
         g.loose("Assets", file, file);
     const AssetResolver resolver(g.game);
     const std::string model = "art/units/warrior/warrior.nif";
@@ -217,7 +217,8 @@ TEST(AssetResolver, ResolveTextureFallsBackBesideTheModelThenAsNamedThenSharedFo
 TEST(AssetResolver, ReadsArchiveEntriesAndRefusesRangesPastTheEnd)
 {
     Game g;
-    auto bytes = tools::buildZpk({entry("whole.bin", "0123456789"), entry("empty.bin", ""), entry("cut.bin", "tail")});
+    auto bytes =
+        tools::buildZpk({entry("whole.bin", "0123456789"), entry("empty.bin", ""), entry("cut.bin", "tail")});
     bytes.resize(bytes.size() - 1); // the last entry now runs one byte past the end
     const auto path = g.folder.write("game/Assets/data.zpk", bytes);
 
@@ -258,7 +259,8 @@ TEST(AssetResolver, ArchivesWithHugeRangesAreRefusedBeforeAllocating)
 TEST(AssetResolver, BrokenArchiveStopsConstruction)
 {
     Game g;
-    const auto path = g.folder.write("game/Graywatch/Assets/Bad.zpk", std::string("\4\0\0\0ZPKX\0\0\0\0\0", 13));
+    const auto path =
+        g.folder.write("game/Graywatch/Assets/Bad.zpk", std::string("\4\0\0\0ZPKX\0\0\0\0\0", 13));
     try {
         AssetResolver resolver(g.game);
         FAIL();
@@ -274,8 +276,9 @@ TEST(AssetResolver, FindAllListsOneLocationPerKeyInKeyOrder)
     g.loose("Assets", "Python/A.py", "base a");
     g.loose("Assets", ".py", "no extension");
     g.loose("Assets", "Python/notes.pyc", "other extension");
-    g.archive("Assets", "p.zpk", {entry("Python\\A.py", "base archive a"), entry("Python\\Z.PY", "z"),
-                                  entry("python/z.py", "second z"), entry("Python\\..\\Up.py", "dotdot")});
+    g.archive("Assets", "p.zpk",
+              {entry("Python\\A.py", "base archive a"), entry("Python\\Z.PY", "z"),
+               entry("python/z.py", "second z"), entry("Python\\..\\Up.py", "dotdot")});
     g.loose("Graywatch/Assets", "Python/Z.py", "graywatch z");
     g.archive("Iron Vale/Assets", "i.zpk", {entry("Python/Screens/x.py", "iron vale x")});
 
@@ -317,7 +320,8 @@ TEST(AssetResolver, ConcurrentLookupsAgreeWithOneThread)
     }
     std::vector<ZpkSource> entries;
     for (int i = 1; i < 40; i += 3)
-        entries.push_back(entry("Folder" + std::to_string(i % 5) + "\\File" + std::to_string(i) + ".xml", "archived"));
+        entries.push_back(
+            entry("Folder" + std::to_string(i % 5) + "\\File" + std::to_string(i) + ".xml", "archived"));
     g.archive("Graywatch/Assets", "g.zpk", entries);
 
     const AssetResolver reference(g.game);
@@ -339,7 +343,8 @@ TEST(AssetResolver, ConcurrentLookupsAgreeWithOneThread)
                     const auto found = shared.resolveKey(key);
                     answers.push_back(found ? std::optional(text(shared.read(*found))) : std::nullopt);
                 }
-                std::rotate(answers.begin(), answers.end() - static_cast<long>((t * 7) % keys.size()), answers.end());
+                std::rotate(answers.begin(), answers.end() - static_cast<long>((t * 7) % keys.size()),
+                            answers.end());
                 seen[t] = std::move(answers);
                 if (seen[t] != expected)
                     return;
@@ -350,7 +355,8 @@ TEST(AssetResolver, ConcurrentLookupsAgreeWithOneThread)
         thread.join();
     for (const auto& answers : seen)
         EXPECT_EQ(answers, expected);
-    EXPECT_EQ(std::count_if(expected.begin(), expected.end(), [](const auto& a) { return a.has_value(); }), 27);
+    EXPECT_EQ(std::count_if(expected.begin(), expected.end(), [](const auto& a) { return a.has_value(); }),
+              27);
 }
 
 TEST(AssetResolver, SharedHelpers)
@@ -364,6 +370,12 @@ TEST(AssetResolver, SharedHelpers)
         FAIL();
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), "cannot open " + (folder.path() / "none").string());
+    }
+    try {
+        readFileBytes(folder.path());
+        FAIL();
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot open " + folder.path().string());
     }
     EXPECT_EQ(toLowerAscii("AbC-\xC3\x89Z"), "abc-\xC3\x89z");
     EXPECT_EQ(toUtf8(fs::path("Dir/\xC3\xA9t\xC3\xA9.txt")), "Dir/\xC3\xA9t\xC3\xA9.txt");
@@ -380,22 +392,24 @@ TEST(AssetResolver, SampleGameLayers)
     ASSERT_TRUE(defines);
     EXPECT_NE(defines->archive, nullptr);
     EXPECT_EQ(defines->archive->path().filename(), "IronVale0.zpk");
-    EXPECT_NE(text(plain.read(*defines)).find("<DefineTextVal>iron vale archive</DefineTextVal>"), std::string::npos);
+    EXPECT_NE(text(plain.read(*defines)).find("<DefineTextVal>iron vale archive</DefineTextVal>"),
+              std::string::npos);
 
     const auto forges = plain.resolve("xml/sampleforges.xml");
     ASSERT_TRUE(forges);
     EXPECT_EQ(forges->archive, nullptr);
     EXPECT_NE(text(plain.read(*forges)).find("<Description>loose</Description>"), std::string::npos);
 
-    for (const char* key : {"xml/globaldefinesschema.xml", "xml/gameinfo/sampleeras.xml",
-                            "xml/gameinfo/samplewatchtowers.xml", "xml/text/sampletext.xml",
-                            "xml/art/sampleartdefines.xml"})
+    for (const char* key :
+         {"xml/globaldefinesschema.xml", "xml/gameinfo/sampleeras.xml", "xml/gameinfo/samplewatchtowers.xml",
+          "xml/text/sampletext.xml", "xml/art/sampleartdefines.xml"})
         EXPECT_TRUE(plain.resolveKey(key)) << key;
     EXPECT_FALSE(plain.resolveKey("xml/art/sampleharborart.xml"));
 
     const AssetResolver modded(game, game / "Iron Vale/Mods/Harbor Lights/Assets");
     ASSERT_EQ(modded.roots().size(), 4u);
-    EXPECT_NE(text(modded.read(*modded.resolve("xml/globaldefines.xml"))).find("harbor lights"), std::string::npos);
+    EXPECT_NE(text(modded.read(*modded.resolve("xml/globaldefines.xml"))).find("harbor lights"),
+              std::string::npos);
     const auto harbor = modded.resolveKey("xml/art/sampleharborart.xml");
     ASSERT_TRUE(harbor);
     EXPECT_EQ(harbor->entry->name, "Assets\\XML\\Art\\SampleHarborArt.xml");

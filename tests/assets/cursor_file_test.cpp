@@ -2,10 +2,9 @@
 #include "temp_folder.hpp"
 #include "tools/cursor_writer/cursor_writer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace vrn::render {
 namespace {
@@ -23,7 +22,8 @@ std::vector<Pixel> pixelsOf(const CursorFrame& frame)
     return out;
 }
 
-CursorImageSource blackAndWhite(int32_t width, int32_t height, std::vector<uint32_t> indexes, std::vector<bool> mask)
+CursorImageSource blackAndWhite(int32_t width, int32_t height, std::vector<uint32_t> indexes,
+                                std::vector<bool> mask)
 {
     CursorImageSource image;
     image.width = width;
@@ -45,7 +45,10 @@ CursorImageSource trueColor(int32_t width, int32_t height, uint16_t bits, uint32
     return image;
 }
 
-void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
+{
+    std::memcpy(bytes.data() + at, &value, 4);
+}
 
 TEST(CursorWriter, StaticCursorLayout)
 {
@@ -53,17 +56,17 @@ TEST(CursorWriter, StaticCursorLayout)
     image.hotspotX = 3;
     image.hotspotY = 4;
     const std::vector<uint8_t> expected{
-        0x00, 0x00, 0x02, 0x00, 0x01, 0x00,                         // reserved, type 2, one image
-        0x01, 0x01, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00,             // 1x1, 2 colours, hotspot (3, 4)
-        0x38, 0x00, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00,             // 56 image bytes at offset 22
-        0x28, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,             // header size 40, width 1
-        0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,             // height 2 (colour + mask), 1 plane, 1 bit
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,             // no compression, image size
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,             // resolution
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,             // colours used, important
-        0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00,             // black, white
-        0x80, 0x00, 0x00, 0x00,                                     // the colour row: index 1
-        0x00, 0x00, 0x00, 0x00};                                    // the mask row
+        0x00, 0x00, 0x02, 0x00, 0x01, 0x00,             // reserved, type 2, one image
+        0x01, 0x01, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00, // 1x1, 2 colours, hotspot (3, 4)
+        0x38, 0x00, 0x00, 0x00, 0x16, 0x00, 0x00, 0x00, // 56 image bytes at offset 22
+        0x28, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, // header size 40, width 1
+        0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, // height 2 (colour + mask), 1 plane, 1 bit
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // no compression, image size
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // resolution
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // colours used, important
+        0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, // black, white
+        0x80, 0x00, 0x00, 0x00,                         // the colour row: index 1
+        0x00, 0x00, 0x00, 0x00};                        // the mask row
     EXPECT_EQ(tools::buildCursorFile(image), expected);
 }
 
@@ -73,14 +76,14 @@ TEST(CursorWriter, AnimatedCursorLayout)
     cursor.frames = {{1, 2, 3}};
     cursor.steps = 2;
     cursor.defaultRate = 6;
-    const std::vector<uint8_t> expected{
-        'R', 'I', 'F', 'F', 72, 0, 0, 0, 'A', 'C', 'O', 'N',
-        'a', 'n', 'i', 'h', 36, 0, 0, 0,
-        36, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, // size, frames, steps (data offset 8)
-        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        6, 0, 0, 0, 1, 0, 0, 0,              // rate (data offset 28), flags
-        'L', 'I', 'S', 'T', 16, 0, 0, 0, 'f', 'r', 'a', 'm',
-        'i', 'c', 'o', 'n', 3, 0, 0, 0, 1, 2, 3, 0}; // odd data gets a pad byte
+    const std::vector<uint8_t> expected{'R', 'I', 'F', 'F', 72, 0, 0, 0, 'A', 'C', 'O', 'N', 'a', 'n', 'i',
+                                        'h', 36, 0, 0, 0, 36, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0,
+                                        0, // size, frames, steps
+                                           // (data offset 8)
+                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 6, 0, 0, 0, 1, 0, 0,
+                                        0, // rate (data offset 28), flags
+                                        'L', 'I', 'S', 'T', 16, 0, 0, 0, 'f', 'r', 'a', 'm', 'i', 'c', 'o',
+                                        'n', 3, 0, 0, 0, 1, 2, 3, 0}; // odd data gets a pad byte
     EXPECT_EQ(tools::buildAnimatedCursorFile(cursor), expected);
 }
 
@@ -96,7 +99,8 @@ TEST(CursorImage, OneBitImageTakesTransparencyFromItsMask)
     EXPECT_EQ(frame->height, 2);
     EXPECT_EQ(frame->hotspotX, 1);
     EXPECT_EQ(frame->hotspotY, 0);
-    EXPECT_EQ(pixelsOf(*frame), (std::vector<Pixel>{{255, 255, 255, 255}, {0, 0, 0, 0}, {0, 0, 0, 255}, {0, 0, 0, 255}}));
+    EXPECT_EQ(pixelsOf(*frame),
+              (std::vector<Pixel>{{255, 255, 255, 255}, {0, 0, 0, 0}, {0, 0, 0, 255}, {0, 0, 0, 255}}));
 }
 
 TEST(CursorImage, ThirtyTwoBitAlphaDecidesWhetherTheMaskCounts)
@@ -115,7 +119,8 @@ TEST(CursorImage, ThirtyTwoBitAlphaDecidesWhetherTheMaskCounts)
     someAlpha.mask = {true, true, false};
     frame = decodeCursorImage(tools::buildCursorFile(someAlpha));
     ASSERT_TRUE(frame);
-    EXPECT_EQ(pixelsOf(*frame), (std::vector<Pixel>{{0x33, 0x22, 0x11, 1}, {0x66, 0x55, 0x44, 0}, {0, 0, 0, 0}}));
+    EXPECT_EQ(pixelsOf(*frame),
+              (std::vector<Pixel>{{0x33, 0x22, 0x11, 1}, {0x66, 0x55, 0x44, 0}, {0, 0, 0, 0}}));
 
     auto rgb = trueColor(1, 2, 24, 0x00ABCDEF);
     rgb.mask = {true, false};
@@ -136,7 +141,8 @@ TEST(CursorImage, PaletteIndexesBeyondTheTableStayBlack)
         image.pixels = {1, 0, 3};
         const auto frame = decodeCursorImage(tools::buildCursorFile(image));
         ASSERT_TRUE(frame) << bits;
-        EXPECT_EQ(pixelsOf(*frame), (std::vector<Pixel>{{0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 255}})) << bits;
+        EXPECT_EQ(pixelsOf(*frame), (std::vector<Pixel>{{0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 255}}))
+            << bits;
     }
 }
 
@@ -215,11 +221,17 @@ TEST(AnimatedCursor, StepsFramesAndDurations)
     std::vector<Case> cases{
         {"no header", {three, false, 0, 10, {}, {}}, {{0, 166}, {1, 166}, {2, 166}}},
         {"rate 0", {three, true, 0, 0, {}, {}}, {{0, 0}, {1, 0}, {2, 0}}},
-        {"rates and sequence", {three, true, 4, 10, {1, 7}, {2, 2, 0, 1}}, {{2, 16}, {2, 116}, {0, 166}, {1, 166}}},
+        {"rates and sequence",
+         {three, true, 4, 10, {1, 7}, {2, 2, 0, 1}},
+         {{2, 16}, {2, 116}, {0, 166}, {1, 166}}},
         {"one frame", {{frameOf(2, 0xFF000000)}, true, 1, 60, {}, {}}, {{0, 1000}}},
-        {"undecodable frame left out", {{three[0], {1, 2, 3}, three[2]}, true, 0, 10, {}, {}}, {{0, 166}, {1, 166}}},
+        {"undecodable frame left out",
+         {{three[0], {1, 2, 3}, three[2]}, true, 0, 10, {}, {}},
+         {{0, 166}, {1, 166}}},
         // 0xFFFFFFFF jiffies wrap in 32 bits before the division.
-        {"wrapping rate", {{three[0]}, true, 1, 0xFFFFFFFF, {}, {}}, {{0, uint32_t(0xFFFFFFFFu * 1000u) / 60u}}},
+        {"wrapping rate",
+         {{three[0]}, true, 1, 0xFFFFFFFF, {}, {}},
+         {{0, uint32_t(0xFFFFFFFFu * 1000u) / 60u}}},
     };
 
     for (const Case& c : cases) {
@@ -245,10 +257,12 @@ TEST(AnimatedCursor, RefusalsAndLimits)
     const auto frames = std::vector<std::vector<uint8_t>>{frameOf(2, 0xFF000000), frameOf(2, 0xFF000000),
                                                           frameOf(2, 0xFF000000)};
     EXPECT_FALSE(decodeCursorFile(tools::buildAnimatedCursorFile({frames, true, 0, 10, {}, {0, 5}})));
-    EXPECT_FALSE(decodeCursorFile(tools::buildAnimatedCursorFile({{frameOf(2, 0), frameOf(3, 0)}, true, 0, 10, {}, {}})));
+    EXPECT_FALSE(decodeCursorFile(
+        tools::buildAnimatedCursorFile({{frameOf(2, 0), frameOf(3, 0)}, true, 0, 10, {}, {}})));
     EXPECT_FALSE(decodeCursorFile(tools::buildAnimatedCursorFile({{}, true, 0, 10, {}, {}})));
     // A step count of four billion is refused at the first step past the frames, never reserved.
-    EXPECT_FALSE(decodeCursorFile(tools::buildAnimatedCursorFile({{frames[0]}, true, 0xFFFFFFFF, 10, {}, {}})));
+    EXPECT_FALSE(
+        decodeCursorFile(tools::buildAnimatedCursorFile({{frames[0]}, true, 0xFFFFFFFF, 10, {}, {}})));
 
     const auto capped = decodeCursorFile(
         tools::buildAnimatedCursorFile({{frames[0]}, true, 5000, 10, {}, std::vector<uint32_t>(5000, 0)}));

@@ -1,11 +1,10 @@
 #pragma once
 // A scratch folder for one test, removed with everything in it when the test ends.
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -45,7 +44,8 @@ public:
         return write(relative, std::vector<uint8_t>(text.begin(), text.end()));
     }
 
-    std::filesystem::path write(const std::filesystem::path& relative, const std::vector<uint8_t>& bytes) const
+    std::filesystem::path write(const std::filesystem::path& relative,
+                                const std::vector<uint8_t>& bytes) const
     {
         const std::filesystem::path file = root / relative;
         std::filesystem::create_directories(file.parent_path());
@@ -58,6 +58,9 @@ private:
     std::filesystem::path root;
 };
 
-inline std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
 
 } // namespace vrn::test

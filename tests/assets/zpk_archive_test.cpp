@@ -4,13 +4,13 @@
 #include "tools/zpk_writer/zpk_writer.hpp"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 namespace vrn {
 namespace {
 
+namespace fs = std::filesystem;
 using test::TempFolder;
 using tools::ZpkSource;
 
@@ -31,8 +31,8 @@ std::vector<uint8_t> rawHeader(uint32_t count, uint32_t version = 4, const char*
     return out;
 }
 
-void rawEntry(std::vector<uint8_t>& out, const std::vector<uint8_t>& storedName, size_t padding, uint32_t size,
-              uint32_t offset)
+void rawEntry(std::vector<uint8_t>& out, const std::vector<uint8_t>& storedName, size_t padding,
+              uint32_t size, uint32_t offset)
 {
     putU32(out, static_cast<uint32_t>(storedName.size()));
     out.insert(out.end(), storedName.begin(), storedName.end());
@@ -54,10 +54,11 @@ std::vector<uint8_t> shifted(std::string_view name)
 TEST(ZpkWriter, LaysOutHeaderIndexAndDataAsTheFormatSays)
 {
     const std::vector<uint8_t> expected{
-        0x04, 0x00, 0x00, 0x00, 'Z',  'P',  'K',  '_',  0x00, 0x01, 0x00, 0x00, 0x00, // version, magic, byte, count
-        0x02, 0x00, 0x00, 0x00, 'B',  'c',  0x00, 0x00,                               // n, "Ab" shifted, padding
-        0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,                               // reserved
-        0x03, 0x00, 0x00, 0x00, 0x25, 0x00, 0x00, 0x00,                               // size, offset 37
+        0x04, 0x00, 0x00, 0x00, 'Z',  'P',  'K',  '_',
+        0x00, 0x01, 0x00, 0x00, 0x00,                   // version, magic, byte, count
+        0x02, 0x00, 0x00, 0x00, 'B',  'c',  0x00, 0x00, // n, "Ab" shifted, padding
+        0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // reserved
+        0x03, 0x00, 0x00, 0x00, 0x25, 0x00, 0x00, 0x00, // size, offset 37
         0x01, 0x02, 0x03};
     EXPECT_EQ(tools::buildZpk({ZpkSource{"Ab", {1, 2, 3}, 7}}), expected);
 }
@@ -65,7 +66,8 @@ TEST(ZpkWriter, LaysOutHeaderIndexAndDataAsTheFormatSays)
 TEST(ZpkWriter, PadsNamesToFourBytesByLengthAlone)
 {
     // Entry n starts at 13; its name at 17; the reserved field follows the padded name.
-    for (const auto& [name, padding] : std::vector<std::pair<std::string, size_t>>{{"abcd", 0}, {"abcde", 3}, {"abcdefg", 1}}) {
+    for (const auto& [name, padding] :
+         std::vector<std::pair<std::string, size_t>>{{"abcd", 0}, {"abcde", 3}, {"abcdefg", 1}}) {
         const auto bytes = tools::buildZpk({ZpkSource{name, {}, 0x1122334455667788}});
         const size_t reservedAt = 17 + name.size() + padding;
         ASSERT_GT(bytes.size(), reservedAt + 8) << name;
@@ -108,7 +110,9 @@ TEST(ZpkArchive, UndoesTheNameShiftModulo256AndSkipsPaddingUnread)
     rawEntry(bytes, shifted("abcde"), 3, 9, 0xFFFF); // range past the end of the file: found only on read
     const auto archive = ZpkArchive::open(folder.write("x.zpk", bytes));
     ASSERT_EQ(archive->entries().size(), 3u);
-    EXPECT_EQ(archive->entries()[0].name, std::string("\xFF\x00" "a", 3));
+    EXPECT_EQ(archive->entries()[0].name, std::string("\xFF\x00"
+                                                      "a",
+                                                      3));
     EXPECT_EQ(archive->entries()[0].reserved, 0x1716151413121110u);
     EXPECT_EQ(archive->entries()[1].name, "abcd");
     EXPECT_EQ(archive->entries()[2].name, "abcde");
@@ -120,10 +124,11 @@ TEST(ZpkArchive, EmptyArchiveAndNameLengthLimits)
     TempFolder folder;
     EXPECT_TRUE(ZpkArchive::open(folder.write("empty.zpk", rawHeader(0)))->entries().empty());
 
-    const auto longest = ZpkArchive::open(folder.write("long.zpk", tools::buildZpk({
-                                                                        ZpkSource{"x", {}, 0},
-                                                                        ZpkSource{std::string(1024, 'y'), {}, 0},
-                                                                    })));
+    const auto longest =
+        ZpkArchive::open(folder.write("long.zpk", tools::buildZpk({
+                                                      ZpkSource{"x", {}, 0},
+                                                      ZpkSource{std::string(1024, 'y'), {}, 0},
+                                                  })));
     EXPECT_EQ(longest->entries().at(1).name.size(), 1024u);
 
     for (const uint32_t length : {0u, 1025u}) {
@@ -134,7 +139,8 @@ TEST(ZpkArchive, EmptyArchiveAndNameLengthLimits)
             ZpkArchive::open(folder.write("bad.zpk", bytes));
             FAIL() << length;
         } catch (const ParseError& error) {
-            EXPECT_EQ(std::string(error.what()), "bad ZPK name length " + std::to_string(length) + " at offset 0x11");
+            EXPECT_EQ(std::string(error.what()),
+                      "bad ZPK name length " + std::to_string(length) + " at offset 0x11");
             EXPECT_EQ(error.offset, 0x11u);
         }
     }
@@ -186,6 +192,8 @@ TEST(ZpkArchive, DamagedHeadersGiveTheirMessagesInCheckOrder)
         }
     }
 
+    fs::create_directories(folder.path() / "folder.zpk");
+    EXPECT_THROW(ZpkArchive::open(folder.path() / "folder.zpk"), std::runtime_error);
     try {
         ZpkArchive::open(folder.path() / "missing.zpk");
         ADD_FAILURE();

@@ -18,7 +18,10 @@ void putU32(std::vector<uint8_t>& out, uint32_t value)
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-void putTag(std::vector<uint8_t>& out, std::string_view tag) { out.insert(out.end(), tag.begin(), tag.end()); }
+void putTag(std::vector<uint8_t>& out, std::string_view tag)
+{
+    out.insert(out.end(), tag.begin(), tag.end());
+}
 
 void putChunk(std::vector<uint8_t>& out, std::string_view tag, const std::vector<uint8_t>& data)
 {
