@@ -35,14 +35,29 @@ struct NamedSymbol
 
 // The symbols every game font has, in the order of their indices.
 constexpr std::array<NamedSymbol, 23> specialSymbols = {{
-    {L"HAPPY", "\U0001F642"},       {L"UNHAPPY", "\U0001F641"},   {L"HEALTHY", "\u2764"},
-    {L"UNHEALTHY", "\u2623"},       {L"BULLET", "\u2022"},        {L"STRENGTH", "\u2694"},
-    {L"MOVES", "\U0001F463"},       {L"RELIGION", "\u271D"},      {L"STAR", "\u2605"},
-    {L"SILVERSTAR", "\u2606"},      {L"TRADE", "\u21C4"},         {L"DEFENSE", "\U0001F6E1"},
-    {L"GREATPEOPLE", "\U0001F464"}, {L"BADGOLD", "\U0001F4B8"},   {L"BADFOOD", "\U0001F342"},
-    {L"EATENFOOD", "\U0001F37D"},   {L"GOLDENAGE", "\u2600"},     {L"ANGRYPOP", "\U0001F620"},
-    {L"OPENBORDERS", "\u21D4"},     {L"DEFENSIVEPACT", "\U0001F91D"}, {L"MAP", "\U0001F5FA"},
-    {L"OCCUPATION", "\u26D3"},      {L"POWER", "\u26A1"},
+    {L"HAPPY", "\U0001F642"},
+    {L"UNHAPPY", "\U0001F641"},
+    {L"HEALTHY", "\u2764"},
+    {L"UNHEALTHY", "\u2623"},
+    {L"BULLET", "\u2022"},
+    {L"STRENGTH", "\u2694"},
+    {L"MOVES", "\U0001F463"},
+    {L"RELIGION", "\u271D"},
+    {L"STAR", "\u2605"},
+    {L"SILVERSTAR", "\u2606"},
+    {L"TRADE", "\u21C4"},
+    {L"DEFENSE", "\U0001F6E1"},
+    {L"GREATPEOPLE", "\U0001F464"},
+    {L"BADGOLD", "\U0001F4B8"},
+    {L"BADFOOD", "\U0001F342"},
+    {L"EATENFOOD", "\U0001F37D"},
+    {L"GOLDENAGE", "\u2600"},
+    {L"ANGRYPOP", "\U0001F620"},
+    {L"OPENBORDERS", "\u21D4"},
+    {L"DEFENSIVEPACT", "\U0001F91D"},
+    {L"MAP", "\U0001F5FA"},
+    {L"OCCUPATION", "\u26D3"},
+    {L"POWER", "\u26A1"},
 }};
 
 constexpr std::array<NamedSymbol, 3> yieldSymbols = {{

@@ -84,8 +84,8 @@ bool expandColor(GameTextCore& core, std::wstring_view tag, std::wstring& out)
     if (index < 0 || index >= core.numColorInfos())
         return false;
     const GameTextCore::Color color = core.color(index);
-    out = fmt::format(L"<color={},{},{},{}>", channelByte(color.r), channelByte(color.g), channelByte(color.b),
-                      channelByte(color.a));
+    out = fmt::format(L"<color={},{},{},{}>", channelByte(color.r), channelByte(color.g),
+                      channelByte(color.b), channelByte(color.a));
     return true;
 }
 
@@ -135,7 +135,7 @@ bool expandPlayerTag(GameTextCore& core, std::wstring_view tag, bool ours, std::
 size_t engineTagLength(std::wstring_view text, size_t at)
 {
     static constexpr std::array<std::wstring_view, 9> names = {L"color", L"font", L"link",   L"b",      L"i",
-                                                                L"u",     L"img",  L"shadow", L"outline"};
+                                                               L"u",     L"img",  L"shadow", L"outline"};
     size_t i = at + 1;
     if (i < text.size() && text[i] == L'/')
         ++i;

@@ -36,11 +36,13 @@ int32_t readNumber(std::wstring_view text, size_t& at)
 size_t annotationEnd(std::wstring_view text, size_t at)
 {
     const size_t n = text.size();
-    auto underscoreBeforeLetter = [&](size_t k) { return text[k] == L'_' && k + 1 < n && isLetter(text[k + 1]); };
+    auto underscoreBeforeLetter = [&](size_t k) {
+        return text[k] == L'_' && k + 1 < n && isLetter(text[k + 1]);
+    };
     if (at < n && text[at] == L'_') {
         size_t k = at + 1;
-        while (k < n &&
-               (isLetter(text[k]) || underscoreBeforeLetter(k) || (isDigit(text[k]) && isLetter(text[k - 1]))))
+        while (k < n && (isLetter(text[k]) || underscoreBeforeLetter(k) ||
+                         (isDigit(text[k]) && isLetter(text[k - 1]))))
             ++k;
         return k > at + 1 ? k : at;
     }
@@ -83,7 +85,7 @@ const FormatArg& argumentOf(const std::vector<FormatArg>& args, int64_t number)
 {
     static const FormatArg missing;
     return number >= 1 && static_cast<uint64_t>(number) < args.size() ? args[static_cast<size_t>(number)]
-                                                                       : missing;
+                                                                      : missing;
 }
 
 } // namespace
@@ -184,7 +186,8 @@ void TextStore::appendArgument(std::wstring& out, const Placeholder& placeholder
 {
     if (arg.kind == FormatArg::Text) {
         if (isKeyLike(arg.text) && findEntry(arg.text))
-            out += formText(arg.text, placeholder.form >= 1 ? static_cast<uint32_t>(placeholder.form - 1) : 0);
+            out +=
+                formText(arg.text, placeholder.form >= 1 ? static_cast<uint32_t>(placeholder.form - 1) : 0);
         else
             out += arg.text;
         return;
@@ -200,7 +203,8 @@ void TextStore::appendArgument(std::wstring& out, const Placeholder& placeholder
         return;
     }
     if (placeholder.type == L'f' || (placeholder.type == L's' && real)) {
-        fmt::format_to(std::back_inserter(out), L"{:.2f}", real ? arg.real : static_cast<double>(arg.integer));
+        fmt::format_to(std::back_inserter(out), L"{:.2f}",
+                       real ? arg.real : static_cast<double>(arg.integer));
         return;
     }
     if (placeholder.type == L'D' && whole > 0)
@@ -232,7 +236,8 @@ std::wstring TextStore::format(std::wstring_view text, const std::vector<FormatA
                 continue;
             }
             const std::wstring_view forms = text.substr(colon + 1, close - colon - 1);
-            chosen.append(textforms::form(forms, chooseForm(argumentOf(args, number), textforms::countForms(forms))));
+            chosen.append(
+                textforms::form(forms, chooseForm(argumentOf(args, number), textforms::countForms(forms))));
             i = close + 1;
         }
         text = chosen;

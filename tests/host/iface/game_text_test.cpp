@@ -4,7 +4,6 @@
 #include "platform/text.hpp"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace {
@@ -34,10 +33,7 @@ public:
         return -1;
     }
     int32_t numColorInfos() override { return 3; }
-    Color color(int32_t index) override
-    {
-        return index == 1 ? Color{1.0f, 0.5f, 0.0f, 1.0f} : Color{};
-    }
+    Color color(int32_t index) override { return index == 1 ? Color{1.0f, 0.5f, 0.0f, 1.0f} : Color{}; }
     int32_t diplomacyPlayer() override { return diplomacy; }
     int32_t lastDiplomacyPartner() override { return lastPartner; }
     int32_t activePlayer() override { return active; }
@@ -118,8 +114,8 @@ TEST_F(GameTextTest, TableNamesRowsAndSpecialSymbols)
     EXPECT_EQ(fontSymbolRows()[3].value, 4);
 
     const std::vector<std::pair<std::wstring, int>> names = {
-        {L"FOOD", 9000},     {L"PRODUCTION", 9001},  {L"COMMERCE", 9002}, {L"GOLD", 9010},
-        {L"RESEARCH", 9011}, {L"CULTURE", 9012},     {L"HAPPY", 8483},    {L"GREATPEOPLE", 8495},
+        {L"FOOD", 9000},     {L"PRODUCTION", 9001},    {L"COMMERCE", 9002}, {L"GOLD", 9010},
+        {L"RESEARCH", 9011}, {L"CULTURE", 9012},       {L"HAPPY", 8483},    {L"GREATPEOPLE", 8495},
         {L"POWER", 8505},    {L"DEFENSIVEPACT", 8502},
     };
     for (const auto& [name, code] : names)
@@ -128,9 +124,16 @@ TEST_F(GameTextTest, TableNamesRowsAndSpecialSymbols)
     EXPECT_FALSE(fontSymbolCode(L"NOSUCH"));
 
     const std::vector<std::pair<int, std::string>> texts = {
-        {9001, "\u2692"},      {9002, "\U0001F4B0"}, {9010, "\U0001FA99"}, {9012, "\U0001F3AD"},
-        {9020, "\u271D"},      {9021, "\u2726"},     {9022, "\u271D"},     {9030, ""},
-        {8483, "\U0001F642"},  {8505, "\u26A1"},
+        {9001, "\u2692"},
+        {9002, "\U0001F4B0"},
+        {9010, "\U0001FA99"},
+        {9012, "\U0001F3AD"},
+        {9020, "\u271D"},
+        {9021, "\u2726"},
+        {9022, "\u271D"},
+        {9030, ""},
+        {8483, "\U0001F642"},
+        {8505, "\u26A1"},
         // Row 3 comes later than row 0 and empties the code both report.
         {9000, ""},
     };

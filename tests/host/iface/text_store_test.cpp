@@ -154,10 +154,10 @@ TEST_F(TextStoreTest, PlaceholdersFormatTheirArguments)
         {L"%s1_PLAYER_NAME wins", text(L"Ann"), L"Ann wins"},
         {L"%s1 wins", text(L"Ann"), L"Ann wins"},
         {L"%s1PLAYER_NAME wins", text(L"Ann"), L"Ann wins"},
-        {L"%s1units", text(L"Ann"), L"Annunits"},      // no underscore: not an annotation
-        {L"%s1_ x", text(L"Ann"), L"Ann_ x"},          // an underscore alone is kept
-        {L"%s1_AB12", text(L"Ann"), L"Ann2"},          // one digit right after a letter
-        {L"%s1_A__B", text(L"Ann"), L"Ann__B"},        // an underscore before another is not swallowed
+        {L"%s1units", text(L"Ann"), L"Annunits"}, // no underscore: not an annotation
+        {L"%s1_ x", text(L"Ann"), L"Ann_ x"},     // an underscore alone is kept
+        {L"%s1_AB12", text(L"Ann"), L"Ann2"},     // one digit right after a letter
+        {L"%s1_A__B", text(L"Ann"), L"Ann__B"},   // an underscore before another is not swallowed
         {L"%D1", integer(5), L"+5"},
         {L"%D1", integer(-5), L"-5"},
         {L"%D1", integer(0), L"0"},
