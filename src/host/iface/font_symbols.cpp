@@ -2,6 +2,7 @@
 
 #include "platform/text.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace vrn::host {
@@ -19,6 +20,7 @@ struct Tables
     std::unordered_map<std::wstring, uint16_t, WideHash, std::equal_to<>> codes;
     std::unordered_map<uint16_t, std::wstring> texts;
     std::vector<FontSymbolRow> rows;
+    std::pair<wchar_t, wchar_t> textRange{1, 0};
 };
 
 Tables& tables()
@@ -150,6 +152,14 @@ void buildFontSymbolTable(const std::vector<std::vector<wchar_t>>& rows, const s
     }
     for (size_t i = 0; i < specialSymbols.size(); ++i)
         t.texts[codeOf(fontSymbolId(static_cast<int32_t>(i)))] = wideFromUtf8(specialSymbols[i].text);
+
+    t.textRange = {1, 0};
+    for (const auto& [code, text] : t.texts) {
+        const auto c = static_cast<wchar_t>(code);
+        if (t.textRange.first > t.textRange.second)
+            t.textRange = {c, c};
+        t.textRange = {std::min(t.textRange.first, c), std::max(t.textRange.second, c)};
+    }
 }
 
 std::optional<uint16_t> fontSymbolCode(std::wstring_view name)
@@ -168,6 +178,11 @@ const std::wstring* fontSymbolText(wchar_t code)
         return nullptr;
     const auto found = texts.find(static_cast<uint16_t>(code));
     return found == texts.end() ? nullptr : &found->second;
+}
+
+std::pair<wchar_t, wchar_t> fontSymbolTextRange()
+{
+    return tables().textRange;
 }
 
 const std::vector<FontSymbolRow>& fontSymbolRows()

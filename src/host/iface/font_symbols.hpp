@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace vrn::host {
@@ -46,6 +47,9 @@ void buildFontSymbolTable(const std::vector<std::vector<wchar_t>>& rows, const s
 std::optional<uint16_t> fontSymbolCode(std::wstring_view name);
 // The Unicode stand-in of a symbol code in plain text, or null when the code has none.
 const std::wstring* fontSymbolText(wchar_t code);
+// The lowest and highest codes that have a Unicode stand-in ({1, 0} while there is none), so that a
+// conversion can pass over every other character without a lookup.
+std::pair<wchar_t, wchar_t> fontSymbolTextRange();
 const std::vector<FontSymbolRow>& fontSymbolRows();
 
 } // namespace vrn::host

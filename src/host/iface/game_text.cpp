@@ -3,6 +3,7 @@
 #include "host/iface/font_symbols.hpp"
 #include "platform/text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -197,7 +198,9 @@ std::wstring expandRawTextTags(std::wstring_view text)
     std::wstring expansion;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != L'[') {
-            out += text[i];
+            const size_t next = std::min(text.find(L'[', i), text.size());
+            out.append(text.substr(i, next - i));
+            i = next - 1;
             continue;
         }
         size_t end = i + 1;
@@ -244,10 +247,24 @@ std::string convertGameText(std::wstring_view text, bool markup)
         text = expanded;
     }
 
+    // Characters that are neither tag openers, entities nor symbols are copied in runs.
+    const auto [lowSymbol, highSymbol] = fontSymbolTextRange();
+    auto ordinary = [&](wchar_t c) {
+        return c != L'<' && c != L'&' && !isFontSymbolCode(c) && (c < lowSymbol || c > highSymbol);
+    };
+
     std::wstring out;
     out.reserve(text.size() + text.size() / 4);
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
+        if (ordinary(c)) {
+            size_t end = i + 1;
+            while (end < text.size() && ordinary(text[end]))
+                ++end;
+            out.append(text.substr(i, end - i));
+            i = end - 1;
+            continue;
+        }
         if (c == L'<') {
             if (const size_t length = engineTagLength(text, i)) {
                 if (markup)

@@ -277,7 +277,15 @@ void TextStore::expandTagsInto(std::wstring& out, std::wstring_view text) const
             continue;
         }
         if (c != L'[') {
-            out += c;
+            if (c == L'%') {
+                out += c;
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < text.size() && text[end] != L'[' && text[end] != L'%')
+                ++end;
+            out.append(text.substr(i, end - i));
+            i = end - 1;
             continue;
         }
         const size_t close = text.find(L']', i + 1);
