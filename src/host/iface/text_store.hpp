@@ -5,11 +5,14 @@
 //
 // The store is filled while the game core loads its XML and only read afterwards, by one thread at a time
 // (the main thread and the game-core worker take turns), so it has no lock.
+#include "gamecore/sdk/GkWString.h"
+
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -24,8 +27,9 @@ struct TextEntry
 };
 
 // An argument substituted into a text: an integer, a real, or a wide text (a plain text or a text key).
-// The same type as the game SDK's GkTextArg, so the game core's argument lists pass straight through.
-using TextArg = std::variant<int64_t, double, std::wstring>;
+// It is the game SDK's own argument type, so the game core's argument lists pass straight through.
+using TextArg = GkTextArg;
+static_assert(std::is_same_v<TextArg, std::variant<int64_t, double, std::wstring>>);
 
 // The formatter's own argument; element k of a list is argument number k, element 0 stays empty.
 struct FormatArg
