@@ -18,9 +18,9 @@ class NiTriStrips : public NiGeometry
 class NiTriShapeData : public NiTriBasedGeomData
 {
 public:
-    std::vector<Triangle> triangleList;
+    Array<Triangle> triangleList;
 
-    std::vector<Triangle> triangles() const override { return triangleList; }
+    std::vector<Triangle> triangles() const override { return {triangleList.begin(), triangleList.end()}; }
 };
 
 class NiTriStripsData : public NiTriBasedGeomData

@@ -34,7 +34,7 @@ class NiAVObject : public NiObjectNET
 {
 public:
     uint16_t flags = 0;
-    Vector3 translation;
+    Vector3 translation{};
     Matrix3 rotation;
     float scale = 1;
     std::vector<Link> properties;
@@ -62,15 +62,15 @@ public:
     uint16_t vertexCount = 0;
     uint8_t keepFlags = 0;
     uint8_t compressFlags = 0;
-    std::vector<Vector3> vertices;
+    Array<Vector3> vertices;
     uint16_t dataFlags = 0;
-    std::vector<Vector3> normals;
-    std::vector<Vector3> tangents;
-    std::vector<Vector3> bitangents;
-    Vector3 center;
+    Array<Vector3> normals;
+    Array<Vector3> tangents;
+    Array<Vector3> bitangents;
+    Vector3 center{};
     float radius = 0;
-    std::vector<Colour4> colours;
-    std::vector<std::vector<Vector2>> uvSets;
+    Array<Colour4> colours;
+    std::vector<Array<Vector2>> uvSets;
     uint16_t consistencyFlags = 0;
     Link additionalData = noLink;
 };
@@ -127,9 +127,9 @@ class NiLight : public NiDynamicEffect
 {
 public:
     float dimmer = 1;
-    Colour3 ambient;
-    Colour3 diffuse;
-    Colour3 specular;
+    Colour3 ambient{};
+    Colour3 diffuse{};
+    Colour3 specular{};
 };
 
 // Blocks whose content is skipped: they keep their place so that block indices stay aligned.
@@ -143,7 +143,7 @@ class NiOpaque : public NiObject
 
 struct QuatTransform
 {
-    Vector3 translation;
+    Vector3 translation{};
     Quaternion rotation;
     float scale = 1;
 };
@@ -151,7 +151,7 @@ struct QuatTransform
 struct SkinTransform
 {
     Matrix3 rotation;
-    Vector3 translation;
+    Vector3 translation{};
     float scale = 1;
 };
 

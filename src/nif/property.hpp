@@ -12,8 +12,8 @@ class NiMaterialProperty : public NiProperty
 public:
     Colour3 ambient{1, 1, 1};
     Colour3 diffuse{1, 1, 1};
-    Colour3 specular;
-    Colour3 emissive;
+    Colour3 specular{};
+    Colour3 emissive{};
     float glossiness = 10;
     float alpha = 1;
 };

@@ -5,6 +5,7 @@
 #include "nif/values.hpp"
 
 #include <cstring>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,16 @@ public:
     Matrix3 matrix3() { return value<Matrix3>(); }
 
     // count elements of a fixed-size value type, checked against the remaining bytes before the vector
-    // exists and then copied in one piece.
+    // exists and then copied in one piece. Numbers go into plain vectors (zeroing those is a memset);
+    // structs into an Array, which is sized without touching its elements.
     template <class T>
-    std::vector<T> array(uint64_t count)
+    using ArrayOf = std::conditional_t<std::is_arithmetic_v<T>, std::vector<T>, Array<T>>;
+
+    template <class T>
+    ArrayOf<T> array(uint64_t count)
     {
         requireArray(count, sizeof(T));
-        std::vector<T> out(count);
+        ArrayOf<T> out(count);
         if (count != 0)
             std::memcpy(out.data(), bytes(count * sizeof(T)).data(), count * sizeof(T));
         return out;

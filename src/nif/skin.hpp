@@ -20,18 +20,19 @@ public:
 class NiSkinData : public NiObject
 {
 public:
+    // Trivial, like the other value types, so that a bone's weights are sized without being written twice.
     struct Weight
     {
-        uint16_t vertex = 0;
-        float weight = 0;
+        uint16_t vertex;
+        float weight;
     };
 
     struct Bone
     {
         SkinTransform transform;
-        Vector3 center;
+        Vector3 center{};
         float radius = 0;
-        std::vector<Weight> weights;
+        Array<Weight> weights;
     };
 
     SkinTransform transform;
@@ -49,7 +50,7 @@ public:
         std::vector<uint16_t> vertexMap;
         std::vector<float> vertexWeights;
         std::vector<std::vector<uint16_t>> strips;
-        std::vector<Triangle> triangles;
+        Array<Triangle> triangles;
         std::vector<uint8_t> boneIndices;
     };
 
