@@ -81,8 +81,7 @@ private:
     }
 
     // Little-endian on every host these readers run on (checked in the source file).
-    template <class T>
-    T scalar()
+    template <class T> T scalar()
     {
         require(sizeof(T));
         T value;

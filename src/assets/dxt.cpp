@@ -15,8 +15,7 @@ namespace vrn {
 namespace {
 
 // The 5- and 6-bit endpoint fields widened with integer division, as tables so the inner loop has no divide.
-template <uint32_t Max>
-constexpr std::array<uint32_t, Max + 1> widenTable()
+template <uint32_t Max> constexpr std::array<uint32_t, Max + 1> widenTable()
 {
     std::array<uint32_t, Max + 1> table{};
     for (uint32_t v = 0; v <= Max; ++v)
@@ -57,8 +56,7 @@ constexpr uint32_t pack(uint32_t b, uint32_t g, uint32_t r, uint32_t a)
 
 // Sixteen pixels of one block as little-endian B, G, R, A words, pixel 4y + x. The mode choices are made
 // with selects rather than branches: on real textures they flip from block to block.
-template <Image::Format F>
-inline void decodeBlock(const uint8_t* block, uint32_t* px)
+template <Image::Format F> inline void decodeBlock(const uint8_t* block, uint32_t* px)
 {
     constexpr bool dxt1 = F == Image::Format::Dxt1;
     const uint8_t* colour = dxt1 ? block : block + 8;
@@ -125,7 +123,8 @@ void decodeBlocks(const uint8_t* level, uint64_t levelSize, uint32_t w, uint32_t
                 return;
             decodeBlock<F>(level + index * blockBytes, px);
             uint8_t* corner = out + by * 4 * stride + bx * 16;
-            const uint64_t columns = std::min<uint64_t>(4, w - bx * 4), rows = std::min<uint64_t>(4, h - by * 4);
+            const uint64_t columns = std::min<uint64_t>(4, w - bx * 4),
+                           rows = std::min<uint64_t>(4, h - by * 4);
             for (uint64_t y = 0; y < rows; ++y)
                 std::memcpy(corner + y * stride, px + 4 * y, columns * 4);
         }
@@ -189,10 +188,10 @@ const Expanded565& expanded565()
 __attribute__((target("ssse3"), always_inline)) inline __m128i dxt5AlphaTable(uint32_t a0, uint32_t a1)
 {
     const __m128i va0 = _mm_set1_epi16(short(a0)), va1 = _mm_set1_epi16(short(a1));
-    const __m128i sevenths = _mm_mulhi_epu16(
-        _mm_add_epi16(_mm_mullo_epi16(va0, _mm_setr_epi16(7, 0, 6, 5, 4, 3, 2, 1)),
-                      _mm_mullo_epi16(va1, _mm_setr_epi16(0, 7, 1, 2, 3, 4, 5, 6))),
-        _mm_set1_epi16(9363));
+    const __m128i sevenths =
+        _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(va0, _mm_setr_epi16(7, 0, 6, 5, 4, 3, 2, 1)),
+                                      _mm_mullo_epi16(va1, _mm_setr_epi16(0, 7, 1, 2, 3, 4, 5, 6))),
+                        _mm_set1_epi16(9363));
     const __m128i fifths = _mm_or_si128(
         _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(va0, _mm_setr_epi16(5, 0, 4, 3, 2, 1, 0, 0)),
                                       _mm_mullo_epi16(va1, _mm_setr_epi16(0, 5, 1, 2, 3, 4, 0, 0))),
@@ -205,13 +204,13 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i dxt5AlphaTable(ui
 
 // The four colours of a block, B, G, R, A bytes each, in palette order.
 template <bool Dxt1>
-__attribute__((target("ssse3"), always_inline)) inline __m128i blockPalette(const Expanded565& table, uint32_t c0,
-                                                                            uint32_t c1)
+__attribute__((target("ssse3"), always_inline)) inline __m128i blockPalette(const Expanded565& table,
+                                                                            uint32_t c0, uint32_t c1)
 {
     const __m128i opaque = _mm_set1_epi32(Dxt1 ? int(0xFF000000u) : 0);
-    const __m128i ends = _mm_or_si128(
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(table.colour[c0])), _mm_cvtsi32_si128(int(table.colour[c1]))),
-        opaque);
+    const __m128i ends = _mm_or_si128(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(table.colour[c0])),
+                                                         _mm_cvtsi32_si128(int(table.colour[c1]))),
+                                      opaque);
     // 16-bit lanes: colour 0 then colour 1, and the same swapped.
     const __m128i wide = _mm_unpacklo_epi8(ends, _mm_setzero_si128());
     const __m128i swapped = _mm_shuffle_epi32(wide, _MM_SHUFFLE(1, 0, 3, 2));
@@ -229,8 +228,8 @@ __attribute__((target("ssse3"), always_inline)) inline __m128i blockPalette(cons
 }
 
 template <Image::Format F>
-__attribute__((target("ssse3"), always_inline)) inline void decodeBlockSsse3(const Expanded565& table,
-                                                                             const uint8_t* block, __m128i rows[4])
+__attribute__((target("ssse3"), always_inline)) inline void
+decodeBlockSsse3(const Expanded565& table, const uint8_t* block, __m128i rows[4])
 {
     constexpr bool dxt1 = F == Image::Format::Dxt1;
     const uint8_t* colour = dxt1 ? block : block + 8;
@@ -299,7 +298,8 @@ __attribute__((target("ssse3"))) void decodeBlocksSsse3(const uint8_t* level, ui
             alignas(16) uint8_t px[64];
             for (int y = 0; y < 4; ++y)
                 _mm_store_si128(reinterpret_cast<__m128i*>(px + 16 * y), rows[y]);
-            const uint64_t columns = std::min<uint64_t>(4, w - bx * 4), lines = std::min<uint64_t>(4, h - by * 4);
+            const uint64_t columns = std::min<uint64_t>(4, w - bx * 4),
+                           lines = std::min<uint64_t>(4, h - by * 4);
             for (uint64_t y = 0; y < lines; ++y)
                 std::memcpy(corner + y * stride, px + 16 * y, columns * 4);
         }

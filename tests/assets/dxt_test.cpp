@@ -55,23 +55,27 @@ TEST(Dxt, ColourModes)
     const iw::Bgra third{255 / 3, 255 / 3, 510 / 3, 255}, twoThirds{510 / 3, 510 / 3, 255 / 3, 255};
 
     // Four-colour mode for Dxt1 when c0 > c1.
-    const auto four = decode(blockImage(vrn::Image::Format::Dxt1, 4, 4, iw::dxtColourBlock(red, cyan, ramp())));
+    const auto four =
+        decode(blockImage(vrn::Image::Format::Dxt1, 4, 4, iw::dxtColourBlock(red, cyan, ramp())));
     EXPECT_EQ(at(four, 4, 0, 0), c0);
     EXPECT_EQ(at(four, 4, 1, 0), c1);
     EXPECT_EQ(at(four, 4, 2, 0), third);
     EXPECT_EQ(at(four, 4, 3, 0), twoThirds);
 
     // Three-colour mode: equal endpoints too; index 3 is transparent black.
-    const auto three = decode(blockImage(vrn::Image::Format::Dxt1, 4, 4, iw::dxtColourBlock(cyan, red, ramp())));
+    const auto three =
+        decode(blockImage(vrn::Image::Format::Dxt1, 4, 4, iw::dxtColourBlock(cyan, red, ramp())));
     EXPECT_EQ(at(three, 4, 2, 1), (iw::Bgra{127, 127, 127, 255}));
     EXPECT_EQ(at(three, 4, 3, 3), (iw::Bgra{0, 0, 0, 0}));
-    const auto equal = decode(blockImage(vrn::Image::Format::Dxt1, 4, 4, iw::dxtColourBlock(red, red, ramp())));
+    const auto equal =
+        decode(blockImage(vrn::Image::Format::Dxt1, 4, 4, iw::dxtColourBlock(red, red, ramp())));
     EXPECT_EQ(at(equal, 4, 3, 0), (iw::Bgra{0, 0, 0, 0}));
 
     // Dxt3 and Dxt5 stay in four-colour mode whatever the endpoint order.
     for (auto format : {vrn::Image::Format::Dxt3, vrn::Image::Format::Dxt5}) {
-        iw::Bytes block = format == vrn::Image::Format::Dxt3 ? iw::dxt3AlphaBlock(std::vector<uint8_t>(16, 15))
-                                                             : iw::dxt5AlphaBlock(255, 255, {});
+        iw::Bytes block = format == vrn::Image::Format::Dxt3
+                              ? iw::dxt3AlphaBlock(std::vector<uint8_t>(16, 15))
+                              : iw::dxt5AlphaBlock(255, 255, {});
         const auto colour = iw::dxtColourBlock(cyan, red, ramp());
         block.insert(block.end(), colour.begin(), colour.end());
         const auto out = decode(blockImage(format, 4, 4, block));
@@ -115,7 +119,8 @@ TEST(Dxt, AlphaBlocks)
         dxt5.insert(dxt5.end(), colour.begin(), colour.end());
         const auto out5 = decode(blockImage(vrn::Image::Format::Dxt5, 4, 4, dxt5));
         for (uint32_t i = 0; i < 16; ++i) {
-            EXPECT_EQ(at(out5, 4, i % 4, i / 4).a, c.table[i % 8]) << int(c.a0) << "," << int(c.a1) << " pixel " << i;
+            EXPECT_EQ(at(out5, 4, i % 4, i / 4).a, c.table[i % 8])
+                << int(c.a0) << "," << int(c.a1) << " pixel " << i;
             EXPECT_EQ(at(out5, 4, i % 4, i / 4).r, 255);
         }
     }

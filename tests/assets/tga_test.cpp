@@ -59,7 +59,8 @@ TEST(Tga, MipChainSizesAndLayout)
         {5, 2, {{5, 2}, {2, 1}, {1, 1}}},
     };
     for (const Case& c : cases) {
-        const auto image = vrn::decodeTga(iw::tgaImage(c.w, c.h, pattern(c.w * c.h), 32, 0x20, false).bytes());
+        const auto image =
+            vrn::decodeTga(iw::tgaImage(c.w, c.h, pattern(c.w * c.h), 32, 0x20, false).bytes());
         EXPECT_EQ(image.format, vrn::Image::Format::Bgra8);
         ASSERT_EQ(image.mips.size(), c.levels.size()) << c.w << "x" << c.h;
         uint64_t offset = 0;
@@ -92,7 +93,8 @@ TEST(Tga, BoxFilterRoundsAndDropsOddEdge)
     EXPECT_EQ(pixelAt(image, 1, 0, 0), expected);
 
     // A dimension of 1 repeats its single row: 2x1 -> 1x1 averages the two pixels with themselves.
-    const auto strip = vrn::decodeTga(iw::tgaImage(2, 1, {{0, 0, 0, 255}, {3, 3, 3, 255}}, 32, 0x20, false).bytes());
+    const auto strip =
+        vrn::decodeTga(iw::tgaImage(2, 1, {{0, 0, 0, 255}, {3, 3, 3, 255}}, 32, 0x20, false).bytes());
     EXPECT_EQ(pixelAt(strip, 1, 0, 0), (iw::Bgra{2, 2, 2, 255}));
 }
 
@@ -161,7 +163,8 @@ TEST(Tga, RunLengthPackets)
 
     // A packet that reaches past the last pixel is cut there without error.
     file.width = 2;
-    EXPECT_EQ(level0(vrn::decodeTga(file.bytes())), (std::vector<iw::Bgra>{{0, 0, 255, 255}, {0, 0, 255, 255}}));
+    EXPECT_EQ(level0(vrn::decodeTga(file.bytes())),
+              (std::vector<iw::Bgra>{{0, 0, 255, 255}, {0, 0, 255, 255}}));
 
     // The writer's own packing round-trips through the decoder at every depth.
     std::vector<iw::Bgra> picture(40, {5, 6, 7, 255});
@@ -223,7 +226,8 @@ TEST(Tga, Errors)
     noWidth[12] = noWidth[13] = 0;
     expectParseError(noWidth, "TGA: unsupported image type", 2);
 
-    expectParseError(iw::tgaImage(1, 1, pattern(1), 8, 0x20, false).bytes(), "TGA: unsupported pixel size", 16);
+    expectParseError(iw::tgaImage(1, 1, pattern(1), 8, 0x20, false).bytes(), "TGA: unsupported pixel size",
+                     16);
     auto mappedWithoutMap = iw::tgaImage(1, 1, pattern(1), 8, 0x20, false);
     mappedWithoutMap.imageType = 1;
     expectParseError(mappedWithoutMap.bytes(), "TGA: unsupported pixel size", 16);

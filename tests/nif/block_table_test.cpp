@@ -28,16 +28,33 @@ const std::map<std::string, BlockFamily> expectedFamilies = [] {
                                   "NiZBufferProperty", "NiStencilProperty", "NiSpecularProperty",
                                   "NiWireframeProperty", "NiDitherProperty", "NiShadeProperty"});
     add(BlockFamily::Texturing, {"NiTexturingProperty", "NiSourceTexture", "NiPixelData"});
-    add(BlockFamily::ExtraData, {"NiStringExtraData", "NiStringsExtraData", "NiIntegerExtraData",
-                                 "NiBooleanExtraData", "NiFloatExtraData", "NiFloatsExtraData", "NiColorExtraData",
-                                 "NiTextKeyExtraData", "NiBinaryExtraData", "NiStringPalette"});
-    add(BlockFamily::KeyData,
-        {"NiTransformData", "NiKeyframeData", "NiFloatData", "NiPosData", "NiBoolData", "NiVisData", "NiColorData",
-         "NiBSplineData", "NiBSplineBasisData", "NiTransformInterpolator", "NiFloatInterpolator",
-         "NiPoint3Interpolator", "NiBoolInterpolator", "NiBoolTimelineInterpolator", "NiLookAtInterpolator",
-         "NiPathInterpolator", "NiBSplineCompTransformInterpolator", "NiBSplineCompFloatInterpolator",
-         "NiBSplineCompPoint3Interpolator", "NiBlendBoolInterpolator", "NiBlendFloatInterpolator",
-         "NiBlendPoint3Interpolator", "NiBlendTransformInterpolator"});
+    add(BlockFamily::ExtraData,
+        {"NiStringExtraData", "NiStringsExtraData", "NiIntegerExtraData", "NiBooleanExtraData",
+         "NiFloatExtraData", "NiFloatsExtraData", "NiColorExtraData", "NiTextKeyExtraData",
+         "NiBinaryExtraData", "NiStringPalette"});
+    add(BlockFamily::KeyData, {"NiTransformData",
+                               "NiKeyframeData",
+                               "NiFloatData",
+                               "NiPosData",
+                               "NiBoolData",
+                               "NiVisData",
+                               "NiColorData",
+                               "NiBSplineData",
+                               "NiBSplineBasisData",
+                               "NiTransformInterpolator",
+                               "NiFloatInterpolator",
+                               "NiPoint3Interpolator",
+                               "NiBoolInterpolator",
+                               "NiBoolTimelineInterpolator",
+                               "NiLookAtInterpolator",
+                               "NiPathInterpolator",
+                               "NiBSplineCompTransformInterpolator",
+                               "NiBSplineCompFloatInterpolator",
+                               "NiBSplineCompPoint3Interpolator",
+                               "NiBlendBoolInterpolator",
+                               "NiBlendFloatInterpolator",
+                               "NiBlendPoint3Interpolator",
+                               "NiBlendTransformInterpolator"});
     add(BlockFamily::Controllers,
         {"NiTransformController", "NiKeyframeController", "NiAlphaController", "NiVisController",
          "NiLightDimmerController", "NiMaterialColorController", "NiLightColorController",
@@ -52,16 +69,38 @@ const std::map<std::string, BlockFamily> expectedFamilies = [] {
          "NiAutoNormalParticlesData", "NiRotatingParticlesData", "NiParticleSystemController",
          "NiParticleGrowFade", "NiParticleColorModifier", "NiParticleRotation", "NiGravity", "NiParticleBomb",
          "NiSphericalCollider", "NiPlanarCollider"});
-    add(BlockFamily::Particles,
-        {"NiParticleSystem", "NiMeshParticleSystem", "NiPSysData", "NiMeshPSysData", "NiPSysMeshUpdateModifier",
-         "NiPSysEmitterCtlrData", "NiPSysAgeDeathModifier", "NiPSysBoundUpdateModifier", "NiPSysPositionModifier",
-         "NiPSysSpawnModifier", "NiPSysGrowFadeModifier", "NiPSysColorModifier", "NiPSysColliderManager",
-         "NiPSysRotationModifier", "NiPSysGravityModifier", "NiPSysDragModifier", "NiPSysPlanarCollider",
-         "NiPSysBoxEmitter", "NiPSysSphereEmitter", "NiPSysCylinderEmitter", "NiPSysMeshEmitter",
-         "NiPSysUpdateCtlr", "NiPSysResetOnLoopCtlr", "NiPSysEmitterCtlr", "NiPSysEmitterDeclinationVarCtlr",
-         "NiPSysEmitterDeclinationCtlr", "NiPSysEmitterSpeedCtlr", "NiPSysEmitterLifeSpanCtlr",
-         "NiPSysEmitterPlanarAngleCtlr", "NiPSysGravityStrengthCtlr", "NiPSysModifierActiveCtlr",
-         "NiPSysEmitterInitialRadiusCtlr"});
+    add(BlockFamily::Particles, {"NiParticleSystem",
+                                 "NiMeshParticleSystem",
+                                 "NiPSysData",
+                                 "NiMeshPSysData",
+                                 "NiPSysMeshUpdateModifier",
+                                 "NiPSysEmitterCtlrData",
+                                 "NiPSysAgeDeathModifier",
+                                 "NiPSysBoundUpdateModifier",
+                                 "NiPSysPositionModifier",
+                                 "NiPSysSpawnModifier",
+                                 "NiPSysGrowFadeModifier",
+                                 "NiPSysColorModifier",
+                                 "NiPSysColliderManager",
+                                 "NiPSysRotationModifier",
+                                 "NiPSysGravityModifier",
+                                 "NiPSysDragModifier",
+                                 "NiPSysPlanarCollider",
+                                 "NiPSysBoxEmitter",
+                                 "NiPSysSphereEmitter",
+                                 "NiPSysCylinderEmitter",
+                                 "NiPSysMeshEmitter",
+                                 "NiPSysUpdateCtlr",
+                                 "NiPSysResetOnLoopCtlr",
+                                 "NiPSysEmitterCtlr",
+                                 "NiPSysEmitterDeclinationVarCtlr",
+                                 "NiPSysEmitterDeclinationCtlr",
+                                 "NiPSysEmitterSpeedCtlr",
+                                 "NiPSysEmitterLifeSpanCtlr",
+                                 "NiPSysEmitterPlanarAngleCtlr",
+                                 "NiPSysGravityStrengthCtlr",
+                                 "NiPSysModifierActiveCtlr",
+                                 "NiPSysEmitterInitialRadiusCtlr"});
     return m;
 }();
 
@@ -75,8 +114,7 @@ struct Sample
     std::function<bool(const NiObject*)> isExpectedClass;
 };
 
-template <class T>
-std::function<bool(const NiObject*)> exactly()
+template <class T> std::function<bool(const NiObject*)> exactly()
 {
     return [](const NiObject* o) { return o != nullptr && typeid(*o) == typeid(T); };
 }
@@ -100,7 +138,8 @@ std::map<std::string, Sample> samples(const nw::NifWriter& w)
         {"NiSkinPartition", {nw::skinPartition(w, {}), exactly<NiSkinPartition>()}},
         {"NiMaterialProperty", {nw::materialProperty(w, {}), exactly<NiMaterialProperty>()}},
         {"NiAlphaProperty", {nw::alphaProperty(w, net, 0, 0), exactly<NiAlphaProperty>()}},
-        {"NiVertexColorProperty", {nw::vertexColorProperty(w, net, 0, 0, 0), exactly<NiVertexColorProperty>()}},
+        {"NiVertexColorProperty",
+         {nw::vertexColorProperty(w, net, 0, 0, 0), exactly<NiVertexColorProperty>()}},
         {"NiZBufferProperty", {nw::zBufferProperty(w, net, 0, 0), exactly<NiZBufferProperty>()}},
         {"NiStencilProperty", {nw::stencilProperty(w, {}), exactly<NiStencilProperty>()}},
         {"NiSpecularProperty", {nw::flagProperty(w, net, 0), exactly<NiFlagProperty>()}},
@@ -168,7 +207,8 @@ TEST(NifBlockTable, TypesWithoutReadersStopTheLoop)
         const auto file = vrn::nif::parseFile(bytes.data(), bytes.size());
         EXPECT_EQ(file.blocks.size(), 1u);
         EXPECT_EQ(file.errorBlock, 1u);
-        EXPECT_EQ(file.error->rfind("block type " + std::string(type.name) + " not read yet at offset", 0), 0u)
+        EXPECT_EQ(file.error->rfind("block type " + std::string(type.name) + " not read yet at offset", 0),
+                  0u)
             << *file.error;
     }
 }
