@@ -3,6 +3,7 @@
 #include "image_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace iw = vrn::imagewriter;
 
@@ -168,4 +169,31 @@ TEST(Dds, Errors)
                      "truncated DDS data at offset 0x80", 0x80);
     expectParseError(iw::ddsRgb(8, 0xE0, 0x1C, 0x3, 0, false, 1, 1, 0, filler(1)).bytes(),
                      "unsupported DDS pixel format at offset 0x80", 0x80);
+}
+
+TEST(Dds, DamagedFilesFailCleanly)
+{
+    std::mt19937 random(777);
+    const std::vector<iw::Bytes> files = {
+        iw::ddsCompressed("DXT5", 16, 8, 5, filler(chainBytes(16, 8, 5, 16))).bytes(),
+        iw::ddsRgb(16, 0xF800, 0x07E0, 0x001F, 0, false, 4, 4, 3, filler(32 + 8 + 2)).bytes(),
+    };
+    for (const auto& original : files) {
+        for (int round = 0; round < 300; ++round) {
+            iw::Bytes bytes = original;
+            for (int hit = 0; hit < 2; ++hit)
+                bytes[random() % 128] = uint8_t(random());
+            if (round % 3 == 0)
+                bytes.resize(random() % bytes.size());
+            try {
+                const auto image = vrn::decodeDds(bytes);
+                uint64_t total = 0;
+                for (const auto& mip : image.mips)
+                    total += mip.size;
+                EXPECT_EQ(image.pixels.size(), total);
+                EXPECT_EQ(vrn::decompressDxt(image).size(), uint64_t(image.width) * image.height * 4);
+            } catch (const vrn::ParseError&) {
+            }
+        }
+    }
 }

@@ -3,6 +3,7 @@
 #include "image_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace iw = vrn::imagewriter;
 
@@ -257,5 +258,30 @@ TEST(Tga, HugeHeaderIsRefusedBeforeAllocating)
         file.data = {0x80 | 127, 1, 2, 3, 4};
         const auto bytes = file.bytes();
         expectParseError(bytes, "TGA: truncated", bytes.size());
+    }
+}
+
+TEST(Tga, DamagedFilesFailCleanly)
+{
+    // Random damage to headers and packets: a decoded image or a ParseError, never anything else.
+    std::mt19937 random(4242);
+    const std::vector<iw::Bytes> files = {
+        iw::tgaImage(9, 5, pattern(45), 24, 0x20, true).bytes(),
+        iw::tgaImage(6, 6, pattern(36), 16, 0x01, false).bytes(),
+        iw::tgaImage(4, 4, pattern(16), 32, 0x30, true).bytes(),
+    };
+    for (const auto& original : files) {
+        for (int round = 0; round < 300; ++round) {
+            iw::Bytes bytes = original;
+            for (int hit = 0; hit < 3; ++hit)
+                bytes[random() % bytes.size()] = uint8_t(random());
+            if (round % 3 == 0)
+                bytes.resize(random() % bytes.size());
+            try {
+                const auto image = vrn::decodeTga(bytes);
+                EXPECT_EQ(image.pixels.size(), image.mips.back().offset + image.mips.back().size);
+            } catch (const vrn::ParseError&) {
+            }
+        }
     }
 }
