@@ -146,6 +146,7 @@ TEST(Dds, UncompressedChannels)
 
 TEST(Dds, Errors)
 {
+    EXPECT_EQ(iw::DdsFile{}.bytes().size(), 128u); // the data always starts here
     const auto good = iw::ddsCompressed("DXT1", 4, 4, 0, filler(8)).bytes();
     auto with = [&](uint32_t offset, uint32_t value) {
         auto bytes = good;

@@ -217,6 +217,7 @@ TEST(Tga, ColourMappedIndicesAreNotRebased)
 
 TEST(Tga, Errors)
 {
+    EXPECT_EQ(iw::TgaFile{}.bytes().size(), 18u); // the fixed header
     const auto good = iw::tgaImage(4, 4, pattern(16), 24, 0x20, false).bytes();
     expectParseError(iw::Bytes(good.begin(), good.begin() + 17), "TGA: too short", 0);
 
