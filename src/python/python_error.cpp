@@ -19,7 +19,17 @@ void printPendingPythonError()
     PyErr_NormalizeException(&type, &value, &traceback);
     if (value != nullptr && traceback != nullptr)
         PyException_SetTraceback(value, traceback);
-    PyErr_Display(type, value, traceback);
+    // The same printer as every other error (sys.excepthook), without Python's exit for SystemExit.
+    PyObject* hook = PySys_GetObject("excepthook");
+    PyObject* printed = hook != nullptr ? PyObject_CallFunctionObjArgs(hook, type, value != nullptr ? value : Py_None,
+                                                                       traceback != nullptr ? traceback : Py_None,
+                                                                       nullptr)
+                                        : nullptr;
+    if (printed == nullptr) {
+        PyErr_Clear();
+        PyErr_Display(type, value, traceback);
+    }
+    Py_XDECREF(printed);
     Py_XDECREF(type);
     Py_XDECREF(value);
     Py_XDECREF(traceback);

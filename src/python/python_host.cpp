@@ -454,6 +454,8 @@ bool PythonHost::defaultImplAllowed()
 
 bool runPython(const std::string& source)
 {
+    if (!Py_IsInitialized())
+        return false;
     PyObject* main = PyImport_AddModule("__main__");
     if (main == nullptr) {
         printPendingPythonError();

@@ -5,6 +5,7 @@
 import importlib.machinery
 import importlib.util
 import sys
+import traceback
 
 import vrnhost
 
@@ -44,6 +45,13 @@ class _VrnAssetImporter(object):
         return found is not None and bool(found[1])
 
 
+# Python's built-in traceback printer reads source lines from files only; the traceback module asks the
+# module's loader, so tracebacks show the lines of scripts that exist only inside an archive.
+def _vrn_excepthook(kind, value, tb):
+    traceback.print_exception(kind, value, tb)
+
+
+sys.excepthook = _vrn_excepthook
 sys.meta_path.insert(0, _VrnAssetImporter())
 if not hasattr(sys, 'argv'):
     sys.argv = ['']
