@@ -1,17 +1,15 @@
 #include "python/engine_classes.hpp"
 
+#include "gamecore/sdk/GkFractal.h"
+#include "host/iface/unimplemented.hpp"
 #include "python/embedded_sources.hpp"
 #include "python/python_error.hpp"
 #include "python/python_values.hpp"
 
-#include "gamecore/sdk/GkFractal.h"
-#include "host/iface/unimplemented.hpp"
-
-#include <pybind11/pybind11.h>
-#include <pybind11/stl.h>
-
 #include <cstring>
 #include <memory>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 #include <stdexcept>
 
 namespace py = pybind11;
@@ -55,15 +53,16 @@ void registerFractal(py::module_& extensions)
         .def(py::init<>())
         .def(
             "fracInit",
-            [](Fractal& self, int w, int h, int grain, py::object rand, int flags, int fracXExp, int fracYExp) {
+            [](Fractal& self, int w, int h, int grain, py::object rand, int flags, int fracXExp,
+               int fracYExp) {
                 self.fractal->fracInit(w, h, grain, randomFrom(rand), flags, nullptr, fracXExp, fracYExp);
             },
             py::arg("w"), py::arg("h"), py::arg("grain"), py::arg("rand"), py::arg("flags"),
             py::arg("fracXExp") = 7, py::arg("fracYExp") = 6)
         .def(
             "fracInitRifts",
-            [](Fractal& self, int w, int h, int grain, py::object rand, int flags, Fractal& rifts, int fracXExp,
-               int fracYExp) {
+            [](Fractal& self, int w, int h, int grain, py::object rand, int flags, Fractal& rifts,
+               int fracXExp, int fracYExp) {
                 self.fractal->fracInit(w, h, grain, randomFrom(rand), flags, rifts.fractal.get(), fracXExp,
                                        fracYExp);
             },
@@ -71,8 +70,8 @@ void registerFractal(py::module_& extensions)
             py::arg("fracXExp") = 7, py::arg("fracYExp") = 6)
         .def(
             "fracInitHints",
-            [](Fractal& self, int w, int h, int grain, py::object rand, int flags, const std::vector<int>& hints,
-               int fracXExp, int fracYExp) {
+            [](Fractal& self, int w, int h, int grain, py::object rand, int flags,
+               const std::vector<int>& hints, int fracXExp, int fracYExp) {
                 GkRandom& random = randomFrom(rand);
                 std::vector<int> bytes;
                 bytes.reserve(hints.size());
@@ -173,9 +172,9 @@ void installEmbeddedModules(std::span<const EmbeddedModule> modules)
 {
     for (const EmbeddedModule& module : modules) {
         const std::string file = std::string(module.name) + ".py";
-        PyObject* code = module.source != nullptr
-                             ? Py_CompileStringExFlags(module.source, file.c_str(), Py_file_input, nullptr, -1)
-                             : nullptr;
+        PyObject* code = module.source != nullptr ? Py_CompileStringExFlags(module.source, file.c_str(),
+                                                                            Py_file_input, nullptr, -1)
+                                                  : nullptr;
         PyObject* installed =
             code != nullptr ? PyImport_ExecCodeModuleEx(module.name, code, file.c_str()) : nullptr;
         Py_XDECREF(code);

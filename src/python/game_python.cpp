@@ -1,10 +1,9 @@
 #include "python/game_python.hpp"
 
+#include "platform/text.hpp"
 #include "python/engine_classes.hpp"
 #include "python/python_error.hpp"
 #include "python/python_values.hpp"
-
-#include "platform/text.hpp"
 
 #include <pybind11/pybind11.h>
 
@@ -31,7 +30,8 @@ void createModFolderModule(const std::filesystem::path& modFolder)
         if (!module)
             throw py::error_already_set();
         const std::string folder = pathUtf8(modFolder);
-        PyObject* text = PyUnicode_DecodeFSDefaultAndSize(folder.data(), static_cast<Py_ssize_t>(folder.size()));
+        PyObject* text =
+            PyUnicode_DecodeFSDefaultAndSize(folder.data(), static_cast<Py_ssize_t>(folder.size()));
         if (text == nullptr)
             throw py::error_already_set();
         module.attr("modFolder") = py::reinterpret_steal<py::object>(text);

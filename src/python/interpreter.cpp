@@ -3,7 +3,6 @@
 #include "python/python_host.hpp"
 
 #include <pybind11/pybind11.h>
-
 #include <stdexcept>
 
 namespace py = pybind11;
@@ -100,7 +99,8 @@ void createHostModule()
     module.def("find", &findScript, "find(name) -> (filename, is_package) or None");
     module.def("source", &scriptSource, "source(name) -> module source");
     module.def(
-        "allow_default_impl", [] { allowDefaultImplFlag = true; }, "let the DLL run its default implementation");
+        "allow_default_impl", [] { allowDefaultImplFlag = true; },
+        "let the DLL run its default implementation");
 }
 
 } // namespace vrn::host

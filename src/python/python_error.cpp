@@ -21,10 +21,10 @@ void printPendingPythonError()
         PyException_SetTraceback(value, traceback);
     // The same printer as every other error (sys.excepthook), without Python's exit for SystemExit.
     PyObject* hook = PySys_GetObject("excepthook");
-    PyObject* printed = hook != nullptr ? PyObject_CallFunctionObjArgs(hook, type, value != nullptr ? value : Py_None,
-                                                                       traceback != nullptr ? traceback : Py_None,
-                                                                       nullptr)
-                                        : nullptr;
+    PyObject* printed =
+        hook != nullptr ? PyObject_CallFunctionObjArgs(hook, type, value != nullptr ? value : Py_None,
+                                                       traceback != nullptr ? traceback : Py_None, nullptr)
+                        : nullptr;
     if (printed == nullptr) {
         PyErr_Clear();
         PyErr_Display(type, value, traceback);

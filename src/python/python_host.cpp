@@ -1,20 +1,18 @@
 #include "python/python_host.hpp"
 
+#include "gamecore/sdk/GkGame.h"
+#include "platform/text.hpp"
 #include "python/embedded_sources.hpp"
 #include "python/interpreter.hpp"
 #include "python/python_error.hpp"
 #include "python/python_values.hpp"
-
-#include "gamecore/sdk/GkGame.h"
-#include "platform/text.hpp"
-
-#include <pybind11/pybind11.h>
 
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <pybind11/pybind11.h>
 #include <stdexcept>
 #include <system_error>
 
@@ -115,8 +113,7 @@ void reportFailure(const char* slot, const char* what)
 }
 
 // Runs a slot's body; nothing the body throws reaches the game core.
-template <typename Body>
-bool guarded(const char* slot, Body body)
+template <typename Body> bool guarded(const char* slot, Body body)
 {
     try {
         return body();
@@ -330,7 +327,8 @@ bool PythonHost::callIntArray(const char* module, const char* function, PyObject
     });
 }
 
-bool PythonHost::callIntList(const char* module, const char* function, PyObject* args, std::vector<int>* values)
+bool PythonHost::callIntList(const char* module, const char* function, PyObject* args,
+                             std::vector<int>* values)
 {
     return guarded("callIntList", [&] {
         const py::object result = py::reinterpret_steal<py::object>(callFunction(module, function, args));
@@ -366,7 +364,8 @@ bool PythonHost::callBytes(const char* module, const char* function, PyObject* a
                     Py_DECREF(encoded);
                 }
             } else {
-                readSequence(raw, *bytes, [](PyObject* item) { return static_cast<std::uint8_t>(intFrom(item)); });
+                readSequence(raw, *bytes,
+                             [](PyObject* item) { return static_cast<std::uint8_t>(intFrom(item)); });
             }
         }
         PyErr_Clear();

@@ -69,7 +69,8 @@ public:
                      std::vector<int>* values) override;
     bool callBytes(const char* module, const char* function, PyObject* args,
                    std::vector<std::uint8_t>* bytes) override;
-    bool callWideString(const char* module, const char* function, PyObject* args, std::wstring* text) override;
+    bool callWideString(const char* module, const char* function, PyObject* args,
+                        std::wstring* text) override;
     bool callString(const char* module, const char* function, PyObject* args, std::string* text) override;
     bool callLong(const char* module, const char* function, PyObject* args, int* result) override;
     bool call(const char* module, const char* function, PyObject* args) override;

@@ -1,12 +1,10 @@
 #include "python/python_values.hpp"
 
-#include "python/python_error.hpp"
-
 #include "gamecore/sdk/GkMap.h"
 #include "platform/text.hpp"
+#include "python/python_error.hpp"
 
 #include <Python.h>
-
 #include <cstring>
 
 namespace py = pybind11;

@@ -1,8 +1,7 @@
 // The game's scripts by bare module name: the asset layers' files under "python/" first (so they win over
 // public maps of the same name), then the .py files lying directly in the public-maps folders.
-#include "python/python_host.hpp"
-
 #include "platform/text.hpp"
+#include "python/python_host.hpp"
 
 #include <cctype>
 #include <filesystem>

@@ -1,10 +1,8 @@
 // GyFractal, the engine's vrnhost functions and the installed vrnengine module, in the started host.
-#include "python_fixture.hpp"
-
+#include "host/iface/unimplemented.hpp"
 #include "python/engine_classes.hpp"
 #include "python/python_host.hpp"
-
-#include "host/iface/unimplemented.hpp"
+#include "python_fixture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,9 @@
 #include "platform/shared_library.hpp"
 #include "tools/zpk_writer/zpk_writer.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -34,8 +33,8 @@ void recordPublish()
     py::class_<GkRandom>(extensions, "GkRandom").def(py::init<>()).def_readwrite("seed", &GkRandom::seed);
 }
 
-void recordFracInit(GkFractal*, int width, int height, int grain, GkRandom& random, int flags, GkFractal* rifts,
-                    int xExp, int yExp)
+void recordFracInit(GkFractal*, int width, int height, int grain, GkRandom& random, int flags,
+                    GkFractal* rifts, int xExp, int yExp)
 {
     coreRecord().fractalCalls.push_back(
         {width, height, grain, flags, rifts != nullptr, xExp, yExp, {}, true, random.seed});
@@ -44,8 +43,8 @@ void recordFracInit(GkFractal*, int width, int height, int grain, GkRandom& rand
 void recordFracInitHinted(GkFractal*, int width, int height, int grain, GkRandom& random, const int* hints,
                           std::size_t hintCount, int flags, GkFractal* rifts, int xExp, int yExp)
 {
-    CoreRecord::FractalCall call{width, height, grain, flags, rifts != nullptr, xExp, yExp, {}, hints == nullptr,
-                                 random.seed};
+    CoreRecord::FractalCall call{width, height,           grain,      flags, rifts != nullptr, xExp, yExp,
+                                 {},    hints == nullptr, random.seed};
     if (hints != nullptr)
         call.hints.assign(hints, hints + hintCount);
     coreRecord().fractalCalls.push_back(call);
@@ -162,12 +161,13 @@ def allow(*args):
     write(python / "a" / "dup.py", "which = 'a'\n");
     write(python / "b" / "dup.py", "which = 'b'\n");
     write(test.game / "Assets" / "Misc" / "notpython.py", "outside = True\n");
-    tools::writeZpk(test.game / "Assets" / "Scripts0.zpk",
-                    {entry("Assets\\Python\\__init__.py", "top = True\n"),
-                     entry("Assets\\Python\\ZpkPkg\\__init__.py", "name = 'zpkpkg'\n"),
-                     entry("Assets\\Python\\ZpkPkg\\inner.py", "from zpkpkg import name\nvalue = name + '.inner'\n"),
-                     entry("Assets\\Python\\ZpkOnly.py",
-                           "def fail():\r\n    raise RuntimeError('inside the archive')\r\n\r\nvalue = 7\r\n")});
+    tools::writeZpk(
+        test.game / "Assets" / "Scripts0.zpk",
+        {entry("Assets\\Python\\__init__.py", "top = True\n"),
+         entry("Assets\\Python\\ZpkPkg\\__init__.py", "name = 'zpkpkg'\n"),
+         entry("Assets\\Python\\ZpkPkg\\inner.py", "from zpkpkg import name\nvalue = name + '.inner'\n"),
+         entry("Assets\\Python\\ZpkOnly.py",
+               "def fail():\r\n    raise RuntimeError('inside the archive')\r\n\r\nvalue = 7\r\n")});
     const fs::path maps1 = root / "maps1";
     const fs::path maps2 = root / "maps2";
     write(maps1 / "MapOne.PY", "where = 'maps1'\n");
@@ -197,8 +197,7 @@ SharedPython& sharedPython()
         made->host->publicMapsFolders = made->game.publicMaps;
         made->host->setExecutablePath(made->game.game / "Iron Vale" / "TarqIronVale.exe");
         made->host->start(L"/usr");
-        made->services.texts.addText("TXT_KEY_GREETING", L"Hello %s1, you have %d2 coins", nullptr,
-                                     nullptr);
+        made->services.texts.addText("TXT_KEY_GREETING", L"Hello %s1, you have %d2 coins", nullptr, nullptr);
         made->services.texts.addText("TXT_KEY_FORMS", L"sword:swords", nullptr, nullptr);
         host::registerEngineClasses(made->services);
         return made;

@@ -2,19 +2,17 @@
 // One running Python host per test process, over a small game made here: loose scripts, an archive, and
 // public-maps folders. The game core is the project's own, with a few of its functions replaced by
 // recorders so that tests see what the engine passes.
+#include "assets/asset_resolver.hpp"
+#include "gamecore/sdk/GkForward.h"
 #include "python/engine_classes.hpp"
 #include "python/python_host.hpp"
 #include "python/python_services.hpp"
 
-#include "assets/asset_resolver.hpp"
-#include "gamecore/sdk/GkForward.h"
-
-#include <pybind11/eval.h>
-#include <pybind11/pybind11.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <pybind11/eval.h>
+#include <pybind11/pybind11.h>
 #include <string>
 #include <vector>
 

@@ -1,17 +1,16 @@
 // The started host over the test game: imports from the layers and archives, the call slots the game
 // core uses, and the survival of broken scripts.
-#include "python_fixture.hpp"
-
-#include "python/game_python.hpp"
-#include "python/python_values.hpp"
-
 #include "platform/text.hpp"
-
-#include <gtest/gtest.h>
+#include "python/game_python.hpp"
+#include "python/interpreter_lock.hpp"
+#include "python/python_values.hpp"
+#include "python_fixture.hpp"
 
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
 namespace py = pybind11;
 using vrn::host::PythonHost;
@@ -32,8 +31,7 @@ std::string run(const std::string& code)
     return {};
 }
 
-template <typename Value>
-std::string joined(const std::vector<Value>& values)
+template <typename Value> std::string joined(const std::vector<Value>& values)
 {
     std::ostringstream out;
     for (std::size_t i = 0; i < values.size(); ++i)
@@ -136,17 +134,15 @@ TEST(PythonHost, IntArrayCopiesWithinTheRequestAndTheCapacity)
         const char* expectedValues;
     };
     const Row rows[] = {
-        {"five", 0, 8, 5, "10 20 30 40 50 -9 -9 -9"},
-        {"five", -2, 8, 5, "10 20 30 40 50 -9 -9 -9"},
-        {"five", 3, 8, 3, "10 20 30 -9 -9 -9 -9 -9"},
-        {"two", 3, 8, 2, "7 8 -9 -9 -9 -9 -9 -9"},
-        {"five", 0, 4, 4, "10 20 30 40 -9 -9 -9 -9"},
-        {"notSequence", 3, 8, 0, "-9 -9 -9 -9 -9 -9 -9 -9"},
+        {"five", 0, 8, 5, "10 20 30 40 50 -9 -9 -9"}, {"five", -2, 8, 5, "10 20 30 40 50 -9 -9 -9"},
+        {"five", 3, 8, 3, "10 20 30 -9 -9 -9 -9 -9"}, {"two", 3, 8, 2, "7 8 -9 -9 -9 -9 -9 -9"},
+        {"five", 0, 4, 4, "10 20 30 40 -9 -9 -9 -9"}, {"notSequence", 3, 8, 0, "-9 -9 -9 -9 -9 -9 -9 -9"},
     };
     for (const Row& row : rows) {
         std::vector<int> values(8, -9);
         int count = row.count;
-        EXPECT_TRUE(host().callIntArray("hosttest", row.function, nullptr, values.data(), row.capacity, &count));
+        EXPECT_TRUE(
+            host().callIntArray("hosttest", row.function, nullptr, values.data(), row.capacity, &count));
         EXPECT_EQ(count, row.expectedCount) << row.function << " " << row.count;
         EXPECT_EQ(joined(values), row.expectedValues) << row.function << " " << row.count;
     }
@@ -276,8 +272,10 @@ TEST(PythonHost, InterpreterIsIsolatedWithFixedHashesAndWrappedStreams)
     EXPECT_EQ(evalPython("sys.flags.no_site").cast<int>(), 1);
     EXPECT_EQ(evalPython("sys.flags.ignore_environment").cast<int>(), 1);
     EXPECT_EQ(evalPython("sys.flags.utf8_mode").cast<int>(), 1);
-    EXPECT_TRUE(evalPython("sys.__stdout__.buffer.fileno() == 1 and not sys.__stdout__.buffer.closefd").cast<bool>());
-    EXPECT_TRUE(evalPython("sys.__stderr__.buffer.fileno() == 2 and sys.__stderr__.write_through").cast<bool>());
+    EXPECT_TRUE(
+        evalPython("sys.__stdout__.buffer.fileno() == 1 and not sys.__stdout__.buffer.closefd").cast<bool>());
+    EXPECT_TRUE(
+        evalPython("sys.__stderr__.buffer.fileno() == 2 and sys.__stderr__.write_through").cast<bool>());
     EXPECT_EQ(evalPython("sys.__stderr__.encoding").cast<std::string>(), "utf-8");
 }
 
@@ -303,7 +301,8 @@ TEST(PythonHost, ModuleExistsLooksInSysModulesThenTheIndex)
     testing::internal::CaptureStderr();
     for (const Row& row : rows) {
         EXPECT_EQ(host().moduleExists(row.module, row.load), row.exists) << row.module << " " << row.load;
-        const bool loaded = evalPython("'" + std::string(row.module) + "' in __import__('sys').modules").cast<bool>();
+        const bool loaded =
+            evalPython("'" + std::string(row.module) + "' in __import__('sys').modules").cast<bool>();
         EXPECT_EQ(loaded, row.loadedAfter) << row.module << " " << row.load;
     }
     testing::internal::GetCapturedStderr();
@@ -369,6 +368,25 @@ TEST(PythonHost, ModFolderModuleHoldsTheFolderWhateverItsName)
               "/games/it's a \"mod\"\\\nnext");
 }
 
+TEST(PythonHost, TheInterpreterLockPassesToAWorkerAndBack)
+{
+    sharedPython();
+    run("import hosttest\nhosttest.received.clear()");
+    void* saved = vrn::host::releaseInterpreterLock();
+    ASSERT_NE(saved, nullptr);
+    bool called = false;
+    std::thread worker([&] {
+        vrn::host::InterpreterLockHold hold;
+        called = host().call("hosttest", "echo", nullptr) &&
+                 vrn::host::runPython("import threading\nworker = threading.get_ident()");
+    });
+    worker.join();
+    vrn::host::retakeInterpreterLock(saved);
+    EXPECT_TRUE(called);
+    EXPECT_NE(evalPython("worker").cast<long>(), evalPython("threading.get_ident()").cast<long>());
+    EXPECT_EQ(evalPython("len(hosttest.received)").cast<int>(), 1);
+}
+
 // The tests below need an interpreter of their own: each runs in a fresh process.
 class PythonHostFreshProcess : public testing::Test
 {
@@ -386,14 +404,16 @@ TEST_F(PythonHostFreshProcess, StartsOverTheSampleGame)
             vrn::test::bindRecordingCore();
             vrn::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
             PythonHost python(resolver);
-            python.setExecutablePath(std::filesystem::path(VRN_SAMPLE_GAME) / "Iron Vale" / "TarqIronVale.exe");
+            python.setExecutablePath(std::filesystem::path(VRN_SAMPLE_GAME) / "Iron Vale" /
+                                     "TarqIronVale.exe");
             python.publicMapsFolders = {std::filesystem::path(VRN_SAMPLE_GAME) / "PublicMaps"};
             NoServices services;
-            const bool ok =
-                vrn::host::initGamePython(python, services, "/usr", std::filesystem::path("/mods/it's"), true);
+            const bool ok = vrn::host::initGamePython(python, services, "/usr",
+                                                      std::filesystem::path("/mods/it's"), true);
             vrn::host::printScriptIndexSize(python, stderr);
             const bool installed = evalPython("'vrnengine' in __import__('sys').modules").cast<bool>();
-            const bool modFolder = evalPython("__import__('GkModFolder').modFolder == \"/mods/it's\"").cast<bool>();
+            const bool modFolder =
+                evalPython("__import__('GkModFolder').modFolder == \"/mods/it's\"").cast<bool>();
             std::exit(ok && python.isInitialized() && installed && modFolder ? 0 : 1);
         },
         testing::ExitedWithCode(0), "\\([0-9]+ game scripts indexed\\)");

@@ -1,7 +1,6 @@
 // Python objects to the engine's values, in the started host.
-#include "python_fixture.hpp"
-
 #include "python/python_values.hpp"
+#include "python_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,10 @@ TEST_F(PythonValues, WideAndNarrowTextFollowTheBoundaryRules)
         {"'a\\x00b'", std::wstring(L"a\0b", 3), std::wstring(L"a\0b", 3), "a"},
         {"b'\\xe9'", L"\u00e9", L"\u00e9", "\xe9"},
         {"'\\u20ac'", L"\u20ac", L"\u20ac", "\xe2\x82\xac"},
-        {"'\\U0001F600'", {wchar_t(0xD83D), wchar_t(0xDE00)}, {wchar_t(0xD83D), wchar_t(0xDE00)}, "\xf0\x9f\x98\x80"},
+        {"'\\U0001F600'",
+         {wchar_t(0xD83D), wchar_t(0xDE00)},
+         {wchar_t(0xD83D), wchar_t(0xDE00)},
+         "\xf0\x9f\x98\x80"},
         {"'\\ud800'", {wchar_t(0xD800)}, {wchar_t(0xD800)}, "\xef\xbf\xbd"},
         {"5", L"5", L"5", "5"},
         {"-7", L"-7", L"-7", "-7"},
@@ -50,7 +52,8 @@ TEST_F(PythonValues, WideAndNarrowTextFollowTheBoundaryRules)
 
 TEST_F(PythonValues, AFailingStrIsRaisedAsThePythonError)
 {
-    ASSERT_TRUE(vrn::host::runPython("class Bad:\n    def __str__(self):\n        raise KeyError('no text')\n"));
+    ASSERT_TRUE(
+        vrn::host::runPython("class Bad:\n    def __str__(self):\n        raise KeyError('no text')\n"));
     EXPECT_THROW(vrn::host::toWideString(evalPython("Bad()")), py::error_already_set);
     EXPECT_FALSE(PyErr_Occurred());
 }
@@ -93,7 +96,8 @@ TEST_F(PythonValues, PyToWStringTakesTextAndUtf8Bytes)
     };
     for (const Row& row : rows) {
         std::wstring out = L"unchanged";
-        EXPECT_EQ(vrn::host::pyToWString(evalPython(row.expression).ptr(), out), row.converts) << row.expression;
+        EXPECT_EQ(vrn::host::pyToWString(evalPython(row.expression).ptr(), out), row.converts)
+            << row.expression;
         EXPECT_EQ(out, row.out) << row.expression;
         EXPECT_FALSE(PyErr_Occurred());
     }

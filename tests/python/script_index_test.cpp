@@ -1,7 +1,6 @@
 // The script index needs no interpreter: it is built from the asset layers and the public-maps folders.
-#include "python_fixture.hpp"
-
 #include "platform/text.hpp"
+#include "python_fixture.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
