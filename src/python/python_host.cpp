@@ -25,7 +25,7 @@ std::atomic<bool> allowDefaultImplFlag{false};
 
 namespace {
 
-// Python 2's integer reading, which the game core's callers expect: floats truncate, anything that does
+// The integer reading the game core's callers expect: floats truncate, anything that does
 // not convert or does not fit 32 bits is -1. The pending error is cleared.
 int intFrom(PyObject* item)
 {
