@@ -1,0 +1,205 @@
+#include "python/engine_classes.hpp"
+
+#include "gamecore/sdk/GkFractal.h"
+#include "host/iface/unimplemented.hpp"
+#include "python/embedded_sources.hpp"
+#include "python/python_error.hpp"
+#include "python/python_values.hpp"
+
+#include <cstring>
+#include <memory>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <stdexcept>
+
+namespace py = pybind11;
+
+namespace vrn::host {
+
+namespace {
+
+// The game core's fractal, owned by one Python object. The engine holds it through this wrapper because
+// the class's type information lives in the game core; the object is made with the core's constructor
+// and destroyed through its own virtual destructor.
+struct Fractal
+{
+    std::unique_ptr<GkFractal> fractal = std::make_unique<GkFractal>();
+};
+
+// The game core's random generator as the game core registered it with the binding layer, found by the
+// type's name in the binding layer's shared registry: the engine never sees the class itself.
+GkRandom& randomFrom(py::handle object)
+{
+    if (object.is_none())
+        throw py::reference_cast_error();
+    for (const auto& [type, info] : py::detail::get_internals().registered_types_cpp) {
+        if (std::strcmp(type.name(), "8GkRandom") != 0)
+            continue;
+        py::detail::type_caster_generic caster(info);
+        if (caster.load(object, false) && caster.value != nullptr)
+            return *static_cast<GkRandom*>(caster.value);
+    }
+    throw py::type_error("a GkRandom object is required");
+}
+
+int hintByte(int hint)
+{
+    return hint & 0xFF;
+}
+
+void registerFractal(py::module_& extensions)
+{
+    py::class_<Fractal>(extensions, "GyFractal")
+        .def(py::init<>())
+        .def(
+            "fracInit",
+            [](Fractal& self, int w, int h, int grain, py::object rand, int flags, int fracXExp,
+               int fracYExp) {
+                self.fractal->fracInit(w, h, grain, randomFrom(rand), flags, nullptr, fracXExp, fracYExp);
+            },
+            py::arg("w"), py::arg("h"), py::arg("grain"), py::arg("rand"), py::arg("flags"),
+            py::arg("fracXExp") = 7, py::arg("fracYExp") = 6)
+        .def(
+            "fracInitRifts",
+            [](Fractal& self, int w, int h, int grain, py::object rand, int flags, Fractal& rifts,
+               int fracXExp, int fracYExp) {
+                self.fractal->fracInit(w, h, grain, randomFrom(rand), flags, rifts.fractal.get(), fracXExp,
+                                       fracYExp);
+            },
+            py::arg("w"), py::arg("h"), py::arg("grain"), py::arg("rand"), py::arg("flags"), py::arg("rifts"),
+            py::arg("fracXExp") = 7, py::arg("fracYExp") = 6)
+        .def(
+            "fracInitHints",
+            [](Fractal& self, int w, int h, int grain, py::object rand, int flags,
+               const std::vector<int>& hints, int fracXExp, int fracYExp) {
+                GkRandom& random = randomFrom(rand);
+                std::vector<int> bytes;
+                bytes.reserve(hints.size());
+                for (const int hint : hints)
+                    bytes.push_back(hintByte(hint));
+                self.fractal->fracInitHinted(w, h, grain, random, bytes.empty() ? nullptr : bytes.data(),
+                                             bytes.size(), flags, nullptr, fracXExp, fracYExp);
+            },
+            py::arg("w"), py::arg("h"), py::arg("grain"), py::arg("rand"), py::arg("flags"), py::arg("hints"),
+            py::arg("fracXExp") = 7, py::arg("fracYExp") = 6)
+        .def("getHeight", [](Fractal& self, int x, int y) { return self.fractal->getHeight(x, y); })
+        .def("getHeightFromPercent",
+             [](Fractal& self, int percent) { return self.fractal->getHeightFromPercent(percent); });
+}
+
+// A log or report name: str as UTF-8, bytes as they are.
+std::string nameText(py::handle name)
+{
+    if (PyBytes_Check(name.ptr()))
+        return PyBytes_AS_STRING(name.ptr());
+    if (PyUnicode_Check(name.ptr()))
+        return toNarrowString(name);
+    throw py::type_error("a str or bytes name is required");
+}
+
+py::str getText(const TextStore& texts, py::handle key, py::iterable args)
+{
+    std::vector<TextArg> values;
+    for (py::handle item : args) {
+        if (PyLong_Check(item.ptr())) {
+            const long long value = PyLong_AsLongLong(item.ptr());
+            if (value == -1 && PyErr_Occurred() != nullptr)
+                throw py::error_already_set();
+            values.emplace_back(static_cast<std::int64_t>(value));
+        } else if (PyFloat_Check(item.ptr())) {
+            values.emplace_back(PyFloat_AsDouble(item.ptr()));
+        } else {
+            values.emplace_back(toWideText(item));
+        }
+    }
+    return pyUnicodeFromWide(texts.formatText(toWideText(key), TextStore::toFormatArgs(values)));
+}
+
+void writeLog(PythonServices& services, py::handle name, py::handle text)
+{
+    const std::string file = nameText(name);
+    if (PyBytes_Check(text.ptr())) {
+        services.logBytes(file, std::string_view(PyBytes_AS_STRING(text.ptr()),
+                                                 static_cast<std::size_t>(PyBytes_GET_SIZE(text.ptr()))));
+        return;
+    }
+    if (!PyUnicode_Check(text.ptr()))
+        return;
+    Py_ssize_t size = 0;
+    const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+    if (utf8 == nullptr) {
+        PyErr_Clear();
+        return;
+    }
+    services.logBytes(file, std::string_view(utf8, std::strlen(utf8)));
+}
+
+void registerHostFunctions(py::module_& vrnhost, PythonServices& services)
+{
+    vrnhost.def("get_text", [&services](py::object key, py::iterable args) {
+        return getText(services.textStore(), key, args);
+    });
+    vrnhost.def("get_object_text", [&services](py::object key, int form) {
+        std::wstring text = toWideText(key);
+        text.resize(std::wcslen(text.c_str()));
+        return pyUnicodeFromWide(services.textStore().formText(text, static_cast<std::uint32_t>(form)));
+    });
+    vrnhost.def("unimplemented", [](py::object name) { recordUnimplemented(nameText(name).c_str()); });
+    vrnhost.def("log", [&services](py::object name, py::object text) { writeLog(services, name, text); });
+}
+
+py::module_ existingModule(const char* name)
+{
+    PyObject* module = PyImport_AddModule(name);
+    if (module == nullptr)
+        throw py::error_already_set();
+    return py::reinterpret_borrow<py::module_>(module);
+}
+
+// The engine's modules in installation order.
+const EmbeddedModule* engineModules(std::size_t& count)
+{
+    static const EmbeddedModule modules[] = {
+        {"vrnengine", embeddedPythonSource("vrnengine")},
+    };
+    count = std::size(modules);
+    return modules;
+}
+
+} // namespace
+
+void installEmbeddedModules(std::span<const EmbeddedModule> modules)
+{
+    for (const EmbeddedModule& module : modules) {
+        const std::string file = std::string(module.name) + ".py";
+        PyObject* code = module.source != nullptr ? Py_CompileStringExFlags(module.source, file.c_str(),
+                                                                            Py_file_input, nullptr, -1)
+                                                  : nullptr;
+        PyObject* installed =
+            code != nullptr ? PyImport_ExecCodeModuleEx(module.name, code, file.c_str()) : nullptr;
+        Py_XDECREF(code);
+        if (installed == nullptr) {
+            printPendingPythonError();
+            throw std::runtime_error(file + " failed");
+        }
+        Py_DECREF(installed);
+    }
+}
+
+void registerEngineClasses(PythonServices& services)
+{
+    try {
+        py::module_ extensions = existingModule("GkPythonExtensions");
+        registerFractal(extensions);
+        py::module_ vrnhost = existingModule("vrnhost");
+        registerHostFunctions(vrnhost, services);
+    } catch (py::error_already_set& error) {
+        printPythonError(error);
+        throw std::runtime_error("registering the engine's Python classes failed");
+    }
+    std::size_t count = 0;
+    const EmbeddedModule* modules = engineModules(count);
+    installEmbeddedModules(std::span<const EmbeddedModule>(modules, count));
+}
+
+} // namespace vrn::host

@@ -1,0 +1,25 @@
+#pragma once
+// The engine's Python classes and functions on top of the game core's: GyFractal in GkPythonExtensions,
+// the text, log and report functions of vrnhost, and the engine's own modules, run from their embedded
+// text. Called once after PythonHost::start, on the main thread.
+#include "python/python_services.hpp"
+
+#include <span>
+
+namespace vrn::host {
+
+struct EmbeddedModule
+{
+    const char* name;   // the module's name; Python sees the file name "<name>.py"
+    const char* source; // the module's text
+};
+
+// Registers everything and installs the engine's modules in order. Throws std::runtime_error
+// "<name>.py failed" at the first module that fails (after printing its traceback); later modules are
+// then not installed.
+void registerEngineClasses(PythonServices& services);
+
+// Installs modules in order, stopping at the first that fails to compile or run, as above.
+void installEmbeddedModules(std::span<const EmbeddedModule> modules);
+
+} // namespace vrn::host

@@ -1,0 +1,63 @@
+#include "python/game_python.hpp"
+
+#include "platform/text.hpp"
+#include "python/engine_classes.hpp"
+#include "python/python_error.hpp"
+#include "python/python_values.hpp"
+
+#include <pybind11/pybind11.h>
+
+namespace py = pybind11;
+
+namespace vrn::host {
+
+bool initGamePython(PythonHost& host, PythonServices& services, const std::filesystem::path& pythonHome,
+                    const std::optional<std::filesystem::path>& modFolder, bool modGivenAbsolute)
+{
+    host.start(pathWide(pythonHome));
+    registerEngineClasses(services);
+    if (modFolder && modGivenAbsolute)
+        createModFolderModule(*modFolder);
+    host.call("GkAppInterface", "init", nullptr);
+    return true;
+}
+
+void createModFolderModule(const std::filesystem::path& modFolder)
+{
+    // Built as an object rather than as Python text, so no folder name can change the code that runs.
+    try {
+        py::module_ module = py::reinterpret_steal<py::module_>(PyModule_New("GkModFolder"));
+        if (!module)
+            throw py::error_already_set();
+        const std::string folder = pathUtf8(modFolder);
+        PyObject* text =
+            PyUnicode_DecodeFSDefaultAndSize(folder.data(), static_cast<Py_ssize_t>(folder.size()));
+        if (text == nullptr)
+            throw py::error_already_set();
+        module.attr("modFolder") = py::reinterpret_steal<py::object>(text);
+        py::module_::import("sys").attr("modules")["GkModFolder"] = module;
+    } catch (py::error_already_set& error) {
+        printPythonError(error);
+    }
+}
+
+void printScriptIndexSize(const PythonHost& host, std::FILE* stream)
+{
+    std::fprintf(stream, "  (%zu game scripts indexed)\n", host.scripts().size());
+}
+
+bool callScriptFunction(const char* module, const char* function, std::string& error)
+{
+    try {
+        py::module_::import(module).attr(function)();
+        return true;
+    } catch (py::error_already_set& failure) {
+        error = failure.what();
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    PyErr_Clear();
+    return false;
+}
+
+} // namespace vrn::host

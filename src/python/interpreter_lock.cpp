@@ -1,0 +1,32 @@
+#include "python/interpreter_lock.hpp"
+
+#include <Python.h>
+
+namespace vrn::host {
+
+void* releaseInterpreterLock()
+{
+    return Py_IsInitialized() ? PyEval_SaveThread() : nullptr;
+}
+
+void retakeInterpreterLock(void* savedState)
+{
+    if (savedState != nullptr)
+        PyEval_RestoreThread(static_cast<PyThreadState*>(savedState));
+}
+
+InterpreterLockHold::InterpreterLockHold()
+{
+    if (Py_IsInitialized()) {
+        state = static_cast<int>(PyGILState_Ensure());
+        held = true;
+    }
+}
+
+InterpreterLockHold::~InterpreterLockHold()
+{
+    if (held)
+        PyGILState_Release(static_cast<PyGILState_STATE>(state));
+}
+
+} // namespace vrn::host

@@ -1,0 +1,26 @@
+#pragma once
+// What the engine's Python functions need of the root interface: its text store and its log files. The
+// root interface provides them; tests give their own.
+#include "host/iface/text_store.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace vrn::host {
+
+class PythonServices
+{
+public:
+    virtual const TextStore& textStore() const = 0;
+    // Appends raw bytes to the named log file of the log folder (a name that is not a plain file name
+    // stays out of other folders; without a log folder nothing is written).
+    virtual void logBytes(const std::string& file, std::string_view bytes) = 0;
+
+protected:
+    PythonServices() = default;
+    PythonServices(const PythonServices&) = default;
+    PythonServices& operator=(const PythonServices&) = default;
+    ~PythonServices() = default;
+};
+
+} // namespace vrn::host

@@ -1,0 +1,39 @@
+#pragma once
+// Python objects to the engine's values and back, wherever the engine's native functions meet Python.
+// Wide text is UTF-16 code units; narrow text is UTF-8. Everything runs with the interpreter lock held.
+#include "gamecore/sdk/GkForward.h"
+#include "host/iface/text_store.hpp"
+
+#include <pybind11/pybind11.h>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vrn::host {
+
+// A str's UTF-16 code units, embedded U+0000 and unpaired surrogates included.
+std::wstring wideFromPyUnicode(PyObject* text);
+// A new str from UTF-16 code units (unpaired surrogates kept).
+pybind11::str pyUnicodeFromWide(std::wstring_view text);
+
+// str: all its code units; bytes: each byte up to the first zero widened to the unit of the same value;
+// None: empty; anything else: its str(). A failing str() raises the Python error as error_already_set.
+std::wstring toWideString(pybind11::handle object);
+// As toWideString, except that None becomes the text "None".
+std::wstring toWideText(pybind11::handle object);
+// bytes: up to the first zero byte; int (bool included): its decimal text; anything else: toWideString,
+// cut at its first U+0000, as UTF-8.
+std::string toNarrowString(pybind11::handle object);
+// A sequence's items: str and bytes as wide text, floats as doubles, anything else as a 64-bit integer
+// (pybind11's cast error when it does not convert). None and non-sequences give an empty list.
+std::vector<TextArg> toTextArgs(pybind11::handle object);
+// (owner, id) of the unit, (-1, -1) for none.
+pybind11::tuple unitTuple(GkUnit* unit);
+// Hands the caught error back to Python and prints its traceback on sys.stderr.
+void printPythonError(pybind11::error_already_set& error);
+
+// A str, or bytes decoded as UTF-8, into UTF-16 code units; false (out unchanged, error cleared) for
+// anything else or a null object.
+bool pyToWString(PyObject* object, std::wstring& out);
+
+} // namespace vrn::host
