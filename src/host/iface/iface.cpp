@@ -1,1 +1,0 @@
-// The engine interfaces for the game core.
