@@ -1,6 +1,8 @@
 #include "host/iface/path_search.hpp"
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace vrn::host {
@@ -13,6 +15,11 @@ constexpr int neighbourX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr int neighbourY[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int orthogonalNeighbours[4] = {1, 3, 4, 6};
 constexpr int allNeighbours[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// A four-way heap: half the depth of a binary one, and the four children of an entry share a cache line.
+// The keys (total, sequence) are all distinct, so the order in which nodes come off does not depend on
+// the heap's shape.
+constexpr std::size_t heapArity = 4;
 
 PathNode blankNode(std::int32_t x, std::int32_t y)
 {
@@ -42,9 +49,12 @@ int ZAStar::heuristicTo(int x, int y) const
 void ZAStar::reset()
 {
     // Only what the last search touched is dirty; a short search on a big map stays cheap to undo.
+    static_assert(offsetof(PathNode, totalCost) == 2 * sizeof(std::int32_t));
     for (std::uint32_t index : touched_) {
+        // Everything after the coordinates goes back to zero; only the list state is not zero when blank.
         PathNode& node = nodes_[index];
-        node = blankNode(node.x, node.y);
+        std::memset(&node.totalCost, 0, sizeof(PathNode) - offsetof(PathNode, totalCost));
+        node.listState = untouched;
         heapPos_[index] = -1;
     }
     touched_.clear();
@@ -103,10 +113,11 @@ bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool ort
                 PathNode& node = nodes_[entry.node];
                 node.heuristicCost = heuristicTo(node.x, node.y);
                 node.totalCost = node.knownCost + node.heuristicCost;
-                entry.total = node.totalCost;
+                entry.totalKey = totalKeyOf(node.totalCost);
             }
-            for (std::size_t position = heap_.size() / 2; position-- > 0;)
-                siftDown(position);
+            if (heap_.size() > 1)
+                for (std::size_t position = (heap_.size() - 2) / heapArity + 1; position-- > 0;)
+                    siftDown(position);
         }
         return searchLoop();
     }
@@ -174,6 +185,16 @@ void ZAStar::expand(PathNode* parent)
 {
     const int* order = orthogonalOnly_ ? orthogonalNeighbours : allNeighbours;
     const int count = orthogonalOnly_ ? 4 : 8;
+    // The callbacks read every neighbour's record; ask for the rows above and below early (the
+    // current row was just near the parent). Off-grid addresses are never loaded: prefetches do not fault.
+    const std::size_t row = static_cast<std::size_t>(width_);
+    const PathNode* centre = parent;
+    if (parent->y > 0)
+        for (int dx = -1; dx <= 1; ++dx)
+            __builtin_prefetch(centre - row + dx);
+    if (parent->y + 1 < height_)
+        for (int dx = -1; dx <= 1; ++dx)
+            __builtin_prefetch(centre + row + dx);
     for (int i = 0; i < count; ++i) {
         int x = parent->x + neighbourX[order[i]];
         int y = parent->y + neighbourY[order[i]];
@@ -267,7 +288,7 @@ void ZAStar::push(PathNode* node)
 {
     node->listState = open;
     const std::uint32_t index = indexOf(node);
-    heap_.push_back(HeapEntry{node->totalCost, index, ++sequenceCounter_});
+    heap_.push_back(HeapEntry{~++sequenceCounter_, totalKeyOf(node->totalCost), index});
     heapPos_[index] = static_cast<std::int32_t>(heap_.size() - 1);
     siftUp(heap_.size() - 1);
     if (callbacks_.notifyList != nullptr)
@@ -278,8 +299,8 @@ void ZAStar::rekey(PathNode* node)
 {
     const std::uint32_t index = indexOf(node);
     HeapEntry& entry = heap_[static_cast<std::size_t>(heapPos_[index])];
-    entry.total = node->totalCost;
-    entry.sequence = ++sequenceCounter_;
+    entry.totalKey = totalKeyOf(node->totalCost);
+    entry.order = ~++sequenceCounter_;
     siftUp(static_cast<std::size_t>(heapPos_[index]));
     siftDown(static_cast<std::size_t>(heapPos_[index]));
 }
@@ -289,34 +310,34 @@ void ZAStar::popFront()
     heapPos_[heap_.front().node] = -1;
     const HeapEntry last = heap_.back();
     heap_.pop_back();
-    if (heap_.empty())
+    const std::size_t size = heap_.size();
+    if (size == 0)
         return;
-    place(0, last);
-    siftDown(0);
-}
-
-namespace {
-
-// Lower totals first; among equal totals the newest stamp first.
-inline bool before(std::int32_t totalA, std::uint64_t sequenceA, std::int32_t totalB, std::uint64_t sequenceB)
-{
-    return totalA < totalB || (totalA == totalB && sequenceA > sequenceB);
-}
-
-} // namespace
-
-void ZAStar::place(std::size_t position, const HeapEntry& entry)
-{
-    heap_[position] = entry;
-    heapPos_[entry.node] = static_cast<std::int32_t>(position);
+    // The hole left at the top sinks along the smallest children to a leaf, and the last entry rises
+    // from there: fewer comparisons than sinking the last entry from the top, same resulting order.
+    std::size_t hole = 0;
+    for (;;) {
+        const std::size_t first = heapArity * hole + 1;
+        if (first >= size)
+            break;
+        const std::size_t end = first + heapArity < size ? first + heapArity : size;
+        std::size_t best = first;
+        for (std::size_t child = first + 1; child < end; ++child)
+            if (before(heap_[child], heap_[best]))
+                best = child;
+        place(hole, heap_[best]);
+        hole = best;
+    }
+    heap_[hole] = last;
+    siftUp(hole);
 }
 
 void ZAStar::siftUp(std::size_t position)
 {
     const HeapEntry entry = heap_[position];
     while (position > 0) {
-        const std::size_t parent = (position - 1) / 2;
-        if (!before(entry.total, entry.sequence, heap_[parent].total, heap_[parent].sequence))
+        const std::size_t parent = (position - 1) / heapArity;
+        if (!before(entry, heap_[parent]))
             break;
         place(position, heap_[parent]);
         position = parent;
@@ -329,16 +350,18 @@ void ZAStar::siftDown(std::size_t position)
     const std::size_t size = heap_.size();
     const HeapEntry entry = heap_[position];
     for (;;) {
-        std::size_t child = 2 * position + 1;
-        if (child >= size)
+        const std::size_t first = heapArity * position + 1;
+        if (first >= size)
             break;
-        if (child + 1 < size &&
-            before(heap_[child + 1].total, heap_[child + 1].sequence, heap_[child].total, heap_[child].sequence))
-            ++child;
-        if (!before(heap_[child].total, heap_[child].sequence, entry.total, entry.sequence))
+        const std::size_t last = first + heapArity < size ? first + heapArity : size;
+        std::size_t best = first;
+        for (std::size_t child = first + 1; child < last; ++child)
+            if (before(heap_[child], heap_[best]))
+                best = child;
+        if (!before(heap_[best], entry))
             break;
-        place(position, heap_[child]);
-        position = child;
+        place(position, heap_[best]);
+        position = best;
     }
     place(position, entry);
 }

@@ -68,12 +68,23 @@ public:
 
 private:
     // The open list keeps its keys beside the node index, so ordering never touches the node records.
+    // The key is laid out so that one unsigned 128-bit comparison orders it: the total (sign flipped so
+    // negative totals sort first) above the complement of the sequence stamp (newest first).
     struct HeapEntry
     {
-        std::int32_t total;
+        std::uint64_t order;      // ~sequence
+        std::uint32_t totalKey;   // total ^ 0x80000000
         std::uint32_t node;
-        std::uint64_t sequence;
     };
+
+    static std::uint32_t totalKeyOf(std::int32_t total)
+    {
+        return static_cast<std::uint32_t>(total) ^ 0x80000000u;
+    }
+    __extension__ using Key = unsigned __int128;
+    static Key keyOf(const HeapEntry& entry) { return (static_cast<Key>(entry.totalKey) << 64) | entry.order; }
+    // Lower totals first; among equal totals the newest stamp first.
+    static bool before(const HeapEntry& a, const HeapEntry& b) { return keyOf(a) < keyOf(b); }
 
     bool inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
     std::uint32_t indexOf(const PathNode* node) const
@@ -93,7 +104,11 @@ private:
     void popFront();
     void siftUp(std::size_t position);
     void siftDown(std::size_t position);
-    void place(std::size_t position, const HeapEntry& entry);
+    void place(std::size_t position, const HeapEntry& entry)
+    {
+        heap_[position] = entry;
+        heapPos_[entry.node] = static_cast<std::int32_t>(position);
+    }
 
     int width_ = 0;
     int height_ = 0;
