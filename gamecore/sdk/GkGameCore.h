@@ -1,0 +1,23 @@
+#pragma once
+// Everything of the game-core boundary: the engine interfaces the core calls, the core's exported
+// classes and the records both share.
+#include "CLinkList.h"
+#include "GkDLLEngineIFaceBase.h"
+#include "GkDLLEntityIFaceBase.h"
+#include "GkDLLInterfaceIFaceBase.h"
+#include "GkDLLPythonIFaceBase.h"
+#include "GkDLLSymbolIFaces.h"
+#include "GkDLLUtilityIFaceBase.h"
+#include "GkDLLXmlIFaceBase.h"
+#include "GkDLLZAStarIFaceBase.h"
+#include "GkFractal.h"
+#include "GkGame.h"
+#include "GkGlobals.h"
+#include "GkInfos.h"
+#include "GkInitCore.h"
+#include "GkMap.h"
+#include "GkPlayer.h"
+#include "GkScreens.h"
+#include "GkTypes.h"
+#include "GkWString.h"
+#include "ZDataStreamBase.h"

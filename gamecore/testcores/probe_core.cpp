@@ -1,0 +1,43 @@
+// Probe functions of a test game core: each calls one of the Windows-named imports, so a test can see
+// what the engine's redirection answers.
+#include "gamecore/shim/win_shim.h"
+
+extern "C" {
+
+int vrnProbeMessageBoxA(const char* text, const char* caption, UINT style)
+{
+    return MessageBoxA(nullptr, text, caption, style);
+}
+
+int vrnProbeMessageBoxW(const wchar_t* text, const wchar_t* caption, UINT style)
+{
+    return MessageBoxW(nullptr, text, caption, style);
+}
+
+LPTOP_LEVEL_EXCEPTION_FILTER vrnProbeSetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter)
+{
+    return SetUnhandledExceptionFilter(filter);
+}
+
+// Through a function pointer, so the call goes through a global-data slot rather than the call table.
+UINT (*const vrnProbeGetACPAddress)() = &GetACP;
+
+UINT vrnProbeGetACP()
+{
+    return vrnProbeGetACPAddress();
+}
+
+DWORD vrnProbeGetModuleFileNameA(HMODULE module, char* buffer, DWORD size, DWORD* lastError)
+{
+    const DWORD written = GetModuleFileNameA(module, buffer, size);
+    *lastError = GetLastError();
+    return written;
+}
+
+DWORD vrnProbeGetModuleFileNameW(HMODULE module, wchar_t* buffer, DWORD size, DWORD* lastError)
+{
+    const DWORD written = GetModuleFileNameW(module, buffer, size);
+    *lastError = GetLastError();
+    return written;
+}
+}
