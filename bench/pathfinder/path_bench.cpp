@@ -72,12 +72,12 @@ int heuristic(int x, int y, int destX, int destY)
 }
 
 // The host's callbacks, as the game core writes them.
-int stepValid(PathNode*, PathNode* node, int, ZAStar::Data, ZAStar*)
+int stepValid(PathNode*, PathNode* node, int, ZAStar::Data, GkAStarState*)
 {
     return terrain->cost[static_cast<std::size_t>(node->y * terrain->width + node->x)] != 0;
 }
 
-int stepCost(PathNode*, PathNode* node, int, ZAStar::Data, ZAStar*)
+int stepCost(PathNode*, PathNode* node, int, ZAStar::Data, GkAStarState*)
 {
     return terrain->cost[static_cast<std::size_t>(node->y * terrain->width + node->x)];
 }
@@ -205,7 +205,7 @@ void hostSearch(benchmark::State& state)
     callbacks.stepValid = stepValid;
     callbacks.stepCost = stepCost;
     ZAStar search;
-    search.initialize(size.width, size.height, false, false, callbacks, 0);
+    search.initialize(size.width, size.height, false, false, callbacks, nullptr);
     std::size_t query = 0;
     long long total = 0;
     for (auto _ : state) {
@@ -248,7 +248,7 @@ bool sameCosts()
         callbacks.stepValid = stepValid;
         callbacks.stepCost = stepCost;
         ZAStar host;
-        host.initialize(size.width, size.height, false, false, callbacks, 0);
+        host.initialize(size.width, size.height, false, false, callbacks, nullptr);
         TextbookAStar<false> textbook(size.width, size.height, plotValid, plotCost, heuristic);
         TextbookAStar<true> closedSet(size.width, size.height, plotValid, plotCost, heuristic);
         for (const auto& [start, dest] : map.queries) {

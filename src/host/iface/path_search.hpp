@@ -11,14 +11,14 @@ namespace vrn::host {
 
 // One search state. The game core holds it only as an opaque handle; the node records are shared with
 // its callbacks, which read and write them directly.
-class ZAStar
+class ZAStar final : public GkAStarState
 {
 public:
-    using Data = std::uint64_t;
-    using DestValidFn = int (*)(int x, int y, Data data, ZAStar* state);
-    using HeuristicFn = int (*)(int x, int y, int destX, int destY);
-    using StepFn = int (*)(PathNode* parent, PathNode* node, int kind, Data data, ZAStar* state);
-    using NotifyFn = void (*)(PathNode* parent, PathNode* node, int kind, Data data, ZAStar* state);
+    using Data = const void*;
+    using DestValidFn = GkAStarDestValidFunc;
+    using HeuristicFn = GkAStarHeuristicFunc;
+    using StepFn = GkAStarStepFunc;
+    using NotifyFn = GkAStarNotifyFunc;
 
     struct Callbacks
     {
@@ -115,14 +115,14 @@ private:
     bool wrapX_ = false;
     bool wrapY_ = false;
     Callbacks callbacks_;
-    Data data_ = 0;
+    Data data_ = nullptr;
     int startX_ = -1;
     int startY_ = -1;
     int destX_ = -1;
     int destY_ = -1;
     int info_ = 0;
     bool orthogonalOnly_ = false;
-    Data searchData_ = 0;
+    Data searchData_ = nullptr;
     bool searchValid_ = false;
     PathNode* lastNode_ = nullptr;
     PathNode* unexpanded_ = nullptr; // the goal that ended the last search, closed but not expanded

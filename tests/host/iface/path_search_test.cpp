@@ -35,12 +35,12 @@ struct World
 
 World* worldOf(ZAStar::Data data)
 {
-    return reinterpret_cast<World*>(static_cast<std::uintptr_t>(data));
+    return const_cast<World*>(static_cast<const World*>(data));
 }
 
 ZAStar::Data dataOf(World& world)
 {
-    return static_cast<ZAStar::Data>(reinterpret_cast<std::uintptr_t>(&world));
+    return &world;
 }
 
 std::string where(const PathNode* node)
@@ -48,7 +48,7 @@ std::string where(const PathNode* node)
     return node == nullptr ? std::string("-") : std::to_string(node->x) + "," + std::to_string(node->y);
 }
 
-int destValid(int x, int y, ZAStar::Data data, ZAStar*)
+int destValid(int x, int y, ZAStar::Data data, GkAStarState*)
 {
     World* world = worldOf(data);
     if (world->logging)
@@ -56,7 +56,7 @@ int destValid(int x, int y, ZAStar::Data data, ZAStar*)
     return !(x == world->refusedDestX && y == world->refusedDestY);
 }
 
-int stepValid(PathNode* parent, PathNode* node, int, ZAStar::Data data, ZAStar*)
+int stepValid(PathNode* parent, PathNode* node, int, ZAStar::Data data, GkAStarState*)
 {
     World* world = worldOf(data);
     if (world->logging)
@@ -64,7 +64,7 @@ int stepValid(PathNode* parent, PathNode* node, int, ZAStar::Data data, ZAStar*)
     return world->cost.empty() || world->at(node->x, node->y) > 0;
 }
 
-int stepCost(PathNode*, PathNode* node, int, ZAStar::Data data, ZAStar*)
+int stepCost(PathNode*, PathNode* node, int, ZAStar::Data data, GkAStarState*)
 {
     World* world = worldOf(data);
     return world->cost.empty() ? 1 : world->at(node->x, node->y);
@@ -84,7 +84,7 @@ int chebyshevHeuristic(int x, int y, int destX, int destY)
     return std::max(wrappedDistance(x, destX, w.width, w.wrapX), wrappedDistance(y, destY, w.height, w.wrapY));
 }
 
-void notifyChild(PathNode* parent, PathNode* node, int kind, ZAStar::Data data, ZAStar*)
+int notifyChild(PathNode* parent, PathNode* node, int kind, ZAStar::Data data, GkAStarState*)
 {
     World* world = worldOf(data);
     if (kind == ZAStar::childPropagated)
@@ -93,13 +93,15 @@ void notifyChild(PathNode* parent, PathNode* node, int kind, ZAStar::Data data, 
         ++world->closedImprovements;
     if (world->logging)
         world->log.push_back("child" + std::to_string(kind) + " " + where(parent) + ">" + where(node));
+    return 0;
 }
 
-void notifyList(PathNode*, PathNode* node, int kind, ZAStar::Data data, ZAStar*)
+int notifyList(PathNode*, PathNode* node, int kind, ZAStar::Data data, GkAStarState*)
 {
     World* world = worldOf(data);
     if (world->logging)
         world->log.push_back("list" + std::to_string(kind) + " " + where(node));
+    return 0;
 }
 
 ZAStar::Callbacks loggingCallbacks()
