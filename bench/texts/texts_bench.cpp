@@ -1,0 +1,223 @@
+// Stream throughput for plain values and for a save-like mix of values and strings, read and written
+// through the game core's interface; texts formatted per second. Goals: at least 1 GB/s for plain values,
+// under a microsecond for a text with one argument.
+#include "host/iface/game_text.hpp"
+#include "host/iface/memory_stream.hpp"
+#include "host/iface/text_store.hpp"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using vrn::host::MemoryStream;
+
+// The game core only knows the interface: keep the compiler from seeing the stream's type.
+ZDataStreamBase& asCore(MemoryStream& stream)
+{
+    ZDataStreamBase* core = &stream;
+    benchmark::DoNotOptimize(core);
+    return *core;
+}
+
+constexpr int plainValues = 1 << 20;
+
+void streamWriteInts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        MemoryStream stream;
+        ZDataStreamBase& core = asCore(stream);
+        for (int i = 0; i < plainValues; ++i)
+            core.writeInt(i);
+        benchmark::DoNotOptimize(stream.bytes().data());
+    }
+    state.SetBytesProcessed(state.iterations() * plainValues * 4);
+}
+BENCHMARK(streamWriteInts);
+
+// The same writes into a stream whose memory is already there: the stream's own cost, without the page
+// faults of fresh memory.
+void streamRewriteInts(benchmark::State& state)
+{
+    MemoryStream stream;
+    ZDataStreamBase& core = asCore(stream);
+    for (auto _ : state) {
+        core.rewind();
+        for (int i = 0; i < plainValues; ++i)
+            core.writeInt(i);
+        benchmark::DoNotOptimize(stream.bytes().data());
+    }
+    state.SetBytesProcessed(state.iterations() * plainValues * 4);
+}
+BENCHMARK(streamRewriteInts);
+
+void streamWriteIntArrays(benchmark::State& state)
+{
+    std::vector<int> values(plainValues);
+    for (int i = 0; i < plainValues; ++i)
+        values[static_cast<size_t>(i)] = i;
+    for (auto _ : state) {
+        MemoryStream stream;
+        ZDataStreamBase& core = asCore(stream);
+        for (int i = 0; i < plainValues; i += 64)
+            core.writeIntArray(64, values.data() + i);
+        benchmark::DoNotOptimize(stream.bytes().data());
+    }
+    state.SetBytesProcessed(state.iterations() * plainValues * 4);
+}
+BENCHMARK(streamWriteIntArrays);
+
+void streamReadInts(benchmark::State& state)
+{
+    MemoryStream stream;
+    for (int i = 0; i < plainValues; ++i)
+        stream.writeInt(i);
+    ZDataStreamBase& core = asCore(stream);
+    for (auto _ : state) {
+        core.rewind();
+        int sum = 0;
+        for (int i = 0; i < plainValues; ++i) {
+            int value;
+            core.readInt(&value);
+            sum += value;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(state.iterations() * plainValues * 4);
+}
+BENCHMARK(streamReadInts);
+
+// One unit or city as a game core would save it: scalars of every width, a few arrays and names.
+constexpr int saveRecords = 20000;
+
+void writeRecord(ZDataStreamBase& core, int i, const std::wstring& name, const std::string& tag)
+{
+    static const int plotYields[3] = {2, 1, 3};
+    static const bool flags[8] = {true, false, true, true, false, false, true, false};
+    static const float weights[4] = {0.5f, 1.5f, 2.5f, 3.5f};
+    core.writeInt(i);
+    core.writeInt(i * 7);
+    core.writeShort(static_cast<int16_t>(i));
+    core.writeByte(static_cast<uint8_t>(i));
+    core.writeBool((i & 1) != 0);
+    core.writeFloat(static_cast<float>(i) * 0.25f);
+    core.writeDouble(static_cast<double>(i) * 0.125);
+    core.writeIntArray(3, plotYields);
+    core.writeBoolArray(8, flags);
+    core.writeFloatArray(4, weights);
+    core.writeWString(name);
+    core.writeString(tag);
+}
+
+void readRecord(ZDataStreamBase& core, std::wstring& name, std::string& tag)
+{
+    int a, b, yields[3];
+    int16_t s;
+    uint8_t byte;
+    bool flag, flags[8];
+    float f, weights[4];
+    double d;
+    core.readInt(&a);
+    core.readInt(&b);
+    core.readShort(&s);
+    core.readByte(&byte);
+    core.readBool(&flag);
+    core.readFloat(&f);
+    core.readDouble(&d);
+    core.readIntArray(3, yields);
+    core.readBoolArray(8, flags);
+    core.readFloatArray(4, weights);
+    core.readWString(name);
+    core.readString(tag);
+    benchmark::DoNotOptimize(a + b + s + byte + flag + yields[2] + flags[3]);
+    benchmark::DoNotOptimize(f + weights[1] + d);
+}
+
+const std::wstring recordName = L"Settler of the Northern Reach";
+const std::string recordTag = "UNIT_SETTLER";
+
+void streamWriteSave(benchmark::State& state)
+{
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        MemoryStream stream;
+        ZDataStreamBase& core = asCore(stream);
+        for (int i = 0; i < saveRecords; ++i)
+            writeRecord(core, i, recordName, recordTag);
+        bytes += stream.size();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(streamWriteSave);
+
+void streamReadSave(benchmark::State& state)
+{
+    MemoryStream stream;
+    for (int i = 0; i < saveRecords; ++i)
+        writeRecord(stream, i, recordName, recordTag);
+    ZDataStreamBase& core = asCore(stream);
+    std::wstring name;
+    std::string tag;
+    for (auto _ : state) {
+        core.rewind();
+        for (int i = 0; i < saveRecords; ++i)
+            readRecord(core, name, tag);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(streamReadSave);
+
+vrn::host::TextStore& textStore()
+{
+    static vrn::host::TextStore store = [] {
+        vrn::host::TextStore made;
+        made.setTagExpander(vrn::host::expandGameTextTags);
+        made.addText("TXT_KEY_UNITS_LEFT", L"%d1 [NUM1:unit:units] left", nullptr, nullptr);
+        made.addText("TXT_KEY_CITY_FOUNDED", L"%s1_CITY_NAME was founded.", nullptr, nullptr);
+        made.addText("TXT_KEY_YIELD", L"%D1[ICON_FOOD] and %f2 gold[NEWLINE][BOLD]Total:[\\BOLD] %d3",
+                     nullptr, nullptr);
+        return made;
+    }();
+    return store;
+}
+
+void formatOneArgument(benchmark::State& state)
+{
+    const std::vector<vrn::host::TextArg> args = {int64_t{3}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(textStore().getText(L"TXT_KEY_UNITS_LEFT", args));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(formatOneArgument);
+
+void formatOneTextArgument(benchmark::State& state)
+{
+    const std::vector<vrn::host::TextArg> args = {std::wstring(L"Harrowgate")};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(textStore().getText(L"TXT_KEY_CITY_FOUNDED", args));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(formatOneTextArgument);
+
+void formatThreeArgumentsWithTags(benchmark::State& state)
+{
+    const std::vector<vrn::host::TextArg> args = {int64_t{2}, 1.5, int64_t{12}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(textStore().getText(L"TXT_KEY_YIELD", args));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(formatThreeArgumentsWithTags);
+
+void convertToMarkup(benchmark::State& state)
+{
+    const std::wstring text = L"[COLOR_REVERT]Harrowgate grows to size 5 (+2 food per turn).";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vrn::host::gameTextToMarkup(text));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(convertToMarkup);
+
+} // namespace
+
+BENCHMARK_MAIN();

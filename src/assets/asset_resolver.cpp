@@ -1,0 +1,338 @@
+#include "assets/asset_resolver.hpp"
+
+#include "platform/text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <fmt/format.h>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace vrn {
+namespace {
+
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// The lower-cased names of one folder, each mapped to its spelling on disk. Keys are lower case while
+// files keep the case they were installed with, so loose files are matched through this listing.
+using FolderListing = std::unordered_map<std::string, std::string>;
+
+FolderListing listFolder(const fs::path& folder)
+{
+    FolderListing listing;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().native();
+        std::string lower = toLowerAscii(name);
+        // Names that differ only in case: the all-lower-case one is the key's own spelling; among the
+        // others the smallest wins, so the choice does not depend on the listing order.
+        auto [slot, inserted] = listing.try_emplace(lower, name);
+        if (!inserted && slot->second != lower && (name == lower || name < slot->second))
+            slot->second = std::move(name);
+    }
+    return listing;
+}
+
+// Keys come from game and mod data, saves and peers: one that is absolute or climbs out with ".." would
+// read a file outside every layer, so it names nothing.
+bool escapesLayer(std::string_view key)
+{
+    if (!key.empty() && isSeparator(key.front()))
+        return true;
+    size_t start = 0;
+    while (start <= key.size()) {
+        size_t end = start;
+        while (end < key.size() && !isSeparator(key[end]))
+            ++end;
+        if (key.substr(start, end - start) == "..")
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool isRegularFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(fs::status(path, ec)) && !ec;
+}
+
+// The standard path extension (none for "." and ".." and for names whose only '.' leads), lower-cased.
+std::string lowerExtension(const fs::path& path)
+{
+    return toLowerAscii(toUtf8(path.extension()));
+}
+
+std::string fileNameOfKey(const std::string& key)
+{
+    const size_t slash = key.rfind('/');
+    return slash == std::string::npos ? key : key.substr(slash + 1);
+}
+
+} // namespace
+
+struct AssetResolver::Cache
+{
+    std::mutex mutex;
+    std::unordered_map<std::string, std::optional<Location>> lookups;
+    // Folder listings by the folder's path on disk; read-only once stored, so they are used unlocked.
+    std::unordered_map<std::string, std::shared_ptr<const FolderListing>> folders;
+};
+
+std::string AssetResolver::normalizeKey(std::string_view text)
+{
+    std::string key;
+    key.reserve(text.size());
+    for (const char c : text) {
+        if (isSeparator(c)) {
+            if (!key.empty() && key.back() != '/')
+                key += '/';
+        } else if (c >= 'A' && c <= 'Z') {
+            key += static_cast<char>(c - 'A' + 'a');
+        } else {
+            key += c;
+        }
+    }
+    if (key.size() >= 2 && key.starts_with("./"))
+        key.erase(0, 2);
+    if (key.size() >= 7 && key.starts_with("assets/"))
+        key.erase(0, 7);
+    return key;
+}
+
+AssetResolver::AssetResolver(const fs::path& gameFolder, const std::optional<fs::path>& modAssetFolder)
+    : cache(std::make_unique<Cache>())
+{
+    if (modAssetFolder)
+        addLayer(*modAssetFolder);
+    for (const char* folder : {"Iron Vale/Assets", "Graywatch/Assets", "Assets"}) {
+        const fs::path path = gameFolder / folder;
+        // A missing folder is no layer; any other failure of the query is the file system's error.
+        if (fs::is_directory(fs::status(path)))
+            addLayer(path);
+    }
+}
+
+AssetResolver::~AssetResolver() = default;
+
+void AssetResolver::addLayer(const fs::path& folder)
+{
+    std::vector<fs::path> archivePaths;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (isRegularFile(it->path()) && lowerExtension(it->path()) == ".zpk")
+            archivePaths.push_back(it->path());
+    }
+    std::sort(archivePaths.begin(), archivePaths.end());
+
+    Layer layer{folder, {}};
+    for (const fs::path& path : archivePaths)
+        layer.archives.push_back(ZpkArchive::open(path));
+    layers.push_back(std::move(layer));
+
+    std::lock_guard lock(cache->mutex);
+    cache->lookups.clear();
+    cache->folders.clear();
+}
+
+std::optional<fs::path> AssetResolver::findLooseFile(const fs::path& root, std::string_view key) const
+{
+    fs::path current = root;
+    size_t start = 0;
+    while (true) {
+        size_t end = start;
+        while (end < key.size() && !isSeparator(key[end]))
+            ++end;
+        const std::string_view segment = key.substr(start, end - start);
+        const bool last = end >= key.size();
+        if (segment.empty() || segment == ".") {
+            if (last)
+                return std::nullopt; // the key names a folder
+        } else {
+            const std::string folderText = current.native();
+            std::shared_ptr<const FolderListing> listing;
+            {
+                std::lock_guard lock(cache->mutex);
+                if (auto it = cache->folders.find(folderText); it != cache->folders.end())
+                    listing = it->second;
+            }
+            if (!listing) {
+                auto fresh = std::make_shared<const FolderListing>(listFolder(current));
+                std::lock_guard lock(cache->mutex);
+                listing = cache->folders.try_emplace(folderText, std::move(fresh)).first->second;
+            }
+            const auto match = listing->find(toLowerAscii(std::string(segment)));
+            if (match == listing->end())
+                return std::nullopt;
+            current /= match->second;
+        }
+        if (last)
+            break;
+        start = end + 1;
+    }
+    if (!isRegularFile(current))
+        return std::nullopt;
+    return current;
+}
+
+std::optional<AssetResolver::Location> AssetResolver::resolveKey(const std::string& key) const
+{
+    if (key.empty() || escapesLayer(key))
+        return std::nullopt;
+    {
+        std::lock_guard lock(cache->mutex);
+        if (auto it = cache->lookups.find(key); it != cache->lookups.end())
+            return it->second;
+    }
+
+    // Searched without the lock: two threads missing the same key both search, and the first to store
+    // its answer wins.
+    std::optional<Location> found;
+    for (uint64_t i = 0; i < layers.size() && !found; ++i) {
+        const Layer& layer = layers[i];
+        if (auto path = findLooseFile(layer.root, key)) {
+            found = Location{key, i, std::move(*path), nullptr, nullptr};
+            break;
+        }
+        for (const auto& archive : layer.archives) {
+            if (const ZpkArchive::Entry* entry = archive->find(key)) {
+                found = Location{key, i, {}, archive.get(), entry};
+                break;
+            }
+        }
+    }
+
+    std::lock_guard lock(cache->mutex);
+    return cache->lookups.try_emplace(key, std::move(found)).first->second;
+}
+
+std::optional<AssetResolver::Location> AssetResolver::resolve(std::string_view name) const
+{
+    return resolveKey(normalizeKey(name));
+}
+
+std::optional<AssetResolver::Location> AssetResolver::resolveTexture(const std::string& referencingPath,
+                                                                     std::string_view textureName) const
+{
+    const std::string key = normalizeKey(textureName);
+    if (key.empty())
+        return std::nullopt;
+
+    std::vector<std::string> candidates{key};
+    if (!(key.size() >= 4 && key.ends_with(".dds"))) {
+        const size_t slash = key.rfind('/');
+        const size_t dot = key.rfind('.');
+        const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+        candidates.push_back((hasExtension ? key.substr(0, dot) : key) + ".dds");
+    }
+
+    const size_t lastSlash = referencingPath.rfind('/');
+    const std::string folder =
+        lastSlash == std::string::npos ? std::string() : referencingPath.substr(0, lastSlash + 1);
+
+    for (const std::string& candidate : candidates) {
+        if (auto location = resolveKey(folder + fileNameOfKey(candidate)))
+            return location;
+    }
+    for (const std::string& candidate : candidates) {
+        if (auto location = resolveKey(candidate))
+            return location;
+    }
+    for (const char* shared : {"art/shared/", "art/interface/teamcolor/", "art/terrain/plottextures/"}) {
+        for (const std::string& candidate : candidates) {
+            if (auto location = resolveKey(shared + fileNameOfKey(candidate)))
+                return location;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<uint8_t> AssetResolver::read(const Location& location) const
+{
+    if (!location.archive)
+        return readFileBytes(location.path);
+
+    const ZpkArchive::Entry& entry = *location.entry;
+    const auto shortRead = [&] {
+        return std::runtime_error(
+            fmt::format("{}: short read of {}", pathUtf8(location.archive->path()), entry.name));
+    };
+    std::ifstream in(location.archive->path(), std::ios::binary | std::ios::ate);
+    if (!in) {
+        if (entry.size == 0)
+            return {};
+        throw shortRead();
+    }
+    // The stored range is checked against the file before anything is allocated for it.
+    const std::streamoff fileSize = in.tellg();
+    if (fileSize < 0 || uint64_t{entry.offset} + entry.size > static_cast<uint64_t>(fileSize))
+        throw shortRead();
+    std::vector<uint8_t> bytes(entry.size);
+    if (entry.size == 0)
+        return bytes;
+    in.seekg(entry.offset);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), entry.size))
+        throw shortRead();
+    return bytes;
+}
+
+std::vector<AssetResolver::Location> AssetResolver::findAll(std::string_view extension) const
+{
+    const std::string wanted = toLowerAscii(std::string(extension));
+    std::map<std::string, Location> found;
+
+    for (uint64_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = layers[i];
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(layer.root, fs::directory_options::none, ec), end;
+             !ec && it != end; it.increment(ec)) {
+            const fs::path& path = it->path();
+            if (!isRegularFile(path) || lowerExtension(path) != wanted)
+                continue;
+            std::string key = normalizeKey(toUtf8(path.lexically_relative(layer.root)));
+            found.try_emplace(key, Location{key, i, path, nullptr, nullptr});
+        }
+        for (const auto& archive : layer.archives) {
+            for (const ZpkArchive::Entry& entry : archive->entries()) {
+                std::string key = normalizeKey(entry.name);
+                // An entry named with ".." is never found by key either.
+                if (!key.ends_with(wanted) || escapesLayer(key))
+                    continue;
+                found.try_emplace(key, Location{key, i, {}, archive.get(), &entry});
+            }
+        }
+    }
+
+    std::vector<Location> result;
+    result.reserve(found.size());
+    for (auto& [key, location] : found)
+        result.push_back(std::move(location));
+    return result;
+}
+
+std::vector<fs::path> AssetResolver::roots() const
+{
+    std::vector<fs::path> result;
+    result.reserve(layers.size());
+    for (const Layer& layer : layers)
+        result.push_back(layer.root);
+    return result;
+}
+
+std::string AssetResolver::Location::displayName() const
+{
+    if (archive)
+        return pathUtf8(archive->path()) + ":" + key;
+    return pathUtf8(path);
+}
+
+} // namespace vrn

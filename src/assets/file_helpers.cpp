@@ -1,0 +1,46 @@
+#include "assets/file_helpers.hpp"
+
+#include "platform/text.hpp"
+
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace vrn {
+
+std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
+{
+    // A folder opens here as a stream, and its "size" can be anything: it is refused as unopenable.
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(path, ec))
+        in.open(path, std::ios::binary | std::ios::ate);
+    if (!in.is_open() || !in)
+        throw std::runtime_error("cannot open " + pathUtf8(path));
+    const std::streamoff size = in.tellg();
+    if (size < 0)
+        throw std::runtime_error("cannot read " + pathUtf8(path));
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw std::runtime_error("cannot read " + pathUtf8(path));
+    return bytes;
+}
+
+std::string toLowerAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// Paths are UTF-8 on disk, so the path's own bytes are its UTF-8 text; re-encoding through UTF-16 would
+// turn a stray byte into U+FFFD and give a key that no longer finds its file.
+std::string toUtf8(const std::filesystem::path& path)
+{
+    return pathUtf8(path);
+}
+
+} // namespace vrn

@@ -1,0 +1,91 @@
+#pragma once
+// Byte and character classes shared by the XML parser and the node tree.
+#include <array>
+#include <cstdint>
+#include <cwctype>
+
+namespace vrn::xml {
+
+enum ByteClass : uint8_t
+{
+    nameByte = 1,   // letters, digits, '_', ':', '-', '.'
+    spaceByte = 2,  // what std::isspace accepts in the default locale
+    markupByte = 4, // '<' and '&', which end a run of text
+};
+
+constexpr std::array<uint8_t, 256> makeByteClasses()
+{
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        const bool name = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '_' || c == ':' || c == '-' || c == '.';
+        const bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        classes[c] = static_cast<uint8_t>((name ? nameByte : 0) | (space ? spaceByte : 0) |
+                                          (c == '<' || c == '&' ? markupByte : 0));
+    }
+    return classes;
+}
+
+inline constexpr std::array<uint8_t, 256> byteClasses = makeByteClasses();
+
+inline bool isNameByte(uint8_t b)
+{
+    return byteClasses[b] & nameByte;
+}
+
+inline bool isSpaceByte(uint8_t b)
+{
+    return byteClasses[b] & spaceByte;
+}
+
+// std::iswspace, answered from the table for ASCII (where every locale agrees) so the common case
+// costs no library call.
+inline bool isWideSpace(wchar_t c)
+{
+    if (static_cast<uint32_t>(c) < 0x80)
+        return isSpaceByte(static_cast<uint8_t>(c));
+    return std::iswspace(static_cast<std::wint_t>(c)) != 0;
+}
+
+} // namespace vrn::xml
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vrn::xml {
+
+// The index of the first byte from pos on that equals a or b (size when there is none). nonAscii is set
+// when a byte from 0x80 up was passed on the way.
+inline uint64_t findEither(const uint8_t* data, uint64_t pos, uint64_t size, uint8_t a, uint8_t b,
+                           bool& nonAscii)
+{
+    unsigned high = 0;
+#if defined(__SSE2__)
+    const __m128i wantA = _mm_set1_epi8(static_cast<char>(a));
+    const __m128i wantB = _mm_set1_epi8(static_cast<char>(b));
+    while (size - pos >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const auto hits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, wantA), _mm_cmpeq_epi8(bytes, wantB))));
+        const auto tops = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        if (hits) {
+            const int at = __builtin_ctz(hits);
+            nonAscii = nonAscii || (tops & ((1u << at) - 1)) != 0 || high != 0;
+            return pos + static_cast<uint64_t>(at);
+        }
+        high |= tops;
+        pos += 16;
+    }
+#endif
+    for (; pos < size; ++pos) {
+        const uint8_t byte = data[pos];
+        if (byte == a || byte == b)
+            break;
+        high |= byte & 0x80u;
+    }
+    nonAscii = nonAscii || high != 0;
+    return pos;
+}
+
+} // namespace vrn::xml

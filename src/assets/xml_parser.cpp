@@ -1,0 +1,404 @@
+#include "assets/xml_parser.hpp"
+
+#include "assets/binary_reader.hpp"
+#include "assets/xml_chars.hpp"
+#include "assets/xml_node_arena.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fmt/format.h>
+
+namespace vrn {
+
+namespace {
+
+// One character from the bytes at pos, never reading at or past end. In UTF-8 mode a lead byte takes
+// its follow bytes whatever their high bits (old files hold broken sequences that must still load), and
+// anything beyond the 16-bit range the text model holds becomes '?'.
+inline wchar_t decodeChar(const uint8_t* data, uint64_t& pos, uint64_t end, bool utf8)
+{
+    const uint8_t lead = data[pos++];
+    if (!utf8 || lead < 0x80)
+        return static_cast<wchar_t>(lead);
+    uint32_t value;
+    int follow;
+    if (lead < 0xC0) {
+        value = lead & 0x3F;
+        follow = 0;
+    } else if (lead < 0xE0) {
+        value = lead & 0x1F;
+        follow = 1;
+    } else if (lead < 0xF0) {
+        value = lead & 0x0F;
+        follow = 2;
+    } else {
+        value = lead & 0x07;
+        follow = 3;
+    }
+    for (; follow > 0 && pos < end; --follow)
+        value = (value << 6) | (data[pos++] & 0x3F);
+    return value >= 0x10000 ? L'?' : static_cast<wchar_t>(value);
+}
+
+inline void decodeRange(const uint8_t* data, uint64_t begin, uint64_t end, bool utf8, std::wstring& out)
+{
+    while (begin < end)
+        out.push_back(decodeChar(data, begin, end, utf8));
+}
+
+inline int digitValue(uint8_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// A numeric reference's digits as the C library's strtoul reads them with a 32-bit unsigned long: white
+// space, a sign and (base 16) a "0x" prefix are accepted, reading stops at the first unsuitable byte,
+// no digits give 0, overflow saturates, and a minus sign negates modulo 2^32.
+uint32_t readUnsigned32(std::string_view text, int base)
+{
+    size_t i = 0;
+    while (i < text.size() && xml::isSpaceByte(static_cast<uint8_t>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (base == 16 && i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+        digitValue(static_cast<uint8_t>(text[i + 2])) < 16)
+        i += 2;
+    uint32_t value = 0;
+    bool overflow = false;
+    for (; i < text.size(); ++i) {
+        const int digit = digitValue(static_cast<uint8_t>(text[i]));
+        if (digit >= base)
+            break;
+        const uint64_t next = uint64_t{value} * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+        if (next > 0xFFFFFFFFu)
+            overflow = true;
+        else
+            value = static_cast<uint32_t>(next);
+    }
+    if (overflow)
+        return 0xFFFFFFFFu;
+    return negative ? static_cast<uint32_t>(0u - value) : value;
+}
+
+} // namespace
+
+bool XmlParser::parseDocument(std::unique_ptr<XmlNode>& document, std::string& error) noexcept
+{
+    try {
+        std::unique_ptr<XmlNode> root = XmlNodeArena::newDocument();
+        if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+            position = 3;
+            utf8 = true;
+        }
+        parseContent(*root);
+        document = std::move(root);
+        return true;
+    } catch (const std::exception& fault) {
+        // The partial tree is already gone, so even an exhausted allocation leaves room for the text.
+        document.reset();
+        const auto* located = dynamic_cast<const ParseError*>(&fault);
+        try {
+            error = fmt::format("{} (byte {})", fault.what(), located ? located->offset : position);
+        } catch (const std::exception&) {
+            error.clear();
+        }
+        return false;
+    }
+}
+
+bool parseXml(std::span<const uint8_t> bytes, std::unique_ptr<XmlNode>& document, std::string& error) noexcept
+{
+    XmlParser parser(bytes);
+    return parser.parseDocument(document, error);
+}
+
+void XmlParser::fail(const char* message) const
+{
+    throw ParseError(message, position);
+}
+
+void XmlParser::skipSpace()
+{
+    while (position < size && xml::isSpaceByte(data[position]))
+        ++position;
+}
+
+std::string_view XmlParser::parseName()
+{
+    const uint64_t start = position;
+    while (position < size && xml::isNameByte(data[position]))
+        ++position;
+    if (position <= start)
+        fail("expected a name");
+    return {reinterpret_cast<const char*>(data + start), position - start};
+}
+
+// The elements still open while parsing. Children are gathered on one stack and handed to their parent
+// when it closes, so each children vector is allocated once at its final size. The stack owns what it
+// holds, so a failed parse destroys every node made so far (before the document frees their memory).
+struct XmlParser::Tree
+{
+    XmlNodeArena& arena;
+    XmlNode* node;                                  // the innermost open node
+    std::vector<std::unique_ptr<XmlNode>> children; // children of every open node, innermost last
+    std::vector<size_t> firstChild;                 // per open node, where its children begin
+
+    void close()
+    {
+        const size_t first = firstChild.back();
+        node->children.reserve(children.size() - first);
+        for (size_t i = first; i < children.size(); ++i)
+            node->children.push_back(std::move(children[i]));
+        children.resize(first);
+        firstChild.pop_back();
+    }
+};
+
+void XmlParser::parseContent(XmlNode& document)
+{
+    Tree tree{XmlNodeArena::of(document), &document, {}, {0}};
+    while (position < size) {
+        const uint8_t byte = data[position];
+        if (byte == '&') {
+            ++position;
+            parseReference(pending);
+        } else if (byte != '<') {
+            readText(*tree.node);
+        } else {
+            const uint64_t rest = size - position;
+            const uint8_t next = rest >= 2 ? data[position + 1] : 0;
+            if (next == '!') {
+                if (rest >= 4 && data[position + 2] == '-' && data[position + 3] == '-') {
+                    // Searched from the '<' itself, so "<!-->" is a whole comment. Text on both sides
+                    // joins into one run.
+                    skipPast("-->");
+                } else if (rest >= 9 && std::memcmp(data + position, "<![CDATA[", 9) == 0) {
+                    const std::string_view all(reinterpret_cast<const char*>(data), size);
+                    const size_t end = all.find("]]>", position + 9);
+                    if (end == std::string_view::npos)
+                        fail("unterminated construct, expected ]]>");
+                    decodeRange(data, position + 9, end, utf8, pending);
+                    position = end + 3;
+                } else {
+                    skipPast(">");
+                }
+            } else if (next == '?') {
+                parseDeclaration();
+            } else if (next == '/') {
+                parseEndTag(tree);
+            } else {
+                parseStartTag(tree);
+            }
+        }
+    }
+    if (tree.node != &document)
+        fail("unexpected end of document");
+    document.appendText(pending);
+    tree.close();
+}
+
+void XmlParser::skipPast(const char* terminator)
+{
+    const std::string_view all(reinterpret_cast<const char*>(data), size);
+    const size_t found = all.find(terminator, position);
+    if (found == std::string_view::npos)
+        fail(terminator[0] == '-'   ? "unterminated construct, expected -->"
+             : terminator[0] == '?' ? "unterminated construct, expected ?>"
+                                    : "unterminated construct, expected >");
+    position = found + std::strlen(terminator);
+}
+
+void XmlParser::parseDeclaration()
+{
+    const uint64_t start = position;
+    skipPast("?>");
+    if (position - start < 5 || std::memcmp(data + start, "<?xml", 5) != 0)
+        return;
+    std::string instruction(reinterpret_cast<const char*>(data + start), position - start);
+    for (char& c : instruction)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    // Any encoding named other than UTF-8 is read one byte per character.
+    if (instruction.find("utf-8") != std::string::npos)
+        utf8 = true;
+    else
+        utf8 = instruction.find("encoding") == std::string::npos;
+}
+
+void XmlParser::parseEndTag(Tree& tree)
+{
+    XmlNode* node = tree.node;
+    if (node->kind == XmlNode::documentKind)
+        fail("unexpected end tag");
+    node->appendText(pending);
+    position += 2;
+    if (parseName() != node->name)
+        fail("mismatched end tag");
+    skipSpace();
+    if (position >= size || data[position] != '>')
+        fail("unexpected input");
+    ++position;
+    tree.close();
+    tree.node = node->parent;
+}
+
+void XmlParser::parseStartTag(Tree& tree)
+{
+    XmlNode* node = tree.node;
+    node->appendText(pending);
+    ++position;
+    if (tree.firstChild.size() > maxDepth)
+        fail("nesting too deep");
+    XmlNode* element = tree.arena.newElement();
+    tree.children.emplace_back(element);
+    element->parent = node;
+    element->index = tree.children.size() - 1 - tree.firstChild.back();
+    element->name = parseName();
+    attributeBuffer.clear();
+    while (true) {
+        skipSpace();
+        if (position + 1 < size && data[position] == '/' && data[position + 1] == '>') {
+            position += 2;
+            break;
+        }
+        if (position < size && data[position] == '>') {
+            ++position;
+            tree.node = element;
+            tree.firstChild.push_back(tree.children.size());
+            break;
+        }
+        const std::string_view attributeName = parseName();
+        skipSpace();
+        if (position >= size || data[position] != '=')
+            fail("unexpected input");
+        ++position;
+        skipSpace();
+        XmlNode::Attribute& attribute = attributeBuffer.emplace_back();
+        attribute.name = attributeName;
+        parseAttributeValue(attribute.value);
+    }
+    if (!attributeBuffer.empty()) {
+        element->attributes.reserve(attributeBuffer.size());
+        for (XmlNode::Attribute& attribute : attributeBuffer)
+            element->attributes.push_back(std::move(attribute));
+    }
+}
+
+void XmlParser::parseAttributeValue(std::wstring& value)
+{
+    if (position >= size || (data[position] != '"' && data[position] != '\''))
+        fail("expected a quoted attribute value");
+    const uint8_t quote = data[position++];
+    bool nonAscii = false;
+    uint64_t end = xml::findEither(data, position, size, quote, '&', nonAscii);
+    if (end < size && data[end] == quote && !nonAscii) {
+        value = std::wstring(data + position, data + end);
+        position = end + 1;
+        return;
+    }
+    valueBuffer.clear();
+    while (position < size && data[position] != quote) {
+        if (data[position] == '&') {
+            ++position;
+            parseReference(valueBuffer);
+            continue;
+        }
+        end = xml::findEither(data, position, size, quote, '&', nonAscii);
+        // Each unit takes at least one byte, so the run's length bounds what it adds.
+        const size_t old = valueBuffer.size();
+        valueBuffer.resize(old + (end - position));
+        wchar_t* out = valueBuffer.data() + old;
+        while (position < end)
+            *out++ = decodeChar(data, position, size, utf8);
+        valueBuffer.resize(static_cast<size_t>(out - valueBuffer.data()));
+    }
+    value = valueBuffer;
+    // Stepped over even when the data ended first: the tag then fails on its next part.
+    ++position;
+}
+
+void XmlParser::parseReference(std::wstring& out)
+{
+    // A name of at most 12 bytes between '&' and ';'; otherwise the '&' is plain text.
+    const uint64_t limit = std::min(size, position + 13);
+    uint64_t semicolon = position;
+    while (semicolon < limit && data[semicolon] != ';')
+        ++semicolon;
+    if (semicolon >= limit) {
+        out.push_back(L'&');
+        return;
+    }
+    const uint64_t nameStart = position;
+    const std::string_view name(reinterpret_cast<const char*>(data + nameStart), semicolon - nameStart);
+    position = semicolon + 1;
+    if (name == "amp") {
+        out.push_back(L'&');
+    } else if (name == "lt") {
+        out.push_back(L'<');
+    } else if (name == "gt") {
+        out.push_back(L'>');
+    } else if (name == "quot") {
+        out.push_back(L'"');
+    } else if (name == "apos") {
+        out.push_back(L'\'');
+    } else if (name.size() >= 2 && name[0] == '#') {
+        const uint32_t value =
+            name[1] == 'x' ? readUnsigned32(name.substr(2), 16) : readUnsigned32(name.substr(1), 10);
+        out.push_back(value > 0xFFFF ? L'?' : static_cast<wchar_t>(value));
+    } else {
+        out.push_back(L'&');
+        decodeRange(data, nameStart, semicolon, utf8, out);
+        out.push_back(L';');
+    }
+}
+
+void XmlParser::readText(XmlNode& node)
+{
+    if (pending.empty()) {
+        // Leading white space of a run is trimmed at the flush anyway; skipping it here keeps the
+        // indentation between elements out of the buffer.
+        skipSpace();
+        if (position >= size || (xml::byteClasses[data[position]] & xml::markupByte))
+            return;
+    }
+    bool nonAscii = false;
+    const uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
+    if (!nonAscii && pending.empty() && node.text.empty() && end + 1 < size && data[end] == '<' &&
+        data[end + 1] != '!' && data[end + 1] != '?') {
+        // The common case: a tag follows, which flushes this run alone into the node. Its leading white
+        // space is already gone, so trim the end and store it without the pending buffer.
+        uint64_t last = end;
+        while (xml::isSpaceByte(data[last - 1]))
+            --last;
+        node.text = std::wstring(data + position, data + last);
+        position = end;
+        return;
+    }
+    // Each unit takes at least one byte, so the run's length bounds what it adds (a lead byte at the end
+    // of the run may take its follow bytes from beyond it).
+    const size_t old = pending.size();
+    pending.resize(old + (end - position));
+    wchar_t* out = pending.data() + old;
+    uint64_t at = position;
+    if (utf8 && nonAscii) {
+        while (at < end)
+            *out++ = decodeChar(data, at, size, true);
+    } else {
+        while (at < end)
+            *out++ = static_cast<wchar_t>(data[at++]);
+    }
+    position = at;
+    pending.resize(static_cast<size_t>(out - pending.data()));
+}
+
+} // namespace vrn
