@@ -3,18 +3,15 @@
 #include "gamecore/sdk/GkGameCore.h"
 
 GkFractal::GkFractal()
-{
-}
+{}
 
 GkFractal::~GkFractal() = default;
 
 void GkFractal::fracInit(int, int, int, GkRandom&, int, GkFractal*, int, int)
-{
-}
+{}
 
 void GkFractal::fracInitHinted(int, int, int, GkRandom&, const int*, std::size_t, int, GkFractal*, int, int)
-{
-}
+{}
 
 int GkFractal::getHeight(int, int)
 {

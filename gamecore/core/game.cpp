@@ -3,40 +3,31 @@
 #include "gamecore/sdk/GkGameCore.h"
 
 void GkGame::reset()
-{
-}
+{}
 
 void GkGame::read(ZDataStreamBase*)
-{
-}
+{}
 
 void GkGame::write(ZDataStreamBase*)
-{
-}
+{}
 
 void GkGame::init(int)
-{
-}
+{}
 
 void GkGame::initDiplomacy()
-{
-}
+{}
 
 void GkGame::setInitialItems()
-{
-}
+{}
 
 void GkGame::initScoreCalculation()
-{
-}
+{}
 
 void GkGame::setFinalInitialized(bool)
-{
-}
+{}
 
 void GkGame::initEvents()
-{
-}
+{}
 
 bool GkGame::isMPOption(int) const
 {
@@ -44,8 +35,7 @@ bool GkGame::isMPOption(int) const
 }
 
 void GkGame::update()
-{
-}
+{}
 
 int GkGame::getGameTurn() const
 {
@@ -68,8 +58,7 @@ int GkGame::getActivePlayer() const
 }
 
 void GkGame::setActivePlayer(int, bool)
-{
-}
+{}
 
 int GkGame::getActiveTeam() const
 {
@@ -97,8 +86,7 @@ int GkGame::getGameSpeedType() const
 }
 
 void GkGame::getGlobeLayers(std::vector<GkGlobeLayerData>&) const
-{
-}
+{}
 
 bool GkGame::canHandleAction(int, GkPlot*, bool, bool) const
 {
@@ -106,36 +94,28 @@ bool GkGame::canHandleAction(int, GkPlot*, bool, bool) const
 }
 
 void GkGame::handleAction(int)
-{
-}
+{}
 
 void GkGame::selectionListGameNetMessage(int, int, int, int, int, bool, bool)
-{
-}
+{}
 
 void GkGame::selectionListMove(GkPlot*, bool, bool, bool)
-{
-}
+{}
 
 void GkGame::updateSelectionList()
-{
-}
+{}
 
 void GkGame::updateTestEndTurn()
-{
-}
+{}
 
 void GkGame::updateColoredPlots()
-{
-}
+{}
 
 void GkGame::selectUnit(GkUnit*, bool, bool, bool)
-{
-}
+{}
 
 void GkGame::selectGroup(GkUnit*, bool, bool, bool)
-{
-}
+{}
 
 bool GkGame::shouldDisplayFlag() const
 {
@@ -163,12 +143,10 @@ GkDeal* GkGame::getDeal(int)
 }
 
 void GkGame::implementDeal(int, int, CLinkList<TradeData>*, CLinkList<TradeData>*, bool)
-{
-}
+{}
 
 void GkGame::handleDiplomacySetAIComment(int) const
-{
-}
+{}
 
 bool GkDeal::isGold(int)
 {
@@ -226,12 +204,10 @@ bool GkDeal::isCancelable(int, std::wstring*)
 }
 
 void GkDeal::kill(bool)
-{
-}
+{}
 
 GkDiploParameters::GkDiploParameters(int whoTalkingTo) : m_whoTalkingTo(whoTalkingTo)
-{
-}
+{}
 
 GkDiploParameters::~GkDiploParameters() = default;
 
@@ -263,16 +239,13 @@ int GkDiploParameters::getData() const
 GkMessageData::~GkMessageData() = default;
 
 void GkMessageData::execute()
-{
-}
+{}
 
 void GkMessageData::write(ZDataStreamBase*)
-{
-}
+{}
 
 void GkMessageData::read(ZDataStreamBase*)
-{
-}
+{}
 
 GkMessageData* GkMessageData::createMessage(int)
 {
@@ -291,16 +264,13 @@ GkMessageControl& GkMessageControl::getInstance()
 }
 
 void GkMessageControl::sendChangeWar(int, bool)
-{
-}
+{}
 
 void GkMessageControl::sendLaunch(int, int)
-{
-}
+{}
 
 void DLLPublishToPython()
-{
-}
+{}
 
 bool atWar(int, int)
 {

@@ -27,8 +27,7 @@ GkDLLUtilityIFaceBase* GkGlobals::getDLLIFaceNonInl()
 }
 
 void GkGlobals::init()
-{
-}
+{}
 
 GkInitCore& GkGlobals::getInitCore()
 {
@@ -67,32 +66,25 @@ bool& GkGlobals::getLogging()
 }
 
 void GkGlobals::setPathFinder(GkAStarState*)
-{
-}
+{}
 
 void GkGlobals::setInterfacePathFinder(GkAStarState*)
-{
-}
+{}
 
 void GkGlobals::setStepFinder(GkAStarState*)
-{
-}
+{}
 
 void GkGlobals::setRouteFinder(GkAStarState*)
-{
-}
+{}
 
 void GkGlobals::setBorderFinder(GkAStarState*)
-{
-}
+{}
 
 void GkGlobals::setAreaFinder(GkAStarState*)
-{
-}
+{}
 
 void GkGlobals::setPlotGroupFinder(GkAStarState*)
-{
-}
+{}
 
 GkAStarState* GkGlobals::getInterfacePathFinder()
 {
@@ -331,8 +323,7 @@ bool GkGlobals::IsGraphicsInitialized() const
 }
 
 void GkGlobals::SetGraphicsInitialized(bool)
-{
-}
+{}
 
 int GkGlobals::getNumTerrainInfos() const
 {
@@ -411,8 +402,7 @@ const char* GkGlobals::getArtStyleTypes(int) const
 }
 
 GkXMLLoadUtility::GkXMLLoadUtility()
-{
-}
+{}
 
 GkXMLLoadUtility::~GkXMLLoadUtility() = default;
 
@@ -478,12 +468,10 @@ GkArtFileMgr& GkArtFileMgr::GetInstance()
 }
 
 void GkArtFileMgr::Init()
-{
-}
+{}
 
 void GkArtFileMgr::buildArtFileInfoMaps()
-{
-}
+{}
 
 GkArtInfoTerrain* GkArtFileMgr::getTerrainArtInfo(const char*)
 {
@@ -497,12 +485,10 @@ GkMapGenerator& GkMapGenerator::GetInstance()
 }
 
 void GkMapGenerator::generateRandomMap()
-{
-}
+{}
 
 void GkMapGenerator::addGameElements()
-{
-}
+{}
 
 GkEventReporter& GkEventReporter::getInstance()
 {
@@ -511,21 +497,16 @@ GkEventReporter& GkEventReporter::getInstance()
 }
 
 void GkEventReporter::init()
-{
-}
+{}
 
 void GkEventReporter::gameStart()
-{
-}
+{}
 
 void GkEventReporter::preSave()
-{
-}
+{}
 
 void GkEventReporter::writeStatistics(ZDataStreamBase*)
-{
-}
+{}
 
 void GkEventReporter::readStatistics(ZDataStreamBase*)
-{
-}
+{}

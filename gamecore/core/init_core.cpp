@@ -3,20 +3,16 @@
 #include "gamecore/sdk/GkGameCore.h"
 
 void GkInitCore::reset()
-{
-}
+{}
 
 void GkInitCore::read(ZDataStreamBase*)
-{
-}
+{}
 
 void GkInitCore::write(ZDataStreamBase*)
-{
-}
+{}
 
 void GkInitCore::init(int)
-{
-}
+{}
 
 void GkInitCore::setType(int type)
 {
@@ -39,20 +35,16 @@ int GkInitCore::getHandicap(int) const
 }
 
 void GkInitCore::setVictories(int, const bool*)
-{
-}
+{}
 
 void GkInitCore::setOption(int, bool)
-{
-}
+{}
 
 void GkInitCore::setMPOption(int, bool)
-{
-}
+{}
 
 void GkInitCore::setForceControl(int, bool)
-{
-}
+{}
 
 int GkInitCore::getSlotStatus(int) const
 {
@@ -60,64 +52,49 @@ int GkInitCore::getSlotStatus(int) const
 }
 
 void GkInitCore::setSlotStatus(int, int)
-{
-}
+{}
 
 void GkInitCore::setCiv(int, int)
-{
-}
+{}
 
 void GkInitCore::setLeader(int, int)
-{
-}
+{}
 
 void GkInitCore::setTeam(int, int)
-{
-}
+{}
 
 void GkInitCore::setHandicap(int, int)
-{
-}
+{}
 
 void GkInitCore::setColor(int, int)
-{
-}
+{}
 
 void GkInitCore::setPlayableCiv(int, bool)
-{
-}
+{}
 
 void GkInitCore::setArtStyle(int, int)
-{
-}
+{}
 
 void GkInitCore::setMinorNationCiv(int, bool)
-{
-}
+{}
 
 void GkInitCore::setWhiteFlag(int, bool)
-{
-}
+{}
 
 void GkInitCore::setCivDescription(int, const std::wstring&)
-{
-}
+{}
 
 void GkInitCore::setCivShortDesc(int, const std::wstring&)
-{
-}
+{}
 
 void GkInitCore::setLeaderName(int, const std::wstring&)
-{
-}
+{}
 
 void GkInitCore::setCivAdjective(int, const std::wstring&)
-{
-}
+{}
 
 void GkInitCore::setFlagDecal(int, const std::wstring&)
-{
-}
+{}
 
 void GkInitCore::setActivePlayer(int player)
 {

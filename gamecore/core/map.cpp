@@ -3,20 +3,16 @@
 #include "gamecore/sdk/GkGameCore.h"
 
 void GkMap::reset()
-{
-}
+{}
 
 void GkMap::read(ZDataStreamBase*)
-{
-}
+{}
 
 void GkMap::write(ZDataStreamBase*)
-{
-}
+{}
 
 void GkMap::init(GkMapInitData*)
-{
-}
+{}
 
 int GkMap::getGridWidth() const
 {
@@ -314,8 +310,7 @@ int GkCity::getCitySizeType() const
 }
 
 void GkCity::updateSelectedCity(bool)
-{
-}
+{}
 
 int GkCity::getNumOrdersQueued() const
 {
@@ -333,8 +328,7 @@ bool GkCity::isInfoDirty() const
 }
 
 void GkCity::setInfoDirty(bool)
-{
-}
+{}
 
 bool GkCity::isLayoutDirty() const
 {
@@ -342,12 +336,10 @@ bool GkCity::isLayoutDirty() const
 }
 
 void GkCity::setLayoutDirty(bool)
-{
-}
+{}
 
 void GkCity::getCityBillboardSizeIconColors(GkColor&, GkColor&) const
-{
-}
+{}
 
 bool GkCity::getFoodBarPercentages(std::vector<float>&) const
 {
@@ -360,8 +352,7 @@ bool GkCity::getProductionBarPercentages(std::vector<float>&) const
 }
 
 void GkCity::getVisibleBuildings(std::list<int>&, int&) const
-{
-}
+{}
 
 const GkArtInfoBuilding* GkCity::getBuildingArtInfo(int) const
 {

@@ -20,22 +20,21 @@ bool GkPlayer::AI_considerOffer(int, const CLinkList<TradeData>*, const CLinkLis
     return {};
 }
 
-bool GkPlayer::AI_counterPropose(int, const CLinkList<TradeData>*, const CLinkList<TradeData>*, CLinkList<TradeData>*, CLinkList<TradeData>*, CLinkList<TradeData>*, CLinkList<TradeData>*) const
+bool GkPlayer::AI_counterPropose(int, const CLinkList<TradeData>*, const CLinkList<TradeData>*,
+                                 CLinkList<TradeData>*, CLinkList<TradeData>*, CLinkList<TradeData>*,
+                                 CLinkList<TradeData>*) const
 {
     return {};
 }
 
 void GkPlayer::read(ZDataStreamBase*)
-{
-}
+{}
 
 void GkPlayer::write(ZDataStreamBase*)
-{
-}
+{}
 
 void GkPlayer::init(int)
-{
-}
+{}
 
 bool GkPlayer::isAlive() const
 {
@@ -58,8 +57,7 @@ bool GkPlayer::isTurnActive() const
 }
 
 void GkPlayer::setTurnActive(bool, bool)
-{
-}
+{}
 
 int GkPlayer::getID() const
 {
@@ -97,8 +95,7 @@ int GkPlayer::getCurrentResearch() const
 }
 
 void GkPlayer::chooseTech(int, const std::wstring&, bool)
-{
-}
+{}
 
 int GkPlayer::getNumCities() const
 {
@@ -146,12 +143,10 @@ int GkPlayer::getPlayerColor() const
 }
 
 void GkPlayer::getGlobeLayerColors(int, int, std::vector<GkColor>&, std::vector<int>&) const
-{
-}
+{}
 
 void GkPlayer::updateHuman()
-{
-}
+{}
 
 bool GkPlayer::isOption(int) const
 {
@@ -159,12 +154,10 @@ bool GkPlayer::isOption(int) const
 }
 
 void GkPlayer::setOption(int, bool)
-{
-}
+{}
 
 void GkPlayer::addPopup(GkPopupInfo*, bool)
-{
-}
+{}
 
 const std::list<GkPopupInfo*>& GkPlayer::getPopups() const
 {
@@ -178,8 +171,7 @@ GkPopupInfo* GkPlayer::popFrontPopup()
 }
 
 void GkPlayer::addMessage(const GkTalkingHeadMessage&)
-{
-}
+{}
 
 const std::list<GkTalkingHeadMessage>& GkPlayer::getGameMessages() const
 {
@@ -188,8 +180,7 @@ const std::list<GkTalkingHeadMessage>& GkPlayer::getGameMessages() const
 }
 
 void GkPlayer::addDiplomacy(GkDiploParameters*)
-{
-}
+{}
 
 const std::list<GkDiploParameters*>& GkPlayer::getDiplomacy() const
 {
@@ -203,20 +194,17 @@ GkDiploParameters* GkPlayer::popFrontDiplomacy()
 }
 
 void GkPlayer::handleDiploEvent(int, int, int, int)
-{
-}
+{}
 
 void GkPlayer::buildTradeTable(int, CLinkList<TradeData>&) const
-{
-}
+{}
 
-void GkPlayer::updateTradeList(int, CLinkList<TradeData>&, const CLinkList<TradeData>&, const CLinkList<TradeData>&) const
-{
-}
+void GkPlayer::updateTradeList(int, CLinkList<TradeData>&, const CLinkList<TradeData>&,
+                               const CLinkList<TradeData>&) const
+{}
 
 void GkPlayer::getItemTradeString(int, bool, bool, const TradeData&, std::wstring&, std::string&) const
-{
-}
+{}
 
 int GkPlayer::getTradeDenial(int, const TradeData&) const
 {
@@ -252,16 +240,13 @@ int GkPlayerAI::AI_maxGoldPerTurnTrade(int) const
 GkTeam::~GkTeam() = default;
 
 void GkTeam::read(ZDataStreamBase*)
-{
-}
+{}
 
 void GkTeam::write(ZDataStreamBase*)
-{
-}
+{}
 
 void GkTeam::init(int)
-{
-}
+{}
 
 GkTeamAI& GkTeamAI::getTeamNonInl(int team)
 {

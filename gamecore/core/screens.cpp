@@ -9,52 +9,40 @@ GkGameTextMgr& GkGameTextMgr::GetInstance()
 }
 
 void GkGameTextMgr::setYearStr(std::wstring&, int, bool, int, int, int)
-{
-}
+{}
 
 void GkGameTextMgr::setTimeStr(std::wstring&, int, bool)
-{
-}
+{}
 
 void GkGameTextMgr::assignFontIds(int, int)
-{
-}
+{}
 
 void GkGameTextMgr::getFontSymbols(std::vector<std::vector<wchar_t>>&, std::vector<int>&)
-{
-}
+{}
 
 void GkGameTextMgr::getGlobeLayerName(int, int, std::wstring&)
-{
-}
+{}
 
 void GkGameTextMgr::getPlotHelp(GkPlot*, GkCity*, GkPlot*, bool, GkWStringBuffer&)
-{
-}
+{}
 
 void GkGameTextMgr::setUnitHelp(GkWStringBuffer&, const GkUnit*, bool, bool)
-{
-}
+{}
 
 void GkGameTextMgr::buildCityBillboardCityNameString(std::wstring&, GkCity*)
-{
-}
+{}
 
 void GkGameTextMgr::buildCityBillboardCitySizeString(std::wstring&, GkCity*, const GkColor&)
-{
-}
+{}
 
 void GkGameTextMgr::buildCityBillboardProductionString(std::wstring&, GkCity*)
-{
-}
+{}
 
 void GkGameTextMgr::getCityBillboardFoodbarColors(GkCity*, std::vector<GkColor>&)
-{
-}
+{}
 
 void GkGameTextMgr::getCityBillboardProductionbarColors(GkCity*, std::vector<GkColor>&)
-{
-}
+{}
 
 bool GkDllTranslator::replaceOur(const std::wstring&, int, std::wstring&)
 {
@@ -66,11 +54,11 @@ bool GkDllTranslator::replaceCt(const std::wstring&, int, std::wstring&)
     return {};
 }
 
-GkPopupInfo::GkPopupInfo(int buttonPopupType, int data1, int data2, int data3, int flags, bool option1, bool option2)
+GkPopupInfo::GkPopupInfo(int buttonPopupType, int data1, int data2, int data3, int flags, bool option1,
+                         bool option2)
     : m_buttonPopupType(buttonPopupType), m_data1(data1), m_data2(data2), m_data3(data3), m_flags(flags),
       m_option1(option1), m_option2(option2)
-{
-}
+{}
 
 GkPopupInfo::~GkPopupInfo() = default;
 
@@ -121,20 +109,16 @@ bool GkDLLButtonPopup::launchButtonPopup(GkPopup*, GkPopupInfo&)
 }
 
 void GkDLLButtonPopup::tableEntry0()
-{
-}
+{}
 
 void GkDLLButtonPopup::OnOkClicked(GkPopup*, GkPopupReturn*, GkPopupInfo&)
-{
-}
+{}
 
 void GkDLLButtonPopup::tableEntry2()
-{
-}
+{}
 
 void GkDLLButtonPopup::OnFocus(GkPopup*, GkPopupInfo&)
-{
-}
+{}
 
 GkDLLWidgetData& GkDLLWidgetData::getInstance()
 {
@@ -143,23 +127,21 @@ GkDLLWidgetData& GkDLLWidgetData::getInstance()
 }
 
 void GkDLLWidgetData::executeAction(GkWidgetDataStruct&)
-{
-}
+{}
 
 void GkDLLWidgetData::executeAltAction(GkWidgetDataStruct&)
-{
-}
+{}
 
 void GkDLLWidgetData::parseHelp(GkWStringBuffer&, GkWidgetDataStruct&)
-{
-}
+{}
 
-GkTalkingHeadMessage::GkTalkingHeadMessage(int turn, int length, const std::wstring& text, const char* sound, int messageType, const char* icon, int color, int x, int y, bool showOffScreenArrows, bool showOnScreenArrows)
-    : m_description(text), m_sound(sound ? sound : ""), m_icon(icon ? icon : ""), m_turn(turn), m_length(length),
-      m_messageType(messageType), m_color(color), m_x(x), m_y(y), m_showOffScreenArrows(showOffScreenArrows),
-      m_showOnScreenArrows(showOnScreenArrows)
-{
-}
+GkTalkingHeadMessage::GkTalkingHeadMessage(int turn, int length, const std::wstring& text, const char* sound,
+                                           int messageType, const char* icon, int color, int x, int y,
+                                           bool showOffScreenArrows, bool showOnScreenArrows)
+    : m_description(text), m_sound(sound ? sound : ""), m_icon(icon ? icon : ""), m_turn(turn),
+      m_length(length), m_messageType(messageType), m_color(color), m_x(x), m_y(y),
+      m_showOffScreenArrows(showOffScreenArrows), m_showOnScreenArrows(showOnScreenArrows)
+{}
 
 const std::wstring& GkTalkingHeadMessage::getDescription() const
 {

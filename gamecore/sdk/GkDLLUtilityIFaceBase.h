@@ -108,8 +108,9 @@ public:
     virtual void uninitGlobals() = 0;                        // 80
     virtual void callUpdater() = 0;                          // 81
     // The buffer is allocated through slots 15-20; sizes are 64-bit.
-    virtual bool Uncompress(std::uint8_t** buffer, std::uint64_t* size, std::uint64_t maxSize, int offset) = 0; // 82
-    virtual bool Compress(std::uint8_t** buffer, std::uint64_t* size, int offset) = 0;                          // 83
+    virtual bool Uncompress(std::uint8_t** buffer, std::uint64_t* size, std::uint64_t maxSize,
+                            int offset) = 0;                                   // 82
+    virtual bool Compress(std::uint8_t** buffer, std::uint64_t* size, int offset) = 0; // 83
     virtual void NiTextOut(const char* text) = 0;                          // 84
     virtual void MessageBox(const char* text, const char* caption) = 0;    // 85
     virtual void SetDone(bool done) = 0;                                   // 86

@@ -1,5 +1,6 @@
 #include "host/startup.hpp"
 
+#include "host/iface/unimplemented.hpp"
 #include "host/options.hpp"
 
 #include <cstdio>
@@ -12,6 +13,8 @@ int wmain(int argc, wchar_t** argv)
     try {
         const Options options = parseOptions(argc, argv);
         (void)options;
+        std::printf("\n");
+        vrn::host::printUnimplementedReport(stderr);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vrncore: %s\n", error.what());

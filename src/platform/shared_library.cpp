@@ -2,15 +2,14 @@
 
 #include "platform/system_paths.hpp"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
 
 namespace vrn::platform {
 
@@ -50,7 +49,7 @@ namespace {
 struct LoadedObject
 {
     ElfW(Addr) base = 0;
-    const ElfW(Phdr)* headers = nullptr;
+    const ElfW(Phdr) * headers = nullptr;
     ElfW(Half) headerCount = 0;
 };
 
@@ -93,7 +92,8 @@ int pageProtection(const LoadedObject& object, ElfW(Addr) address)
         if (header.p_type == PT_GNU_RELRO)
             return PROT_READ;
         if (header.p_type == PT_LOAD) {
-            protection = ((header.p_flags & PF_R) ? PROT_READ : 0) | ((header.p_flags & PF_W) ? PROT_WRITE : 0) |
+            protection = ((header.p_flags & PF_R) ? PROT_READ : 0) |
+                         ((header.p_flags & PF_W) ? PROT_WRITE : 0) |
                          ((header.p_flags & PF_X) ? PROT_EXEC : 0);
         }
     }

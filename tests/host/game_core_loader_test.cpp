@@ -1,0 +1,201 @@
+// Loading and binding the game core, with the test cores built from the same SDK: one that exports every
+// imported name, one that lacks three of them, and one whose probes call the six redirected imports.
+#include "host/game_core_loader.hpp"
+#include "host/iface/game_core_imports.hpp"
+#include "platform/shared_library.hpp"
+#include "platform/system_paths.hpp"
+#include "platform/text.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mod's Assets folder in a fresh temporary folder, optionally holding a copy of a test core.
+class ModFolder
+{
+public:
+    explicit ModFolder(const std::string& name)
+        : root(fs::temp_directory_path() / ("vrncore-loader-" + name + "-" + std::to_string(::getpid())))
+    {
+        fs::remove_all(root);
+        fs::create_directories(assets());
+    }
+    ~ModFolder() { fs::remove_all(root); }
+
+    fs::path assets() const { return root / "Assets"; }
+    fs::path placeCore(const char* testCore) const
+    {
+        const fs::path target = assets() / vrn::host::gameCoreFileName;
+        fs::copy_file(testCore, target);
+        return target;
+    }
+
+    const fs::path root;
+};
+
+std::string loadError(const std::optional<fs::path>& modAssets)
+{
+    try {
+        vrn::host::loadGameCore(modAssets);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "";
+}
+
+const fs::path besideExecutable = vrn::platform::executablePath().parent_path() / vrn::host::gameCoreFileName;
+
+TEST(GameCoreLoader, MissingLibraryNamesThePathBesideTheExecutable)
+{
+    const std::string prefix = "cannot load the game core " + vrn::pathUtf8(besideExecutable) + " (error ";
+    for (const bool withFolderOfThatName : {false, true}) {
+        ModFolder mod("missing");
+        if (withFolderOfThatName)
+            fs::create_directories(mod.assets() / vrn::host::gameCoreFileName);
+        const std::string message = loadError(mod.assets());
+        EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
+        EXPECT_EQ(message.back(), ')') << message;
+    }
+    EXPECT_EQ(loadError(std::nullopt).substr(0, prefix.size()), prefix);
+}
+
+TEST(GameCoreLoader, PicksTheModsCopyByItsAbsolutePath)
+{
+    ModFolder mod("mod-copy");
+    const fs::path copy = mod.placeCore(VRN_TESTCORE_ALL);
+    const fs::path relative = fs::relative(mod.assets());
+    EXPECT_EQ(vrn::host::loadGameCore(relative), copy);
+    EXPECT_NE(vrn::host::gameCoreModule(), nullptr);
+    EXPECT_EQ(vrn::host::checkGameCoreExports(), "");
+}
+
+TEST(GameCoreLoader, RefusesACoreThatLacksImportedNames)
+{
+    ModFolder mod("lacking");
+    const fs::path copy = mod.placeCore(VRN_TESTCORE_LACKING);
+    const auto imports = vrn::host::gameCoreImports();
+    const std::string expected = "the game core " + vrn::pathUtf8(copy) +
+                                 " does not export what the engine uses:\n  " + imports[1].name + "\n  " +
+                                 imports[100].name + "\n  " + imports.back().name;
+    EXPECT_EQ(loadError(mod.assets()), expected);
+}
+
+TEST(GameCoreLoader, TheGameCoreExportsEveryImportedName)
+{
+    ModFolder mod("game-core");
+    mod.placeCore(VRN_GAME_CORE);
+    vrn::host::loadGameCore(mod.assets());
+    EXPECT_EQ(vrn::host::checkGameCoreExports(), "");
+}
+
+// The probe core, loaded once for the redirection cases.
+class RedirectedImports : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        mod = new ModFolder("probe");
+        corePath = new fs::path(mod->placeCore(VRN_TESTCORE_PROBE));
+        vrn::host::loadGameCore(mod->assets());
+    }
+    static void TearDownTestSuite()
+    {
+        delete corePath;
+        delete mod;
+    }
+
+    template <typename Function> static Function* probe(const char* name)
+    {
+        auto* function =
+            reinterpret_cast<Function*>(vrn::platform::librarySymbol(vrn::host::gameCoreModule(), name));
+        EXPECT_NE(function, nullptr) << name;
+        return function;
+    }
+
+    static ModFolder* mod;
+    static fs::path* corePath;
+};
+
+ModFolder* RedirectedImports::mod = nullptr;
+fs::path* RedirectedImports::corePath = nullptr;
+
+TEST_F(RedirectedImports, MessageBoxesPrintAndGetTheDefaultButton)
+{
+    auto* boxA = probe<int(const char*, const char*, UINT)>("vrnProbeMessageBoxA");
+    auto* boxW = probe<int(const wchar_t*, const wchar_t*, UINT)>("vrnProbeMessageBoxW");
+    struct Case
+    {
+        UINT style;
+        int answer;
+    };
+    const Case cases[] = {
+        {0x000, 1}, {0x200, 1}, {0x001, 1}, {0x101, 2}, {0x002, 5}, {0x102, 5},
+        {0x202, 5}, {0x003, 6}, {0x103, 7}, {0x203, 2}, {0x004, 6}, {0x104, 7},
+        {0x204, 7}, {0x005, 4}, {0x105, 2}, {0x006, 1}, {0x304, 1}, {0x034, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(boxA("text", "caption", c.style), c.answer) << std::hex << c.style;
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(boxA("Out of memory", "Game", 0x104), 7);
+    EXPECT_EQ(boxW(L"wide \u00e9", nullptr, 0x2), 5);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] game core message box \"Game\": Out of memory\n"
+              "[vrncore] game core message box \"\": wide \u00e9\n");
+}
+
+TEST_F(RedirectedImports, CodePageAndExceptionFilterAreTheEngines)
+{
+    EXPECT_EQ(probe<UINT()>("vrnProbeGetACP")(), 1252u);
+
+    auto* setFilter = probe<LPTOP_LEVEL_EXCEPTION_FILTER(LPTOP_LEVEL_EXCEPTION_FILTER)>(
+        "vrnProbeSetUnhandledExceptionFilter");
+    const LPTOP_LEVEL_EXCEPTION_FILTER coreFilter = [](void*) -> LONG { return 1; };
+    EXPECT_EQ(setFilter(coreFilter), nullptr);
+    // The process-wide filter is still the one the engine had.
+    const LPTOP_LEVEL_EXCEPTION_FILTER current = SetUnhandledExceptionFilter(nullptr);
+    EXPECT_NE(current, coreFilter);
+    SetUnhandledExceptionFilter(current);
+}
+
+TEST_F(RedirectedImports, ModulePathsFollowTheCopyRule)
+{
+    auto* fileNameA = probe<DWORD(HMODULE, char*, DWORD, DWORD*)>("vrnProbeGetModuleFileNameA");
+    auto* fileNameW = probe<DWORD(HMODULE, wchar_t*, DWORD, DWORD*)>("vrnProbeGetModuleFileNameW");
+    vrn::host::setGameCoreModulePaths("/game/Iron Vale/./x/../TarqIronVale.exe",
+                                      "/game/Iron Vale/Assets/GkGameCoreDLL.dll");
+    const std::string core = "/game/Iron Vale/Assets/GkGameCoreDLL.dll";
+    const auto length = static_cast<DWORD>(core.size());
+
+    char buffer[256];
+    DWORD lastError = 99;
+    EXPECT_EQ(fileNameA(vrn::host::gameCoreModule(), buffer, length, &lastError), length);
+    EXPECT_EQ(std::string(buffer), core.substr(0, length - 1));
+    EXPECT_EQ(lastError, 122u);
+    EXPECT_EQ(fileNameA(vrn::host::gameCoreModule(), buffer, length + 1, &lastError), length);
+    EXPECT_EQ(std::string(buffer), core);
+    EXPECT_EQ(lastError, 0u);
+    EXPECT_EQ(fileNameA(vrn::host::gameCoreModule(), buffer, 0, &lastError), 0u);
+    EXPECT_EQ(lastError, 122u);
+
+    wchar_t wide[256];
+    EXPECT_EQ(fileNameW(nullptr, wide, 256, &lastError), 32u);
+    EXPECT_EQ(std::wstring(wide), L"/game/Iron Vale/TarqIronVale.exe");
+    EXPECT_EQ(fileNameW(vrn::platform::mainProgramHandle(), wide, 256, &lastError), 32u);
+
+    // Any other module gets its real file name.
+    int error = 0;
+    void* shim = vrn::platform::openLibrary(VRN_WINSHIM, error);
+    ASSERT_NE(shim, nullptr);
+    const DWORD written = fileNameW(shim, wide, 256, &lastError);
+    EXPECT_EQ(std::wstring(wide, written), vrn::pathWide(VRN_WINSHIM));
+    EXPECT_EQ(lastError, 0u);
+}
+
+} // namespace
