@@ -158,7 +158,10 @@ const char* GkInfoBase::getButton() const
 {
     return m_button.c_str();
 }
-GkPopupInfo::~GkPopupInfo() = default;
+GkPopupInfo::~GkPopupInfo()
+{
+    ++fake::popupInfoDeletions;
+}
 void GkDLLButtonPopup::tableEntry0()
 {
 }
@@ -178,6 +181,8 @@ void GkDLLButtonPopup::OnFocus(GkPopup* popup, GkPopupInfo& info)
         core().onFocus(popup, info);
 }
 
+extern "C" const void* _ZTV11GkPopupInfo[]; // GkPopupInfo's table of virtual functions
+
 namespace fake {
 
 namespace {
@@ -186,12 +191,14 @@ struct ButtonPopup : GkDLLButtonPopup
 {
 };
 
-// The popup info's constructor is the game core's: it sets up the members in place, as the core would.
+// The popup info's constructor is the game core's: it sets up the table pointer and the members in place,
+// as the core's own constructor would. The table is the one this file emits with the destructor.
 struct PopupInfoInit : GkPopupInfo
 {
     static void construct(GkPopupInfo* self, int type, int data1, int data2, int data3, int flags, bool option1,
                           bool option2)
     {
+        *reinterpret_cast<const void**>(self) = &_ZTV11GkPopupInfo[2];
         auto* info = static_cast<PopupInfoInit*>(self);
         info->m_buttonPopupType = type;
         info->m_data1 = data1;
@@ -209,6 +216,7 @@ struct PopupInfoInit : GkPopupInfo
     }
     static int type(const GkPopupInfo* self) { return static_cast<const PopupInfoInit*>(self)->m_buttonPopupType; }
     static void setFlags(GkPopupInfo* self, int flags) { static_cast<PopupInfoInit*>(self)->m_flags = flags; }
+    static int flags(const GkPopupInfo* self) { return static_cast<const PopupInfoInit*>(self)->m_flags; }
 };
 
 template <typename T>
@@ -476,6 +484,13 @@ const std::unordered_map<std::string, void*>& functions()
 }
 
 } // namespace
+
+int popupInfoDeletions = 0;
+
+int popupFlags(const GkPopupInfo* info)
+{
+    return PopupInfoInit::flags(info);
+}
 
 void bindCore()
 {

@@ -87,18 +87,6 @@ struct Player : GkPlayerAI
     ~Player() override;
 };
 
-struct PopupInfo : GkPopupInfo
-{
-    PopupInfo(int type, int* deletions) : GkPopupInfo(type, 0, 0, 0, 0, false, false), deletions(deletions) {}
-    ~PopupInfo() override
-    {
-        if (deletions != nullptr)
-            ++*deletions;
-    }
-    int flags() const { return m_flags; }
-    int* deletions;
-};
-
 struct Round : GkBattleRound
 {
     bool ranged = false;
@@ -180,6 +168,10 @@ Core& core();
 void resetCore();
 // Points the engine's game-core imports at this fake core.
 void bindCore();
+// Popup infos are made as the engine makes them (the core's constructor); these count their deletions
+// and read the flags they were given.
+extern int popupInfoDeletions;
+int popupFlags(const GkPopupInfo* info);
 
 template <typename Record, typename Base>
 const Record& as(const Base* object)
