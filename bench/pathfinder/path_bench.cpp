@@ -3,9 +3,8 @@
 // binary heap, both asking the same cost functions through function pointers.
 #include "host/iface/path_search.hpp"
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -28,8 +27,8 @@ struct WorldSize
 
 // The grid sizes of the sample game's world sizes.
 constexpr WorldSize worldSizes[] = {
-    {"duel", 40, 24}, {"tiny", 52, 32}, {"small", 64, 40}, {"standard", 84, 52}, {"large", 104, 64},
-    {"huge", 128, 80},
+    {"duel", 40, 24},     {"tiny", 52, 32},   {"small", 64, 40},
+    {"standard", 84, 52}, {"large", 104, 64}, {"huge", 128, 80},
 };
 
 // A map like a game's: a third water (impassable to land units), the rest costing 1 to 3 to enter.
@@ -98,8 +97,7 @@ int plotCost(int, int to)
 // cleared. In its plain form every neighbour of an expanded plot is checked and priced, as the host must
 // do to keep its children lists; with skipClosed it also keeps a closed set and asks nothing about
 // closed neighbours, which is less work than the host's rules allow.
-template <bool skipClosed>
-class TextbookAStar
+template <bool skipClosed> class TextbookAStar
 {
 public:
     using ValidFn = int (*)(int from, int to);
@@ -110,8 +108,7 @@ public:
         : width_(width), height_(height), valid_(valid), cost_(cost), estimate_(estimate),
           known_(static_cast<std::size_t>(width * height)), total_(known_.size()), parent_(known_.size()),
           seen_(known_.size(), 0), closed_(known_.size(), 0)
-    {
-    }
+    {}
 
     // The cost of the cheapest path, or -1.
     int search(int start, int dest)
@@ -120,7 +117,10 @@ public:
         open_.clear();
         const int destX = dest % width_;
         const int destY = dest / width_;
-        const auto at = [](auto& v, int i) -> auto& { return v[static_cast<std::size_t>(i)]; };
+        const auto at = [](auto& v, int i) -> auto&
+        {
+            return v[static_cast<std::size_t>(i)];
+        };
         at(known_, start) = 0;
         at(total_, start) = estimate_(start % width_, start / width_, destX, destY);
         at(seen_, start) = generation_;
@@ -219,8 +219,7 @@ void hostSearch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-template <bool skipClosed>
-void textbookSearch(benchmark::State& state)
+template <bool skipClosed> void textbookSearch(benchmark::State& state)
 {
     const WorldSize& size = worldSizes[state.range(0)];
     const Terrain map(size.width, size.height);

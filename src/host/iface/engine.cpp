@@ -152,8 +152,8 @@ void Engine::queuePlotEffect(int effect, const GkPoint3& point, float rotation)
     const std::lock_guard lock(mutex);
     if (plotEffects.size() >= maxPlotEffects)
         return;
-    plotEffects.push_back(PlotEffect{effect, static_cast<std::int32_t>(floorX), static_cast<std::int32_t>(floorY),
-                                     fx - floorX, fy - floorY, rotation});
+    plotEffects.push_back(PlotEffect{effect, static_cast<std::int32_t>(floorX),
+                                     static_cast<std::int32_t>(floorY), fx - floorX, fy - floorY, rotation});
 }
 
 void Engine::clearPlotSigns()
@@ -183,7 +183,8 @@ void Engine::addMark(const Mark& mark)
 void Engine::removeMarks(int layer, int kind)
 {
     const std::lock_guard lock(mutex);
-    std::erase_if(marks, [&](const Mark& mark) { return mark.kind == kind && (layer < 0 || mark.layer == layer); });
+    std::erase_if(marks,
+                  [&](const Mark& mark) { return mark.kind == kind && (layer < 0 || mark.layer == layer); });
     markRevision.fetch_add(1);
 }
 
@@ -191,7 +192,8 @@ void Engine::setSign(Sign sign)
 {
     const std::lock_guard lock(mutex);
     std::erase_if(signs, [&](const Sign& old) {
-        return old.x == sign.x && old.y == sign.y && old.player == sign.player && old.byScript == sign.byScript;
+        return old.x == sign.x && old.y == sign.y && old.player == sign.player &&
+               old.byScript == sign.byScript;
     });
     signs.push_back(std::move(sign));
     markRevision.fetch_add(1);
@@ -214,7 +216,8 @@ void Engine::selectGlobeLayer(bool byIndex, int value)
         if (current < 0) {
             // Nothing chosen, but the icon toggles may already show the units or resources layer.
             for (std::size_t i = 0; i < layers.size(); ++i)
-                if ((layers[i].m_type == 2 && resourceIcons.load()) || (layers[i].m_type == 1 && unitIcons.load()))
+                if ((layers[i].m_type == 2 && resourceIcons.load()) ||
+                    (layers[i].m_type == 1 && unitIcons.load()))
                     current = static_cast<int>(i);
         }
         if (value == current)

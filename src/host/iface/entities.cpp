@@ -1,12 +1,11 @@
 #include "host/iface/entities.hpp"
 
-#include "host/iface/interface.hpp"
-#include "host/iface/play_log.hpp"
-
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkInfos.h"
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
+#include "host/iface/interface.hpp"
+#include "host/iface/play_log.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -65,8 +64,7 @@ void pruneActions(std::vector<Entities::Action>& list, std::int64_t now)
 } // namespace
 
 Entities::Entities(Interface* userInterface, Clock& clock) : userInterface_(userInterface), clock_(clock)
-{
-}
+{}
 
 void Entities::initEntityId(GkEntity* entity)
 {
@@ -181,8 +179,9 @@ void Entities::recordBattle(GkMissionDefinition& mission)
     const int rounds = battle.getNumBattleRounds();
     for (int i = 0; i < rounds; ++i) {
         const GkBattleRound& round = battle.getBattleRound(i);
-        action.rounds.push_back(Action::Round{round.isRangedRound(), round.getNumKilled(0), round.getNumKilled(1),
-                                              round.getNumAlive(0), round.getNumAlive(1)});
+        action.rounds.push_back(Action::Round{round.isRangedRound(), round.getNumKilled(0),
+                                              round.getNumKilled(1), round.getNumAlive(0),
+                                              round.getNumAlive(1)});
     }
     const long slices = std::lroundf(mission.getMissionTime());
     action.slices = slices < 2 ? 1 : static_cast<std::int32_t>(slices);
@@ -227,8 +226,8 @@ void Entities::recordAction(GkMissionDefinition& mission, int type)
     effect.time = now();
     if (playLogEnabled())
         std::printf("  action %d of unit %d: %.2fs at %d,%d%s%s\n", effect.kind, effect.unit.id,
-                    static_cast<double>(effect.duration), effect.x, effect.y, effect.effectName.empty() ? "" : ", ",
-                    effect.effectName.c_str());
+                    static_cast<double>(effect.duration), effect.x, effect.y,
+                    effect.effectName.empty() ? "" : ", ", effect.effectName.c_str());
 
     const std::lock_guard lock(effectsMutex);
     effects.push_back(std::move(effect));

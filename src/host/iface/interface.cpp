@@ -1,12 +1,11 @@
 #include "host/iface/interface.hpp"
 
-#include "host/iface/font_symbols.hpp"
-
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkInfos.h"
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
+#include "host/iface/font_symbols.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -133,7 +132,8 @@ void Interface::lookAtSelectionPlot()
 bool Interface::canHandleAction(int action, GkPlot* plot, bool testVisible)
 {
     GkGlobals& g = globals();
-    return action >= 0 && action < g.getNumActionInfos() && g.getGame().canHandleAction(action, plot, testVisible, false);
+    return action >= 0 && action < g.getNumActionInfos() &&
+           g.getGame().canHandleAction(action, plot, testVisible, false);
 }
 
 bool Interface::canDoInterfaceMode(int mode, GkSelectionGroup* group)

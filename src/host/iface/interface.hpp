@@ -4,11 +4,10 @@
 // and the popup queue with the popup being shown.
 #pragma once
 
-#include "host/iface/sound_requests.hpp"
-#include "host/iface/stub_ifaces.hpp"
-
 #include "gamecore/sdk/CLinkList.h"
 #include "gamecore/sdk/GkScreens.h"
+#include "host/iface/sound_requests.hpp"
+#include "host/iface/stub_ifaces.hpp"
 
 #include <atomic>
 #include <cstdint>

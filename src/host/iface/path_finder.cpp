@@ -33,8 +33,8 @@ bool PathFinder::generatePath(GkAStarState* state, int startX, int startY, int d
 
 void PathFinder::initialize(GkAStarState* state, int width, int height, bool wrapX, bool wrapY,
                             GkAStarDestValidFunc destValid, GkAStarHeuristicFunc heuristic,
-                            GkAStarStepFunc stepCost, GkAStarStepFunc stepValid, GkAStarNotifyFunc notifyChild,
-                            GkAStarNotifyFunc notifyList, const void* data)
+                            GkAStarStepFunc stepCost, GkAStarStepFunc stepValid,
+                            GkAStarNotifyFunc notifyChild, GkAStarNotifyFunc notifyList, const void* data)
 {
     const ZAStar::Callbacks callbacks{destValid, heuristic, stepCost, stepValid, notifyChild, notifyList};
     stateOf(state).initialize(width, height, wrapX, wrapY, callbacks, data);

@@ -36,7 +36,8 @@ PathNode* ZAStar::node(int x, int y)
 {
     if (!inside(x, y))
         return nullptr;
-    return &nodes_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    return &nodes_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)];
 }
 
 int ZAStar::heuristicTo(int x, int y) const
@@ -93,10 +94,11 @@ void ZAStar::initialize(int width, int height, bool wrapX, bool wrapY, const Cal
     touched_.reserve(size);
 }
 
-bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool orthogonalOnly, int info, bool reuse)
+bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool orthogonalOnly, int info,
+                          bool reuse)
 {
-    const bool continuing = searchValid_ && reuse && startX == startX_ && startY == startY_ && info == info_ &&
-                            orthogonalOnly == orthogonalOnly_ && searchData_ == data_;
+    const bool continuing = searchValid_ && reuse && startX == startX_ && startY == startY_ &&
+                            info == info_ && orthogonalOnly == orthogonalOnly_ && searchData_ == data_;
     const bool destinationMoved = destX != destX_ || destY != destY_;
     destX_ = destX;
     destY_ = destY;

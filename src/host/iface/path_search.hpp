@@ -47,7 +47,8 @@ public:
     static constexpr int closed = 1;
 
     void initialize(int width, int height, bool wrapX, bool wrapY, const Callbacks& callbacks, Data data);
-    bool generatePath(int startX, int startY, int destX, int destY, bool orthogonalOnly, int info, bool reuse);
+    bool generatePath(int startX, int startY, int destX, int destY, bool orthogonalOnly, int info,
+                      bool reuse);
 
     void setData(Data data) { data_ = data; }
     void forceReset() { searchValid_ = false; }
@@ -72,8 +73,8 @@ private:
     // negative totals sort first) above the complement of the sequence stamp (newest first).
     struct HeapEntry
     {
-        std::uint64_t order;      // ~sequence
-        std::uint32_t totalKey;   // total ^ 0x80000000
+        std::uint64_t order;    // ~sequence
+        std::uint32_t totalKey; // total ^ 0x80000000
         std::uint32_t node;
     };
 
@@ -82,7 +83,10 @@ private:
         return static_cast<std::uint32_t>(total) ^ 0x80000000u;
     }
     __extension__ using Key = unsigned __int128;
-    static Key keyOf(const HeapEntry& entry) { return (static_cast<Key>(entry.totalKey) << 64) | entry.order; }
+    static Key keyOf(const HeapEntry& entry)
+    {
+        return (static_cast<Key>(entry.totalKey) << 64) | entry.order;
+    }
     // Lower totals first; among equal totals the newest stamp first.
     static bool before(const HeapEntry& a, const HeapEntry& b) { return keyOf(a) < keyOf(b); }
 

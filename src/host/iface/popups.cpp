@@ -1,12 +1,11 @@
 // Popups: queued by the game core and the scripts, shown one at a time, described by the game core's
 // button-popup code through the popup slots, and answered back to whoever asked.
-#include "host/iface/interface.hpp"
-#include "host/iface/play_log.hpp"
-
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "gamecore/sdk/GkScreens.h"
+#include "host/iface/interface.hpp"
+#include "host/iface/play_log.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -119,7 +118,8 @@ void Interface::setPopupText(GkPopup* popup, const std::wstring& text)
         popupOf(popup)->text = text;
 }
 
-void Interface::addPopupKind0Item(GkPopup* popup, const std::wstring& text, int, int, const std::wstring& text2)
+void Interface::addPopupKind0Item(GkPopup* popup, const std::wstring& text, int, int,
+                                  const std::wstring& text2)
 {
     if (popup == nullptr)
         return;
@@ -164,8 +164,8 @@ void Interface::addPopupKind4Item(GkPopup* popup)
     popupOf(popup)->items.push_back(std::move(item));
 }
 
-void Interface::addPopupButton(GkPopup* popup, const std::wstring& text, const char* art, int id, int widgetType,
-                               int data1, int data2, bool option)
+void Interface::addPopupButton(GkPopup* popup, const std::wstring& text, const char* art, int id,
+                               int widgetType, int data1, int data2, bool option)
 {
     if (popup == nullptr)
         return;
@@ -181,7 +181,8 @@ void Interface::addPopupButton(GkPopup* popup, const std::wstring& text, const c
     popupOf(popup)->items.push_back(std::move(item));
 }
 
-void Interface::addPopupEditBox(GkPopup* popup, const std::wstring& text, int, const std::wstring& text2, int group)
+void Interface::addPopupEditBox(GkPopup* popup, const std::wstring& text, int, const std::wstring& text2,
+                                int group)
 {
     if (popup == nullptr)
         return;
@@ -319,7 +320,8 @@ void Interface::showNextPopup(std::int32_t player)
         entry = popupQueue.begin();
     }
 
-    if (entry->info != nullptr && entry->info->getButtonPopupType() == 20 && screensModalUp && screensModalUp())
+    if (entry->info != nullptr && entry->info->getButtonPopupType() == 20 && screensModalUp &&
+        screensModalUp())
         return;
 
     if (entry->info == nullptr) {
@@ -327,7 +329,8 @@ void Interface::showNextPopup(std::int32_t player)
         popupQueue.erase(entry);
         currentPopup->serial = ++popupSerial;
         if (playLogEnabled())
-            std::printf("  script popup %d: shown, %zu items\n", currentPopup->id, currentPopup->items.size());
+            std::printf("  script popup %d: shown, %zu items\n", currentPopup->id,
+                        currentPopup->items.size());
         return;
     }
 

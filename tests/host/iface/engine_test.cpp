@@ -8,8 +8,7 @@ using fake::core;
 using vrn::host::Engine;
 
 class EngineTest : public fake::CoreTest
-{
-};
+{};
 
 TEST_F(EngineTest, IconTogglesAnswerTheirPreviousValue)
 {

@@ -1,5 +1,4 @@
 #include "core_fixture.hpp"
-
 #include "host/iface/entities.hpp"
 
 #include <chrono>

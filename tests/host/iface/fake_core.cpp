@@ -106,28 +106,22 @@ Group& Core::addGroup(std::initializer_list<Unit*> members)
 
 } // namespace fake
 
-using fake::core;
 using fake::as;
+using fake::core;
 
 // Members the engine never calls directly: the tables of the game core's classes and their destructors.
 void GkMap::reset()
-{
-}
+{}
 void GkMap::read(ZDataStreamBase*)
-{
-}
+{}
 void GkMap::write(ZDataStreamBase*)
-{
-}
+{}
 void GkGame::reset()
-{
-}
+{}
 void GkGame::read(ZDataStreamBase*)
-{
-}
+{}
 void GkGame::write(ZDataStreamBase*)
-{
-}
+{}
 GkPlayer::~GkPlayer() = default;
 bool GkPlayer::AI_isWillingToTalk(int) const
 {
@@ -144,14 +138,11 @@ bool GkPlayer::AI_counterPropose(int, const CLinkList<TradeData>*, const CLinkLi
     return false;
 }
 void GkPlayer::read(ZDataStreamBase*)
-{
-}
+{}
 void GkPlayer::write(ZDataStreamBase*)
-{
-}
+{}
 GkDiploParameters::GkDiploParameters(int whoTalkingTo) : m_whoTalkingTo(whoTalkingTo)
-{
-}
+{}
 GkDiploParameters::~GkDiploParameters() = default;
 GkInfoBase::~GkInfoBase() = default;
 const char* GkInfoBase::getButton() const
@@ -163,8 +154,7 @@ GkPopupInfo::~GkPopupInfo()
     ++fake::popupInfoDeletions;
 }
 void GkDLLButtonPopup::tableEntry0()
-{
-}
+{}
 void GkDLLButtonPopup::OnOkClicked(GkPopup* popup, GkPopupReturn* answer, GkPopupInfo& info)
 {
     core().calls.push_back("ok " + std::to_string(info.getButtonPopupType()));
@@ -172,8 +162,7 @@ void GkDLLButtonPopup::OnOkClicked(GkPopup* popup, GkPopupReturn* answer, GkPopu
         core().onOk(popup, *answer, info);
 }
 void GkDLLButtonPopup::tableEntry2()
-{
-}
+{}
 void GkDLLButtonPopup::OnFocus(GkPopup* popup, GkPopupInfo& info)
 {
     core().calls.push_back("focus " + std::to_string(info.getButtonPopupType()));
@@ -188,15 +177,14 @@ namespace fake {
 namespace {
 
 struct ButtonPopup : GkDLLButtonPopup
-{
-};
+{};
 
 // The popup info's constructor is the game core's: it sets up the table pointer and the members in place,
 // as the core's own constructor would. The table is the one this file emits with the destructor.
 struct PopupInfoInit : GkPopupInfo
 {
-    static void construct(GkPopupInfo* self, int type, int data1, int data2, int data3, int flags, bool option1,
-                          bool option2)
+    static void construct(GkPopupInfo* self, int type, int data1, int data2, int data3, int flags,
+                          bool option1, bool option2)
     {
         *reinterpret_cast<const void**>(self) = &_ZTV11GkPopupInfo[2];
         auto* info = static_cast<PopupInfoInit*>(self);
@@ -214,21 +202,22 @@ struct PopupInfoInit : GkPopupInfo
         new (&info->m_buttons) std::vector<Button>();
         info->m_reserved = 0;
     }
-    static int type(const GkPopupInfo* self) { return static_cast<const PopupInfoInit*>(self)->m_buttonPopupType; }
+    static int type(const GkPopupInfo* self)
+    {
+        return static_cast<const PopupInfoInit*>(self)->m_buttonPopupType;
+    }
     static void setFlags(GkPopupInfo* self, int flags) { static_cast<PopupInfoInit*>(self)->m_flags = flags; }
     static int flags(const GkPopupInfo* self) { return static_cast<const PopupInfoInit*>(self)->m_flags; }
 };
 
-template <typename T>
-T& opaque()
+template <typename T> T& opaque()
 {
     // The game core's singletons are opaque to the engine: any storage of the right size stands in.
     alignas(T) static unsigned char storage[sizeof(T)] = {};
     return *reinterpret_cast<T*>(storage);
 }
 
-template <typename Function>
-void* fn(Function* function)
+template <typename Function> void* fn(Function* function)
 {
     return reinterpret_cast<void*>(function);
 }
@@ -239,8 +228,7 @@ void* fn(Function* function)
     std::abort();
 }
 
-template <typename T>
-const T& at(const std::vector<std::unique_ptr<T>>& list, int index)
+template <typename T> const T& at(const std::vector<std::unique_ptr<T>>& list, int index)
 {
     return *list.at(static_cast<std::size_t>(index));
 }
@@ -283,16 +271,17 @@ const std::unordered_map<std::string, void*>& functions()
         {"_ZNK5GkMap13getGridHeightEv", fn(+[](const GkMap*) { return core().height; })},
         {"_ZNK5GkMap4plotEii", fn(+[](const GkMap*, int x, int y) -> GkPlot* { return core().plot(x, y); })},
         {"_ZNK5GkMap13pointXToPlotXEf", fn(+[](const GkMap*, float x) {
-             return static_cast<int>(std::floor((x + core().plotSize * static_cast<float>(core().width) * 0.5f) /
-                                                core().plotSize));
+             return static_cast<int>(std::floor(
+                 (x + core().plotSize * static_cast<float>(core().width) * 0.5f) / core().plotSize));
          })},
         {"_ZNK5GkMap13pointYToPlotYEf", fn(+[](const GkMap*, float y) {
-             return static_cast<int>(std::floor((y + core().plotSize * static_cast<float>(core().height) * 0.5f) /
-                                                core().plotSize));
+             return static_cast<int>(std::floor(
+                 (y + core().plotSize * static_cast<float>(core().height) * 0.5f) / core().plotSize));
          })},
         {"_ZNK6GkPlot4getXEv", fn(+[](const GkPlot* p) { return as<Plot>(p).x; })},
         {"_ZNK6GkPlot4getYEv", fn(+[](const GkPlot* p) { return as<Plot>(p).y; })},
-        {"_ZNK6GkPlot11getNumUnitsEv", fn(+[](const GkPlot* p) { return static_cast<int>(as<Plot>(p).units.size()); })},
+        {"_ZNK6GkPlot11getNumUnitsEv",
+         fn(+[](const GkPlot* p) { return static_cast<int>(as<Plot>(p).units.size()); })},
         {"_ZNK6GkPlot14getUnitByIndexEi", fn(+[](const GkPlot* p, int i) -> GkUnit* {
              const auto& units = as<Plot>(p).units;
              return i >= 0 && static_cast<std::size_t>(i) < units.size() ? units[static_cast<std::size_t>(i)]
@@ -318,39 +307,46 @@ const std::unordered_map<std::string, void*>& functions()
          })},
         {"_ZNK6GkGame15canHandleActionEiP6GkPlotbb",
          fn(+[](const GkGame*, int action, GkPlot*, bool testVisible, bool useCache) {
-             core().calls.push_back("canHandleAction " + std::to_string(action) + " " + std::to_string(testVisible) +
-                                    std::to_string(useCache));
+             core().calls.push_back("canHandleAction " + std::to_string(action) + " " +
+                                    std::to_string(testVisible) + std::to_string(useCache));
              return true;
          })},
         {"_ZN6GkGame10selectUnitEP6GkUnitbbb", fn(+[](GkGame*, GkUnit* unit, bool a, bool b, bool c) {
-             core().calls.push_back("selectUnit " + std::to_string(as<Unit>(unit).id) + " " + std::to_string(a) +
-                                    std::to_string(b) + std::to_string(c));
+             core().calls.push_back("selectUnit " + std::to_string(as<Unit>(unit).id) + " " +
+                                    std::to_string(a) + std::to_string(b) + std::to_string(c));
          })},
         {"_ZN6GkGame11selectGroupEP6GkUnitbbb", fn(+[](GkGame*, GkUnit* unit, bool a, bool b, bool c) {
-             core().calls.push_back("selectGroup " + std::to_string(as<Unit>(unit).id) + " " + std::to_string(a) +
-                                    std::to_string(b) + std::to_string(c));
+             core().calls.push_back("selectGroup " + std::to_string(as<Unit>(unit).id) + " " +
+                                    std::to_string(a) + std::to_string(b) + std::to_string(c));
          })},
         // Units.
         {"_ZNK6GkUnit5getIDEv", fn(+[](const GkUnit* u) { return as<Unit>(u).id; })},
         {"_ZNK6GkUnit8getOwnerEv", fn(+[](const GkUnit* u) { return as<Unit>(u).owner; })},
-        {"_ZNK6GkUnit9getIDInfoEv", fn(+[](const GkUnit* u) { return IDInfo{as<Unit>(u).owner, as<Unit>(u).id}; })},
+        {"_ZNK6GkUnit9getIDInfoEv", fn(+[](const GkUnit* u) {
+             return IDInfo{as<Unit>(u).owner, as<Unit>(u).id};
+         })},
         {"_ZNK6GkUnit4getXEv", fn(+[](const GkUnit* u) { return as<Unit>(u).x; })},
         {"_ZNK6GkUnit4getYEv", fn(+[](const GkUnit* u) { return as<Unit>(u).y; })},
         {"_ZNK6GkUnit4plotEv", fn(+[](const GkUnit* u) -> GkPlot* { return as<Unit>(u).at; })},
         {"_ZNK6GkUnit13getDomainTypeEv", fn(+[](const GkUnit* u) { return as<Unit>(u).domain; })},
-        {"_ZNK6GkUnit8getGroupEv", fn(+[](const GkUnit* u) -> GkSelectionGroup* { return as<Unit>(u).group; })},
-        {"_ZNK6GkUnit11isInvisibleEibb", fn(+[](const GkUnit* u, int, bool, bool) { return as<Unit>(u).invisible; })},
+        {"_ZNK6GkUnit8getGroupEv",
+         fn(+[](const GkUnit* u) -> GkSelectionGroup* { return as<Unit>(u).group; })},
+        {"_ZNK6GkUnit11isInvisibleEibb",
+         fn(+[](const GkUnit* u, int, bool, bool) { return as<Unit>(u).invisible; })},
         {"_ZNK6GkUnit18getFacingDirectionEb", fn(+[](const GkUnit* u, bool) { return as<Unit>(u).facing; })},
         {"_ZNK6GkUnit12getGroupSizeEv", fn(+[](const GkUnit* u) { return as<Unit>(u).groupSize; })},
-        {"_ZNK6GkUnit19getGroupDefinitionsEv", fn(+[](const GkUnit* u) { return as<Unit>(u).groupDefinitions; })},
+        {"_ZNK6GkUnit19getGroupDefinitionsEv",
+         fn(+[](const GkUnit* u) { return as<Unit>(u).groupDefinitions; })},
         {"_ZNK6GkUnit20getUnitGroupRequiredEi", fn(+[](const GkUnit* u, int i) {
              const auto& required = as<Unit>(u).groupRequired;
-             return i >= 0 && static_cast<std::size_t>(i) < required.size() ? required[static_cast<std::size_t>(i)]
-                                                                            : 0;
+             return i >= 0 && static_cast<std::size_t>(i) < required.size()
+                        ? required[static_cast<std::size_t>(i)]
+                        : 0;
          })},
         {"_ZNK6GkUnit10getArtInfoEii", fn(+[](const GkUnit* u, int index, int era) -> const GkArtInfoUnit* {
              const auto& arts = as<Unit>(u).arts;
-             if (index < 0 || static_cast<std::size_t>(index) >= arts.size() || !arts[static_cast<std::size_t>(index)])
+             if (index < 0 || static_cast<std::size_t>(index) >= arts.size() ||
+                 !arts[static_cast<std::size_t>(index)])
                  return nullptr;
              ArtInfo& art = *arts[static_cast<std::size_t>(index)];
              art.era = era;
@@ -367,46 +363,43 @@ const std::unordered_map<std::string, void*>& functions()
              return as<Group>(g).canDoMode;
          })},
         {"_ZN16GkSelectionGroup15canStartMissionEiiiP6GkPlotbb",
-         fn(+[](GkSelectionGroup* g, int mission, int data1, int data2, GkPlot*, bool testVisible, bool useCache) {
-             core().calls.push_back("canStartMission " + std::to_string(mission) + " " + std::to_string(data1) + " " +
-                                    std::to_string(data2) + " " + std::to_string(testVisible) +
-                                    std::to_string(useCache));
+         fn(+[](GkSelectionGroup* g, int mission, int data1, int data2, GkPlot*, bool testVisible,
+                bool useCache) {
+             core().calls.push_back("canStartMission " + std::to_string(mission) + " " +
+                                    std::to_string(data1) + " " + std::to_string(data2) + " " +
+                                    std::to_string(testVisible) + std::to_string(useCache));
              return as<Group>(g).canStart;
          })},
-        {"_ZNK16GkSelectionGroup11getNumUnitsEv", fn(+[](const GkSelectionGroup* g) {
-             return as<Group>(g).members.getLength();
-         })},
-        {"_ZNK16GkSelectionGroup12headUnitNodeEv", fn(+[](const GkSelectionGroup* g) {
-             return as<Group>(g).members.head();
-         })},
+        {"_ZNK16GkSelectionGroup11getNumUnitsEv",
+         fn(+[](const GkSelectionGroup* g) { return as<Group>(g).members.getLength(); })},
+        {"_ZNK16GkSelectionGroup12headUnitNodeEv",
+         fn(+[](const GkSelectionGroup* g) { return as<Group>(g).members.head(); })},
         {"_ZNK16GkSelectionGroup12nextUnitNodeEP7CLLNodeI6IDInfoE",
          fn(+[](const GkSelectionGroup*, CLLNode<IDInfo>* node) { return node->m_pNext; })},
         // Missions and battles.
-        {"_ZNK19GkMissionDefinition14getMissionTypeEv", fn(+[](const GkMissionDefinition* m) {
-             return as<Battle>(m).type;
-         })},
-        {"_ZNK19GkMissionDefinition7getUnitEi", fn(+[](const GkMissionDefinition* m, int i) {
-             return as<Battle>(m).units[i];
-         })},
-        {"_ZNK19GkMissionDefinition14getMissionTimeEv", fn(+[](const GkMissionDefinition* m) {
-             return as<Battle>(m).time;
-         })},
-        {"_ZNK19GkMissionDefinition7getPlotEv", fn(+[](const GkMissionDefinition* m) { return as<Battle>(m).plot; })},
-        {"_ZNK18GkBattleDefinition18getNumBattleRoundsEv", fn(+[](const GkBattleDefinition* b) {
-             return static_cast<int>(as<Battle>(b).rounds.size());
-         })},
-        {"_ZNK18GkBattleDefinition14getBattleRoundEi", fn(+[](const GkBattleDefinition* b, int i) -> const GkBattleRound& {
+        {"_ZNK19GkMissionDefinition14getMissionTypeEv",
+         fn(+[](const GkMissionDefinition* m) { return as<Battle>(m).type; })},
+        {"_ZNK19GkMissionDefinition7getUnitEi",
+         fn(+[](const GkMissionDefinition* m, int i) { return as<Battle>(m).units[i]; })},
+        {"_ZNK19GkMissionDefinition14getMissionTimeEv",
+         fn(+[](const GkMissionDefinition* m) { return as<Battle>(m).time; })},
+        {"_ZNK19GkMissionDefinition7getPlotEv",
+         fn(+[](const GkMissionDefinition* m) { return as<Battle>(m).plot; })},
+        {"_ZNK18GkBattleDefinition18getNumBattleRoundsEv",
+         fn(+[](const GkBattleDefinition* b) { return static_cast<int>(as<Battle>(b).rounds.size()); })},
+        {"_ZNK18GkBattleDefinition14getBattleRoundEi",
+         fn(+[](const GkBattleDefinition* b, int i) -> const GkBattleRound& {
              return as<Battle>(b).rounds.at(static_cast<std::size_t>(i));
          })},
-        {"_ZNK13GkBattleRound13isRangedRoundEv", fn(+[](const GkBattleRound* r) { return as<Round>(r).ranged; })},
-        {"_ZNK13GkBattleRound12getNumKilledEi", fn(+[](const GkBattleRound* r, int side) {
-             return as<Round>(r).killed[side];
-         })},
-        {"_ZNK13GkBattleRound11getNumAliveEi", fn(+[](const GkBattleRound* r, int side) {
-             return as<Round>(r).alive[side];
-         })},
+        {"_ZNK13GkBattleRound13isRangedRoundEv",
+         fn(+[](const GkBattleRound* r) { return as<Round>(r).ranged; })},
+        {"_ZNK13GkBattleRound12getNumKilledEi",
+         fn(+[](const GkBattleRound* r, int side) { return as<Round>(r).killed[side]; })},
+        {"_ZNK13GkBattleRound11getNumAliveEi",
+         fn(+[](const GkBattleRound* r, int side) { return as<Round>(r).alive[side]; })},
         // Players.
-        {"_ZN10GkPlayerAI15getPlayerNonInlEi", fn(+[](int player) -> GkPlayerAI& { return core().player(player); })},
+        {"_ZN10GkPlayerAI15getPlayerNonInlEi",
+         fn(+[](int player) -> GkPlayerAI& { return core().player(player); })},
         {"_ZNK8GkPlayer7getUnitEi", fn(+[](const GkPlayer* p, int id) -> GkUnit* {
              const auto& units = as<Player>(p).units;
              const auto found = units.find(id);
@@ -418,7 +411,8 @@ const std::unordered_map<std::string, void*>& functions()
              return found != cities.end() ? found->second : nullptr;
          })},
         {"_ZNK8GkPlayer13getCurrentEraEv", fn(+[](const GkPlayer* p) { return as<Player>(p).era; })},
-        {"_ZNK8GkPlayer19getCivilizationTypeEv", fn(+[](const GkPlayer* p) { return as<Player>(p).civilization; })},
+        {"_ZNK8GkPlayer19getCivilizationTypeEv",
+         fn(+[](const GkPlayer* p) { return as<Player>(p).civilization; })},
         {"_ZN8GkPlayer8addPopupEP11GkPopupInfob", fn(+[](GkPlayer* p, GkPopupInfo* info, bool front) {
              auto& popups = as<Player>(p).popups;
              if (front)
@@ -426,9 +420,8 @@ const std::unordered_map<std::string, void*>& functions()
              else
                  popups.push_back(info);
          })},
-        {"_ZNK8GkPlayer9getPopupsB5cxx11Ev", fn(+[](const GkPlayer* p) -> const std::list<GkPopupInfo*>& {
-             return as<Player>(p).popups;
-         })},
+        {"_ZNK8GkPlayer9getPopupsB5cxx11Ev",
+         fn(+[](const GkPlayer* p) -> const std::list<GkPopupInfo*>& { return as<Player>(p).popups; })},
         {"_ZN8GkPlayer13popFrontPopupEv", fn(+[](GkPlayer* p) -> GkPopupInfo* {
              auto& popups = as<Player>(p).popups;
              if (popups.empty())
@@ -437,29 +430,25 @@ const std::unordered_map<std::string, void*>& functions()
              popups.pop_front();
              return info;
          })},
-        {"_ZN8GkPlayer12addDiplomacyEP17GkDiploParameters", fn(+[](GkPlayer* p, GkDiploParameters* parameters) {
+        {"_ZN8GkPlayer12addDiplomacyEP17GkDiploParameters",
+         fn(+[](GkPlayer* p, GkDiploParameters* parameters) {
              as<Player>(p).diplomacy.push_back(parameters);
          })},
         // Infos.
-        {"_ZNK10GkInfoBase7getTypeEv", fn(+[](const GkInfoBase* info) { return as<EffectInfo>(info).type.c_str(); })},
-        {"_ZNK13GkMissionInfo14getEntityEventEv", fn(+[](const GkMissionInfo* info) {
-             return as<MissionInfo>(info).entityEvent;
-         })},
-        {"_ZNK17GkEntityEventInfo13getEffectTypeEi", fn(+[](const GkEntityEventInfo* info, int) {
-             return as<EntityEventInfo>(info).effect;
-         })},
-        {"_ZNK18GkCivilizationInfo22getActionSoundScriptIdEv", fn(+[](const GkCivilizationInfo* info) {
-             return as<CivilizationInfo>(info).actionSound;
-         })},
-        {"_ZNK18GkCivilizationInfo25getSelectionSoundScriptIdEv", fn(+[](const GkCivilizationInfo* info) {
-             return as<CivilizationInfo>(info).selectionSound;
-         })},
-        {"_ZNK13GkArtInfoUnit22getActionSoundScriptIdEv", fn(+[](const GkArtInfoUnit* art) {
-             return as<ArtInfo>(art).actionSound;
-         })},
-        {"_ZNK13GkArtInfoUnit25getSelectionSoundScriptIdEv", fn(+[](const GkArtInfoUnit* art) {
-             return as<ArtInfo>(art).selectionSound;
-         })},
+        {"_ZNK10GkInfoBase7getTypeEv",
+         fn(+[](const GkInfoBase* info) { return as<EffectInfo>(info).type.c_str(); })},
+        {"_ZNK13GkMissionInfo14getEntityEventEv",
+         fn(+[](const GkMissionInfo* info) { return as<MissionInfo>(info).entityEvent; })},
+        {"_ZNK17GkEntityEventInfo13getEffectTypeEi",
+         fn(+[](const GkEntityEventInfo* info, int) { return as<EntityEventInfo>(info).effect; })},
+        {"_ZNK18GkCivilizationInfo22getActionSoundScriptIdEv",
+         fn(+[](const GkCivilizationInfo* info) { return as<CivilizationInfo>(info).actionSound; })},
+        {"_ZNK18GkCivilizationInfo25getSelectionSoundScriptIdEv",
+         fn(+[](const GkCivilizationInfo* info) { return as<CivilizationInfo>(info).selectionSound; })},
+        {"_ZNK13GkArtInfoUnit22getActionSoundScriptIdEv",
+         fn(+[](const GkArtInfoUnit* art) { return as<ArtInfo>(art).actionSound; })},
+        {"_ZNK13GkArtInfoUnit25getSelectionSoundScriptIdEv",
+         fn(+[](const GkArtInfoUnit* art) { return as<ArtInfo>(art).selectionSound; })},
         // Popups and widgets.
         {"_ZN11GkPopupInfoC1Eiiiiibb", fn(&PopupInfoInit::construct)},
         {"_ZNK11GkPopupInfo18getButtonPopupTypeEv", fn(&PopupInfoInit::type)},
@@ -473,7 +462,8 @@ const std::unordered_map<std::string, void*>& functions()
              core().calls.push_back("launch " + std::to_string(info.getButtonPopupType()));
              return core().launch ? core().launch(popup, info) : false;
          })},
-        {"_ZN15GkDLLWidgetData11getInstanceEv", fn(+[]() -> GkDLLWidgetData& { return opaque<GkDLLWidgetData>(); })},
+        {"_ZN15GkDLLWidgetData11getInstanceEv",
+         fn(+[]() -> GkDLLWidgetData& { return opaque<GkDLLWidgetData>(); })},
         {"_ZN15GkDLLWidgetData13executeActionER18GkWidgetDataStruct",
          fn(+[](GkDLLWidgetData*, GkWidgetDataStruct& widget) {
              core().calls.push_back("widget " + std::to_string(widget.widgetType));

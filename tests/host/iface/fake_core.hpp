@@ -173,14 +173,12 @@ void bindCore();
 extern int popupInfoDeletions;
 int popupFlags(const GkPopupInfo* info);
 
-template <typename Record, typename Base>
-const Record& as(const Base* object)
+template <typename Record, typename Base> const Record& as(const Base* object)
 {
     return *static_cast<const Record*>(object);
 }
 
-template <typename Record, typename Base>
-Record& as(Base* object)
+template <typename Record, typename Base> Record& as(Base* object)
 {
     return *static_cast<Record*>(object);
 }

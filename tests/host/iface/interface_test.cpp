@@ -1,5 +1,4 @@
 #include "core_fixture.hpp"
-
 #include "host/iface/font_symbols.hpp"
 
 #include <atomic>
@@ -41,7 +40,8 @@ protected:
     {
         // Walked as the game core walks it: head, then next, by slot.
         std::vector<int> ids;
-        for (CLLNode<IDInfo>* node = uiSlots.headSelectionNode(); node != nullptr; node = uiSlots.nextSelectionNode(node))
+        for (CLLNode<IDInfo>* node = uiSlots.headSelectionNode(); node != nullptr;
+             node = uiSlots.nextSelectionNode(node))
             ids.push_back(node->m_data.id);
         return ids;
     }

@@ -1,7 +1,6 @@
 #include "host/iface/path_finder.hpp"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

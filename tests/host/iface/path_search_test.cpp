@@ -1,9 +1,8 @@
 #include "host/iface/path_search.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <limits>
 #include <queue>
 #include <random>
@@ -22,8 +21,8 @@ struct World
     int height = 0;
     bool wrapX = false;
     bool wrapY = false;
-    std::vector<int> cost;             // cost of entering a plot; 0 blocks it
-    std::vector<std::string> log;      // callback trace, when logging
+    std::vector<int> cost;        // cost of entering a plot; 0 blocks it
+    std::vector<std::string> log; // callback trace, when logging
     bool logging = false;
     int refusedDestX = -100;
     int refusedDestY = -100;
@@ -81,7 +80,8 @@ int wrappedDistance(int a, int b, int size, bool wrap)
 int chebyshevHeuristic(int x, int y, int destX, int destY)
 {
     const World& w = *heuristicWorld;
-    return std::max(wrappedDistance(x, destX, w.width, w.wrapX), wrappedDistance(y, destY, w.height, w.wrapY));
+    return std::max(wrappedDistance(x, destX, w.width, w.wrapX),
+                    wrappedDistance(y, destY, w.height, w.wrapY));
 }
 
 int notifyChild(PathNode* parent, PathNode* node, int kind, ZAStar::Data data, GkAStarState*)
@@ -134,8 +134,8 @@ TEST(PathSearch, OnePlotGridFindsItsStart)
     ASSERT_EQ(search.lastNode(), search.node(0, 0));
     EXPECT_EQ(search.lastNode()->knownCost, 0);
     EXPECT_EQ(search.lastNode()->parent, nullptr);
-    const std::vector<std::string> expected = {"dest 0,0", "valid ->0,0", "list1 0,0", "child0 ->0,0",
-                                               "list2 0,0",  "list3 0,0"};
+    const std::vector<std::string> expected = {"dest 0,0",     "valid ->0,0", "list1 0,0",
+                                               "child0 ->0,0", "list2 0,0",   "list3 0,0"};
     EXPECT_EQ(world.log, expected);
 }
 
@@ -254,8 +254,8 @@ TEST(PathSearch, AReKeyedNodeCountsAsNewest)
     world.width = 3;
     world.height = 2;
     //          x=0 x=1 x=2
-    world.cost = {1, 1, 1,   // y=0
-                  1, 1, 1};  // y=1
+    world.cost = {1, 1, 1,  // y=0
+                  1, 1, 1}; // y=1
     ZAStar search;
     search.initialize(3, 2, false, false, loggingCallbacks(), dataOf(world));
     EXPECT_FALSE(search.generatePath(0, 0, 9, 9, false, 0, false));
@@ -266,8 +266,7 @@ TEST(PathSearch, AReKeyedNodeCountsAsNewest)
 
     // With (1,1) expensive, (2,0) is first reached from it at 1 + 5 and improved through (1,0) to 2:
     // its re-keying stamps it newer than (2,1), which was reached at 2 earlier from (1,0).
-    world.cost = {1, 1, 1,
-                  1, 5, 1};
+    world.cost = {1, 1, 1, 1, 5, 1};
     world.log.clear();
     EXPECT_FALSE(search.generatePath(0, 0, 9, 9, false, 0, false));
     const std::vector<std::string> improved = {"0,0", "1,0", "0,1", "2,1", "2,0", "1,1"};

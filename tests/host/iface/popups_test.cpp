@@ -251,9 +251,9 @@ TEST_F(PopupTest, ScriptPopupsAreAnsweredToTheScripts)
         made.checked = checked;
         return made;
     };
-    popup.items = {item(2, 7, 0, 2, false), item(2, 8, 0, 2, false), // no radio checked: the first counts
-                   item(3, 33, 4, 0, false), item(3, 2, 4, 0, false),  item(6, 0, -3, 0, false),
-                   item(1, 6, 0, 0, false)};
+    popup.items = {item(2, 7, 0, 2, false),  item(2, 8, 0, 2, false), // no radio checked: the first counts
+                   item(3, 33, 4, 0, false), item(3, 2, 4, 0, false),
+                   item(6, 0, -3, 0, false), item(1, 6, 0, 0, false)};
     popup.items[4].text = L"start";
     ui.queueScriptPopup(std::move(popup), true);
     ui.showNextPopup(0);
