@@ -20,7 +20,7 @@ public:
     {
         if (cursor == limit)
             grow();
-        XmlNode* node = new (cursor) XmlNode;
+        XmlNode* node = ::new (cursor) XmlNode;
         cursor += sizeof(XmlNode);
         node->kind = XmlNode::elementKind;
         node->storage = XmlNode::Storage::arenaElement;
@@ -36,8 +36,8 @@ private:
     {
         Block* next;
     };
-    static constexpr size_t blockHeader = (sizeof(Block) + alignof(XmlNode) - 1) / alignof(XmlNode) *
-                                          alignof(XmlNode);
+    static constexpr size_t blockHeader =
+        (sizeof(Block) + alignof(XmlNode) - 1) / alignof(XmlNode) * alignof(XmlNode);
     static constexpr size_t documentOffset();
 
     void grow();

@@ -90,6 +90,22 @@ uint32_t readUnsigned32(std::string_view text, int base)
     return negative ? static_cast<uint32_t>(0u - value) : value;
 }
 
+// Where a run of white space (or of name bytes) that starts at pos ends. The position may already lie
+// one past the end of the data after an unterminated attribute value.
+inline uint64_t spaceEnd(const uint8_t* data, uint64_t pos, uint64_t size)
+{
+    while (pos < size && xml::isSpaceByte(data[pos]))
+        ++pos;
+    return pos;
+}
+
+inline uint64_t nameEnd(const uint8_t* data, uint64_t pos, uint64_t size)
+{
+    while (pos < size && xml::isNameByte(data[pos]))
+        ++pos;
+    return pos;
+}
+
 } // namespace
 
 bool XmlParser::parseDocument(std::unique_ptr<XmlNode>& document, std::string& error) noexcept
@@ -127,17 +143,10 @@ void XmlParser::fail(const char* message) const
     throw ParseError(message, position);
 }
 
-void XmlParser::skipSpace()
-{
-    while (position < size && xml::isSpaceByte(data[position]))
-        ++position;
-}
-
 std::string_view XmlParser::parseName()
 {
     const uint64_t start = position;
-    while (position < size && xml::isNameByte(data[position]))
-        ++position;
+    position = nameEnd(data, position, size);
     if (position <= start)
         fail("expected a name");
     return {reinterpret_cast<const char*>(data + start), position - start};
@@ -156,10 +165,9 @@ struct XmlParser::Tree
     void close()
     {
         const size_t first = firstChild.back();
-        node->children.reserve(children.size() - first);
-        for (size_t i = first; i < children.size(); ++i)
-            node->children.push_back(std::move(children[i]));
-        children.resize(first);
+        const auto begin = children.begin() + static_cast<std::ptrdiff_t>(first);
+        node->children.assign(std::make_move_iterator(begin), std::make_move_iterator(children.end()));
+        children.erase(begin, children.end());
         firstChild.pop_back();
     }
 };
@@ -173,6 +181,13 @@ void XmlParser::parseContent(XmlNode& document)
             ++position;
             parseReference(pending);
         } else if (byte != '<') {
+            // Leading white space of a run is trimmed at the flush anyway; skipping it here keeps the
+            // indentation between elements out of the buffer.
+            if (pending.empty()) {
+                position = spaceEnd(data, position, size);
+                if (position >= size || (xml::byteClasses[data[position]] & xml::markupByte))
+                    continue;
+            }
             readText(*tree.node);
         } else {
             const uint64_t rest = size - position;
@@ -240,14 +255,23 @@ void XmlParser::parseEndTag(Tree& tree)
     XmlNode* node = tree.node;
     if (node->kind == XmlNode::documentKind)
         fail("unexpected end tag");
-    node->appendText(pending);
+    if (!pending.empty())
+        node->appendText(pending);
     position += 2;
-    if (parseName() != node->name)
+    const std::string_view name = parseName();
+    const std::string& open = node->name;
+    bool same = name.size() == open.size();
+    // Names are short: a plain loop beats a library call here.
+    for (size_t i = 0; same && i < name.size(); ++i)
+        same = name[i] == open[i];
+    if (!same)
         fail("mismatched end tag");
-    skipSpace();
-    if (position >= size || data[position] != '>')
+    uint64_t pos = spaceEnd(data, position, size);
+    if (pos >= size || data[pos] != '>') {
+        position = pos;
         fail("unexpected input");
-    ++position;
+    }
+    position = pos + 1;
     tree.close();
     tree.node = node->parent;
 }
@@ -255,7 +279,8 @@ void XmlParser::parseEndTag(Tree& tree)
 void XmlParser::parseStartTag(Tree& tree)
 {
     XmlNode* node = tree.node;
-    node->appendText(pending);
+    if (!pending.empty())
+        node->appendText(pending);
     ++position;
     if (tree.firstChild.size() > maxDepth)
         fail("nesting too deep");
@@ -263,34 +288,43 @@ void XmlParser::parseStartTag(Tree& tree)
     tree.children.emplace_back(element);
     element->parent = node;
     element->index = tree.children.size() - 1 - tree.firstChild.back();
-    element->name = parseName();
-    attributeBuffer.clear();
+    const std::string_view name = parseName();
+    element->name.assign(name.data(), name.size());
+    uint64_t pos = position;
     while (true) {
-        skipSpace();
-        if (position + 1 < size && data[position] == '/' && data[position + 1] == '>') {
-            position += 2;
-            break;
-        }
-        if (position < size && data[position] == '>') {
-            ++position;
+        pos = spaceEnd(data, pos, size);
+        if (pos < size && data[pos] == '>') {
+            position = pos + 1;
             tree.node = element;
             tree.firstChild.push_back(tree.children.size());
             break;
         }
-        const std::string_view attributeName = parseName();
-        skipSpace();
-        if (position >= size || data[position] != '=')
+        if (pos + 1 < size && data[pos] == '/' && data[pos + 1] == '>') {
+            position = pos + 2;
+            break;
+        }
+        const uint64_t nameStart = pos;
+        pos = nameEnd(data, pos, size);
+        if (pos == nameStart) {
+            position = pos;
+            fail("expected a name");
+        }
+        const uint64_t nameLength = pos - nameStart;
+        pos = spaceEnd(data, pos, size);
+        if (pos >= size || data[pos] != '=') {
+            position = pos;
             fail("unexpected input");
-        ++position;
-        skipSpace();
-        XmlNode::Attribute& attribute = attributeBuffer.emplace_back();
-        attribute.name = attributeName;
+        }
+        position = spaceEnd(data, pos + 1, size);
+        if (element->attributes.empty()) {
+            // Size the list once: the '=' signs up to the next '>' count the attributes (a '>' or '='
+            // inside a value only makes the guess wrong, never the result).
+            element->attributes.reserve(xml::countEqualsBeforeClose(data, nameStart, size));
+        }
+        XmlNode::Attribute& attribute = element->attributes.emplace_back();
+        attribute.name.assign(reinterpret_cast<const char*>(data + nameStart), nameLength);
         parseAttributeValue(attribute.value);
-    }
-    if (!attributeBuffer.empty()) {
-        element->attributes.reserve(attributeBuffer.size());
-        for (XmlNode::Attribute& attribute : attributeBuffer)
-            element->attributes.push_back(std::move(attribute));
+        pos = position;
     }
 }
 
@@ -364,13 +398,6 @@ void XmlParser::parseReference(std::wstring& out)
 
 void XmlParser::readText(XmlNode& node)
 {
-    if (pending.empty()) {
-        // Leading white space of a run is trimmed at the flush anyway; skipping it here keeps the
-        // indentation between elements out of the buffer.
-        skipSpace();
-        if (position >= size || (xml::byteClasses[data[position]] & xml::markupByte))
-            return;
-    }
     bool nonAscii = false;
     const uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
     if (!nonAscii && pending.empty() && node.text.empty() && end + 1 < size && data[end] == '<' &&

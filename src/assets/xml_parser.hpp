@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace vrn {
 
@@ -41,17 +40,16 @@ private:
     void parseAttributeValue(std::wstring& value);
     void parseReference(std::wstring& out);
     void readText(XmlNode& node);
-    void skipSpace();
     [[noreturn]] void fail(const char* message) const;
 
     // Text waiting to be flushed into the open element. One buffer serves every depth, since each start
     // and end tag flushes it.
     std::wstring pending;
     std::wstring valueBuffer;
-    std::vector<XmlNode::Attribute> attributeBuffer;
 };
 
 // Parses a whole document held in memory (UTF-8 unless a declaration says otherwise).
-bool parseXml(std::span<const uint8_t> bytes, std::unique_ptr<XmlNode>& document, std::string& error) noexcept;
+bool parseXml(std::span<const uint8_t> bytes, std::unique_ptr<XmlNode>& document,
+              std::string& error) noexcept;
 
 } // namespace vrn

@@ -38,7 +38,7 @@ TEST_F(StoreLibraryTest, TheClientFolderIsSearchedBeforeItsLibraries)
     const fs::path client = home.makeFolder(".steam/steam");
     const fs::path library = home.makeFolder("games");
     makeGame(library);
-    home.writeFile(".steam/steam/steamapps/libraryfolders.vdf",
+    home.write(".steam/steam/steamapps/libraryfolders.vdf",
                    "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + library.string() +
                        "\"\n\t}\n}\n");
     EXPECT_EQ(findGameFolder(), library / "steamapps" / "common" / "Tarq Iron Vale");
@@ -56,7 +56,7 @@ TEST(GameFolder, BothAssetsAndTheExpansionMustBeFolders)
 {
     TempFolder game;
     game.makeFolder("Assets");
-    game.writeFile("Iron Vale", "not a folder");
+    game.write("Iron Vale", "not a folder");
     EXPECT_FALSE(isGameFolder(game.path()));
     fs::remove(game.path() / "Iron Vale");
     game.makeFolder("Iron Vale");

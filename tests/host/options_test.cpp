@@ -163,7 +163,7 @@ TEST_F(OptionsTest, WithoutArgumentsTheModListPicksThisExecutablesMod)
         {"no tabs here\n", std::nullopt},
     };
     for (const auto& testCase : cases) {
-        documents.writeFile(list.lexically_relative(documents.path()), testCase.lines);
+        documents.write(list.lexically_relative(documents.path()), testCase.lines);
         CommandLine line({});
         const Options options = parseOptions(line.argc(), line.argv());
         EXPECT_EQ(options.mod, testCase.mod) << testCase.lines;

@@ -43,6 +43,17 @@ void setFontSymbolId(int32_t index, int32_t value);
 // row) and its per-row values; the id table must be complete by then.
 void buildFontSymbolTable(const std::vector<std::vector<wchar_t>>& rows, const std::vector<int32_t>& values);
 
+// Start-up's form: has the game core's text manager (GkGameTextMgr::GetInstance()) assign the symbol
+// codes from 8483, 25 to a row, and builds the tables from the rows it reports.
+template <typename TextManager> void buildFontSymbolTable(TextManager& manager)
+{
+    manager.assignFontIds(firstFontSymbolCode, fontSymbolsPerRow);
+    std::vector<std::vector<wchar_t>> rows;
+    std::vector<int32_t> values;
+    manager.getFontSymbols(rows, values);
+    buildFontSymbolTable(rows, values);
+}
+
 // The code of a symbol name ("FOOD", "GREATPEOPLE", ...); empty when the name is unknown.
 std::optional<uint16_t> fontSymbolCode(std::wstring_view name);
 // The Unicode stand-in of a symbol code in plain text, or null when the code has none.

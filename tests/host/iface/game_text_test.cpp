@@ -146,6 +146,25 @@ TEST_F(GameTextTest, TableNamesRowsAndSpecialSymbols)
     EXPECT_EQ(fontSymbolText(static_cast<wchar_t>(9040)), nullptr);
 }
 
+TEST_F(GameTextTest, TheTextManagerAssignsAndReportsTheRows)
+{
+    struct Manager
+    {
+        void assignFontIds(int first, int perRow) { assigned = {first, perRow}; }
+        void getFontSymbols(std::vector<std::vector<wchar_t>>& rows, std::vector<int>& values)
+        {
+            rows = {{9100, 9101}, {9125}};
+            values = {7, 8};
+        }
+        std::pair<int, int> assigned;
+    } manager;
+    buildFontSymbolTable(manager);
+    EXPECT_EQ(manager.assigned, std::make_pair(8483, 25));
+    ASSERT_EQ(fontSymbolRows().size(), 2u);
+    EXPECT_EQ(fontSymbolRows()[1].value, 8);
+    EXPECT_EQ(fontSymbolCode(L"GOLD"), 9125);
+}
+
 TEST_F(GameTextTest, SpecialSymbolsFollowTheGameCoresIds)
 {
     setFontSymbolId(0, 9500);

@@ -283,6 +283,20 @@ TEST(MemoryStream, PositionSizeAndTruncation)
     EXPECT_EQ(s.core.getPosition(), 4u);
 }
 
+TEST(MemoryStream, AGapAfterATruncationHoldsZeros)
+{
+    Stream s;
+    const uint8_t ones[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    s.core.writeByteArray(10, ones);
+    s.core.setPosition(4);
+    s.core.truncate();
+    s.core.setPosition(8);
+    s.core.writeByte(2);
+    const auto bytes = s.host.bytes();
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), (Bytes{1, 1, 1, 1, 0, 0, 0, 0, 2}));
+    EXPECT_EQ(s.host.releaseBytes().size(), 9u);
+}
+
 TEST(MemoryStream, BoolsReadOnlyTrueOrFalse)
 {
     Stream s(Bytes{0, 1, 2, 0xFF});

@@ -2,7 +2,7 @@
 #include "host/iface/font_symbols.hpp"
 #include "host/iface/game_text.hpp"
 #include "host/iface/text_xml.hpp"
-#include "tests/host/temp_folder.hpp"
+#include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,9 @@ class TextXmlTest : public testing::Test
 protected:
     TextXmlTest()
     {
-        game.writeFile("Assets/XML/Text/BaseTexts.xml", baseTexts);
-        game.writeFile("Iron Vale/Assets/XML/Text/ZExpansion.xml", expansionTexts);
-        game.writeFile("Iron Vale/Assets/XML/Other.xml",
+        game.write("Assets/XML/Text/BaseTexts.xml", baseTexts);
+        game.write("Iron Vale/Assets/XML/Text/ZExpansion.xml", expansionTexts);
+        game.write("Iron Vale/Assets/XML/Other.xml",
                        "<Other><TXT_KEY_NOT><English>x</English></TXT_KEY_NOT></Other>");
         store.setTagExpander(vrn::host::expandGameTextTags);
         vrn::host::buildFontSymbolTable({{9000}}, {0});
@@ -122,7 +122,7 @@ TEST_F(TextXmlTest, LoadedTextsFormat)
 
 TEST_F(TextXmlTest, DamagedFilesAreReportedAndSkipped)
 {
-    game.writeFile("Graywatch/Assets/XML/Text/Broken.xml", "<GameText><TXT_KEY_A><English>x</GameText>");
+    game.write("Graywatch/Assets/XML/Text/Broken.xml", "<GameText><TXT_KEY_A><English>x</GameText>");
     const vrn::AssetResolver resolver(game.path());
     testing::internal::CaptureStderr();
     EXPECT_EQ(vrn::host::loadGameTexts(store, resolver, "English"), 10u);

@@ -39,6 +39,12 @@ public:
 
     const std::filesystem::path& path() const { return root; }
 
+    std::filesystem::path makeFolder(const std::filesystem::path& relative) const
+    {
+        std::filesystem::create_directories(root / relative);
+        return root / relative;
+    }
+
     std::filesystem::path write(const std::filesystem::path& relative, std::string_view text) const
     {
         return write(relative, std::vector<uint8_t>(text.begin(), text.end()));
