@@ -70,6 +70,7 @@ public:
     virtual void reserved51() = 0;                                                   // 51
     virtual void clearEventMessages() = 0;                                           // 52
     virtual void addPopup(GkPopupInfo* info, PlayerTypes player, bool immediate, bool front) = 0; // 53
+    // The infos appended here stay the engine's: the game core reads them and never frees them.
     virtual void collectShownPopupInfo(std::list<GkPopupInfo*>& infos) = 0;          // 54
     virtual int getSelectionCountdown() = 0;                                         // 55
     virtual void setSelectionCountdown(int value) = 0;                               // 56
