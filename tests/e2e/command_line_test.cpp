@@ -5,7 +5,9 @@
 namespace vrn::test {
 namespace {
 
-const std::map<std::string, std::string> sampleGame{{"VRN_TARQ_DIR", VRN_SAMPLE_GAME}};
+// A documents folder without a mod list, so the mod list of whoever runs the tests plays no part.
+const std::map<std::string, std::string> sampleGame{{"VRN_TARQ_DIR", VRN_SAMPLE_GAME},
+                                                    {"XDG_DOCUMENTS_DIR", "/nonexistent"}};
 
 TEST(CommandLine, WrongArgumentsEndTheRunWithTheReason)
 {
@@ -41,6 +43,13 @@ TEST(CommandLine, WithoutAGameFolderTellsHowToGiveOne)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "vrncore: Iron Vale not found: pass --tarq <folder with Assets, Graywatch, Iron Vale> "
                        "or set VRN_TARQ_DIR\n");
+}
+
+TEST(CommandLine, ARunOnTheSampleGameEndsWithTheReportOfUnimplementedMethods)
+{
+    const RunResult run = runVrncore({}, sampleGame);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "[vrncore] no unimplemented interface methods were called\n");
 }
 
 } // namespace
