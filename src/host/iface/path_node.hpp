@@ -1,0 +1,11 @@
+// The node record of the path finder: the game SDK's record, which the game core's callbacks read and
+// write directly.
+#pragma once
+
+#include "gamecore/sdk/GkDLLZAStarIFaceBase.h"
+
+namespace vrn::host {
+
+using PathNode = ::GkPathNode;
+
+} // namespace vrn::host

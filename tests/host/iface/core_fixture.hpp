@@ -1,0 +1,74 @@
+// A fixture for the interfaces the game core drives: a fresh fake game core bound to the engine's
+// imports, and a root interface that hands out the engine objects under test.
+#pragma once
+
+#include "fake_core.hpp"
+#include "host/iface/engine.hpp"
+#include "host/iface/interface.hpp"
+
+#include <gtest/gtest.h>
+
+namespace fake {
+
+struct TestRoot : vrn::host::stubs::UtilityIFace
+{
+    GkDLLInterfaceIFaceBase* ui = nullptr;
+    GkDLLEngineIFaceBase* engine = nullptr;
+
+    GkDLLInterfaceIFaceBase* getInterfaceIFace() override { return ui; }
+    GkDLLEngineIFaceBase* getEngineIFace() override { return engine; }
+
+    void freeMemory(void*) override {}
+    void freeMemoryArray(void*) override {}
+    void* allocateMemory(std::size_t) override { return nullptr; }
+    void* allocateMemoryArray(std::size_t) override { return nullptr; }
+    void freeMemoryBlock(void*) override {}
+    void* allocateMemoryBlock(std::size_t) override { return nullptr; }
+    void* reallocateMemory(void*, std::size_t) override { return nullptr; }
+    std::size_t memoryBlockSize(void*) override { return 0; }
+};
+
+// Sound requests as the sound service would receive them.
+struct RecordedSounds : vrn::host::SoundRequests
+{
+    struct Request
+    {
+        bool threeD = false;
+        int script = 0;
+        std::string name;
+        std::optional<Position> position;
+        bool suppressed = false;
+    };
+    std::vector<Request> requests;
+
+    void request(bool threeD, std::int32_t script, std::optional<Position> position) override
+    {
+        requests.push_back(Request{threeD, script, {}, position, suppress.load() != 0});
+    }
+    void play(const std::string& script, std::optional<Position> position) override
+    {
+        requests.push_back(Request{false, -1, script, position, suppress.load() != 0});
+    }
+};
+
+class CoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetCore();
+        bindCore();
+        root.ui = &ui;
+        root.engine = &engine;
+        core().root = &root;
+    }
+
+    vrn::host::Interface ui;
+    vrn::host::Engine engine;
+    TestRoot root;
+    // The game core only ever holds the interfaces as their SDK bases and calls them by slot.
+    GkDLLInterfaceIFaceBase& uiSlots = ui;
+    GkDLLEngineIFaceBase& engineSlots = engine;
+};
+
+} // namespace fake
