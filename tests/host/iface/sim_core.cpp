@@ -10,30 +10,8 @@
 #include <gtest/gtest.h>
 #include <new>
 
-// The core's own bodies of the SDK classes that the simulated records derive from. The engine never
-// imports them (it reaches these functions only through the objects' tables), so the test provides them.
-GkPlayer::~GkPlayer() = default;
-bool GkPlayer::AI_isWillingToTalk(int) const
-{
-    return false;
-}
-bool GkPlayer::AI_considerOffer(int, const CLinkList<TradeData>*, const CLinkList<TradeData>*, bool) const
-{
-    return false;
-}
-bool GkPlayer::AI_counterPropose(int, const CLinkList<TradeData>*, const CLinkList<TradeData>*,
-                                 CLinkList<TradeData>*, CLinkList<TradeData>*, CLinkList<TradeData>*,
-                                 CLinkList<TradeData>*) const
-{
-    return false;
-}
-void GkPlayer::read(ZDataStreamBase*)
-{}
-void GkPlayer::write(ZDataStreamBase*)
-{}
-GkDiploParameters::GkDiploParameters(int whoTalkingTo) : m_whoTalkingTo(whoTalkingTo)
-{}
-GkDiploParameters::~GkDiploParameters() = default;
+// The core's own bodies of the message class the simulated messages derive from (the engine reaches them
+// only through the objects' tables). The other SDK classes' bodies come with the interface tests' fake.
 GkMessageData::~GkMessageData() = default;
 void GkMessageData::execute()
 {}
