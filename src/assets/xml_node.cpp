@@ -5,6 +5,13 @@
 
 namespace vrn {
 
+// Kept out of line: the compiler's new/delete pairing check does not know destroying deletes and would
+// flag every inlined plain allocation.
+void* XmlNode::operator new(size_t size)
+{
+    return ::operator new(size);
+}
+
 void XmlNode::operator delete(XmlNode* node, std::destroying_delete_t)
 {
     const Storage storage = node->storage;

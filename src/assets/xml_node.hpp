@@ -32,6 +32,7 @@ public:
     // tree costs a few large allocations instead of one per element. Deleting such an element only runs
     // its destructor; deleting the document frees the arena. Elements therefore never outlive their
     // document (nothing moves nodes out of a parsed tree). Nodes made with plain new behave as usual.
+    static void* operator new(size_t size);
     static void operator delete(XmlNode* node, std::destroying_delete_t);
 
     // The first element child with exactly this name, or null.

@@ -13,8 +13,8 @@ std::unique_ptr<XmlNode> XmlNodeArena::newDocument()
 {
     static_assert(alignof(XmlNodeArena) <= alignof(std::max_align_t) && alignof(XmlNode) <= alignof(std::max_align_t));
     auto* raw = static_cast<std::byte*>(::operator new(documentOffset() + sizeof(XmlNode)));
-    new (raw) XmlNodeArena;
-    auto* document = new (raw + documentOffset()) XmlNode;
+    ::new (raw) XmlNodeArena;
+    auto* document = ::new (raw + documentOffset()) XmlNode;
     document->storage = XmlNode::Storage::arenaDocument;
     return std::unique_ptr<XmlNode>(document);
 }

@@ -20,7 +20,7 @@ public:
     {
         if (cursor == limit)
             grow();
-        XmlNode* node = new (cursor) XmlNode;
+        XmlNode* node = ::new (cursor) XmlNode;
         cursor += sizeof(XmlNode);
         node->kind = XmlNode::elementKind;
         node->storage = XmlNode::Storage::arenaElement;

@@ -90,6 +90,22 @@ uint32_t readUnsigned32(std::string_view text, int base)
     return negative ? static_cast<uint32_t>(0u - value) : value;
 }
 
+// Where a run of white space (or of name bytes) that starts at pos ends. The position may already lie
+// one past the end of the data after an unterminated attribute value.
+inline uint64_t spaceEnd(const uint8_t* data, uint64_t pos, uint64_t size)
+{
+    while (pos < size && xml::isSpaceByte(data[pos]))
+        ++pos;
+    return pos;
+}
+
+inline uint64_t nameEnd(const uint8_t* data, uint64_t pos, uint64_t size)
+{
+    while (pos < size && xml::isNameByte(data[pos]))
+        ++pos;
+    return pos;
+}
+
 } // namespace
 
 bool XmlParser::parseDocument(std::unique_ptr<XmlNode>& document, std::string& error) noexcept
@@ -129,15 +145,13 @@ void XmlParser::fail(const char* message) const
 
 void XmlParser::skipSpace()
 {
-    while (position < size && xml::isSpaceByte(data[position]))
-        ++position;
+    position = spaceEnd(data, position, size);
 }
 
 std::string_view XmlParser::parseName()
 {
     const uint64_t start = position;
-    while (position < size && xml::isNameByte(data[position]))
-        ++position;
+    position = nameEnd(data, position, size);
     if (position <= start)
         fail("expected a name");
     return {reinterpret_cast<const char*>(data + start), position - start};
@@ -156,10 +170,9 @@ struct XmlParser::Tree
     void close()
     {
         const size_t first = firstChild.back();
-        node->children.reserve(children.size() - first);
-        for (size_t i = first; i < children.size(); ++i)
-            node->children.push_back(std::move(children[i]));
-        children.resize(first);
+        const auto begin = children.begin() + static_cast<std::ptrdiff_t>(first);
+        node->children.assign(std::make_move_iterator(begin), std::make_move_iterator(children.end()));
+        children.erase(begin, children.end());
         firstChild.pop_back();
     }
 };
@@ -240,14 +253,23 @@ void XmlParser::parseEndTag(Tree& tree)
     XmlNode* node = tree.node;
     if (node->kind == XmlNode::documentKind)
         fail("unexpected end tag");
-    node->appendText(pending);
+    if (!pending.empty())
+        node->appendText(pending);
     position += 2;
-    if (parseName() != node->name)
+    const std::string_view name = parseName();
+    const std::string& open = node->name;
+    bool same = name.size() == open.size();
+    // Names are short: a plain loop beats a library call here.
+    for (size_t i = 0; same && i < name.size(); ++i)
+        same = name[i] == open[i];
+    if (!same)
         fail("mismatched end tag");
-    skipSpace();
-    if (position >= size || data[position] != '>')
+    uint64_t pos = spaceEnd(data, position, size);
+    if (pos >= size || data[pos] != '>') {
+        position = pos;
         fail("unexpected input");
-    ++position;
+    }
+    position = pos + 1;
     tree.close();
     tree.node = node->parent;
 }
@@ -255,7 +277,8 @@ void XmlParser::parseEndTag(Tree& tree)
 void XmlParser::parseStartTag(Tree& tree)
 {
     XmlNode* node = tree.node;
-    node->appendText(pending);
+    if (!pending.empty())
+        node->appendText(pending);
     ++position;
     if (tree.firstChild.size() > maxDepth)
         fail("nesting too deep");
@@ -263,34 +286,45 @@ void XmlParser::parseStartTag(Tree& tree)
     tree.children.emplace_back(element);
     element->parent = node;
     element->index = tree.children.size() - 1 - tree.firstChild.back();
-    element->name = parseName();
-    attributeBuffer.clear();
+    const std::string_view name = parseName();
+    element->name.assign(name.data(), name.size());
+    uint64_t pos = position;
     while (true) {
-        skipSpace();
-        if (position + 1 < size && data[position] == '/' && data[position + 1] == '>') {
-            position += 2;
-            break;
-        }
-        if (position < size && data[position] == '>') {
-            ++position;
+        pos = spaceEnd(data, pos, size);
+        if (pos < size && data[pos] == '>') {
+            position = pos + 1;
             tree.node = element;
             tree.firstChild.push_back(tree.children.size());
             break;
         }
-        const std::string_view attributeName = parseName();
-        skipSpace();
-        if (position >= size || data[position] != '=')
+        if (pos + 1 < size && data[pos] == '/' && data[pos + 1] == '>') {
+            position = pos + 2;
+            break;
+        }
+        const uint64_t nameStart = pos;
+        pos = nameEnd(data, pos, size);
+        if (pos == nameStart) {
+            position = pos;
+            fail("expected a name");
+        }
+        const uint64_t nameLength = pos - nameStart;
+        pos = spaceEnd(data, pos, size);
+        if (pos >= size || data[pos] != '=') {
+            position = pos;
             fail("unexpected input");
-        ++position;
-        skipSpace();
-        XmlNode::Attribute& attribute = attributeBuffer.emplace_back();
-        attribute.name = attributeName;
+        }
+        position = spaceEnd(data, pos + 1, size);
+        if (element->attributes.empty()) {
+            // Size the list once: the '=' signs up to the next '>' count the attributes (a '>' or '='
+            // inside a value only makes the guess wrong, never the result).
+            const void* close = std::memchr(data + nameStart, '>', size - nameStart);
+            const uint8_t* stop = close ? static_cast<const uint8_t*>(close) : data + size;
+            element->attributes.reserve(static_cast<size_t>(std::count(data + nameStart, stop, '=')));
+        }
+        XmlNode::Attribute& attribute = element->attributes.emplace_back();
+        attribute.name.assign(reinterpret_cast<const char*>(data + nameStart), nameLength);
         parseAttributeValue(attribute.value);
-    }
-    if (!attributeBuffer.empty()) {
-        element->attributes.reserve(attributeBuffer.size());
-        for (XmlNode::Attribute& attribute : attributeBuffer)
-            element->attributes.push_back(std::move(attribute));
+        pos = position;
     }
 }
 

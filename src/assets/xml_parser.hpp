@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace vrn {
 
@@ -48,7 +47,6 @@ private:
     // and end tag flushes it.
     std::wstring pending;
     std::wstring valueBuffer;
-    std::vector<XmlNode::Attribute> attributeBuffer;
 };
 
 // Parses a whole document held in memory (UTF-8 unless a declaration says otherwise).
