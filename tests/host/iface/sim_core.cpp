@@ -199,7 +199,7 @@ Answers answers()
         fn([](int index) -> GkPlayerAI& { return current->player(index); });
     a["_ZNK10GkPlayerAI14AI_getGreetingEi"] =
         fn([](const GkPlayerAI* p, int) { return playerOf(p).greeting; });
-    a["_ZNK8GkPlayer8isOptionEi"] = fn([](const GkPlayer* p, int option) {
+    a["_ZNK8GkPlayer8isOptionEi"] = fn([](const GkPlayer* p, int option) -> bool {
         return playerOf(p).options.at(static_cast<std::size_t>(option));
     });
     a["_ZN8GkPlayer9setOptionEib"] = fn([](GkPlayer* p, int option, bool on) {
