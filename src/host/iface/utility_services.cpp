@@ -104,7 +104,8 @@ int Utility::getDiplomacyPlayer()
 
 bool Utility::diplomacyPending()
 {
-    if (diplomacy.isOpen())
+    // A contact queued for the screens is the active player's diplomacy waiting, like one the player holds.
+    if (diplomacy.isOpen() || !diplomacy.pendingRequests.empty())
         return true;
     const int active = GkGlobals::getInstance().getGame().getActivePlayer();
     if (!isPlayer(active))
