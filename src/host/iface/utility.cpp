@@ -24,7 +24,7 @@ Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml
     interface.sounds = &sounds;
 }
 
-// Messages still queued are the game core's and may outlive it only as pointers: they are not deleted.
+// Game messages still queued are left alone: only the queue's storage is released.
 Utility::~Utility() = default;
 
 GkDLLEntityIFaceBase* Utility::getEntityIFace()
