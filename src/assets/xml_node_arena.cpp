@@ -11,7 +11,8 @@ constexpr size_t XmlNodeArena::documentOffset()
 
 std::unique_ptr<XmlNode> XmlNodeArena::newDocument()
 {
-    static_assert(alignof(XmlNodeArena) <= alignof(std::max_align_t) && alignof(XmlNode) <= alignof(std::max_align_t));
+    static_assert(alignof(XmlNodeArena) <= alignof(std::max_align_t) &&
+                  alignof(XmlNode) <= alignof(std::max_align_t));
     auto* raw = static_cast<std::byte*>(::operator new(documentOffset() + sizeof(XmlNode)));
     ::new (raw) XmlNodeArena;
     auto* document = ::new (raw + documentOffset()) XmlNode;
@@ -21,7 +22,8 @@ std::unique_ptr<XmlNode> XmlNodeArena::newDocument()
 
 XmlNodeArena& XmlNodeArena::of(XmlNode& document)
 {
-    return *std::launder(reinterpret_cast<XmlNodeArena*>(reinterpret_cast<std::byte*>(&document) - documentOffset()));
+    return *std::launder(
+        reinterpret_cast<XmlNodeArena*>(reinterpret_cast<std::byte*>(&document) - documentOffset()));
 }
 
 void XmlNodeArena::grow()

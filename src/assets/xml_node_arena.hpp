@@ -36,8 +36,8 @@ private:
     {
         Block* next;
     };
-    static constexpr size_t blockHeader = (sizeof(Block) + alignof(XmlNode) - 1) / alignof(XmlNode) *
-                                          alignof(XmlNode);
+    static constexpr size_t blockHeader =
+        (sizeof(Block) + alignof(XmlNode) - 1) / alignof(XmlNode) * alignof(XmlNode);
     static constexpr size_t documentOffset();
 
     void grow();

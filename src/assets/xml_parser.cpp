@@ -143,11 +143,6 @@ void XmlParser::fail(const char* message) const
     throw ParseError(message, position);
 }
 
-void XmlParser::skipSpace()
-{
-    position = spaceEnd(data, position, size);
-}
-
 std::string_view XmlParser::parseName()
 {
     const uint64_t start = position;
@@ -186,6 +181,13 @@ void XmlParser::parseContent(XmlNode& document)
             ++position;
             parseReference(pending);
         } else if (byte != '<') {
+            // Leading white space of a run is trimmed at the flush anyway; skipping it here keeps the
+            // indentation between elements out of the buffer.
+            if (pending.empty()) {
+                position = spaceEnd(data, position, size);
+                if (position >= size || (xml::byteClasses[data[position]] & xml::markupByte))
+                    continue;
+            }
             readText(*tree.node);
         } else {
             const uint64_t rest = size - position;
@@ -317,9 +319,7 @@ void XmlParser::parseStartTag(Tree& tree)
         if (element->attributes.empty()) {
             // Size the list once: the '=' signs up to the next '>' count the attributes (a '>' or '='
             // inside a value only makes the guess wrong, never the result).
-            const void* close = std::memchr(data + nameStart, '>', size - nameStart);
-            const uint8_t* stop = close ? static_cast<const uint8_t*>(close) : data + size;
-            element->attributes.reserve(static_cast<size_t>(std::count(data + nameStart, stop, '=')));
+            element->attributes.reserve(xml::countEqualsBeforeClose(data, nameStart, size));
         }
         XmlNode::Attribute& attribute = element->attributes.emplace_back();
         attribute.name.assign(reinterpret_cast<const char*>(data + nameStart), nameLength);
@@ -398,13 +398,6 @@ void XmlParser::parseReference(std::wstring& out)
 
 void XmlParser::readText(XmlNode& node)
 {
-    if (pending.empty()) {
-        // Leading white space of a run is trimmed at the flush anyway; skipping it here keeps the
-        // indentation between elements out of the buffer.
-        skipSpace();
-        if (position >= size || (xml::byteClasses[data[position]] & xml::markupByte))
-            return;
-    }
     bool nonAscii = false;
     const uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
     if (!nonAscii && pending.empty() && node.text.empty() && end + 1 < size && data[end] == '<' &&

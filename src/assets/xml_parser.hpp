@@ -40,7 +40,6 @@ private:
     void parseAttributeValue(std::wstring& value);
     void parseReference(std::wstring& out);
     void readText(XmlNode& node);
-    void skipSpace();
     [[noreturn]] void fail(const char* message) const;
 
     // Text waiting to be flushed into the open element. One buffer serves every depth, since each start
@@ -50,6 +49,7 @@ private:
 };
 
 // Parses a whole document held in memory (UTF-8 unless a declaration says otherwise).
-bool parseXml(std::span<const uint8_t> bytes, std::unique_ptr<XmlNode>& document, std::string& error) noexcept;
+bool parseXml(std::span<const uint8_t> bytes, std::unique_ptr<XmlNode>& document,
+              std::string& error) noexcept;
 
 } // namespace vrn

@@ -1,7 +1,7 @@
 #include "assets/binary_reader.hpp"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {
@@ -37,8 +37,8 @@ TEST(BinaryReaderTest, EmptySpan)
 
 TEST(BinaryReaderTest, ReadsLittleEndianValues)
 {
-    const std::vector<uint8_t> data = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F,
-                                       1,    2,    3,    4,    5,    6,    7,    8,    0xAA};
+    const std::vector<uint8_t> data = {0x01, 0x34, 0x12, 0x78, 0x56, 0x34, 0x12, 0x00, 0x00, 0x80,
+                                       0x3F, 1,    2,    3,    4,    5,    6,    7,    8,    0xAA};
     BinaryReader reader(data);
     EXPECT_EQ(reader.u8(), 0x01);
     EXPECT_EQ(reader.u16(), 0x1234);

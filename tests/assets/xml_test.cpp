@@ -19,8 +19,8 @@ Parsed parse(std::string_view text)
 {
     Parsed result;
     result.error = "untouched";
-    const bool ok = vrn::parseXml({reinterpret_cast<const uint8_t*>(text.data()), text.size()}, result.document,
-                                  result.error);
+    const bool ok = vrn::parseXml({reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                                  result.document, result.error);
     EXPECT_EQ(ok, result.document != nullptr);
     return result;
 }
@@ -144,7 +144,8 @@ TEST(XmlParserTest, CharacterDecodingAndEncodings)
         {"<?xml version=\"1.0\"?><a>\xC3\xA9</a>", L"\u00E9"},
         {"<?XML encoding=\"latin1\"?><a>\xC3\xA9</a>", L"\u00E9"},
         {"<?php encoding?><a>\xC3\xA9</a>", L"\u00E9"},
-        {"<?xml encoding='Windows-1252'?><a>\xC3\xA9<?xml version='1.0'?>\xC3\xA9</a>", L"\u00C3\u00A9\u00E9"},
+        {"<?xml encoding='Windows-1252'?><a>\xC3\xA9<?xml version='1.0'?>\xC3\xA9</a>",
+         L"\u00C3\u00A9\u00E9"},
         {"\xEF\xBB\xBF<a>\xC3\xA9</a>", L"\u00E9"},
         {"<?xml encoding='ISO-8859-1'?><a v='\xE9'>x</a>", L"x"},
     };
@@ -243,8 +244,9 @@ TEST(XmlParserTest, NestingDepthIsLimited)
 
     // The element one level deeper fails just after its '<', empty or not.
     const size_t at = 3 * vrn::XmlParser::maxDepth + 1;
-    EXPECT_EQ(parse(nested(vrn::XmlParser::maxDepth + 1)).error, fmt::format("nesting too deep (byte {})", at));
-    EXPECT_EQ(parse(nested(vrn::XmlParser::maxDepth) .insert(3 * vrn::XmlParser::maxDepth, "<x/>")).error,
+    EXPECT_EQ(parse(nested(vrn::XmlParser::maxDepth + 1)).error,
+              fmt::format("nesting too deep (byte {})", at));
+    EXPECT_EQ(parse(nested(vrn::XmlParser::maxDepth).insert(3 * vrn::XmlParser::maxDepth, "<x/>")).error,
               fmt::format("nesting too deep (byte {})", at));
     EXPECT_EQ(parse(nested(1000000)).error, fmt::format("nesting too deep (byte {})", at));
 }

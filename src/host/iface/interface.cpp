@@ -105,16 +105,6 @@ SoundPlace soundPlace(const GkPoint3& point)
 
 } // namespace
 
-Interface::~Interface()
-{
-    // The game core's popup infos die with the game core, which may be gone by now: only the host's
-    // own records are freed.
-    for (PopupQueueEntry& entry : popupQueue)
-        static_cast<void>(entry.info.release());
-    if (currentPopup)
-        static_cast<void>(currentPopup->info.release());
-}
-
 void Interface::markSelectionDirty()
 {
     std::uint64_t bits = 0;

@@ -94,7 +94,7 @@ public:
     Interface() = default;
     Interface(const Interface&) = delete;
     Interface& operator=(const Interface&) = delete;
-    ~Interface();
+    ~Interface() = default;
 
     // Slots.
     void lookAtSelectionPlot() override;

@@ -180,34 +180,31 @@ struct ButtonPopup : GkDLLButtonPopup
 {};
 
 // The popup info's constructor is the game core's: it sets up the table pointer and the members in place,
-// as the core's own constructor would. The table is the one this file emits with the destructor.
+// as the core's own constructor would. The table is the one this file emits with the destructor. The
+// members are reached through member pointers, so the object is never taken for anything but what it is.
 struct PopupInfoInit : GkPopupInfo
 {
     static void construct(GkPopupInfo* self, int type, int data1, int data2, int data3, int flags,
                           bool option1, bool option2)
     {
         *reinterpret_cast<const void**>(self) = &_ZTV11GkPopupInfo[2];
-        auto* info = static_cast<PopupInfoInit*>(self);
-        info->m_buttonPopupType = type;
-        info->m_data1 = data1;
-        info->m_data2 = data2;
-        info->m_data3 = data3;
-        info->m_flags = flags;
-        info->m_option1 = option1;
-        info->m_option2 = option2;
-        new (&info->m_text) std::wstring();
-        new (&info->m_onFocusPythonCallback) std::string();
-        new (&info->m_onClickedPythonCallback) std::string();
-        new (&info->m_pythonModule) std::string();
-        new (&info->m_buttons) std::vector<Button>();
-        info->m_reserved = 0;
+        self->*(&PopupInfoInit::m_buttonPopupType) = type;
+        self->*(&PopupInfoInit::m_data1) = data1;
+        self->*(&PopupInfoInit::m_data2) = data2;
+        self->*(&PopupInfoInit::m_data3) = data3;
+        self->*(&PopupInfoInit::m_flags) = flags;
+        self->*(&PopupInfoInit::m_option1) = option1;
+        self->*(&PopupInfoInit::m_option2) = option2;
+        new (&(self->*(&PopupInfoInit::m_text))) std::wstring();
+        new (&(self->*(&PopupInfoInit::m_onFocusPythonCallback))) std::string();
+        new (&(self->*(&PopupInfoInit::m_onClickedPythonCallback))) std::string();
+        new (&(self->*(&PopupInfoInit::m_pythonModule))) std::string();
+        new (&(self->*(&PopupInfoInit::m_buttons))) std::vector<Button>();
+        self->*(&PopupInfoInit::m_reserved) = 0;
     }
-    static int type(const GkPopupInfo* self)
-    {
-        return static_cast<const PopupInfoInit*>(self)->m_buttonPopupType;
-    }
-    static void setFlags(GkPopupInfo* self, int flags) { static_cast<PopupInfoInit*>(self)->m_flags = flags; }
-    static int flags(const GkPopupInfo* self) { return static_cast<const PopupInfoInit*>(self)->m_flags; }
+    static int type(const GkPopupInfo* self) { return self->*(&PopupInfoInit::m_buttonPopupType); }
+    static void setFlags(GkPopupInfo* self, int flags) { self->*(&PopupInfoInit::m_flags) = flags; }
+    static int flags(const GkPopupInfo* self) { return self->*(&PopupInfoInit::m_flags); }
 };
 
 template <typename T> T& opaque()

@@ -426,6 +426,10 @@ TEST_F(InterfaceTest, DiplomacyGoesToTheSessionOrToThePlayer)
     uiSlots.addDiplomacy(new CountedParameters(&deletions), PlayerTypes{-1});
     uiSlots.addDiplomacy(new CountedParameters(&deletions), PlayerTypes{19});
     EXPECT_EQ(deletions, 3);
+    for (GkDiploParameters* parameters : core().player(2).diplomacy)
+        delete parameters; // while the counter it reports to still exists
+    core().player(2).diplomacy.clear();
+    EXPECT_EQ(deletions, 4);
 }
 
 } // namespace
