@@ -51,7 +51,7 @@ void LogFiles::checkWritten(const std::string& name, std::ofstream& out)
 void LogFiles::logMessage(const char* file, const char* text, bool console, bool timestamp)
 {
     const std::string_view line = text != nullptr ? std::string_view(text) : std::string_view();
-    if (console) {
+    if (console && !line.empty()) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fflush(stdout);
     }

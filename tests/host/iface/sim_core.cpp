@@ -28,23 +28,31 @@ namespace {
 
 Core* current = nullptr;
 
-// Opaque objects the engine only passes back.
-struct Singleton
-{
-    int unused = 0;
-} globalsObject, gameObject, mapObject;
-
-// The engine holds these only as handles it passes back, never touching their bytes.
+// The engine holds the globals only as a handle it passes back, never touching its bytes.
 template <typename T> T& opaque(void* object)
 {
     return *static_cast<T*>(object);
 }
 
-struct OptionInfo
+struct Singleton
+{
+    int unused = 0;
+} globalsObject;
+
+// The game and the map are polymorphic: the engine gets objects of their own types.
+GkGame gameObject;
+GkMap mapObject;
+
+struct GraphicOption : GkGraphicOptionInfo
 {
     bool value = false;
 };
-OptionInfo optionInfos[2][64];
+struct PlayerOption : GkPlayerOptionInfo
+{
+    bool value = false;
+};
+GraphicOption graphicOptionInfos[64];
+PlayerOption playerOptionInfos[64];
 
 extern "C" void simUnanswered()
 {
@@ -105,8 +113,8 @@ Answers answers()
     a["_ZN9GkGlobals11setDLLIFaceEP21GkDLLUtilityIFaceBase"] =
         fn([](GkGlobals*, GkDLLUtilityIFaceBase* root) { current->root = root; });
     a["_ZN9GkGlobals17getDLLIFaceNonInlEv"] = fn([](GkGlobals*) { return current->root; });
-    a["_ZN9GkGlobals7getGameEv"] = fn([](GkGlobals*) -> GkGame& { return opaque<GkGame>(&gameObject); });
-    a["_ZN9GkGlobals6getMapEv"] = fn([](GkGlobals*) -> GkMap& { return opaque<GkMap>(&mapObject); });
+    a["_ZN9GkGlobals7getGameEv"] = fn([](GkGlobals*) -> GkGame& { return gameObject; });
+    a["_ZN9GkGlobals6getMapEv"] = fn([](GkGlobals*) -> GkMap& { return mapObject; });
     a["_ZNK9GkGlobals20getInfoTypeForStringEPKcb"] = fn([](const GkGlobals*, const char* name, bool) {
         auto found = current->infoTypes.find(name != nullptr ? name : "");
         return found == current->infoTypes.end() ? -1 : found->second;
@@ -123,21 +131,21 @@ Answers answers()
     a["_ZNK9GkGlobals20getNumGraphicOptionsEv"] =
         fn([](const GkGlobals*) { return static_cast<int>(current->graphicDefaults.size()); });
     a["_ZN9GkGlobals20getGraphicOptionInfoEi"] = fn([](GkGlobals*, int option) -> GkGraphicOptionInfo& {
-        OptionInfo& info = optionInfos[0][option % 64];
+        GraphicOption& info = graphicOptionInfos[option % 64];
         info.value = current->graphicDefaults.at(static_cast<std::size_t>(option));
-        return reinterpret_cast<GkGraphicOptionInfo&>(info);
+        return info;
     });
     a["_ZNK9GkGlobals23getNumPlayerOptionInfosEv"] =
         fn([](const GkGlobals*) { return static_cast<int>(current->playerOptionDefaults.size()); });
     a["_ZN9GkGlobals19getPlayerOptionInfoEi"] = fn([](GkGlobals*, int option) -> GkPlayerOptionInfo& {
-        OptionInfo& info = optionInfos[1][option % 64];
+        PlayerOption& info = playerOptionInfos[option % 64];
         info.value = current->playerOptionDefaults.at(static_cast<std::size_t>(option));
-        return reinterpret_cast<GkPlayerOptionInfo&>(info);
+        return info;
     });
     a["_ZNK19GkGraphicOptionInfo10getDefaultEv"] =
-        fn([](const GkGraphicOptionInfo* info) { return reinterpret_cast<const OptionInfo*>(info)->value; });
+        fn([](const GkGraphicOptionInfo* info) { return static_cast<const GraphicOption*>(info)->value; });
     a["_ZNK18GkPlayerOptionInfo10getDefaultEv"] =
-        fn([](const GkPlayerOptionInfo* info) { return reinterpret_cast<const OptionInfo*>(info)->value; });
+        fn([](const GkPlayerOptionInfo* info) { return static_cast<const PlayerOption*>(info)->value; });
 
     a["_ZNK6GkGame11getGameTurnEv"] = fn([](const GkGame*) { return current->gameTurn; });
     a["_ZNK6GkGame15getActivePlayerEv"] = fn([](const GkGame*) { return current->activePlayer; });
