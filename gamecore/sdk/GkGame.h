@@ -106,6 +106,9 @@ public:
     // -1 when there is none.
     int getDiploComment() const;
     int getData() const;
+    // The comment's arguments. Inline, so the engine reads them through the type rather than at a byte
+    // offset of the core's object.
+    const std::vector<GkDiploCommentArg>& getCommentArgs() const { return m_commentArgs; }
 
     std::int32_t m_whoTalkingTo = -1;
     std::int32_t m_diploComment = -1;
@@ -118,7 +121,6 @@ public:
     bool m_ourOfferEmpty = false;
     std::wstring m_chatText;
     std::int32_t m_coreValues[2] = {};
-    // The comment's arguments, read directly by the engine.
     std::vector<GkDiploCommentArg> m_commentArgs;
 };
 GK_ASSERT_OFFSET(GkDiploParameters, m_commentArgs, 128)

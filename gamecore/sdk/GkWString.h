@@ -23,11 +23,14 @@ public:
             assign(wide);
     }
 
-    // Replaces the text with the narrow text widened; null or empty text leaves the string as it was.
+    // Replaces the text with the narrow text widened; null or empty text empties the string, so a copy
+    // never leaves an earlier text behind.
     void copyNarrow(const char* narrow)
     {
         if (narrow && *narrow)
             assign(vrn::wideFromUtf8(narrow));
+        else
+            clear();
     }
 };
 

@@ -1,0 +1,132 @@
+// The game core's actions that a multiplayer game sends to every peer as game commands: game messages,
+// player options, deals, deal cancellations and diplomacy events. Without a multiplayer session they are
+// carried out at once, or, for game messages, queued for the next game update.
+#include "gamecore/sdk/GkGame.h"
+#include "gamecore/sdk/GkGlobals.h"
+#include "gamecore/sdk/GkPlayer.h"
+#include "host/iface/game_command.hpp"
+#include "host/iface/memory_stream.hpp"
+#include "host/iface/multiplayer.hpp"
+#include "host/iface/utility.hpp"
+
+#include <utility>
+
+namespace vrn::host {
+
+namespace {
+
+bool isPlayer(int player)
+{
+    return player >= 0 && player <= 18;
+}
+
+int activePlayer()
+{
+    return GkGlobals::getInstance().getGame().getActivePlayer();
+}
+
+bool sessionActive()
+{
+    return Multiplayer::instance().active.load();
+}
+
+} // namespace
+
+void Utility::sendMessageData(GkMessageData* message)
+{
+    if (message == nullptr)
+        return;
+    if (!sessionActive()) {
+        queuedMessages.push_back(message);
+        return;
+    }
+    std::vector<uint8_t> command =
+        GameCommand::begin(GameCommand::netMessage, static_cast<uint32_t>(activePlayer()));
+    putU32(command, static_cast<uint32_t>(message->getType()));
+    MemoryStream stream;
+    message->write(&stream);
+    const std::span<const uint8_t> bytes = stream.bytes();
+    command.insert(command.end(), bytes.begin(), bytes.end());
+    Multiplayer::instance().sendCommand(std::move(command));
+    delete message;
+}
+
+void Utility::runQueuedMessages()
+{
+    const std::vector<GkMessageData*> messages = std::exchange(queuedMessages, {});
+    for (GkMessageData* message : messages) {
+        message->execute();
+        delete message;
+    }
+}
+
+// The acting player is the game's active player, which the game keeps in its set-up (init core) data.
+void Utility::sendPlayerOption(int option, bool value)
+{
+    const int player = activePlayer();
+    if (!isPlayer(player))
+        return;
+    if (sessionActive()) {
+        std::vector<uint8_t> command =
+            GameCommand::begin(GameCommand::playerOption, static_cast<uint32_t>(player));
+        putU32(command, static_cast<uint32_t>(option));
+        putU32(command, value ? 1u : 0u);
+        Multiplayer::instance().sendCommand(std::move(command));
+        return;
+    }
+    GkPlayerAI::getPlayerNonInl(player).setOption(option, value);
+}
+
+void Utility::sendImplementDealMessage(PlayerTypes other, const CLinkList<TradeData>& ourItems,
+                                       const CLinkList<TradeData>& theirItems)
+{
+    const int player = activePlayer();
+    if (!isPlayer(player))
+        return;
+    if (sessionActive()) {
+        std::vector<uint8_t> command =
+            GameCommand::begin(GameCommand::implementDeal, static_cast<uint32_t>(player));
+        putU32(command, static_cast<uint32_t>(other));
+        writeTradeList(command, &ourItems);
+        writeTradeList(command, &theirItems);
+        Multiplayer::instance().sendCommand(std::move(command));
+        return;
+    }
+    // The game core takes the lists by pointer but leaves them to their owner.
+    GkGlobals::getInstance().getGame().implementDeal(player, other,
+                                                     const_cast<CLinkList<TradeData>*>(&ourItems),
+                                                     const_cast<CLinkList<TradeData>*>(&theirItems), false);
+}
+
+void Utility::sendDiploEvent(PlayerTypes toPlayer, int event, int data1, int data2)
+{
+    const int player = activePlayer();
+    if (!isPlayer(player))
+        return;
+    if (sessionActive()) {
+        std::vector<uint8_t> command =
+            GameCommand::begin(GameCommand::diploEvent, static_cast<uint32_t>(player));
+        putU32(command, static_cast<uint32_t>(toPlayer));
+        putU32(command, static_cast<uint32_t>(event));
+        putU32(command, static_cast<uint32_t>(data1));
+        putU32(command, static_cast<uint32_t>(data2));
+        Multiplayer::instance().sendCommand(std::move(command));
+        return;
+    }
+    GkPlayerAI::getPlayerNonInl(player).handleDiploEvent(event, toPlayer, data1, data2);
+}
+
+void Utility::sendKillDeal(int dealId, bool)
+{
+    if (sessionActive()) {
+        std::vector<uint8_t> command =
+            GameCommand::begin(GameCommand::killDeal, static_cast<uint32_t>(activePlayer()));
+        putU32(command, static_cast<uint32_t>(dealId));
+        Multiplayer::instance().sendCommand(std::move(command));
+        return;
+    }
+    if (GkDeal* deal = GkGlobals::getInstance().getGame().getDeal(dealId))
+        deal->kill(true);
+}
+
+} // namespace vrn::host
