@@ -7,7 +7,7 @@
 // Every operation runs on the thread that holds the Python interpreter lock; the host has no lock of its
 // own. No slot throws: a failed import or a raising script prints its traceback and the slot answers false.
 #include "assets/asset_resolver.hpp"
-#include "host/iface/stub_ifaces.hpp"
+#include "host/iface/python_host_link.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -19,7 +19,7 @@
 
 namespace vrn::host {
 
-class PythonHost : public stubs::PythonIFace
+class PythonHost final : public PythonHostLink
 {
 public:
     struct ScriptEntry
@@ -51,6 +51,7 @@ public:
     void buildScriptIndex();
     // Lower-cases the name and looks up its last dotted component; null when there is none.
     const ScriptEntry* findScript(std::string moduleName) const;
+    bool hasScript(const std::string& name) const override { return findScript(name) != nullptr; }
     const ScriptIndex& scripts() const { return scriptIndex; }
     const AssetResolver& assets() const { return *resolver; }
 
