@@ -41,6 +41,14 @@ public:
     // The next n bytes, viewed in place.
     std::span<const uint8_t> bytes(uint64_t n);
 
+    // Fails with "array length exceeds remaining data" unless count elements of elementSize bytes remain;
+    // the product is formed in 64 bits so that no count can wrap it into a small number.
+    void requireArray(uint64_t count, uint64_t elementSize) const
+    {
+        if (elementSize != 0 && count > remaining() / elementSize)
+            fail("array length exceeds remaining data");
+    }
+
     // Throws ParseError "<message> at offset 0x<position>".
     [[noreturn]] void fail(std::string_view message) const;
 

@@ -1,0 +1,47 @@
+#pragma once
+// The one place that lists every block type the reader knows, and what reads each.
+#include "nif/object.hpp"
+#include "nif/reader.hpp"
+
+#include <memory>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+
+namespace vrn::nif {
+
+// Reads one block from the reader's position. Null for a known type whose reader is not written yet.
+using BlockReader = std::unique_ptr<NiObject> (*)(Reader&);
+
+// The family of formats a block type belongs to, which is also where its reader lives.
+enum class BlockFamily
+{
+    Nodes,
+    Geometry,
+    Skinning,
+    Properties,
+    Texturing,
+    ExtraData,
+    KeyData,
+    Controllers,
+    Sequences,
+    Effects,
+    Morphing,
+    OldParticles,
+    Particles,
+};
+
+struct BlockType
+{
+    std::string_view name;
+    BlockFamily family;
+    BlockReader read;
+};
+
+// Every known type, in table order.
+std::span<const BlockType> blockTypes();
+
+// Type name to reader, built on first use and read-only afterwards.
+const std::unordered_map<std::string_view, BlockReader>& blockReaders();
+
+} // namespace vrn::nif

@@ -1,0 +1,45 @@
+#pragma once
+// A NIF file: its header, then one object per block in file order, then the root links of the footer.
+// A block that cannot be read ends the file there; what was read before it is kept.
+#include "nif/object.hpp"
+#include "nif/reader.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vrn::nif {
+
+struct Header
+{
+    std::string headerLine;
+    uint32_t version = 0;
+    uint8_t endian = 1;
+    uint32_t userVersion = 0;
+    uint32_t blockCount = 0;
+    // In the old layout, the distinct names in order of first use.
+    std::vector<std::string> blockTypes;
+    std::vector<uint16_t> blockTypeIndex;
+    std::vector<uint32_t> groups;
+    // Up to 5.0.0.0 each block is preceded by its type name and the header has no type table.
+    bool oldLayout = false;
+};
+
+struct File : Header
+{
+    std::vector<std::unique_ptr<NiObject>> blocks;
+    std::vector<int32_t> roots;
+    // Set when the block loop stopped: the message, and the block being read (blockCount for the footer).
+    std::optional<std::string> error;
+    std::optional<uint64_t> errorBlock;
+};
+
+// Reads the header from the start of the data and gives the reader the file's versions.
+Header parseHeader(Reader& r);
+
+// Throws ParseError when the header cannot be read; anything later gives a partial File.
+File parseFile(const uint8_t* data, uint64_t size);
+
+} // namespace vrn::nif

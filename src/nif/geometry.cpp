@@ -1,0 +1,68 @@
+#include "nif/geometry.hpp"
+
+#include "nif/records.hpp"
+
+namespace vrn::nif {
+
+std::vector<Triangle> NiTriStripsData::triangles() const
+{
+    std::vector<Triangle> out;
+    for (const auto& s : strips) {
+        for (size_t i = 2; i < s.size(); ++i) {
+            // Every other triangle of a strip is wound the other way; swapping two corners keeps the
+            // winding of the whole strip consistent.
+            const Triangle t = i % 2 == 0 ? Triangle{s[i - 2], s[i - 1], s[i]} : Triangle{s[i - 2], s[i], s[i - 1]};
+            if (t.a != t.b && t.b != t.c && t.a != t.c)
+                out.push_back(t);
+        }
+    }
+    return out;
+}
+
+std::unique_ptr<NiObject> readNiTriShape(Reader& r)
+{
+    auto shape = std::make_unique<NiTriShape>();
+    readGeometry(r, *shape);
+    return shape;
+}
+
+std::unique_ptr<NiObject> readNiTriStrips(Reader& r)
+{
+    auto strips = std::make_unique<NiTriStrips>();
+    readGeometry(r, *strips);
+    return strips;
+}
+
+std::unique_ptr<NiObject> readNiTriShapeData(Reader& r)
+{
+    auto data = std::make_unique<NiTriShapeData>();
+    readGeometryData(r, *data);
+    data->triangleCount = r.u16();
+    r.skip(4); // number of triangle points
+    if (r.version < nifVersion(10, 1, 0, 0) || r.byteBool())
+        data->triangleList = r.array<Triangle>(data->triangleCount);
+    const uint16_t groups = r.u16();
+    for (uint16_t g = 0; g < groups; ++g) {
+        const uint16_t count = r.u16();
+        r.requireArray(count, 2);
+        r.skip(uint64_t(count) * 2);
+    }
+    return data;
+}
+
+std::unique_ptr<NiObject> readNiTriStripsData(Reader& r)
+{
+    auto data = std::make_unique<NiTriStripsData>();
+    readGeometryData(r, *data);
+    data->triangleCount = r.u16();
+    const uint16_t stripCount = r.u16();
+    const std::vector<uint16_t> lengths = r.u16Array(stripCount);
+    if (r.version < nifVersion(10, 0, 1, 3) || r.byteBool()) {
+        data->strips.reserve(stripCount);
+        for (uint16_t length : lengths)
+            data->strips.push_back(r.u16Array(length));
+    }
+    return data;
+}
+
+} // namespace vrn::nif

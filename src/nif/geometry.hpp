@@ -1,0 +1,39 @@
+#pragma once
+// Triangle meshes in the scene graph and their vertex data, as an indexed list or as strips.
+#include "nif/object.hpp"
+#include "nif/reader.hpp"
+
+#include <memory>
+
+namespace vrn::nif {
+
+class NiTriShape : public NiGeometry
+{
+};
+
+class NiTriStrips : public NiGeometry
+{
+};
+
+class NiTriShapeData : public NiTriBasedGeomData
+{
+public:
+    Array<Triangle> triangleList;
+
+    std::vector<Triangle> triangles() const override { return {triangleList.begin(), triangleList.end()}; }
+};
+
+class NiTriStripsData : public NiTriBasedGeomData
+{
+public:
+    std::vector<std::vector<uint16_t>> strips;
+
+    std::vector<Triangle> triangles() const override;
+};
+
+std::unique_ptr<NiObject> readNiTriShape(Reader& r);
+std::unique_ptr<NiObject> readNiTriStrips(Reader& r);
+std::unique_ptr<NiObject> readNiTriShapeData(Reader& r);
+std::unique_ptr<NiObject> readNiTriStripsData(Reader& r);
+
+} // namespace vrn::nif

@@ -1,1 +1,0 @@
-// The NIF and KFM readers.

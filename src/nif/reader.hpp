@@ -1,0 +1,74 @@
+#pragma once
+// The reading context of every NIF block reader: the bounded byte cursor plus the file's version numbers,
+// which the block layouts consult for their version gates.
+#include "assets/binary_reader.hpp"
+#include "nif/values.hpp"
+
+#include <cstring>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+namespace vrn::nif {
+
+// a.b.c.d as the file stores it, so that gates are plain integer comparisons.
+constexpr uint32_t nifVersion(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    return a << 24 | b << 16 | c << 8 | d;
+}
+
+class Reader : public BinaryReader
+{
+public:
+    using BinaryReader::BinaryReader;
+
+    uint32_t version = 0;
+    uint32_t userVersion = 0;
+
+    int32_t i32() { return static_cast<int32_t>(u32()); }
+
+    // A bool stored as a u32 in the oldest files and as a byte from 4.1.0.1 on.
+    bool nifBool() { return version < nifVersion(4, 1, 0, 1) ? u32() != 0 : u8() != 0; }
+    bool byteBool() { return u8() != 0; }
+
+    std::string string() { return sizedString(maxString); }
+    int32_t link() { return i32(); }
+    std::vector<int32_t> linkList() { return i32Array(u32()); }
+
+    std::vector<int32_t> i32Array(uint64_t count) { return array<int32_t>(count); }
+    std::vector<uint16_t> u16Array(uint64_t count) { return array<uint16_t>(count); }
+
+    Vector3 vector3() { return value<Vector3>(); }
+    Colour3 colour3() { return value<Colour3>(); }
+    Colour4 colour4() { return value<Colour4>(); }
+    Quaternion quaternion() { return value<Quaternion>(); }
+    Matrix3 matrix3() { return value<Matrix3>(); }
+
+    // count elements of a fixed-size value type, checked against the remaining bytes before the vector
+    // exists and then copied in one piece. Numbers go into plain vectors (zeroing those is a memset);
+    // structs into an Array, which is sized without touching its elements.
+    template <class T>
+    using ArrayOf = std::conditional_t<std::is_arithmetic_v<T>, std::vector<T>, Array<T>>;
+
+    template <class T>
+    ArrayOf<T> array(uint64_t count)
+    {
+        requireArray(count, sizeof(T));
+        ArrayOf<T> out(count);
+        if (count != 0)
+            std::memcpy(out.data(), bytes(count * sizeof(T)).data(), count * sizeof(T));
+        return out;
+    }
+
+    template <class T>
+    T value()
+    {
+        T out;
+        std::memcpy(&out, bytes(sizeof(T)).data(), sizeof(T));
+        return out;
+    }
+
+    static constexpr uint64_t maxString = 1 << 20;
+};
+
+} // namespace vrn::nif

@@ -1,0 +1,92 @@
+#include "nif/skin.hpp"
+
+#include "nif/records.hpp"
+
+#include <cstring>
+
+namespace vrn::nif {
+
+std::unique_ptr<NiObject> readNiSkinInstance(Reader& r)
+{
+    auto skin = std::make_unique<NiSkinInstance>();
+    skin->data = r.link();
+    if (r.version >= nifVersion(10, 1, 0, 101))
+        skin->skinPartition = r.link();
+    skin->skeletonRoot = r.link();
+    skin->bones = r.linkList();
+    return skin;
+}
+
+std::unique_ptr<NiObject> readNiSkinData(Reader& r)
+{
+    // A bone without weights: transform (52 bytes), centre, radius and the vertex count.
+    constexpr uint64_t smallestBone = 36 + 12 + 4 + 12 + 4 + 2;
+    constexpr uint64_t weightBytes = 6;
+
+    auto skin = std::make_unique<NiSkinData>();
+    skin->transform = readSkinTransform(r);
+    const uint32_t boneCount = r.u32();
+    if (r.version >= nifVersion(4, 0, 0, 2) && r.version <= nifVersion(10, 1, 0, 0))
+        r.skip(4); // partition link
+    const bool hasWeights = r.version < nifVersion(4, 2, 1, 0) || r.u8() != 0;
+    r.requireArray(boneCount, smallestBone);
+    skin->bones.resize(boneCount);
+    for (auto& bone : skin->bones) {
+        bone.transform = readSkinTransform(r);
+        bone.center = r.vector3();
+        bone.radius = r.f32();
+        const uint16_t vertexCount = r.u16();
+        if (!hasWeights)
+            continue;
+        r.requireArray(vertexCount, weightBytes);
+        const uint8_t* p = r.bytes(uint64_t(vertexCount) * weightBytes).data();
+        bone.weights.resize(vertexCount);
+        for (auto& w : bone.weights) {
+            std::memcpy(&w.vertex, p, 2);
+            std::memcpy(&w.weight, p + 2, 4);
+            p += weightBytes;
+        }
+    }
+    return skin;
+}
+
+std::unique_ptr<NiObject> readNiSkinPartition(Reader& r)
+{
+    // Five u16 counts open every partition.
+    constexpr uint64_t smallestPartition = 10;
+
+    auto skin = std::make_unique<NiSkinPartition>();
+    const uint32_t count = r.u32();
+    r.requireArray(count, smallestPartition);
+    skin->partitions.resize(count);
+    const bool newer = r.version >= nifVersion(10, 1, 0, 0);
+    for (auto& part : skin->partitions) {
+        part.vertexCount = r.u16();
+        const uint16_t triangleCount = r.u16();
+        const uint16_t boneCount = r.u16();
+        const uint16_t stripCount = r.u16();
+        part.weightsPerVertex = r.u16();
+        const uint64_t weightCount = uint64_t(part.vertexCount) * part.weightsPerVertex;
+
+        part.bones = r.u16Array(boneCount);
+        if (!newer || r.byteBool())
+            part.vertexMap = r.u16Array(part.vertexCount);
+        if (!newer || r.nifBool())
+            part.vertexWeights = r.array<float>(weightCount);
+        const std::vector<uint16_t> stripLengths = r.u16Array(stripCount);
+        if (!newer || r.nifBool()) {
+            if (stripCount != 0) {
+                part.strips.reserve(stripCount);
+                for (uint16_t length : stripLengths)
+                    part.strips.push_back(r.u16Array(length));
+            } else {
+                part.triangles = r.array<Triangle>(triangleCount);
+            }
+        }
+        if (r.nifBool())
+            part.boneIndices = r.array<uint8_t>(weightCount);
+    }
+    return skin;
+}
+
+} // namespace vrn::nif
