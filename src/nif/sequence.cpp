@@ -6,10 +6,12 @@ namespace vrn::nif {
 
 std::unique_ptr<NiObject> readNiControllerSequence(Reader& r)
 {
-    // Two links or a name length and a link: the smallest controlled block.
-    constexpr uint64_t smallestBlock = 8;
-
     const uint32_t v = r.version;
+    // Two links, or a name length and a link: the smallest controlled block. The blocks of the two versions
+    // between those layouts hold only six skipped bytes, and a count of them must not be refused.
+    const bool betweenLayouts = v >= nifVersion(10, 1, 0, 104) && v <= nifVersion(10, 1, 0, 105);
+    const uint64_t smallestBlock = betweenLayouts ? 6 : 8;
+
     auto s = std::make_unique<NiControllerSequence>();
     s->name = r.string();
     if (v <= nifVersion(10, 1, 0, 103)) {
