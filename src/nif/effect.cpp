@@ -104,7 +104,7 @@ std::unique_ptr<NiObject> readNiCollisionData(Reader& r)
 std::unique_ptr<NiObject> readNiPalette(Reader& r)
 {
     auto p = std::make_unique<NiLODData>();
-    r.skip(1); // has alpha
+    r.skip(1);           // has alpha
     skipCountedWords(r); // colour entries
     return p;
 }

@@ -148,8 +148,7 @@ public:
 
 // Read only to keep block indices aligned: blending is done by the controller manager's sequences.
 class NiBlendInterpolator : public NiObject
-{
-};
+{};
 
 std::unique_ptr<NiObject> readNiTransformData(Reader& r);
 std::unique_ptr<NiObject> readNiFloatData(Reader& r);

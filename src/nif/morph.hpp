@@ -40,8 +40,7 @@ public:
 
 // Read only to keep block indices aligned.
 class NiBoneLODController : public NiTimeController
-{
-};
+{};
 
 std::unique_ptr<NiObject> readNiGeomMorpherController(Reader& r);
 std::unique_ptr<NiObject> readNiMorphData(Reader& r);

@@ -9,12 +9,10 @@
 namespace vrn::nif {
 
 class NiOldParticles : public NiGeometry
-{
-};
+{};
 
 class NiOldParticlesData : public NiGeometryData
-{
-};
+{};
 
 class NiParticleSystemController : public NiTimeController
 {

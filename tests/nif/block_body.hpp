@@ -6,8 +6,7 @@
 #include <fmt/format.h>
 #include <memory>
 
-template <class T>
-struct BodyRead
+template <class T> struct BodyRead
 {
     nw::Bytes bytes;
     std::unique_ptr<vrn::nif::NiObject> object;

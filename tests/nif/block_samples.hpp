@@ -34,8 +34,7 @@ struct Sample
     std::type_index expectedClass;
 };
 
-template <class T>
-inline std::type_index exactly()
+template <class T> inline std::type_index exactly()
 {
     return typeid(T);
 }
@@ -66,7 +65,8 @@ inline std::map<std::string, Sample> samples(const nw::NifWriter& w)
         {"NiSkinPartition", {nw::skinPartition(w, {}), exactly<NiSkinPartition>()}},
         {"NiMaterialProperty", {nw::materialProperty(w, {}), exactly<NiMaterialProperty>()}},
         {"NiAlphaProperty", {nw::alphaProperty(w, net, 0, 0), exactly<NiAlphaProperty>()}},
-        {"NiVertexColorProperty", {nw::vertexColorProperty(w, net, 0, 0, 0), exactly<NiVertexColorProperty>()}},
+        {"NiVertexColorProperty",
+         {nw::vertexColorProperty(w, net, 0, 0, 0), exactly<NiVertexColorProperty>()}},
         {"NiZBufferProperty", {nw::zBufferProperty(w, net, 0, 0), exactly<NiZBufferProperty>()}},
         {"NiStencilProperty", {nw::stencilProperty(w, {}), exactly<NiStencilProperty>()}},
         {"NiSpecularProperty", {nw::flagProperty(w, net, 0), exactly<NiFlagProperty>()}},
@@ -98,7 +98,8 @@ inline std::map<std::string, Sample> samples(const nw::NifWriter& w)
         {"NiColorData", {nw::colorData(w, {}), exactly<NiColorData>()}},
         {"NiBSplineData", {nw::bsplineData(w, {1}, {2}), exactly<NiBSplineData>()}},
         {"NiBSplineBasisData", {nw::bsplineBasisData(w, 4), exactly<NiBSplineBasisData>()}},
-        {"NiTransformInterpolator", {nw::transformInterpolator(w, {}, -1), exactly<NiTransformInterpolator>()}},
+        {"NiTransformInterpolator",
+         {nw::transformInterpolator(w, {}, -1), exactly<NiTransformInterpolator>()}},
         {"NiFloatInterpolator", {nw::floatInterpolator(w, 1, -1), exactly<NiFloatInterpolator>()}},
         {"NiPoint3Interpolator", {nw::point3Interpolator(w, {1, 2, 3}, -1), exactly<NiPoint3Interpolator>()}},
         {"NiBoolInterpolator", {nw::boolInterpolator(w, true, -1), exactly<NiBoolInterpolator>()}},
@@ -121,18 +122,21 @@ inline std::map<std::string, Sample> samples(const nw::NifWriter& w)
         {"NiAlphaController", {nw::transformController(w, ic), exactly<NiSingleInterpController>()}},
         {"NiVisController", {nw::transformController(w, ic), exactly<NiSingleInterpController>()}},
         {"NiLightDimmerController", {nw::lightDimmerController(w, ic), exactly<NiSingleInterpController>()}},
-        {"NiMaterialColorController", {nw::materialColorController(w, ic), exactly<NiSingleInterpController>()}},
+        {"NiMaterialColorController",
+         {nw::materialColorController(w, ic), exactly<NiSingleInterpController>()}},
         {"NiLightColorController", {nw::materialColorController(w, ic), exactly<NiSingleInterpController>()}},
         {"NiTextureTransformController",
          {nw::textureTransformController(w, ic), exactly<NiSingleInterpController>()}},
-        {"NiFloatExtraDataController", {nw::floatExtraDataController(w, ic), exactly<NiSingleInterpController>()}},
+        {"NiFloatExtraDataController",
+         {nw::floatExtraDataController(w, ic), exactly<NiSingleInterpController>()}},
         {"NiLookAtController", {nw::lookAtController(w, ic), exactly<NiSingleInterpController>()}},
         {"NiUVController", {nw::uvController(w, ic), exactly<NiSingleInterpController>()}},
         {"NiMultiTargetTransformController",
          {nw::multiTargetTransformController(w, tc, {1}), exactly<NiMultiTargetTransformController>()}},
 
         {"NiControllerSequence", {nw::controllerSequence(w, {}), exactly<NiControllerSequence>()}},
-        {"NiControllerManager", {nw::controllerManager(w, tc, false, {}, -1), exactly<NiControllerManager>()}},
+        {"NiControllerManager",
+         {nw::controllerManager(w, tc, false, {}, -1), exactly<NiControllerManager>()}},
         {"NiDefaultAVObjectPalette",
          {nw::defaultAVObjectPalette(w, -1, {{"a", 0}}), exactly<NiDefaultAVObjectPalette>()}},
 
@@ -163,7 +167,8 @@ inline std::map<std::string, Sample> samples(const nw::NifWriter& w)
         {"NiParticleRotation", {oldModifier(nw::OldModifier::Rotation), exactly<NiParticleModifier>()}},
         {"NiGravity", {oldModifier(nw::OldModifier::Gravity), exactly<NiParticleModifier>()}},
         {"NiParticleBomb", {oldModifier(nw::OldModifier::Bomb), exactly<NiParticleModifier>()}},
-        {"NiSphericalCollider", {oldModifier(nw::OldModifier::SphericalCollider), exactly<NiParticleModifier>()}},
+        {"NiSphericalCollider",
+         {oldModifier(nw::OldModifier::SphericalCollider), exactly<NiParticleModifier>()}},
         {"NiPlanarCollider", {oldModifier(nw::OldModifier::PlanarCollider), exactly<NiParticleModifier>()}},
 
         {"NiParticleSystem", {nw::particleSystem(w, {}, true, {}), exactly<NiParticleSystem>()}},

@@ -38,7 +38,8 @@ TEST(NifControllers, InterpolatorEraGates)
         {nw::ver(10, 1, 0, 104), 5, -1, timeControllerBytes + 1 + 4},
         {nw::ver(10, 1, 0, 109), 5, -1, timeControllerBytes + 4},
     };
-    for (const char* name : {"NiTransformController", "NiKeyframeController", "NiAlphaController", "NiVisController"}) {
+    for (const char* name :
+         {"NiTransformController", "NiKeyframeController", "NiAlphaController", "NiVisController"}) {
         for (const auto& k : cases) {
             nw::NifWriter w(k.version);
             const auto read = single<NiSingleInterpController>(w, name, nw::transformController(w, c));
@@ -56,7 +57,8 @@ TEST(NifControllers, InterpolatorEraGates)
     }
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
-    const auto dimmer = readBody<NiSingleInterpController>(readNiLightDimmerController, v, nw::lightDimmerController(w, c));
+    const auto dimmer =
+        readBody<NiSingleInterpController>(readNiLightDimmerController, v, nw::lightDimmerController(w, c));
     EXPECT_TRUE(dimmer.consumed());
     EXPECT_EQ(dimmer.block->interpolator, 5);
     EXPECT_EQ(dimmer.block->data, -1);
@@ -68,7 +70,8 @@ TEST(NifControllers, ColourTextureAndExtraDataControllers)
     c.targetColour = 2;
     for (uint32_t v : {nw::ver(4, 0, 0, 2), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
         nw::NifWriter w(v);
-        const auto m = readBody<NiSingleInterpController>(readNiMaterialColorController, v, nw::materialColorController(w, c));
+        const auto m = readBody<NiSingleInterpController>(readNiMaterialColorController, v,
+                                                          nw::materialColorController(w, c));
         EXPECT_TRUE(m.consumed()) << std::hex << v;
         EXPECT_EQ(m.block->targetColour, v >= nw::ver(10, 1, 0, 0) ? 2 : 0);
         EXPECT_EQ(m.block->data, v <= nw::ver(10, 1, 0, 103) ? 6 : -1);
@@ -120,7 +123,8 @@ TEST(NifControllers, LookAtUvAndMultiTarget)
     c.textureSlot = 0xBEEF;
     for (uint32_t v : {nw::ver(4, 0, 0, 2), nw::usualVersion}) {
         nw::NifWriter w(v);
-        const auto look = readBody<NiSingleInterpController>(readNiLookAtController, v, nw::lookAtController(w, c));
+        const auto look =
+            readBody<NiSingleInterpController>(readNiLookAtController, v, nw::lookAtController(w, c));
         EXPECT_TRUE(look.consumed());
         EXPECT_EQ(look.block->data, 11);
         EXPECT_EQ(look.block->interpolator, -1);
@@ -132,8 +136,8 @@ TEST(NifControllers, LookAtUvAndMultiTarget)
 
     for (uint32_t v : {nw::ver(10, 1, 0, 106), nw::usualVersion}) {
         nw::NifWriter w(v);
-        const auto m = readBody<NiMultiTargetTransformController>(readNiMultiTargetTransformController, v,
-                                                                  nw::multiTargetTransformController(w, c, {2, 3, -1}));
+        const auto m = readBody<NiMultiTargetTransformController>(
+            readNiMultiTargetTransformController, v, nw::multiTargetTransformController(w, c, {2, 3, -1}));
         EXPECT_TRUE(m.consumed());
         EXPECT_EQ(m.block->extraTargets, (std::vector<Link>{2, 3, -1}));
         EXPECT_TRUE(readBody<NiMultiTargetTransformController>(readNiMultiTargetTransformController, v,

@@ -17,7 +17,8 @@ nw::NifWriter everyBlock(uint32_t version)
     return w;
 }
 
-const uint32_t versions[] = {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 106), nw::usualVersion};
+const uint32_t versions[] = {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 106),
+                             nw::usualVersion};
 
 } // namespace
 
@@ -41,13 +42,14 @@ TEST(NifDamage, CutAnywhereKeepsTheBlocksBefore)
             ASSERT_TRUE(file.error.has_value()) << cut;
             // Exactly the blocks that end at or before the cut survive.
             size_t whole = 0;
-            while (whole < w.blockStart.size() && (whole + 1 < w.blockStart.size() ? w.blockStart[whole + 1]
-                                                                                      : w.footerStart) <= cut)
+            while (whole < w.blockStart.size() &&
+                   (whole + 1 < w.blockStart.size() ? w.blockStart[whole + 1] : w.footerStart) <= cut)
                 ++whole;
             EXPECT_EQ(file.blocks.size(), whole) << std::hex << version << " cut " << std::dec << cut;
             EXPECT_EQ(file.errorBlock, whole);
-            const bool shortData = file.error->starts_with("unexpected end of data at offset 0x") ||
-                                   file.error->starts_with("array length exceeds remaining data at offset 0x");
+            const bool shortData =
+                file.error->starts_with("unexpected end of data at offset 0x") ||
+                file.error->starts_with("array length exceeds remaining data at offset 0x");
             EXPECT_TRUE(shortData) << *file.error;
         }
     }

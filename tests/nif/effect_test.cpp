@@ -125,7 +125,8 @@ TEST(NifEffects, Camera)
     nw::Out lie(nw::usualVersion);
     lie.u32(1000);
     bytes.insert(bytes.end(), lie.bytes.begin(), lie.bytes.end());
-    expectBodyFailure(readNiCamera, nw::usualVersion, bytes, "array length exceeds remaining data", bytes.size());
+    expectBodyFailure(readNiCamera, nw::usualVersion, bytes, "array length exceeds remaining data",
+                      bytes.size());
 }
 
 TEST(NifEffects, CollisionDataAndPalettes)
@@ -141,11 +142,13 @@ TEST(NifEffects, CollisionDataAndPalettes)
         EXPECT_EQ(without.bytes.size(), v >= nw::ver(10, 1, 0, 0) ? 13u : 9u);
     }
     nw::NifWriter w(nw::usualVersion);
-    expectBodyFailure(readNiCollisionData, nw::usualVersion, nw::collisionData(w, 1, nw::BoundingVolume{3, {}, {}}),
+    expectBodyFailure(readNiCollisionData, nw::usualVersion,
+                      nw::collisionData(w, 1, nw::BoundingVolume{3, {}, {}}),
                       "unknown bounding volume type 3", 17);
 
     const auto palette = readBody<NiLODData>(readNiPalette, nw::usualVersion, nw::palette(w, 256));
     EXPECT_TRUE(palette.consumed());
     EXPECT_EQ(palette.bytes.size(), 1u + 4 + 1024);
-    expectBodyFailure(readNiPalette, nw::usualVersion, nw::palette(w, 2, 3), "array length exceeds remaining data", 5);
+    expectBodyFailure(readNiPalette, nw::usualVersion, nw::palette(w, 2, 3),
+                      "array length exceeds remaining data", 5);
 }

@@ -30,7 +30,8 @@ TEST(NifKeyData, TransformDataRotationForms)
     // XYZ rotation: an extra f32 up to 10.1.0.0, then three float groups with their own types.
     nw::TransformData xyz;
     xyz.rotationType = 4;
-    xyz.xyzRotations = {nw::KeyList<float>{1, {{0, 1}}}, nw::KeyList<float>{5, {{0, 2}, {1, 3}}}, nw::KeyList<float>{}};
+    xyz.xyzRotations = {nw::KeyList<float>{1, {{0, 1}}}, nw::KeyList<float>{5, {{0, 2}, {1, 3}}},
+                        nw::KeyList<float>{}};
     for (uint32_t version : {nw::ver(10, 1, 0, 0), nw::usualVersion}) {
         nw::NifWriter vw(version);
         const auto t = readBody<NiTransformData>(readNiTransformData, version, nw::transformData(vw, xyz));
@@ -53,7 +54,8 @@ TEST(NifKeyData, TransformDataRotationForms)
     nw::TransformData lie;
     lie.rotationCount = 100;
     lie.rotations = {{}};
-    expectBodyFailure(readNiTransformData, v, nw::transformData(w, lie), "array length exceeds remaining data", 8);
+    expectBodyFailure(readNiTransformData, v, nw::transformData(w, lie),
+                      "array length exceeds remaining data", 8);
     nw::TransformData bad;
     bad.rotationType = 6;
     bad.rotations = {{}};
@@ -64,7 +66,8 @@ TEST(NifKeyData, ValueKeyBlocks)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
-    const auto f = readBody<NiFloatData>(readNiFloatData, v, nw::floatData(w, {3, {{0, 1, 0, 0, 0.5f, 0.6f, 0.7f}}}));
+    const auto f =
+        readBody<NiFloatData>(readNiFloatData, v, nw::floatData(w, {3, {{0, 1, 0, 0, 0.5f, 0.6f, 0.7f}}}));
     EXPECT_TRUE(f.consumed());
     EXPECT_EQ(f.block->keys.keys[0].bias, 0.6f);
     const auto p = readBody<NiPosData>(readNiPosData, v, nw::posData(w, {1, {{0.5f, {1, 2, 3}}}}));
@@ -72,7 +75,8 @@ TEST(NifKeyData, ValueKeyBlocks)
     const auto b = readBody<NiBoolData>(readNiBoolData, v, nw::boolData(w, {2, {{0, 1, 2, 3}}}));
     EXPECT_TRUE(b.consumed());
     EXPECT_EQ(b.block->keys.keys[0].backward, 3);
-    const auto c = readBody<NiColorData>(readNiColorData, v, nw::colorData(w, {1, {{0, {1, 0.5f, 0.25f, 1}}}}));
+    const auto c =
+        readBody<NiColorData>(readNiColorData, v, nw::colorData(w, {1, {{0, {1, 0.5f, 0.25f, 1}}}}));
     EXPECT_EQ(c.block->keys.keys[0].value.b, 0.25f);
 
     // Visibility keys carry no key type of their own: always constant, five bytes a key.
@@ -82,9 +86,11 @@ TEST(NifKeyData, ValueKeyBlocks)
     EXPECT_EQ(vis.block->keys.keyType, 5u);
     EXPECT_EQ(vis.block->keys.keys[1].time, 1);
     EXPECT_EQ(vis.block->keys.keys[0].value, 1);
-    expectBodyFailure(readNiVisData, v, nw::visData(w, {{0, 1}}, 2), "array length exceeds remaining data", 4);
+    expectBodyFailure(readNiVisData, v, nw::visData(w, {{0, 1}}, 2), "array length exceeds remaining data",
+                      4);
 
-    const auto spline = readBody<NiBSplineData>(readNiBSplineData, v, nw::bsplineData(w, {1.5f, 2.5f}, {-3, 4, 5}));
+    const auto spline =
+        readBody<NiBSplineData>(readNiBSplineData, v, nw::bsplineData(w, {1.5f, 2.5f}, {-3, 4, 5}));
     EXPECT_TRUE(spline.consumed());
     EXPECT_EQ(spline.block->floatControlPoints, (std::vector<float>{1.5f, 2.5f}));
     EXPECT_EQ(spline.block->compactControlPoints, (std::vector<int16_t>{-3, 4, 5}));
@@ -118,16 +124,19 @@ TEST(NifInterpolators, ValueInterpolators)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
-    const auto f = readBody<NiFloatInterpolator>(readNiFloatInterpolator, v, nw::floatInterpolator(w, 0.75f, 3));
+    const auto f =
+        readBody<NiFloatInterpolator>(readNiFloatInterpolator, v, nw::floatInterpolator(w, 0.75f, 3));
     EXPECT_EQ(f.block->value, 0.75f);
     EXPECT_EQ(f.block->data, 3);
-    const auto p = readBody<NiPoint3Interpolator>(readNiPoint3Interpolator, v, nw::point3Interpolator(w, {1, 2, 3}, -1));
+    const auto p =
+        readBody<NiPoint3Interpolator>(readNiPoint3Interpolator, v, nw::point3Interpolator(w, {1, 2, 3}, -1));
     EXPECT_EQ(p.block->value.y, 2);
     EXPECT_EQ(p.block->data, -1);
     // The value is a NIF bool: four bytes in the oldest files.
     for (uint32_t version : {nw::ver(4, 0, 0, 2), v}) {
         nw::NifWriter bw(version);
-        const auto b = readBody<NiBoolInterpolator>(readNiBoolInterpolator, version, nw::boolInterpolator(bw, true, 2));
+        const auto b =
+            readBody<NiBoolInterpolator>(readNiBoolInterpolator, version, nw::boolInterpolator(bw, true, 2));
         EXPECT_TRUE(b.consumed());
         EXPECT_EQ(b.bytes.size(), version == v ? 5u : 8u);
         EXPECT_TRUE(b.block->value);
@@ -140,7 +149,8 @@ TEST(NifInterpolators, ValueInterpolators)
     look.lookAtName = "target";
     look.transform.scale = 5;
     look.roll = 6;
-    const auto l = readBody<NiLookAtInterpolator>(readNiLookAtInterpolator, v, nw::lookAtInterpolator(w, look));
+    const auto l =
+        readBody<NiLookAtInterpolator>(readNiLookAtInterpolator, v, nw::lookAtInterpolator(w, look));
     EXPECT_TRUE(l.consumed());
     EXPECT_EQ(l.block->lookAtName, "target");
     EXPECT_EQ(l.block->lookAt, 4);
@@ -216,7 +226,7 @@ TEST(NifInterpolators, BlendInterpolatorsOnlyUnderAManager)
         const auto b = readBody<NiBlendInterpolator>(read, v, nw::blendInterpolator(w, 1, c.size));
         EXPECT_TRUE(b.consumed()) << c.name;
         EXPECT_EQ(b.bytes.size(), 1u + 1 + 4 + c.size);
-        expectBodyFailure(read, v, nw::blendInterpolator(w, 0, c.size), "blend interpolator not controlled by a manager",
-                          6);
+        expectBodyFailure(read, v, nw::blendInterpolator(w, 0, c.size),
+                          "blend interpolator not controlled by a manager", 6);
     }
 }

@@ -113,7 +113,8 @@ TEST(Kfm, Errors)
     expectError(withLine("Gamebryo File Format, Version 20.0.0.4"), "not a KFM file" + at(39));
     expectError(withLine(prefix), "unsupported KFM version " + at(28));
     expectError(withLine(prefix + "2.0.0.0b\r"), "unsupported KFM version 2.0.0.0b\r" + at(37));
-    expectError(withLine(prefix + "2.0.0.0b"), "unexpected end of data" + at(36)); // its marker byte is missing
+    expectError(withLine(prefix + "2.0.0.0b"),
+                "unexpected end of data" + at(36)); // its marker byte is missing
     expectError(nw::Bytes(300, 'x'), "line too long" + at(257));
 
     auto f = unitSet("2.0.0.0b");

@@ -55,7 +55,8 @@ TEST(NifMorphing, MorphDataByVersion)
         EXPECT_EQ(smile.vectors[99].x, 99);
         EXPECT_EQ(smile.vectors[99].y, 1);
     }
-    EXPECT_EQ(nw::morphData(nw::NifWriter(nw::usualVersion), d).size(), 9u + (4 + 4) + (4 + 5) + 2 * (4 + 1200));
+    EXPECT_EQ(nw::morphData(nw::NifWriter(nw::usualVersion), d).size(),
+              9u + (4 + 4) + (4 + 5) + 2 * (4 + 1200));
 
     nw::NifWriter w(nw::usualVersion);
     const auto none = readBody<NiMorphData>(readNiMorphData, nw::usualVersion, nw::morphData(w, {}));
@@ -65,8 +66,8 @@ TEST(NifMorphing, MorphDataByVersion)
 
     nw::MorphData lie = morphs(1);
     lie.morphCount = 1000;
-    expectBodyFailure(readNiMorphData, nw::usualVersion, nw::morphData(w, lie), "array length exceeds remaining data",
-                      9);
+    expectBodyFailure(readNiMorphData, nw::usualVersion, nw::morphData(w, lie),
+                      "array length exceeds remaining data", 9);
     nw::MorphData vectors = morphs(1);
     vectors.vertexCount = 50;
     expectBodyFailure(readNiMorphData, nw::usualVersion, nw::morphData(w, vectors),
@@ -120,7 +121,8 @@ TEST(NifMorphing, UvDataAndBoneLod)
     nw::TimeController t;
     t.stop = 2;
     nw::BoneLod lod{{{1, 2, 3}, {4}}, {}, {}};
-    const auto b = readBody<NiBoneLODController>(readNiBoneLODController, v, nw::boneLodController(w, t, lod));
+    const auto b =
+        readBody<NiBoneLODController>(readNiBoneLODController, v, nw::boneLodController(w, t, lod));
     EXPECT_TRUE(b.consumed());
     EXPECT_EQ(b.bytes.size(), timeControllerBytes + 4 + 4 + 4 + (4 + 12) + (4 + 4) + 4 + 4);
     EXPECT_EQ(b.block->stopTime, 2);

@@ -50,7 +50,8 @@ TEST(NifParticles, SystemAndData)
     g.data = 1;
     for (uint32_t v : {nw::ver(4, 2, 2, 0), nw::usualVersion}) {
         nw::NifWriter w(v);
-        const auto s = readBody<NiParticleSystem>(readNiParticleSystem, v, nw::particleSystem(w, g, false, {2, 3}));
+        const auto s =
+            readBody<NiParticleSystem>(readNiParticleSystem, v, nw::particleSystem(w, g, false, {2, 3}));
         EXPECT_TRUE(s.consumed());
         EXPECT_EQ(s.block->data, 1);
         // Before 10.1.0.0 the system is in world space and has no modifier list.
@@ -73,16 +74,15 @@ TEST(NifParticles, SystemAndData)
         uint32_t version;
         bool radii, angles, speeds;
     } cases[] = {
-        {nw::ver(10, 0, 1, 0), false, false, false},
-        {nw::ver(10, 4, 0, 1), true, false, false},
-        {nw::ver(10, 4, 0, 2), true, false, false},
-        {nw::ver(20, 0, 0, 2), true, false, true},
+        {nw::ver(10, 0, 1, 0), false, false, false}, {nw::ver(10, 4, 0, 1), true, false, false},
+        {nw::ver(10, 4, 0, 2), true, false, false},  {nw::ver(20, 0, 0, 2), true, false, true},
         {nw::usualVersion, true, true, true},
     };
     for (const auto& c : cases) {
         nw::NifWriter w(c.version);
         for (const char* name : {"NiPSysData", "NiMeshPSysData"}) {
-            const auto bytes = std::string(name) == "NiPSysData" ? nw::psysData(w, d) : nw::meshPSysData(w, d, {1, 2});
+            const auto bytes =
+                std::string(name) == "NiPSysData" ? nw::psysData(w, d) : nw::meshPSysData(w, d, {1, 2});
             const auto p = readBody<NiPSysData>(blockReaders().at(name), c.version, bytes);
             EXPECT_TRUE(p.consumed()) << name << std::hex << c.version;
             EXPECT_EQ(p.block->vertexCount, 3);
@@ -129,14 +129,19 @@ TEST(NifParticles, ModifierNumbersAndLinks)
          nw::psysSpawnModifier(w, m, {2, 0.5f, 1, 3, 0.1f, 0.2f, 4, 0.3f}),
          {4, 1, 2, 0.5f, 1, 3, 0.1f, 0.2f, 4, 0.3f},
          {1}},
-        {"NiPSysGrowFadeModifier", nw::psysGrowFadeModifier(w, m, 0.5f, 2, 0.75f, 3), {4, 1, 0.5f, 2, 0.75f, 3}, {1}},
+        {"NiPSysGrowFadeModifier",
+         nw::psysGrowFadeModifier(w, m, 0.5f, 2, 0.75f, 3),
+         {4, 1, 0.5f, 2, 0.75f, 3},
+         {1}},
         {"NiPSysColorModifier", nw::psysColorModifier(w, m, 6), {4, 1}, {1, 6}},
         {"NiPSysColliderManager", nw::psysColorModifier(w, m, 7), {4, 1}, {1, 7}},
         {"NiPSysGravityModifier",
          nw::psysGravityModifier(w, m, {5, {0, 0, -1}, 0.5f, 9.8f, 1, 0.25f, 2}),
          {4, 1, 0, 0, -1, 0.5f, 9.8f, 1, 0.25f, 2},
          {1, 5}},
-        {"NiPSysDragModifier", nw::psysDragModifier(w, m, 6, {1, 0, 0}, 0.5f, 10, 20), {4, 1, 1, 0, 0, 0.5f, 10, 20},
+        {"NiPSysDragModifier",
+         nw::psysDragModifier(w, m, 6, {1, 0, 0}, 0.5f, 10, 20),
+         {4, 1, 1, 0, 0, 0.5f, 10, 20},
          {1, 6}},
         {"NiPSysMeshUpdateModifier", nw::psysMeshUpdateModifier(w, m, {7, 8}), {4, 1}, {1, 7, 8}},
         {"NiPSysRotationModifier",
@@ -157,8 +162,9 @@ TEST(NifParticles, ModifierNumbersAndLinks)
     }
     // Before 20.0.0.2 the rotation modifier pads the values it lacks with zeros.
     const uint32_t old = nw::ver(10, 1, 0, 0);
-    const auto r = readBody<NiPSysObject>(readNiPSysRotationModifier, old,
-                                          nw::psysRotationModifier(nw::NifWriter(old), m, {1, 2, 3, 4, true, true, {0, 1, 0}}));
+    const auto r = readBody<NiPSysObject>(
+        readNiPSysRotationModifier, old,
+        nw::psysRotationModifier(nw::NifWriter(old), m, {1, 2, 3, 4, true, true, {0, 1, 0}}));
     EXPECT_TRUE(r.consumed());
     EXPECT_EQ(r.block->numbers, (std::vector<float>{4, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0}));
 }
@@ -168,7 +174,8 @@ TEST(NifParticles, EmittersKeepTheirPositions)
     const auto e = emitter();
     for (uint32_t v : {nw::ver(4, 2, 2, 0), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
         nw::NifWriter w(v);
-        const auto box = readBody<NiPSysObject>(readNiPSysBoxEmitter, v, nw::psysBoxEmitter(w, e, 9, {1, 2, 3}));
+        const auto box =
+            readBody<NiPSysObject>(readNiPSysBoxEmitter, v, nw::psysBoxEmitter(w, e, 9, {1, 2, 3}));
         EXPECT_TRUE(box.consumed()) << std::hex << v;
         const auto& n = box.block->numbers;
         ASSERT_EQ(n.size(), 19u);
@@ -182,18 +189,20 @@ TEST(NifParticles, EmittersKeepTheirPositions)
         EXPECT_EQ(n[14], 3);
         EXPECT_EQ(n[15], 0.5f);
         EXPECT_EQ(n[18], 3);
-        const std::vector<Link> links = v >= nw::ver(10, 1, 0, 0) ? std::vector<Link>{1, 9} : std::vector<Link>{1};
+        const std::vector<Link> links =
+            v >= nw::ver(10, 1, 0, 0) ? std::vector<Link>{1, 9} : std::vector<Link>{1};
         EXPECT_EQ(box.block->links, links);
 
-        const auto sphere = readBody<NiPSysObject>(readNiPSysSphereEmitter, v, nw::psysSphereEmitter(w, e, 9, 4));
+        const auto sphere =
+            readBody<NiPSysObject>(readNiPSysSphereEmitter, v, nw::psysSphereEmitter(w, e, 9, 4));
         EXPECT_TRUE(sphere.consumed());
         EXPECT_EQ(sphere.block->numbers.size(), 17u);
         EXPECT_EQ(sphere.block->numbers[16], 4);
         const auto cylinder =
             readBody<NiPSysObject>(readNiPSysCylinderEmitter, v, nw::psysCylinderEmitter(w, e, 9, 4, 5));
         EXPECT_EQ(cylinder.block->numbers[17], 5);
-        const auto mesh =
-            readBody<NiPSysObject>(readNiPSysMeshEmitter, v, nw::psysMeshEmitter(w, e, {5, 6}, 1, 2, {0, 0, 1}));
+        const auto mesh = readBody<NiPSysObject>(readNiPSysMeshEmitter, v,
+                                                 nw::psysMeshEmitter(w, e, {5, 6}, 1, 2, {0, 0, 1}));
         EXPECT_TRUE(mesh.consumed());
         EXPECT_EQ(mesh.block->links, (std::vector<Link>{1, 5, 6}));
         EXPECT_EQ(mesh.block->numbers.size(), 21u);
@@ -215,7 +224,8 @@ TEST(NifParticles, Controllers)
     };
     for (const auto& k : cases) {
         nw::NifWriter w(k.version);
-        const auto e = readBody<NiPSysObject>(readNiPSysEmitterCtlr, k.version, nw::psysEmitterController(w, c, 20));
+        const auto e =
+            readBody<NiPSysObject>(readNiPSysEmitterCtlr, k.version, nw::psysEmitterController(w, c, 20));
         EXPECT_TRUE(e.consumed()) << std::hex << k.version;
         EXPECT_EQ(e.block->links, k.emitterLinks);
         EXPECT_TRUE(e.block->numbers.empty());
@@ -223,7 +233,8 @@ TEST(NifParticles, Controllers)
         EXPECT_EQ(e.block->nextController, 8);
         EXPECT_EQ(e.block->frequency, 2);
         EXPECT_EQ(e.block->stopTime, 5);
-        const auto m = readBody<NiPSysObject>(readNiPSysModifierCtlr, k.version, nw::psysModifierController(w, c, 20));
+        const auto m =
+            readBody<NiPSysObject>(readNiPSysModifierCtlr, k.version, nw::psysModifierController(w, c, 20));
         EXPECT_TRUE(m.consumed());
         EXPECT_EQ(m.block->links, k.modifierLinks);
     }
@@ -245,9 +256,9 @@ TEST(NifParticles, EmitterControllerData)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
-    const auto d = readBody<NiPSysObject>(readNiPSysEmitterCtlrData, v,
-                                          nw::psysEmitterControllerData(w, 2, {{0, 5, 1, 2}, {1, 6, 3, 4}},
-                                                                        {{0, 1}, {0.5f, 0}, {1, 7}}));
+    const auto d = readBody<NiPSysObject>(
+        readNiPSysEmitterCtlrData, v,
+        nw::psysEmitterControllerData(w, 2, {{0, 5, 1, 2}, {1, 6, 3, 4}}, {{0, 1}, {0.5f, 0}, {1, 7}}));
     EXPECT_TRUE(d.consumed());
     EXPECT_EQ(d.block->numbers, (std::vector<float>{2, 0, 5, 1, 6, 3, 0, 1, 0.5f, 0, 1, 1}));
     EXPECT_TRUE(d.block->links.empty());
@@ -271,8 +282,9 @@ TEST(NifOldParticles, GeometryDataAndController)
                        nw::usualVersion}) {
         nw::NifWriter w(v);
         for (bool rotating : {false, true}) {
-            const auto p = readBody<NiOldParticlesData>(rotating ? readNiRotatingParticlesData : readNiParticlesData, v,
-                                                        nw::oldParticlesData(w, d, rotating));
+            const auto p =
+                readBody<NiOldParticlesData>(rotating ? readNiRotatingParticlesData : readNiParticlesData, v,
+                                             nw::oldParticlesData(w, d, rotating));
             EXPECT_TRUE(p.consumed()) << std::hex << v << " " << rotating;
             EXPECT_EQ(p.block->vertices.size(), 4u);
         }
@@ -305,8 +317,9 @@ TEST(NifOldParticles, ControllerBefore4002StopsTheFile)
     const File file = parseFile(bytes.data(), bytes.size());
     EXPECT_EQ(file.blocks.size(), 1u);
     EXPECT_EQ(file.errorBlock, 1u);
-    EXPECT_EQ(*file.error, fmt::format("particle system controller before 4.0.0.2 not supported at offset 0x{:X}",
-                                       w.bodyStart[1] + timeControllerBytes));
+    EXPECT_EQ(*file.error,
+              fmt::format("particle system controller before 4.0.0.2 not supported at offset 0x{:X}",
+                          w.bodyStart[1] + timeControllerBytes));
 }
 
 TEST(NifOldParticles, Modifiers)

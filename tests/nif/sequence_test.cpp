@@ -71,11 +71,14 @@ TEST(NifSequences, LayoutsByVersion)
             EXPECT_EQ(bytes.size(), nw::controllerSequence(nw::NifWriter(v), s).size() + 2);
         }
     }
-    // 10.1.0.106 carries an extra u32 after the cycle type and a byte after the stop time; 10.1.0.113 neither.
+    // 10.1.0.106 carries an extra u32 after the cycle type and a byte after the stop time; 10.1.0.113
+    // neither.
     {
         nw::NifWriter a(nw::ver(10, 1, 0, 106)), b(nw::ver(10, 1, 0, 113));
-        const auto old = readBody<NiControllerSequence>(readNiControllerSequence, a.version, nw::controllerSequence(a, s));
-        const auto newer = readBody<NiControllerSequence>(readNiControllerSequence, b.version, nw::controllerSequence(b, s));
+        const auto old =
+            readBody<NiControllerSequence>(readNiControllerSequence, a.version, nw::controllerSequence(a, s));
+        const auto newer =
+            readBody<NiControllerSequence>(readNiControllerSequence, b.version, nw::controllerSequence(b, s));
         EXPECT_TRUE(old.consumed());
         EXPECT_TRUE(newer.consumed());
         // Per block six skipped bytes up to 10.1.0.110; the palette link arrives at 10.1.0.113.
@@ -89,7 +92,8 @@ TEST(NifSequences, LayoutsByVersion)
     {
         const uint32_t v = nw::ver(10, 1, 0, 103);
         nw::NifWriter w(v);
-        const auto q = readBody<NiControllerSequence>(readNiControllerSequence, v, nw::controllerSequence(w, s));
+        const auto q =
+            readBody<NiControllerSequence>(readNiControllerSequence, v, nw::controllerSequence(w, s));
         EXPECT_TRUE(q.consumed());
         EXPECT_EQ(q.block->accumRootName, "Root");
         EXPECT_EQ(q.block->textKeys, 2);
@@ -104,7 +108,8 @@ TEST(NifSequences, LayoutsByVersion)
     {
         const uint32_t v = nw::ver(10, 1, 0, 104);
         nw::NifWriter w(v);
-        const auto q = readBody<NiControllerSequence>(readNiControllerSequence, v, nw::controllerSequence(w, s));
+        const auto q =
+            readBody<NiControllerSequence>(readNiControllerSequence, v, nw::controllerSequence(w, s));
         EXPECT_TRUE(q.consumed());
         EXPECT_EQ(q.bytes.size(), 8u + 4 + 2 * 6);
         EXPECT_EQ(q.block->controlledBlocks[1].controller, -1);
@@ -134,18 +139,20 @@ TEST(NifSequences, ManagerAndObjectPalette)
     nw::NifWriter w(v);
     nw::TimeController t;
     t.target = 0;
-    const auto m = readBody<NiControllerManager>(readNiControllerManager, v, nw::controllerManager(w, t, true, {4, 5}, 6));
+    const auto m = readBody<NiControllerManager>(readNiControllerManager, v,
+                                                 nw::controllerManager(w, t, true, {4, 5}, 6));
     EXPECT_TRUE(m.consumed());
     EXPECT_TRUE(m.block->cumulative);
     EXPECT_EQ(m.block->sequences, (std::vector<Link>{4, 5}));
     EXPECT_EQ(m.block->objectPalette, 6);
     EXPECT_EQ(m.block->target, 0);
-    const auto none = readBody<NiControllerManager>(readNiControllerManager, v, nw::controllerManager(w, t, false, {}, 3));
+    const auto none =
+        readBody<NiControllerManager>(readNiControllerManager, v, nw::controllerManager(w, t, false, {}, 3));
     EXPECT_TRUE(none.block->sequences.empty());
     EXPECT_EQ(none.block->objectPalette, 3);
 
-    const auto p = readBody<NiDefaultAVObjectPalette>(readNiDefaultAVObjectPalette, v,
-                                                      nw::defaultAVObjectPalette(w, 0, {{"Bip01", 1}, {"", 2}}));
+    const auto p = readBody<NiDefaultAVObjectPalette>(
+        readNiDefaultAVObjectPalette, v, nw::defaultAVObjectPalette(w, 0, {{"Bip01", 1}, {"", 2}}));
     EXPECT_TRUE(p.consumed());
     EXPECT_EQ(p.block->scene, 0);
     ASSERT_EQ(p.block->objects.size(), 2u);

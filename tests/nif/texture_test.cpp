@@ -24,7 +24,8 @@ TEST(NifTexturing, PropertySlotsFollowTheTextureCount)
     p.name = "tex";
     p.slots[0] = desc(3, 0);
     p.slots[NiTexturingProperty::Decal0] = desc(4, 1);
-    p.slots[NiTexturingProperty::Decal0]->transform = nw::TexDesc::Transform{{0.5f, 0.25f}, {2, 3}, 1.5f, 1, {0.5f, 0.5f}};
+    p.slots[NiTexturingProperty::Decal0]->transform =
+        nw::TexDesc::Transform{{0.5f, 0.25f}, {2, 3}, 1.5f, 1, {0.5f, 0.5f}};
     p.shaderTextures = {std::nullopt, nw::TexturingProperty::Shader{desc(5, 2), 77}};
     nw::NifWriter w(nw::usualVersion);
     const auto read = single<NiTexturingProperty>(w, "NiTexturingProperty", nw::texturingProperty(w, p));
@@ -146,7 +147,8 @@ TEST(NifTexturing, DamagedShaderCount)
     p.shaderTextures = {std::nullopt};
     nw::NifWriter w(v);
     const auto bytes = nw::texturingProperty(w, p);
-    expectBodyFailure(readNiTexturingProperty, v, bytes, "array length exceeds remaining data", bytes.size() - 1);
+    expectBodyFailure(readNiTexturingProperty, v, bytes, "array length exceeds remaining data",
+                      bytes.size() - 1);
 }
 
 TEST(NifTexturing, SourceTextures)

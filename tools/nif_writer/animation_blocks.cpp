@@ -74,7 +74,8 @@ Bytes boolData(const NifWriter& w, const KeyList<uint8_t>& keys)
     return o.bytes;
 }
 
-Bytes visData(const NifWriter& w, const std::vector<std::pair<float, uint8_t>>& keys, std::optional<uint32_t> count)
+Bytes visData(const NifWriter& w, const std::vector<std::pair<float, uint8_t>>& keys,
+              std::optional<uint32_t> count)
 {
     Out o = w.out();
     o.u32(count.value_or(uint32_t(keys.size())));
@@ -325,7 +326,8 @@ Bytes controllerSequence(const NifWriter& w, const ControllerSequence& v)
             o.u8(b.priority);
         if (version >= ver(10, 2, 0, 0)) {
             o.i32(b.stringPalette);
-            for (uint32_t offset : {b.nodeName, b.propertyType, b.controllerType, b.controllerId, b.interpolatorId})
+            for (uint32_t offset :
+                 {b.nodeName, b.propertyType, b.controllerType, b.controllerId, b.interpolatorId})
                 o.u32(offset);
         }
     }

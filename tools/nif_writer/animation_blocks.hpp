@@ -22,8 +22,7 @@ struct QuatKey
     float tension = 0, bias = 0, continuity = 0;
 };
 
-template <class T>
-struct KeyList
+template <class T> struct KeyList
 {
     uint32_t type = 1;
     std::vector<Key<T>> keys;
@@ -32,9 +31,9 @@ struct KeyList
 struct TransformData
 {
     uint32_t rotationType = 1;
-    std::vector<QuatKey> rotations;                // any type but 4
-    std::array<KeyList<float>, 3> xyzRotations;    // type 4
-    std::optional<uint32_t> rotationCount;         // stored count; default: the keys written
+    std::vector<QuatKey> rotations;             // any type but 4
+    std::array<KeyList<float>, 3> xyzRotations; // type 4
+    std::optional<uint32_t> rotationCount;      // stored count; default: the keys written
     KeyList<Vec3> translations;
     KeyList<float> scales;
 };

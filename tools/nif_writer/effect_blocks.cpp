@@ -240,7 +240,8 @@ Bytes particleModifier(const NifWriter& w, OldModifier kind, int32_t next, int32
     return o.bytes;
 }
 
-Bytes particleSystem(const NifWriter& w, const Geometry& g, bool worldSpace, const std::vector<int32_t>& modifiers)
+Bytes particleSystem(const NifWriter& w, const Geometry& g, bool worldSpace,
+                     const std::vector<int32_t>& modifiers)
 {
     Out o = w.out();
     geometry(o, g);
@@ -329,8 +330,8 @@ Bytes psysSpawnModifier(const NifWriter& w, const Modifier& m, const Spawn& s)
     return o.bytes;
 }
 
-Bytes psysGrowFadeModifier(const NifWriter& w, const Modifier& m, float grow, uint16_t growGeneration, float fade,
-                           uint16_t fadeGeneration)
+Bytes psysGrowFadeModifier(const NifWriter& w, const Modifier& m, float grow, uint16_t growGeneration,
+                           float fade, uint16_t fadeGeneration)
 {
     Out o = w.out();
     modifier(o, m);

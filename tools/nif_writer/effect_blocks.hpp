@@ -68,7 +68,8 @@ Bytes particleModifier(const NifWriter& w, OldModifier kind, int32_t next, int32
 const char* typeName(OldModifier kind);
 
 // Particle systems.
-Bytes particleSystem(const NifWriter& w, const Geometry& g, bool worldSpace, const std::vector<int32_t>& modifiers);
+Bytes particleSystem(const NifWriter& w, const Geometry& g, bool worldSpace,
+                     const std::vector<int32_t>& modifiers);
 
 struct PSysData : GeometryData
 {
@@ -76,9 +77,9 @@ struct PSysData : GeometryData
     uint16_t activeCount = 0;
     std::vector<float> sizes;
     std::vector<Col4> rotations;
-    std::vector<float> rotationAngles; // from 20.0.0.4
-    std::vector<Vec3> rotationAxes;    // from 20.0.0.4
-    std::vector<float> rotationSpeeds; // from 20.0.0.2
+    std::vector<float> rotationAngles;       // from 20.0.0.4
+    std::vector<Vec3> rotationAxes;          // from 20.0.0.4
+    std::vector<float> rotationSpeeds;       // from 20.0.0.2
     std::optional<uint32_t> particleRecords; // default: the vertex count
 };
 Bytes psysData(const NifWriter& w, const PSysData& v);
@@ -119,8 +120,8 @@ struct Spawn
     float speedVariation = 0, directionVariation = 0, lifeSpan = 0, lifeSpanVariation = 0;
 };
 Bytes psysSpawnModifier(const NifWriter& w, const Modifier& m, const Spawn& s);
-Bytes psysGrowFadeModifier(const NifWriter& w, const Modifier& m, float grow, uint16_t growGeneration, float fade,
-                           uint16_t fadeGeneration);
+Bytes psysGrowFadeModifier(const NifWriter& w, const Modifier& m, float grow, uint16_t growGeneration,
+                           float fade, uint16_t fadeGeneration);
 // Also the collider manager, whose link is its first collider.
 Bytes psysColorModifier(const NifWriter& w, const Modifier& m, int32_t link);
 

@@ -182,8 +182,8 @@ Bytes colorExtraData(const NifWriter& w, const ExtraData& e, const Col4& value)
     return o.bytes;
 }
 
-Bytes textKeyExtraData(const NifWriter& w, const ExtraData& e, const std::vector<std::pair<float, std::string>>& keys,
-                       std::optional<uint32_t> count)
+Bytes textKeyExtraData(const NifWriter& w, const ExtraData& e,
+                       const std::vector<std::pair<float, std::string>>& keys, std::optional<uint32_t> count)
 {
     Out o = w.out();
     extraData(o, e);

@@ -63,8 +63,8 @@ struct PixelData
     uint32_t bytesPerPixel = 4;
     std::vector<Mip> mipmaps;
     std::optional<uint32_t> mipCount;
-    Bytes pixels; // all faces, one after another
-    uint32_t faces = 1; // stored from 10.4.0.2
+    Bytes pixels;                       // all faces, one after another
+    uint32_t faces = 1;                 // stored from 10.4.0.2
     std::optional<uint32_t> pixelCount; // default: the pixel bytes of one face
 };
 
@@ -80,9 +80,11 @@ Bytes booleanExtraData(const NifWriter& w, const ExtraData& e, uint8_t value);
 Bytes floatExtraData(const NifWriter& w, const ExtraData& e, float value);
 Bytes floatsExtraData(const NifWriter& w, const ExtraData& e, const std::vector<float>& values);
 Bytes colorExtraData(const NifWriter& w, const ExtraData& e, const Col4& value);
-Bytes textKeyExtraData(const NifWriter& w, const ExtraData& e, const std::vector<std::pair<float, std::string>>& keys,
+Bytes textKeyExtraData(const NifWriter& w, const ExtraData& e,
+                       const std::vector<std::pair<float, std::string>>& keys,
                        std::optional<uint32_t> count = {});
-Bytes binaryExtraData(const NifWriter& w, const ExtraData& e, const Bytes& data, std::optional<uint32_t> size = {});
+Bytes binaryExtraData(const NifWriter& w, const ExtraData& e, const Bytes& data,
+                      std::optional<uint32_t> size = {});
 // Names joined with NULs, as sequences address them; the stored length defaults to the text's.
 Bytes stringPalette(const NifWriter& w, const std::string& palette, std::optional<uint32_t> length = {});
 
