@@ -50,9 +50,12 @@ std::vector<std::vector<uint8_t>> modelSet()
         uint32_t version;
     };
     const Shape shapes[] = {
-        {8, 8, 2, false, vrn::nifwriter::usualVersion},     {32, 32, 8, false, vrn::nifwriter::usualVersion},
-        {64, 48, 16, false, vrn::nifwriter::usualVersion},  {48, 48, 12, true, vrn::nifwriter::usualVersion},
-        {24, 24, 6, false, vrn::nifwriter::ver(10, 0, 1, 0)}, {24, 24, 6, false, vrn::nifwriter::ver(4, 0, 0, 2)},
+        {8, 8, 2, false, vrn::nifwriter::usualVersion},
+        {32, 32, 8, false, vrn::nifwriter::usualVersion},
+        {64, 48, 16, false, vrn::nifwriter::usualVersion},
+        {48, 48, 12, true, vrn::nifwriter::usualVersion},
+        {24, 24, 6, false, vrn::nifwriter::ver(10, 0, 1, 0)},
+        {24, 24, 6, false, vrn::nifwriter::ver(4, 0, 0, 2)},
     };
     for (const Shape& s : shapes) {
         vrn::nifwriter::ModelOptions options;

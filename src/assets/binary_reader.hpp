@@ -2,6 +2,7 @@
 // The bounded little-endian cursor that every binary format reader goes through: no read passes the end
 // of the span, and every failure names the offset where it happened.
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -25,12 +26,22 @@ public:
 
     uint64_t remaining() const { return size - position; }
 
-    void skip(uint64_t n);
-    uint8_t u8();
-    uint16_t u16();
-    uint32_t u32();
-    uint64_t u64();
-    float f32();
+    // The fixed-width reads are defined here so that format readers, which call them for every field,
+    // get them inlined.
+    void skip(uint64_t n)
+    {
+        require(n);
+        position += n;
+    }
+    uint8_t u8()
+    {
+        require(1);
+        return data[position++];
+    }
+    uint16_t u16() { return scalar<uint16_t>(); }
+    uint32_t u32() { return scalar<uint32_t>(); }
+    uint64_t u64() { return scalar<uint64_t>(); }
+    float f32() { return scalar<float>(); }
 
     // Bytes up to the next line feed (consumed, not returned); at most 256 bytes.
     std::string line();
@@ -39,7 +50,13 @@ public:
     std::string sizedString(uint64_t maxLength);
 
     // The next n bytes, viewed in place.
-    std::span<const uint8_t> bytes(uint64_t n);
+    std::span<const uint8_t> bytes(uint64_t n)
+    {
+        require(n);
+        std::span<const uint8_t> view(data + position, n);
+        position += n;
+        return view;
+    }
 
     // Fails with "array length exceeds remaining data" unless count elements of elementSize bytes remain;
     // the product is formed in 64 bits so that no count can wrap it into a small number.
@@ -59,8 +76,18 @@ public:
 private:
     void require(uint64_t n) const
     {
-        if (remaining() < n)
+        if (remaining() < n) [[unlikely]]
             fail("unexpected end of data");
+    }
+
+    // Little-endian on every host these readers run on (checked in the source file).
+    template <class T> T scalar()
+    {
+        require(sizeof(T));
+        T value;
+        std::memcpy(&value, data + position, sizeof(T));
+        position += sizeof(T);
+        return value;
     }
 };
 

@@ -16,7 +16,8 @@ constexpr uint32_t maxSide = 16384;
 
 constexpr uint32_t fourCC(char a, char b, char c, char d)
 {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
 }
 
 // One channel widened to 8 bits. Masks may be wider than 8 bits or have gaps; the arithmetic is 64-bit so a

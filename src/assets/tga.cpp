@@ -100,9 +100,9 @@ Image decodeTga(std::span<const uint8_t> file)
         tgaFail("unsupported image type", 2);
     const bool runLength = imageType >= 9;
     const bool depthOk = src.kind == ColourMapped ? src.depth == 8 && mapType != 0
-                         : src.kind == Grey       ? src.depth == 8 || src.depth == 16
-                                                  : src.depth == 15 || src.depth == 16 || src.depth == 24 ||
-                                                  src.depth == 32;
+                         : src.kind == Grey
+                             ? src.depth == 8 || src.depth == 16
+                             : src.depth == 15 || src.depth == 16 || src.depth == 24 || src.depth == 32;
     if (!depthOk)
         tgaFail("unsupported pixel size", 16);
 
@@ -124,7 +124,8 @@ Image decodeTga(std::span<const uint8_t> file)
     // The pixel buffer is sized from the header, so the header's claim is held against the data first: a
     // plain image needs every pixel's bytes, a run-length one at least a header and a value per 128 pixels.
     const uint64_t available = pos < file.size() ? file.size() - pos : 0;
-    const uint64_t needed = runLength ? (pixelCount + 127) / 128 * (1 + bytesPerPixel) : pixelCount * bytesPerPixel;
+    const uint64_t needed =
+        runLength ? (pixelCount + 127) / 128 * (1 + bytesPerPixel) : pixelCount * bytesPerPixel;
     if (available < needed)
         tgaFail("truncated", std::max<uint64_t>(pos, file.size()));
 
@@ -137,7 +138,9 @@ Image decodeTga(std::span<const uint8_t> file)
     };
 
     std::vector<uint8_t> fileOrder(pixelCount * 4);
-    auto store = [&](uint64_t i, const std::array<uint8_t, 4>& v) { std::memcpy(&fileOrder[i * 4], v.data(), 4); };
+    auto store = [&](uint64_t i, const std::array<uint8_t, 4>& v) {
+        std::memcpy(&fileOrder[i * 4], v.data(), 4);
+    };
     if (!runLength) {
         for (uint64_t i = 0; i < pixelCount; ++i, pos += bytesPerPixel)
             store(i, read(pos));
@@ -171,7 +174,8 @@ Image decodeTga(std::span<const uint8_t> file)
         const uint64_t fileRow = topDown ? y : height - 1 - y;
         for (uint32_t x = 0; x < width; ++x) {
             const uint64_t fileColumn = rightToLeft ? width - 1 - x : x;
-            std::memcpy(&level[(uint64_t(y) * width + x) * 4], &fileOrder[(fileRow * width + fileColumn) * 4], 4);
+            std::memcpy(&level[(uint64_t(y) * width + x) * 4], &fileOrder[(fileRow * width + fileColumn) * 4],
+                        4);
         }
     }
     fileOrder = {};

@@ -68,8 +68,8 @@ File parseFile(const uint8_t* data, uint64_t size)
     // The block count of an old-layout file is only a claim. Each of its blocks starts with a name of at
     // least four bytes, so the remaining bytes bound both the blocks and the distinct names; reserving the
     // names to that bound also means appending never moves a string that a block's type name views.
-    const uint64_t possible = file.oldLayout ? std::min<uint64_t>(file.blockCount, r.remaining() / 4)
-                                             : file.blockCount;
+    const uint64_t possible =
+        file.oldLayout ? std::min<uint64_t>(file.blockCount, r.remaining() / 4) : file.blockCount;
     file.blocks.reserve(possible);
     if (file.oldLayout) {
         file.blockTypes.reserve(possible);
@@ -86,7 +86,8 @@ File parseFile(const uint8_t* data, uint64_t size)
     for (size_t type = 0; type < file.blockTypes.size(); ++type)
         lookUp(type);
 
-    const bool separated = file.version >= nifVersion(10, 0, 1, 0) && file.version <= nifVersion(10, 1, 255, 255);
+    const bool separated =
+        file.version >= nifVersion(10, 0, 1, 0) && file.version <= nifVersion(10, 1, 255, 255);
     uint64_t i = 0;
     try {
         for (;; ++i) {

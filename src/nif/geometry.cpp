@@ -11,7 +11,8 @@ std::vector<Triangle> NiTriStripsData::triangles() const
         for (size_t i = 2; i < s.size(); ++i) {
             // Every other triangle of a strip is wound the other way; swapping two corners keeps the
             // winding of the whole strip consistent.
-            const Triangle t = i % 2 == 0 ? Triangle{s[i - 2], s[i - 1], s[i]} : Triangle{s[i - 2], s[i], s[i - 1]};
+            const Triangle t =
+                i % 2 == 0 ? Triangle{s[i - 2], s[i - 1], s[i]} : Triangle{s[i - 2], s[i], s[i - 1]};
             if (t.a != t.b && t.b != t.c && t.a != t.c)
                 out.push_back(t);
         }

@@ -8,12 +8,10 @@
 namespace vrn::nif {
 
 class NiTriShape : public NiGeometry
-{
-};
+{};
 
 class NiTriStrips : public NiGeometry
-{
-};
+{};
 
 class NiTriShapeData : public NiTriBasedGeomData
 {

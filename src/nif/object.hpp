@@ -42,8 +42,7 @@ public:
 };
 
 class NiProperty : public NiObjectNET
-{
-};
+{};
 
 class NiGeometry : public NiAVObject
 {
@@ -104,8 +103,7 @@ public:
 };
 
 class NiInterpolator : public NiObject
-{
-};
+{};
 
 class NiBSplineInterpolator : public NiInterpolator
 {
@@ -141,12 +139,10 @@ public:
 
 // Blocks whose content is skipped: they keep their place so that block indices stay aligned.
 class NiLODData : public NiObject
-{
-};
+{};
 
 class NiOpaque : public NiObject
-{
-};
+{};
 
 struct QuatTransform
 {
@@ -163,8 +159,7 @@ struct SkinTransform
 };
 
 // Animation keys of one value type. Members a key type does not carry stay zero.
-template <class T>
-struct KeyGroup
+template <class T> struct KeyGroup
 {
     enum KeyType : uint32_t
     {

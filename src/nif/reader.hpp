@@ -5,8 +5,8 @@
 #include "nif/values.hpp"
 
 #include <cstring>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace vrn::nif {
@@ -47,11 +47,9 @@ public:
     // count elements of a fixed-size value type, checked against the remaining bytes before the vector
     // exists and then copied in one piece. Numbers go into plain vectors (zeroing those is a memset);
     // structs into an Array, which is sized without touching its elements.
-    template <class T>
-    using ArrayOf = std::conditional_t<std::is_arithmetic_v<T>, std::vector<T>, Array<T>>;
+    template <class T> using ArrayOf = std::conditional_t<std::is_arithmetic_v<T>, std::vector<T>, Array<T>>;
 
-    template <class T>
-    ArrayOf<T> array(uint64_t count)
+    template <class T> ArrayOf<T> array(uint64_t count)
     {
         requireArray(count, sizeof(T));
         ArrayOf<T> out(count);
@@ -60,8 +58,7 @@ public:
         return out;
     }
 
-    template <class T>
-    T value()
+    template <class T> T value()
     {
         T out;
         std::memcpy(&out, bytes(sizeof(T)).data(), sizeof(T));

@@ -209,8 +209,7 @@ void skipBoundingVolume(Reader& r, uint32_t depth)
 
 namespace {
 
-template <class T>
-T readKeyValue(Reader& r)
+template <class T> T readKeyValue(Reader& r)
 {
     if constexpr (std::is_same_v<T, uint8_t>)
         return r.u8();
@@ -220,8 +219,7 @@ T readKeyValue(Reader& r)
         return r.value<T>();
 }
 
-template <class T>
-KeyGroup<T> readKeys(Reader& r)
+template <class T> KeyGroup<T> readKeys(Reader& r)
 {
     KeyGroup<T> group;
     const uint32_t count = r.u32();

@@ -50,38 +50,32 @@ struct Triangle
 // The vector that holds arrays read from a file. Sizing it leaves trivial elements unset, because every
 // such array is copied from the file in one piece right after; a plain vector would first write every
 // element of a struct type one by one.
-template <class T>
-struct FillLaterAllocator : std::allocator<T>
+template <class T> struct FillLaterAllocator : std::allocator<T>
 {
-    template <class U>
-    struct rebind
+    template <class U> struct rebind
     {
         using other = FillLaterAllocator<U>;
     };
 
     FillLaterAllocator() = default;
-    template <class U>
-    FillLaterAllocator(const FillLaterAllocator<U>&) noexcept
-    {
-    }
+    template <class U> FillLaterAllocator(const FillLaterAllocator<U>&) noexcept {}
 
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {
         ::new (static_cast<void*>(p)) U;
     }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args)
+    template <class U, class... Args> void construct(U* p, Args&&... args)
     {
         ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
 };
 
-template <class T>
-using Array = std::vector<T, FillLaterAllocator<T>>;
+template <class T> using Array = std::vector<T, FillLaterAllocator<T>>;
 
-static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Colour3) == 12 && sizeof(Colour4) == 16);
+static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Colour3) == 12 &&
+              sizeof(Colour4) == 16);
 static_assert(sizeof(Quaternion) == 16 && sizeof(Matrix3) == 36 && sizeof(Triangle) == 6);
-static_assert(std::is_trivially_copyable_v<Matrix3> && std::is_trivial_v<Triangle> && std::is_trivial_v<Vector3>);
+static_assert(std::is_trivially_copyable_v<Matrix3> && std::is_trivial_v<Triangle> &&
+              std::is_trivial_v<Vector3>);
 
 } // namespace vrn::nif

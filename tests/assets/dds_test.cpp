@@ -3,6 +3,7 @@
 #include "image_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace iw = vrn::imagewriter;
 
@@ -54,8 +55,8 @@ TEST(Dds, BlockFormatsKeepTheirBlocks)
         char code[5] = {};
         std::copy(c.code, c.code + 4, code);
         const auto data = filler(chainBytes(16, 8, 5, c.blockBytes));
-        const auto image = vrn::decodeDds(iw::ddsCompressed(
-            reinterpret_cast<const char(&)[5]>(code), 16, 8, 5, data).bytes());
+        const auto image = vrn::decodeDds(
+            iw::ddsCompressed(reinterpret_cast<const char(&)[5]>(code), 16, 8, 5, data).bytes());
         EXPECT_EQ(image.format, c.format) << c.code;
         EXPECT_TRUE(image.hasAlpha);
         EXPECT_EQ(image.width, 16u);
@@ -79,7 +80,8 @@ TEST(Dds, BlockFormatsKeepTheirBlocks)
 TEST(Dds, LevelCount)
 {
     // More levels than the chain has are capped at the chain's length.
-    const auto capped = vrn::decodeDds(iw::ddsCompressed("DXT1", 256, 64, 12, filler(chainBytes(256, 64, 9, 8))).bytes());
+    const auto capped =
+        vrn::decodeDds(iw::ddsCompressed("DXT1", 256, 64, 12, filler(chainBytes(256, 64, 9, 8))).bytes());
     EXPECT_EQ(capped.mips.size(), 9u);
     EXPECT_EQ(capped.mips.back().width, 1u);
 
@@ -102,7 +104,8 @@ TEST(Dds, LevelCount)
 TEST(Dds, UncompressedChannels)
 {
     // 24-bit, masks 0xFF0000 / 0xFF00 / 0xFF: bytes in the file are blue, green, red.
-    const auto rgb24 = vrn::decodeDds(iw::ddsRgb(24, 0xFF0000, 0xFF00, 0xFF, 0, false, 2, 1, 0, {1, 2, 3, 4, 5, 6}).bytes());
+    const auto rgb24 =
+        vrn::decodeDds(iw::ddsRgb(24, 0xFF0000, 0xFF00, 0xFF, 0, false, 2, 1, 0, {1, 2, 3, 4, 5, 6}).bytes());
     EXPECT_EQ(rgb24.format, vrn::Image::Format::Bgra8);
     EXPECT_FALSE(rgb24.hasAlpha);
     EXPECT_EQ(rgb24.pixels, (iw::Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
@@ -110,26 +113,31 @@ TEST(Dds, UncompressedChannels)
 
     // 5:6:5: a full green field gives 255, a 5-bit value of 1 gives (255 + 15) / 31 = 8, 16 gives 132.
     const uint16_t v = iw::rgb565(16, 63, 1);
-    const auto rgb16 =
-        vrn::decodeDds(iw::ddsRgb(16, 0xF800, 0x07E0, 0x001F, 0, false, 1, 1, 0, {uint8_t(v), uint8_t(v >> 8)}).bytes());
+    const auto rgb16 = vrn::decodeDds(
+        iw::ddsRgb(16, 0xF800, 0x07E0, 0x001F, 0, false, 1, 1, 0, {uint8_t(v), uint8_t(v >> 8)}).bytes());
     EXPECT_EQ(rgb16.pixels, (iw::Bytes{8, 255, 132, 255}));
 
     // The alpha-pixels flag without an alpha mask gives no alpha.
-    const auto noMask = vrn::decodeDds(iw::ddsRgb(32, 0xFF0000, 0xFF00, 0xFF, 0, true, 1, 1, 0, {1, 2, 3, 4}).bytes());
+    const auto noMask =
+        vrn::decodeDds(iw::ddsRgb(32, 0xFF0000, 0xFF00, 0xFF, 0, true, 1, 1, 0, {1, 2, 3, 4}).bytes());
     EXPECT_FALSE(noMask.hasAlpha);
     EXPECT_EQ(noMask.pixels, (iw::Bytes{1, 2, 3, 255}));
-    const auto argb = vrn::decodeDds(iw::ddsRgb(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, true, 1, 1, 0, {1, 2, 3, 4}).bytes());
+    const auto argb = vrn::decodeDds(
+        iw::ddsRgb(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, true, 1, 1, 0, {1, 2, 3, 4}).bytes());
     EXPECT_TRUE(argb.hasAlpha);
     EXPECT_EQ(argb.pixels, (iw::Bytes{1, 2, 3, 4}));
 
     // Masks of all 32 bits, and masks with gaps, still land in 0..255.
-    const auto full = vrn::decodeDds(iw::ddsRgb(32, 0xFFFFFFFF, 0x80000001, 0x0F0, 0, false, 1, 1, 0, {0xFF, 0xFF, 0xFF, 0xFF}).bytes());
+    const auto full = vrn::decodeDds(
+        iw::ddsRgb(32, 0xFFFFFFFF, 0x80000001, 0x0F0, 0, false, 1, 1, 0, {0xFF, 0xFF, 0xFF, 0xFF}).bytes());
     EXPECT_EQ(full.pixels, (iw::Bytes{255, 255, 255, 255}));
-    const auto half = vrn::decodeDds(iw::ddsRgb(32, 0xFFFFFFFF, 0, 0, 0, false, 1, 1, 0, {0, 0, 0, 0x80}).bytes());
+    const auto half =
+        vrn::decodeDds(iw::ddsRgb(32, 0xFFFFFFFF, 0, 0, 0, false, 1, 1, 0, {0, 0, 0, 0x80}).bytes());
     EXPECT_EQ(half.pixels[2], 128);
 
     // Mip levels follow each other directly; a short later level ends the chain.
-    const auto chain = vrn::decodeDds(iw::ddsRgb(16, 0xF800, 0x07E0, 0x001F, 0, false, 4, 4, 3, filler(32 + 8 + 1)).bytes());
+    const auto chain =
+        vrn::decodeDds(iw::ddsRgb(16, 0xF800, 0x07E0, 0x001F, 0, false, 4, 4, 3, filler(32 + 8 + 1)).bytes());
     ASSERT_EQ(chain.mips.size(), 2u);
     EXPECT_EQ(chain.mips[1].offset, 64u);
     EXPECT_EQ(chain.mips[1].size, 16u);
@@ -138,6 +146,7 @@ TEST(Dds, UncompressedChannels)
 
 TEST(Dds, Errors)
 {
+    EXPECT_EQ(iw::DdsFile{}.bytes().size(), 128u); // the data always starts here
     const auto good = iw::ddsCompressed("DXT1", 4, 4, 0, filler(8)).bytes();
     auto with = [&](uint32_t offset, uint32_t value) {
         auto bytes = good;
@@ -146,7 +155,8 @@ TEST(Dds, Errors)
         return bytes;
     };
     expectParseError(iw::Bytes(good.begin(), good.begin() + 3), "unexpected end of data at offset 0x0", 0);
-    expectParseError(iw::Bytes(good.begin(), good.begin() + 100), "unexpected end of data at offset 0x64", 100);
+    expectParseError(iw::Bytes(good.begin(), good.begin() + 100), "unexpected end of data at offset 0x64",
+                     100);
     expectParseError(with(0, 0x20534445), "not a DDS file at offset 0x4", 4);
     expectParseError(with(4, 128), "bad DDS header size at offset 0x8", 8);
     expectParseError(with(76, 24), "bad DDS pixel format size at offset 0x50", 0x50);
@@ -160,4 +170,31 @@ TEST(Dds, Errors)
                      "truncated DDS data at offset 0x80", 0x80);
     expectParseError(iw::ddsRgb(8, 0xE0, 0x1C, 0x3, 0, false, 1, 1, 0, filler(1)).bytes(),
                      "unsupported DDS pixel format at offset 0x80", 0x80);
+}
+
+TEST(Dds, DamagedFilesFailCleanly)
+{
+    std::mt19937 random(777);
+    const std::vector<iw::Bytes> files = {
+        iw::ddsCompressed("DXT5", 16, 8, 5, filler(chainBytes(16, 8, 5, 16))).bytes(),
+        iw::ddsRgb(16, 0xF800, 0x07E0, 0x001F, 0, false, 4, 4, 3, filler(32 + 8 + 2)).bytes(),
+    };
+    for (const auto& original : files) {
+        for (int round = 0; round < 300; ++round) {
+            iw::Bytes bytes = original;
+            for (int hit = 0; hit < 2; ++hit)
+                bytes[random() % 128] = uint8_t(random());
+            if (round % 3 == 0)
+                bytes.resize(random() % bytes.size());
+            try {
+                const auto image = vrn::decodeDds(bytes);
+                uint64_t total = 0;
+                for (const auto& mip : image.mips)
+                    total += mip.size;
+                EXPECT_EQ(image.pixels.size(), total);
+                EXPECT_EQ(vrn::decompressDxt(image).size(), uint64_t(image.width) * image.height * 4);
+            } catch (const vrn::ParseError&) {
+            }
+        }
+    }
 }

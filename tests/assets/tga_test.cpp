@@ -3,6 +3,7 @@
 #include "image_writer.hpp"
 
 #include <gtest/gtest.h>
+#include <random>
 
 namespace iw = vrn::imagewriter;
 
@@ -59,7 +60,8 @@ TEST(Tga, MipChainSizesAndLayout)
         {5, 2, {{5, 2}, {2, 1}, {1, 1}}},
     };
     for (const Case& c : cases) {
-        const auto image = vrn::decodeTga(iw::tgaImage(c.w, c.h, pattern(c.w * c.h), 32, 0x20, false).bytes());
+        const auto image =
+            vrn::decodeTga(iw::tgaImage(c.w, c.h, pattern(c.w * c.h), 32, 0x20, false).bytes());
         EXPECT_EQ(image.format, vrn::Image::Format::Bgra8);
         ASSERT_EQ(image.mips.size(), c.levels.size()) << c.w << "x" << c.h;
         uint64_t offset = 0;
@@ -92,7 +94,8 @@ TEST(Tga, BoxFilterRoundsAndDropsOddEdge)
     EXPECT_EQ(pixelAt(image, 1, 0, 0), expected);
 
     // A dimension of 1 repeats its single row: 2x1 -> 1x1 averages the two pixels with themselves.
-    const auto strip = vrn::decodeTga(iw::tgaImage(2, 1, {{0, 0, 0, 255}, {3, 3, 3, 255}}, 32, 0x20, false).bytes());
+    const auto strip =
+        vrn::decodeTga(iw::tgaImage(2, 1, {{0, 0, 0, 255}, {3, 3, 3, 255}}, 32, 0x20, false).bytes());
     EXPECT_EQ(pixelAt(strip, 1, 0, 0), (iw::Bgra{2, 2, 2, 255}));
 }
 
@@ -161,7 +164,8 @@ TEST(Tga, RunLengthPackets)
 
     // A packet that reaches past the last pixel is cut there without error.
     file.width = 2;
-    EXPECT_EQ(level0(vrn::decodeTga(file.bytes())), (std::vector<iw::Bgra>{{0, 0, 255, 255}, {0, 0, 255, 255}}));
+    EXPECT_EQ(level0(vrn::decodeTga(file.bytes())),
+              (std::vector<iw::Bgra>{{0, 0, 255, 255}, {0, 0, 255, 255}}));
 
     // The writer's own packing round-trips through the decoder at every depth.
     std::vector<iw::Bgra> picture(40, {5, 6, 7, 255});
@@ -213,6 +217,7 @@ TEST(Tga, ColourMappedIndicesAreNotRebased)
 
 TEST(Tga, Errors)
 {
+    EXPECT_EQ(iw::TgaFile{}.bytes().size(), 18u); // the fixed header
     const auto good = iw::tgaImage(4, 4, pattern(16), 24, 0x20, false).bytes();
     expectParseError(iw::Bytes(good.begin(), good.begin() + 17), "TGA: too short", 0);
 
@@ -223,7 +228,8 @@ TEST(Tga, Errors)
     noWidth[12] = noWidth[13] = 0;
     expectParseError(noWidth, "TGA: unsupported image type", 2);
 
-    expectParseError(iw::tgaImage(1, 1, pattern(1), 8, 0x20, false).bytes(), "TGA: unsupported pixel size", 16);
+    expectParseError(iw::tgaImage(1, 1, pattern(1), 8, 0x20, false).bytes(), "TGA: unsupported pixel size",
+                     16);
     auto mappedWithoutMap = iw::tgaImage(1, 1, pattern(1), 8, 0x20, false);
     mappedWithoutMap.imageType = 1;
     expectParseError(mappedWithoutMap.bytes(), "TGA: unsupported pixel size", 16);
@@ -253,5 +259,30 @@ TEST(Tga, HugeHeaderIsRefusedBeforeAllocating)
         file.data = {0x80 | 127, 1, 2, 3, 4};
         const auto bytes = file.bytes();
         expectParseError(bytes, "TGA: truncated", bytes.size());
+    }
+}
+
+TEST(Tga, DamagedFilesFailCleanly)
+{
+    // Random damage to headers and packets: a decoded image or a ParseError, never anything else.
+    std::mt19937 random(4242);
+    const std::vector<iw::Bytes> files = {
+        iw::tgaImage(9, 5, pattern(45), 24, 0x20, true).bytes(),
+        iw::tgaImage(6, 6, pattern(36), 16, 0x01, false).bytes(),
+        iw::tgaImage(4, 4, pattern(16), 32, 0x30, true).bytes(),
+    };
+    for (const auto& original : files) {
+        for (int round = 0; round < 300; ++round) {
+            iw::Bytes bytes = original;
+            for (int hit = 0; hit < 3; ++hit)
+                bytes[random() % bytes.size()] = uint8_t(random());
+            if (round % 3 == 0)
+                bytes.resize(random() % bytes.size());
+            try {
+                const auto image = vrn::decodeTga(bytes);
+                EXPECT_EQ(image.pixels.size(), image.mips.back().offset + image.mips.back().size);
+            } catch (const vrn::ParseError&) {
+            }
+        }
     }
 }

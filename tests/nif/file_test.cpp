@@ -73,7 +73,8 @@ TEST(NifFile, EveryLayoutReadsItsNodes)
         EXPECT_EQ(file.blockCount, 3u);
         EXPECT_EQ(file.blockTypes, (std::vector<std::string>{"NiNode", "NiBillboardNode"}));
         EXPECT_EQ(file.blockTypeIndex, (std::vector<uint16_t>{0, 0, 1}));
-        const std::vector<uint32_t> groups = version >= nw::ver(5, 0, 0, 6) ? std::vector<uint32_t>{7, 8} : std::vector<uint32_t>{};
+        const std::vector<uint32_t> groups =
+            version >= nw::ver(5, 0, 0, 6) ? std::vector<uint32_t>{7, 8} : std::vector<uint32_t>{};
         EXPECT_EQ(file.groups, groups);
         EXPECT_EQ(file.roots, (std::vector<int32_t>{0, 2}));
         ASSERT_EQ(file.blocks.size(), 3u);
@@ -147,7 +148,8 @@ TEST(NifFile, HeaderErrors)
         // Checked only after the block count has been read.
         nw::NifWriter w(nw::usualVersion, 11);
         w.add("NiNode", nw::node(w, named("a")));
-        expectHeaderError(w.file(), "user version 11 (Bethesda header) not supported" + at(w.headerLine.size() + 14));
+        expectHeaderError(w.file(),
+                          "user version 11 (Bethesda header) not supported" + at(w.headerLine.size() + 14));
     }
     {
         auto w = good(nw::usualVersion);
@@ -171,7 +173,8 @@ TEST(NifFile, HeaderErrors)
         auto w = good(nw::usualVersion);
         const auto bytes = w.file();
         for (size_t cut : {size_t(0), size_t(10), w.headerLine.size() + 3, w.bodyStart[0] - 1})
-            expectFailure([&] { parse(nw::Bytes(bytes.begin(), bytes.begin() + cut)); }, "unexpected end of data");
+            expectFailure([&] { parse(nw::Bytes(bytes.begin(), bytes.begin() + cut)); },
+                          "unexpected end of data");
     }
 }
 

@@ -59,13 +59,15 @@ TEST(NifGeometry, TriShapeData)
     static_cast<nw::GeometryData&>(d) = square();
     d.triangleCount = 2;
     d.triangles = {{0, 1, 2}, {2, 1, 3}};
-    for (uint32_t version : {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 2), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
+    for (uint32_t version :
+         {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 2), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
         nw::NifWriter w(version);
         const auto data = single<NiTriShapeData>(w, "NiTriShapeData", nw::triShapeData(w, d));
         ASSERT_NE(data.block, nullptr) << version;
         EXPECT_EQ(data.block->vertexCount, 4);
         EXPECT_EQ(data.block->triangleCount, 2);
-        EXPECT_EQ(plain(data.block->triangles()), (std::vector<std::array<uint16_t, 3>>{{0, 1, 2}, {2, 1, 3}}));
+        EXPECT_EQ(plain(data.block->triangles()),
+                  (std::vector<std::array<uint16_t, 3>>{{0, 1, 2}, {2, 1, 3}}));
         EXPECT_EQ(data.block->uvSets.size(), 1u);
     }
 
@@ -119,13 +121,15 @@ TEST(NifGeometry, TriStripsData)
     static_cast<nw::GeometryData&>(d) = square();
     d.triangleCount = 2;
     d.strips = {{0, 1, 2, 3}};
-    for (uint32_t version : {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 2), nw::ver(10, 0, 1, 3), nw::usualVersion}) {
+    for (uint32_t version :
+         {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 2), nw::ver(10, 0, 1, 3), nw::usualVersion}) {
         nw::NifWriter w(version);
         const auto body = nw::triStripsData(w, d);
         const auto data = single<NiTriStripsData>(w, "NiTriStripsData", body);
         ASSERT_NE(data.block, nullptr) << version;
         EXPECT_EQ(data.block->strips, (std::vector<std::vector<uint16_t>>{{0, 1, 2, 3}}));
-        EXPECT_EQ(plain(data.block->triangles()), (std::vector<std::array<uint16_t, 3>>{{0, 1, 2}, {1, 3, 2}}));
+        EXPECT_EQ(plain(data.block->triangles()),
+                  (std::vector<std::array<uint16_t, 3>>{{0, 1, 2}, {1, 3, 2}}));
     }
     // 10.0.1.2 has no has-points byte: one byte shorter than 10.0.1.3.
     nw::NifWriter a(nw::ver(10, 0, 1, 2)), b(nw::ver(10, 0, 1, 3));

@@ -11,8 +11,7 @@ using namespace vrn::nif;
 
 namespace {
 
-template <class T>
-const T* block(const File& file, int32_t link)
+template <class T> const T* block(const File& file, int32_t link)
 {
     if (link < 0 || size_t(link) >= file.blocks.size())
         return nullptr;
@@ -110,7 +109,8 @@ TEST(NifModel, DamagedBytesNeverCrash)
     // Random damage to a model in every layout; run under AddressSanitizer this also proves no read goes
     // past the data and no lying count sizes an allocation.
     std::mt19937 random(12345);
-    for (uint32_t version : {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
+    for (uint32_t version :
+         {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
         nw::ModelOptions options;
         options.version = version;
         options.columns = options.rows = 4;

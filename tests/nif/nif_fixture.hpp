@@ -17,8 +17,7 @@ inline vrn::nif::File parseComplete(const nw::Bytes& bytes)
 }
 
 // A file of one block; the block read back as T (null, with a test failure, when it is not a T).
-template <class T>
-struct Single
+template <class T> struct Single
 {
     vrn::nif::File file;
     const T* block = nullptr;
@@ -50,8 +49,7 @@ struct RecordBytes
 };
 
 // Expects the call to throw a ParseError whose text starts with the message.
-template <class F>
-void expectFailure(F&& f, const std::string& message)
+template <class F> void expectFailure(F&& f, const std::string& message)
 {
     try {
         f();

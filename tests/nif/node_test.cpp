@@ -45,7 +45,8 @@ TEST(NifNodes, NodeAndBillboard)
 
     // Before 10.1.0.0 there is no mode field.
     nw::NifWriter older(nw::ver(10, 0, 1, 0));
-    const auto oldBillboard = single<NiBillboardNode>(older, "NiBillboardNode", nw::billboardNode(older, n, 3));
+    const auto oldBillboard =
+        single<NiBillboardNode>(older, "NiBillboardNode", nw::billboardNode(older, n, 3));
     ASSERT_NE(oldBillboard.block, nullptr);
     EXPECT_EQ(oldBillboard.block->billboardMode, 0);
 }
@@ -55,7 +56,8 @@ TEST(NifNodes, SwitchAndLevelOfDetailShowTheFirstChild)
     for (uint8_t marker : {uint8_t(0), uint8_t(0xCD)}) {
         nw::NifWriter w(nw::usualVersion);
         w.marker = marker;
-        const auto lod = single<NiNode>(w, "NiLODNode", nw::switchNode(w, withChildren({4, 5, 6}, {7}), true, 0, 9));
+        const auto lod =
+            single<NiNode>(w, "NiLODNode", nw::switchNode(w, withChildren({4, 5, 6}, {7}), true, 0, 9));
         ASSERT_NE(lod.block, nullptr);
         EXPECT_EQ(typeid(*lod.block), typeid(NiNode));
         EXPECT_EQ(lod.block->children, (std::vector<Link>{4}));

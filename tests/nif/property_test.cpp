@@ -15,7 +15,8 @@ TEST(NifProperties, Material)
     m.emissive = {1, 0, 1};
     m.glossiness = 20;
     m.alpha = 0.5f;
-    for (uint32_t version : {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 2), nw::ver(10, 0, 1, 3), nw::usualVersion}) {
+    for (uint32_t version :
+         {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 2), nw::ver(10, 0, 1, 3), nw::usualVersion}) {
         nw::NifWriter w(version);
         const auto mat = single<NiMaterialProperty>(w, "NiMaterialProperty", nw::materialProperty(w, m));
         ASSERT_NE(mat.block, nullptr) << version;
@@ -42,7 +43,8 @@ TEST(NifProperties, Material)
 TEST(NifProperties, AlphaVertexColourZBuffer)
 {
     nw::NifWriter w(nw::usualVersion);
-    const auto alpha = single<NiAlphaProperty>(w, "NiAlphaProperty", nw::alphaProperty(w, {"a", {}, -1}, 0x12ED, 77));
+    const auto alpha =
+        single<NiAlphaProperty>(w, "NiAlphaProperty", nw::alphaProperty(w, {"a", {}, -1}, 0x12ED, 77));
     ASSERT_NE(alpha.block, nullptr);
     EXPECT_EQ(alpha.block->flags, 0x12ED);
     EXPECT_EQ(alpha.block->threshold, 77);
@@ -52,13 +54,15 @@ TEST(NifProperties, AlphaVertexColourZBuffer)
         uint32_t version;
         bool modes, function;
     } cases[] = {
-        {nw::ver(4, 1, 0, 11), true, false}, {nw::ver(4, 1, 0, 12), true, true},
-        {nw::ver(20, 0, 0, 5), true, true},  {nw::ver(20, 1, 0, 0), false, false},
+        {nw::ver(4, 1, 0, 11), true, false},
+        {nw::ver(4, 1, 0, 12), true, true},
+        {nw::ver(20, 0, 0, 5), true, true},
+        {nw::ver(20, 1, 0, 0), false, false},
     };
     for (const auto& c : cases) {
         nw::NifWriter vw(c.version);
-        const auto colour =
-            single<NiVertexColorProperty>(vw, "NiVertexColorProperty", nw::vertexColorProperty(vw, {}, 8, 2, 0));
+        const auto colour = single<NiVertexColorProperty>(vw, "NiVertexColorProperty",
+                                                          nw::vertexColorProperty(vw, {}, 8, 2, 0));
         ASSERT_NE(colour.block, nullptr);
         EXPECT_EQ(colour.block->flags, 8);
         EXPECT_EQ(colour.block->vertexMode, c.modes ? 2u : 0u);
@@ -111,7 +115,8 @@ TEST(NifProperties, Stencil)
 TEST(NifProperties, FlagPropertiesKeepTheirTypeName)
 {
     nw::NifWriter w(nw::usualVersion);
-    for (const char* type : {"NiSpecularProperty", "NiWireframeProperty", "NiDitherProperty", "NiShadeProperty"}) {
+    for (const char* type :
+         {"NiSpecularProperty", "NiWireframeProperty", "NiDitherProperty", "NiShadeProperty"}) {
         const auto p = single<NiFlagProperty>(w, type, nw::flagProperty(w, {"f", {}, -1}, 1));
         ASSERT_NE(p.block, nullptr);
         EXPECT_EQ(p.block->typeName, type);

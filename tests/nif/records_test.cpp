@@ -49,13 +49,15 @@ TEST(NifRecords, ObjectNetExtraDataByVersion)
         o.u32((1u << 20) + 1);
         RecordBytes big(o);
         NiObjectNET net;
-        expectFailure([&] { readObjectNET(big.reader, net); }, "string length 1048577 too large at offset 0x4");
+        expectFailure([&] { readObjectNET(big.reader, net); },
+                      "string length 1048577 too large at offset 0x4");
         nw::Out lie(nw::usualVersion);
         lie.str("x");
         lie.u32(1000);
         lie.i32(1);
         RecordBytes lying(lie);
-        expectFailure([&] { readObjectNET(lying.reader, net); }, "array length exceeds remaining data at offset 0x9");
+        expectFailure([&] { readObjectNET(lying.reader, net); },
+                      "array length exceeds remaining data at offset 0x9");
     }
 }
 
@@ -206,7 +208,8 @@ TEST(NifRecords, GeometryData)
     nw::geometryData(o, lying);
     RecordBytes rb(o);
     NiGeometryData out;
-    expectFailure([&] { readGeometryData(rb.reader, out); }, "array length exceeds remaining data at offset 0x9");
+    expectFailure([&] { readGeometryData(rb.reader, out); },
+                  "array length exceeds remaining data at offset 0x9");
 }
 
 TEST(NifRecords, ControllerExtraDataAndEffects)
@@ -344,7 +347,8 @@ TEST(NifRecords, NestedBoundingVolumes)
     nw::Out odd(nw::usualVersion);
     nw::boundingVolume(odd, {3, {}, {}});
     RecordBytes rbOdd(odd);
-    expectFailure([&] { skipBoundingVolume(rbOdd.reader, 0); }, "unknown bounding volume type 3 at offset 0x4");
+    expectFailure([&] { skipBoundingVolume(rbOdd.reader, 0); },
+                  "unknown bounding volume type 3 at offset 0x4");
 
     nw::Out lying(nw::usualVersion);
     nw::boundingVolume(lying, {4, {}, 0x7FFFFFFF});
@@ -412,6 +416,7 @@ TEST(NifRecords, KeyGroups)
         o.u32(1);
         o.floats({0, 0, 0, 0});
         RecordBytes rb(o);
-        expectFailure([&] { readColour4Keys(rb.reader); }, "array length exceeds remaining data at offset 0x8");
+        expectFailure([&] { readColour4Keys(rb.reader); },
+                      "array length exceeds remaining data at offset 0x8");
     }
 }

@@ -61,8 +61,8 @@ TEST(NifSkin, Instance)
 
 TEST(NifSkin, Data)
 {
-    for (uint32_t version : {nw::ver(4, 0, 0, 0), nw::ver(4, 0, 0, 2), nw::ver(4, 2, 1, 0), nw::ver(10, 1, 0, 0),
-                             nw::ver(10, 2, 0, 0), nw::usualVersion}) {
+    for (uint32_t version : {nw::ver(4, 0, 0, 0), nw::ver(4, 0, 0, 2), nw::ver(4, 2, 1, 0),
+                             nw::ver(10, 1, 0, 0), nw::ver(10, 2, 0, 0), nw::usualVersion}) {
         nw::NifWriter w(version);
         const auto skin = single<NiSkinData>(w, "NiSkinData", nw::skinData(w, twoBones()));
         ASSERT_NE(skin.block, nullptr) << version;
@@ -109,7 +109,8 @@ TEST(NifSkin, Data)
 
 TEST(NifSkin, Partition)
 {
-    for (uint32_t version : {nw::ver(4, 2, 2, 0), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
+    for (uint32_t version :
+         {nw::ver(4, 2, 2, 0), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
         for (bool strips : {false, true}) {
             nw::SkinPartition s;
             s.parts = {partWith(strips), partWith(!strips)};
@@ -157,5 +158,6 @@ TEST(NifSkin, Partition)
     o.raw(nw::skinPartition(w, lying));
     o.skipped(100);
     RecordBytes rb(o);
-    expectFailure([&] { readNiSkinPartition(rb.reader); }, "array length exceeds remaining data at offset 0x4");
+    expectFailure([&] { readNiSkinPartition(rb.reader); },
+                  "array length exceeds remaining data at offset 0x4");
 }

@@ -43,7 +43,8 @@ Bytes tgaPixel(Bgra p, uint8_t depth, bool grey)
         if (grey)
             return {p.b, p.a};
         else {
-            const uint16_t v = uint16_t((p.b >> 3) | (p.g >> 3) << 5 | (p.r >> 3) << 10 | (p.a >= 128 ? 0x8000 : 0));
+            const uint16_t v =
+                uint16_t((p.b >> 3) | (p.g >> 3) << 5 | (p.r >> 3) << 10 | (p.a >= 128 ? 0x8000 : 0));
             return {uint8_t(v), uint8_t(v >> 8)};
         }
     case 24:

@@ -31,7 +31,8 @@ std::string describe(const NiObject& block)
 {
     std::string out;
     if (auto* net = dynamic_cast<const NiObjectNET*>(&block))
-        out += fmt::format(" name=\"{}\" extra={} controller={}", net->name, links(net->extraData), net->controller);
+        out += fmt::format(" name=\"{}\" extra={} controller={}", net->name, links(net->extraData),
+                           net->controller);
     if (auto* av = dynamic_cast<const NiAVObject*>(&block))
         out += fmt::format(" flags=0x{:X} translation=({:g},{:g},{:g}) scale={:g} properties={} collision={}",
                            av->flags, av->translation.x, av->translation.y, av->translation.z, av->scale,
@@ -46,9 +47,10 @@ std::string describe(const NiObject& block)
             out += fmt::format(" shader=\"{}\"", geometry->shaderName);
     }
     if (auto* data = dynamic_cast<const NiGeometryData*>(&block))
-        out += fmt::format(" vertices={} normals={} tangents={} colours={} uvSets={} flags=0x{:X} radius={:g}",
-                           data->vertexCount, data->normals.size(), data->tangents.size(), data->colours.size(),
-                           data->uvSets.size(), data->dataFlags, data->radius);
+        out +=
+            fmt::format(" vertices={} normals={} tangents={} colours={} uvSets={} flags=0x{:X} radius={:g}",
+                        data->vertexCount, data->normals.size(), data->tangents.size(), data->colours.size(),
+                        data->uvSets.size(), data->dataFlags, data->radius);
     if (auto* tri = dynamic_cast<const NiTriBasedGeomData*>(&block))
         out += fmt::format(" triangleCount={} triangles={}", tri->triangleCount, tri->triangles().size());
     if (auto* strips = dynamic_cast<const NiTriStripsData*>(&block))
@@ -65,8 +67,9 @@ std::string describe(const NiObject& block)
     if (auto* skin = dynamic_cast<const NiSkinPartition*>(&block)) {
         out += fmt::format(" partitions={}", skin->partitions.size());
         for (const auto& p : skin->partitions)
-            out += fmt::format(" [vertices={} bones={} triangles={} strips={} weightsPerVertex={}]", p.vertexCount,
-                               p.bones.size(), p.triangles.size(), p.strips.size(), p.weightsPerVertex);
+            out += fmt::format(" [vertices={} bones={} triangles={} strips={} weightsPerVertex={}]",
+                               p.vertexCount, p.bones.size(), p.triangles.size(), p.strips.size(),
+                               p.weightsPerVertex);
     }
     if (auto* m = dynamic_cast<const NiMaterialProperty*>(&block))
         out += fmt::format(" ambient={} diffuse={} specular={} emissive={} glossiness={:g} alpha={:g}",
@@ -75,7 +78,8 @@ std::string describe(const NiObject& block)
     if (auto* a = dynamic_cast<const NiAlphaProperty*>(&block))
         out += fmt::format(" flags=0x{:X} threshold={}", a->flags, a->threshold);
     if (auto* v = dynamic_cast<const NiVertexColorProperty*>(&block))
-        out += fmt::format(" flags=0x{:X} vertexMode={} lightingMode={}", v->flags, v->vertexMode, v->lightingMode);
+        out += fmt::format(" flags=0x{:X} vertexMode={} lightingMode={}", v->flags, v->vertexMode,
+                           v->lightingMode);
     if (auto* z = dynamic_cast<const NiZBufferProperty*>(&block))
         out += fmt::format(" flags=0x{:X} function={}", z->flags, z->function);
     if (auto* s = dynamic_cast<const NiStencilProperty*>(&block))

@@ -43,8 +43,7 @@ uint32_t volumeBytes(uint32_t type)
     }
 }
 
-template <class T, class Write>
-void keys(Out& o, uint32_t type, const std::vector<Key<T>>& ks, Write value)
+template <class T, class Write> void keys(Out& o, uint32_t type, const std::vector<Key<T>>& ks, Write value)
 {
     o.u32(uint32_t(ks.size()));
     if (ks.empty())
@@ -255,7 +254,8 @@ Bytes billboardNode(const NifWriter& w, const Node& v, uint16_t mode)
     return o.bytes;
 }
 
-Bytes switchNode(const NifWriter& w, const Node& v, bool levelOfDetail, uint32_t rangeCount, int32_t rangeData)
+Bytes switchNode(const NifWriter& w, const Node& v, bool levelOfDetail, uint32_t rangeCount,
+                 int32_t rangeData)
 {
     Out o = w.out();
     o.raw(node(w, v));
@@ -457,7 +457,8 @@ Bytes stencilProperty(const NifWriter& w, const Stencil& v)
     if (w.version <= ver(10, 0, 1, 2))
         o.skipped(2); // flags
     o.nifBool(v.enabled);
-    for (uint32_t x : {v.function, v.reference, v.mask, v.failAction, v.depthFailAction, v.passAction, v.drawMode})
+    for (uint32_t x :
+         {v.function, v.reference, v.mask, v.failAction, v.depthFailAction, v.passAction, v.drawMode})
         o.u32(x);
     return o.bytes;
 }

@@ -170,14 +170,13 @@ struct TimeController
 
 struct Light : AVObject
 {
-    bool switchState = true;             // from 10.1.0.106
+    bool switchState = true;            // from 10.1.0.106
     std::vector<int32_t> affectedNodes; // from 10.1.0.0
     float dimmer = 1;
     Vec3 ambient{0, 0, 0}, diffuse{0, 0, 0}, specular{0, 0, 0};
 };
 
-template <class T>
-struct Key
+template <class T> struct Key
 {
     float time = 0;
     T value{}, forward{}, backward{};

@@ -59,10 +59,11 @@ void Out::linkList(const std::vector<int32_t>& links)
 
 NifWriter::NifWriter(uint32_t version, uint32_t userVersion) : version(version), userVersion(userVersion)
 {
-    const std::string text = std::to_string(version >> 24) + "." + std::to_string((version >> 16) & 255) + "." +
-                             std::to_string((version >> 8) & 255) + "." + std::to_string(version & 255);
-    headerLine = (version < ver(10, 0, 0, 0) ? "NetImmerse File Format, Version " : "Gamebryo File Format, Version ") +
-                 text;
+    const std::string text = std::to_string(version >> 24) + "." + std::to_string((version >> 16) & 255) +
+                             "." + std::to_string((version >> 8) & 255) + "." + std::to_string(version & 255);
+    headerLine =
+        (version < ver(10, 0, 0, 0) ? "NetImmerse File Format, Version " : "Gamebryo File Format, Version ") +
+        text;
 }
 
 int32_t NifWriter::add(const std::string& type, const Bytes& body)

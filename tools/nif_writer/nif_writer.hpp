@@ -59,11 +59,11 @@ public:
     std::vector<uint32_t> groups;
 
     // Lies and damage.
-    std::optional<uint32_t> blockCount;                  // the count stored in the header
-    std::optional<std::vector<uint16_t>> typeIndex;      // the header's block-type index
-    std::optional<std::vector<std::string>> typeNames;   // the header's type table
-    std::map<size_t, uint32_t> separators;               // non-zero separators before chosen blocks
-    Bytes trailing;                                       // bytes after the footer
+    std::optional<uint32_t> blockCount;                // the count stored in the header
+    std::optional<std::vector<uint16_t>> typeIndex;    // the header's block-type index
+    std::optional<std::vector<std::string>> typeNames; // the header's type table
+    std::map<size_t, uint32_t> separators;             // non-zero separators before chosen blocks
+    Bytes trailing;                                    // bytes after the footer
 
     // A fresh output at this writer's version, for a block body.
     Out out() const { return Out(version, marker); }
