@@ -63,7 +63,7 @@ std::unique_ptr<NiObject> readNiTextureEffect(Reader& r)
     e->planeNormal = r.vector3();
     e->planeConstant = r.f32();
     if (r.version <= nifVersion(10, 2, 0, 0))
-        r.skip(4); // PS2 L and K
+        r.skip(4); // two legacy filter values
     return e;
 }
 

@@ -16,7 +16,7 @@ TexDesc readTexDesc(Reader& r)
     d.filterMode = r.u32();
     d.uvSet = r.u32();
     if (r.version <= nifVersion(10, 4, 0, 1))
-        r.skip(4); // PS2 L and K
+        r.skip(4); // two legacy filter values
     if (r.version >= nifVersion(10, 1, 0, 0)) {
         d.hasTransform = r.byteBool();
         if (d.hasTransform) {

@@ -9,7 +9,7 @@ void texDesc(Out& o, const TexDesc& v)
     o.u32(v.filterMode);
     o.u32(v.uvSet);
     if (o.version <= ver(10, 4, 0, 1))
-        o.skipped(4); // PS2 L and K
+        o.skipped(4); // two legacy filter values
     if (o.version >= ver(10, 1, 0, 0)) {
         o.u8(v.transform ? 1 : 0);
         if (v.transform) {
