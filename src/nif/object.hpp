@@ -128,6 +128,13 @@ public:
     Colour3 ambient{};
     Colour3 diffuse{};
     Colour3 specular{};
+    // Point and spot lights only.
+    float constantAttenuation = 1;
+    float linearAttenuation = 0;
+    float quadraticAttenuation = 0;
+    // Spot lights only.
+    float cutoffAngle = 0;
+    float exponent = 0;
 };
 
 // Blocks whose content is skipped: they keep their place so that block indices stay aligned.

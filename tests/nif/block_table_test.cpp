@@ -1,16 +1,13 @@
+#include "block_samples.hpp"
 #include "nif/block_table.hpp"
-#include "nif/geometry.hpp"
-#include "nif/node.hpp"
-#include "nif/property.hpp"
-#include "nif/skin.hpp"
-#include "nif_fixture.hpp"
 
-#include <functional>
 #include <map>
 #include <set>
+#include <typeindex>
 
 using vrn::nif::BlockFamily;
 using namespace vrn::nif;
+using blocksamples::samples;
 
 namespace {
 
@@ -104,51 +101,6 @@ const std::map<std::string, BlockFamily> expectedFamilies = [] {
     return m;
 }();
 
-const std::set<BlockFamily> builtFamilies = {BlockFamily::Nodes, BlockFamily::Geometry, BlockFamily::Skinning,
-                                             BlockFamily::Properties};
-
-// A minimal body for each type that has a reader, and the class its object must have.
-struct Sample
-{
-    nw::Bytes body;
-    std::function<bool(const NiObject*)> isExpectedClass;
-};
-
-template <class T> std::function<bool(const NiObject*)> exactly()
-{
-    return [](const NiObject* o) { return o != nullptr && typeid(*o) == typeid(T); };
-}
-
-std::map<std::string, Sample> samples(const nw::NifWriter& w)
-{
-    const nw::Node n;
-    const nw::ObjectNet net;
-    return {
-        {"NiNode", {nw::node(w, n), exactly<NiNode>()}},
-        {"NiBillboardNode", {nw::billboardNode(w, n, 1), exactly<NiBillboardNode>()}},
-        {"NiSwitchNode", {nw::switchNode(w, n, false), exactly<NiNode>()}},
-        {"NiLODNode", {nw::switchNode(w, n, true), exactly<NiNode>()}},
-        {"NiRangeLODData", {nw::rangeLodData(w, 1), exactly<NiLODData>()}},
-        {"NiTriShape", {nw::triShape(w, {}), exactly<NiTriShape>()}},
-        {"NiTriStrips", {nw::triShape(w, {}), exactly<NiTriStrips>()}},
-        {"NiTriShapeData", {nw::triShapeData(w, {}), exactly<NiTriShapeData>()}},
-        {"NiTriStripsData", {nw::triStripsData(w, {}), exactly<NiTriStripsData>()}},
-        {"NiSkinInstance", {nw::skinInstance(w, {}), exactly<NiSkinInstance>()}},
-        {"NiSkinData", {nw::skinData(w, {}), exactly<NiSkinData>()}},
-        {"NiSkinPartition", {nw::skinPartition(w, {}), exactly<NiSkinPartition>()}},
-        {"NiMaterialProperty", {nw::materialProperty(w, {}), exactly<NiMaterialProperty>()}},
-        {"NiAlphaProperty", {nw::alphaProperty(w, net, 0, 0), exactly<NiAlphaProperty>()}},
-        {"NiVertexColorProperty",
-         {nw::vertexColorProperty(w, net, 0, 0, 0), exactly<NiVertexColorProperty>()}},
-        {"NiZBufferProperty", {nw::zBufferProperty(w, net, 0, 0), exactly<NiZBufferProperty>()}},
-        {"NiStencilProperty", {nw::stencilProperty(w, {}), exactly<NiStencilProperty>()}},
-        {"NiSpecularProperty", {nw::flagProperty(w, net, 0), exactly<NiFlagProperty>()}},
-        {"NiWireframeProperty", {nw::flagProperty(w, net, 0), exactly<NiFlagProperty>()}},
-        {"NiDitherProperty", {nw::flagProperty(w, net, 0), exactly<NiFlagProperty>()}},
-        {"NiShadeProperty", {nw::flagProperty(w, net, 0), exactly<NiFlagProperty>()}},
-    };
-}
-
 } // namespace
 
 TEST(NifBlockTable, ListsEveryTypeOnceWithItsFamily)
@@ -162,53 +114,38 @@ TEST(NifBlockTable, ListsEveryTypeOnceWithItsFamily)
         const auto expected = expectedFamilies.find(std::string(type.name));
         ASSERT_NE(expected, expectedFamilies.end()) << "unexpected: " << type.name;
         EXPECT_EQ(type.family, expected->second) << type.name;
-        // Built families have every reader; the others wait for theirs.
-        EXPECT_EQ(type.read != nullptr, builtFamilies.count(type.family) == 1) << type.name;
+        EXPECT_NE(type.read, nullptr) << type.name;
     }
     const auto& readers = blockReaders();
     EXPECT_EQ(readers.size(), 130u);
     for (const auto& [name, family] : expectedFamilies) {
+        (void)family;
         const auto found = readers.find(name);
         ASSERT_NE(found, readers.end()) << name;
-        EXPECT_EQ(found->second != nullptr, builtFamilies.count(family) == 1) << name;
+        EXPECT_NE(found->second, nullptr) << name;
     }
     EXPECT_EQ(&blockReaders(), &readers);
 }
 
-TEST(NifBlockTable, EveryReaderBuildsItsClass)
+TEST(NifBlockTable, EveryNameBuildsItsClass)
 {
-    for (uint32_t version : {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::usualVersion}) {
+    // Versions where the layouts of most families differ; old particle controllers need 4.0.0.2.
+    for (uint32_t version : {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 106), nw::usualVersion}) {
         nw::NifWriter w(version);
         const auto bodies = samples(w);
+        std::set<std::type_index> classes;
         for (const BlockType& type : blockTypes()) {
-            if (type.read == nullptr)
-                continue;
             const auto sample = bodies.find(std::string(type.name));
             ASSERT_NE(sample, bodies.end()) << "no sample for " << type.name;
             nw::NifWriter one = w;
             one.add(std::string(type.name), sample->second.body);
             const auto file = parseComplete(one.file());
-            ASSERT_EQ(file.blocks.size(), 1u) << type.name;
-            EXPECT_TRUE(sample->second.isExpectedClass(file.blocks[0].get())) << type.name;
-            EXPECT_EQ(file.blocks[0]->typeName, type.name);
+            ASSERT_EQ(file.blocks.size(), 1u) << type.name << " at " << std::hex << version;
+            const NiObject& block = *file.blocks[0];
+            EXPECT_EQ(std::type_index(typeid(block)), sample->second.expectedClass) << type.name;
+            EXPECT_EQ(block.typeName, type.name);
+            classes.insert(typeid(block));
         }
-    }
-}
-
-TEST(NifBlockTable, TypesWithoutReadersStopTheLoop)
-{
-    for (const BlockType& type : blockTypes()) {
-        if (type.read != nullptr)
-            continue;
-        nw::NifWriter w(nw::usualVersion);
-        w.add("NiNode", nw::node(w, {}));
-        w.add(std::string(type.name), {0, 0, 0, 0});
-        const auto bytes = w.file();
-        const auto file = vrn::nif::parseFile(bytes.data(), bytes.size());
-        EXPECT_EQ(file.blocks.size(), 1u);
-        EXPECT_EQ(file.errorBlock, 1u);
-        EXPECT_EQ(file.error->rfind("block type " + std::string(type.name) + " not read yet at offset", 0),
-                  0u)
-            << *file.error;
+        EXPECT_EQ(classes.size(), 63u);
     }
 }

@@ -201,15 +201,6 @@ TEST(NifFile, PartialFiles)
         EXPECT_EQ(file.errorBlock, 3u);
     }
     {
-        // A known type without a reader yet stops the loop the same way, naming the type.
-        auto w = nodes(nw::usualVersion, 2);
-        w.add("NiTexturingProperty", {0, 0, 0, 0});
-        const File file = parse(w.file());
-        EXPECT_EQ(file.blocks.size(), 2u);
-        EXPECT_EQ(file.error, "block type NiTexturingProperty not read yet" + at(w.bodyStart[2]));
-        EXPECT_EQ(file.errorBlock, 2u);
-    }
-    {
         auto w = nodes(nw::usualVersion, 2);
         w.trailing = {1, 2, 3, 4};
         const auto bytes = w.file({0, 1});

@@ -1,0 +1,74 @@
+#include "nif/morph.hpp"
+
+#include "nif/records.hpp"
+
+namespace vrn::nif {
+
+std::unique_ptr<NiObject> readNiGeomMorpherController(Reader& r)
+{
+    const uint32_t v = r.version;
+    auto c = std::make_unique<NiGeomMorpherController>();
+    readTimeController(r, *c);
+    if (v >= nifVersion(10, 1, 0, 104) && v <= nifVersion(10, 1, 0, 108))
+        r.skip(1);
+    if (v >= nifVersion(10, 0, 1, 2))
+        c->morpherFlags = r.u16();
+    c->data = r.link();
+    c->alwaysUpdate = r.u8();
+    if (v >= nifVersion(10, 1, 0, 106))
+        c->interpolators = r.linkList();
+    return c;
+}
+
+std::unique_ptr<NiObject> readNiMorphData(Reader& r)
+{
+    const uint32_t v = r.version;
+    auto d = std::make_unique<NiMorphData>();
+    const uint32_t count = r.u32();
+    const uint32_t vertexCount = r.u32();
+    d->relativeTargets = r.u8();
+    r.requireArray(count, 4);
+    // A morph is much larger in memory than its smallest form in the file: the list grows as it is read.
+    for (uint32_t i = 0; i < count; ++i) {
+        Morph& m = d->morphs.emplace_back();
+        if (v >= nifVersion(10, 1, 0, 106))
+            m.frameName = r.string();
+        if (v <= nifVersion(10, 1, 0, 0))
+            m.keys = readFloatKeys(r);
+        if (v >= nifVersion(10, 1, 0, 104))
+            m.legacyWeight = r.f32();
+        m.vectors = r.array<Vector3>(vertexCount);
+    }
+    return d;
+}
+
+std::unique_ptr<NiObject> readNiUVData(Reader& r)
+{
+    auto d = std::make_unique<NiUVData>();
+    for (auto& group : d->keys)
+        group = readFloatKeys(r);
+    return d;
+}
+
+std::unique_ptr<NiObject> readNiBoneLODController(Reader& r)
+{
+    auto c = std::make_unique<NiBoneLODController>();
+    readTimeController(r, *c);
+    auto skipCounted = [&](uint64_t elementSize) {
+        const uint32_t count = r.u32();
+        r.requireArray(count, elementSize);
+        r.skip(count * elementSize);
+    };
+    r.skip(4); // LOD
+    const uint32_t nodeGroups = r.u32();
+    r.skip(4); // node group count, again
+    for (uint32_t i = 0; i < nodeGroups; ++i)
+        skipCounted(4);
+    const uint32_t shapeGroups = r.u32();
+    for (uint32_t i = 0; i < shapeGroups; ++i)
+        skipCounted(8);
+    skipCounted(4); // shape groups 2
+    return c;
+}
+
+} // namespace vrn::nif

@@ -1,0 +1,94 @@
+#include "nif/sequence.hpp"
+
+#include "nif/records.hpp"
+
+namespace vrn::nif {
+
+std::unique_ptr<NiObject> readNiControllerSequence(Reader& r)
+{
+    const uint32_t v = r.version;
+    // Two links, or a name length and a link: the smallest controlled block. The blocks of the two versions
+    // between those layouts hold only six skipped bytes, and a count of them must not be refused.
+    const bool betweenLayouts = v >= nifVersion(10, 1, 0, 104) && v <= nifVersion(10, 1, 0, 105);
+    const uint64_t smallestBlock = betweenLayouts ? 6 : 8;
+
+    auto s = std::make_unique<NiControllerSequence>();
+    s->name = r.string();
+    if (v <= nifVersion(10, 1, 0, 103)) {
+        s->accumRootName = r.string();
+        s->textKeys = r.link();
+    }
+    const uint32_t count = r.u32();
+    if (v >= nifVersion(10, 1, 0, 106))
+        r.skip(4); // array grow by
+    r.requireArray(count, smallestBlock);
+    // A controlled block is much larger in memory than in the file: the list grows as blocks are read.
+    for (uint32_t i = 0; i < count; ++i) {
+        ControlledBlock& b = s->controlledBlocks.emplace_back();
+        if (v <= nifVersion(10, 1, 0, 103)) {
+            b.targetName = r.string();
+            b.controller = r.link();
+        }
+        if (v >= nifVersion(10, 1, 0, 106)) {
+            b.interpolator = r.link();
+            b.controller = r.link();
+        }
+        if (v >= nifVersion(10, 1, 0, 104) && v <= nifVersion(10, 1, 0, 110))
+            r.skip(4 + 2); // blend interpolator and its index
+        if (v >= nifVersion(10, 1, 0, 106) && r.userVersion != 0)
+            r.skip(1); // priority
+        if (v >= nifVersion(10, 2, 0, 0)) {
+            b.stringPalette = r.link();
+            b.nodeNameOffset = r.u32();
+            b.propertyTypeOffset = r.u32();
+            b.controllerTypeOffset = r.u32();
+            b.controllerIdOffset = r.u32();
+            b.interpolatorIdOffset = r.u32();
+        }
+    }
+    if (v >= nifVersion(10, 1, 0, 106)) {
+        s->weight = r.f32();
+        s->textKeys = r.link();
+        s->cycleType = r.u32();
+        if (v == nifVersion(10, 1, 0, 106))
+            r.skip(4);
+        s->frequency = r.f32();
+        if (v <= nifVersion(10, 4, 0, 1))
+            r.skip(4); // phase
+        s->startTime = r.f32();
+        s->stopTime = r.f32();
+        if (v == nifVersion(10, 1, 0, 106))
+            r.skip(1);
+        s->manager = r.link();
+        s->accumRootName = r.string();
+        if (v >= nifVersion(10, 1, 0, 113))
+            s->stringPalette = r.link();
+    }
+    return s;
+}
+
+std::unique_ptr<NiObject> readNiControllerManager(Reader& r)
+{
+    auto m = std::make_unique<NiControllerManager>();
+    readTimeController(r, *m);
+    m->cumulative = r.nifBool();
+    m->sequences = r.linkList();
+    m->objectPalette = r.link();
+    return m;
+}
+
+std::unique_ptr<NiObject> readNiDefaultAVObjectPalette(Reader& r)
+{
+    auto p = std::make_unique<NiDefaultAVObjectPalette>();
+    p->scene = r.link();
+    const uint32_t count = r.u32();
+    r.requireArray(count, 8);
+    for (uint32_t i = 0; i < count; ++i) {
+        auto& entry = p->objects.emplace_back();
+        entry.name = r.string();
+        entry.object = r.link();
+    }
+    return p;
+}
+
+} // namespace vrn::nif

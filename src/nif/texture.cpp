@@ -1,0 +1,134 @@
+#include "nif/texture.hpp"
+
+#include "nif/records.hpp"
+
+namespace vrn::nif {
+
+static_assert(sizeof(NiPixelData::Mipmap) == 12);
+
+TexDesc readTexDesc(Reader& r)
+{
+    TexDesc d;
+    d.source = r.link();
+    if (r.version > nifVersion(20, 0, 0, 5))
+        r.fail("TexDesc flags layout (20.1+) not supported");
+    d.clampMode = r.u32();
+    d.filterMode = r.u32();
+    d.uvSet = r.u32();
+    if (r.version <= nifVersion(10, 4, 0, 1))
+        r.skip(4); // two legacy filter values
+    if (r.version >= nifVersion(10, 1, 0, 0)) {
+        d.hasTransform = r.byteBool();
+        if (d.hasTransform) {
+            d.translation = r.value<Vector2>();
+            d.tiling = r.value<Vector2>();
+            d.rotation = r.f32();
+            d.transformMethod = r.u32();
+            d.centre = r.value<Vector2>();
+        }
+    }
+    return d;
+}
+
+std::unique_ptr<NiObject> readNiTexturingProperty(Reader& r)
+{
+    using P = NiTexturingProperty;
+    auto p = std::make_unique<P>();
+    readObjectNET(r, *p);
+    if (r.version <= nifVersion(10, 0, 1, 2))
+        p->flags = r.u16();
+    p->applyMode = r.u32();
+    p->textureCount = r.u32();
+
+    auto readSlot = [&](P::Slot& slot) {
+        if (r.nifBool()) {
+            slot.present = true;
+            slot.texture = readTexDesc(r);
+        }
+    };
+    for (int i = P::Base; i <= P::Glow; ++i)
+        readSlot(p->slots[i]);
+    if (p->textureCount > 5) {
+        readSlot(p->slots[P::BumpMap]);
+        if (p->slots[P::BumpMap].present) {
+            p->bumpLumaScale = r.f32();
+            p->bumpLumaOffset = r.f32();
+            for (float& f : p->bumpMatrix)
+                f = r.f32();
+        }
+    }
+    for (int i = P::Decal0; i <= P::Decal3; ++i)
+        if (p->textureCount > uint32_t(i))
+            readSlot(p->slots[i]);
+
+    if (r.version >= nifVersion(10, 0, 1, 0)) {
+        // An entry is far larger in memory than its one-byte flag in the file, so the list grows as entries
+        // are read instead of being sized from the count.
+        const uint32_t count = r.u32();
+        r.requireArray(count, 1);
+        for (uint32_t i = 0; i < count; ++i) {
+            P::ShaderTexture& entry = p->shaderTextures.emplace_back();
+            if (r.nifBool()) {
+                entry.present = true;
+                entry.texture = readTexDesc(r);
+                entry.mapId = r.u32();
+            }
+        }
+    }
+    return p;
+}
+
+std::unique_ptr<NiObject> readNiSourceTexture(Reader& r)
+{
+    auto t = std::make_unique<NiSourceTexture>();
+    readObjectNET(r, *t);
+    t->useExternal = r.u8() != 0;
+    if (t->useExternal) {
+        t->fileName = r.string();
+        if (r.version >= nifVersion(10, 1, 0, 0))
+            r.skip(4); // unknown link
+    } else {
+        if (r.version <= nifVersion(10, 0, 1, 0))
+            r.skip(1);
+        if (r.version >= nifVersion(10, 1, 0, 0))
+            t->fileName = r.string();
+        t->pixelData = r.link();
+    }
+    t->pixelLayout = r.u32();
+    t->useMipmaps = r.u32();
+    t->alphaFormat = r.u32();
+    t->isStatic = r.u8();
+    if (r.version >= nifVersion(10, 1, 0, 103))
+        t->directRender = r.byteBool();
+    return t;
+}
+
+std::unique_ptr<NiObject> readNiPixelData(Reader& r)
+{
+    auto d = std::make_unique<NiPixelData>();
+    d->pixelFormat = r.u32();
+    if (r.version <= nifVersion(10, 4, 0, 1)) {
+        d->redMask = r.u32();
+        d->greenMask = r.u32();
+        d->blueMask = r.u32();
+        d->alphaMask = r.u32();
+        d->bitsPerPixel = r.u32();
+        r.skip(8); // old fast compare
+        if (r.version >= nifVersion(10, 1, 0, 0))
+            r.skip(4); // tiling
+    } else {
+        d->bitsPerPixel = r.u8();
+        r.skip(4 + 4 + 1 + 4); // renderer hint, extra data, flags, tiling
+        r.skip(40);            // four channel descriptions
+    }
+    r.skip(4); // palette link
+    const uint32_t mipCount = r.u32();
+    d->bytesPerPixel = r.u32();
+    d->mipmaps = r.array<NiPixelData::Mipmap>(mipCount);
+    const uint32_t pixelCount = r.u32();
+    const uint32_t faces = r.version >= nifVersion(10, 4, 0, 2) ? r.u32() : 1;
+    d->pixels = r.array<uint8_t>(uint64_t(pixelCount) * faces);
+    return d;
+}
+
+} // namespace vrn::nif

@@ -1,0 +1,44 @@
+#pragma once
+// KF animation files: named sequences of keyed channels, each driving one node or one of its properties.
+#include "scene_builder.hpp"
+
+namespace vrn::sampledata {
+
+struct Channel
+{
+    enum Kind
+    {
+        Transform,
+        Alpha,         // the node's material alpha
+        Emissive,      // the node's material colour
+        TextureRotate, // the base texture's rotation
+        Visibility,
+    };
+
+    std::string node;
+    Kind kind = Transform;
+    std::vector<nw::QuatKey> rotations;
+    std::vector<nw::Key<nw::Vec3>> translations;
+    std::vector<nw::Key<float>> scales;
+    std::vector<nw::Key<float>> floats;     // alpha, rotation
+    std::vector<nw::Key<nw::Vec3>> colours; // emissive
+    std::vector<nw::Key<uint8_t>> visibility;
+};
+
+struct Clip
+{
+    std::string name;
+    float start = 0, stop = 1;
+    uint32_t cycle = 0; // 0 loop, 2 clamp
+    std::vector<std::pair<float, std::string>> textKeys;
+    std::vector<Channel> channels;
+};
+
+// One sequence per clip, each a root of the file in clip order (its animation index).
+Bytes kfFile(const std::vector<Clip>& clips);
+
+// A rotation about z by the angle in radians, as stored keys want it (w, x, y, z).
+nw::Col4 turnZ(float angle);
+nw::Col4 turnX(float angle);
+
+} // namespace vrn::sampledata

@@ -1,0 +1,37 @@
+#pragma once
+// The sample game's art: every file is made here from a few numbers, so the bytes are the same on every
+// build.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vrn::sampledata {
+
+using Bytes = std::vector<uint8_t>;
+
+struct ArtFile
+{
+    std::string path; // below the Assets folder, '/'-separated
+    Bytes bytes;
+};
+
+using ArtFiles = std::vector<ArtFile>;
+
+// A unit with its skinned model, its KF animations and the KFM set that names them.
+void addUnit(ArtFiles& out);
+void addBuilding(ArtFiles& out);
+void addFeature(ArtFiles& out);
+// The ground ring under selected units, with its clips.
+void addSelectionRing(ArtFiles& out);
+void addParticleEffect(ArtFiles& out);
+// A leader's head with its camera, lights, morphs and animations, and its animated background.
+void addLeaderhead(ArtFiles& out);
+void addTerrainTextures(ArtFiles& out);
+void addInterfaceTextures(ArtFiles& out);
+
+// A texture of width x height in one of "DXT1", "DXT5", with every mip level, drawn by a pattern seed.
+Bytes ddsTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_t seed);
+// A 32-bit top-down TGA of the same patterns, run-length packed when rle is set.
+Bytes tgaTexture(uint16_t width, uint16_t height, uint32_t seed, bool rle);
+
+} // namespace vrn::sampledata

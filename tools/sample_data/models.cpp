@@ -1,0 +1,716 @@
+#include "animations.hpp"
+#include "kfm_writer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vrn::sampledata {
+
+namespace {
+
+constexpr float pi = 3.14159265358979f;
+
+Surface surface(const std::string& texture, nw::Vec3 diffuse)
+{
+    Surface s;
+    s.texture = texture;
+    s.diffuse = diffuse;
+    return s;
+}
+
+Surface withVertexColours(Surface s)
+{
+    s.vertexColours = true;
+    return s;
+}
+
+// Alpha-tested leaves, optionally seen from both sides.
+Surface cutOut(Surface s, bool doubleSided)
+{
+    s.alphaFlags = 0x12ED;
+    s.alphaThreshold = 96;
+    s.doubleSided = doubleSided;
+    return s;
+}
+
+// Blended and self-lit, as the ground ring is; textureController drives the texturing property.
+Surface glowing(Surface s, nw::Vec3 emissive, int32_t textureController)
+{
+    s.emissive = emissive;
+    s.alphaFlags = 0x00ED;
+    s.alphaThreshold = 0;
+    s.textureController = textureController;
+    return s;
+}
+
+Surface lit(Surface s, nw::Vec3 emissive)
+{
+    s.emissive = emissive;
+    return s;
+}
+
+nw::Node namedNode(const std::string& name, nw::Vec3 translation = {0, 0, 0})
+{
+    nw::Node n;
+    n.name = name;
+    n.translation = translation;
+    return n;
+}
+
+nw::KfmTransition defaultTransition(uint32_t destination)
+{
+    nw::KfmTransition t;
+    t.destination = destination;
+    t.type = 5;
+    return t;
+}
+
+nw::KfmSequence kfmSequence(uint32_t id, const std::string& kf, uint32_t index,
+                            const std::vector<uint32_t>& others)
+{
+    nw::KfmSequence s;
+    s.id = id;
+    s.kfFile = kf;
+    s.index = index;
+    for (uint32_t other : others)
+        if (other != id)
+            s.transitions.push_back(defaultTransition(other));
+    return s;
+}
+
+Bytes kfmFile(const std::string& model, const std::vector<nw::KfmSequence>& sequences)
+{
+    nw::KfmFile f;
+    f.modelPath = model;
+    f.modelRoot = "Scene Root";
+    f.defaultSync = 0.2f;
+    f.defaultNonSync = 0.25f;
+    f.sequences = sequences;
+    return f.bytes();
+}
+
+// A channel turning a node about z and back: angle a at the ends, -a in the middle.
+Channel sway(const std::string& node, float angle, float length, nw::Vec3 rest)
+{
+    Channel c;
+    c.node = node;
+    c.rotations = {{0, turnZ(angle)}, {length / 2, turnZ(-angle)}, {length, turnZ(angle)}};
+    c.translations = {{0, rest}};
+    return c;
+}
+
+// ---- The unit: a skinned figure on a four-bone skeleton.
+
+struct Bone
+{
+    const char* name;
+    int parent;
+    nw::Vec3 position; // relative to the parent
+};
+
+const Bone unitBones[] = {
+    {"Bip01", -1, {0, 0, 0}},
+    {"Bip01 Spine", 0, {0, 0, 8}},
+    {"Bip01 Head", 1, {0, 0, 8}},
+    {"Bip01 R Hand", 1, {5, 0, 4}},
+};
+
+nw::Vec3 worldOf(int bone)
+{
+    nw::Vec3 p{0, 0, 0};
+    for (int b = bone; b >= 0; b = unitBones[b].parent)
+        for (int i = 0; i < 3; ++i)
+            p[i] += unitBones[b].position[i];
+    return p;
+}
+
+Bytes unitModel()
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    const int32_t attach =
+        s.add("NiStringExtraData", nw::stringExtraData(w, {-1, "Attachments"}, "ATTACH:Bip01 R Hand:WEAPON"));
+    const int32_t firstBone = root + 2;
+    for (size_t b = 0; b < std::size(unitBones); ++b)
+        s.reserve("NiNode");
+
+    // Body and head of one mesh; each vertex hangs on the bone nearest below it and the next one up.
+    Mesh mesh = sphere({0, 0, 9}, 4, 6, 10);
+    append(mesh, sphere({0, 0, 19}, 2.5f, 5, 8));
+    const int32_t skin = s.reserve("NiSkinInstance");
+    const int32_t shape =
+        addShape(s, {"WarriorBody", {0, 0, 0}, skin, -1, {}}, mesh, surface("Warrior.dds", {1, 1, 1}));
+    nw::SkinData skinData;
+    skinData.bones.resize(3);
+    nw::SkinPartition partition;
+    nw::SkinPartition::Part part;
+    part.vertexCount = uint16_t(mesh.vertices.size());
+    part.weightsPerVertex = 2;
+    part.bones = {0, 1, 2};
+    part.boneIndices = std::vector<uint8_t>();
+    for (size_t v = 0; v < mesh.vertices.size(); ++v) {
+        const float z = mesh.vertices[v][2];
+        const uint8_t low = z < 8 ? 0 : z < 16 ? 1 : 2;
+        const uint8_t high = uint8_t(std::min(2, low + 1));
+        const float blend = std::clamp((z - 8.0f * float(low)) / 8.0f, 0.0f, 1.0f);
+        const float lowWeight = high == low ? 1.0f : 1.0f - 0.5f * blend;
+        skinData.bones[low].weights.push_back({uint16_t(v), lowWeight});
+        if (high != low)
+            skinData.bones[high].weights.push_back({uint16_t(v), 1.0f - lowWeight});
+        part.vertexMap.push_back(uint16_t(v));
+        part.weights.insert(part.weights.end(), {lowWeight, 1.0f - lowWeight});
+        part.boneIndices->insert(part.boneIndices->end(), {low, high});
+    }
+    for (int b = 0; b < 3; ++b) {
+        auto& bone = skinData.bones[size_t(b)];
+        const nw::Vec3 p = worldOf(b);
+        bone.transform.translation = {-p[0], -p[1], -p[2]};
+        bone.center = {0, 0, 4};
+        bone.radius = 8;
+        bone.vertexCount = uint16_t(bone.weights.size());
+    }
+    part.triangleCount = uint16_t(mesh.triangles.size());
+    part.triangles = mesh.triangles;
+    partition.parts.push_back(part);
+    const int32_t skinDataBlock = s.add("NiSkinData", nw::skinData(w, skinData));
+    const int32_t partitionBlock = s.add("NiSkinPartition", nw::skinPartition(w, partition));
+    nw::SkinInstance instance;
+    instance.data = skinDataBlock;
+    instance.partition = partitionBlock;
+    instance.root = root;
+    instance.bones = {firstBone, firstBone + 1, firstBone + 2};
+    s.set(skin, nw::skinInstance(w, instance));
+
+    for (size_t b = 0; b < std::size(unitBones); ++b) {
+        nw::Node n = namedNode(unitBones[b].name, unitBones[b].position);
+        for (size_t c = 0; c < std::size(unitBones); ++c)
+            if (unitBones[c].parent == int(b))
+                n.children.push_back(firstBone + int32_t(c));
+        s.set(firstBone + int32_t(b), nw::node(w, n));
+    }
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {firstBone, shape};
+    scene.extraData = {attach};
+    s.set(root, nw::node(w, scene));
+    return s.file({root});
+}
+
+Channel boneChannel(int bone, std::vector<nw::QuatKey> rotations)
+{
+    Channel c;
+    c.node = unitBones[bone].name;
+    c.rotations = std::move(rotations);
+    c.translations = {{0, unitBones[bone].position}};
+    return c;
+}
+
+} // namespace
+
+void addUnit(ArtFiles& out)
+{
+    const std::string folder = "Art/Units/Warrior/";
+    out.push_back({folder + "Warrior.nif", unitModel()});
+    out.push_back({folder + "Warrior.dds", ddsTexture("DXT1", 64, 64, 1)});
+
+    Clip idle{"Idle", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
+    idle.channels = {sway("Bip01 Spine", 0.05f, 2, unitBones[1].position),
+                     sway("Bip01 Head", 0.1f, 2, unitBones[2].position)};
+    out.push_back({folder + "Warrior_Idle.kf", kfFile({idle})});
+
+    Clip move{"Move", 0, 1, 0, {{0, "start"}, {0.5f, "footstep"}, {1, "end"}}, {}};
+    Channel bounce;
+    bounce.node = "Bip01";
+    bounce.translations = {
+        {0, {0, 0, 0}}, {0.25f, {0, 0, 1}}, {0.5f, {0, 0, 0}}, {0.75f, {0, 0, 1}}, {1, {0, 0, 0}}};
+    move.channels = {bounce, sway("Bip01 Spine", 0.15f, 1, unitBones[1].position)};
+    out.push_back({folder + "Warrior_Move.kf", kfFile({move})});
+
+    // Three sequences in one file, found by their index.
+    Clip ready{"Ready", 0, 0.5f, 2, {{0, "start"}, {0.5f, "end"}}, {}};
+    ready.channels = {boneChannel(3, {{0, turnX(0)}, {0.5f, turnX(-0.8f)}})};
+    Clip wait{"Wait", 0, 1.5f, 0, {{0, "start"}, {1.5f, "end"}}, {}};
+    wait.channels = {boneChannel(3, {{0, turnX(-0.8f)}, {0.75f, turnX(-0.7f)}, {1.5f, turnX(-0.8f)}})};
+    Clip attack{"Attack", 0, 1.2f, 2, {{0, "start"}, {0.6f, "hit"}, {1.2f, "end"}}, {}};
+    attack.channels = {boneChannel(3, {{0, turnX(-0.8f)}, {0.6f, turnX(1.2f)}, {1.2f, turnX(0)}}),
+                       sway("Bip01 Spine", 0.3f, 1.2f, unitBones[1].position)};
+    out.push_back({folder + "Warrior_Fight.kf", kfFile({ready, wait, attack})});
+
+    const std::vector<uint32_t> ids = {1000, 1010, 1020, 1021, 1022};
+    out.push_back(
+        {folder + "Warrior.kfm", kfmFile("Warrior.nif", {kfmSequence(1000, "Warrior_Idle.kf", 0, ids),
+                                                         kfmSequence(1010, "Warrior_Move.kf", 0, ids),
+                                                         kfmSequence(1020, "Warrior_Fight.kf", 0, ids),
+                                                         kfmSequence(1021, "Warrior_Fight.kf", 1, ids),
+                                                         kfmSequence(1022, "Warrior_Fight.kf", 2, ids)})});
+}
+
+void addBuilding(ArtFiles& out)
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    Mesh walls = box({-10, -8, 0}, {10, 8, 9});
+    const int32_t hall = addShape(s, {"Hall", {0, 0, 0}, -1, -1, {}}, walls,
+                                  withVertexColours(surface("SampleHall.dds", {0.9f, 0.85f, 0.8f})));
+    Mesh roof = box({-11, -9, 9}, {11, 9, 11});
+    roof.colours.assign(roof.vertices.size(), {0.6f, 0.3f, 0.2f, 1});
+    const int32_t top = addShape(s, {"Roof", {0, 0, 0}, -1, -1, {}}, roof,
+                                 withVertexColours(surface("SampleHall.dds", {0.7f, 0.4f, 0.3f})));
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {hall, top};
+    s.set(root, nw::node(w, scene));
+    out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.nif", s.file({root})});
+    out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.dds", ddsTexture("DXT1", 64, 64, 2)});
+}
+
+void addFeature(ArtFiles& out)
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    std::vector<int32_t> trees;
+    // Each tree is a level-of-detail node: the full tree first, a single crossed quad as the far version.
+    for (int i = 0; i < 3; ++i) {
+        const nw::Vec3 at{float(i * 12 - 12), float((i * 7) % 5 * 3 - 6), 0};
+        const int32_t lod = s.reserve("NiLODNode");
+        const int32_t full = s.reserve("NiNode");
+        const int32_t trunk =
+            addShape(s, {"Trunk", {0, 0, 0}, -1, -1, {}}, box({-0.5f, -0.5f, 0}, {0.5f, 0.5f, 6}),
+                     surface("SampleForest.dds", {0.5f, 0.35f, 0.2f}));
+        Mesh leaves = crossedQuads(8, 8);
+        for (auto& v : leaves.vertices)
+            v[2] += 4;
+        const int32_t crown = addShape(s, {"Crown", {0, 0, 0}, -1, -1, {}}, leaves,
+                                       cutOut(surface("SampleForest.dds", {0.3f, 0.6f, 0.25f}), true));
+        nw::Node fullNode = namedNode("Tree" + std::to_string(i + 1));
+        fullNode.children = {trunk, crown};
+        s.set(full, nw::node(w, fullNode));
+        const int32_t far = addShape(s, {"TreeFar", {0, 0, 0}, -1, -1, {}}, crossedQuads(8, 12),
+                                     cutOut(surface("SampleForest.dds", {0.3f, 0.6f, 0.25f}), false));
+        const int32_t ranges = s.add("NiRangeLODData", nw::rangeLodData(w, 2));
+        nw::Node lodNode = namedNode("TreeLOD" + std::to_string(i + 1), at);
+        lodNode.children = {full, far};
+        s.set(lod, nw::switchNode(w, lodNode, true, 0, ranges));
+        trees.push_back(lod);
+    }
+    // A stump that towns clear away: its name marks it for hiding.
+    const int32_t cut =
+        addShape(s, {"TreeCut01", {12, 8, 0}, -1, -1, {}}, box({-0.6f, -0.6f, 0}, {0.6f, 0.6f, 1}),
+                 surface("SampleForest.dds", {0.5f, 0.35f, 0.2f}));
+    trees.push_back(cut);
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = trees;
+    s.set(root, nw::node(w, scene));
+    out.push_back({"Art/Terrain/Features/SampleForest/SampleForest.nif", s.file({root})});
+    out.push_back({"Art/Terrain/Features/SampleForest/SampleForest.dds", ddsTexture("DXT5", 64, 64, 3)});
+}
+
+void addSelectionRing(ArtFiles& out)
+{
+    const std::string folder = "Art/Units/Selection Effect/";
+    {
+        SceneBuilder s;
+        const nw::NifWriter& w = s.w();
+        const int32_t root = s.reserve("NiNode");
+        // The ring's texture turns slowly by a controller of its own, whatever clip plays.
+        const int32_t spin = s.reserve("NiTextureTransformController");
+        const int32_t spinInterp = s.reserve("NiFloatInterpolator");
+        const int32_t spinData = s.add("NiFloatData", nw::floatData(w, {1, {{0, 0}, {4, 2 * pi}}}));
+        s.set(spinInterp, nw::floatInterpolator(w, 0, spinData));
+        const int32_t ring =
+            addShape(s, {"Ring", {0, 0, 0}, -1, -1, {}}, annulus(60, 75, 32),
+                     glowing(surface("selection_ground.dds", {1, 1, 1}), {0.2f, 0.9f, 0.2f}, spin));
+        // The controller drives the ring's texturing property, which addShape adds second after the shape.
+        nw::InterpController c;
+        c.flags = 0x48;
+        c.stop = 4;
+        c.target = ring + 2;
+        c.interpolator = spinInterp;
+        c.operation = 2;
+        s.set(spin, nw::textureTransformController(w, c));
+        std::vector<int32_t> dots;
+        for (int i = 0; i < 4; ++i) {
+            const float a = float(i) * pi / 2;
+            dots.push_back(addShape(
+                s, {"Dot" + std::to_string(i), {67 * std::cos(a), 67 * std::sin(a), 0}, -1, -1, {}},
+                annulus(0, 5, 8), glowing(surface("selection_ground.dds", {1, 1, 1}), {1, 1, 1}, -1)));
+        }
+        const int32_t dotsNode = s.reserve("NiNode");
+        nw::Node d = namedNode("Dots");
+        d.children = dots;
+        s.set(dotsNode, nw::node(w, d));
+        nw::Node scene = namedNode("Scene Root");
+        scene.children = {ring, dotsNode};
+        s.set(root, nw::node(w, scene));
+        out.push_back({folder + "selection_ground.nif", s.file({root})});
+    }
+    out.push_back({folder + "selection_ground.dds", ddsTexture("DXT5", 64, 64, 4)});
+
+    // Each look is a colour on the ring, a pulse of its alpha and the dots shown or hidden.
+    struct Look
+    {
+        const char* file;
+        nw::Vec3 colour;
+        bool dots;
+        uint32_t id;
+    };
+    const Look looks[] = {
+        {"Selection_Default.kf", {0.8f, 0.8f, 0.8f}, true, 0},
+        {"Selection_NoDots.kf", {0.8f, 0.8f, 0.8f}, false, 1},
+        {"Selection_AllRed.kf", {0.9f, 0.15f, 0.1f}, true, 2},
+        {"Selection_AllYelo.kf", {0.9f, 0.85f, 0.1f}, true, 3},
+        {"Selection_AllGreen_Pulse.kf", {0.2f, 0.9f, 0.2f}, true, 4},
+    };
+    std::vector<nw::KfmSequence> sequences;
+    std::vector<uint32_t> ids;
+    for (const Look& l : looks)
+        ids.push_back(l.id);
+    for (const Look& l : looks) {
+        Clip clip{std::string(l.file).substr(0, std::string(l.file).size() - 3),
+                  0,
+                  1,
+                  0,
+                  {{0, "start"}, {1, "end"}},
+                  {}};
+        Channel colour;
+        colour.node = "Ring";
+        colour.kind = Channel::Emissive;
+        colour.colours = {{0, l.colour}, {1, l.colour}};
+        Channel alpha;
+        alpha.node = "Ring";
+        alpha.kind = Channel::Alpha;
+        alpha.floats = {{0, 1}, {0.5f, 0.6f}, {1, 1}};
+        Channel dots;
+        dots.node = "Dots";
+        dots.kind = Channel::Visibility;
+        dots.visibility = {{0, uint8_t(l.dots ? 1 : 0)}};
+        Channel scale;
+        scale.node = "Ring";
+        scale.scales = {{0, 1}, {0.5f, 1.05f}, {1, 1}};
+        clip.channels = {scale, colour, alpha, dots};
+        out.push_back({folder + l.file, kfFile({clip})});
+        sequences.push_back(kfmSequence(l.id, l.file, 0, ids));
+    }
+    out.push_back({folder + "selection_ground.kfm", kfmFile("selection_ground.nif", sequences)});
+}
+
+void addParticleEffect(ArtFiles& out)
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    const int32_t system = s.reserve("NiParticleSystem");
+    const int32_t emitterNode = s.reserve("NiNode");
+
+    const uint16_t capacity = 48;
+    nw::PSysData data;
+    data.vertexCount = capacity;
+    data.activeCount = 0;
+    data.radius = 12;
+    data.rotationSpeeds.assign(capacity, 0.5f);
+    const int32_t dataBlock = s.add("NiPSysData", nw::psysData(w, data));
+
+    // Modifiers in the order they run.
+    std::vector<int32_t> modifiers;
+    uint32_t order = 0;
+    auto modifier = [&](const std::string& name) {
+        nw::Modifier m;
+        m.name = name;
+        m.order = order++;
+        m.target = system;
+        return m;
+    };
+    nw::Emitter e;
+    static_cast<nw::Modifier&>(e) = modifier("FireEmitter");
+    e.speed = 6;
+    e.speedVariation = 2;
+    e.declinationVariation = 0.3f;
+    e.planarAngleVariation = pi;
+    e.colour = {1, 0.6f, 0.2f, 1};
+    e.radius = 1.5f;
+    e.radiusVariation = 0.5f;
+    e.lifeSpan = 1.6f;
+    e.lifeSpanVariation = 0.4f;
+    const int32_t emitter = s.add("NiPSysSphereEmitter", nw::psysSphereEmitter(w, e, emitterNode, 3));
+    modifiers.push_back(emitter);
+    modifiers.push_back(
+        s.add("NiPSysAgeDeathModifier", nw::psysAgeDeathModifier(w, modifier("Death"), false, -1)));
+    nw::Gravity lift;
+    lift.object = emitterNode;
+    lift.axis = {0, 0, 1};
+    lift.strength = 4;
+    modifiers.push_back(s.add("NiPSysGravityModifier", nw::psysGravityModifier(w, modifier("Lift"), lift)));
+    modifiers.push_back(s.add("NiPSysPositionModifier", nw::psysPositionModifier(w, modifier("Position"))));
+    modifiers.push_back(
+        s.add("NiPSysGrowFadeModifier", nw::psysGrowFadeModifier(w, modifier("GrowFade"), 0.2f, 0, 0.6f, 0)));
+    const int32_t colours =
+        s.add("NiColorData", nw::colorData(w, {1, {{0, {1, 0.8f, 0.3f, 1}}, {1, {0.4f, 0.1f, 0.05f, 0}}}}));
+    modifiers.push_back(s.add("NiPSysColorModifier", nw::psysColorModifier(w, modifier("Colour"), colours)));
+    nw::Rotation spin;
+    spin.speed = 1;
+    spin.speedVariation = 0.5f;
+    spin.randomSign = true;
+    modifiers.push_back(s.add("NiPSysRotationModifier", nw::psysRotationModifier(w, modifier("Spin"), spin)));
+    modifiers.push_back(
+        s.add("NiPSysBoundUpdateModifier", nw::psysBoundUpdateModifier(w, modifier("Bounds"), 0)));
+
+    // Controllers: the emitter's birth rate and active keys, the lift's strength, then the update.
+    const int32_t emitterCtlr = s.reserve("NiPSysEmitterCtlr");
+    const int32_t gravityCtlr = s.reserve("NiPSysGravityStrengthCtlr");
+    const int32_t update = s.reserve("NiPSysUpdateCtlr");
+    const int32_t birthRate = s.reserve("NiFloatInterpolator");
+    const int32_t rateKeys = s.add("NiFloatData", nw::floatData(w, {1, {{0, 30}, {1, 20}, {2, 30}}}));
+    s.set(birthRate, nw::floatInterpolator(w, 30, rateKeys));
+    const int32_t active = s.reserve("NiBoolInterpolator");
+    const int32_t activeKeys = s.add("NiBoolData", nw::boolData(w, {5, {{0, 1}}}));
+    s.set(active, nw::boolInterpolator(w, true, activeKeys));
+    const int32_t strength = s.add("NiFloatInterpolator", nw::floatInterpolator(w, 4, -1));
+    nw::PSysController ec;
+    ec.next = gravityCtlr;
+    ec.flags = 0x48;
+    ec.stop = 2;
+    ec.target = system;
+    ec.interpolator = birthRate;
+    ec.modifierName = "FireEmitter";
+    s.set(emitterCtlr, nw::psysEmitterController(w, ec, active));
+    nw::PSysController gc = ec;
+    gc.next = update;
+    gc.interpolator = strength;
+    gc.modifierName = "Lift";
+    s.set(gravityCtlr, nw::psysModifierController(w, gc, -1));
+    nw::TimeController uc;
+    uc.flags = 0x48;
+    uc.stop = 2;
+    uc.target = system;
+    s.set(update, nw::psysUpdateController(w, uc));
+
+    nw::Geometry g;
+    g.name = "Fire";
+    g.data = dataBlock;
+    g.controller = emitterCtlr;
+    nw::SourceTexture tex;
+    tex.fileName = "SampleFire.dds";
+    const int32_t source = s.add("NiSourceTexture", nw::sourceTexture(w, tex));
+    nw::TexturingProperty texturing;
+    texturing.slots[0] = nw::TexDesc{};
+    texturing.slots[0]->source = source;
+    g.properties = {s.add("NiTexturingProperty", nw::texturingProperty(w, texturing)),
+                    s.add("NiAlphaProperty", nw::alphaProperty(w, {}, 0x0029, 0)), // additive
+                    s.add("NiZBufferProperty", nw::zBufferProperty(w, {}, 1, 3)),
+                    s.add("NiVertexColorProperty", nw::vertexColorProperty(w, {}, 0, 2, 0))};
+    s.set(system, nw::particleSystem(w, g, true, modifiers));
+    s.set(emitterNode, nw::node(w, namedNode("FireEmitterNode", {0, 0, 2})));
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {system, emitterNode};
+    s.set(root, nw::node(w, scene));
+    out.push_back({"Art/Effects/SampleFire/SampleFire.nif", s.file({root})});
+    out.push_back({"Art/Effects/SampleFire/SampleFire.dds", ddsTexture("DXT5", 32, 32, 5)});
+}
+
+namespace {
+
+Bytes leaderModel()
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    const int32_t manager = s.reserve("NiControllerManager");
+    const int32_t multi = s.reserve("NiMultiTargetTransformController");
+    const int32_t palette = s.reserve("NiDefaultAVObjectPalette");
+    const int32_t headNode = s.reserve("NiNode");
+    const int32_t jaw = s.reserve("NiNode");
+    const int32_t camera = s.reserve("NiCamera");
+    const int32_t key = s.reserve("NiDirectionalLight");
+    const int32_t fill = s.reserve("NiAmbientLight");
+
+    // The face: a head whose two morph targets (a smile and a frown) a morpher blends.
+    Mesh head = sphere({0, 0, 0}, 10, 10, 16);
+    const int32_t morpher = s.reserve("NiGeomMorpherController");
+    const int32_t face = addShape(s, {"Face", {0, 0, 0}, -1, morpher, {}}, head,
+                                  surface("SampleLeader.dds", {1, 0.9f, 0.85f}));
+    nw::MorphData morphs;
+    morphs.vertexCount = uint32_t(head.vertices.size());
+    for (const char* name : {"Base", "Smile", "Frown"}) {
+        nw::MorphData::Morph m;
+        m.frameName = name;
+        for (const auto& v : head.vertices) {
+            const float lift =
+                std::string(name) == "Base" ? 0.0f : (std::string(name) == "Smile" ? 0.6f : -0.6f);
+            m.vectors.push_back({0, 0, v[2] < -3 && std::abs(v[0]) > 3 ? lift : 0.0f});
+        }
+        morphs.morphs.push_back(m);
+    }
+    const int32_t morphData = s.add("NiMorphData", nw::morphData(w, morphs));
+    std::vector<int32_t> weights;
+    for (float weight : {1.0f, 0.0f, 0.0f}) {
+        const int32_t interp = s.reserve("NiFloatInterpolator");
+        const int32_t keys = s.add("NiFloatData", nw::floatData(w, {1, {{0, weight}, {2, weight}}}));
+        s.set(interp, nw::floatInterpolator(w, weight, keys));
+        weights.push_back(interp);
+    }
+    nw::GeomMorpherController mc;
+    mc.flags = 0x48;
+    mc.stop = 2;
+    mc.target = face;
+    mc.data = morphData;
+    mc.alwaysUpdate = 1;
+    mc.interpolators = weights;
+    s.set(morpher, nw::geomMorpherController(w, mc));
+
+    nw::Node h = namedNode("Head", {0, 0, 30});
+    h.children = {face, jaw};
+    s.set(headNode, nw::node(w, h));
+    s.set(jaw, nw::node(w, namedNode("Jaw", {0, -2, -7})));
+
+    // The camera looks along +y from in front of the face; its node's x axis is the view direction.
+    nw::Camera cam;
+    cam.name = "LeaderCamera";
+    cam.translation = {0, -60, 30};
+    cam.rotation = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+    cam.left = -0.3f;
+    cam.right = 0.3f;
+    cam.top = 0.4f;
+    cam.bottom = -0.4f;
+    cam.nearPlane = 1;
+    cam.farPlane = 400;
+    cam.scene = root;
+    s.set(camera, nw::camera(w, cam));
+    nw::Light keyLight;
+    keyLight.name = "Key_Diffuse";
+    keyLight.translation = {40, -40, 60};
+    keyLight.diffuse = {1, 0.95f, 0.85f};
+    keyLight.affectedNodes = {root};
+    s.set(key, nw::ambientLight(w, keyLight));
+    nw::Light ambient;
+    ambient.name = "Ambient";
+    ambient.dimmer = 0.8f;
+    ambient.ambient = ambient.diffuse = {0.45f, 0.45f, 0.5f};
+    s.set(fill, nw::ambientLight(w, ambient));
+
+    // The manager owns no sequences here (they come from KF files) but names the animated objects.
+    nw::TimeController t;
+    t.next = multi;
+    t.flags = 0x48;
+    t.target = root;
+    s.set(manager, nw::controllerManager(w, t, false, {}, palette));
+    nw::TimeController mt;
+    mt.flags = 0x48;
+    mt.target = root;
+    s.set(multi, nw::multiTargetTransformController(w, mt, {headNode, jaw}));
+    s.set(palette,
+          nw::defaultAVObjectPalette(
+              w, root, {{"Scene Root", root}, {"Head", headNode}, {"Jaw", jaw}, {"LeaderCamera", camera}}));
+
+    nw::Node scene = namedNode("Scene Root");
+    scene.controller = manager;
+    scene.children = {headNode, camera, key, fill};
+    scene.effects = {key, fill};
+    s.set(root, nw::node(w, scene));
+    return s.file({root});
+}
+
+Bytes backgroundModel()
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    const int32_t uv = s.reserve("NiUVController");
+    const int32_t uvData =
+        s.add("NiUVData", nw::uvData(w, {nw::KeyList<float>{1, {{0, 0}, {10, 1}}}, nw::KeyList<float>{},
+                                         nw::KeyList<float>{}, nw::KeyList<float>{}}));
+    Mesh wall = box({-80, 40, -10}, {80, 42, 90});
+    const int32_t backdrop = addShape(s, {"Backdrop", {0, 0, 0}, -1, uv, {}}, wall,
+                                      lit(surface("Background.tga", {1, 1, 1}), {0.3f, 0.3f, 0.3f}));
+    nw::InterpController c;
+    c.flags = 0x48;
+    c.stop = 10;
+    c.target = backdrop;
+    c.data = uvData;
+    s.set(uv, nw::uvController(w, c));
+
+    nw::SourceTexture glowSource;
+    glowSource.fileName = "Background.tga";
+    const int32_t glowTexture = s.add("NiSourceTexture", nw::sourceTexture(w, glowSource));
+    nw::TextureEffect glow;
+    glow.name = "WindowGlow";
+    glow.translation = {0, 0, 80};
+    glow.affectedNodes = {backdrop};
+    glow.textureType = 3;
+    glow.source = glowTexture;
+    const int32_t effect = s.add("NiTextureEffect", nw::textureEffect(w, glow));
+    nw::PointLight candle;
+    candle.name = "Candle";
+    candle.translation = {-30, 20, 10};
+    candle.diffuse = {1, 0.7f, 0.4f};
+    candle.linear = 0.02f;
+    const int32_t point = s.add("NiPointLight", nw::pointLight(w, candle));
+    nw::PointLight spot = candle;
+    spot.name = "Spot";
+    spot.translation = {0, -20, 80};
+    spot.cutoff = 0.6f;
+    spot.exponent = 2;
+    const int32_t spotLight = s.add("NiSpotLight", nw::spotLight(w, spot));
+
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {backdrop, effect, point, spotLight};
+    scene.effects = {effect, point, spotLight};
+    s.set(root, nw::node(w, scene));
+    return s.file({root});
+}
+
+Clip leaderClip(const std::string& name, float length, uint32_t cycle, float nod, float jawOpen)
+{
+    Clip clip{name, 0, length, cycle, {{0, "start"}, {length, "end"}}, {}};
+    Channel head;
+    head.node = "Head";
+    head.rotations = {{0, turnX(0)}, {length / 2, turnX(nod)}, {length, turnX(0)}};
+    head.translations = {{0, {0, 0, 30}}};
+    Channel jaw;
+    jaw.node = "Jaw";
+    jaw.rotations = {{0, turnX(0)}, {length / 3, turnX(jawOpen)}, {length, turnX(0)}};
+    jaw.translations = {{0, {0, -2, -7}}};
+    clip.channels = {head, jaw};
+    return clip;
+}
+
+} // namespace
+
+void addLeaderhead(ArtFiles& out)
+{
+    const std::string folder = "Art/Leaderheads/SampleLeader/";
+    out.push_back({folder + "SampleLeader.nif", leaderModel()});
+    out.push_back({folder + "SampleLeader.dds", ddsTexture("DXT1", 128, 128, 6)});
+    out.push_back({folder + "SampleLeader_Background.nif", backgroundModel()});
+    out.push_back({folder + "Background.tga", tgaTexture(128, 64, 35, true)});
+
+    // Sequence 0 greets; 1 to 5 are the idles of the attitudes 4 down to 0; 6 and 7 are gestures.
+    out.push_back({folder + "SampleLeader_Greeting.kf", kfFile({leaderClip("Greeting", 2, 2, 0.3f, 0.2f)})});
+    std::vector<Clip> idles;
+    for (int i = 1; i <= 5; ++i)
+        idles.push_back(leaderClip("Idle" + std::to_string(i), 3, 0, 0.02f * float(i), 0.05f));
+    out.push_back({folder + "SampleLeader_Idles.kf", kfFile(idles)});
+    out.push_back(
+        {folder + "SampleLeader_Gestures.kf",
+         kfFile({leaderClip("Agree", 1.5f, 2, 0.4f, 0.1f), leaderClip("Refuse", 1.5f, 2, -0.4f, 0.3f)})});
+    std::vector<uint32_t> ids = {0, 1, 2, 3, 4, 5, 6, 7};
+    std::vector<nw::KfmSequence> sequences = {kfmSequence(0, "SampleLeader_Greeting.kf", 0, {})};
+    for (uint32_t i = 1; i <= 5; ++i)
+        sequences.push_back(kfmSequence(i, "SampleLeader_Idles.kf", i - 1, ids));
+    sequences.push_back(kfmSequence(6, "SampleLeader_Gestures.kf", 0, {}));
+    sequences.push_back(kfmSequence(7, "SampleLeader_Gestures.kf", 1, {}));
+    out.push_back({folder + "SampleLeader.kfm", kfmFile("SampleLeader.nif", sequences)});
+
+    Clip dusk{"Dusk", 0, 10, 0, {{0, "start"}, {10, "end"}}, {}};
+    Channel light;
+    light.node = "Backdrop";
+    light.kind = Channel::Emissive;
+    light.colours = {{0, {0.3f, 0.3f, 0.3f}}, {5, {0.2f, 0.15f, 0.25f}}, {10, {0.3f, 0.3f, 0.3f}}};
+    dusk.channels = {light};
+    out.push_back({folder + "SampleLeader_Background.kf", kfFile({dusk})});
+    out.push_back(
+        {folder + "SampleLeader_Background.kfm",
+         kfmFile("SampleLeader_Background.nif", {kfmSequence(0, "SampleLeader_Background.kf", 0, {})})});
+}
+
+} // namespace vrn::sampledata
