@@ -4,8 +4,7 @@
 // list {table pointer, count, head, tail}; node {table pointer, data, next, previous}.
 #include "GkTypes.h"
 
-template <typename T>
-class CLLNode
+template <typename T> class CLLNode
 {
 public:
     explicit CLLNode(const T& data) : m_data(data) {}
@@ -16,8 +15,7 @@ public:
     CLLNode* m_pPrev = nullptr;
 };
 
-template <typename T>
-class CLinkList
+template <typename T> class CLinkList
 {
 public:
     CLinkList() = default;

@@ -57,8 +57,7 @@ protected:
 };
 
 class GkPlotBuilder : public GkEntity
-{
-};
+{};
 
 // Root slot 7: the entity slots 0-25, then 26-28.
 class GkDLLPlotBuilderIFaceBase : public GkDLLEntityIFaceBase
@@ -76,21 +75,20 @@ protected:
 };
 
 class GkFlagEntity : public GkEntity
-{
-};
+{};
 
 // Root slot 11: the entity slots 0-25, then 26-33.
 class GkDLLFlagEntityIFaceBase : public GkDLLEntityIFaceBase
 {
 public:
-    virtual GkFlagEntity* create(PlayerTypes player) = 0;     // 26
-    virtual int getPlayer(GkFlagEntity* flag) = 0;            // 27
-    virtual GkPlot* getPlot(GkFlagEntity* flag) = 0;          // 28
-    virtual void reserved29() = 0;                            // 29
-    virtual void reserved30() = 0;                            // 30
-    virtual void reserved31() = 0;                            // 31
-    virtual void destroy(GkEntity* entity, bool flag) = 0;    // 32
-    virtual void reserved33() = 0;                            // 33
+    virtual GkFlagEntity* create(PlayerTypes player) = 0;  // 26
+    virtual int getPlayer(GkFlagEntity* flag) = 0;         // 27
+    virtual GkPlot* getPlot(GkFlagEntity* flag) = 0;       // 28
+    virtual void reserved29() = 0;                         // 29
+    virtual void reserved30() = 0;                         // 30
+    virtual void reserved31() = 0;                         // 31
+    virtual void destroy(GkEntity* entity, bool flag) = 0; // 32
+    virtual void reserved33() = 0;                         // 33
 
 protected:
     GkDLLFlagEntityIFaceBase() = default;

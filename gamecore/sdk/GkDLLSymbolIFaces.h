@@ -7,39 +7,34 @@
 #include <string>
 
 class GkSymbol
-{
-};
+{};
 
 class GkFeature : public GkSymbol
-{
-};
+{};
 
 class GkRoute : public GkSymbol
-{
-};
+{};
 
 class GkRiver : public GkRoute
-{
-};
+{};
 
 class GkIniParser
-{
-};
+{};
 
 class GkDLLSymbolIFaceBase
 {
 public:
-    virtual void reserved0() = 0;                          // 0
-    virtual GkSymbol* createSymbol() = 0;                  // 1
+    virtual void reserved0() = 0;                            // 0
+    virtual GkSymbol* createSymbol() = 0;                    // 1
     virtual void reserved2(GkSymbol* symbol, bool flag) = 0; // 2
-    virtual void reserved3() = 0;                          // 3
-    virtual void reserved4() = 0;                          // 4
+    virtual void reserved3() = 0;                            // 3
+    virtual void reserved4() = 0;                            // 4
     virtual void reserved5(GkSymbol* symbol, bool flag) = 0; // 5
-    virtual bool IsHidden(GkSymbol* symbol) = 0;           // 6
-    virtual void reserved7(GkSymbol* symbol) = 0;          // 7
-    virtual int getID(GkSymbol* symbol) = 0;               // 8
-    virtual int getSymbol(GkSymbol* symbol) = 0;           // 9
-    virtual void reserved10() = 0;                         // 10
+    virtual bool IsHidden(GkSymbol* symbol) = 0;             // 6
+    virtual void reserved7(GkSymbol* symbol) = 0;            // 7
+    virtual int getID(GkSymbol* symbol) = 0;                 // 8
+    virtual int getSymbol(GkSymbol* symbol) = 0;             // 9
+    virtual void reserved10() = 0;                           // 10
 
 protected:
     GkDLLSymbolIFaceBase() = default;
@@ -51,13 +46,13 @@ protected:
 class GkDLLIniParserIFaceBase
 {
 public:
-    virtual GkIniParser* create(const char* file) = 0;                                  // 0
-    virtual void destroy(GkIniParser*& parser) = 0;                                     // 1
-    virtual bool SetGroupKey(GkIniParser* parser, const char* group) = 0;               // 2
-    virtual bool GetKeyValue(GkIniParser* parser, const char* key, bool* value) = 0;    // 3
-    virtual bool GetKeyValue(GkIniParser* parser, const char* key, short* value) = 0;   // 4
-    virtual bool GetKeyValue(GkIniParser* parser, const char* key, int* value) = 0;     // 5
-    virtual bool GetKeyValue(GkIniParser* parser, const char* key, float* value) = 0;   // 6
+    virtual GkIniParser* create(const char* file) = 0;                                      // 0
+    virtual void destroy(GkIniParser*& parser) = 0;                                         // 1
+    virtual bool SetGroupKey(GkIniParser* parser, const char* group) = 0;                   // 2
+    virtual bool GetKeyValue(GkIniParser* parser, const char* key, bool* value) = 0;        // 3
+    virtual bool GetKeyValue(GkIniParser* parser, const char* key, short* value) = 0;       // 4
+    virtual bool GetKeyValue(GkIniParser* parser, const char* key, int* value) = 0;         // 5
+    virtual bool GetKeyValue(GkIniParser* parser, const char* key, float* value) = 0;       // 6
     virtual bool GetKeyValue(GkIniParser* parser, const char* key, std::string& value) = 0; // 7
 
 protected:
@@ -70,18 +65,18 @@ protected:
 class GkDLLFeatureIFaceBase
 {
 public:
-    virtual GkFeature* createFeature() = 0;                       // 0
-    virtual void reserved1() = 0;                                 // 1
-    virtual GkFeature* getFeature(GkPlot* plot) = 0;              // 2
-    virtual void reserved3() = 0;                                 // 3
-    virtual void reserved4() = 0;                                 // 4
-    virtual void reserved5() = 0;                                 // 5
+    virtual GkFeature* createFeature() = 0;                         // 0
+    virtual void reserved1() = 0;                                   // 1
+    virtual GkFeature* getFeature(GkPlot* plot) = 0;                // 2
+    virtual void reserved3() = 0;                                   // 3
+    virtual void reserved4() = 0;                                   // 4
+    virtual void reserved5() = 0;                                   // 5
     virtual std::string pickDummyTag(int feature, int variety) = 0; // 6
-    virtual void reserved7() = 0;                                 // 7
-    virtual void reserved8(GkFeature* feature, bool flag) = 0;    // 8: symbol slot 2
-    virtual void reserved9(GkFeature* feature, bool flag) = 0;    // 9: symbol slot 5
-    virtual bool IsHidden(GkFeature* feature) = 0;                // 10: symbol slot 6
-    virtual void reserved11(GkFeature* feature) = 0;              // 11: symbol slot 7
+    virtual void reserved7() = 0;                                   // 7
+    virtual void reserved8(GkFeature* feature, bool flag) = 0;      // 8: symbol slot 2
+    virtual void reserved9(GkFeature* feature, bool flag) = 0;      // 9: symbol slot 5
+    virtual bool IsHidden(GkFeature* feature) = 0;                  // 10: symbol slot 6
+    virtual void reserved11(GkFeature* feature) = 0;                // 11: symbol slot 7
 
 protected:
     GkDLLFeatureIFaceBase() = default;
@@ -93,15 +88,15 @@ protected:
 class GkDLLRouteIFaceBase
 {
 public:
-    virtual GkRoute* createRoute() = 0;                       // 0
-    virtual void reserved1() = 0;                             // 1
-    virtual GkRoute* getRoute(GkPlot* plot) = 0;              // 2
-    virtual void reserved3(GkRoute* route, bool flag) = 0;    // 3: symbol slot 2
-    virtual void reserved4(GkRoute* route, bool flag) = 0;    // 4: symbol slot 5
-    virtual bool IsHidden(GkRoute* route) = 0;                // 5: symbol slot 6
-    virtual void reserved6(GkRoute* route) = 0;               // 6: symbol slot 7
-    virtual int getConnectionMask(GkRoute* route) = 0;        // 7
-    virtual void reserved8() = 0;                             // 8
+    virtual GkRoute* createRoute() = 0;                    // 0
+    virtual void reserved1() = 0;                          // 1
+    virtual GkRoute* getRoute(GkPlot* plot) = 0;           // 2
+    virtual void reserved3(GkRoute* route, bool flag) = 0; // 3: symbol slot 2
+    virtual void reserved4(GkRoute* route, bool flag) = 0; // 4: symbol slot 5
+    virtual bool IsHidden(GkRoute* route) = 0;             // 5: symbol slot 6
+    virtual void reserved6(GkRoute* route) = 0;            // 6: symbol slot 7
+    virtual int getConnectionMask(GkRoute* route) = 0;     // 7
+    virtual void reserved8() = 0;                          // 8
 
 protected:
     GkDLLRouteIFaceBase() = default;

@@ -51,25 +51,25 @@ using GkAStarNotifyFunc = int (*)(GkPathNode* parent, GkPathNode* node, int kind
 class GkDLLZAStarIFaceBase
 {
 public:
-    virtual GkAStarState* createState() = 0;                                               // 0
-    virtual void destroyState(GkAStarState** state) = 0;                                   // 1
+    virtual GkAStarState* createState() = 0;             // 0
+    virtual void destroyState(GkAStarState** state) = 0; // 1
     virtual bool generatePath(GkAStarState* state, int startX, int startY, int destX, int destY,
-                              bool orthogonalOnly, int info, bool reuse) = 0;              // 2
+                              bool orthogonalOnly, int info, bool reuse) = 0; // 2
     virtual void initialize(GkAStarState* state, int width, int height, bool wrapX, bool wrapY,
                             GkAStarDestValidFunc destValid, GkAStarHeuristicFunc heuristic,
                             GkAStarStepFunc stepCost, GkAStarStepFunc stepValid,
                             GkAStarNotifyFunc notifyChild, GkAStarNotifyFunc notifyList,
-                            const void* data) = 0;                                         // 3
-    virtual void setData(GkAStarState* state, const void* data) = 0;                       // 4
-    virtual GkPathNode* getLastNode(GkAStarState* state) = 0;                              // 5
-    virtual bool isStartPlot(GkAStarState* state, int x, int y) = 0;                       // 6
-    virtual bool isDestinationPlot(GkAStarState* state, int x, int y) = 0;                 // 7
-    virtual int getStartX(GkAStarState* state) = 0;                                        // 8
-    virtual int getStartY(GkAStarState* state) = 0;                                        // 9
-    virtual int getDestinationX(GkAStarState* state) = 0;                                  // 10
-    virtual int getDestinationY(GkAStarState* state) = 0;                                  // 11
-    virtual int getInfo(GkAStarState* state) = 0;                                          // 12
-    virtual void forceReset(GkAStarState* state) = 0;                                      // 13
+                            const void* data) = 0;                         // 3
+    virtual void setData(GkAStarState* state, const void* data) = 0;       // 4
+    virtual GkPathNode* getLastNode(GkAStarState* state) = 0;              // 5
+    virtual bool isStartPlot(GkAStarState* state, int x, int y) = 0;       // 6
+    virtual bool isDestinationPlot(GkAStarState* state, int x, int y) = 0; // 7
+    virtual int getStartX(GkAStarState* state) = 0;                        // 8
+    virtual int getStartY(GkAStarState* state) = 0;                        // 9
+    virtual int getDestinationX(GkAStarState* state) = 0;                  // 10
+    virtual int getDestinationY(GkAStarState* state) = 0;                  // 11
+    virtual int getInfo(GkAStarState* state) = 0;                          // 12
+    virtual void forceReset(GkAStarState* state) = 0;                      // 13
 
 protected:
     GkDLLZAStarIFaceBase() = default;

@@ -12,8 +12,8 @@ public:
     GkFractal();
     virtual ~GkFractal();
 
-    void fracInit(int width, int height, int grain, GkRandom& random, int flags, GkFractal* rifts,
-                  int xExp, int yExp);
+    void fracInit(int width, int height, int grain, GkRandom& random, int flags, GkFractal* rifts, int xExp,
+                  int yExp);
     void fracInitHinted(int width, int height, int grain, GkRandom& random, const int* hints,
                         std::size_t hintCount, int flags, GkFractal* rifts, int xExp, int yExp);
     int getHeight(int x, int y);

@@ -11,9 +11,9 @@
 class GkGame
 {
 public:
-    virtual void reset();                          // table entry 0
-    virtual void read(ZDataStreamBase* stream);    // table entry 1
-    virtual void write(ZDataStreamBase* stream);   // table entry 2
+    virtual void reset();                        // table entry 0
+    virtual void read(ZDataStreamBase* stream);  // table entry 1
+    virtual void write(ZDataStreamBase* stream); // table entry 2
 
     void init(int handicap);
     void initDiplomacy();
@@ -78,7 +78,8 @@ public:
 struct GkDiploCommentArg
 {
     const void* name = nullptr;
-    union {
+    union
+    {
         std::uint32_t u32;
         float f32;
         double f64;

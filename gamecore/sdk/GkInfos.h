@@ -66,8 +66,7 @@ public:
 };
 
 class GkEraInfo : public GkInfoBase
-{
-};
+{};
 
 class GkMissionInfo : public GkInfoBase
 {
@@ -84,8 +83,7 @@ public:
 };
 
 class GkEffectInfo : public GkInfoBase
-{
-};
+{};
 
 class GkColorInfo : public GkInfoBase
 {
@@ -221,12 +219,10 @@ public:
 };
 
 class GkArtInfoImprovement : public GkArtInfoAsset
-{
-};
+{};
 
 class GkArtInfoBonus : public GkArtInfoAsset
-{
-};
+{};
 
 // Tile numbers (counted from 1) and rotations in degrees of one corner mask's blend.
 using GkBlendList = std::vector<std::pair<int, int>>;

@@ -12,9 +12,9 @@
 class GkInitCore
 {
 public:
-    virtual void reset();                          // table entry 0
-    virtual void read(ZDataStreamBase* stream);    // table entry 1
-    virtual void write(ZDataStreamBase* stream);   // table entry 2
+    virtual void reset();                        // table entry 0
+    virtual void read(ZDataStreamBase* stream);  // table entry 1
+    virtual void write(ZDataStreamBase* stream); // table entry 2
 
     void init(int gameMode);
     void setType(int type);
@@ -45,25 +45,25 @@ public:
     std::wstring getCivShortDesc(int player, unsigned form) const;
 
     // Fields the engine reads and writes directly; their byte offsets are fixed.
-    std::int32_t m_gameType = 0;                 // 8
+    std::int32_t m_gameType = 0; // 8
     std::int32_t m_coreFieldsA[34] = {};
-    std::int32_t m_worldSize = -1;               // 148
-    std::int32_t m_climate = -1;                 // 152
-    std::int32_t m_seaLevel = -1;                // 156
-    std::int32_t m_era = -1;                     // 160
-    std::int32_t m_gameSpeed = -1;               // 164
-    std::int32_t m_turnTimer = -1;               // 168
-    std::int32_t m_calendar = -1;                // 172
+    std::int32_t m_worldSize = -1; // 148
+    std::int32_t m_climate = -1;   // 152
+    std::int32_t m_seaLevel = -1;  // 156
+    std::int32_t m_era = -1;       // 160
+    std::int32_t m_gameSpeed = -1; // 164
+    std::int32_t m_turnTimer = -1; // 168
+    std::int32_t m_calendar = -1;  // 172
     std::int32_t m_coreFieldsB[16] = {};
-    std::int32_t m_scenarioValue240 = 0;         // 240
-    std::int32_t m_scenarioValue244 = 0;         // 244
+    std::int32_t m_scenarioValue240 = 0; // 240
+    std::int32_t m_scenarioValue244 = 0; // 244
     std::int32_t m_coreField248 = 0;
-    std::int32_t m_scenarioValue252 = 0;         // 252
-    std::int32_t m_scenarioValue256 = 0;         // 256
-    std::int32_t m_scenarioValue260 = 0;         // 260
-    std::int32_t m_syncRandSeed = 0;             // 264
-    std::int32_t m_mapRandSeed = 0;              // 268
-    std::int32_t m_activePlayer = -1;            // 272
+    std::int32_t m_scenarioValue252 = 0; // 252
+    std::int32_t m_scenarioValue256 = 0; // 256
+    std::int32_t m_scenarioValue260 = 0; // 260
+    std::int32_t m_syncRandSeed = 0;     // 264
+    std::int32_t m_mapRandSeed = 0;      // 268
+    std::int32_t m_activePlayer = -1;    // 272
 
     // The rest belongs to the game core; the engine reads none of it.
     std::wstring m_mapScriptName;

@@ -12,9 +12,9 @@
 class GkMap
 {
 public:
-    virtual void reset();                          // table entry 0
-    virtual void read(ZDataStreamBase* stream);    // table entry 1
-    virtual void write(ZDataStreamBase* stream);   // table entry 2
+    virtual void reset();                        // table entry 0
+    virtual void read(ZDataStreamBase* stream);  // table entry 1
+    virtual void write(ZDataStreamBase* stream); // table entry 2
 
     // Null for a map-script game: the core sizes the map itself.
     void init(GkMapInitData* initData);

@@ -13,7 +13,7 @@
 class GkPlayer
 {
 public:
-    virtual ~GkPlayer();                           // table entries 0 and 1
+    virtual ~GkPlayer(); // table entries 0 and 1
     virtual void tableEntry02() {}
     virtual void tableEntry03() {}
     virtual void tableEntry04() {}
@@ -83,8 +83,8 @@ public:
     virtual void tableEntry61() {}
     virtual void tableEntry62() {}
     virtual void tableEntry63() {}
-    virtual void read(ZDataStreamBase* stream);    // 64
-    virtual void write(ZDataStreamBase* stream);   // 65
+    virtual void read(ZDataStreamBase* stream);  // 64
+    virtual void write(ZDataStreamBase* stream); // 65
 
     void init(int player);
     bool isAlive() const;
@@ -150,7 +150,7 @@ public:
 class GkTeam
 {
 public:
-    virtual ~GkTeam();                             // table entries 0 and 1
+    virtual ~GkTeam(); // table entries 0 and 1
     virtual void tableEntry02() {}
     virtual void tableEntry03() {}
     virtual void tableEntry04() {}
@@ -182,8 +182,8 @@ public:
     virtual void tableEntry30() {}
     virtual void tableEntry31() {}
     virtual void tableEntry32() {}
-    virtual void read(ZDataStreamBase* stream);    // 33
-    virtual void write(ZDataStreamBase* stream);   // 34
+    virtual void read(ZDataStreamBase* stream);  // 33
+    virtual void write(ZDataStreamBase* stream); // 34
 
     void init(int team);
 };

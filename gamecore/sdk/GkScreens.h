@@ -62,8 +62,7 @@ public:
 class GkPopupInfo
 {
 public:
-    GkPopupInfo(int buttonPopupType, int data1, int data2, int data3, int flags, bool option1,
-                bool option2);
+    GkPopupInfo(int buttonPopupType, int data1, int data2, int data3, int flags, bool option1, bool option2);
     virtual ~GkPopupInfo();
     GkPopupInfo(const GkPopupInfo&) = delete;
     GkPopupInfo& operator=(const GkPopupInfo&) = delete;
@@ -106,9 +105,9 @@ struct GkPopupReturn
     std::vector<int> checkBoxMasks;      // one bit mask per group
     std::vector<std::wstring> editTexts; // one per edit field
     std::vector<int> unusedA;
-    std::vector<int> radioButtons1;      // category 1
-    std::vector<int> radioButtons2;      // category 2
-    std::vector<int> buttonClicked;      // one element: the clicked button
+    std::vector<int> radioButtons1; // category 1
+    std::vector<int> radioButtons2; // category 2
+    std::vector<int> buttonClicked; // one element: the clicked button
     std::vector<int> unusedB;
 };
 static_assert(sizeof(GkPopupReturn) == 192);
@@ -121,12 +120,12 @@ public:
     // Describes the popup through the interface's popup slots and asks for it to be shown.
     bool launchButtonPopup(GkPopup* popup, GkPopupInfo& info);
 
-    virtual void tableEntry0();                                                              // 0
+    virtual void tableEntry0(); // 0
     // Applies the answer.
-    virtual void OnOkClicked(GkPopup* popup, GkPopupReturn* answer, GkPopupInfo& info);     // 1
-    virtual void tableEntry2();                                                              // 2
+    virtual void OnOkClicked(GkPopup* popup, GkPopupReturn* answer, GkPopupInfo& info); // 1
+    virtual void tableEntry2();                                                         // 2
     // Runs each time the popup is shown; may mark it done.
-    virtual void OnFocus(GkPopup* popup, GkPopupInfo& info);                                 // 3
+    virtual void OnFocus(GkPopup* popup, GkPopupInfo& info); // 3
 
 protected:
     GkDLLButtonPopup() = default;

@@ -7,9 +7,9 @@
 
 // Pins a byte offset that the other side reads directly. Several such records are polymorphic, for which
 // offsetof is only conditionally supported; g++ computes it for every class without virtual bases.
-#define GK_ASSERT_OFFSET(type, member, offset)                                                             \
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")                \
-        static_assert(offsetof(type, member) == (offset), #type "::" #member " must stay at byte " #offset); \
+#define GK_ASSERT_OFFSET(type, member, offset)                                                               \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") static_assert(   \
+        offsetof(type, member) == (offset), #type "::" #member " must stay at byte " #offset);               \
     _Pragma("GCC diagnostic pop")
 
 // Game indices. The engine hard-codes a few of them (19 players, 18 civilization players, -1 for none).

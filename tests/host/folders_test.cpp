@@ -39,8 +39,7 @@ TEST_F(StoreLibraryTest, TheClientFolderIsSearchedBeforeItsLibraries)
     const fs::path library = home.makeFolder("games");
     makeGame(library);
     home.write(".steam/steam/steamapps/libraryfolders.vdf",
-                   "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + library.string() +
-                       "\"\n\t}\n}\n");
+               "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"" + library.string() + "\"\n\t}\n}\n");
     EXPECT_EQ(findGameFolder(), library / "steamapps" / "common" / "Tarq Iron Vale");
 
     const fs::path inClient = makeGame(client);

@@ -130,7 +130,8 @@ TEST(NifBlockTable, ListsEveryTypeOnceWithItsFamily)
 TEST(NifBlockTable, EveryNameBuildsItsClass)
 {
     // Versions where the layouts of most families differ; old particle controllers need 4.0.0.2.
-    for (uint32_t version : {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 106), nw::usualVersion}) {
+    for (uint32_t version :
+         {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 106), nw::usualVersion}) {
         nw::NifWriter w(version);
         const auto bodies = samples(w);
         std::set<std::type_index> classes;

@@ -63,7 +63,7 @@ protected:
         game.write("Assets/XML/Text/BaseTexts.xml", baseTexts);
         game.write("Iron Vale/Assets/XML/Text/ZExpansion.xml", expansionTexts);
         game.write("Iron Vale/Assets/XML/Other.xml",
-                       "<Other><TXT_KEY_NOT><English>x</English></TXT_KEY_NOT></Other>");
+                   "<Other><TXT_KEY_NOT><English>x</English></TXT_KEY_NOT></Other>");
         store.setTagExpander(vrn::host::expandGameTextTags);
         vrn::host::buildFontSymbolTable({{9000}}, {0});
     }
