@@ -5,27 +5,19 @@
 #include "fake_core.hpp"
 #include "host/iface/engine.hpp"
 #include "host/iface/interface.hpp"
+#include "root_without_memory.hpp"
 
 #include <gtest/gtest.h>
 
 namespace fake {
 
-struct TestRoot : vrn::host::stubs::UtilityIFace
+struct TestRoot : vrn::test::RootWithoutMemory
 {
     GkDLLInterfaceIFaceBase* ui = nullptr;
     GkDLLEngineIFaceBase* engine = nullptr;
 
     GkDLLInterfaceIFaceBase* getInterfaceIFace() override { return ui; }
     GkDLLEngineIFaceBase* getEngineIFace() override { return engine; }
-
-    void freeMemory(void*) override {}
-    void freeMemoryArray(void*) override {}
-    void* allocateMemory(std::size_t) override { return nullptr; }
-    void* allocateMemoryArray(std::size_t) override { return nullptr; }
-    void freeMemoryBlock(void*) override {}
-    void* allocateMemoryBlock(std::size_t) override { return nullptr; }
-    void* reallocateMemory(void*, std::size_t) override { return nullptr; }
-    std::size_t memoryBlockSize(void*) override { return 0; }
 };
 
 // Sound requests as the sound service would receive them.

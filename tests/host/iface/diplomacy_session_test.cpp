@@ -1,6 +1,7 @@
 #include "host/iface/diplomacy_session.hpp"
 #include "host/iface/stub_ifaces.hpp"
 #include "platform/text.hpp"
+#include "root_without_memory.hpp"
 #include "sim_core.hpp"
 
 #include <fmt/format.h>
@@ -19,7 +20,7 @@ constexpr int refuseComment = 40;
 constexpr int tradingComment = 41;
 
 // The root interface as far as the session uses it: deals, deal cancellations and texts, noted in order.
-struct Root : vrn::host::stubs::UtilityIFace
+struct Root : vrn::test::RootWithoutMemory
 {
     std::vector<std::string> sent;
 
@@ -40,15 +41,6 @@ struct Root : vrn::host::stubs::UtilityIFace
     {
         return key == L"TXT_KEY_POPUP_CANNOT_CANCEL_DEAL" ? L"Cannot cancel" : L"?";
     }
-
-    void freeMemory(void*) override {}
-    void freeMemoryArray(void*) override {}
-    void* allocateMemory(std::size_t) override { return nullptr; }
-    void* allocateMemoryArray(std::size_t) override { return nullptr; }
-    void freeMemoryBlock(void*) override {}
-    void* allocateMemoryBlock(std::size_t) override { return nullptr; }
-    void* reallocateMemory(void*, std::size_t) override { return nullptr; }
-    std::size_t memoryBlockSize(void*) override { return 0; }
 };
 
 class Diplomacy : public testing::Test

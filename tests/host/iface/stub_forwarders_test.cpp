@@ -6,6 +6,7 @@
 #include "host/iface/stub_only_ifaces.hpp"
 #include "host/iface/unimplemented.hpp"
 #include "platform/shared_library.hpp"
+#include "root_without_memory.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct RecordingEntities : vrn::host::stubs::EntityIFace
     void reserved3(GkEntity* entity, bool) override { flagged = entity; }
 };
 
-struct TestRoot : vrn::host::stubs::UtilityIFace
+struct TestRoot : vrn::test::RootWithoutMemory
 {
     vrn::host::stubs::SymbolIFace symbol;
     vrn::host::stubs::RouteIFace route;
@@ -34,15 +35,6 @@ struct TestRoot : vrn::host::stubs::UtilityIFace
     GkDLLSymbolIFaceBase* getSymbolIFace() override { return &symbol; }
     GkDLLRouteIFaceBase* getRouteIFace() override { return &route; }
     GkDLLEntityIFaceBase* getEntityIFace() override { return &entities; }
-
-    void freeMemory(void*) override {}
-    void freeMemoryArray(void*) override {}
-    void* allocateMemory(std::size_t) override { return nullptr; }
-    void* allocateMemoryArray(std::size_t) override { return nullptr; }
-    void freeMemoryBlock(void*) override {}
-    void* allocateMemoryBlock(std::size_t) override { return nullptr; }
-    void* reallocateMemory(void*, std::size_t) override { return nullptr; }
-    std::size_t memoryBlockSize(void*) override { return 0; }
 };
 
 class StubForwarders : public testing::Test

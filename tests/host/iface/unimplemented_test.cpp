@@ -3,6 +3,7 @@
 #include "host/iface/stub_ifaces.hpp"
 #include "host/iface/stub_only_ifaces.hpp"
 #include "host/iface/unimplemented.hpp"
+#include "root_without_memory.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,17 +76,8 @@ TEST(Unimplemented, SilentSlotsLeaveNoTrace)
 
 TEST(Unimplemented, StringStubsAnswerEmptyStringsOfTheirOwnWidth)
 {
-    // UtilityIFace leaves the memory slots to EngineMemory; a stand-in supplies them here.
-    struct Root : vrn::host::stubs::UtilityIFace
+    struct Root : vrn::test::RootWithoutMemory
     {
-        void freeMemory(void*) override {}
-        void freeMemoryArray(void*) override {}
-        void* allocateMemory(std::size_t) override { return nullptr; }
-        void* allocateMemoryArray(std::size_t) override { return nullptr; }
-        void freeMemoryBlock(void*) override {}
-        void* allocateMemoryBlock(std::size_t) override { return nullptr; }
-        void* reallocateMemory(void*, std::size_t) override { return nullptr; }
-        std::size_t memoryBlockSize(void*) override { return 0; }
     } root;
     GkDLLUtilityIFaceBase& utility = root;
     testing::internal::CaptureStderr();
