@@ -6,6 +6,7 @@
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "host/iface/font_symbols.hpp"
+#include "host/iface/sound_place.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -69,38 +70,6 @@ bool flip(std::atomic<bool>& flag)
     while (!flag.compare_exchange_weak(previous, !previous)) {
     }
     return previous;
-}
-
-// Where a sound of the game core plays: not at all, without a position, or at a map position.
-struct SoundPlace
-{
-    bool play = true;
-    std::optional<SoundRequests::Position> position;
-};
-
-SoundPlace soundPlace(const GkPoint3& point)
-{
-    if (point.x == -1.0f && point.y == -1.0f)
-        return {};
-    GkGlobals& g = globals();
-    const GkMap& map = g.getMap();
-    const float w = static_cast<float>(map.getGridWidth());
-    const float h = static_cast<float>(map.getGridHeight());
-    const float plotSize = g.getPLOT_SIZE();
-    if (!(w >= 1.0f && h >= 1.0f && plotSize * w > 0.0f && plotSize * h > 0.0f))
-        return {};
-    const float u = (plotSize * w * 0.5f + point.x) * w / (plotSize * w);
-    const float v = (plotSize * h * 0.5f + point.y) * h / (plotSize * h);
-    const float column = std::floor(u);
-    const float row = std::floor(v);
-    constexpr float limit = static_cast<float>(std::numeric_limits<std::int32_t>::max() / 2);
-    if (std::fabs(column) < limit && std::fabs(row) < limit) {
-        const GkPlot* plot = map.plot(static_cast<int>(column), static_cast<int>(row));
-        const int team = g.getGame().getActiveTeam();
-        if (plot != nullptr && team != -1 && !plot->isVisible(team, false))
-            return SoundPlace{false, std::nullopt};
-    }
-    return SoundPlace{true, SoundRequests::Position{u, v}};
 }
 
 } // namespace

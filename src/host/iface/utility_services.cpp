@@ -8,6 +8,7 @@
 #include "host/iface/file_enumeration.hpp"
 #include "host/iface/font_symbols.hpp"
 #include "host/iface/game_text.hpp"
+#include "host/iface/sound_place.hpp"
 #include "host/iface/utility.hpp"
 
 #include <cmath>
@@ -264,33 +265,9 @@ void Utility::DoSound(int script)
 
 void Utility::Do3DSound(int script, const GkPoint3& point)
 {
-    if (point.x == -1.0f && point.y == -1.0f) {
-        sounds.request(true, script, std::nullopt);
-        return;
-    }
-    GkGlobals& globals = GkGlobals::getInstance();
-    const GkMap& map = globals.getMap();
-    const int columns = map.getGridWidth();
-    const int rows = map.getGridHeight();
-    const float width = globals.getPLOT_SIZE() * static_cast<float>(columns);
-    const float height = globals.getPLOT_SIZE() * static_cast<float>(rows);
-    if (columns < 1 || rows < 1 || !(width > 0.0f) || !(height > 0.0f)) {
-        sounds.request(true, script, std::nullopt);
-        return;
-    }
-    // The map's world origin is its centre; the position is in plot units.
-    const float x = (width / 2 + point.x) * static_cast<float>(columns) / width;
-    const float y = (height / 2 + point.y) * static_cast<float>(rows) / height;
-    const float column = std::floor(x);
-    const float row = std::floor(y);
-    constexpr float limit = static_cast<float>(std::numeric_limits<int32_t>::max() / 2);
-    if (std::fabs(column) < limit && std::fabs(row) < limit) {
-        const GkPlot* plot = map.plot(static_cast<int>(column), static_cast<int>(row));
-        const int team = globals.getGame().getActiveTeam();
-        if (plot != nullptr && team != -1 && !plot->isVisible(team, false))
-            return;
-    }
-    sounds.request(true, script, SoundRequests::Position{x, y});
+    const SoundPlace place = soundPlace(point);
+    if (place.play)
+        sounds.request(true, script, place.position);
 }
 
 } // namespace vrn::host
