@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
-#include <set>
+#include <map>
 #include <thread>
 
 namespace vrn {
@@ -414,10 +414,21 @@ TEST(AssetResolver, SampleGameLayers)
     ASSERT_TRUE(harbor);
     EXPECT_EQ(harbor->entry->name, "Assets\\XML\\Art\\SampleHarborArt.xml");
 
-    std::set<std::string> keys;
+    // Each file once, from the top layer that has it, whatever else the sample carries.
+    std::map<std::string, std::vector<AssetResolver::Location>> found;
     for (const auto& location : modded.findAll(".xml"))
-        keys.insert(location.key);
-    EXPECT_EQ(keys.size(), 8u);
+        found[location.key].push_back(location);
+    for (const char* key :
+         {"xml/globaldefines.xml", "xml/globaldefinesschema.xml", "xml/sampleforges.xml",
+          "xml/gameinfo/sampleeras.xml", "xml/gameinfo/samplewatchtowers.xml", "xml/text/sampletext.xml",
+          "xml/art/sampleartdefines.xml", "xml/art/sampleharborart.xml"})
+        ASSERT_EQ(found[key].size(), 1u) << key;
+    EXPECT_EQ(found["xml/globaldefines.xml"].at(0).layer, 0u);
+    EXPECT_EQ(found["xml/globaldefines.xml"].at(0).archive, nullptr);
+    EXPECT_EQ(found["xml/sampleforges.xml"].at(0).layer, 1u);
+    EXPECT_EQ(found["xml/sampleforges.xml"].at(0).archive, nullptr);
+    ASSERT_NE(found["xml/text/sampletext.xml"].at(0).archive, nullptr);
+    EXPECT_EQ(found["xml/text/sampletext.xml"].at(0).archive->path().filename(), "Graywatch0.zpk");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "host/iface/game_text.hpp"
 #include "host/iface/text_store.hpp"
 #include "platform/text.hpp"
+#include "sample_texts.hpp"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -26,7 +27,7 @@ public:
     int32_t infoTypeForString(const std::string& name) override
     {
         askedColor = name;
-        if (name == "COLOR_X")
+        if (name == "COLOR_X" || name == "COLOR_WARNING_TEXT")
             return 1;
         if (name == "COLOR_FAR")
             return 5;
@@ -297,6 +298,92 @@ TEST_F(GameTextTest, ConvertsToMarkupAndPlainText)
     }
     EXPECT_EQ(convertGameText(static_cast<const wchar_t*>(nullptr), true), "");
     EXPECT_EQ(convertGameText(L"  x ", false), "  x");
+}
+
+// The sample game's texts as they reach the screen: formatted by the store and converted, or converted
+// as they are written (a game text that did not come through the store).
+TEST_F(GameTextTest, SampleTextsConvert)
+{
+    TextStore store;
+    store.setTagExpander(expandGameTextTags);
+    vrn::test::loadSampleTexts(store);
+    core.diplomacy = 2;
+    core.active = 3;
+
+    struct Case
+    {
+        const wchar_t* key;
+        std::vector<TextArg> args;
+        std::string markup;
+        std::string plain;
+    };
+    const std::vector<Case> cases = {
+        // Special symbols by their default codes; the line break at the end goes.
+        {L"TXT_KEY_CITY_MOOD",
+         {int64_t{3}, int64_t{1}},
+         "<img=font:8483> 3 content, <img=font:8484> 1 unhappy",
+         "\U0001F642 3 content, \U0001F641 1 unhappy"},
+        {L"TXT_KEY_GREAT_PEOPLE_POINTS",
+         {int64_t{2}},
+         "2<img=font:8495> great people points",
+         "2\U0001F464 great people points"},
+        // Symbols of the game core's rows; FOOD shares its code with row 3, whose texts are empty.
+        {L"TXT_KEY_CITY_YIELDS",
+         {std::wstring(L"Harrowgate")},
+         "<img=font:9000><img=font:9001> Harrowgate",
+         "\u2692 Harrowgate"},
+        {L"TXT_KEY_FAMINE",
+         {std::wstring(L"Harrowgate")},
+         "<color=255,127,0,255>Famine in Harrowgate!</color> <img=font:8497>",
+         "Famine in Harrowgate! \U0001F342"},
+        {L"TXT_KEY_YIELD",
+         {int64_t{2}, 1.5, int64_t{12}},
+         "+2<img=font:9000> and 1.50 gold\n<b>Total:</b> 12",
+         "+2 and 1.50 gold\nTotal: 12"},
+        {L"TXT_KEY_PEDIA_ROUTE",
+         {std::wstring(L"TXT_KEY_ROUTE_ROAD"), std::wstring(L"TXT_KEY_UNIT_WORKER"), std::wstring(L"Scouts")},
+         "<font=3b><link=ROUTE:ROAD>roads</link></font>\n<i>Built by</i>\tworkers, "
+         "<link=UNIT_SCOUT>Scouts</link>",
+         "roads\nBuilt by\tworkers, Scouts"},
+        // Engine tags written into the text, a tag-like "<br>" and entities.
+        {L"TXT_KEY_HARBOR_BANNER",
+         {},
+         "<shadow>Harbor</shadow> <br> &lt;tide&gt; &amp; <wave>",
+         "Harbor <br> <tide> & <wave>"},
+        // A symbol code without a stand-in, and a character beyond the 16-bit range as its two halves.
+        {L"TXT_KEY_MOOD_SYMBOLS",
+         {},
+         "Mood: <img=font:8483> <img=font:9003>\U0001F600",
+         "Mood: \U0001F642 \U0001F600"},
+        {L"TXT_KEY_DIPLO_GREETING",
+         {},
+         "Greetings from our([OUR_NAME,0,2), ruler of ct([CT_NAME,1,3).",
+         "Greetings from our([OUR_NAME,0,2), ruler of ct([CT_NAME,1,3)."},
+        {L"TXT_KEY_ESPIONAGE_POINTS",
+         {int64_t{3}},
+         "3[ICON_ESPIONAGE] espionage",
+         "3[ICON_ESPIONAGE] espionage"},
+        // The store drops a paragraph of any other count; raw text (below) gives it one line break.
+        {L"TXT_KEY_CHAPTER_BREAK",
+         {},
+         "\nChapter\n\nVerseEnd<img=font:9000><color=255,127,0,255>[9X]",
+         "\nChapter\n\nVerseEnd[9X]"},
+    };
+    for (const auto& c : cases) {
+        const std::wstring text = store.getText(c.key, c.args);
+        EXPECT_EQ(gameTextToMarkup(text), c.markup) << std::wstring(c.key);
+        EXPECT_EQ(gameTextToPlain(text), c.plain) << std::wstring(c.key);
+    }
+
+    const TextEntry* raw = store.findEntry(L"TXT_KEY_CHAPTER_BREAK");
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(convertGameText(raw->text.c_str(), true),
+              "\nChapter\n\nVerse\nEnd<img=font:9000><color=255,127,0,255>[9X]");
+    EXPECT_EQ(convertGameText(raw->text.c_str(), false), "\nChapter\n\nVerse\nEnd[9X]");
+    raw = store.findEntry(L"TXT_KEY_DIPLO_GREETING");
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(convertGameText(raw->text.c_str(), false),
+              "Greetings from our([OUR_NAME,0,2), ruler of ct([CT_NAME,1,3).");
 }
 
 TEST_F(GameTextTest, SymbolTextsOutsideTheSymbolRangeApplyInBothModes)

@@ -1,4 +1,5 @@
 #include "host/iface/text_store.hpp"
+#include "sample_texts.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +41,8 @@ class TextStoreTest : public testing::Test
 protected:
     TextStoreTest()
     {
-        store.addText("TXT_KEY_QUEEN", L"queen:queens", L"F", L"false");
-        store.addText("TXT_KEY_ARMIES", L"armies", L"M", L"true");
-        store.addText("TXT_KEY_TREES", L"trees", L"n", L"1");
-        store.addText("TXT_KEY_BLANK", L"blank", L"", L"True");
-        store.addText("TXT_KEY_X", L"ex:exes", nullptr, nullptr);
-        store.addText("TXT_KEY_UNITS", L"%d1 unit:%d1 units", nullptr, nullptr);
-        store.addText("TXT_KEY_WINS", L"%s1_PLAYER_NAME wins", nullptr, nullptr);
-        store.addText("TXT_KEY_NUM", L"[NUM1:unit:units]", nullptr, nullptr);
-        store.addText("TXT_KEY_MIXED", L"%s1 has %d2 and %f3", nullptr, nullptr);
-        store.addText("TXT_KEY_TAGGED", L"a[COLOR_RED:x]b:c", nullptr, nullptr);
+        // The game's own texts: names with genders and plurals, forms and placeholders.
+        vrn::test::loadSampleTexts(store);
         store.setTagExpander([](std::wstring_view tag, std::wstring& out) {
             if (tag != L"ICON_GOLD")
                 return false;
@@ -63,13 +56,13 @@ protected:
 
 TEST_F(TextStoreTest, AddTextDefaultsReplacesAndWidensKeyBytes)
 {
-    const auto* entry = store.findEntry(L"TXT_KEY_X");
+    const auto* entry = store.findEntry(L"TXT_KEY_UNIT_AXEMAN");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->gender, L"N");
     EXPECT_EQ(entry->plural, L"false");
 
-    store.addText("TXT_KEY_X", nullptr, L"F", L"true");
-    entry = store.findEntry(L"TXT_KEY_X");
+    store.addText("TXT_KEY_UNIT_AXEMAN", nullptr, L"F", L"true");
+    entry = store.findEntry(L"TXT_KEY_UNIT_AXEMAN");
     EXPECT_EQ(entry->text, L"");
     EXPECT_EQ(entry->gender, L"F");
 
@@ -84,15 +77,15 @@ TEST_F(TextStoreTest, AddTextDefaultsReplacesAndWidensKeyBytes)
 
 TEST_F(TextStoreTest, FormsAndFormCounts)
 {
-    EXPECT_EQ(store.formText(L"TXT_KEY_QUEEN", 1), L"queens");
-    EXPECT_EQ(store.formText(L"TXT_KEY_QUEEN", 7), L"queen");
+    EXPECT_EQ(store.formText(L"TXT_KEY_LEADER_QUEEN", 1), L"queens");
+    EXPECT_EQ(store.formText(L"TXT_KEY_LEADER_QUEEN", 7), L"queen");
     // A text with placeholders is never split.
-    EXPECT_EQ(store.formText(L"TXT_KEY_UNITS", 1), L"%d1 unit:%d1 units");
-    EXPECT_EQ(store.numForms(L"TXT_KEY_UNITS"), 1);
+    EXPECT_EQ(store.formText(L"TXT_KEY_UNIT_COUNT", 1), L"%d1 unit:%d1 units");
+    EXPECT_EQ(store.numForms(L"TXT_KEY_UNIT_COUNT"), 1);
     // Colons inside brackets separate nothing.
-    EXPECT_EQ(store.numForms(L"TXT_KEY_TAGGED"), 2);
-    EXPECT_EQ(store.formText(L"TXT_KEY_TAGGED", 0), L"a[COLOR_RED:x]b");
-    EXPECT_EQ(store.numForms(L"TXT_KEY_ARMIES"), 1);
+    EXPECT_EQ(store.numForms(L"TXT_KEY_ROUTE_ROAD"), 2);
+    EXPECT_EQ(store.formText(L"TXT_KEY_ROUTE_ROAD", 0), L"<link=ROUTE:ROAD>road</link>");
+    EXPECT_EQ(store.numForms(L"TXT_KEY_UNIT_LEGIONS"), 1);
     EXPECT_EQ(store.numForms(L"MISSING"), 1);
     EXPECT_EQ(store.formText(L"MISSING[ICON_GOLD]", 0), L"MISSING$");
 }
@@ -115,15 +108,15 @@ TEST_F(TextStoreTest, NumChoosesFormsByNumberGenderAndPlural)
         {L"[NUM1:unit:units]", FormatArg{}, L"units"},
         // A text that is no key is singular, gender 0.
         {L"[NUM1:unit:units]", text(L"Bob"), L"unit"},
-        {L"[NUM1:a:b:c:d]", text(L"TXT_KEY_BLANK"), L"c"},
-        {L"[NUM1:a:b:c:d]", text(L"TXT_KEY_ARMIES"), L"c"},
-        {L"[NUM1:a:b:c:d]", text(L"TXT_KEY_QUEEN"), L"b"},
-        {L"[NUM1:a:b:c:d:e:f]", text(L"TXT_KEY_TREES"), L"f"},
-        {L"[NUM1:a:b:c:d:e:f]", text(L"TXT_KEY_QUEEN"), L"b"},
+        {L"[NUM1:a:b:c:d]", text(L"TXT_KEY_RESOURCE_FISH"), L"c"},
+        {L"[NUM1:a:b:c:d]", text(L"TXT_KEY_UNIT_LEGIONS"), L"c"},
+        {L"[NUM1:a:b:c:d]", text(L"TXT_KEY_LEADER_QUEEN"), L"b"},
+        {L"[NUM1:a:b:c:d:e:f]", text(L"TXT_KEY_FEATURE_TREES"), L"f"},
+        {L"[NUM1:a:b:c:d:e:f]", text(L"TXT_KEY_LEADER_QUEEN"), L"b"},
         // Odd counts choose by gender only.
-        {L"[NUM1:a:b:c]", text(L"TXT_KEY_TREES"), L"c"},
+        {L"[NUM1:a:b:c]", text(L"TXT_KEY_FEATURE_TREES"), L"c"},
         {L"[NUM1:a:b:c]", integer(5), L"a"},
-        {L"[NUM1:a:b]", text(L"TXT_KEY_QUEEN"), L"a"},
+        {L"[NUM1:a:b]", text(L"TXT_KEY_LEADER_QUEEN"), L"a"},
         {L"x [NUM2:one:many] y", integer(1), L"x many y"},
         {L"[NUM:one:many]", integer(1), L"many"},
         {L"[NUM1 unit:units", integer(1), L"[NUM1 unit:units"},
@@ -167,14 +160,14 @@ TEST_F(TextStoreTest, PlaceholdersFormatTheirArguments)
         {L"%f1", real(2.345), L"2.35"},
         {L"%s1", real(2.5), L"2.50"},
         {L"%s1", integer(-12), L"-12"},
-        {L"%s1", text(L"TXT_KEY_X"), L"ex"},
-        {L"%s1:2", text(L"TXT_KEY_X"), L"exes"},
-        {L"%s1:0", text(L"TXT_KEY_X"), L"ex"},
+        {L"%s1", text(L"TXT_KEY_UNIT_AXEMAN"), L"axeman"},
+        {L"%s1:2", text(L"TXT_KEY_UNIT_AXEMAN"), L"axemen"},
+        {L"%s1:0", text(L"TXT_KEY_UNIT_AXEMAN"), L"axeman"},
         {L"%s1", text(L"Txt_key"), L"Txt_key"},
         {L"%s1", text(L"TXT_KEY_NOPE"), L"TXT_KEY_NOPE"},
         // Text arguments are not tag-expanded.
         {L"%s1", text(L"a[ICON_GOLD]"), L"a[ICON_GOLD]"},
-        {L"%d1", text(L"TXT_KEY_X"), L"ex"},
+        {L"%d1", text(L"TXT_KEY_UNIT_AXEMAN"), L"axeman"},
         {L"%F1", integer(8483), std::wstring(1, wchar_t(8483))},
         {L"%F1", real(8484.9), std::wstring(1, wchar_t(8484))},
         {L"%F1", integer(0), L""},
@@ -250,7 +243,7 @@ TEST_F(TextStoreTest, MissingKeysAreTheirOwnText)
 TEST_F(TextStoreTest, FormatTextArgsConvertsEveryAlternative)
 {
     const std::vector<TextArg> list = {std::wstring(L"Ann"), int64_t{4}, 1.5};
-    EXPECT_EQ(store.formatTextArgs(L"TXT_KEY_MIXED", list), L"Ann has 4 and 1.50");
+    EXPECT_EQ(store.formatTextArgs(L"TXT_KEY_TREASURY", list), L"Ann has 4 gold and 1.50 per turn");
     const auto converted = TextStore::toFormatArgs(list);
     ASSERT_EQ(converted.size(), 4u);
     EXPECT_EQ(converted[0].kind, FormatArg::None);
@@ -268,14 +261,14 @@ TEST_F(TextStoreTest, GetTextTakesOnlyArgumentsOfTheTypeTheTextAsksFor)
         const wchar_t* expected;
     };
     const std::vector<Case> cases = {
-        {L"TXT_KEY_MIXED", {std::wstring(L"Ann"), int64_t{4}, 1.5}, L"Ann has 4 and 1.50"},
+        {L"TXT_KEY_TREASURY", {std::wstring(L"Ann"), int64_t{4}, 1.5}, L"Ann has 4 gold and 1.50 per turn"},
         // Wrong types and absent arguments format as missing, never as something else.
-        {L"TXT_KEY_MIXED", {int64_t{7}, 4.0, std::wstring(L"x")}, L" has  and "},
-        {L"TXT_KEY_MIXED", {std::wstring(L"Ann")}, L"Ann has  and "},
-        {L"TXT_KEY_WINS", {std::wstring(L"Ann")}, L"Ann wins"},
+        {L"TXT_KEY_TREASURY", {int64_t{7}, 4.0, std::wstring(L"x")}, L" has  gold and  per turn"},
+        {L"TXT_KEY_TREASURY", {std::wstring(L"Ann")}, L"Ann has  gold and  per turn"},
+        {L"TXT_KEY_PLAYER_WINS", {std::wstring(L"Ann")}, L"Ann wins"},
         // No placeholder asks for argument 1: the [NUM1] choice sees it as missing.
-        {L"TXT_KEY_NUM", {int64_t{1}}, L"units"},
-        {L"TXT_KEY_X", {int64_t{1}}, L"ex:exes"},
+        {L"TXT_KEY_UNIT_WORD", {int64_t{1}}, L"units"},
+        {L"TXT_KEY_UNIT_AXEMAN", {int64_t{1}}, L"axeman:axemen"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(store.getText(c.key, c.list), c.expected) << std::wstring(c.key);
