@@ -7,6 +7,7 @@
 #include "host/iface/minimap.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace vrn::host {
 
@@ -85,16 +86,21 @@ std::uint8_t* GameInterface::buildMinimap()
 
 int GameInterface::getPlotListOffset()
 {
-    const std::int32_t columns = std::max<std::int32_t>(plotListButtonCount ? plotListButtonCount() : 1, 1);
-    const std::int32_t rows = std::max(GkGlobals::getInstance().getMAX_PLOT_LIST_ROWS(), 1);
+    // The button count comes from the screens and the rows from the game's defines, which a mod may set
+    // to anything: the products are taken in 64 bits and an offset beyond the int range is capped.
+    const std::int64_t columns = std::max<std::int64_t>(plotListButtonCount ? plotListButtonCount() : 1, 1);
+    const std::int64_t rows = std::max<std::int64_t>(GkGlobals::getInstance().getMAX_PLOT_LIST_ROWS(), 1);
+    const auto offset = [](std::int64_t value) {
+        return static_cast<int>(std::min<std::int64_t>(value, std::numeric_limits<std::int32_t>::max()));
+    };
     if (isCityScreenUp())
-        return (rows - 1) * columns;
+        return offset((rows - 1) * columns);
     GkPlot* plot = getSelectionPlot();
     std::int32_t units = 0;
     while (getVisibleUnitOnPlot(plot, units) != nullptr)
         ++units;
-    const std::int32_t used = std::min(rows, (units + columns - 1) / columns);
-    return (rows - used) * columns;
+    const std::int64_t used = std::min(rows, (units + columns - 1) / columns);
+    return offset((rows - used) * columns);
 }
 
 } // namespace vrn::host
