@@ -220,7 +220,10 @@ void Entities::recordAction(GkMissionDefinition& mission, int type)
                 effect.effectName = name;
     }
 
-    effect.duration = std::clamp(mission.getMissionTime() * 0.15f, 0.6f, 6.0f);
+    // A time that is no number would give a duration no age ever exceeds: the effect would stay listed,
+    // and be copied into every snapshot, for the rest of the run.
+    const float scaled = mission.getMissionTime() * 0.15f;
+    effect.duration = std::isnan(scaled) ? 0.6f : std::clamp(scaled, 0.6f, 6.0f);
     if (unit->getDomainType() == 1)
         effect.duration = std::max(effect.duration, 3.0f);
     effect.time = now();

@@ -2,6 +2,7 @@
 #include "host/iface/entities.hpp"
 
 #include <chrono>
+#include <limits>
 
 namespace {
 
@@ -236,6 +237,21 @@ TEST_F(EntitiesTest, TimedActionsLastByMissionTimeAndDomain)
     clock.advance(1ms);
     entities.snapshotEffects(effects);
     EXPECT_EQ(effects.size(), std::size(cases) - 1);
+}
+
+TEST_F(EntitiesTest, ATimedActionWithoutANumberForItsTimeStillExpires)
+{
+    fake::Unit& unit = core().addUnit(0, 4, 1, 2);
+    fake::Battle mission = battle(&unit, nullptr, std::numeric_limits<float>::quiet_NaN());
+    mission.type = 12;
+    slots.addMission(&mission);
+    std::vector<Entities::Effect> effects;
+    entities.snapshotEffects(effects);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_FLOAT_EQ(effects[0].duration, 0.6f);
+    clock.advance(1601ms);
+    entities.snapshotEffects(effects);
+    EXPECT_TRUE(effects.empty());
 }
 
 TEST_F(EntitiesTest, BattlesOnScreenPaceTheAI)
