@@ -103,12 +103,15 @@ int32_t fontSymbolId(int32_t index)
     const auto& ids = tables().ids;
     if (index >= 0 && static_cast<size_t>(index) < ids.size() && ids[static_cast<size_t>(index)] != 0)
         return ids[static_cast<size_t>(index)];
-    return index + firstFontSymbolCode;
+    // Wraps for an index near the int maximum instead of overflowing.
+    return static_cast<int32_t>(static_cast<uint32_t>(index) + static_cast<uint32_t>(firstFontSymbolCode));
 }
 
 void setFontSymbolId(int32_t index, int32_t value)
 {
-    if (index < 0)
+    // The index comes from the game core and sizes the table: one beyond the font's symbol codes names
+    // no symbol and must not grow the table towards gigabytes.
+    if (index < 0 || index >= fontSymbolIndexCount)
         return;
     auto& ids = tables().ids;
     if (ids.size() <= static_cast<size_t>(index))

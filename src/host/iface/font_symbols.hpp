@@ -18,6 +18,8 @@ namespace vrn::host {
 
 inline constexpr int32_t firstFontSymbolCode = 8483;
 inline constexpr int32_t lastFontSymbolCode = 13482;
+// The symbol indices the game font has room for (index i defaults to code 8483 + i).
+inline constexpr int32_t fontSymbolIndexCount = lastFontSymbolCode - firstFontSymbolCode + 1;
 // Symbols per row of the game font, as the game core is told to assign them.
 inline constexpr int32_t fontSymbolsPerRow = 25;
 
@@ -36,7 +38,7 @@ struct FontSymbolRow
 // The game core's code for a symbol index: a negative index, an index never set or one set to 0 maps to
 // index + 8483.
 int32_t fontSymbolId(int32_t index);
-// Stores the game core's code for a symbol index; a negative index is ignored.
+// Stores the game core's code for a symbol index; an index outside 0..fontSymbolIndexCount-1 is ignored.
 void setFontSymbolId(int32_t index, int32_t value);
 
 // Rebuilds the name, text and row tables from the game core's symbol rows (one vector of characters per

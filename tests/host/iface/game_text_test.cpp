@@ -104,6 +104,13 @@ TEST_F(GameTextTest, SymbolIdsDefaultToTheirIndex)
     setFontSymbolId(-1, 7);
     EXPECT_EQ(fontSymbolId(-1), 8482);
     EXPECT_EQ(fontSymbolId(100000), 108483);
+    EXPECT_EQ(fontSymbolId(INT32_MAX), static_cast<int32_t>(0x80000000u + 8482u)); // wraps, no overflow
+    // An index beyond the font's codes is ignored: it names no symbol and must not size the table.
+    setFontSymbolId(fontSymbolIndexCount - 1, 9001);
+    EXPECT_EQ(fontSymbolId(fontSymbolIndexCount - 1), 9001);
+    setFontSymbolId(fontSymbolIndexCount, 9002);
+    EXPECT_EQ(fontSymbolId(fontSymbolIndexCount), fontSymbolIndexCount + 8483);
+    setFontSymbolId(fontSymbolIndexCount - 1, 0);
     setFontSymbolId(5, 0);
     EXPECT_EQ(fontSymbolId(5), 8488);
 }
