@@ -53,11 +53,18 @@ public:
     bool accept = true;
     std::string askedColor;
     int32_t playerDuringCall = -2;
+    // Another thread's view of the text player while the translator call runs; -2 when not asked.
+    bool askOtherThread = false;
+    int32_t playerElsewhereDuringCall = -2;
 
 private:
     bool reply(const wchar_t* kind, const std::wstring& tag, int32_t form, std::wstring& out)
     {
         playerDuringCall = textPlayer();
+        if (askOtherThread) {
+            std::thread other([this] { playerElsewhereDuringCall = textPlayer(); });
+            other.join();
+        }
         if (!accept)
             return false;
         out = std::wstring(kind) + L"(" + tag + L"," + std::to_wstring(form) + L"," +
@@ -227,14 +234,13 @@ TEST_F(GameTextTest, ExpandsIconColorAndPlayerTags)
 TEST_F(GameTextTest, TextPlayerIsSetOnlyDuringTheCallAndOnlyOnItsThread)
 {
     core.active = 7;
-    int32_t seenElsewhere = -2;
+    core.askOtherThread = true;
     std::wstring out;
     ASSERT_TRUE(expandGameTextTags(L"CT_NAME", out));
     EXPECT_EQ(core.playerDuringCall, 7);
+    // Asked while the override is set: a process-wide override would show 7 here.
+    EXPECT_EQ(core.playerElsewhereDuringCall, -1);
     EXPECT_EQ(textPlayer(), -1);
-    std::thread other([&] { seenElsewhere = textPlayer(); });
-    other.join();
-    EXPECT_EQ(seenElsewhere, -1);
 }
 
 TEST_F(GameTextTest, TextStoreUsesTheGameTagExpander)
