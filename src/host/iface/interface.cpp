@@ -108,7 +108,8 @@ GkPlot* Interface::getSelectionPlot()
 
 GkUnit* Interface::getVisibleUnitOnPlot(GkPlot* plot, int index)
 {
-    if (plot == nullptr)
+    // A negative index names no unit (and counting it down would overflow).
+    if (plot == nullptr || index < 0)
         return nullptr;
     const int team = globals().getGame().getActiveTeam();
     const int count = plot->getNumUnits();

@@ -2,6 +2,7 @@
 #include "host/iface/font_symbols.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 namespace {
@@ -336,6 +337,8 @@ TEST_F(InterfaceTest, ActionsModesAndVisibleUnits)
     EXPECT_EQ(uiSlots.getVisibleUnitOnPlot(core().plot(1, 1), 1), rival);
     EXPECT_EQ(uiSlots.getVisibleUnitOnPlot(core().plot(1, 1), 2), nullptr);
     EXPECT_EQ(uiSlots.getVisibleUnitOnPlot(nullptr, 0), nullptr);
+    EXPECT_EQ(uiSlots.getVisibleUnitOnPlot(core().plot(1, 1), -1), nullptr);
+    EXPECT_EQ(uiSlots.getVisibleUnitOnPlot(core().plot(1, 1), INT32_MIN), nullptr);
 
     uiSlots.selectUnit(archer, true, false, true);
     uiSlots.selectGroup(nullptr, true, false, true);
