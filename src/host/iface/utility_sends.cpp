@@ -9,6 +9,7 @@
 #include "host/iface/multiplayer.hpp"
 #include "host/iface/utility.hpp"
 
+#include <memory>
 #include <utility>
 
 namespace vrn::host {
@@ -53,10 +54,14 @@ void Utility::sendMessageData(GkMessageData* message)
 
 void Utility::runQueuedMessages()
 {
-    const std::vector<GkMessageData*> messages = std::exchange(queuedMessages, {});
-    for (GkMessageData* message : messages) {
+    // Owned from here on, so that a message that throws does not leak the ones queued after it.
+    std::vector<std::unique_ptr<GkMessageData>> messages;
+    messages.reserve(queuedMessages.size());
+    for (GkMessageData* message : std::exchange(queuedMessages, {}))
+        messages.emplace_back(message);
+    for (auto& message : messages) {
         message->execute();
-        delete message;
+        message.reset();
     }
 }
 
