@@ -6,6 +6,7 @@
 #include "platform/system_paths.hpp"
 #include "platform/text.hpp"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -63,6 +64,25 @@ TEST(GameCoreLoader, MissingLibraryNamesThePathBesideTheExecutable)
         EXPECT_EQ(message.back(), ')') << message;
     }
     EXPECT_EQ(loadError(std::nullopt).substr(0, prefix.size()), prefix);
+}
+
+TEST(GameCoreLoader, ALibraryPathNamesOneFileAndIsNeverSearchedFor)
+{
+    int error = 0;
+    // An empty name would be the executable itself, whose own import stubs would pass the export check.
+    EXPECT_EQ(vrn::platform::openLibrary("", error), nullptr);
+    EXPECT_EQ(error, ENOENT);
+    // A bare name is a file in the working folder, not a library somewhere on the search path.
+    EXPECT_EQ(vrn::platform::openLibrary("libm.so.6", error), nullptr);
+
+    ModFolder folder("bare-name");
+    fs::copy_file(VRN_WINSHIM, folder.root / "libvrnbare.so");
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.root);
+    void* library = vrn::platform::openLibrary("libvrnbare.so", error);
+    fs::current_path(previous);
+    EXPECT_NE(library, nullptr);
+    EXPECT_NE(library, vrn::platform::mainProgramHandle());
 }
 
 TEST(GameCoreLoader, PicksTheModsCopyByItsAbsolutePath)
