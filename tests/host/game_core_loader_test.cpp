@@ -7,7 +7,9 @@
 #include "platform/text.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -170,9 +172,30 @@ TEST_F(RedirectedImports, MessageBoxesPrintAndGetTheDefaultButton)
               "[vrncore] game core message box \"\": wide \u00e9\n");
 }
 
+// The permissions ("r--p", "rw-p", ...) of the mapping that holds the address, from /proc/self/maps.
+std::string mappingPermissions(const void* address)
+{
+    std::ifstream maps("/proc/self/maps");
+    const auto where = reinterpret_cast<std::uintptr_t>(address);
+    std::uintptr_t start = 0, end = 0;
+    char dash = 0;
+    std::string permissions, rest;
+    while (maps >> std::hex >> start >> dash >> end >> permissions && std::getline(maps, rest)) {
+        if (where >= start && where < end)
+            return permissions;
+    }
+    return "";
+}
+
 TEST_F(RedirectedImports, CodePageAndExceptionFilterAreTheEngines)
 {
+    // The probe reaches GetACP only through a data slot that is read-only once relocated: the slot is
+    // rewritten, and its page is read-only again afterwards.
     EXPECT_EQ(probe<UINT()>("vrnProbeGetACP")(), 1252u);
+    using CodePageQuery = UINT();
+    CodePageQuery* const* slot = *probe<CodePageQuery* const* volatile>("vrnProbeGetACPSlot");
+    EXPECT_EQ(*slot, &vrn::host::gameCoreGetACP);
+    EXPECT_EQ(mappingPermissions(slot).substr(0, 3), "r--");
 
     auto* setFilter = probe<LPTOP_LEVEL_EXCEPTION_FILTER(LPTOP_LEVEL_EXCEPTION_FILTER)>(
         "vrnProbeSetUnhandledExceptionFilter");
