@@ -19,12 +19,15 @@ LPTOP_LEVEL_EXCEPTION_FILTER vrnProbeSetUnhandledExceptionFilter(LPTOP_LEVEL_EXC
     return SetUnhandledExceptionFilter(filter);
 }
 
-// Through a function pointer, so the call goes through a global-data slot rather than the call table.
+// Through a function pointer kept in data that is read-only once relocated, so the call goes through
+// that data slot rather than the call table. The pointer is reached through a volatile one: the compiler
+// would otherwise fold the constant into a direct call.
 UINT (*const vrnProbeGetACPAddress)() = &GetACP;
+UINT (*const* volatile vrnProbeGetACPSlot)() = &vrnProbeGetACPAddress;
 
 UINT vrnProbeGetACP()
 {
-    return vrnProbeGetACPAddress();
+    return (*vrnProbeGetACPSlot)();
 }
 
 DWORD vrnProbeGetModuleFileNameA(HMODULE module, char* buffer, DWORD size, DWORD* lastError)

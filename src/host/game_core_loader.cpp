@@ -82,8 +82,12 @@ std::filesystem::path loadGameCore(const std::optional<std::filesystem::path>& m
     if (modAssets) {
         const std::filesystem::path candidate = *modAssets / gameCoreFileName;
         std::error_code error;
-        if (std::filesystem::is_regular_file(candidate, error))
-            path = std::filesystem::absolute(candidate, error).lexically_normal();
+        if (std::filesystem::is_regular_file(candidate, error)) {
+            // Without a working folder the copy keeps the path it was found by (an empty one would load
+            // the executable itself).
+            const std::filesystem::path absolute = std::filesystem::absolute(candidate, error);
+            path = (error ? candidate : absolute).lexically_normal();
+        }
     }
 
     int error = 0;

@@ -83,7 +83,13 @@ Float readFloat(std::string_view ascii)
         digits = start + 2;
     }
     const char* first = ascii.data() + digits;
-    const auto [end, error] = std::from_chars(first, ascii.data() + ascii.size(), result.value, format);
+    const char* last = ascii.data() + ascii.size();
+    // from_chars takes a minus sign of its own; after the sign (or "0x") already read, one would make a
+    // second sign that the standard conversion refuses.
+    std::from_chars_result parsed{first, std::errc::invalid_argument};
+    if (first == last || (*first != '-' && *first != '+'))
+        parsed = std::from_chars(first, last, result.value, format);
+    const auto [end, error] = parsed;
     if (error == std::errc::invalid_argument && format == std::chars_format::hex) {
         // "0x" followed by no hex digits: the number is the "0" alone.
         result.value = 0;

@@ -15,8 +15,15 @@ namespace vrn::platform {
 
 void* openLibrary(const std::filesystem::path& path, int& error)
 {
+    // dlopen reads an empty name as the executable itself and searches the library path for a name
+    // without a slash; a path given here names one file and nothing else.
+    if (path.empty()) {
+        error = ENOENT;
+        return nullptr;
+    }
+    const std::filesystem::path file = path.has_parent_path() ? path : "." / path;
     errno = 0;
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     error = library ? 0 : errno;
     return library;
 }

@@ -7,8 +7,9 @@
 
 namespace vrn::platform {
 
-// Loads the library with every symbol bound at once and kept private to it. Null on failure, with `error`
-// the system's error number for the failure (0 when it names none).
+// Loads the library file at `path` (a bare file name is taken in the working folder, never searched for)
+// with every symbol bound at once and kept private to it. Null on failure, with `error` the system's
+// error number for the failure (0 when it names none).
 void* openLibrary(const std::filesystem::path& path, int& error);
 
 // The address of the library's exported symbol, or null.

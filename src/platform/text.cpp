@@ -82,14 +82,15 @@ std::string utf8FromWide(std::wstring_view wide)
 {
     std::string out;
     out.reserve(wide.size());
+    // A value above U+FFFF is no UTF-16 unit, but one that is a code point (a wide literal written with
+    // Linux's 32-bit wchar_t) still names its character; anything larger names none.
     for (size_t i = 0; i < wide.size(); ++i) {
-        // Only the low 16 bits carry a unit: a wider wchar_t never holds more than Windows would.
-        const char32_t unit = static_cast<char32_t>(wide[i]) & 0xFFFF;
+        const auto unit = static_cast<char32_t>(wide[i]);
         if (isHighSurrogate(unit) && i + 1 < wide.size() &&
-            isLowSurrogate(static_cast<char32_t>(wide[i + 1]) & 0xFFFF)) {
-            const char32_t low = static_cast<char32_t>(wide[++i]) & 0xFFFF;
+            isLowSurrogate(static_cast<char32_t>(wide[i + 1]))) {
+            const auto low = static_cast<char32_t>(wide[++i]);
             appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit) || unit > 0x10FFFF) {
             appendUtf8(out, replacementChar);
         } else {
             appendUtf8(out, unit);

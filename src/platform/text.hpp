@@ -7,8 +7,8 @@
 
 namespace vrn {
 
-// UTF-16 units to UTF-8. Surrogate pairs combine; an unpaired surrogate becomes U+FFFD, so the result
-// is always valid UTF-8.
+// UTF-16 units to UTF-8. Surrogate pairs combine; an unpaired surrogate, or a value above U+10FFFF,
+// becomes U+FFFD, so the result is always valid UTF-8.
 std::string utf8FromWide(std::wstring_view wide);
 
 // UTF-8 to UTF-16 units. Malformed sequences become U+FFFD; code points above U+FFFF become pairs.

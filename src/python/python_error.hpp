@@ -3,8 +3,9 @@
 
 namespace vrn::host {
 
-// Prints the pending Python error's traceback on Python's sys.stderr and clears it. A SystemExit is
-// printed like any other error: Python's own printer would end the process for it.
+// Prints the pending Python error's traceback on Python's sys.stderr (through sys.excepthook) and clears
+// it. A SystemExit, whether pending or raised by the printing itself, is printed like any other error:
+// Python's own printer would end the process for it.
 void printPendingPythonError();
 
 } // namespace vrn::host

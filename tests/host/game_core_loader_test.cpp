@@ -6,7 +6,10 @@
 #include "platform/system_paths.hpp"
 #include "platform/text.hpp"
 
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -63,6 +66,25 @@ TEST(GameCoreLoader, MissingLibraryNamesThePathBesideTheExecutable)
         EXPECT_EQ(message.back(), ')') << message;
     }
     EXPECT_EQ(loadError(std::nullopt).substr(0, prefix.size()), prefix);
+}
+
+TEST(GameCoreLoader, ALibraryPathNamesOneFileAndIsNeverSearchedFor)
+{
+    int error = 0;
+    // An empty name would be the executable itself, whose own import stubs would pass the export check.
+    EXPECT_EQ(vrn::platform::openLibrary("", error), nullptr);
+    EXPECT_EQ(error, ENOENT);
+    // A bare name is a file in the working folder, not a library somewhere on the search path.
+    EXPECT_EQ(vrn::platform::openLibrary("libm.so.6", error), nullptr);
+
+    ModFolder folder("bare-name");
+    fs::copy_file(VRN_WINSHIM, folder.root / "libvrnbare.so");
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.root);
+    void* library = vrn::platform::openLibrary("libvrnbare.so", error);
+    fs::current_path(previous);
+    EXPECT_NE(library, nullptr);
+    EXPECT_NE(library, vrn::platform::mainProgramHandle());
 }
 
 TEST(GameCoreLoader, PicksTheModsCopyByItsAbsolutePath)
@@ -150,9 +172,30 @@ TEST_F(RedirectedImports, MessageBoxesPrintAndGetTheDefaultButton)
               "[vrncore] game core message box \"\": wide \u00e9\n");
 }
 
+// The permissions ("r--p", "rw-p", ...) of the mapping that holds the address, from /proc/self/maps.
+std::string mappingPermissions(const void* address)
+{
+    std::ifstream maps("/proc/self/maps");
+    const auto where = reinterpret_cast<std::uintptr_t>(address);
+    std::uintptr_t start = 0, end = 0;
+    char dash = 0;
+    std::string permissions, rest;
+    while (maps >> std::hex >> start >> dash >> end >> permissions && std::getline(maps, rest)) {
+        if (where >= start && where < end)
+            return permissions;
+    }
+    return "";
+}
+
 TEST_F(RedirectedImports, CodePageAndExceptionFilterAreTheEngines)
 {
+    // The probe reaches GetACP only through a data slot that is read-only once relocated: the slot is
+    // rewritten, and its page is read-only again afterwards.
     EXPECT_EQ(probe<UINT()>("vrnProbeGetACP")(), 1252u);
+    using CodePageQuery = UINT();
+    CodePageQuery* const* slot = *probe<CodePageQuery* const* volatile>("vrnProbeGetACPSlot");
+    EXPECT_EQ(*slot, &vrn::host::gameCoreGetACP);
+    EXPECT_EQ(mappingPermissions(slot).substr(0, 3), "r--");
 
     auto* setFilter = probe<LPTOP_LEVEL_EXCEPTION_FILTER(LPTOP_LEVEL_EXCEPTION_FILTER)>(
         "vrnProbeSetUnhandledExceptionFilter");

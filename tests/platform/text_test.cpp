@@ -19,6 +19,21 @@ TEST(Text, WideToUtf8PairsSurrogatesAndReplacesLoneOnes)
         EXPECT_EQ(vrn::utf8FromWide(wide), utf8);
 }
 
+TEST(Text, WideValuesBeyondSixteenBitsNeverBecomeAnotherCharacter)
+{
+    // A literal such as L"\U0001F600" holds the code point itself in Linux's 32-bit wchar_t.
+    const std::vector<std::pair<std::wstring, std::string>> cases = {
+        {std::wstring{L'a', wchar_t(0x1F600), L'b'}, "a\xF0\x9F\x98\x80"
+                                                     "b"},
+        {std::wstring{wchar_t(0x10041)}, "\xF0\x90\x81\x81"},
+        {std::wstring{wchar_t(0x110041)}, "\xEF\xBF\xBD"},
+        {std::wstring{wchar_t(-1)}, "\xEF\xBF\xBD"},
+        {std::wstring{wchar_t(0xD83D), wchar_t(0x1DE00)}, "\xEF\xBF\xBD\xF0\x9D\xB8\x80"},
+    };
+    for (const auto& [wide, utf8] : cases)
+        EXPECT_EQ(vrn::utf8FromWide(wide), utf8);
+}
+
 TEST(Text, Utf8ToWideGivesUtf16UnitsAndReplacesMalformedBytes)
 {
     const std::vector<std::pair<std::string, std::wstring>> cases = {

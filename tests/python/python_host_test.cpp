@@ -234,6 +234,32 @@ TEST(PythonHost, BrokenScriptsArePrintedAndSurvived)
     EXPECT_NE(sharedPython().services.logs["PythonErr.log"].find("SystemExit: 4"), std::string::npos);
 }
 
+TEST(PythonHost, AnErrorPrinterThatExitsDoesNotEndTheEngine)
+{
+    run("import sys\n"
+        "def exitingHook(*args):\n"
+        "    sys.exit(5)\n"
+        "class ExitingStream:\n"
+        "    def write(self, text):\n"
+        "        sys.exit(6)\n"
+        "    def flush(self):\n"
+        "        pass\n"
+        "savedHook, savedStderr = sys.excepthook, sys.stderr\n");
+    testing::internal::CaptureStderr();
+    run("sys.excepthook = exitingHook");
+    EXPECT_FALSE(host().call("hosttest", "raiser", nullptr));
+    EXPECT_FALSE(vrn::host::runPython("raise KeyError('second')"));
+    run("sys.excepthook = savedHook\nsys.stderr = ExitingStream()");
+    EXPECT_FALSE(host().call("hosttest", "raiser", nullptr));
+    run("sys.stderr = savedStderr");
+    const std::string printed = testing::internal::GetCapturedStderr();
+    // Python's own display stands in for the failed printer.
+    EXPECT_NE(printed.find("ValueError: boom from a script"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("KeyError: 'second'"), std::string::npos) << printed;
+    EXPECT_TRUE(evalPython("sys.last_value.args == ('boom from a script',)").cast<bool>());
+    EXPECT_FALSE(PyErr_Occurred());
+}
+
 TEST(PythonHost, TracebacksShowTheLinesOfArchivedScripts)
 {
     testing::internal::CaptureStderr();
