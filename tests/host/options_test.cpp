@@ -108,17 +108,10 @@ TEST_F(OptionsTest, PathsBecomeAbsoluteAgainstTheWorkingFolderButTheModStaysAsTy
     EXPECT_EQ(options.mod, fs::path("Mods/Foo"));
 }
 
-TEST_F(OptionsTest, ScannedValuesStoreWhatWasReadBeforeFailing)
+TEST_F(OptionsTest, RefusedValuesGiveTheirMessages)
 {
-    CommandLine line({L"--view-size", L"1280"});
-    Options options;
-    try {
-        options = parseArguments(line.argc(), line.argv());
-        FAIL() << "expected --view-size to be refused";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "--view-size takes WxH");
-    }
     const std::vector<std::pair<std::vector<std::wstring>, std::string>> refused = {
+        {{L"--view-size", L"1280"}, "--view-size takes WxH"},
         {{L"--look", L"10"}, "--look takes X,Y[,distance]"},
         {{L"--look", L"10;12"}, "--look takes X,Y[,distance]"},
         {{L"--view-size", L"1280 x720"}, "--view-size takes WxH"},
