@@ -89,6 +89,8 @@ void ZAStar::initialize(int width, int height, bool wrapX, bool wrapY, const Cal
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x)
             nodes_.push_back(blankNode(x, y));
+    for (int i = 0; i < 8; ++i)
+        neighbourOffset_[i] = static_cast<std::ptrdiff_t>(neighbourY[i]) * width_ + neighbourX[i];
     heapPos_.assign(size, -1);
     heap_.reserve(size);
     touched_.reserve(size);
@@ -119,7 +121,7 @@ bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool ort
             }
             if (heap_.size() > 1)
                 for (std::size_t position = (heap_.size() - 2) / heapArity + 1; position-- > 0;)
-                    siftDown(position);
+                    siftDown(position, heap_[position]);
         }
         return searchLoop();
     }
@@ -183,6 +185,26 @@ bool ZAStar::searchLoop()
     return false;
 }
 
+// Runs for every neighbour of every expanded node, so it is inlined into both of expand's loops.
+inline void ZAStar::visit(PathNode* parent, PathNode* child)
+{
+    if (callbacks_.stepValid != nullptr && callbacks_.stepValid(parent, child, 0, data_, this) == 0)
+        return;
+    const int step = callbacks_.stepCost != nullptr ? callbacks_.stepCost(parent, child, 0, data_, this) : 1;
+    const int known = parent->knownCost + step;
+    if (parent->childCount < 8)
+        parent->children[parent->childCount++] = child;
+    // Most neighbours are already open or closed at no better cost; only that test is worth having
+    // inline in the neighbour loop.
+    const int state = child->listState;
+    if (state == open || state == closed) {
+        if (known < child->knownCost)
+            improve(parent, child, known);
+    } else {
+        reach(parent, child, known);
+    }
+}
+
 void ZAStar::expand(PathNode* parent)
 {
     const int* order = orthogonalOnly_ ? orthogonalNeighbours : allNeighbours;
@@ -190,70 +212,60 @@ void ZAStar::expand(PathNode* parent)
     // The callbacks read every neighbour's record; ask for the rows above and below early (the
     // current row was just near the parent). Off-grid addresses are never loaded: prefetches do not fault.
     const std::size_t row = static_cast<std::size_t>(width_);
-    const PathNode* centre = parent;
-    if (parent->y > 0)
+    const int x = parent->x;
+    const int y = parent->y;
+    if (y > 0)
         for (int dx = -1; dx <= 1; ++dx)
-            __builtin_prefetch(centre - row + dx);
-    if (parent->y + 1 < height_)
+            __builtin_prefetch(parent - row + dx);
+    if (y + 1 < height_)
         for (int dx = -1; dx <= 1; ++dx)
-            __builtin_prefetch(centre + row + dx);
+            __builtin_prefetch(parent + row + dx);
+    if (x > 0 && x + 1 < width_ && y > 0 && y + 1 < height_) {
+        // Away from the edges every neighbour is on the grid and no wrap applies: a fixed offset finds it.
+        for (int i = 0; i < count; ++i)
+            visit(parent, parent + neighbourOffset_[order[i]]);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
-        int x = parent->x + neighbourX[order[i]];
-        int y = parent->y + neighbourY[order[i]];
+        int nx = x + neighbourX[order[i]];
+        int ny = y + neighbourY[order[i]];
         // Neighbours are at most one step outside, so one correction equals the full modulo.
-        if (wrapX_ && width_ > 0)
-            x = x < 0 ? x + width_ : (x >= width_ ? x - width_ : x);
-        if (wrapY_ && height_ > 0)
-            y = y < 0 ? y + height_ : (y >= height_ ? y - height_ : y);
-        if (!inside(x, y))
+        if (wrapX_)
+            nx = nx < 0 ? nx + width_ : (nx >= width_ ? nx - width_ : nx);
+        if (wrapY_)
+            ny = ny < 0 ? ny + height_ : (ny >= height_ ? ny - height_ : ny);
+        if (!inside(nx, ny))
             continue;
-        PathNode* child = &nodes_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                  static_cast<std::size_t>(x)];
-        if (callbacks_.stepValid != nullptr && callbacks_.stepValid(parent, child, 0, data_, this) == 0)
-            continue;
-        relax(parent, child);
+        visit(parent, &nodes_[static_cast<std::size_t>(ny) * row + static_cast<std::size_t>(nx)]);
     }
 }
 
-void ZAStar::relax(PathNode* parent, PathNode* child)
+void ZAStar::improve(PathNode* parent, PathNode* child, int known)
 {
-    const int step = callbacks_.stepCost != nullptr ? callbacks_.stepCost(parent, child, 0, data_, this) : 1;
-    const int known = parent->knownCost + step;
-    if (parent->childCount < 8)
-        parent->children[parent->childCount++] = child;
-
-    switch (child->listState) {
-    case open:
-        if (known < child->knownCost) {
-            child->parent = parent;
-            child->knownCost = known;
-            child->totalCost = known + child->heuristicCost;
-            if (callbacks_.notifyChild != nullptr)
-                callbacks_.notifyChild(parent, child, childCheaperOpen, data_, this);
-            rekey(child);
-        }
-        break;
-    case closed:
-        if (known < child->knownCost) {
-            child->parent = parent;
-            child->knownCost = known;
-            child->totalCost = known + child->heuristicCost;
-            if (callbacks_.notifyChild != nullptr)
-                callbacks_.notifyChild(parent, child, childCheaperClosed, data_, this);
-            propagate(child);
-        }
-        break;
-    default:
-        touched_.push_back(indexOf(child));
-        child->heuristicCost = heuristicTo(child->x, child->y);
-        child->totalCost = known + child->heuristicCost;
-        child->parent = parent;
-        child->knownCost = known;
+    child->parent = parent;
+    child->knownCost = known;
+    child->totalCost = known + child->heuristicCost;
+    if (child->listState == open) {
         if (callbacks_.notifyChild != nullptr)
-            callbacks_.notifyChild(parent, child, childFirstReached, data_, this);
-        push(child);
-        break;
+            callbacks_.notifyChild(parent, child, childCheaperOpen, data_, this);
+        rekey(child);
+    } else {
+        if (callbacks_.notifyChild != nullptr)
+            callbacks_.notifyChild(parent, child, childCheaperClosed, data_, this);
+        propagate(child);
     }
+}
+
+void ZAStar::reach(PathNode* parent, PathNode* child, int known)
+{
+    touched_.push_back(indexOf(child));
+    child->heuristicCost = heuristicTo(child->x, child->y);
+    child->totalCost = known + child->heuristicCost;
+    child->parent = parent;
+    child->knownCost = known;
+    if (callbacks_.notifyChild != nullptr)
+        callbacks_.notifyChild(parent, child, childFirstReached, data_, this);
+    push(child);
 }
 
 void ZAStar::propagate(PathNode* start)
@@ -290,9 +302,9 @@ void ZAStar::push(PathNode* node)
 {
     node->listState = open;
     const std::uint32_t index = indexOf(node);
-    heap_.push_back(HeapEntry{~++sequenceCounter_, totalKeyOf(node->totalCost), index});
-    heapPos_[index] = static_cast<std::int32_t>(heap_.size() - 1);
-    siftUp(heap_.size() - 1);
+    const HeapEntry entry{~++sequenceCounter_, totalKeyOf(node->totalCost), index};
+    heap_.push_back(entry);
+    siftUp(heap_.size() - 1, entry);
     if (callbacks_.notifyList != nullptr)
         callbacks_.notifyList(nullptr, node, heap_.size() == 1 ? listOpenedOnly : listOpened, data_, this);
 }
@@ -300,11 +312,26 @@ void ZAStar::push(PathNode* node)
 void ZAStar::rekey(PathNode* node)
 {
     const std::uint32_t index = indexOf(node);
-    HeapEntry& entry = heap_[static_cast<std::size_t>(heapPos_[index])];
-    entry.totalKey = totalKeyOf(node->totalCost);
-    entry.order = ~++sequenceCounter_;
-    siftUp(static_cast<std::size_t>(heapPos_[index]));
-    siftDown(static_cast<std::size_t>(heapPos_[index]));
+    const HeapEntry entry{~++sequenceCounter_, totalKeyOf(node->totalCost), index};
+    siftUp(static_cast<std::size_t>(heapPos_[index]), entry);
+    siftDown(static_cast<std::size_t>(heapPos_[index]), entry);
+}
+
+inline std::size_t ZAStar::smallestChild(std::size_t first, std::size_t size) const
+{
+    if (first + heapArity <= size) {
+        // A full set of four: two independent pairs and then their winners, so the loads and compares
+        // overlap instead of each waiting for the previous winner. Keys are distinct, so this picks the
+        // same child as a scan would.
+        const std::size_t left = before(heap_[first + 1], heap_[first]) ? first + 1 : first;
+        const std::size_t right = before(heap_[first + 3], heap_[first + 2]) ? first + 3 : first + 2;
+        return before(heap_[right], heap_[left]) ? right : left;
+    }
+    std::size_t best = first;
+    for (std::size_t child = first + 1; child < size; ++child)
+        if (before(heap_[child], heap_[best]))
+            best = child;
+    return best;
 }
 
 void ZAStar::popFront()
@@ -322,21 +349,17 @@ void ZAStar::popFront()
         const std::size_t first = heapArity * hole + 1;
         if (first >= size)
             break;
-        const std::size_t end = first + heapArity < size ? first + heapArity : size;
-        std::size_t best = first;
-        for (std::size_t child = first + 1; child < end; ++child)
-            if (before(heap_[child], heap_[best]))
-                best = child;
+        const std::size_t best = smallestChild(first, size);
         place(hole, heap_[best]);
         hole = best;
     }
-    heap_[hole] = last;
-    siftUp(hole);
+    siftUp(hole, last);
 }
 
-void ZAStar::siftUp(std::size_t position)
+// Both sifts take the moving entry as a value: reading it back from the slot it was just written to
+// stalls on store forwarding (it is written in parts), and that stall was most of their time.
+void ZAStar::siftUp(std::size_t position, const HeapEntry entry)
 {
-    const HeapEntry entry = heap_[position];
     while (position > 0) {
         const std::size_t parent = (position - 1) / heapArity;
         if (!before(entry, heap_[parent]))
@@ -347,19 +370,14 @@ void ZAStar::siftUp(std::size_t position)
     place(position, entry);
 }
 
-void ZAStar::siftDown(std::size_t position)
+void ZAStar::siftDown(std::size_t position, const HeapEntry entry)
 {
     const std::size_t size = heap_.size();
-    const HeapEntry entry = heap_[position];
     for (;;) {
         const std::size_t first = heapArity * position + 1;
         if (first >= size)
             break;
-        const std::size_t last = first + heapArity < size ? first + heapArity : size;
-        std::size_t best = first;
-        for (std::size_t child = first + 1; child < last; ++child)
-            if (before(heap_[child], heap_[best]))
-                best = child;
+        const std::size_t best = smallestChild(first, size);
         if (!before(heap_[best], entry))
             break;
         place(position, heap_[best]);

@@ -4,6 +4,7 @@
 
 #include "host/iface/path_node.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -100,14 +101,17 @@ private:
     void reset();
     bool searchLoop();
     void expand(PathNode* node);
-    void relax(PathNode* parent, PathNode* child);
+    void visit(PathNode* parent, PathNode* child);
+    void improve(PathNode* parent, PathNode* child, int known);
+    void reach(PathNode* parent, PathNode* child, int known);
     void propagate(PathNode* start);
 
     void push(PathNode* node);
     void rekey(PathNode* node);
     void popFront();
-    void siftUp(std::size_t position);
-    void siftDown(std::size_t position);
+    std::size_t smallestChild(std::size_t first, std::size_t size) const;
+    void siftUp(std::size_t position, HeapEntry entry);
+    void siftDown(std::size_t position, HeapEntry entry);
     void place(std::size_t position, const HeapEntry& entry)
     {
         heap_[position] = entry;
@@ -131,6 +135,7 @@ private:
     PathNode* lastNode_ = nullptr;
     PathNode* unexpanded_ = nullptr; // the goal that ended the last search, closed but not expanded
     std::vector<PathNode> nodes_;
+    std::ptrdiff_t neighbourOffset_[8] = {}; // node index steps to the neighbours, in visiting order
     std::vector<std::uint32_t> touched_;
     std::vector<HeapEntry> heap_;
     std::vector<std::int32_t> heapPos_;

@@ -551,4 +551,149 @@ TEST(PathSearch, CostsMatchDijkstraOnRandomMaps)
     EXPECT_GT(corrections, 0); // the inconsistent maps did exercise closed-node improvement
 }
 
+// The search rules written out plainly: the open list is scanned for the lowest total, the newest stamp
+// winning ties; improvements re-stamp open nodes and are pushed down the children lists of closed ones.
+// Returns the plots in the order they came off the open list.
+std::vector<std::string> modelTakenOrder(const World& world, ZAStar::HeuristicFn estimate, int startX,
+                                         int startY, int destX, int destY, bool orthogonalOnly)
+{
+    struct Node
+    {
+        int known = 0;
+        int heuristic = 0;
+        int total = 0;
+        int state = ZAStar::untouched;
+        unsigned long long stamp = 0;
+        std::vector<int> children;
+        bool onStack = false;
+    };
+    std::vector<Node> nodes(world.cost.size());
+    unsigned long long stamps = 0;
+    const auto name = [&](int index) {
+        return std::to_string(index % world.width) + "," + std::to_string(index / world.width);
+    };
+    const auto estimateAt = [&](int index) {
+        return estimate == nullptr ? 0 : estimate(index % world.width, index / world.width, destX, destY);
+    };
+    const int start = startY * world.width + startX;
+    const int goal = destY * world.width + destX;
+    Node& first = nodes[static_cast<std::size_t>(start)];
+    first.heuristic = estimateAt(start);
+    first.total = first.heuristic;
+    first.state = ZAStar::open;
+    first.stamp = ++stamps;
+    const int dxs[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+    const int dys[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+    std::vector<std::string> order;
+    for (;;) {
+        int current = -1;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const Node& n = nodes[i];
+            if (n.state != ZAStar::open)
+                continue;
+            const Node* best = current < 0 ? nullptr : &nodes[static_cast<std::size_t>(current)];
+            if (best == nullptr || n.total < best->total || (n.total == best->total && n.stamp > best->stamp))
+                current = static_cast<int>(i);
+        }
+        if (current < 0)
+            return order;
+        Node& from = nodes[static_cast<std::size_t>(current)];
+        from.state = ZAStar::closed;
+        order.push_back(name(current));
+        if (current == goal)
+            return order;
+        for (int k = 0; k < 8; ++k) {
+            if (orthogonalOnly && dxs[k] != 0 && dys[k] != 0)
+                continue;
+            int x = current % world.width + dxs[k];
+            int y = current / world.width + dys[k];
+            if (world.wrapX)
+                x = (x + world.width) % world.width;
+            if (world.wrapY)
+                y = (y + world.height) % world.height;
+            if (x < 0 || y < 0 || x >= world.width || y >= world.height || world.at(x, y) == 0)
+                continue;
+            const int next = y * world.width + x;
+            Node& to = nodes[static_cast<std::size_t>(next)];
+            const int known = from.known + world.at(x, y);
+            if (from.children.size() < 8)
+                from.children.push_back(next);
+            if (to.state == ZAStar::untouched) {
+                to.heuristic = estimateAt(next);
+                to.total = known + to.heuristic;
+                to.known = known;
+                to.state = ZAStar::open;
+                to.stamp = ++stamps;
+            } else if (known < to.known) {
+                to.known = known;
+                to.total = known + to.heuristic;
+                if (to.state == ZAStar::open) {
+                    to.stamp = ++stamps;
+                    continue;
+                }
+                std::vector<int> stack{next};
+                while (!stack.empty()) {
+                    Node& r = nodes[static_cast<std::size_t>(stack.back())];
+                    stack.pop_back();
+                    r.onStack = false;
+                    for (int child : r.children) {
+                        Node& c = nodes[static_cast<std::size_t>(child)];
+                        const int through = r.known + world.cost[static_cast<std::size_t>(child)];
+                        if (through >= c.known)
+                            continue;
+                        c.known = through;
+                        c.total = through + c.heuristic;
+                        if (c.state == ZAStar::open)
+                            c.stamp = ++stamps;
+                        if (!c.onStack) {
+                            c.onStack = true;
+                            stack.push_back(child);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(PathSearch, OpenListOrderMatchesThePlainRules)
+{
+    // Costs from a small range make many equal totals, so the order hangs on the stamps throughout.
+    std::mt19937 random(7031);
+    for (int round = 0; round < 120; ++round) {
+        World world;
+        world.logging = true;
+        std::uniform_int_distribution<int> size(1, 30);
+        world.width = size(random);
+        world.height = size(random);
+        world.wrapX = random() % 2 == 0;
+        world.wrapY = random() % 3 == 0;
+        const bool orthogonalOnly = random() % 4 == 0;
+        world.cost.resize(static_cast<std::size_t>(world.width * world.height));
+        for (int& c : world.cost)
+            c = random() % 5 == 0 ? 0 : 1 + static_cast<int>(random() % 3);
+        heuristicWorld = &world;
+        shares = Shares{&world, orthogonalOnly, {}, -1, {}};
+        for (std::size_t i = 0; i < world.cost.size(); ++i)
+            shares.percent.push_back(static_cast<int>(random() % 101));
+        const ZAStar::HeuristicFn estimates[3] = {nullptr, chebyshevHeuristic, inconsistentHeuristic};
+        ZAStar::Callbacks callbacks = loggingCallbacks();
+        callbacks.heuristic = estimates[round % 3];
+        ZAStar search;
+        search.initialize(world.width, world.height, world.wrapX, world.wrapY, callbacks, dataOf(world));
+        for (int query = 0; query < 3; ++query) {
+            const int startX = static_cast<int>(random() % static_cast<unsigned>(world.width));
+            const int startY = static_cast<int>(random() % static_cast<unsigned>(world.height));
+            const int destX = static_cast<int>(random() % static_cast<unsigned>(world.width));
+            const int destY = static_cast<int>(random() % static_cast<unsigned>(world.height));
+            world.cost[static_cast<std::size_t>(startY * world.width + startX)] = 1;
+            world.log.clear();
+            search.generatePath(startX, startY, destX, destY, orthogonalOnly, 0, false);
+            EXPECT_EQ(taken(world.log), modelTakenOrder(world, callbacks.heuristic, startX, startY, destX,
+                                                        destY, orthogonalOnly))
+                << "round " << round << " query " << query;
+        }
+    }
+}
+
 } // namespace
