@@ -318,8 +318,10 @@ void XmlParser::parseStartTag(Tree& tree)
         position = spaceEnd(data, pos + 1, size);
         if (element->attributes.empty()) {
             // Size the list once: the '=' signs up to the next '>' count the attributes (a '>' or '='
-            // inside a value only makes the guess wrong, never the result).
-            element->attributes.reserve(xml::countEqualsBeforeClose(data, nameStart, size));
+            // inside a value only makes the guess wrong, never the result). The guess is capped: a value
+            // full of '=' would otherwise reserve an attribute record, 64 bytes, for each of its bytes.
+            element->attributes.reserve(
+                std::min<size_t>(xml::countEqualsBeforeClose(data, nameStart, size), maxReservedAttributes));
         }
         XmlNode::Attribute& attribute = element->attributes.emplace_back();
         attribute.name.assign(reinterpret_cast<const char*>(data + nameStart), nameLength);

@@ -15,6 +15,8 @@ class XmlParser
 public:
     // Elements nested deeper than this fail with "nesting too deep".
     static constexpr uint32_t maxDepth = 512;
+    // Attribute records reserved ahead for one element; tags with more grow their list as they go.
+    static constexpr size_t maxReservedAttributes = 64;
 
     XmlParser(const uint8_t* data, uint64_t size) : data(data), size(size) {}
     explicit XmlParser(std::span<const uint8_t> bytes) : data(bytes.data()), size(bytes.size()) {}

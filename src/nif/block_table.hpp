@@ -10,7 +10,7 @@
 
 namespace vrn::nif {
 
-// Reads one block from the reader's position. Null for a known type whose reader is not written yet.
+// Reads one block from the reader's position.
 using BlockReader = std::unique_ptr<NiObject> (*)(Reader&);
 
 // The family of formats a block type belongs to, which is also where its reader lives.

@@ -118,8 +118,6 @@ File parseFile(const uint8_t* data, uint64_t size)
             const BlockReader* reader = readerOfType[type];
             if (reader == nullptr)
                 r.fail(fmt::format("unknown block type {}", name));
-            if (*reader == nullptr)
-                r.fail(fmt::format("block type {} not read yet", name));
             std::unique_ptr<NiObject> block = (*reader)(r);
             block->typeName = name;
             file.blocks.push_back(std::move(block));

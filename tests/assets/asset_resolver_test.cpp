@@ -236,7 +236,12 @@ TEST(AssetResolver, ReadsArchiveEntriesAndRefusesRangesPastTheEnd)
 
     // An archive gone from disk reads like a short read; an empty entry still reads as nothing.
     fs::remove(path);
-    EXPECT_THROW(resolver.read(*resolver.resolve("whole.bin")), std::runtime_error);
+    try {
+        resolver.read(*resolver.resolve("whole.bin"));
+        FAIL();
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), path.string() + ": short read of whole.bin");
+    }
     EXPECT_TRUE(resolver.read(*resolver.resolve("empty.bin")).empty());
 }
 

@@ -226,6 +226,28 @@ TEST(XmlParserTest, AttributeValues)
     EXPECT_TRUE(a.children.empty());
 }
 
+TEST(XmlParserTest, AttributeListsAreSizedByWhatTheyHold)
+{
+    // '=' signs inside values are not attributes: a value made of them must not make the element reserve
+    // a record for each, and a tag with more attributes than the guess still keeps them all.
+    const size_t signs = 100000;
+    const Parsed inValue = parse("<a v=\"" + std::string(signs, '=') + "\"/>");
+    ASSERT_NE(inValue.document, nullptr) << inValue.error;
+    const XmlNode& a = *inValue.document->children[0];
+    ASSERT_EQ(a.attributes.size(), 1u);
+    EXPECT_EQ(a.attribute("v")->size(), signs);
+    EXPECT_LE(a.attributes.capacity(), vrn::XmlParser::maxReservedAttributes);
+
+    std::string many = "<b";
+    for (size_t i = 0; i < 3 * vrn::XmlParser::maxReservedAttributes; ++i)
+        many += fmt::format(" a{}='{}'", i, i);
+    const Parsed manyParsed = parse(many + "/>");
+    ASSERT_NE(manyParsed.document, nullptr) << manyParsed.error;
+    const XmlNode& b = *manyParsed.document->children[0];
+    ASSERT_EQ(b.attributes.size(), 3 * vrn::XmlParser::maxReservedAttributes);
+    EXPECT_EQ(b.attributes.back().name, fmt::format("a{}", 3 * vrn::XmlParser::maxReservedAttributes - 1));
+}
+
 TEST(XmlParserTest, NestingDepthIsLimited)
 {
     auto nested = [](size_t depth) {

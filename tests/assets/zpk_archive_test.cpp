@@ -193,12 +193,13 @@ TEST(ZpkArchive, DamagedHeadersGiveTheirMessagesInCheckOrder)
     }
 
     fs::create_directories(folder.path() / "folder.zpk");
-    EXPECT_THROW(ZpkArchive::open(folder.path() / "folder.zpk"), std::runtime_error);
-    try {
-        ZpkArchive::open(folder.path() / "missing.zpk");
-        ADD_FAILURE();
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot open " + (folder.path() / "missing.zpk").string());
+    for (const char* unopenable : {"folder.zpk", "missing.zpk"}) {
+        try {
+            ZpkArchive::open(folder.path() / unopenable);
+            ADD_FAILURE() << unopenable;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), "cannot open " + (folder.path() / unopenable).string());
+        }
     }
 }
 
