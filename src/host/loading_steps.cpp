@@ -16,8 +16,8 @@ constexpr int noGameMode = -1;
 
 } // namespace
 
-void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& services, const Options& options,
-                     const std::optional<std::filesystem::path>& modFolder,
+void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& services,
+                     const Options& options, const std::optional<std::filesystem::path>& modFolder,
                      std::optional<GkXMLLoadUtility>& loader)
 {
     const bool modGivenAbsolute = options.mod && isAbsoluteModArgument(*options.mod);

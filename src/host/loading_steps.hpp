@@ -11,6 +11,6 @@
 
 // Runs the stages in order. The loader is made just before the first XML stage, in `loader`, and stays
 // there for the rest of the run: every XML stage asks this one object. Exceptions pass through.
-void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& services, const Options& options,
-                     const std::optional<std::filesystem::path>& modFolder,
+void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& services,
+                     const Options& options, const std::optional<std::filesystem::path>& modFolder,
                      std::optional<GkXMLLoadUtility>& loader);

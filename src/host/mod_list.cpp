@@ -6,9 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <random>
-
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;

@@ -48,7 +48,8 @@ std::wstring relaunchCommandLine(const std::filesystem::path& exe, const std::ve
     return line;
 }
 
-void relaunch(const Options& options, const std::filesystem::path& exe, const std::vector<std::wstring>& arguments)
+void relaunch(const Options& options, const std::filesystem::path& exe,
+              const std::vector<std::wstring>& arguments)
 {
     std::printf("\nstarting again: %s\n", vrn::utf8FromWide(relaunchCommandLine(exe, arguments)).c_str());
     // The command line above is what a player reads; the new process gets the arguments themselves.

@@ -17,11 +17,13 @@ void setRestartArguments(std::vector<std::wstring> arguments);
 
 // The command line that names the executable and the arguments, each in double quotes, quoted so that a
 // command-line parser gives back every argument unchanged.
-std::wstring relaunchCommandLine(const std::filesystem::path& exe, const std::vector<std::wstring>& arguments);
+std::wstring relaunchCommandLine(const std::filesystem::path& exe,
+                                 const std::vector<std::wstring>& arguments);
 
 // Prints the command line and starts `exe` with the arguments in the options' start folder. Nothing waits
 // for the new process, and a start that fails changes nothing.
-void relaunch(const Options& options, const std::filesystem::path& exe, const std::vector<std::wstring>& arguments);
+void relaunch(const Options& options, const std::filesystem::path& exe,
+              const std::vector<std::wstring>& arguments);
 
 // Starts the entry's executable in the entry's mod: the forwarded option pairs other than --mod and
 // --python-home, the entry's --mod when it has a folder, then `extra`.

@@ -65,7 +65,10 @@ void resetDllInterface()
 class DllInterfaceGuard
 {
 public:
-    explicit DllInterfaceGuard(vrn::host::Utility& utility) { GkGlobals::getInstance().setDLLIFace(&utility); }
+    explicit DllInterfaceGuard(vrn::host::Utility& utility)
+    {
+        GkGlobals::getInstance().setDLLIFace(&utility);
+    }
     ~DllInterfaceGuard() { resetDllInterface(); }
     DllInterfaceGuard(const DllInterfaceGuard&) = delete;
     DllInterfaceGuard& operator=(const DllInterfaceGuard&) = delete;
@@ -73,15 +76,17 @@ public:
 
 bool modeRequested(const Options& options)
 {
-    return options.turns > 0 || !options.load.empty() || options.view || options.menu || !options.save.empty();
+    return options.turns > 0 || !options.load.empty() || options.view || options.menu ||
+           !options.save.empty();
 }
 
-void printLoadingSummary(const vrn::host::Xml& xml, const vrn::host::Utility& utility, std::chrono::nanoseconds t0)
+void printLoadingSummary(const vrn::host::Xml& xml, const vrn::host::Utility& utility,
+                         std::chrono::nanoseconds t0)
 {
     const double seconds = std::chrono::duration<double>(vrn::steadyClock().now() - t0).count();
     if (xml.loads() != 0)
-        std::printf("\nloaded %zu XML files and %zu text entries in %.2fs\n", static_cast<size_t>(xml.loads()),
-                    utility.textStore.size(), seconds);
+        std::printf("\nloaded %zu XML files and %zu text entries in %.2fs\n",
+                    static_cast<size_t>(xml.loads()), utility.textStore.size(), seconds);
     else
         std::printf("\nloaded the XML (the game core's own parser) and %zu text entries in %.2fs\n",
                     utility.textStore.size(), seconds);
@@ -121,8 +126,8 @@ int run(int argc, wchar_t** argv)
         throw std::runtime_error("cannot enter " + vrn::pathUtf8(expansionFolder));
 
     const fs::path gameCorePath = vrn::host::loadGameCore(modAssets);
-    vrn::host::setGameCoreModulePaths(gameExe,
-                                      (modFolder ? *modFolder : expansionFolder) / "Assets" / "GkGameCoreDLL.dll");
+    vrn::host::setGameCoreModulePaths(gameExe, (modFolder ? *modFolder : expansionFolder) / "Assets" /
+                                                   "GkGameCoreDLL.dll");
 
     vrn::host::Xml xml(resolver);
     vrn::host::PythonHost pythonHost(resolver);

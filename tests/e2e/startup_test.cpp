@@ -95,9 +95,9 @@ TEST(Startup, LoadsTheSampleGameStepByStepAndEndsWithTheReport)
     }
     ASSERT_LT(line + 3, out.size());
     EXPECT_EQ(out[line], "");
-    EXPECT_TRUE(std::regex_match(out[line + 1],
-                                 std::regex(R"(loaded (the XML \(the game core's own parser\)|[0-9]+ XML files) )"
-                                            R"(and [0-9]+ text entries in [0-9]+\.[0-9]{2}s)")))
+    EXPECT_TRUE(std::regex_match(
+        out[line + 1], std::regex(R"(loaded (the XML \(the game core's own parser\)|[0-9]+ XML files) )"
+                                  R"(and [0-9]+ text entries in [0-9]+\.[0-9]{2}s)")))
         << out[line + 1];
     EXPECT_EQ(out[line + 2], "");
     EXPECT_EQ(out[line + 3], "through GkPythonExtensions:");
