@@ -125,17 +125,39 @@ TEST(Startup, AnUnreadableExecFileEndsTheRunWithoutTheReport)
         << run.err;
 }
 
-TEST(Startup, AModAddsItsAssetLayer)
+TEST(Startup, AModAddsItsAssetLayerAndOnlyAnAbsoluteOneNamesItsFolderToPython)
 {
-    for (const char* mod : {"Mods/Harbor Lights", "Mods\\Harbor Lights\\"}) {
-        const RunResult run = runVrncore({"--mod", mod, "--join", "127.0.0.1"}, sampleGame);
+    Scratch scratch;
+    const fs::path script =
+        scratch.write("mod.py", "import sys\nm = sys.modules.get('GkModFolder')\n"
+                                "sys.__stdout__.write('mod folder: %s\\n' % (m.modFolder if m else None))\n");
+    const fs::path absolute = fs::path(VRN_SAMPLE_GAME) / "Iron Vale" / "Mods" / "Harbor Lights";
+    struct Case
+    {
+        std::string mod;
+        std::string modFolder;
+    };
+    const Case cases[] = {{"Mods/Harbor Lights", "None"},
+                          {"Mods\\Harbor Lights\\", "None"},
+                          {absolute.string() + "/", absolute.string()}};
+    for (const Case& testCase : cases) {
+        const RunResult run =
+            runVrncore({"--mod", testCase.mod, "--join", "127.0.0.1", "--exec", script.string()}, sampleGame);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.out.rfind("vrncore: x64 host, 4 asset layers, game core ", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("\nmod folder: " + testCase.modFolder + "\n"), std::string::npos) << run.out;
     }
-    const fs::path absolute = fs::path(VRN_SAMPLE_GAME) / "Iron Vale" / "Mods" / "Harbor Lights";
-    const RunResult run = runVrncore({"--mod", absolute.string(), "--join", "127.0.0.1"}, sampleGame);
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("vrncore: x64 host, 4 asset layers, game core ", 0), 0u) << run.out;
+}
+
+TEST(Startup, AnExceptionInALoadingStepEndsTheRunWithoutItsLineOrTheReport)
+{
+    const RunResult run =
+        runVrncore({"--python-home", "/nonexistent/python", "--join", "127.0.0.1"}, sampleGame);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(lines(run.out).size(), 1u) << run.out;
+    EXPECT_EQ(run.out.rfind("vrncore: x64 host, ", 0), 0u) << run.out;
+    EXPECT_NE(run.err.find("vrncore: Python failed to start"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("unimplemented"), std::string::npos) << run.err;
 }
 
 TEST(Startup, AModWithoutAssetsFolderIsRefusedBeforeAnyLayer)
