@@ -1,8 +1,13 @@
 #include "host/mod_list.hpp"
 
+#include "assets/file_helpers.hpp"
 #include "host/folders.hpp"
+#include "platform/text.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -39,4 +44,51 @@ std::vector<ModEntry> readModList(const fs::path& file)
 std::vector<ModEntry> readModList()
 {
     return readModList(modListPath());
+}
+
+void writeModEntry(const fs::path& file, const ModEntry& entry)
+{
+    // A tab or a line break inside a field would split the line and corrupt the entries after it.
+    const std::string folder = vrn::pathUtf8(entry.folder);
+    const std::string exe = vrn::pathUtf8(entry.exe);
+    for (const std::string* field : {&entry.name, &folder, &exe}) {
+        if (field->find_first_of("\t\r\n") != std::string::npos) {
+            std::fprintf(stderr, "[vrncore] cannot list the mod %s: a tab or line break cannot be stored\n",
+                         field->c_str());
+            return;
+        }
+    }
+
+    std::vector<ModEntry> entries = readModList(file);
+    const std::string name = vrn::toLowerAscii(entry.name);
+    std::erase_if(entries, [&name](const ModEntry& old) { return vrn::toLowerAscii(old.name) == name; });
+    entries.push_back(entry);
+
+    std::error_code error;
+    fs::create_directories(file.parent_path(), error);
+    // Written beside the list and renamed over it, so a failed write never leaves half a list.
+    // Another process may rewrite the list at the same moment; each writes its own temporary file.
+    fs::path temporary = file;
+    temporary += ".tmp" + std::to_string(std::random_device()());
+    bool written = false;
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        for (const ModEntry& each : entries)
+            out << each.name << '\t' << vrn::pathUtf8(each.folder) << '\t' << vrn::pathUtf8(each.exe) << '\n';
+        out.close();
+        written = static_cast<bool>(out);
+    }
+    if (written) {
+        fs::rename(temporary, file, error);
+        written = !error;
+    }
+    if (!written) {
+        fs::remove(temporary, error);
+        std::fprintf(stderr, "[vrncore] cannot write the mod list %s\n", vrn::pathUtf8(file).c_str());
+    }
+}
+
+void writeModEntry(const ModEntry& entry)
+{
+    writeModEntry(modListPath(), entry);
 }

@@ -18,7 +18,9 @@ bool initGamePython(PythonHost& host, PythonServices& services, const std::files
     registerEngineClasses(services);
     if (modFolder && modGivenAbsolute)
         createModFolderModule(*modFolder);
-    host.call("GkAppInterface", "init", nullptr);
+    // A game without this module simply has no init of its own; one that fails to import still says why.
+    if (host.moduleExists("GkAppInterface", false))
+        host.call("GkAppInterface", "init", nullptr);
     return true;
 }
 

@@ -49,7 +49,9 @@ TEST(CommandLine, ARunOnTheSampleGameEndsWithTheReportOfUnimplementedMethods)
 {
     const RunResult run = runVrncore({}, sampleGame);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "[vrncore] no unimplemented interface methods were called\n");
+    const std::string report = "[vrncore] no unimplemented interface methods were called\n";
+    ASSERT_GE(run.err.size(), report.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - report.size()), report);
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+#include "host/loading_steps.hpp"
+
+#include "gamecore/sdk/GkInitCore.h"
+#include "gamecore/sdk/GkScreens.h"
+#include "host/iface/font_symbols.hpp"
+#include "host/mod_texts.hpp"
+#include "host/timed_step.hpp"
+#include "python/game_python.hpp"
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr int noGameMode = -1;
+
+} // namespace
+
+void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& services,
+                     const Options& options, const std::optional<std::filesystem::path>& modFolder,
+                     std::optional<GkXMLLoadUtility>& loader)
+{
+    const bool modGivenAbsolute = options.mod && isAbsoluteModArgument(*options.mod);
+    runTimedStep(vrn::host::pythonStepName, [&] {
+        return vrn::host::initGamePython(python, services, options.pythonHome, modFolder, modGivenAbsolute);
+    });
+    vrn::host::printScriptIndexSize(python, stdout);
+
+    runTimedStep("GkGlobals::init", [] {
+        GkGlobals::getInstance().init();
+        GkArtFileMgr::GetInstance().Init();
+        return true;
+    });
+
+    GkXMLLoadUtility& xml = loader.emplace();
+    using Stage = bool (GkXMLLoadUtility::*)();
+    const std::pair<const char*, Stage> beforeArt[] = {
+        {"LoadPlayerOptions", &GkXMLLoadUtility::LoadPlayerOptions},
+        {"LoadGraphicOptions", &GkXMLLoadUtility::LoadGraphicOptions},
+        {"SetGlobalDefines", &GkXMLLoadUtility::SetGlobalDefines},
+        {"SetGlobalTypes", &GkXMLLoadUtility::SetGlobalTypes},
+        {"LoadBasicInfos", &GkXMLLoadUtility::LoadBasicInfos},
+        {"LoadGlobalText", &GkXMLLoadUtility::LoadGlobalText},
+    };
+    for (const auto& [name, stage] : beforeArt)
+        runTimedStep(name, [&xml, stage] { return (xml.*stage)(); });
+
+    runTimedStep("SetGlobalArtDefines", [&xml] {
+        // The art maps are built from the art defines, so they wait for a complete set.
+        const bool ok = xml.SetGlobalArtDefines();
+        if (ok)
+            GkArtFileMgr::GetInstance().buildArtFileInfoMaps();
+        return ok;
+    });
+
+    const std::pair<const char*, Stage> afterArt[] = {
+        {"LoadPreMenuGlobals", &GkXMLLoadUtility::LoadPreMenuGlobals},
+        {"SetPostGlobalsGlobalDefines", &GkXMLLoadUtility::SetPostGlobalsGlobalDefines},
+        {"SetupGlobalLandscapeInfo", &GkXMLLoadUtility::SetupGlobalLandscapeInfo},
+    };
+    for (const auto& [name, stage] : afterArt)
+        runTimedStep(name, [&xml, stage] { return (xml.*stage)(); });
+
+    GkGlobals::getInstance().getInitCore().init(noGameMode);
+    runTimedStep("LoadPostMenuGlobals", [&xml] { return xml.LoadPostMenuGlobals(); });
+
+    vrn::host::buildFontSymbolTable(GkGameTextMgr::GetInstance());
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Start-up's timed loading: the game's Python, then the game core's XML stage by stage, then the font's
+// symbols. Each stage is one timed line; a stage that answers false is reported and the next one runs.
+#include "gamecore/sdk/GkGlobals.h"
+#include "host/options.hpp"
+#include "python/python_host.hpp"
+#include "python/python_services.hpp"
+
+#include <filesystem>
+#include <optional>
+
+// Runs the stages in order. The loader is made just before the first XML stage, in `loader`, and stays
+// there for the rest of the run: every XML stage asks this one object. Exceptions pass through.
+void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& services,
+                     const Options& options, const std::optional<std::filesystem::path>& modFolder,
+                     std::optional<GkXMLLoadUtility>& loader);

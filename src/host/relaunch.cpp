@@ -1,0 +1,79 @@
+#include "host/relaunch.hpp"
+
+#include "platform/process.hpp"
+#include "platform/text.hpp"
+
+#include <cstdio>
+
+namespace {
+
+// One argument in double quotes: backslashes count only before a quote, where each one is doubled and
+// the quote itself escaped, so a parser of such command lines reads back exactly the text.
+void appendQuoted(std::wstring& line, std::wstring_view argument)
+{
+    line += L'"';
+    size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') {
+            line.append(backslashes * 2 + 1, L'\\');
+        } else {
+            line.append(backslashes, L'\\');
+        }
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+} // namespace
+
+void setRestartArguments(std::vector<std::wstring> arguments)
+{
+    restartArguments = std::move(arguments);
+}
+
+std::wstring relaunchCommandLine(const std::filesystem::path& exe, const std::vector<std::wstring>& arguments)
+{
+    std::wstring line;
+    appendQuoted(line, vrn::pathWide(exe));
+    for (const std::wstring& argument : arguments) {
+        line += L' ';
+        appendQuoted(line, argument);
+    }
+    return line;
+}
+
+void relaunch(const Options& options, const std::filesystem::path& exe,
+              const std::vector<std::wstring>& arguments)
+{
+    std::printf("\nstarting again: %s\n", vrn::utf8FromWide(relaunchCommandLine(exe, arguments)).c_str());
+    // The command line above is what a player reads; the new process gets the arguments themselves.
+    std::vector<std::string> narrow;
+    narrow.reserve(arguments.size());
+    for (const std::wstring& argument : arguments)
+        narrow.push_back(vrn::utf8FromWide(argument));
+    vrn::platform::startProcess(exe, narrow, options.startFolder);
+}
+
+void relaunchForMod(const Options& options, const ModEntry& entry, const std::vector<std::wstring>& extra)
+{
+    std::vector<std::wstring> arguments;
+    const std::vector<std::wstring>& forwarded = options.forwardedArgs;
+    for (size_t i = 0; i + 1 < forwarded.size(); i += 2) {
+        if (forwarded[i] == L"--mod" || forwarded[i] == L"--python-home")
+            continue;
+        arguments.push_back(forwarded[i]);
+        arguments.push_back(forwarded[i + 1]);
+    }
+    if (!entry.folder.empty()) {
+        arguments.emplace_back(L"--mod");
+        arguments.push_back(vrn::pathWide(entry.folder));
+    }
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    relaunch(options, entry.exe, arguments);
+}

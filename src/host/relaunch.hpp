@@ -1,0 +1,30 @@
+#pragma once
+// Starting the program again: for another mod, for the save of another mod, or with the arguments a run
+// mode left for the end of the run (a hosted game, a game loaded or restarted from play).
+#include "host/mod_list.hpp"
+#include "host/options.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The arguments the end of the run starts the program again with; empty until a run mode sets them.
+inline std::optional<std::vector<std::wstring>> restartArguments;
+
+// Engages restartArguments with `arguments`; the last call wins.
+void setRestartArguments(std::vector<std::wstring> arguments);
+
+// The command line that names the executable and the arguments, each in double quotes, quoted so that a
+// command-line parser gives back every argument unchanged.
+std::wstring relaunchCommandLine(const std::filesystem::path& exe,
+                                 const std::vector<std::wstring>& arguments);
+
+// Prints the command line and starts `exe` with the arguments in the options' start folder. Nothing waits
+// for the new process, and a start that fails changes nothing.
+void relaunch(const Options& options, const std::filesystem::path& exe,
+              const std::vector<std::wstring>& arguments);
+
+// Starts the entry's executable in the entry's mod: the forwarded option pairs other than --mod and
+// --python-home, the entry's --mod when it has a folder, then `extra`.
+void relaunchForMod(const Options& options, const ModEntry& entry, const std::vector<std::wstring>& extra);

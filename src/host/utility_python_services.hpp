@@ -1,0 +1,16 @@
+#pragma once
+// The root interface's text store and log files, as the engine's Python functions reach them.
+#include "host/iface/utility.hpp"
+#include "python/python_services.hpp"
+
+class UtilityPythonServices final : public vrn::host::PythonServices
+{
+public:
+    explicit UtilityPythonServices(vrn::host::Utility& utility) : utility(utility) {}
+
+    const vrn::host::TextStore& textStore() const override { return utility.textStore; }
+    void logBytes(const std::string& file, std::string_view bytes) override { utility.logBytes(file, bytes); }
+
+private:
+    vrn::host::Utility& utility;
+};

@@ -1,0 +1,82 @@
+#include "platform/process.hpp"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace vrn::platform {
+
+namespace {
+
+// The spawn attributes and file actions live exactly as long as one start.
+class SpawnSetup
+{
+public:
+    SpawnSetup()
+    {
+        actionsReady = posix_spawn_file_actions_init(&actions) == 0;
+        attributesReady = posix_spawnattr_init(&attributes) == 0;
+    }
+    ~SpawnSetup()
+    {
+        if (actionsReady)
+            posix_spawn_file_actions_destroy(&actions);
+        if (attributesReady)
+            posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    bool ready() const { return actionsReady && attributesReady; }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+
+private:
+    bool actionsReady = false;
+    bool attributesReady = false;
+};
+
+} // namespace
+
+bool startProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& workingFolder)
+{
+    SpawnSetup setup;
+    if (!setup.ready())
+        return false;
+    // Only the standard streams go over: open files, sockets and the interpreter's descriptors stay ours.
+    if (posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3) != 0)
+        return false;
+    if (!workingFolder.empty() &&
+        posix_spawn_file_actions_addchdir_np(&setup.actions, workingFolder.c_str()) != 0)
+        return false;
+    // A fresh program starts with the default signal handling, whatever this one installed or blocked.
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    if (posix_spawnattr_setsigmask(&setup.attributes, &none) != 0 ||
+        posix_spawnattr_setsigdefault(&setup.attributes, &all) != 0 ||
+        posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) != 0)
+        return false;
+
+    std::vector<std::string> texts;
+    texts.reserve(arguments.size() + 1);
+    texts.push_back(executable.string());
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(texts.size() + 1);
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    return posix_spawn(&child, executable.c_str(), &setup.actions, &setup.attributes, argv.data(), environ) ==
+           0;
+}
+
+} // namespace vrn::platform

@@ -1,0 +1,136 @@
+#include "host/relaunch.hpp"
+#include "temp_folder.hpp"
+
+#include <chrono>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vrn::test::TempFolder;
+
+TEST(RelaunchCommandLine, QuotesEveryArgumentSoItIsReadBackUnchanged)
+{
+    struct Case
+    {
+        std::wstring argument;
+        std::wstring quoted;
+    };
+    const Case cases[] = {
+        {L"plain", L"\"plain\""},
+        {L"two words", L"\"two words\""},
+        {L"", L"\"\""},
+        {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
+        {L"C:\\dir\\file", L"\"C:\\dir\\file\""},
+        {L"trailing\\", L"\"trailing\\\\\""},
+        {L"two\\\\\"quote", L"\"two\\\\\\\\\\\"quote\""},
+        {L"caf\u00e9 \u00e0", L"\"caf\u00e9 \u00e0\""},
+    };
+    for (const Case& testCase : cases)
+        EXPECT_EQ(relaunchCommandLine("/bin/x", {testCase.argument}), L"\"/bin/x\" " + testCase.quoted);
+    EXPECT_EQ(relaunchCommandLine("/my games/x", {L"--a", L"b"}), L"\"/my games/x\" \"--a\" \"b\"");
+}
+
+TEST(RestartArguments, TheLastCallWins)
+{
+    restartArguments.reset();
+    setRestartArguments({L"--play"});
+    setRestartArguments({L"--load", L"x"});
+    ASSERT_TRUE(restartArguments);
+    EXPECT_EQ(*restartArguments, (std::vector<std::wstring>{L"--load", L"x"}));
+    restartArguments.reset();
+}
+
+// A program that writes its working folder and its arguments, each ended by a NUL, and then renames the
+// file into place so the test never reads half of it.
+class Recorder
+{
+public:
+    Recorder()
+    {
+        exe = folder.write("record.sh", "#!/bin/sh\nprintf '%s\\0' \"$PWD\" \"$@\" > '" +
+                                            (output.string() + ".part") + "' && mv '" + output.string() +
+                                            ".part' '" + output.string() + "'\n");
+        fs::permissions(exe, fs::perms::owner_all);
+    }
+
+    // The folder and the arguments, once the program has run (bounded wait: it is started, not awaited).
+    std::vector<std::string> received() const
+    {
+        for (int i = 0; i < 1000 && !fs::exists(output); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(output, std::ios::binary);
+        std::vector<std::string> fields;
+        for (std::string field; std::getline(in, field, '\0');)
+            fields.push_back(field);
+        return fields;
+    }
+
+    TempFolder folder;
+    fs::path output = folder.path() / "received";
+    fs::path exe;
+};
+
+TEST(Relaunch, StartsTheProgramWithEachArgumentUnchangedInTheStartFolder)
+{
+    Recorder recorder;
+    Options options;
+    options.startFolder = recorder.folder.makeFolder("start here");
+    const std::vector<std::wstring> arguments = {
+        L"two words", L"say \"hi\"", L"back\\slash\\", L"$(touch x); *", L"line\nbreak", L"caf\u00e9", L""};
+    relaunch(options, recorder.exe, arguments);
+
+    std::vector<std::string> expected = {options.startFolder.string(),
+                                         "two words",
+                                         "say \"hi\"",
+                                         "back\\slash\\",
+                                         "$(touch x); *",
+                                         "line\nbreak",
+                                         "caf\xc3\xa9",
+                                         ""};
+    EXPECT_EQ(recorder.received(), expected);
+    EXPECT_FALSE(fs::exists(options.startFolder / "x"));
+}
+
+TEST(Relaunch, AProgramThatCannotStartChangesNothing)
+{
+    TempFolder folder;
+    Options options;
+    options.startFolder = folder.path();
+    EXPECT_NO_THROW(relaunch(options, folder.path() / "missing", {L"--play"}));
+}
+
+TEST(RelaunchForMod, KeepsTheForwardedPairsExceptTheModAndPythonHome)
+{
+    struct Case
+    {
+        std::filesystem::path folder;
+        std::vector<std::string> modPair;
+    };
+    const Case cases[] = {{"Mods\\B", {"--mod", "Mods\\B"}}, {"", {}}};
+    for (const Case& testCase : cases) {
+        Recorder recorder;
+        Options options;
+        options.startFolder = recorder.folder.path();
+        options.forwardedArgs = {L"--tarq", L"/game",     L"--mod", L"Mods\\A",     L"--python-home",
+                                 L"/py",    L"--log-dir", L"/logs", L"--view-size", L"800x600"};
+        relaunchForMod(options, ModEntry{"Mods\\B\\", testCase.folder, recorder.exe},
+                       {L"--play", L"--load", L"s"});
+
+        std::vector<std::string> expected = {recorder.folder.path().string(),
+                                             "--tarq",
+                                             "/game",
+                                             "--log-dir",
+                                             "/logs",
+                                             "--view-size",
+                                             "800x600"};
+        expected.insert(expected.end(), testCase.modPair.begin(), testCase.modPair.end());
+        expected.insert(expected.end(), {"--play", "--load", "s"});
+        EXPECT_EQ(recorder.received(), expected);
+    }
+}
+
+} // namespace
