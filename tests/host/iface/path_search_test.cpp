@@ -344,6 +344,27 @@ TEST(PathSearch, ReinitialisingKeepsTheLastSearchButNotItsValidity)
     EXPECT_FALSE(search.generatePath(0, 0, 0, 0, false, 0, false));
 }
 
+// The plots one step from `index`, as the search steps: eight ways or four, wrapping where the world wraps.
+template <typename Visit>
+void forEachNeighbour(const World& world, int index, bool orthogonalOnly, Visit&& visit)
+{
+    const int x = index % world.width;
+    const int y = index / world.width;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy) {
+            if ((dx == 0 && dy == 0) || (orthogonalOnly && dx != 0 && dy != 0))
+                continue;
+            int nx = x + dx;
+            int ny = y + dy;
+            if (world.wrapX)
+                nx = (nx + world.width) % world.width;
+            if (world.wrapY)
+                ny = (ny + world.height) % world.height;
+            if (nx >= 0 && ny >= 0 && nx < world.width && ny < world.height)
+                visit(ny * world.width + nx);
+        }
+}
+
 // The reference: Dijkstra over the same plots, neighbours and entry costs.
 std::vector<long long> dijkstra(const World& world, int startX, int startY, bool orthogonalOnly)
 {
@@ -361,26 +382,13 @@ std::vector<long long> dijkstra(const World& world, int startX, int startY, bool
         queue.pop();
         if (d > distance[static_cast<std::size_t>(index)])
             continue;
-        const int x = index % world.width;
-        const int y = index / world.width;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-                if ((dx == 0 && dy == 0) || (orthogonalOnly && dx != 0 && dy != 0))
-                    continue;
-                int nx = x + dx;
-                int ny = y + dy;
-                if (world.wrapX)
-                    nx = (nx + world.width) % world.width;
-                if (world.wrapY)
-                    ny = (ny + world.height) % world.height;
-                if (nx < 0 || ny < 0 || nx >= world.width || ny >= world.height || world.at(nx, ny) == 0)
-                    continue;
-                const int next = ny * world.width + nx;
-                if (d + world.at(nx, ny) < distance[static_cast<std::size_t>(next)]) {
-                    distance[static_cast<std::size_t>(next)] = d + world.at(nx, ny);
-                    queue.push({distance[static_cast<std::size_t>(next)], next});
-                }
+        forEachNeighbour(world, index, orthogonalOnly, [&](int next) {
+            const long long entry = world.cost[static_cast<std::size_t>(next)];
+            if (entry != 0 && d + entry < distance[static_cast<std::size_t>(next)]) {
+                distance[static_cast<std::size_t>(next)] = d + entry;
+                queue.push({d + entry, next});
             }
+        });
     }
     return distance;
 }
@@ -425,27 +433,13 @@ std::vector<long long> remainingTo(const World& world, int destX, int destY, boo
         queue.pop();
         if (d > distance[static_cast<std::size_t>(index)] || world.cost[static_cast<std::size_t>(index)] == 0)
             continue;
-        const int x = index % world.width;
-        const int y = index / world.width;
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy) {
-                if ((dx == 0 && dy == 0) || (orthogonalOnly && dx != 0 && dy != 0))
-                    continue;
-                int nx = x + dx;
-                int ny = y + dy;
-                if (world.wrapX)
-                    nx = (nx + world.width) % world.width;
-                if (world.wrapY)
-                    ny = (ny + world.height) % world.height;
-                if (nx < 0 || ny < 0 || nx >= world.width || ny >= world.height)
-                    continue;
-                const int previous = ny * world.width + nx;
-                const long long through = d + world.cost[static_cast<std::size_t>(index)];
-                if (through < distance[static_cast<std::size_t>(previous)]) {
-                    distance[static_cast<std::size_t>(previous)] = through;
-                    queue.push({through, previous});
-                }
+        const long long through = d + world.cost[static_cast<std::size_t>(index)];
+        forEachNeighbour(world, index, orthogonalOnly, [&](int previous) {
+            if (through < distance[static_cast<std::size_t>(previous)]) {
+                distance[static_cast<std::size_t>(previous)] = through;
+                queue.push({through, previous});
             }
+        });
     }
     return distance;
 }
