@@ -48,13 +48,17 @@ class CoreTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetCore();
-        bindCore();
+        // These tests were written against a core with a 60-unit plot and nobody active.
+        core().plotSize = 60.0f;
+        core().activePlayer = -1;
+        core().activeTeam = -1;
         root.ui = &ui;
         root.engine = &engine;
         core().root = &root;
     }
 
+    // Made first, so that the core answers for as long as the engine objects live.
+    Core gameCore;
     vrn::host::Interface ui;
     vrn::host::Engine engine;
     TestRoot root;

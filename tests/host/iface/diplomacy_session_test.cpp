@@ -1,8 +1,8 @@
+#include "fake_core.hpp"
 #include "host/iface/diplomacy_session.hpp"
 #include "host/iface/stub_ifaces.hpp"
 #include "platform/text.hpp"
 #include "root_without_memory.hpp"
-#include "sim_core.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -27,13 +27,13 @@ struct Root : vrn::test::RootWithoutMemory
     void sendImplementDealMessage(PlayerTypes other, const CLinkList<TradeData>& ours,
                                   const CLinkList<TradeData>& theirs) override
     {
-        sent.push_back(fmt::format("deal {} {} {}", static_cast<int>(other), sim::describe(ours),
-                                   sim::describe(theirs)));
+        sent.push_back(fmt::format("deal {} {} {}", static_cast<int>(other), fake::describe(ours),
+                                   fake::describe(theirs)));
     }
     void sendKillDeal(int id, bool fromDiplomacy) override
     {
         sent.push_back(fmt::format("kill {} {}", id, fromDiplomacy));
-        for (auto& deal : sim::core().deals)
+        for (auto& deal : fake::core().deals)
             if (deal->id == id)
                 deal->killed = true;
     }
@@ -58,17 +58,17 @@ protected:
     }
 
     // Parameters as the game core makes them: player 1 talks to us (player 0).
-    sim::DiploParameters* parameters(int comment, std::vector<TradeData> ours = {},
-                                     std::vector<TradeData> theirs = {}, int who = 1)
+    fake::DiploParameters* parameters(int comment, std::vector<TradeData> ours = {},
+                                      std::vector<TradeData> theirs = {}, int who = 1)
     {
-        auto* p = new sim::DiploParameters(who, &deletions);
+        auto* p = new fake::DiploParameters(who, &deletions);
         p->m_diploComment = comment;
-        p->m_ourOffer = sim::tradeList(ours);
-        p->m_theirOffer = sim::tradeList(theirs);
+        p->m_ourOffer = fake::tradeList(ours);
+        p->m_theirOffer = fake::tradeList(theirs);
         return p;
     }
 
-    sim::Core core;
+    fake::Core core;
     Root root;
     int deletions = 0;
     DiplomacySession session{root};
@@ -76,7 +76,7 @@ protected:
 
 bool sameItems(const CLinkList<TradeData>& list, const std::string& expected)
 {
-    return sim::describe(list) == expected;
+    return fake::describe(list) == expected;
 }
 
 TEST_F(Diplomacy, BeginTakesTheOffersAndBuildsTheTables)
@@ -103,15 +103,15 @@ TEST_F(Diplomacy, BeginTakesTheOffersAndBuildsTheTables)
         EXPECT_EQ(session.comment, 17);
         EXPECT_FALSE(session.trading);
         EXPECT_EQ(session.revision, revision + 1);
-        EXPECT_EQ(sim::items(session.ourOffer).size(), c.ours.size());
-        EXPECT_EQ(sim::items(session.theirOffer).size(), c.theirs.size());
+        EXPECT_EQ(fake::items(session.ourOffer).size(), c.ours.size());
+        EXPECT_EQ(fake::items(session.theirOffer).size(), c.theirs.size());
         EXPECT_TRUE(sameItems(session.ourTable, "[1:100 3:5 3:6 2:9]"));
         EXPECT_TRUE(sameItems(session.theirTable, "[1:50 4:0 2:3]"));
         // Table items that are also offered carry the flag.
-        std::vector<TradeData> ourTable = sim::items(session.ourTable);
+        std::vector<TradeData> ourTable = fake::items(session.ourTable);
         EXPECT_EQ(ourTable[1].inOffer, !c.ours.empty());
         EXPECT_FALSE(ourTable[2].inOffer);
-        EXPECT_EQ(sim::items(session.theirTable)[2].inOffer, !c.theirs.empty());
+        EXPECT_EQ(fake::items(session.theirTable)[2].inOffer, !c.theirs.empty());
         session.close();
     }
     EXPECT_EQ(deletions, 3);
@@ -202,7 +202,7 @@ TEST_F(Diplomacy, CommentArgumentsAreConvertedByType)
 
 TEST_F(Diplomacy, ItemsMatchByTypeAndByDatumUnlessGoldOrDataLess)
 {
-    CLinkList<TradeData> list = sim::tradeList({{gold, 100}, {tech, 5}, {peace, 0}});
+    CLinkList<TradeData> list = fake::tradeList({{gold, 100}, {tech, 5}, {peace, 0}});
     EXPECT_EQ(DiplomacySession::findTradeItem(list, gold, 30)->m_data.data, 100); // gold with another amount
     EXPECT_EQ(DiplomacySession::findTradeItem(list, peace, 9)->m_data.itemType, peace);
     EXPECT_EQ(DiplomacySession::findTradeItem(list, tech, 6), nullptr);
@@ -210,7 +210,7 @@ TEST_F(Diplomacy, ItemsMatchByTypeAndByDatumUnlessGoldOrDataLess)
     DiplomacySession::removeTradeItem(list, gold, 1);
     DiplomacySession::removeTradeItem(list, city, 1);
     EXPECT_TRUE(sameItems(list, "[3:5 4:0]"));
-    CLinkList<TradeData> copy = sim::tradeList({{city, 1}});
+    CLinkList<TradeData> copy = fake::tradeList({{city, 1}});
     DiplomacySession::copyTradeList(list, copy);
     EXPECT_TRUE(sameItems(copy, "[3:5 4:0]"));
 }
@@ -233,7 +233,7 @@ TEST_F(Diplomacy, CounterOfferAppendsTheAisProposal)
     EXPECT_TRUE(sameItems(session.theirOffer, "[2:3]"));
     EXPECT_TRUE(session.aiOffer);
     EXPECT_EQ(session.revision, revision + 1);
-    EXPECT_TRUE(sim::items(session.theirTable)[2].inOffer);
+    EXPECT_TRUE(fake::items(session.theirTable)[2].inOffer);
 }
 
 TEST_F(Diplomacy, ImplementSendsTheOffersThroughTheRoot)
@@ -300,15 +300,15 @@ TEST_F(Diplomacy, StartTradeLoadsTheRunningDealsInEitherOrder)
     EXPECT_FALSE(session.aiOffer);
     EXPECT_TRUE(sameItems(session.ourOffer, "[1:10 3:5]"));
     EXPECT_TRUE(sameItems(session.theirOffer, "[2:3 4:0]"));
-    EXPECT_EQ(sim::items(session.ourTable)[0].inOffer, true);
-    EXPECT_EQ(sim::items(session.ourTable)[1].inOffer, true);
-    EXPECT_EQ(sim::items(session.ourTable)[2].inOffer, false);
+    EXPECT_EQ(fake::items(session.ourTable)[0].inOffer, true);
+    EXPECT_EQ(fake::items(session.ourTable)[1].inOffer, true);
+    EXPECT_EQ(fake::items(session.ourTable)[2].inOffer, false);
 }
 
 TEST_F(Diplomacy, CancelDealKillsTheDealOrSaysWhyNot)
 {
     core.addDeal(7, 0, 1, {{gold, 10}}, {{city, 3}});
-    sim::Deal& other = core.addDeal(8, 1, 0, {{peace, 0}}, {{tech, 5}});
+    fake::Deal& other = core.addDeal(8, 1, 0, {{peace, 0}}, {{tech, 5}});
     session.begin(parameters(5), 0);
 
     std::wstring message = L"untouched";

@@ -1,17 +1,11 @@
-// A game core in miniature for the interface tests: the SDK's exported functions that the engine calls,
-// answered from plain records the tests fill in. Every object the engine receives is one of the records
-// below, so each exported member function reads its own record.
+// A game core in miniature for the interface tests. The engine calls the game core's functions through
+// import slots; `fake::Core` binds those slots to small functions that answer from the plain records below
+// and note what they were asked. Every object the engine receives from the core is one of these records,
+// so each exported member function reads its own record.
 #pragma once
 
-#include "gamecore/sdk/GkDLLUtilityIFaceBase.h"
-#include "gamecore/sdk/GkGame.h"
-#include "gamecore/sdk/GkGlobals.h"
-#include "gamecore/sdk/GkInfos.h"
-#include "gamecore/sdk/GkMap.h"
-#include "gamecore/sdk/GkPlayer.h"
-#include "gamecore/sdk/GkScreens.h"
+#include "gamecore/sdk/GkGameCore.h"
 
-#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -23,15 +17,22 @@ namespace fake {
 
 struct Group;
 struct Unit;
-struct City;
+
+// The map.
 
 struct Plot : GkPlot
 {
     int x = 0;
     int y = 0;
-    std::vector<Unit*> units;
+    int terrain = 0;
+    bool water = false;
+    bool hills = false;
+    bool peak = false;
     bool visible = true;
+    std::vector<Unit*> units;
 };
+
+// Units, cities and selection groups.
 
 struct ArtInfo : GkArtInfoUnit
 {
@@ -76,16 +77,7 @@ struct Group : GkSelectionGroup
     std::vector<int> modesAsked;
 };
 
-struct Player : GkPlayerAI
-{
-    std::map<int, Unit*> units;
-    std::map<int, City*> cities;
-    int era = 0;
-    int civilization = -1;
-    std::list<GkPopupInfo*> popups;
-    std::vector<GkDiploParameters*> diplomacy;
-    ~Player() override;
-};
+// Battles.
 
 struct Round : GkBattleRound
 {
@@ -102,6 +94,8 @@ struct Battle : GkBattleDefinition
     const GkPlot* plot = nullptr;
     std::vector<Round> rounds;
 };
+
+// Infos.
 
 struct MissionInfo : GkMissionInfo
 {
@@ -125,53 +119,168 @@ struct CivilizationInfo : GkCivilizationInfo
     int selectionSound = -1;
 };
 
-// Everything the fake game core knows, reset for each test.
+// Messages, deals and diplomacy.
+
+// The layout of the core's talking-head message, which the core's constructor builds in place.
+struct TalkingHead
+{
+    std::wstring description;
+    std::string sound;
+    std::string icon;
+    int turn = 0;
+    int length = 0;
+    int messageType = 0;
+    int color = -1;
+    int x = -1;
+    int y = -1;
+    bool offArrows = false;
+    bool onArrows = false;
+};
+
+struct Deal : GkDeal
+{
+    int id = 0;
+    int first = -1;
+    int second = -1;
+    CLinkList<TradeData> firstTrades;
+    CLinkList<TradeData> secondTrades;
+    bool cancelable = true;
+    std::wstring refusal;
+    bool killed = false;
+};
+
+// Diplomacy parameters that count their deletion.
+struct DiploParameters : GkDiploParameters
+{
+    DiploParameters(int who, int* deletions) : GkDiploParameters(who), deletions(deletions) {}
+    ~DiploParameters() override
+    {
+        if (deletions != nullptr)
+            ++*deletions;
+    }
+    int* deletions;
+};
+
+// A network message that notes its execution and deletion in `log`.
+struct Message : GkMessageData
+{
+    Message(int type, std::vector<std::string>* log) : log(log) { m_type = type; }
+    ~Message() override;
+    int typeValue() const { return m_type; }
+    void execute() override;
+    void write(ZDataStreamBase* stream) override;
+    void read(ZDataStreamBase* stream) override;
+    std::vector<std::string>* log;
+    int payload = 0;
+};
+
+// Players.
+
+struct Player : GkPlayerAI
+{
+    int index = 0;
+    std::map<int, Unit*> units;
+    std::map<int, City*> cities;
+    int era = 0;
+    int civilization = -1;
+    std::list<GkPopupInfo*> popups;
+    // The AI's manner and its answer to an offer, with its counter-proposal (empty: none).
+    bool willingToTalk = true;
+    int greeting = -1;
+    bool accepts = false;
+    std::vector<TradeData> counterForUs;
+    std::vector<TradeData> counterForThem;
+    // What the player could trade, toward anyone, and how the trade screen shows it.
+    std::vector<TradeData> tradeable;
+    std::vector<int> excludedTypes;
+    std::map<int, std::wstring> headings;
+    std::vector<int> deniedTypes;
+    std::vector<bool> options;
+    std::vector<TalkingHead> messages;
+    std::list<GkDiploParameters*> diplomacy;
+    std::vector<std::string>* log = nullptr;
+
+    ~Player() override;
+    bool AI_isWillingToTalk(int ourPlayer) const override;
+    bool AI_considerOffer(int ourPlayer, const CLinkList<TradeData>* ourOffer,
+                          const CLinkList<TradeData>* theirOffer, bool change) const override;
+    bool AI_counterPropose(int ourPlayer, const CLinkList<TradeData>* ourOffer,
+                           const CLinkList<TradeData>* theirOffer, CLinkList<TradeData>* ourTable,
+                           CLinkList<TradeData>* theirTable, CLinkList<TradeData>* counterA,
+                           CLinkList<TradeData>* counterB) const override;
+};
+
+// Everything the core knows. Making one binds the engine's import slots to it, and its end unbinds them:
+// it must outlive every engine call into the core.
 struct Core
 {
+    Core();
+    ~Core();
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
     GkDLLUtilityIFaceBase* root = nullptr;
+    // Globals.
     int maxPlayers = 19;
-    float plotSize = 60.0f;
-    int width = 0;
-    int height = 0;
-    std::vector<std::unique_ptr<Plot>> plots;
-    int activePlayer = -1;
-    int activeTeam = -1;
-    int turnSlice = 0;
+    float plotSize = 10.0f;
+    int eventMessageTime = 4;
+    int plotListRows = 4;
     int numActionInfos = 0;
-    std::vector<int> globeLayerTypes;
-    std::vector<std::unique_ptr<Player>> players;
+    std::map<std::string, int> infoTypes;
+    std::map<std::string, int> defines;
+    std::vector<bool> graphicDefaults;
+    std::vector<bool> playerOptionDefaults;
     std::vector<std::unique_ptr<MissionInfo>> missionInfos;
     std::vector<std::unique_ptr<EntityEventInfo>> entityEventInfos;
     std::vector<std::unique_ptr<EffectInfo>> effectInfos;
     std::vector<std::unique_ptr<CivilizationInfo>> civilizations;
-    // The game object's and the button-popup code's answers and what they were asked.
-    std::vector<std::string> calls;
+    // The game.
+    int activePlayer = 0;
+    int activeTeam = 0;
+    int gameTurn = 7;
+    int turnSlice = 0;
+    std::vector<int> globeLayerTypes;
+    std::vector<std::unique_ptr<Player>> players;
+    std::vector<std::unique_ptr<Deal>> deals;
+    std::vector<int> goldTypes;
+    std::vector<int> dataLessTypes;
+    // The map and what stands on it.
+    int width = 0;
+    int height = 0;
+    std::vector<std::unique_ptr<Plot>> plots;
+    std::vector<std::unique_ptr<Unit>> units;
+    std::vector<std::unique_ptr<City>> cities;
+    std::vector<std::unique_ptr<Group>> groups;
+    // The button-popup and widget code's answers.
     std::function<bool(GkPopup*, GkPopupInfo&)> launch;
     std::function<void(GkPopup*, GkPopupInfo&)> onFocus;
     std::function<void(GkPopup*, const GkPopupReturn&, GkPopupInfo&)> onOk;
     std::vector<GkWidgetDataStruct> widgetActions;
+    // What the core was told or asked, one line per call ("implementDeal 0 1 [2:1] [] false", "launch 6").
+    std::vector<std::string> log;
 
-    Core();
+    Player& player(int index) { return *players.at(static_cast<std::size_t>(index)); }
+    // A map of w x h plots, all land of terrain 0, in row-major plot-index order.
     void makeMap(int w, int h);
     Plot* plot(int x, int y);
-    Player& player(int index) { return *players.at(static_cast<std::size_t>(index)); }
     Unit& addUnit(int owner, int id, int x, int y);
     City& addCity(int owner, int id, int x, int y);
-    std::vector<std::unique_ptr<Unit>> units;
-    std::vector<std::unique_ptr<City>> cities;
-    std::vector<std::unique_ptr<Group>> groups;
     Group& addGroup(std::initializer_list<Unit*> members);
+    Deal& addDeal(int id, int first, int second, std::vector<TradeData> firstTrades,
+                  std::vector<TradeData> secondTrades);
 };
 
-// The core of the current test; tests make a new one in their fixture.
+// The core of the running test.
 Core& core();
-void resetCore();
-// Points the engine's game-core imports at this fake core.
-void bindCore();
+
 // Popup infos are made as the engine makes them (the core's constructor); these count their deletions
 // and read the flags they were given.
 extern int popupInfoDeletions;
 int popupFlags(const GkPopupInfo* info);
+
+CLinkList<TradeData> tradeList(const std::vector<TradeData>& items);
+std::vector<TradeData> items(const CLinkList<TradeData>& list);
+std::string describe(const CLinkList<TradeData>& list);
 
 template <typename Record, typename Base> const Record& as(const Base* object)
 {

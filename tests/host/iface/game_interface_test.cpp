@@ -1,7 +1,7 @@
+#include "fake_core.hpp"
 #include "gamecore/sdk/GkScreens.h"
 #include "host/iface/game_interface.hpp"
 #include "host/iface/game_text.hpp"
-#include "sim_core.hpp"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ protected:
         core.activePlayer = 2;
     }
 
-    sim::Core core;
+    fake::Core core;
     vrn::ManualClock clock;
     Sounds sounds;
     PlotListInterface ui{clock};
@@ -122,7 +122,7 @@ TEST_F(GameInterfaceSlots, MessagesAreStoredAndShownForTheActivePlayer)
                      true);
 
     ASSERT_EQ(core.player(1).messages.size(), 1u);
-    const sim::TalkingHead& kept = core.player(1).messages[0];
+    const fake::TalkingHead& kept = core.player(1).messages[0];
     EXPECT_EQ(kept.description, L"theirs");
     EXPECT_EQ(kept.turn, 7);
     EXPECT_EQ(kept.length, 5);

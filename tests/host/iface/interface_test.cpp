@@ -143,7 +143,7 @@ TEST_F(InterfaceTest, SelectingAPlotTakesTheActivePlayersUnits)
     EXPECT_EQ(selectedIds(), (std::vector<int>{1, 2}));
     EXPECT_EQ(ui.dirtyBits.load(), selectionBits);
     EXPECT_TRUE(uiSlots.canSelectionStartMission());
-    EXPECT_EQ(core().calls.back(), "canStartMission 22 -1 -1 10");
+    EXPECT_EQ(core().log.back(), "canStartMission 22 -1 -1 10");
 
     ui.dirtyBits = 0;
     uiSlots.selectPlotUnits(nullptr);
@@ -324,7 +324,7 @@ TEST_F(InterfaceTest, ActionsModesAndVisibleUnits)
 {
     core().numActionInfos = 3;
     EXPECT_TRUE(uiSlots.canHandleAction(2, nullptr, true));
-    EXPECT_EQ(core().calls.back(), "canHandleAction 2 10");
+    EXPECT_EQ(core().log.back(), "canHandleAction 2 10");
     EXPECT_FALSE(uiSlots.canHandleAction(3, nullptr, true));
     EXPECT_FALSE(uiSlots.canHandleAction(-1, nullptr, true));
 
@@ -343,8 +343,8 @@ TEST_F(InterfaceTest, ActionsModesAndVisibleUnits)
     uiSlots.selectUnit(archer, true, false, true);
     uiSlots.selectGroup(nullptr, true, false, true);
     uiSlots.selectGroup(spear, false, true, false);
-    EXPECT_EQ(core().calls[core().calls.size() - 2], "selectUnit 1 101");
-    EXPECT_EQ(core().calls.back(), "selectGroup 2 010");
+    EXPECT_EQ(core().log[core().log.size() - 2], "selectUnit 1 101");
+    EXPECT_EQ(core().log.back(), "selectGroup 2 010");
 }
 
 TEST_F(InterfaceTest, TheMousePlotIsReadWhole)

@@ -1,6 +1,6 @@
 #include "assets/image.hpp"
+#include "fake_core.hpp"
 #include "host/iface/minimap.hpp"
-#include "sim_core.hpp"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST(Minimap, BlockEncoding)
 class MinimapOfTheMap : public testing::Test
 {
 protected:
-    sim::Core core;
+    fake::Core core;
 };
 
 TEST_F(MinimapOfTheMap, SurvivesARoundTripThroughTheDecoder)

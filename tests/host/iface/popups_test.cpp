@@ -144,7 +144,7 @@ TEST_F(PopupTest, PopupsThatAreNotLaunchedCloseAtOnce)
               "  popup 22 queued for player 0\n  popup 22: not shown, 0 items\n");
     EXPECT_FALSE(uiSlots.isPopupShown());
     EXPECT_EQ(deletions(), 2);
-    EXPECT_EQ(core().calls, std::vector<std::string>{"launch 6"});
+    EXPECT_EQ(core().log, std::vector<std::string>{"launch 6"});
 }
 
 TEST_F(PopupTest, TheShowHookRunsAgainSilencedUntilThePopupIsDone)

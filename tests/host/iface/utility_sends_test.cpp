@@ -1,9 +1,9 @@
 // The root interface's diplomacy slots and the actions that travel as game commands, called as the game
 // core calls them.
+#include "fake_core.hpp"
 #include "host/iface/game_text.hpp"
 #include "host/iface/multiplayer.hpp"
 #include "host/iface/utility.hpp"
-#include "sim_core.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ protected:
 
     int deletions = 0;
     vrn::test::TempFolder game;
-    sim::Core core;
+    fake::Core core;
     vrn::AssetResolver resolver{game.path()};
     vrn::host::Xml xml{resolver};
     Python python;
@@ -68,7 +68,7 @@ TEST_F(RootSends, AConversationOpensIsEditedAndCloses)
 {
     // The game core queues a contact for the active player through the user interface.
     EXPECT_FALSE(utility.interface.pendingDiplomacyTest());
-    auto* parameters = new sim::DiploParameters(1, &deletions);
+    auto* parameters = new fake::DiploParameters(1, &deletions);
     parameters->m_diploComment = -1;
     core.player(1).greeting = 41;
     ui.addDiplomacy(parameters, static_cast<PlayerTypes>(0));
@@ -105,10 +105,10 @@ TEST_F(RootSends, AConversationOpensIsEditedAndCloses)
 TEST_F(RootSends, BeginDiplomacyHandsTheContactToThePlayer)
 {
     root.beginDiplomacy(nullptr, static_cast<PlayerTypes>(2));
-    root.beginDiplomacy(new sim::DiploParameters(1, &deletions), NO_PLAYER);
-    root.beginDiplomacy(new sim::DiploParameters(1, &deletions), static_cast<PlayerTypes>(19));
+    root.beginDiplomacy(new fake::DiploParameters(1, &deletions), NO_PLAYER);
+    root.beginDiplomacy(new fake::DiploParameters(1, &deletions), static_cast<PlayerTypes>(19));
     EXPECT_EQ(deletions, 2); // a contact with no player is dropped
-    auto* parameters = new sim::DiploParameters(1, &deletions);
+    auto* parameters = new fake::DiploParameters(1, &deletions);
     root.beginDiplomacy(parameters, static_cast<PlayerTypes>(2));
     ASSERT_EQ(core.player(2).diplomacy.size(), 1u);
     EXPECT_EQ(core.player(2).diplomacy.front(), parameters);
@@ -143,7 +143,7 @@ TEST_F(RootSends, TheTranslatorsPlayerWinsOverTheSession)
     Translator translator;
     translator.root = &root;
     vrn::host::setGameTextCore(&translator);
-    utility.diplomacy.begin(new sim::DiploParameters(1, &deletions), 0);
+    utility.diplomacy.begin(new fake::DiploParameters(1, &deletions), 0);
     std::wstring out;
     EXPECT_TRUE(vrn::host::expandGameTextTags(L"CT_NAME", out));
     EXPECT_EQ(out, L"2");
@@ -155,9 +155,9 @@ TEST_F(RootSends, TheTranslatorsPlayerWinsOverTheSession)
 
 TEST_F(RootSends, WithoutASessionActionsTakeEffectAtOnce)
 {
-    auto* first = new sim::Message(4, &core.log);
+    auto* first = new fake::Message(4, &core.log);
     first->payload = 11;
-    auto* second = new sim::Message(5, &core.log);
+    auto* second = new fake::Message(5, &core.log);
     root.sendMessageData(first);
     root.sendMessageData(nullptr);
     root.sendMessageData(second);
@@ -191,13 +191,13 @@ TEST_F(RootSends, InAMultiplayerGameActionsBecomeGameCommands)
     core.activePlayer = 3;
     core.addDeal(9, 0, 1, {}, {});
 
-    auto* message = new sim::Message(4, &core.log);
+    auto* message = new fake::Message(4, &core.log);
     message->payload = 0x01020304;
     root.sendMessageData(message);
     root.sendPlayerOption(6, true);
     root.sendDiploEvent(static_cast<PlayerTypes>(4), 7, 8, -9);
-    const CLinkList<TradeData> ours = sim::tradeList({{1, 50}, {3, 5}});
-    CLinkList<TradeData> theirs = sim::tradeList({{2, 9}});
+    const CLinkList<TradeData> ours = fake::tradeList({{1, 50}, {3, 5}});
+    CLinkList<TradeData> theirs = fake::tradeList({{2, 9}});
     theirs.head()->m_data.excluded = true;
     root.sendImplementDealMessage(static_cast<PlayerTypes>(1), ours, theirs);
     root.sendKillDeal(9, true);

@@ -1,11 +1,11 @@
 // The root interface, called through the game core's interface class as the game core calls it.
+#include "fake_core.hpp"
 #include "host/iface/file_enumeration.hpp"
 #include "host/iface/font_symbols.hpp"
 #include "host/iface/game_text.hpp"
 #include "host/iface/multiplayer.hpp"
 #include "host/iface/unimplemented.hpp"
 #include "host/iface/utility.hpp"
-#include "sim_core.hpp"
 #include "temp_folder.hpp"
 
 #include <cstdlib>
@@ -77,7 +77,7 @@ protected:
     vrn::test::TempFolder game;
     bool assetsWritten = writeAssets(game.path()); // before the resolver looks for its layers
     vrn::test::TempFolder folder;
-    sim::Core core;
+    fake::Core core;
     vrn::AssetResolver resolver{game.path()};
     vrn::host::Xml xml{resolver};
     Python python;
