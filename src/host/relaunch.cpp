@@ -1,9 +1,13 @@
 #include "host/relaunch.hpp"
 
+#include "assets/file_helpers.hpp"
+#include "host/folders.hpp"
+#include "host/save_file.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
 
 #include <cstdio>
+#include <fmt/format.h>
 
 namespace {
 
@@ -76,4 +80,31 @@ void relaunchForMod(const Options& options, const ModEntry& entry, const std::ve
     }
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     relaunch(options, entry.exe, arguments);
+}
+
+bool relaunchForSaveMod(const std::string& modName, const Options& options, const std::filesystem::path& save,
+                        int port, int humans)
+{
+    return relaunchForSaveMod(modName, options, save, port, humans, modListPath());
+}
+
+bool relaunchForSaveMod(const std::string& modName, const Options& options, const std::filesystem::path& save,
+                        int port, int humans, const std::filesystem::path& modList)
+{
+    const std::string saveMod = vrn::toLowerAscii(vrn::host::readSaveFile(save).mod);
+    if (saveMod == vrn::toLowerAscii(modName))
+        return false;
+    // An unlisted mod is not ours to start: the session's mod check refuses the save later, with its reason.
+    for (const ModEntry& entry : readModList(modList)) {
+        if (vrn::toLowerAscii(entry.name) != saveMod)
+            continue;
+        std::vector<std::wstring> arguments = {L"--play", L"--load", vrn::pathWide(save)};
+        if (port > 0) {
+            arguments.insert(arguments.end(), {L"--host", vrn::wideFromUtf8(fmt::format("{}", port)),
+                                               L"--humans", vrn::wideFromUtf8(fmt::format("{}", humans))});
+        }
+        relaunchForMod(options, entry, arguments);
+        return true;
+    }
+    return false;
 }

@@ -28,3 +28,13 @@ void relaunch(const Options& options, const std::filesystem::path& exe,
 // Starts the entry's executable in the entry's mod: the forwarded option pairs other than --mod and
 // --python-home, the entry's --mod when it has a folder, then `extra`.
 void relaunchForMod(const Options& options, const ModEntry& entry, const std::vector<std::wstring>& extra);
+
+// Starts the executable of the save's mod when the save belongs to another mod that the mod list knows
+// (names compare without regard to ASCII case), to play it: with --host and --humans when port > 0. True
+// when it did. A save that cannot be read throws the save reader's error.
+bool relaunchForSaveMod(const std::string& modName, const Options& options, const std::filesystem::path& save,
+                        int port, int humans);
+
+// The same with the mod list read from a given file.
+bool relaunchForSaveMod(const std::string& modName, const Options& options, const std::filesystem::path& save,
+                        int port, int humans, const std::filesystem::path& modList);

@@ -112,8 +112,11 @@ int run(int argc, wchar_t** argv)
         modFolderText = std::move(texts.folderText);
     }
 
-    // A save of another listed mod is opened by that mod's executable instead of this run: that check
-    // (and its early exit) comes with the save reader, before the asset layers below.
+    // A save of another listed mod is opened by that mod's executable instead of this run, before any of
+    // this run's asset layers are built. A joining client loads what its host sends, not this file.
+    if (!options.load.empty() && options.join.empty() &&
+        relaunchForSaveMod(modName, options, options.load, options.hostPort, options.humans))
+        return 0;
 
     std::optional<fs::path> modAssets;
     if (modFolder)

@@ -180,5 +180,24 @@ TEST(Startup, AGameFolderWithoutTheExpansionCannotBeEntered)
     EXPECT_EQ(run.err, "vrncore: cannot enter " + (scratch.root / "Iron Vale").string() + "\n");
 }
 
+TEST(Startup, ASaveThatCannotBeReadEndsTheRunBeforeAnyLayer)
+{
+    Scratch scratch;
+    const struct
+    {
+        fs::path save;
+        std::string message;
+    } cases[] = {
+        {scratch.write("cut.TarqIronValeSave", std::string("\x2e\x01\x00", 3)), "save file truncated"},
+        {scratch.root / "missing.TarqIronValeSave",
+         "cannot open " + (scratch.root / "missing.TarqIronValeSave").string()}};
+    for (const auto& testCase : cases) {
+        const RunResult run = runVrncore({"--load", testCase.save.string()}, sampleGame);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "vrncore: " + testCase.message + "\n");
+    }
+}
+
 } // namespace
 } // namespace vrn::test

@@ -1,4 +1,5 @@
 #include "host/relaunch.hpp"
+#include "host/save_file.hpp"
 #include "temp_folder.hpp"
 
 #include <chrono>
@@ -130,6 +131,60 @@ TEST(RelaunchForMod, KeepsTheForwardedPairsExceptTheModAndPythonHome)
         expected.insert(expected.end(), testCase.modPair.begin(), testCase.modPair.end());
         expected.insert(expected.end(), {"--play", "--load", "s"});
         EXPECT_EQ(recorder.received(), expected);
+    }
+}
+
+TEST(RelaunchForSaveMod, StartsTheListedExecutableOfAnotherModsSave)
+{
+    struct Case
+    {
+        std::string running;
+        std::string saveMod;
+        int port;
+        bool started;
+        std::vector<std::string> extra;
+    };
+    const Case cases[] = {
+        {"", "Mods\\B\\", 0, true, {}},
+        {"Mods\\A\\", "mods\\b\\", 2056, true, {"--host", "2056", "--humans", "3"}},
+        {"Mods\\B\\", "MODS\\b\\", 0, false, {}},
+        {"", "", 0, false, {}},
+        {"", "Mods\\Unlisted\\", 0, false, {}},
+    };
+    for (const Case& testCase : cases) {
+        Recorder recorder;
+        Options options;
+        options.startFolder = recorder.folder.path();
+        options.forwardedArgs = {L"--mod", L"Mods\\A"};
+        const fs::path modList = recorder.folder.path() / "mods.txt";
+        writeModEntry(modList, ModEntry{"Mods\\A\\", "Mods\\A", "/bin/sh"});
+        writeModEntry(modList, ModEntry{"Mods\\B\\", "Mods\\B", recorder.exe});
+        const fs::path save = recorder.folder.path() / "a game.TarqIronValeSave";
+        vrn::host::SaveRecord record;
+        record.mod = testCase.saveMod;
+        vrn::host::writeSaveFile(record, save);
+
+        EXPECT_EQ(relaunchForSaveMod(testCase.running, options, save, testCase.port, 3, modList),
+                  testCase.started)
+            << testCase.saveMod;
+        if (!testCase.started)
+            continue;
+        std::vector<std::string> expected = {
+            recorder.folder.path().string(), "--mod", "Mods\\B", "--play", "--load", save.string()};
+        expected.insert(expected.end(), testCase.extra.begin(), testCase.extra.end());
+        EXPECT_EQ(recorder.received(), expected);
+    }
+}
+
+TEST(RelaunchForSaveMod, ASaveThatCannotBeReadIsAnError)
+{
+    TempFolder folder;
+    const fs::path save = folder.path() / "missing.TarqIronValeSave";
+    try {
+        relaunchForSaveMod("", Options{}, save, 0, 2, folder.path() / "mods.txt");
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "cannot open " + save.string());
     }
 }
 
