@@ -192,7 +192,7 @@ void symbolizeFrame(const void* address, FrameSymbol& frame)
         int status = 0;
         std::size_t size = demangleSize;
         if (char* demangled = abi::__cxa_demangle(info.dli_sname, demangleBuffer, &size, &status)) {
-            // When the name did not fit, the demangler freed the buffer and answers a bigger one with its size.
+            // A name that did not fit comes back in a bigger buffer (the old one freed), with its size.
             demangleBuffer = demangled;
             demangleSize = size;
             if (status == 0)

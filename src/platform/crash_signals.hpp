@@ -50,8 +50,8 @@ int walkCrashStack(const CrashRecord& record, void** frames, int capacity);
 
 struct FrameSymbol
 {
-    char module[256] = {};  // the file name of the module, "?" when the address lies in none
-    char symbol[512] = {};  // the demangled symbol, empty when there is none
+    char module[256] = {}; // the file name of the module, "?" when the address lies in none
+    char symbol[512] = {}; // the demangled symbol, empty when there is none
     std::uintptr_t displacement = 0;
 };
 

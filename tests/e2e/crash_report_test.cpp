@@ -63,7 +63,7 @@ std::vector<std::string> reportLines(const std::string& err)
 // Frame lines numbered from 0, each "module+address" or "module!symbol+0xdisplacement"; returns them.
 std::vector<std::string> checkFrames(const std::vector<std::string>& lines)
 {
-    const std::regex frame(R"(  #([0-9]+) *[^ !+]+(\+0x[0-9a-f]+|!.+\+0x[0-9a-f]+))");
+    const std::regex frame(R"(  #([0-9]+) +[^ !]+?(!.+)?\+0x[0-9a-f]+)");
     std::vector<std::string> frames(lines.begin() + 1, lines.end());
     EXPECT_GE(frames.size(), 1u);
     EXPECT_LE(frames.size(), 40u);
@@ -88,8 +88,9 @@ TEST_F(CrashReport, AWriteToAddressZeroReportsTheAccessAndTheStackAndEndsBySegme
 
     const std::vector<std::string> lines = reportLines(run.err);
     ASSERT_FALSE(lines.empty()) << run.err;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\[vrncore\] crash: exception 0xC0000005 at 0x[0-9a-f]+ )"
-                                                      R"(\(writing \(nil\)\))")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(R"(\[vrncore\] crash: exception 0xC0000005 at 0x[0-9a-f]+ )"
+                                              R"(\(writing \(nil\)\))")))
         << lines[0];
     const std::vector<std::string> frames = checkFrames(lines);
     // The fault is in the C library's memset, reached from Python on the host's own stack.
@@ -107,24 +108,45 @@ TEST_F(CrashReport, AnAbortIsNoAccessViolationAndEndsByItsOwnSignal)
     EXPECT_EQ(run.signal, SIGABRT) << run.err;
     const std::vector<std::string> lines = reportLines(run.err);
     ASSERT_FALSE(lines.empty()) << run.err;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\[vrncore\] crash: exception 0x40000015 at 0x[0-9a-f]+)")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(R"(\[vrncore\] crash: exception 0x40000015 at 0x[0-9a-f]+)")))
         << lines[0];
     checkFrames(lines);
 }
 
 TEST_F(CrashReport, AStackOverflowIsReportedFromTheAlternateStack)
 {
-    const RunResult run = runProgram(VRN_CRASH_HELPER, {"overflow"});
+    for (const char* mode : {"overflow", "thread-overflow"}) {
+        const RunResult run = runProgram(VRN_CRASH_HELPER, {mode});
+        EXPECT_EQ(run.signal, SIGSEGV) << mode << run.err;
+        const std::vector<std::string> lines = reportLines(run.err);
+        ASSERT_FALSE(lines.empty()) << mode << run.err;
+        EXPECT_TRUE(std::regex_match(lines[0],
+                                     std::regex(R"(\[vrncore\] crash: exception 0xC00000FD at 0x[0-9a-f]+)")))
+            << lines[0];
+        // The overflowed stack is deep: the report stops at 40 frames, all in the helper.
+        const std::vector<std::string> frames = checkFrames(lines);
+        EXPECT_EQ(frames.size(), 40u) << mode;
+        for (const std::string& line : frames)
+            EXPECT_EQ(line.substr(6, 13), "crash_helper+") << line;
+    }
+}
+
+TEST_F(CrashReport, ACrashOnAnotherThreadWalksThatThreadsStack)
+{
+    const RunResult run = runProgram(VRN_CRASH_HELPER, {"thread-write"});
     EXPECT_EQ(run.signal, SIGSEGV) << run.err;
     const std::vector<std::string> lines = reportLines(run.err);
     ASSERT_FALSE(lines.empty()) << run.err;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\[vrncore\] crash: exception 0xC00000FD at 0x[0-9a-f]+)")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(R"(\[vrncore\] crash: exception 0xC0000005 at 0x[0-9a-f]+ )"
+                                              R"(\(writing \(nil\)\))")))
         << lines[0];
-    // The overflowed stack is deep: the report stops at 40 frames, all in the helper.
+    // The thread's stack begins in the thread library, not in main.
     const std::vector<std::string> frames = checkFrames(lines);
-    EXPECT_EQ(frames.size(), 40u);
-    for (const std::string& line : frames)
-        EXPECT_EQ(line.substr(6, 13), "crash_helper+") << line;
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].substr(0, 19), "  #0  crash_helper+") << frames[0];
+    EXPECT_EQ(run.err.find("__libc_start_main"), std::string::npos) << run.err;
 }
 
 TEST_F(CrashReport, AnIntegerDivisionByZeroIsReportedWithItsCode)
@@ -133,7 +155,8 @@ TEST_F(CrashReport, AnIntegerDivisionByZeroIsReportedWithItsCode)
     EXPECT_EQ(run.signal, SIGFPE) << run.err;
     const std::vector<std::string> lines = reportLines(run.err);
     ASSERT_FALSE(lines.empty()) << run.err;
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\[vrncore\] crash: exception 0xC0000094 at 0x[0-9a-f]+)")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(R"(\[vrncore\] crash: exception 0xC0000094 at 0x[0-9a-f]+)")))
         << lines[0];
     const std::vector<std::string> frames = checkFrames(lines);
     EXPECT_EQ(frames[0].substr(0, 19), "  #0  crash_helper+") << frames[0];

@@ -12,8 +12,7 @@ using vrn::platform::CrashRecord;
 using vrn::platform::FrameSymbol;
 
 // What the C runtime prints for a format, to hold the signal-safe formatting against.
-template <typename... Args>
-std::string printed(const char* format, Args... args)
+template <typename... Args> std::string printed(const char* format, Args... args)
 {
     char text[2048];
     std::snprintf(text, sizeof text, format, args...);
@@ -27,10 +26,9 @@ TEST(CrashLine, NumbersReadAsTheRuntimePrintsThem)
     for (std::uintptr_t value : sampleValues) {
         CrashLine line;
         line.pointer(value).text("|").hexUpper(value & 0xffffffffu, 8).text("|").hexLower(value);
-        EXPECT_EQ(line.view(),
-                  printed("%p|%08lX|%llx", reinterpret_cast<void*>(value),
-                          static_cast<unsigned long>(value & 0xffffffffu),
-                          static_cast<unsigned long long>(value)));
+        EXPECT_EQ(line.view(), printed("%p|%08lX|%llx", reinterpret_cast<void*>(value),
+                                       static_cast<unsigned long>(value & 0xffffffffu),
+                                       static_cast<unsigned long long>(value)));
     }
     for (long long number : {0LL, 7LL, 39LL, 123LL, -4LL}) {
         CrashLine line;
@@ -67,8 +65,9 @@ TEST(CrashReporter, HeaderNamesTheExceptionAndForAnAccessViolationWhatWasAccesse
         std::string expected;
     };
     const Case cases[] = {
-        {record(0xC0000005, 0x55550000a123, 2, 1, 0), "\n[vrncore] crash: exception 0xC0000005 at 0x55550000a123 "
-                                                      "(writing (nil))\n"},
+        {record(0xC0000005, 0x55550000a123, 2, 1, 0),
+         "\n[vrncore] crash: exception 0xC0000005 at 0x55550000a123 "
+         "(writing (nil))\n"},
         {record(0xC0000005, 0x401000, 2, 0, 0x10), "\n[vrncore] crash: exception 0xC0000005 at 0x401000 "
                                                    "(reading 0x10)\n"},
         // A raised access-violation signal carries no parameters: nothing to say about the access.
