@@ -3,6 +3,7 @@
 #include "assets/asset_resolver.hpp"
 #include "assets/file_helpers.hpp"
 #include "gamecore/sdk/GkGlobals.h"
+#include "host/crash_reporter.hpp"
 #include "host/folders.hpp"
 #include "host/game_core_loader.hpp"
 #include "host/iface/engine_memory.hpp"
@@ -192,7 +193,7 @@ int wmain(int argc, wchar_t** argv)
 {
     // Progress lines must reach the console at once, also when it is a pipe.
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    // The crash reporter's filter is installed here once the crash reporter exists.
+    vrn::host::installCrashReporter();
     try {
         return run(argc, argv);
     } catch (const std::exception& error) {

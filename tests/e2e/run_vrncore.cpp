@@ -27,6 +27,12 @@ std::string slurp(const std::string& path)
 RunResult runVrncore(const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& environment, const std::string& workingFolder)
 {
+    return runProgram(VRNCORE_EXE, arguments, environment, workingFolder);
+}
+
+RunResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment, const std::string& workingFolder)
+{
     char outPath[] = "/tmp/vrncore-out-XXXXXX";
     char errPath[] = "/tmp/vrncore-err-XXXXXX";
     const int outFd = mkstemp(outPath);
@@ -43,7 +49,7 @@ RunResult runVrncore(const std::vector<std::string>& arguments,
         if (!value.empty())
             env.push_back(name + "=" + value);
 
-    std::vector<char*> argv{const_cast<char*>(VRNCORE_EXE)};
+    std::vector<char*> argv{const_cast<char*>(executable.c_str())};
     for (const auto& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
@@ -61,10 +67,11 @@ RunResult runVrncore(const std::vector<std::string>& arguments,
 
     RunResult result;
     pid_t pid = 0;
-    if (posix_spawn(&pid, VRNCORE_EXE, &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
     posix_spawn_file_actions_destroy(&actions);
     close(outFd);
