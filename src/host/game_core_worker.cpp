@@ -1,5 +1,6 @@
 #include "host/game_core_worker.hpp"
 
+#include "platform/crash_signals.hpp"
 #include "platform/float_control.hpp"
 #include "python/interpreter_lock.hpp"
 
@@ -117,6 +118,8 @@ bool GameCoreWorker::waitFor(std::int64_t milliseconds)
 
 void GameCoreWorker::threadMain()
 {
+    // A stack overflow in the game core must still be reported, which needs a stack of its own.
+    platform::prepareCrashStack();
     for (;;) {
         std::function<void()> job;
         unsigned control = 0;

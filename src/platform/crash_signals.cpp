@@ -66,13 +66,33 @@ void onFatalSignal(int signal, siginfo_t* info, void* rawContext)
 
 } // namespace
 
+namespace {
+
+// A thread's alternate stack, kept for the thread's whole life (a handler may need it at any moment) and
+// given back when the thread ends.
+struct CrashStack
+{
+    void* memory = nullptr;
+    ~CrashStack()
+    {
+        if (!memory)
+            return;
+        stack_t off = {};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        std::free(memory);
+    }
+};
+thread_local CrashStack ownCrashStack;
+
+} // namespace
+
 bool prepareCrashStack()
 {
     stack_t current = {};
     if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
         current.ss_size >= crashStackSize)
         return true;
-    // Kept for the thread's whole life: a handler may need it at any moment until the thread ends.
     void* memory = std::malloc(crashStackSize);
     if (!memory)
         return false;
@@ -83,6 +103,7 @@ bool prepareCrashStack()
         std::free(memory);
         return false;
     }
+    ownCrashStack.memory = memory;
     return true;
 }
 
