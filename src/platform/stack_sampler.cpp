@@ -30,6 +30,8 @@ struct SamplerHandler
 {
     static void record(StackSampler& sampler, std::uintptr_t pc)
     {
+        // The unwinder finds its tables without the loader's lock (the C library's object lookup) and,
+        // once warmed up, without allocating, so interrupting the thread anywhere cannot deadlock it.
         // Room for the handler's own frames and the signal trampoline above the interrupted ones.
         void* raw[StackSampler::maxFrames + 16];
         const int count = backtrace(raw, static_cast<int>(std::size(raw)));

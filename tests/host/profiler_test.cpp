@@ -259,4 +259,20 @@ TEST(ProfilerRun, AStartAfterAStopDiscardsTheOldSamples)
     EXPECT_LT(profiler.samples().count(), 5u);
 }
 
+TEST(ProfilerRun, OnlyOneProfilerSamplesAtATime)
+{
+    Profiler first;
+    first.start();
+    Profiler second;
+    testing::internal::CaptureStderr();
+    second.start();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[vrncore] another profiler is already sampling\n");
+    EXPECT_FALSE(second.running());
+    first.stop();
+    // The first one's end frees the way for the next.
+    second.start();
+    EXPECT_TRUE(second.running());
+    second.stop();
+}
+
 } // namespace
