@@ -187,10 +187,17 @@ TEST_F(GameInterfaceSlots, PlotListOffset)
         int offset;
     };
     const Case cases[] = {
-        {7, 3, 4, false, 3}, {7, 3, 4, true, 9},   {0, 3, 4, false, 12}, {20, 3, 4, false, 0},
-        {2, 0, 4, false, 2}, {2, -5, 4, false, 2}, {5, 2, 0, false, 0},  {0, 2, -1, true, 0},
+        {7, 3, 4, false, 3},
+        {7, 3, 4, true, 9},
+        {0, 3, 4, false, 12},
+        {20, 3, 4, false, 0},
+        {2, 0, 4, false, 2},
+        {2, -5, 4, false, 2},
+        {5, 2, 0, false, 0},
+        {0, 2, -1, true, 0},
         // Screens and defines a mod sets to anything: no overflow, the offset stops at the int maximum.
-        {0, 1 << 16, 1 << 16, true, INT32_MAX}, {1, INT32_MAX, 3, false, INT32_MAX},
+        {0, 1 << 16, 1 << 16, true, INT32_MAX},
+        {1, INT32_MAX, 3, false, INT32_MAX},
         {0, 1 << 20, 1 << 12, false, INT32_MAX},
     };
     for (const Case& c : cases) {
