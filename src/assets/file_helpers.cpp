@@ -27,6 +27,30 @@ std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
     return bytes;
 }
 
+void writeFileReplacing(const std::filesystem::path& path, std::string_view bytes,
+                        const std::filesystem::path& temporary)
+{
+    bool written = false;
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (out)
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        written = static_cast<bool>(out);
+    }
+    std::error_code error;
+    if (!written) {
+        std::filesystem::remove(temporary, error);
+        throw std::runtime_error("cannot write " + pathUtf8(temporary));
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        throw std::filesystem::filesystem_error("rename", temporary, path, error);
+    }
+}
+
 std::string toLowerAscii(std::string text)
 {
     for (char& c : text) {

@@ -70,20 +70,12 @@ void writeModEntry(const fs::path& file, const ModEntry& entry)
     // Another process may rewrite the list at the same moment; each writes its own temporary file.
     fs::path temporary = file;
     temporary += ".tmp" + std::to_string(std::random_device()());
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const ModEntry& each : entries)
-            out << each.name << '\t' << vrn::pathUtf8(each.folder) << '\t' << vrn::pathUtf8(each.exe) << '\n';
-        out.close();
-        written = static_cast<bool>(out);
-    }
-    if (written) {
-        fs::rename(temporary, file, error);
-        written = !error;
-    }
-    if (!written) {
-        fs::remove(temporary, error);
+    std::string text;
+    for (const ModEntry& each : entries)
+        text += each.name + '\t' + vrn::pathUtf8(each.folder) + '\t' + vrn::pathUtf8(each.exe) + '\n';
+    try {
+        vrn::writeFileReplacing(file, text, temporary);
+    } catch (const std::exception&) {
         std::fprintf(stderr, "[vrncore] cannot write the mod list %s\n", vrn::pathUtf8(file).c_str());
     }
 }

@@ -1,12 +1,12 @@
 #include "host/profiler.hpp"
 
+#include "assets/file_helpers.hpp"
 #include "platform/stack_sampler.hpp"
 #include "platform/text.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <random>
@@ -177,21 +177,10 @@ bool Profiler::writeFoldedStacks(const fs::path& path) const
     // Written beside the old file and renamed over it, so a failure never leaves half a profile.
     fs::path temporary = path;
     temporary += ".tmp" + std::to_string(std::random_device()());
-    std::error_code error;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out)
-            error = std::make_error_code(std::errc::io_error);
-    }
-    if (!error)
-        fs::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        std::cerr << fmt::format("[vrncore] cannot write the profile {}: {}\n", pathUtf8(path),
-                                 error.message());
+    try {
+        writeFileReplacing(path, text, temporary);
+    } catch (const std::exception& error) {
+        std::cerr << fmt::format("[vrncore] cannot write the profile {}: {}\n", pathUtf8(path), error.what());
         return false;
     }
     return true;

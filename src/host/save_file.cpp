@@ -4,7 +4,6 @@
 #include "platform/text.hpp"
 
 #include <fmt/format.h>
-#include <fstream>
 #include <limits>
 #include <span>
 #include <stdexcept>
@@ -94,27 +93,7 @@ void writeSaveFile(const SaveRecord& record, const fs::path& path)
     const std::vector<uint8_t> bytes = buildSaveFile(record);
     fs::path temporary = path;
     temporary += ".tmp";
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out)
-            out.write(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<std::streamsize>(bytes.size()));
-        // A full disk may only show when the last buffer is flushed, so the close is checked too.
-        out.close();
-        written = static_cast<bool>(out);
-    }
-    std::error_code error;
-    if (!written) {
-        fs::remove(temporary, error);
-        throw std::runtime_error("cannot write " + vrn::pathUtf8(temporary));
-    }
-    fs::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        throw fs::filesystem_error("rename", temporary, path, error);
-    }
+    vrn::writeFileReplacing(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, temporary);
 }
 
 SaveRecord readSaveFile(const fs::path& path, uint64_t gameDataLimit)
