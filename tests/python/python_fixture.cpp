@@ -66,7 +66,7 @@ tools::ZpkSource entry(std::string name, const std::string& text)
 
 void bindRecordingCore()
 {
-    int error = 0;
+    std::string error;
     void* core = platform::openLibrary(VRN_GAME_CORE, error);
     if (core == nullptr)
         throw std::runtime_error("the game core did not load");
