@@ -445,6 +445,34 @@ TEST_F(PythonHostFreshProcess, StartsOverTheSampleGame)
         testing::ExitedWithCode(0), "\\([0-9]+ game scripts indexed\\)");
 }
 
+// The sample game has scripts named random, decoder and utils: Python's own modules of those names, and
+// the json and email packages that import them by dotted name, must stay Python's.
+TEST_F(PythonHostFreshProcess, GameScriptsNeverStandInForPythonsOwnModules)
+{
+    EXPECT_EXIT(
+        {
+            vrn::test::bindRecordingCore();
+            vrn::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
+            PythonHost python(resolver);
+            python.start(L"/usr");
+            const bool ok = vrn::host::runPython(R"(import sys
+import random, json, email.utils, utils, decoder
+checks = [
+    ('random', not hasattr(random, 'origin') and random.Random(5).randint(1, 6) in range(1, 7)),
+    ('json', json.loads('{"a": [1]}') == {'a': [1]}),
+    ('json.decoder', not hasattr(sys.modules['json.decoder'], 'origin')),
+    ('email.utils', email.utils.parseaddr('A <a@b.c>') == ('A', 'a@b.c')),
+    ('utils', utils.origin == 'sample game'),
+    ('decoder', decoder.plots('1,2;3,4') == [(1, 2), (3, 4)]),
+]
+failed = [name for name, passed in checks if not passed]
+sys.__stderr__.write('failed: %s\n' % ' '.join(failed))
+)");
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "failed: \n");
+}
+
 TEST_F(PythonHostFreshProcess, PublishFailureEndsStartWithTheCoresMessage)
 {
     EXPECT_EXIT(
