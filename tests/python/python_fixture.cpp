@@ -152,6 +152,14 @@ def allow(*args):
     vrnhost.allow_default_impl()
     return 1
 )");
+    write(python / "GkScreensInterface.py", R"(shown = []
+
+def showWorldBuilderScreen():
+    shown.append('world builder')
+
+def hideWorldBuilderScreen():
+    raise RuntimeError('no screen to hide')
+)");
     write(python / "GkAppInterface.py", "started = []\n\ndef init():\n    started.append(True)\n");
     write(python / "Screens" / "__init__.py", "kind = 'screens package'\n");
     write(python / "Screens" / "widgets.py", "kind = 'widgets'\n");

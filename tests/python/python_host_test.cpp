@@ -380,10 +380,28 @@ TEST(PythonHost, ScriptFunctionsCalledForTheInterfaceReportTheirErrorText)
     EXPECT_TRUE(vrn::host::callScriptFunction("GkAppInterface", "init", error));
     EXPECT_EQ(evalPython("__import__('GkAppInterface').started").cast<py::list>().size(), 1u);
     EXPECT_FALSE(vrn::host::callScriptFunction("hosttest", "raiser", error));
-    EXPECT_NE(error.find("boom from a script"), std::string::npos) << error;
+    EXPECT_EQ(error, "ValueError: boom from a script");
     EXPECT_FALSE(vrn::host::callScriptFunction("hosttest", "exiter", error));
+    EXPECT_EQ(error, "SystemExit: 4");
     EXPECT_FALSE(vrn::host::callScriptFunction("hosttest", "missing", error));
+    EXPECT_EQ(error, "AttributeError: module 'hosttest' has no attribute 'missing'");
     EXPECT_FALSE(PyErr_Occurred());
+}
+
+TEST(PythonHost, TheWorldBuilderSwitchRunsTheGamesScreensScripts)
+{
+    sharedPython();
+    vrn::host::Interface ui;
+    vrn::host::connectScreensScripts(ui);
+    GkDLLInterfaceIFaceBase& slots = ui;
+    slots.setWorldBuilder(true);
+    EXPECT_EQ(evalPython("repr(__import__('GkScreensInterface').shown)").cast<std::string>(),
+              "['world builder']");
+    testing::internal::CaptureStderr();
+    slots.setWorldBuilder(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] world builder: RuntimeError: no screen to hide\n");
+    EXPECT_FALSE(ui.worldBuilder);
 }
 
 TEST(PythonHost, ModFolderModuleHoldsTheFolderWhateverItsName)
@@ -471,6 +489,19 @@ sys.__stderr__.write('failed: %s\n' % ' '.join(failed))
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "failed: \n");
+}
+
+TEST_F(PythonHostFreshProcess, ScriptFunctionsBeforeTheInterpreterRunsFailWithoutCrashing)
+{
+    EXPECT_EXIT(
+        {
+            std::string error;
+            const bool called =
+                vrn::host::callScriptFunction("GkScreensInterface", "showWorldBuilderScreen", error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(called ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "Python is not running");
 }
 
 TEST_F(PythonHostFreshProcess, PublishFailureEndsStartWithTheCoresMessage)
