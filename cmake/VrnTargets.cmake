@@ -21,3 +21,36 @@ function(vrn_folder_tests name folder)
     target_compile_definitions(${name} PRIVATE VRN_BUILD_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# The executables and shared libraries defined in `folder` and below it that a full build makes.
+function(vrn_collect_binaries out folder)
+    set(found "")
+    get_property(targets DIRECTORY "${folder}" PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+        if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$" AND NOT excluded)
+            list(APPEND found "$<TARGET_FILE:${target}>")
+        endif()
+    endforeach()
+    get_property(subfolders DIRECTORY "${folder}" PROPERTY SUBDIRECTORIES)
+    foreach(subfolder IN LISTS subfolders)
+        vrn_collect_binaries(below "${subfolder}")
+        list(APPEND found ${below})
+    endforeach()
+    set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# A test that every binary of the build finds its libraries relative to its own folder, so the build
+# folder can move and no path of the build machine ships. `extra` lists built files that are no targets.
+function(vrn_add_search_path_test)
+    cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
+    vrn_collect_binaries(binaries "${PROJECT_SOURCE_DIR}")
+    list(APPEND binaries ${ARG_EXTRA})
+    list(JOIN binaries "\n" lines)
+    set(list_file "${PROJECT_BINARY_DIR}/built_binaries.txt")
+    file(GENERATE OUTPUT "${list_file}" CONTENT "${lines}\n")
+    add_test(NAME built_binaries_search_only_their_own_folders
+        COMMAND "${CMAKE_COMMAND}" "-DREADELF=${CMAKE_READELF}" "-DLIST=${list_file}"
+                -P "${PROJECT_SOURCE_DIR}/cmake/CheckSearchPaths.cmake")
+endfunction()

@@ -90,11 +90,11 @@ std::filesystem::path loadGameCore(const std::optional<std::filesystem::path>& m
         }
     }
 
-    int error = 0;
+    std::string error;
     loadedModule = vrn::platform::openLibrary(path, error);
     if (loadedModule == nullptr)
-        throw std::runtime_error("cannot load the game core " + vrn::pathUtf8(path) + " (error " +
-                                 std::to_string(error) + ")");
+        throw std::runtime_error("cannot load the game core " + vrn::pathUtf8(path) + " (error " + error +
+                                 ")");
 
     const std::string missing = checkGameCoreExports();
     if (!missing.empty())

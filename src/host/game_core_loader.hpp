@@ -1,8 +1,8 @@
 #pragma once
 // Loading and binding the game core: the library is loaded by full path from the mod's Assets folder or
-// the executable's folder, must export every name the engine imports before anything of it is called,
-// and has six of its own imports answered by the engine (its message boxes, its exception filter, its
-// code page and its module-path queries).
+// the executable's folder, must itself export every name the engine imports (a library it depends on does
+// not count) before anything of it is called, and has six of its own imports answered by the engine (its
+// message boxes, its exception filter, its code page and its module-path queries).
 #include "gamecore/shim/win_shim.h"
 
 #include <filesystem>

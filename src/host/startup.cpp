@@ -17,6 +17,7 @@
 #include "host/utility_python_services.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
+#include "python/game_python.hpp"
 #include "python/python_host.hpp"
 
 #include <cstdio>
@@ -139,6 +140,7 @@ int run(int argc, wchar_t** argv)
     vrn::host::Utility utility(resolver, pythonHost, xml, options.logDir);
     utility.setModName(modFolderText);
     UtilityPythonServices pythonServices(utility);
+    vrn::host::connectScreensScripts(utility.interface);
 
     const std::chrono::nanoseconds t0 = vrn::steadyClock().now();
     std::printf("vrncore: x64 host, %zu asset layers, game core %s\n", resolver.roots().size(),

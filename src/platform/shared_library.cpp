@@ -13,24 +13,41 @@
 
 namespace vrn::platform {
 
-void* openLibrary(const std::filesystem::path& path, int& error)
+void* openLibrary(const std::filesystem::path& path, std::string& error)
 {
     // dlopen reads an empty name as the executable itself and searches the library path for a name
     // without a slash; a path given here names one file and nothing else.
     if (path.empty()) {
-        error = ENOENT;
+        error = std::strerror(ENOENT);
         return nullptr;
     }
     const std::filesystem::path file = path.has_parent_path() ? path : "." / path;
-    errno = 0;
+    dlerror();
     void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    error = library ? 0 : errno;
+    if (library != nullptr) {
+        error.clear();
+    } else {
+        const char* reason = dlerror();
+        error = reason != nullptr ? reason : "unknown error";
+    }
     return library;
 }
 
 void* librarySymbol(void* library, const char* name)
 {
-    return library ? dlsym(library, name) : nullptr;
+    if (library == nullptr)
+        return nullptr;
+    // dlsym searches the library's dependencies too: a name the library only reaches through one of them
+    // is not the library's own, so the object that holds the address must be the library itself.
+    void* address = dlsym(library, name);
+    link_map* own = nullptr;
+    if (address == nullptr || dlinfo(library, RTLD_DI_LINKMAP, &own) != 0)
+        return nullptr;
+    Dl_info info{};
+    link_map* holder = nullptr;
+    if (dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own)
+        return nullptr;
+    return address;
 }
 
 void* mainProgramHandle()

@@ -4,15 +4,17 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 
 namespace vrn::platform {
 
 // Loads the library file at `path` (a bare file name is taken in the working folder, never searched for)
-// with every symbol bound at once and kept private to it. Null on failure, with `error` the system's
-// error number for the failure (0 when it names none).
-void* openLibrary(const std::filesystem::path& path, int& error);
+// with every symbol bound at once and kept private to it. Null on failure, with `error` the loader's reason
+// (empty on success).
+void* openLibrary(const std::filesystem::path& path, std::string& error);
 
-// The address of the library's exported symbol, or null.
+// The address of a symbol the library itself exports, or null: a name that only one of its dependencies
+// defines is not found.
 void* librarySymbol(void* library, const char* name);
 
 // The handle that stands for the running executable.

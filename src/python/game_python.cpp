@@ -11,6 +11,24 @@ namespace py = pybind11;
 
 namespace vrn::host {
 
+namespace {
+
+// "Type: message" on one line, as the last line of a traceback names the error; its caller prints it in a
+// line of its own.
+std::string errorText(py::error_already_set& failure)
+{
+    try {
+        const std::string type = py::str(failure.type().attr("__name__"));
+        const std::string message = py::str(failure.value());
+        return message.empty() ? type : type + ": " + message;
+    } catch (py::error_already_set&) {
+        PyErr_Clear();
+        return "an error whose text cannot be read";
+    }
+}
+
+} // namespace
+
 bool initGamePython(PythonHost& host, PythonServices& services, const std::filesystem::path& pythonHome,
                     const std::optional<std::filesystem::path>& modFolder, bool modGivenAbsolute)
 {
@@ -50,16 +68,27 @@ void printScriptIndexSize(const PythonHost& host, std::FILE* stream)
 
 bool callScriptFunction(const char* module, const char* function, std::string& error)
 {
+    if (!Py_IsInitialized()) {
+        error = "Python is not running";
+        return false;
+    }
     try {
         py::module_::import(module).attr(function)();
         return true;
     } catch (py::error_already_set& failure) {
-        error = failure.what();
+        error = errorText(failure);
     } catch (const std::exception& failure) {
         error = failure.what();
     }
     PyErr_Clear();
     return false;
+}
+
+void connectScreensScripts(Interface& ui)
+{
+    ui.callScreensFunction = [](const char* function, std::string& error) {
+        return callScriptFunction("GkScreensInterface", function, error);
+    };
 }
 
 } // namespace vrn::host

@@ -1,6 +1,7 @@
 #pragma once
 // The start-up step that brings up the game's Python: the interpreter and the game core's classes, the
 // engine's classes and modules, the mod-folder module and the game's own init.
+#include "host/iface/interface.hpp"
 #include "python/python_host.hpp"
 #include "python/python_services.hpp"
 
@@ -26,7 +27,10 @@ void createModFolderModule(const std::filesystem::path& modFolder);
 void printScriptIndexSize(const PythonHost& host, std::FILE* stream);
 
 // Calls module.function() for a caller that reports failures itself: false with the error's text, the
-// Python error cleared. Never throws.
+// Python error cleared (also before the interpreter runs). Never throws.
 bool callScriptFunction(const char* module, const char* function, std::string& error);
+
+// Lets the interface reach the game's screens module (GkScreensInterface) through callScriptFunction.
+void connectScreensScripts(Interface& ui);
 
 } // namespace vrn::host

@@ -1,5 +1,6 @@
 // Loading and binding the game core, with the test cores built from the same SDK: one that exports every
-// imported name, one that lacks three of them, and one whose probes call the six redirected imports.
+// imported name, one that lacks three of them, one whose probes call the six redirected imports, and one
+// that exports nothing but depends on the first.
 #include "host/game_core_loader.hpp"
 #include "host/iface/game_core_imports.hpp"
 #include "platform/shared_library.hpp"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -57,23 +59,53 @@ const fs::path besideExecutable = vrn::platform::executablePath().parent_path() 
 TEST(GameCoreLoader, MissingLibraryNamesThePathBesideTheExecutable)
 {
     const std::string prefix = "cannot load the game core " + vrn::pathUtf8(besideExecutable) + " (error ";
+    const std::string reason = "No such file or directory)";
     for (const bool withFolderOfThatName : {false, true}) {
         ModFolder mod("missing");
         if (withFolderOfThatName)
             fs::create_directories(mod.assets() / vrn::host::gameCoreFileName);
         const std::string message = loadError(mod.assets());
         EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
-        EXPECT_EQ(message.back(), ')') << message;
+        EXPECT_TRUE(message.ends_with(reason)) << message;
     }
     EXPECT_EQ(loadError(std::nullopt).substr(0, prefix.size()), prefix);
 }
 
+TEST(GameCoreLoader, ALibraryThatCannotBeLoadedGivesTheLoadersReason)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(const ModFolder&)> place;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"not-a-library",
+         [](const ModFolder& mod) {
+             std::ofstream(mod.assets() / vrn::host::gameCoreFileName) << std::string(200, 'x');
+         },
+         "invalid ELF header"},
+        {"without-its-dependency", [](const ModFolder& mod) { mod.placeCore(VRN_TESTCORE_DEPENDENT); },
+         fs::path(VRN_TESTCORE_ALL).filename().string() + ": cannot open shared object file"},
+    };
+    for (const Case& c : cases) {
+        ModFolder mod(c.name);
+        c.place(mod);
+        const std::string prefix = "cannot load the game core " +
+                                   vrn::pathUtf8(mod.assets() / vrn::host::gameCoreFileName) + " (error ";
+        const std::string message = loadError(mod.assets());
+        EXPECT_EQ(message.substr(0, prefix.size()), prefix) << c.name;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_TRUE(message.ends_with(")")) << message;
+    }
+}
+
 TEST(GameCoreLoader, ALibraryPathNamesOneFileAndIsNeverSearchedFor)
 {
-    int error = 0;
+    std::string error;
     // An empty name would be the executable itself, whose own import stubs would pass the export check.
     EXPECT_EQ(vrn::platform::openLibrary("", error), nullptr);
-    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(error.empty());
     // A bare name is a file in the working folder, not a library somewhere on the search path.
     EXPECT_EQ(vrn::platform::openLibrary("libm.so.6", error), nullptr);
 
@@ -84,6 +116,7 @@ TEST(GameCoreLoader, ALibraryPathNamesOneFileAndIsNeverSearchedFor)
     void* library = vrn::platform::openLibrary("libvrnbare.so", error);
     fs::current_path(previous);
     EXPECT_NE(library, nullptr);
+    EXPECT_TRUE(error.empty()) << error;
     EXPECT_NE(library, vrn::platform::mainProgramHandle());
 }
 
@@ -106,6 +139,26 @@ TEST(GameCoreLoader, RefusesACoreThatLacksImportedNames)
                                  " does not export what the engine uses:\n  " + imports[1].name + "\n  " +
                                  imports[100].name + "\n  " + imports.back().name;
     EXPECT_EQ(loadError(mod.assets()), expected);
+}
+
+TEST(GameCoreLoader, NamesOnlyADependencyExportsAreMissing)
+{
+    ModFolder mod("dependent");
+    const fs::path copy = mod.placeCore(VRN_TESTCORE_DEPENDENT);
+    fs::copy_file(VRN_TESTCORE_ALL, mod.assets() / fs::path(VRN_TESTCORE_ALL).filename());
+    std::string expected = "the game core " + vrn::pathUtf8(copy) + " does not export what the engine uses:";
+    for (const auto& import : vrn::host::gameCoreImports())
+        expected += std::string("\n  ") + import.name;
+    EXPECT_EQ(loadError(mod.assets()), expected);
+
+    // The dependency is loaded and does export the names; the library itself still has none of them.
+    const char* first = vrn::host::gameCoreImports()[0].name;
+    EXPECT_EQ(vrn::platform::librarySymbol(vrn::host::gameCoreModule(), first), nullptr);
+    std::string error;
+    void* dependency =
+        vrn::platform::openLibrary(mod.assets() / fs::path(VRN_TESTCORE_ALL).filename(), error);
+    ASSERT_NE(dependency, nullptr) << error;
+    EXPECT_NE(vrn::platform::librarySymbol(dependency, first), nullptr);
 }
 
 TEST(GameCoreLoader, TheGameCoreExportsEveryImportedName)
@@ -233,11 +286,12 @@ TEST_F(RedirectedImports, ModulePathsFollowTheCopyRule)
     EXPECT_EQ(fileNameW(vrn::platform::mainProgramHandle(), wide, 256, &lastError), 32u);
 
     // Any other module gets its real file name.
-    int error = 0;
+    std::string error;
     void* shim = vrn::platform::openLibrary(VRN_WINSHIM, error);
     ASSERT_NE(shim, nullptr);
     const DWORD written = fileNameW(shim, wide, 256, &lastError);
-    EXPECT_EQ(std::wstring(wide, written), vrn::pathWide(VRN_WINSHIM));
+    // The shim is found through the test's own search path, which may name it by a relative detour.
+    EXPECT_TRUE(fs::equivalent(fs::path(std::wstring(wide, written)), VRN_WINSHIM));
     EXPECT_EQ(lastError, 0u);
 }
 

@@ -66,7 +66,7 @@ tools::ZpkSource entry(std::string name, const std::string& text)
 
 void bindRecordingCore()
 {
-    int error = 0;
+    std::string error;
     void* core = platform::openLibrary(VRN_GAME_CORE, error);
     if (core == nullptr)
         throw std::runtime_error("the game core did not load");
@@ -151,6 +151,14 @@ def exiter(*args):
 def allow(*args):
     vrnhost.allow_default_impl()
     return 1
+)");
+    write(python / "GkScreensInterface.py", R"(shown = []
+
+def showWorldBuilderScreen():
+    shown.append('world builder')
+
+def hideWorldBuilderScreen():
+    raise RuntimeError('no screen to hide')
 )");
     write(python / "GkAppInterface.py", "started = []\n\ndef init():\n    started.append(True)\n");
     write(python / "Screens" / "__init__.py", "kind = 'screens package'\n");

@@ -380,10 +380,28 @@ TEST(PythonHost, ScriptFunctionsCalledForTheInterfaceReportTheirErrorText)
     EXPECT_TRUE(vrn::host::callScriptFunction("GkAppInterface", "init", error));
     EXPECT_EQ(evalPython("__import__('GkAppInterface').started").cast<py::list>().size(), 1u);
     EXPECT_FALSE(vrn::host::callScriptFunction("hosttest", "raiser", error));
-    EXPECT_NE(error.find("boom from a script"), std::string::npos) << error;
+    EXPECT_EQ(error, "ValueError: boom from a script");
     EXPECT_FALSE(vrn::host::callScriptFunction("hosttest", "exiter", error));
+    EXPECT_EQ(error, "SystemExit: 4");
     EXPECT_FALSE(vrn::host::callScriptFunction("hosttest", "missing", error));
+    EXPECT_EQ(error, "AttributeError: module 'hosttest' has no attribute 'missing'");
     EXPECT_FALSE(PyErr_Occurred());
+}
+
+TEST(PythonHost, TheWorldBuilderSwitchRunsTheGamesScreensScripts)
+{
+    sharedPython();
+    vrn::host::Interface ui;
+    vrn::host::connectScreensScripts(ui);
+    GkDLLInterfaceIFaceBase& slots = ui;
+    slots.setWorldBuilder(true);
+    EXPECT_EQ(evalPython("repr(__import__('GkScreensInterface').shown)").cast<std::string>(),
+              "['world builder']");
+    testing::internal::CaptureStderr();
+    slots.setWorldBuilder(false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] world builder: RuntimeError: no screen to hide\n");
+    EXPECT_FALSE(ui.worldBuilder);
 }
 
 TEST(PythonHost, ModFolderModuleHoldsTheFolderWhateverItsName)
@@ -443,6 +461,47 @@ TEST_F(PythonHostFreshProcess, StartsOverTheSampleGame)
             std::exit(ok && python.isInitialized() && installed && modFolder ? 0 : 1);
         },
         testing::ExitedWithCode(0), "\\([0-9]+ game scripts indexed\\)");
+}
+
+// The sample game has scripts named random, decoder and utils: Python's own modules of those names, and
+// the json and email packages that import them by dotted name, must stay Python's.
+TEST_F(PythonHostFreshProcess, GameScriptsNeverStandInForPythonsOwnModules)
+{
+    EXPECT_EXIT(
+        {
+            vrn::test::bindRecordingCore();
+            vrn::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
+            PythonHost python(resolver);
+            python.start(L"/usr");
+            const bool ok = vrn::host::runPython(R"(import sys
+import random, json, email.utils, utils, decoder
+checks = [
+    ('random', not hasattr(random, 'origin') and random.Random(5).randint(1, 6) in range(1, 7)),
+    ('json', json.loads('{"a": [1]}') == {'a': [1]}),
+    ('json.decoder', not hasattr(sys.modules['json.decoder'], 'origin')),
+    ('email.utils', email.utils.parseaddr('A <a@b.c>') == ('A', 'a@b.c')),
+    ('utils', utils.origin == 'sample game'),
+    ('decoder', decoder.plots('1,2;3,4') == [(1, 2), (3, 4)]),
+]
+failed = [name for name, passed in checks if not passed]
+sys.__stderr__.write('failed: %s\n' % ' '.join(failed))
+)");
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "failed: \n");
+}
+
+TEST_F(PythonHostFreshProcess, ScriptFunctionsBeforeTheInterpreterRunsFailWithoutCrashing)
+{
+    EXPECT_EXIT(
+        {
+            std::string error;
+            const bool called =
+                vrn::host::callScriptFunction("GkScreensInterface", "showWorldBuilderScreen", error);
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(called ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "Python is not running");
 }
 
 TEST_F(PythonHostFreshProcess, PublishFailureEndsStartWithTheCoresMessage)

@@ -67,7 +67,7 @@ TEST_F(ScriptIndex, NamesPackagesAndArchiveEntries)
         EXPECT_EQ(entry->isPackage, row.isPackage);
         EXPECT_EQ(entry->location.archive != nullptr, row.inArchive);
     }
-    EXPECT_EQ(host->scripts().size(), 14u);
+    EXPECT_EQ(host->scripts().size(), 15u);
 }
 
 TEST_F(ScriptIndex, PublicMapsComeAfterAssetsAndInFolderOrder)

@@ -1,7 +1,8 @@
 # The game's scripts live in the asset layers and archives, not on Python's search path: this finder asks
-# the engine's script index for them (vrnhost.find and vrnhost.source). It stands first on the meta path,
-# so a game script is found before a module of the same name elsewhere, and any dotted name is looked up
-# by its last component.
+# the engine's script index for them (vrnhost.find and vrnhost.source), which knows each script by its
+# last dotted component only. It stands last on the meta path, so a game script never replaces a module
+# of Python's own, and it answers a dotted name only inside a package it loaded itself: a game's utils.py
+# is not email.utils.
 import importlib.machinery
 import importlib.util
 import sys
@@ -12,6 +13,9 @@ import vrnhost
 
 class _VrnAssetImporter(object):
     def find_spec(self, fullname, path=None, target=None):
+        parent, dot, _ = fullname.rpartition('.')
+        if dot and getattr(getattr(sys.modules.get(parent), '__spec__', None), 'loader', None) is not self:
+            return None
         found = vrnhost.find(fullname)
         if found is None:
             return None
@@ -52,6 +56,6 @@ def _vrn_excepthook(kind, value, tb):
 
 
 sys.excepthook = _vrn_excepthook
-sys.meta_path.insert(0, _VrnAssetImporter())
+sys.meta_path.append(_VrnAssetImporter())
 if not hasattr(sys, 'argv'):
     sys.argv = ['']

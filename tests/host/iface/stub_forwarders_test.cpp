@@ -42,7 +42,7 @@ class StubForwarders : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        int error = 0;
+        std::string error;
         void* core = vrn::platform::openLibrary(VRN_GAME_CORE, error);
         ASSERT_NE(core, nullptr) << error;
         auto lookup = [core](const char* name) { return vrn::platform::librarySymbol(core, name); };

@@ -15,6 +15,7 @@ class AssetImporterTest(unittest.TestCase):
                            b'from vrntestpkg import name\r\nvalue = name + ".mod"\r\n'
                            b'def fail():\r\n    raise ValueError("inside")\r\n'),
             'vrntestbad': ('/game/python/vrntestbad.py', 0, b'raise KeyError("while loading")\n'),
+            'utils': ('/game/python/utils.py', 0, b'game = True\n'),
         })
         self.saved_path = list(sys.meta_path)
         self.saved_hook = sys.excepthook
@@ -24,11 +25,21 @@ class AssetImporterTest(unittest.TestCase):
     def restore(self):
         sys.meta_path[:] = self.saved_path
         sys.excepthook = self.saved_hook
-        for name in ('vrntestpkg', 'vrntestpkg.vrntestmod', 'vrntestmod', 'vrntestbad'):
+        for name in ('vrntestpkg', 'vrntestpkg.vrntestmod', 'vrntestmod', 'vrntestbad', 'vrntestpkg.utils'):
             sys.modules.pop(name, None)
 
-    def test_the_importer_stands_first(self):
-        self.assertIsInstance(sys.meta_path[0], self.importer_module._VrnAssetImporter)
+    def test_the_importer_stands_last(self):
+        self.assertIsInstance(sys.meta_path[-1], self.importer_module._VrnAssetImporter)
+        self.assertEqual(len(sys.meta_path), len(self.saved_path) + 1)
+
+    def test_dotted_names_only_inside_its_own_packages(self):
+        importer = sys.meta_path[-1]
+        import email
+        self.assertIsNone(importer.find_spec('email.utils'))
+        self.assertIsNone(importer.find_spec('vrntestpkg.utils'))  # parent not imported yet
+        importlib.import_module('vrntestpkg')
+        self.assertEqual(importer.find_spec('vrntestpkg.utils').origin, '/game/python/utils.py')
+        self.assertEqual(importer.find_spec('utils').origin, '/game/python/utils.py')
 
     def test_packages_and_modules_from_the_index(self):
         sys.modules['vrnhost'] = self.host
