@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <tuple>
 
 namespace vrn::sampledata {
 
@@ -47,6 +49,57 @@ const char* controllerId(Channel::Kind kind)
     default:
         return "";
     }
+}
+
+// The control points of a clip's B-spline channels, all in one compact array.
+struct Splines
+{
+    int32_t data = -1, basis = -1;
+    uint32_t poses = 0;
+    std::vector<int16_t> compact;
+};
+
+// Appends the points, each component mapped from offset +- half range onto +-32767; returns the handle
+// (where they start in the compact array), the offset and the half range.
+template <size_t N>
+std::tuple<uint32_t, float, float> addPoints(Splines& splines,
+                                             const std::vector<std::array<float, N>>& points)
+{
+    if (points.empty())
+        return {0xFFFF, 0.0f, 0.0f};
+    if (points.size() != splines.poses)
+        throw std::logic_error("the B-spline channels of a clip differ in their number of poses");
+    float low = points[0][0], high = low;
+    for (const auto& p : points)
+        for (float v : p) {
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    const float offset = (low + high) / 2, halfRange = (high - low) / 2;
+    const uint32_t handle = uint32_t(splines.compact.size());
+    for (const auto& p : points)
+        for (float v : p)
+            splines.compact.push_back(
+                halfRange > 0 ? int16_t(std::lround((v - offset) / halfRange * 32767.0f)) : int16_t(0));
+    return {handle, offset, halfRange};
+}
+
+int32_t addSplineChannel(SceneBuilder& s, Splines& splines, const Channel& c, float start, float stop)
+{
+    nw::BSplineCompTransform t;
+    t.start = start;
+    t.stop = stop;
+    t.splineData = splines.data;
+    t.basisData = splines.basis;
+    if (!c.translations.empty())
+        t.transform.translation = c.translations.front().value;
+    if (!c.rotations.empty())
+        t.transform.rotation = c.rotations.front().value;
+    if (!c.scales.empty())
+        t.transform.scale = c.scales.front().value;
+    std::tie(t.translationHandle, t.ranges[0], t.ranges[1]) = addPoints(splines, c.translationPoints);
+    std::tie(t.rotationHandle, t.ranges[2], t.ranges[3]) = addPoints(splines, c.rotationPoints);
+    return s.add("NiBSplineCompTransformInterpolator", nw::bsplineCompTransformInterpolator(s.w(), t));
 }
 
 // The interpolator of one channel and its key data; returns the interpolator.
@@ -129,17 +182,30 @@ Bytes kfFile(const std::vector<Clip>& clips)
         };
         const int32_t paletteBlock = s.add("NiStringPalette", nw::stringPalette(w, palette.text));
 
+        Splines splines;
+        for (const Channel& c : clip.channels)
+            splines.poses = std::max(
+                {splines.poses, uint32_t(c.translationPoints.size()), uint32_t(c.rotationPoints.size())});
+        if (splines.poses != 0) {
+            splines.data = s.reserve("NiBSplineData");
+            splines.basis = s.add("NiBSplineBasisData", nw::bsplineBasisData(w, splines.poses));
+        }
+
         nw::ControllerSequence q;
         q.name = clip.name;
         for (const Channel& c : clip.channels) {
             nw::ControlledBlock b;
-            b.interpolator = addChannelBlocks(s, c);
+            const bool spline = !c.translationPoints.empty() || !c.rotationPoints.empty();
+            b.interpolator =
+                spline ? addSplineChannel(s, splines, c, clip.start, clip.stop) : addChannelBlocks(s, c);
             b.nodeName = offset(c.node);
             b.propertyType = offset(propertyType(c.kind));
             b.controllerType = offset(controllerType(c.kind));
             b.controllerId = offset(controllerId(c.kind));
             q.blocks.push_back(b);
         }
+        if (splines.data >= 0)
+            s.set(splines.data, nw::bsplineData(w, {}, splines.compact));
         q.textKeys = textKeys;
         q.cycleType = clip.cycle;
         q.start = clip.start;

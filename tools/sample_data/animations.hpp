@@ -23,6 +23,10 @@ struct Channel
     std::vector<nw::Key<float>> floats;     // alpha, rotation
     std::vector<nw::Key<nw::Vec3>> colours; // emissive
     std::vector<nw::Key<uint8_t>> visibility;
+    // A transform as a compressed B-spline instead of keys: one control point per pose, spread over the
+    // clip's time. A part without points keeps its first key as a fixed value.
+    std::vector<nw::Vec3> translationPoints;
+    std::vector<nw::Col4> rotationPoints;
 };
 
 struct Clip
@@ -34,7 +38,8 @@ struct Clip
     std::vector<Channel> channels;
 };
 
-// One sequence per clip, each a root of the file in clip order (its animation index).
+// One sequence per clip, each a root of the file in clip order (its animation index). The B-spline
+// channels of a clip share one set of control points, and so one count of poses.
 Bytes kfFile(const std::vector<Clip>& clips);
 
 // A rotation about z by the angle in radians, as stored keys want it (w, x, y, z).

@@ -17,8 +17,22 @@ struct ArtFile
 
 using ArtFiles = std::vector<ArtFile>;
 
+// A ZPK archive of one asset layer, its entries named as the game's archives name them ("Assets\...").
+struct ArtArchive
+{
+    std::string path; // below the game folder, '/'-separated
+    ArtFiles files;   // paths below the layer's Assets folder
+};
+
+using ArtArchives = std::vector<ArtArchive>;
+
 // A unit with its skinned model, its KF animations and the KFM set that names them.
 void addUnit(ArtFiles& out);
+// A second unit, its mesh stored as strips and skinned in several partitions, that runs by a B-spline.
+void addScout(ArtFiles& out);
+// The sample mod's ship, kept only in the mod's archive; its textures lie in the archives of the layers
+// below it, in the folders that textures fall back to.
+void addLightship(ArtArchives& out);
 void addBuilding(ArtFiles& out);
 void addFeature(ArtFiles& out);
 // The ground ring under selected units, with its clips.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <span>
 
 namespace vrn::sampledata {
 
@@ -115,13 +117,25 @@ const Bone unitBones[] = {
     {"Bip01 R Hand", 1, {5, 0, 4}},
 };
 
-nw::Vec3 worldOf(int bone)
+nw::Vec3 worldOf(std::span<const Bone> skeleton, int bone)
 {
     nw::Vec3 p{0, 0, 0};
-    for (int b = bone; b >= 0; b = unitBones[b].parent)
+    for (int b = bone; b >= 0; b = skeleton[size_t(b)].parent)
         for (int i = 0; i < 3; ++i)
-            p[i] += unitBones[b].position[i];
+            p[i] += skeleton[size_t(b)].position[i];
     return p;
+}
+
+// The skeleton's nodes, reserved from firstBone on in skeleton order, each linking its children.
+void setBones(SceneBuilder& s, std::span<const Bone> skeleton, int32_t firstBone)
+{
+    for (size_t b = 0; b < skeleton.size(); ++b) {
+        nw::Node n = namedNode(skeleton[b].name, skeleton[b].position);
+        for (size_t c = 0; c < skeleton.size(); ++c)
+            if (skeleton[c].parent == int(b))
+                n.children.push_back(firstBone + int32_t(c));
+        s.set(firstBone + int32_t(b), nw::node(s.w(), n));
+    }
 }
 
 Bytes unitModel()
@@ -164,7 +178,7 @@ Bytes unitModel()
     }
     for (int b = 0; b < 3; ++b) {
         auto& bone = skinData.bones[size_t(b)];
-        const nw::Vec3 p = worldOf(b);
+        const nw::Vec3 p = worldOf(unitBones, b);
         bone.transform.translation = {-p[0], -p[1], -p[2]};
         bone.center = {0, 0, 4};
         bone.radius = 8;
@@ -182,13 +196,7 @@ Bytes unitModel()
     instance.bones = {firstBone, firstBone + 1, firstBone + 2};
     s.set(skin, nw::skinInstance(w, instance));
 
-    for (size_t b = 0; b < std::size(unitBones); ++b) {
-        nw::Node n = namedNode(unitBones[b].name, unitBones[b].position);
-        for (size_t c = 0; c < std::size(unitBones); ++c)
-            if (unitBones[c].parent == int(b))
-                n.children.push_back(firstBone + int32_t(c));
-        s.set(firstBone + int32_t(b), nw::node(w, n));
-    }
+    setBones(s, unitBones, firstBone);
     nw::Node scene = namedNode("Scene Root");
     scene.children = {firstBone, shape};
     scene.extraData = {attach};
@@ -243,6 +251,182 @@ void addUnit(ArtFiles& out)
                                                          kfmSequence(1020, "Warrior_Fight.kf", 0, ids),
                                                          kfmSequence(1021, "Warrior_Fight.kf", 1, ids),
                                                          kfmSequence(1022, "Warrior_Fight.kf", 2, ids)})});
+}
+
+namespace {
+
+// ---- The scout: a runner on a five-bone skeleton, its body split by the bones each part hangs from.
+
+const Bone scoutBones[] = {
+    {"Bip01", -1, {0, 0, 8}},       {"Bip01 Spine", 0, {0, 0, 4}},   {"Bip01 Head", 1, {0, 0, 7}},
+    {"Bip01 L Leg", 0, {2, 0, -1}}, {"Bip01 R Leg", 0, {-2, 0, -1}},
+};
+
+// Two bones of the partition with the first one's share; the second takes the rest.
+struct Weighting
+{
+    uint8_t first, second;
+    float share;
+};
+
+// A grid-shaped piece of the body, stored as one strip per row.
+struct Piece
+{
+    Mesh mesh;
+    uint32_t rows, columns;
+    std::function<Weighting(const nw::Vec3&)> weigh;
+};
+
+// A partition: the bones (skeleton indices) its pieces hang from.
+struct Limb
+{
+    std::vector<uint16_t> bones;
+    std::vector<Piece> pieces;
+};
+
+float blend(float from, float to, float at)
+{
+    return std::clamp((at - from) / (to - from), 0.0f, 1.0f);
+}
+
+std::vector<Limb> scoutLimbs()
+{
+    // The trunk fades from the pelvis into the spine, the head from the spine into itself; each leg hangs
+    // from the pelvis at the hip and from its own bone below.
+    Piece trunk{sphere({0, 0, 12}, 4, 6, 10), 6, 10, [](const nw::Vec3& v) {
+                    return Weighting{0, 1, 1.0f - blend(8, 16, v[2])};
+                }};
+    Piece head{sphere({0, 0, 20}, 2.5f, 5, 8), 5, 8, [](const nw::Vec3& v) {
+                   return Weighting{2, 1, 0.5f + 0.5f * blend(17.5f, 22.5f, v[2])};
+               }};
+    auto leg = [](float x) {
+        return Piece{tube({x, 0, 8}, 8, 1.2f, 3, 6), 3, 6, [](const nw::Vec3& v) {
+                         return Weighting{0, 1, 0.5f + 0.5f * blend(8, 4, v[2])};
+                     }};
+    };
+    std::vector<Limb> limbs;
+    limbs.push_back({{0, 1, 2}, {}});
+    limbs.back().pieces.push_back(std::move(trunk));
+    limbs.back().pieces.push_back(std::move(head));
+    limbs.push_back({{3, 0}, {leg(2)}});
+    limbs.push_back({{4, 0}, {leg(-2)}});
+    return limbs;
+}
+
+Bytes scoutModel()
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    const int32_t firstBone = root + 1;
+    for (size_t b = 0; b < std::size(scoutBones); ++b)
+        s.reserve("NiNode");
+
+    Mesh mesh;
+    nw::SkinData skinData;
+    skinData.bones.resize(std::size(scoutBones));
+    nw::SkinPartition partition;
+    for (const Limb& limb : scoutLimbs()) {
+        nw::SkinPartition::Part part;
+        part.weightsPerVertex = 2;
+        part.bones = limb.bones;
+        part.boneIndices = std::vector<uint8_t>();
+        for (const Piece& piece : limb.pieces) {
+            const uint16_t meshFirst = uint16_t(mesh.vertices.size()),
+                           partFirst = uint16_t(part.vertexMap.size());
+            Mesh stripped = piece.mesh;
+            stripped.strips = gridStrips(0, piece.rows, piece.columns);
+            append(mesh, stripped);
+            for (const auto& strip : gridStrips(partFirst, piece.rows, piece.columns))
+                part.strips.push_back(strip);
+            part.triangleCount = uint16_t(part.triangleCount + piece.mesh.triangles.size());
+            for (size_t v = 0; v < piece.mesh.vertices.size(); ++v) {
+                const uint16_t vertex = uint16_t(meshFirst + v);
+                const Weighting k = piece.weigh(piece.mesh.vertices[v]);
+                part.vertexMap.push_back(vertex);
+                part.weights.insert(part.weights.end(), {k.share, 1.0f - k.share});
+                part.boneIndices->insert(part.boneIndices->end(), {k.first, k.second});
+                for (const auto& [bone, weight] : {std::pair{k.first, k.share}, {k.second, 1.0f - k.share}})
+                    if (weight > 0)
+                        skinData.bones[limb.bones[bone]].weights.push_back({vertex, weight});
+            }
+        }
+        part.vertexCount = uint16_t(part.vertexMap.size());
+        partition.parts.push_back(std::move(part));
+    }
+    for (size_t b = 0; b < std::size(scoutBones); ++b) {
+        auto& bone = skinData.bones[b];
+        const nw::Vec3 p = worldOf(scoutBones, int(b));
+        bone.transform.translation = {-p[0], -p[1], -p[2]};
+        bone.center = {0, 0, b == 0 ? -4.0f : 2.0f};
+        bone.radius = 6;
+        bone.vertexCount = uint16_t(bone.weights.size());
+    }
+
+    const int32_t skin = s.reserve("NiSkinInstance");
+    const int32_t shape =
+        addShape(s, {"ScoutBody", {0, 0, 0}, skin, -1, {}}, mesh, surface("Scout.dds", {1, 1, 1}));
+    nw::SkinInstance instance;
+    instance.data = s.add("NiSkinData", nw::skinData(w, skinData));
+    instance.partition = s.add("NiSkinPartition", nw::skinPartition(w, partition));
+    instance.root = root;
+    for (size_t b = 0; b < std::size(scoutBones); ++b)
+        instance.bones.push_back(firstBone + int32_t(b));
+    s.set(skin, nw::skinInstance(w, instance));
+
+    setBones(s, scoutBones, firstBone);
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {firstBone, shape};
+    s.set(root, nw::node(w, scene));
+    return s.file({root});
+}
+
+// The run's poses, one control point each: the body rises as the legs pass each other, each leg swinging
+// half a radian forward and back.
+struct RunPose
+{
+    float lift, leftLeg, rightLeg;
+};
+
+const RunPose runPoses[] = {{0, 0, 0}, {0.6f, 0.5f, -0.5f}, {0, 0, 0}, {0.6f, -0.5f, 0.5f}, {0, 0, 0}};
+
+Clip scoutRun()
+{
+    Clip run{"Run", 0, 1, 0, {{0, "start"}, {0.25f, "footstep"}, {0.75f, "footstep"}, {1, "end"}}, {}};
+    Channel body;
+    body.node = scoutBones[0].name;
+    Channel left;
+    left.node = scoutBones[3].name;
+    left.translations = {{0, scoutBones[3].position}};
+    Channel right;
+    right.node = scoutBones[4].name;
+    right.translations = {{0, scoutBones[4].position}};
+    for (const RunPose& pose : runPoses) {
+        const nw::Vec3 rest = scoutBones[0].position;
+        body.translationPoints.push_back({rest[0], rest[1], rest[2] + pose.lift});
+        left.rotationPoints.push_back(turnX(pose.leftLeg));
+        right.rotationPoints.push_back(turnX(pose.rightLeg));
+    }
+    run.channels = {body, left, right};
+    return run;
+}
+
+} // namespace
+
+void addScout(ArtFiles& out)
+{
+    const std::string folder = "Art/Units/Scout/";
+    out.push_back({folder + "Scout.nif", scoutModel()});
+    out.push_back({folder + "Scout.dds", ddsTexture("DXT1", 64, 64, 7)});
+
+    Clip idle{"Idle", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
+    idle.channels = {sway(scoutBones[1].name, 0.04f, 2, scoutBones[1].position),
+                     sway(scoutBones[2].name, 0.08f, 2, scoutBones[2].position)};
+    out.push_back({folder + "Scout_Idle.kf", kfFile({idle})});
+    out.push_back({folder + "Scout_Run.kf", kfFile({scoutRun()})});
+    const std::vector<uint32_t> ids = {1000, 1010};
+    out.push_back({folder + "Scout.kfm", kfmFile("Scout.nif", {kfmSequence(1000, "Scout_Idle.kf", 0, ids),
+                                                               kfmSequence(1010, "Scout_Run.kf", 0, ids)})});
 }
 
 void addBuilding(ArtFiles& out)
@@ -711,6 +895,71 @@ void addLeaderhead(ArtFiles& out)
     out.push_back(
         {folder + "SampleLeader_Background.kfm",
          kfmFile("SampleLeader_Background.nif", {kfmSequence(0, "SampleLeader_Background.kf", 0, {})})});
+}
+
+namespace {
+
+ArtFiles& archiveAt(ArtArchives& out, const std::string& path)
+{
+    for (ArtArchive& archive : out)
+        if (archive.path == path)
+            return archive.files;
+    out.push_back({path, {}});
+    return out.back().files;
+}
+
+Bytes lightshipModel()
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    const int32_t ship = s.reserve("NiNode");
+    // The hull and mast use the ship's own texture beside it; the sail and pennant name textures that
+    // only the shared folders hold, the sail by its old TGA name.
+    const int32_t hull = addShape(s, {"Hull", {0, 0, 0}, -1, -1, {}}, box({-6, -2, 0}, {6, 2, 3}),
+                                  surface("Lightship.dds", {0.8f, 0.7f, 0.6f}));
+    const int32_t mast =
+        addShape(s, {"Mast", {0, 0, 0}, -1, -1, {}}, box({-0.2f, -0.2f, 3}, {0.2f, 0.2f, 14}),
+                 surface("Lightship.dds", {0.6f, 0.45f, 0.3f}));
+    const int32_t sail = addShape(s, {"Sail", {0, 0, 5}, -1, -1, {}}, crossedQuads(6, 8),
+                                  cutOut(surface("Sails.tga", {1, 1, 0.95f}), true));
+    const int32_t pennant = addShape(s, {"Pennant", {0, 0, 13.5f}, -1, -1, {}}, crossedQuads(1.5f, 1),
+                                     cutOut(surface("Pennant.dds", {1, 1, 1}), true));
+    // The lantern that gives the ship its name.
+    const int32_t lantern = addShape(s, {"Lantern", {5, 0, 4}, -1, -1, {}}, sphere({0, 0, 0}, 0.5f, 4, 6),
+                                     lit(surface("Lightship.dds", {1, 0.9f, 0.5f}), {1, 0.8f, 0.3f}));
+    nw::Node body = namedNode("Ship");
+    body.children = {hull, mast, sail, pennant, lantern};
+    s.set(ship, nw::node(w, body));
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {ship};
+    s.set(root, nw::node(w, scene));
+    return s.file({root});
+}
+
+} // namespace
+
+void addLightship(ArtArchives& out)
+{
+    const std::string folder = "Art/Units/Lightship/";
+    ArtFiles& mod = archiveAt(out, "Iron Vale/Mods/Harbor Lights/Assets/HarborLights1.zpk");
+    mod.push_back({folder + "Lightship.nif", lightshipModel()});
+    mod.push_back({folder + "Lightship.dds", ddsTexture("DXT1", 64, 64, 41)});
+    Clip idle{"Idle", 0, 4, 0, {{0, "start"}, {4, "end"}}, {}};
+    Channel rock;
+    rock.node = "Ship";
+    rock.rotations = {{0, turnX(0.04f)}, {2, turnX(-0.04f)}, {4, turnX(0.04f)}};
+    idle.channels = {rock};
+    mod.push_back({folder + "Lightship_Idle.kf", kfFile({idle})});
+    mod.push_back({folder + "Lightship.kfm",
+                   kfmFile("Lightship.nif", {kfmSequence(1000, "Lightship_Idle.kf", 0, {})})});
+
+    // The expansion's sails replace the base game's older, smaller ones.
+    archiveAt(out, "Iron Vale/Assets/IronVale1.zpk")
+        .push_back({"Art/Shared/Sails.dds", ddsTexture("DXT5", 64, 64, 42)});
+    ArtFiles& base = archiveAt(out, "Assets/Assets1.zpk");
+    base.push_back({"Art/Shared/Sails.dds", ddsTexture("DXT5", 32, 32, 43)});
+    base.push_back({"Art/Interface/TeamColor/Pennant.dds", ddsTexture("DXT1", 32, 32, 44)});
 }
 
 } // namespace vrn::sampledata

@@ -1,24 +1,54 @@
-// sample-data ASSETS_FOLDER: writes the sample game's models, animations and textures below
-// ASSETS_FOLDER/Art. Every file is written to a temporary name and renamed into place, so an interrupted
-// build never leaves a half-written model behind.
+// sample-data GAME_FOLDER: writes the sample game's models, animations and textures: loose files below
+// GAME_FOLDER/Assets/Art, and the art archives of the layers. Every file is written to a temporary name and
+// renamed into place, so an interrupted build never leaves a half-written model behind.
 #include "art.hpp"
+#include "tools/zpk_writer/zpk_writer.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool writeLoose(const fs::path& target, const vrn::sampledata::Bytes& bytes)
+{
+    const fs::path temporary = target.string() + ".tmp";
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out.flush()) {
+            std::fprintf(stderr, "sample-data: cannot write %s\n", temporary.string().c_str());
+            return false;
+        }
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        std::fprintf(stderr, "sample-data: cannot write %s: %s\n", target.string().c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: sample-data ASSETS_FOLDER\n");
+        std::fprintf(stderr, "usage: sample-data GAME_FOLDER\n");
         return 2;
     }
     using namespace vrn::sampledata;
     ArtFiles files;
+    ArtArchives archives;
     try {
         addUnit(files);
+        addScout(files);
         addBuilding(files);
         addFeature(files);
         addSelectionRing(files);
@@ -26,31 +56,34 @@ int main(int argc, char** argv)
         addLeaderhead(files);
         addTerrainTextures(files);
         addInterfaceTextures(files);
+        addLightship(archives);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sample-data: %s\n", e.what());
         return 1;
     }
-    const fs::path root = fs::u8path(argv[1]);
-    for (const ArtFile& file : files) {
-        const fs::path target = root / fs::u8path(file.path);
-        const fs::path temporary = target.string() + ".tmp";
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
-            if (!out.flush()) {
-                std::fprintf(stderr, "sample-data: cannot write %s\n", temporary.string().c_str());
-                return 1;
-            }
+    const fs::path game = fs::u8path(argv[1]);
+    for (const ArtFile& file : files)
+        if (!writeLoose(game / "Assets" / fs::u8path(file.path), file.bytes))
+            return 1;
+    size_t entries = 0;
+    for (const ArtArchive& archive : archives) {
+        std::vector<vrn::tools::ZpkSource> sources;
+        for (const ArtFile& file : archive.files) {
+            std::string name = "Assets\\" + file.path;
+            std::replace(name.begin(), name.end(), '/', '\\');
+            sources.push_back({std::move(name), file.bytes, 0});
         }
-        fs::rename(temporary, target, ec);
-        if (ec) {
-            std::fprintf(stderr, "sample-data: cannot write %s: %s\n", target.string().c_str(),
-                         ec.message().c_str());
+        entries += sources.size();
+        const fs::path target = game / fs::u8path(archive.path);
+        try {
+            fs::create_directories(target.parent_path());
+            vrn::tools::writeZpk(target, sources);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "sample-data: %s\n", e.what());
             return 1;
         }
     }
-    std::printf("  sample art: %zu files\n", files.size());
+    std::printf("  sample art: %zu files, %zu more in %zu archives\n", files.size(), entries,
+                archives.size());
     return 0;
 }

@@ -111,6 +111,43 @@ Mesh sphere(nw::Vec3 centre, float radius, uint32_t rings, uint32_t segments)
     return m;
 }
 
+Mesh tube(nw::Vec3 top, float length, float radius, uint32_t rows, uint32_t segments)
+{
+    Mesh m;
+    for (uint32_t r = 0; r <= rows; ++r) {
+        const float z = top[2] - length * float(r) / float(rows);
+        for (uint32_t s = 0; s <= segments; ++s) {
+            const float azimuth = 2 * pi * float(s) / float(segments);
+            const nw::Vec3 n{std::cos(azimuth), std::sin(azimuth), 0};
+            m.vertices.push_back({top[0] + radius * n[0], top[1] + radius * n[1], z});
+            m.normals.push_back(n);
+            m.uvs.push_back({float(s) / float(segments), float(r) / float(rows)});
+        }
+    }
+    const uint32_t row = segments + 1;
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t s = 0; s < segments; ++s) {
+            const uint16_t a = uint16_t(r * row + s), b = uint16_t(a + 1), c = uint16_t(a + row),
+                           d = uint16_t(c + 1);
+            m.triangles.push_back({a, c, b});
+            m.triangles.push_back({b, c, d});
+        }
+    }
+    return m;
+}
+
+std::vector<std::vector<uint16_t>> gridStrips(uint16_t first, uint32_t rows, uint32_t columns)
+{
+    // Down and across, row by row: a strip's even triangles are (a, c, b) and its odd ones (c, d, b).
+    std::vector<std::vector<uint16_t>> strips(rows);
+    const uint32_t row = columns + 1;
+    for (uint32_t r = 0; r < rows; ++r)
+        for (uint32_t s = 0; s <= columns; ++s)
+            strips[r].insert(strips[r].end(),
+                             {uint16_t(first + r * row + s), uint16_t(first + (r + 1) * row + s)});
+    return strips;
+}
+
 Mesh crossedQuads(float width, float height)
 {
     Mesh m;
@@ -129,12 +166,18 @@ void append(Mesh& to, const Mesh& from)
     to.colours.insert(to.colours.end(), from.colours.begin(), from.colours.end());
     for (const nw::Tri& t : from.triangles)
         to.triangles.push_back({uint16_t(t[0] + base), uint16_t(t[1] + base), uint16_t(t[2] + base)});
+    for (const auto& strip : from.strips) {
+        to.strips.emplace_back();
+        for (uint16_t i : strip)
+            to.strips.back().push_back(uint16_t(i + base));
+    }
 }
 
 int32_t addShape(SceneBuilder& s, const Shape& shape, const Mesh& mesh, const Surface& surface)
 {
     const nw::NifWriter& w = s.w();
-    const int32_t block = s.reserve("NiTriShape");
+    const bool stripped = !mesh.strips.empty();
+    const int32_t block = s.reserve(stripped ? "NiTriStrips" : "NiTriShape");
     std::vector<int32_t> properties;
 
     nw::Material material;
@@ -167,7 +210,7 @@ int32_t addShape(SceneBuilder& s, const Shape& shape, const Mesh& mesh, const Su
         properties.push_back(s.add("NiStencilProperty", nw::stencilProperty(w, {})));
     properties.push_back(s.add("NiZBufferProperty", nw::zBufferProperty(w, {}, 3, 3)));
 
-    nw::TriShapeData data;
+    nw::GeometryData data;
     data.vertexCount = uint16_t(mesh.vertices.size());
     data.vertices = mesh.vertices;
     data.normals = mesh.normals;
@@ -183,9 +226,20 @@ int32_t addShape(SceneBuilder& s, const Shape& shape, const Mesh& mesh, const Su
     for (int i = 0; i < 3; ++i)
         data.center[i] = (low[i] + high[i]) / 2;
     data.radius = std::hypot(high[0] - low[0], high[1] - low[1], high[2] - low[2]) / 2;
-    data.triangleCount = uint16_t(mesh.triangles.size());
-    data.triangles = mesh.triangles;
-    const int32_t dataBlock = s.add("NiTriShapeData", nw::triShapeData(w, data));
+    int32_t dataBlock;
+    if (stripped) {
+        nw::TriStripsData strips;
+        static_cast<nw::GeometryData&>(strips) = data;
+        strips.triangleCount = uint16_t(mesh.triangles.size());
+        strips.strips = mesh.strips;
+        dataBlock = s.add("NiTriStripsData", nw::triStripsData(w, strips));
+    } else {
+        nw::TriShapeData shape;
+        static_cast<nw::GeometryData&>(shape) = data;
+        shape.triangleCount = uint16_t(mesh.triangles.size());
+        shape.triangles = mesh.triangles;
+        dataBlock = s.add("NiTriShapeData", nw::triShapeData(w, shape));
+    }
 
     nw::Geometry g;
     g.name = shape.name;

@@ -37,6 +37,8 @@ struct Mesh
     std::vector<nw::Vec2> uvs;
     std::vector<nw::Col4> colours;
     std::vector<nw::Tri> triangles;
+    // When set, the shape is stored as strips (the triangles are kept for whoever walks the mesh).
+    std::vector<std::vector<uint16_t>> strips;
 };
 
 Mesh box(nw::Vec3 low, nw::Vec3 high);
@@ -44,6 +46,11 @@ Mesh box(nw::Vec3 low, nw::Vec3 high);
 Mesh annulus(float inner, float outer, uint32_t segments);
 // A rough sphere: rings x segments quads.
 Mesh sphere(nw::Vec3 centre, float radius, uint32_t rings, uint32_t segments);
+// An open vertical cylinder hanging down from top: rows x segments quads, laid out as the sphere is.
+Mesh tube(nw::Vec3 top, float length, float radius, uint32_t rows, uint32_t segments);
+// One strip per row of a grid of (rows + 1) x (columns + 1) vertices numbered from first, giving the
+// triangles of sphere() and tube() with the same winding.
+std::vector<std::vector<uint16_t>> gridStrips(uint16_t first, uint32_t rows, uint32_t columns);
 // A vertical two-sided quad, for leaves and flames.
 Mesh crossedQuads(float width, float height);
 void append(Mesh& to, const Mesh& from);
