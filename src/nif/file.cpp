@@ -45,9 +45,10 @@ Header parseHeader(Reader& r)
     if (h.userVersion >= 3)
         r.fail(fmt::format("user version {} (Bethesda header) not supported", h.userVersion));
 
+    // Each name takes at least its length in the file: a count the data cannot hold reserves no more than
+    // the data can, and the reads fail where it runs out.
     const uint16_t typeCount = r.u16();
-    r.requireArray(typeCount, 4);
-    h.blockTypes.reserve(typeCount);
+    h.blockTypes.reserve(std::min<uint64_t>(typeCount, r.remaining() / 4));
     for (uint16_t i = 0; i < typeCount; ++i)
         h.blockTypes.push_back(r.sizedString(maxTypeName));
     h.blockTypeIndex = r.u16Array(h.blockCount);

@@ -194,8 +194,9 @@ void skipBoundingVolume(Reader& r, uint32_t depth)
         r.skip(28);
         return;
     case 4: {
+        // Nothing is kept, and every nested volume reads at least its type: a count beyond the data ends
+        // where the data does.
         const uint32_t count = r.u32();
-        r.requireArray(count, 4);
         for (uint32_t i = 0; i < count; ++i)
             skipBoundingVolume(r, depth + 1);
         return;

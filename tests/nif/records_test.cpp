@@ -353,7 +353,7 @@ TEST(NifRecords, NestedBoundingVolumes)
     nw::Out lying(nw::usualVersion);
     nw::boundingVolume(lying, {4, {}, 0x7FFFFFFF});
     RecordBytes rbLying(lying);
-    expectFailure([&] { skipBoundingVolume(rbLying.reader, 0); }, "array length exceeds remaining data");
+    expectFailure([&] { skipBoundingVolume(rbLying.reader, 0); }, "unexpected end of data at offset 0x8");
 }
 
 TEST(NifRecords, KeyGroups)
