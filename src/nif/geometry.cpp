@@ -57,11 +57,12 @@ std::unique_ptr<NiObject> readNiTriStripsData(Reader& r)
     readGeometryData(r, *data);
     data->triangleCount = r.u16();
     const uint16_t stripCount = r.u16();
+    r.requireEntries<std::vector<uint16_t>>(stripCount, 2);
     const std::vector<uint16_t> lengths = r.u16Array(stripCount);
     if (r.version < nifVersion(10, 0, 1, 3) || r.byteBool()) {
-        data->strips.reserve(stripCount);
-        for (uint16_t length : lengths)
-            data->strips.push_back(r.u16Array(length));
+        data->strips.resize(stripCount);
+        for (uint16_t i = 0; i < stripCount; ++i)
+            data->strips[i] = r.u16Array(lengths[i]);
     }
     return data;
 }

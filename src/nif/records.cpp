@@ -91,10 +91,11 @@ void readGeometryData(Reader& r, NiGeometryData& object)
         object.colours = r.array<Colour4>(n);
     if (v < nifVersion(10, 0, 1, 0))
         object.dataFlags = r.u16();
-    const uint32_t sets = object.dataFlags & 0x3F;
-    object.uvSets.reserve(sets);
-    for (uint32_t i = 0; i < sets; ++i)
-        object.uvSets.push_back(r.array<Vector2>(n));
+    // Sets of no vertices hold nothing and take no bytes in the file, so they are not kept.
+    const uint32_t sets = n == 0 ? 0 : object.dataFlags & 0x3F;
+    r.sizeList(object.uvSets, sets, n * sizeof(Vector2));
+    for (auto& set : object.uvSets)
+        set = r.array<Vector2>(n);
     if (v >= nifVersion(10, 0, 1, 0))
         object.consistencyFlags = r.u16();
     if (v >= nifVersion(20, 0, 0, 4))
@@ -227,8 +228,7 @@ template <class T> KeyGroup<T> readKeys(Reader& r)
     if (count == 0)
         return group;
     group.keyType = readKeyType(r);
-    r.requireArray(count, 4 + sizeof(T));
-    group.keys.resize(count);
+    r.sizeList(group.keys, count, 4 + sizeof(T));
     for (auto& key : group.keys) {
         key.time = r.f32();
         key.value = readKeyValue<T>(r);

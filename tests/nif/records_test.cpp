@@ -210,6 +210,18 @@ TEST(NifRecords, GeometryData)
     NiGeometryData out;
     expectFailure([&] { readGeometryData(rb.reader, out); },
                   "array length exceeds remaining data at offset 0x9");
+
+    // Texture coordinate sets of no vertices take no bytes and are not kept, whatever the flags claim.
+    nw::GeometryData empty;
+    empty.dataFlags = 0x3F;
+    nw::Out e(nw::usualVersion);
+    nw::geometryData(e, empty);
+    RecordBytes rbEmpty(e);
+    NiGeometryData none;
+    readGeometryData(rbEmpty.reader, none);
+    EXPECT_TRUE(rbEmpty.consumed());
+    EXPECT_EQ(none.dataFlags, 0x3F);
+    EXPECT_TRUE(none.uvSets.empty());
 }
 
 TEST(NifRecords, ControllerExtraDataAndEffects)

@@ -160,4 +160,20 @@ TEST(NifSkin, Partition)
     RecordBytes rb(o);
     expectFailure([&] { readNiSkinPartition(rb.reader); },
                   "array length exceeds remaining data at offset 0x4");
+
+    // An empty partition takes 14 bytes in the file but far more in memory: a list of them may take at
+    // most eight bytes of memory for each byte left, so 100 of them need 19 bytes each left.
+    for (const auto& [left, accepted] : {std::pair{100 * 19, true}, {100 * 19 - 1, false}}) {
+        nw::Out empties(nw::usualVersion);
+        empties.u32(100);
+        empties.bytes.resize(empties.bytes.size() + left, 0);
+        RecordBytes rbEmpties(empties);
+        if (accepted) {
+            const auto read = readNiSkinPartition(rbEmpties.reader);
+            EXPECT_EQ(dynamic_cast<const NiSkinPartition&>(*read).partitions.size(), 100u);
+        } else {
+            expectFailure([&] { readNiSkinPartition(rbEmpties.reader); },
+                          "array length exceeds remaining data at offset 0x4");
+        }
+    }
 }
