@@ -72,13 +72,10 @@ std::unique_ptr<NiObject> readNiSkinPartition(Reader& r)
             part.vertexMap = r.u16Array(part.vertexCount);
         if (!newer || r.nifBool())
             part.vertexWeights = r.array<float>(weightCount);
-        r.requireEntries<std::vector<uint16_t>>(stripCount, 2);
-        const std::vector<uint16_t> stripLengths = r.u16Array(stripCount);
+        std::vector<uint16_t> stripLengths = r.u16Array(stripCount);
         if (!newer || r.nifBool()) {
             if (stripCount != 0) {
-                part.strips.resize(stripCount);
-                for (uint16_t i = 0; i < stripCount; ++i)
-                    part.strips[i] = r.u16Array(stripLengths[i]);
+                part.strips = r.strips(std::move(stripLengths));
             } else {
                 part.triangles = r.array<Triangle>(triangleCount);
             }
