@@ -29,7 +29,7 @@ std::unique_ptr<NiObject> readNiControllerSequence(Reader& r)
     if (v >= nifVersion(10, 1, 0, 106))
         r.skip(4); // array grow by
     // Checked at its size in the file only: at 10.1.0.104 and 10.1.0.105 every block is its six skipped
-    // bytes, a little under a ninth of its size in memory, and a real sequence there must not be refused.
+    // bytes, about a tenth of its size in memory, and a real sequence there must not be refused.
     r.requireArray(count, smallestBlock);
     s->controlledBlocks.resize(count);
     for (ControlledBlock& b : s->controlledBlocks) {
