@@ -64,7 +64,7 @@ std::unique_ptr<NiObject> readNiTriStripsData(Reader& r)
     data->triangleCount = r.u16();
     std::vector<uint16_t> lengths = r.u16Array(r.u16());
     if (r.version < nifVersion(10, 0, 1, 3) || r.byteBool())
-        data->strips = r.strips(std::move(lengths));
+        data->strips = readStrips(r, std::move(lengths));
     return data;
 }
 

@@ -38,18 +38,6 @@ public:
     std::vector<int32_t> i32Array(uint64_t count) { return array<int32_t>(count); }
     std::vector<uint16_t> u16Array(uint64_t count) { return array<uint16_t>(count); }
 
-    // The indices of strips whose lengths were read before them, in one piece.
-    Strips strips(std::vector<uint16_t> lengths)
-    {
-        uint64_t total = 0;
-        for (uint16_t length : lengths)
-            total += length;
-        Strips out;
-        out.indices = u16Array(total);
-        out.lengths = std::move(lengths);
-        return out;
-    }
-
     Vector3 vector3() { return value<Vector3>(); }
     Colour3 colour3() { return value<Colour3>(); }
     Colour4 colour4() { return value<Colour4>(); }

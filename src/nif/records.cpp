@@ -209,6 +209,17 @@ void skipBoundingVolume(Reader& r, uint32_t depth)
     }
 }
 
+Strips readStrips(Reader& r, std::vector<uint16_t> lengths)
+{
+    uint64_t total = 0;
+    for (uint16_t length : lengths)
+        total += length;
+    Strips strips;
+    strips.indices = r.u16Array(total);
+    strips.lengths = std::move(lengths);
+    return strips;
+}
+
 namespace {
 
 template <class T> T readKeyValue(Reader& r)

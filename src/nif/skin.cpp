@@ -75,7 +75,7 @@ std::unique_ptr<NiObject> readNiSkinPartition(Reader& r)
         std::vector<uint16_t> stripLengths = r.u16Array(stripCount);
         if (!newer || r.nifBool()) {
             if (stripCount != 0) {
-                part.strips = r.strips(std::move(stripLengths));
+                part.strips = readStrips(r, std::move(stripLengths));
             } else {
                 part.triangles = r.array<Triangle>(triangleCount);
             }

@@ -72,17 +72,6 @@ template <class T> struct FillLaterAllocator : std::allocator<T>
 
 template <class T> using Array = std::vector<T, FillLaterAllocator<T>>;
 
-// Triangle strips, kept flat: a vector per strip would take tens of bytes for a strip of a few bytes in the
-// file.
-struct Strips
-{
-    std::vector<uint16_t> lengths;
-    std::vector<uint16_t> indices; // every strip's indices, one strip after another
-
-    size_t size() const { return lengths.size(); }
-    bool empty() const { return lengths.empty(); }
-};
-
 static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Colour3) == 12 &&
               sizeof(Colour4) == 16);
 static_assert(sizeof(Quaternion) == 16 && sizeof(Matrix3) == 36 && sizeof(Triangle) == 6);
