@@ -28,7 +28,8 @@ std::unique_ptr<NiObject> readNiMorphData(Reader& r)
     const uint32_t vertexCount = r.u32();
     d->relativeTargets = r.u8();
     // The vectors, and by version the name length, the key count and the weight. From 10.1.0.1 to
-    // 10.1.0.103 a morph without vectors takes no bytes at all.
+    // 10.1.0.103 a morph without vectors takes no bytes at all: there only the bound on memory per byte
+    // left limits the count.
     const uint64_t smallestMorph =
         uint64_t(vertexCount) * sizeof(Vector3) + (v >= nifVersion(10, 1, 0, 106) ? 4 : 0) +
         (v <= nifVersion(10, 1, 0, 0) ? 4 : 0) + (v >= nifVersion(10, 1, 0, 104) ? 4 : 0);
