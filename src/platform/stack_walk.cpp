@@ -55,6 +55,114 @@ constexpr std::uint8_t encodingUdata4 = 0x03;
 constexpr std::uint8_t encodingSdata4 = 0x0b;
 constexpr std::uint8_t encodingDatarelSdata4 = 0x3b;
 
+std::uint64_t readUleb(const std::uint8_t*& p, const std::uint8_t* end)
+{
+    std::uint64_t value = 0;
+    for (int shift = 0; p < end && shift < 64; shift += 7) {
+        const std::uint8_t byte = *p++;
+        value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    return value;
+}
+
+// The size of a pointer in one of the 4-byte encodings, 0 for any other (which the checks below treat
+// as unknown).
+int encodedSize(std::uint8_t encoding)
+{
+    const int format = encoding & 0x0f;
+    return format == encodingSdata4 || format == encodingUdata4 ? 4 : 0;
+}
+
+// The encoding of the code addresses in the frame descriptions of a common information entry; 0xff when
+// it cannot be read.
+std::uint8_t pointerEncoding(const std::uint8_t* cie)
+{
+    constexpr std::size_t longestUsefulEntry = 256;
+    std::uint32_t length = 0;
+    std::memcpy(&length, cie, sizeof length);
+    if (length == 0 || length == 0xffffffffu)
+        return encodingOmit;
+    const std::uint8_t* end = cie + 4 + std::min<std::size_t>(length, longestUsefulEntry);
+    const std::uint8_t* p = cie + 8;
+    const std::uint8_t version = *p++;
+    const char* augmentation = reinterpret_cast<const char*>(p);
+    while (p < end && *p != 0)
+        ++p;
+    if (p >= end || augmentation[0] != 'z')
+        return encodingOmit;
+    ++p;
+    if (version >= 4)
+        p += 2; // address and segment sizes
+    readUleb(p, end); // code alignment
+    readUleb(p, end); // data alignment (signed, skipped alike)
+    if (version == 1)
+        ++p;
+    else
+        readUleb(p, end);
+    readUleb(p, end); // augmentation data length
+    for (const char* a = augmentation + 1; *a != 0 && p < end; ++a) {
+        switch (*a) {
+        case 'R':
+            return *p;
+        case 'L':
+            ++p;
+            break;
+        case 'P': {
+            const int size = encodedSize(*p);
+            if (size == 0)
+                return encodingOmit;
+            p += 1 + size;
+            break;
+        }
+        case 'S':
+        case 'B':
+            break;
+        default:
+            return encodingOmit;
+        }
+    }
+    return encodingOmit;
+}
+
+// Whether a frame description in the loader's sorted table covers `address`: code without one (hand-made
+// stubs) would send the unwinder to look through the loader's list.
+bool described(const std::uint8_t* header, std::uint32_t count, std::uintptr_t address)
+{
+    struct Entry
+    {
+        std::int32_t start;
+        std::int32_t description;
+    };
+    const auto* table = reinterpret_cast<const Entry*>(header + 12);
+    const auto base = reinterpret_cast<std::intptr_t>(header);
+    const auto target = static_cast<std::intptr_t>(address);
+    std::uint32_t low = 0, high = count;
+    while (low < high) {
+        const std::uint32_t middle = low + (high - low) / 2;
+        if (base + table[middle].start <= target)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0)
+        return false;
+    const std::uint8_t* fde = header + table[low - 1].description;
+    std::uint32_t length = 0, back = 0;
+    std::memcpy(&length, fde, sizeof length);
+    std::memcpy(&back, fde + 4, sizeof back);
+    if (length == 0xffffffffu || length < 16 || back == 0)
+        return false;
+    const std::uint8_t encoding = pointerEncoding(fde + 4 - back);
+    if (encodedSize(encoding) != 4)
+        return false;
+    std::uint32_t range = 0;
+    std::memcpy(&range, fde + 12, sizeof range);
+    const std::intptr_t start = base + table[low - 1].start;
+    return static_cast<std::uintptr_t>(target - start) < range;
+}
+
 bool readableWord(std::uintptr_t address, std::uintptr_t& value)
 {
     iovec local = {&value, sizeof value};
@@ -92,7 +200,8 @@ bool tableKnown(const Unwinder& u, std::uintptr_t address)
             continue;
         // The newest entry for these addresses is the one the unwinder will use.
         if (entry.objectStart == start && entry.objectEnd == end && entry.header == found.dlfo_eh_frame)
-            return true;
+            return described(static_cast<const std::uint8_t*>(entry.header),
+                             static_cast<std::uint32_t>(entry.info.u.rti.table_len), address);
         break;
     }
 
@@ -103,6 +212,8 @@ bool tableKnown(const Unwinder& u, std::uintptr_t address)
         return false;
     std::uint32_t count = 0;
     std::memcpy(&count, header + 8, sizeof count);
+    if (!described(header, count, address))
+        return false;
     const int slot = tablesTaken.fetch_add(1);
     if (slot >= tableCapacity)
         return false;
