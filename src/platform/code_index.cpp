@@ -136,8 +136,8 @@ std::string demangled(const char* name)
 void readSymbols(const ElfImage& image, Module& module)
 {
     const auto* header = image.at<Elf64_Ehdr>(0);
-    if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64 ||
-        header->e_shentsize != sizeof(Elf64_Shdr))
+    if (!header || std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
+        header->e_ident[EI_CLASS] != ELFCLASS64 || header->e_shentsize != sizeof(Elf64_Shdr))
         return;
     const auto* sections = image.at<Elf64_Shdr>(header->e_shoff, header->e_shnum);
     if (!sections)
@@ -158,8 +158,8 @@ void readSymbols(const ElfImage& image, Module& module)
     for (std::size_t i = 0; i < table->sh_size / sizeof(Elf64_Sym); ++i) {
         const Elf64_Sym& symbol = symbols[i];
         const unsigned type = ELF64_ST_TYPE(symbol.st_info);
-        if ((type != STT_FUNC && type != STT_GNU_IFUNC) || symbol.st_shndx == SHN_UNDEF || symbol.st_value == 0 ||
-            symbol.st_name >= stringSection.sh_size)
+        if ((type != STT_FUNC && type != STT_GNU_IFUNC) || symbol.st_shndx == SHN_UNDEF ||
+            symbol.st_value == 0 || symbol.st_name >= stringSection.sh_size)
             continue;
         const char* raw = strings + symbol.st_name;
         if (!std::memchr(raw, '\0', stringSection.sh_size - symbol.st_name) || raw[0] == '\0')
@@ -200,7 +200,8 @@ void readLines(const std::string& path, Module& module)
         Dwarf_Die unit;
         Dwarf_Lines* lines = nullptr;
         std::size_t count = 0;
-        if (dwarf_offdie(dwarf, offset + headerSize, &unit) && dwarf_getsrclines(&unit, &lines, &count) == 0) {
+        if (dwarf_offdie(dwarf, offset + headerSize, &unit) &&
+            dwarf_getsrclines(&unit, &lines, &count) == 0) {
             const char* lastFile = nullptr;
             std::uint32_t fileNumber = 0;
             int lastLine = -1;
@@ -231,8 +232,7 @@ void readLines(const std::string& path, Module& module)
                 }
                 lastFile = file;
                 lastLine = line;
-                module.lines.push_back(
-                    {module.bias + address, fileNumber, static_cast<std::uint32_t>(line)});
+                module.lines.push_back({module.bias + address, fileNumber, static_cast<std::uint32_t>(line)});
             }
         }
         offset = next;

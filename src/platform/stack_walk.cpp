@@ -1,12 +1,11 @@
 #include "platform/stack_walk.hpp"
 
 #define UNW_LOCAL_ONLY
-#include <libunwind.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <libunwind.h>
 #include <link.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
@@ -94,7 +93,7 @@ std::uint8_t pointerEncoding(const std::uint8_t* cie)
         return encodingOmit;
     ++p;
     if (version >= 4)
-        p += 2; // address and segment sizes
+        p += 2;       // address and segment sizes
     readUleb(p, end); // code alignment
     readUleb(p, end); // data alignment (signed, skipped alike)
     if (version == 1)
@@ -254,8 +253,8 @@ bool prepareStackWalks()
             return false;
         Unwinder& u = unwinderStorage;
         unw_word_t (*tableList)() = nullptr;
-        if (!bind(library, "_ULx86_64_init_local2", u.initLocal2) || !bind(library, "_ULx86_64_step", u.step) ||
-            !bind(library, "_ULx86_64_get_reg", u.getReg) ||
+        if (!bind(library, "_ULx86_64_init_local2", u.initLocal2) ||
+            !bind(library, "_ULx86_64_step", u.step) || !bind(library, "_ULx86_64_get_reg", u.getReg) ||
             !bind(library, "_ULx86_64_is_signal_frame", u.isSignalFrame) ||
             !bind(library, "_ULx86_64_set_caching_policy", u.setCachingPolicy) ||
             !bind(library, "_ULx86_64_local_addr_space", u.localSpace) ||

@@ -135,8 +135,9 @@ TEST_F(CrashReport, AStackOverflowIsReportedFromTheAlternateStack)
         const std::vector<std::string> frames = checkFrames(lines);
         EXPECT_EQ(frames.size(), 40u) << mode;
         for (const std::string& line : frames)
-            EXPECT_TRUE(std::regex_match(line.substr(6), std::regex(R"(crash_helper!\(anonymous namespace\))"
-                                                                    R"(::descend\(int\)  .*crash_helper\.cpp:[0-9]+)")))
+            EXPECT_TRUE(std::regex_match(line.substr(6),
+                                         std::regex(R"(crash_helper!\(anonymous namespace\))"
+                                                    R"(::descend\(int\)  .*crash_helper\.cpp:[0-9]+)")))
                 << line;
     }
 }
@@ -154,7 +155,8 @@ TEST_F(CrashReport, ACrashOnAnotherThreadWalksThatThreadsStack)
     // The thread's stack begins in the thread library, not in main.
     const std::vector<std::string> frames = checkFrames(lines);
     ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].rfind("  #0  crash_helper!(anonymous namespace)::writeNowhere()  ", 0), 0u) << frames[0];
+    EXPECT_EQ(frames[0].rfind("  #0  crash_helper!(anonymous namespace)::writeNowhere()  ", 0), 0u)
+        << frames[0];
     EXPECT_EQ(run.err.find("__libc_start_main"), std::string::npos) << run.err;
 }
 
@@ -180,8 +182,9 @@ TEST_F(CrashReport, ACallThroughAnEmptySlotStartsAtTheCaller)
     EXPECT_EQ(lines[0], "[vrncore] crash: exception 0xC0000005 at (nil) (reading (nil))");
     const std::vector<std::string> frames = checkFrames(lines);
     ASSERT_FALSE(frames.empty());
-    EXPECT_TRUE(std::regex_match(frames[0], std::regex(R"(  #0  crash_helper!\(anonymous namespace\))"
-                                                       R"(::callThroughEmptySlot\(\)  .*crash_helper\.cpp:[0-9]+)")))
+    EXPECT_TRUE(
+        std::regex_match(frames[0], std::regex(R"(  #0  crash_helper!\(anonymous namespace\))"
+                                               R"(::callThroughEmptySlot\(\)  .*crash_helper\.cpp:[0-9]+)")))
         << run.err;
 }
 

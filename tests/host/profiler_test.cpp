@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <dlfcn.h>
-#include <stdexcept>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>

@@ -1,6 +1,5 @@
-#include "platform/stack_sampler.hpp"
-
 #include "platform/code_index.hpp"
+#include "platform/stack_sampler.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -59,8 +58,9 @@ TEST(StackSampler, SamplesCodeThatThrowsAndLoadsLibrariesWithoutHarmingIt)
     for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
         bool found = false;
         for (std::uint32_t i = starts[k]; i < starts[k + 1] && !found; ++i)
-            found = describeCode(addresses[i]).symbol.starts_with(
-                "vrn::platform::(anonymous namespace)::churnLibrariesAndExceptions(");
+            found =
+                describeCode(addresses[i])
+                    .symbol.starts_with("vrn::platform::(anonymous namespace)::churnLibrariesAndExceptions(");
         reachedCaller += found ? 1 : 0;
     }
     EXPECT_GE(reachedCaller * 100, (starts.size() - 1) * 95) << reachedCaller << " of " << starts.size() - 1;
