@@ -252,24 +252,27 @@ std::string executableFile()
     return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
-std::unique_ptr<Module> readModule(const dl_phdr_info& info)
+// A loaded object as the loader listed it, copied out while the list was held.
+struct LoadedObject
 {
-    auto module = std::make_unique<Module>();
-    module->path = info.dlpi_name ? info.dlpi_name : "";
-    module->bias = info.dlpi_addr;
-    module->start = UINTPTR_MAX;
-    const Elf64_Phdr* firstLoad = nullptr;
-    for (int i = 0; i < info.dlpi_phnum; ++i) {
-        const Elf64_Phdr& header = info.dlpi_phdr[i];
-        if (header.p_type != PT_LOAD)
-            continue;
-        if (!firstLoad)
-            firstLoad = &header;
-        module->start = std::min<std::uintptr_t>(module->start, info.dlpi_addr + header.p_vaddr);
-        module->end = std::max<std::uintptr_t>(module->end, info.dlpi_addr + header.p_vaddr + header.p_memsz);
-    }
-    if (!firstLoad)
+    std::string path;
+    std::uintptr_t bias = 0;
+    std::vector<Elf64_Phdr> segments; // the loadable ones
+};
+
+std::unique_ptr<Module> readModule(const LoadedObject& object)
+{
+    if (object.segments.empty())
         return nullptr;
+    auto module = std::make_unique<Module>();
+    module->path = object.path;
+    module->bias = object.bias;
+    module->start = UINTPTR_MAX;
+    for (const Elf64_Phdr& header : object.segments) {
+        module->start = std::min<std::uintptr_t>(module->start, object.bias + header.p_vaddr);
+        module->end = std::max<std::uintptr_t>(module->end, object.bias + header.p_vaddr + header.p_memsz);
+    }
+    const Elf64_Phdr* firstLoad = &object.segments.front();
     const std::string file = module->path.empty() ? executableFile() : module->path;
     const std::size_t slash = file.find_last_of('/');
     module->name = slash == std::string::npos ? file : file.substr(slash + 1);
@@ -282,7 +285,7 @@ std::unique_ptr<Module> readModule(const dl_phdr_info& info)
         readLines(file, *module);
     } else if (firstLoad->p_offset == 0) {
         // No file behind it (the kernel's virtual library): its whole image is mapped.
-        image.view(reinterpret_cast<const void*>(info.dlpi_addr + firstLoad->p_vaddr), firstLoad->p_filesz);
+        image.view(reinterpret_cast<const void*>(object.bias + firstLoad->p_vaddr), firstLoad->p_filesz);
         readSymbols(image, *module);
     }
     return module;
@@ -344,32 +347,30 @@ void lookUpLine(const Module& module, std::uintptr_t address, CodeLocation& loca
 void refreshCodeIndex()
 {
     std::lock_guard lock(refreshing);
-    std::vector<dl_phdr_info> loaded;
-    std::vector<std::string> paths;
+    std::vector<LoadedObject> loaded;
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void* data) {
-            static_cast<std::vector<dl_phdr_info>*>(data)->push_back(*info);
+            LoadedObject object;
+            object.path = info->dlpi_name ? info->dlpi_name : "";
+            object.bias = info->dlpi_addr;
+            for (int i = 0; i < info->dlpi_phnum; ++i)
+                if (info->dlpi_phdr[i].p_type == PT_LOAD)
+                    object.segments.push_back(info->dlpi_phdr[i]);
+            static_cast<std::vector<LoadedObject>*>(data)->push_back(std::move(object));
             return 0;
         },
         &loaded);
-    // The names belong to the loader; copied before anything else may load or unload.
-    paths.reserve(loaded.size());
-    for (const dl_phdr_info& info : loaded)
-        paths.emplace_back(info.dlpi_name ? info.dlpi_name : "");
 
     auto snapshot = std::make_unique<Snapshot>();
-    for (std::size_t i = 0; i < loaded.size(); ++i) {
-        const dl_phdr_info& info = loaded[i];
+    for (const LoadedObject& object : loaded) {
         const Module* module = nullptr;
         for (const auto& known : everyModule)
-            if (known->bias == info.dlpi_addr && known->path == paths[i]) {
+            if (known->bias == object.bias && known->path == object.path) {
                 module = known.get();
                 break;
             }
         if (!module) {
-            dl_phdr_info copy = info;
-            copy.dlpi_name = paths[i].c_str();
-            std::unique_ptr<Module> read = readModule(copy);
+            std::unique_ptr<Module> read = readModule(object);
             if (!read)
                 continue;
             module = read.get();

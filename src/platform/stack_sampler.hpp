@@ -1,9 +1,8 @@
 #pragma once
 // Samples the call stack of one thread from another. Linux cannot suspend a thread and walk its stack from
 // outside, so the sampling thread sends the profiled thread a signal and that thread's handler records its
-// own stack into a ring prepared beforehand with a walk that allocates nothing, takes no lock and reads
-// memory only where it is mapped, so the thread may be interrupted anywhere (even inside its own unwinder
-// or the loader).
+// own stack into a ring prepared beforehand, with a walk that allocates nothing and takes no lock, so the
+// thread may be interrupted anywhere (even inside the loader or its own exception unwinding).
 // SIGPROF serves, apart from the crash handlers' signals.
 #include <atomic>
 #include <cstddef>

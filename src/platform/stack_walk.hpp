@@ -2,7 +2,7 @@
 // Walks a thread's stack from the registers a signal saved, inside that signal's handler. The unwinder
 // finds each frame's unwind table through the loader's lock-free object lookup and is handed the table
 // itself, so the walk never iterates the loader's list (which takes its lock and may be half-updated by the
-// very code the signal interrupted); it allocates nothing and reads memory only where it is mapped.
+// very code the signal interrupted); it allocates nothing and takes no lock.
 #include <cstdint>
 
 namespace vrn::platform {
