@@ -1,13 +1,14 @@
 // Crashes on purpose with the engine's crash reporter installed, in ways a script run by vrncore cannot:
 // "overflow" runs off the main thread's stack, "divide" divides an integer by zero, "thread-write" writes
 // to address 0 on a second thread, "thread-overflow" runs off the stack of a second thread that has
-// prepared its own crash stack, "null-call" calls through an empty function slot, "double-free" frees a
-// block twice while other threads use the heap, "loader-busy" crashes while another thread holds the
-// loader's lock, and "stalled" installs a report that never ends.
+// prepared its own crash stack, "null-call" calls through an empty function slot, "double-free" corrupts
+// the heap and frees a block twice while other threads use the heap, "loader-busy" crashes while another
+// thread holds the loader's lock, and "stalled" installs a report that never ends.
 #include "host/crash_reporter.hpp"
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <link.h>
@@ -47,11 +48,20 @@ void (*volatile emptySlot)() = nullptr;
     return 1; // keeps the call from being a jump
 }
 
-[[gnu::noinline]] void freeTwice()
+// Leaves this thread's cache of small free blocks pointing at garbage, so that the next small allocation
+// of any size here fails, then frees a larger block twice.
+[[gnu::noinline]] void corruptTheHeapAndFreeTwice()
 {
-    char* volatile block = static_cast<char*>(std::malloc(64));
+    constexpr std::size_t largestCached = 1024;
+    for (std::size_t size = 16; size <= largestCached; size += 16) {
+        auto* volatile block = static_cast<std::uintptr_t*>(std::malloc(size));
+        std::free(block);
+        block[0] = 0x4141414141414141u; // written after the free: the cache's link
+    }
+    char* volatile block = static_cast<char*>(std::malloc(4000));
     std::free(block);
     std::free(block);
+    std::fputs("the double free went unnoticed\n", stderr);
 }
 
 // Threads that keep the heap busy while it is corrupted.
@@ -106,7 +116,7 @@ int main(int argc, char** argv)
         for (int i = 0; i < 4; ++i)
             threads.emplace_back(churnTheHeap, std::ref(stop));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        freeTwice();
+        corruptTheHeapAndFreeTwice();
         stop.store(true);
         for (std::thread& thread : threads)
             thread.join();
