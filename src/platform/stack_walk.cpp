@@ -151,7 +151,7 @@ bool described(const std::uint8_t* header, std::uint32_t count, std::uintptr_t a
     std::uint32_t length = 0, back = 0;
     std::memcpy(&length, fde, sizeof length);
     std::memcpy(&back, fde + 4, sizeof back);
-    if (length == 0xffffffffu || length < 16 || back == 0)
+    if (length == 0xffffffffu || length < 12 || back == 0)
         return false;
     const std::uint8_t encoding = pointerEncoding(fde + 4 - back);
     if (encodedSize(encoding) != 4)
