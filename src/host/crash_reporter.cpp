@@ -38,23 +38,34 @@ void formatCrashFrame(int number, const void* address, const vrn::platform::Fram
     }
     // Symbol names are cut at 511 characters, as the symbol lookup gives them.
     const std::string_view name(symbol.symbol, strnlen(symbol.symbol, 511));
-    line.text("!").text(name).text("+0x").hexLower(symbol.displacement).text("\n");
+    line.text("!").text(name);
+    if (symbol.file[0] != '\0') {
+        line.text("  ")
+            .text({symbol.file, strnlen(symbol.file, sizeof symbol.file)})
+            .text(":")
+            .decimalLeft(static_cast<long long>(symbol.line), 0)
+            .text("\n");
+        return;
+    }
+    line.text("+0x").hexLower(symbol.displacement).text("\n");
 }
 
 int crashFilter(const vrn::platform::CrashRecord& record)
 {
+    // Everything here runs inside the crash's signal handler: the line is built in place and written with
+    // write(2), the frames are named from tables read at installation.
     // Built on this (alternate) stack: two threads crashing at once each have their own lines.
     CrashLine line;
     formatCrashHeader(record, line);
     write(line);
 
-    void* frames[crashFrameLimit];
+    vrn::platform::StackFrame frames[crashFrameLimit];
     const int count = vrn::platform::walkCrashStack(record, frames, crashFrameLimit);
     vrn::platform::FrameSymbol symbol;
-    for (int i = 0; i < count && frames[i] != nullptr; ++i) {
+    for (int i = 0; i < count && frames[i].address != 0; ++i) {
         vrn::platform::symbolizeFrame(frames[i], symbol);
         line.clear();
-        formatCrashFrame(i, frames[i], symbol, line);
+        formatCrashFrame(i, reinterpret_cast<const void*>(frames[i].address), symbol, line);
         write(line);
     }
     return 1;

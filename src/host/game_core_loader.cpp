@@ -1,6 +1,7 @@
 #include "host/game_core_loader.hpp"
 
 #include "host/iface/game_core_imports.hpp"
+#include "platform/code_index.hpp"
 #include "platform/module_path.hpp"
 #include "platform/shared_library.hpp"
 #include "platform/system_paths.hpp"
@@ -109,6 +110,8 @@ std::filesystem::path loadGameCore(const std::optional<std::filesystem::path>& m
         {"GetACP", reinterpret_cast<void*>(&gameCoreGetACP)},
     };
     redirect(firstPass);
+    // A crash report names the game core's frames only from tables read before the crash.
+    vrn::platform::refreshCodeIndex();
     return path;
 }
 

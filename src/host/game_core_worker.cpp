@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace vrn::host {
@@ -34,8 +36,12 @@ GameCoreWorker::~GameCoreWorker()
         try {
             if (poll())
                 break;
+        } catch (const std::exception& error) {
+            // The owner is going away and cannot be told; the failure is not to pass unseen.
+            std::fprintf(stderr, "[vrncore] the last game-core job failed: %s\n", error.what());
+            break;
         } catch (...) {
-            // The owner is going away; nobody is left to hear of the job's failure.
+            std::fprintf(stderr, "[vrncore] the last game-core job failed\n");
             break;
         }
         clock.sleepFor(std::chrono::milliseconds(10));
@@ -55,8 +61,14 @@ void GameCoreWorker::post(std::function<void()> job)
         job();
         return;
     }
-    if (pending)
+    if (pending) {
+        std::fprintf(stderr,
+                     "[vrncore] a game-core job was posted while another is pending; it is dropped\n");
+        // What it captured may own Python objects, and this thread has given up the interpreter lock:
+        // the job goes when the claiming poll has taken the lock back.
+        dropped.push_back(std::move(job));
         return;
+    }
     floatControl = platform::floatControlWord();
     // Released before the mutex is taken: the worker takes the interpreter lock without holding the mutex,
     // and the two locks are never held together.
@@ -84,6 +96,7 @@ bool GameCoreWorker::poll()
     }
     retakeInterpreterLock(std::exchange(savedThreadState, nullptr));
     pending = false;
+    dropped.clear();
     if (failure)
         std::rethrow_exception(failure);
     return true;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace vrn::host {
 
@@ -27,13 +28,14 @@ public:
 
     // Starts the thread unless VRN_SAME_THREAD asks for none; a thread that cannot be made means none.
     explicit GameCoreWorker(Clock& clock = steadyClock());
-    // Waits for a pending job (its exception is discarded), then stops and joins the thread.
+    // Waits for a pending job (its exception is printed), then stops and joins the thread.
     ~GameCoreWorker();
     GameCoreWorker(const GameCoreWorker&) = delete;
     GameCoreWorker& operator=(const GameCoreWorker&) = delete;
 
     // Hands the job to the worker, or runs it now without a thread (its exception leaves here). While a
-    // job is pending a new one is dropped unrun: post only after poll or waitFor answered true.
+    // job is pending a new one is dropped unrun, with a line on stderr, and destroyed once the claiming
+    // poll holds the interpreter lock again: post only after poll or waitFor answered true.
     void post(std::function<void()> job);
 
     // True when no job is pending any more, claiming a finished one (and rethrowing its exception); false
@@ -58,6 +60,8 @@ private:
     bool done = false;
     // Owner-only: a job was handed over and not yet claimed; the owner is without the interpreter lock.
     bool pending = false;
+    // Owner-only: jobs posted while one was pending, kept until the interpreter lock is back.
+    std::vector<std::function<void()>> dropped;
     unsigned floatControl = 0;
     void* savedThreadState = nullptr;
     std::exception_ptr exception;

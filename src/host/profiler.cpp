@@ -1,6 +1,7 @@
 #include "host/profiler.hpp"
 
 #include "assets/file_helpers.hpp"
+#include "platform/code_index.hpp"
 #include "platform/stack_sampler.hpp"
 #include "platform/text.hpp"
 
@@ -51,7 +52,10 @@ Profiler::Symbolizer::Symbolizer()
           platform::CodeSymbol code = platform::describeCode(address);
           return Lookup{std::move(code.module), std::move(code.symbol)};
       })
-{}
+{
+    // Libraries loaded while sampling are named too, as long as they are still loaded.
+    platform::refreshCodeIndex();
+}
 
 Profiler::Symbolizer::Symbolizer(LookupFunction lookup) : lookup_(std::move(lookup))
 {}

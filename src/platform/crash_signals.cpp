@@ -1,14 +1,14 @@
 #include "platform/crash_signals.hpp"
 
+#include "platform/code_index.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <execinfo.h>
+#include <pthread.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGABRT};
 
-// Room for the handler's own frames, the unwinder, symbol lookup and demangling.
+// Room for the handler's own frames, the unwinder and symbol lookup.
 constexpr std::size_t crashStackSize = 256 * 1024;
 
 // A fault this far below the stack pointer (or within a page above it) is taken as running off the stack.
@@ -29,15 +29,52 @@ constexpr std::uintptr_t pageSize = 4096;
 constexpr greg_t pageFaultWrite = 2;
 
 std::atomic<CrashFilter> installedFilter{nullptr};
+// The signal of the first crash being reported, which the alarm ends the process with.
+std::atomic<int> reportedSignal{0};
 
-// The demangler reallocates into this buffer; it is prepared up front so that a crash normally finds it
-// big enough. One thread at a time uses it; another crashing thread meanwhile prints the raw name.
-char* demangleBuffer = nullptr;
-std::size_t demangleSize = 0;
-std::atomic_flag demangleBusy = ATOMIC_FLAG_INIT;
+[[noreturn]] void dieBy(int signal)
+{
+    // The signal is blocked while its handler runs: with its default action back, it ends the process as
+    // soon as it is let through, and the exit status tells which signal ended us.
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    sigemptyset(&defaults.sa_mask);
+    sigaction(signal, &defaults, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    raise(signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    // A signal that the default action ignores (none of ours) or that was caught again ends us here.
+    _exit(128 + signal);
+}
+
+void onReportStalled(int)
+{
+    const int signal = reportedSignal.load();
+    dieBy(signal != 0 ? signal : SIGABRT);
+}
+
+void startAlarm(int signal)
+{
+    int none = 0;
+    if (!reportedSignal.compare_exchange_strong(none, signal))
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onReportStalled;
+    action.sa_flags = SA_ONSTACK;
+    sigfillset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+    sigset_t alarmOnly;
+    sigemptyset(&alarmOnly);
+    sigaddset(&alarmOnly, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &alarmOnly, nullptr);
+    alarm(crashReportSeconds);
+}
 
 void onFatalSignal(int signal, siginfo_t* info, void* rawContext)
 {
+    startAlarm(signal);
     const auto* context = static_cast<const ucontext_t*>(rawContext);
     const auto pc = static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RIP]);
     const auto sp = static_cast<std::uintptr_t>(context->uc_mcontext.gregs[REG_RSP]);
@@ -47,6 +84,7 @@ void onFatalSignal(int signal, siginfo_t* info, void* rawContext)
     CrashRecord record;
     record.code = crashCodeFor(signal, info->si_code, kernelFault, faultAddress, sp);
     record.address = reinterpret_cast<const void*>(pc);
+    record.context = rawContext;
     if (record.code == exceptionAccessViolation && kernelFault) {
         record.parameterCount = 2;
         record.parameters[0] = (context->uc_mcontext.gregs[REG_ERR] & pageFaultWrite) != 0 ? 1 : 0;
@@ -54,14 +92,15 @@ void onFatalSignal(int signal, siginfo_t* info, void* rawContext)
     }
     if (const CrashFilter filter = installedFilter.load())
         filter(record);
+    dieBy(signal);
+}
 
-    // The crash proceeds as if nobody had looked: the signal is blocked here, so it arrives again with its
-    // default action as soon as the handler returns, and the exit status tells which signal ended us.
-    struct sigaction defaults = {};
-    defaults.sa_handler = SIG_DFL;
-    sigemptyset(&defaults.sa_mask);
-    sigaction(signal, &defaults, nullptr);
-    raise(signal);
+void copyText(char* target, std::size_t size, const char* text)
+{
+    std::size_t i = 0;
+    for (; text && text[i] != '\0' && i + 1 < size; ++i)
+        target[i] = text[i];
+    target[i] = '\0';
 }
 
 } // namespace
@@ -110,15 +149,8 @@ bool prepareCrashStack()
 void installCrashHandlers(CrashFilter filter)
 {
     installedFilter.store(filter);
-    if (!demangleBuffer) {
-        demangleSize = 4096;
-        demangleBuffer = static_cast<char*>(std::malloc(demangleSize));
-        if (!demangleBuffer)
-            demangleSize = 0;
-    }
-    // The first stack walk loads the unwinder's library; that must not happen inside a handler.
-    void* warmUp[4];
-    backtrace(warmUp, 4);
+    prepareStackWalks();
+    refreshCodeIndex();
     prepareCrashStack();
 
     struct sigaction action = {};
@@ -171,58 +203,28 @@ std::uint32_t crashCodeFor(int signal, int signalCode, bool kernelFault, std::ui
     }
 }
 
-int walkCrashStack(const CrashRecord& record, void** frames, int capacity)
+int walkCrashStack(const CrashRecord& record, StackFrame* frames, int capacity)
 {
-    // The walk starts in this handler; the crashed frame is the one whose address is the faulting
-    // instruction (the unwinder reports a signal frame's exact address, not a return address).
-    constexpr int handlerFrames = 16;
-    void* all[256];
-    const int wanted = std::min(capacity + handlerFrames, static_cast<int>(std::size(all)));
-    const int count = backtrace(all, wanted);
-    int first = 0;
-    for (int i = 0; i < count; ++i)
-        if (all[i] == record.address) {
-            first = i;
-            break;
-        }
-    const int kept = std::min(count - first, capacity);
-    std::copy_n(all + first, kept, frames);
-    return kept;
+    if (!record.context) {
+        if (capacity <= 0)
+            return 0;
+        frames[0] = {reinterpret_cast<std::uintptr_t>(record.address), false};
+        return 1;
+    }
+    return walkStackFrom(record.context, frames, capacity);
 }
 
-void symbolizeFrame(const void* address, FrameSymbol& frame)
+void symbolizeFrame(const StackFrame& frame, FrameSymbol& symbol)
 {
-    frame = FrameSymbol();
-    Dl_info info = {};
-    if (dladdr(address, &info) == 0 || !info.dli_fname || !*info.dli_fname) {
-        std::strcpy(frame.module, "?");
-        return;
-    }
-    const char* slash = std::strrchr(info.dli_fname, '/');
-    const char* file = slash ? slash + 1 : info.dli_fname;
-    std::strncpy(frame.module, *file ? file : "?", sizeof(frame.module) - 1);
-    if (!info.dli_sname || !info.dli_saddr)
-        return;
-    frame.displacement =
-        reinterpret_cast<std::uintptr_t>(address) - reinterpret_cast<std::uintptr_t>(info.dli_saddr);
-
-    const char* name = info.dli_sname;
-    bool holdsBuffer = false;
-    if (demangleBuffer && !demangleBusy.test_and_set()) {
-        holdsBuffer = true;
-        int status = 0;
-        std::size_t size = demangleSize;
-        if (char* demangled = abi::__cxa_demangle(info.dli_sname, demangleBuffer, &size, &status)) {
-            // A name that did not fit comes back in a bigger buffer (the old one freed), with its size.
-            demangleBuffer = demangled;
-            demangleSize = size;
-            if (status == 0)
-                name = demangled;
-        }
-    }
-    std::strncpy(frame.symbol, name, sizeof(frame.symbol) - 1);
-    if (holdsBuffer)
-        demangleBusy.clear();
+    // A return address may already lie in the next function (after a call that does not return).
+    const std::uintptr_t inside = frame.address - (frame.returnAddress ? 1 : 0);
+    CodeLocation location;
+    lookUpCode(inside, location);
+    copyText(symbol.module, sizeof symbol.module, location.module ? location.module : "?");
+    copyText(symbol.symbol, sizeof symbol.symbol, location.symbol);
+    symbol.displacement = location.symbol ? frame.address - location.symbolStart : 0;
+    copyText(symbol.file, sizeof symbol.file, location.file);
+    symbol.line = location.file ? location.line : 0;
 }
 
 void writeCrashText(const char* text, std::size_t size)

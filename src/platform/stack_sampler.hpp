@@ -1,7 +1,8 @@
 #pragma once
 // Samples the call stack of one thread from another. Linux cannot suspend a thread and walk its stack from
 // outside, so the sampling thread sends the profiled thread a signal and that thread's handler records its
-// own stack into a ring prepared beforehand; nothing in the handler allocates or takes a lock.
+// own stack into a ring prepared beforehand, with a walk that allocates nothing and takes no lock, so the
+// thread may be interrupted anywhere (even inside the loader or its own exception unwinding).
 // SIGPROF serves, apart from the crash handlers' signals.
 #include <atomic>
 #include <cstddef>
@@ -51,7 +52,8 @@ private:
     int targetThread_ = 0;
 };
 
-// The module and symbol of a code address, for reports made outside the handler.
+// The module and symbol of a code address, for reports made outside the handler, from the names the last
+// refreshCodeIndex read.
 struct CodeSymbol
 {
     std::string module; // the module's file name, "?" when the address lies in none

@@ -60,10 +60,11 @@ std::vector<std::string> reportLines(const std::string& err)
     return lines;
 }
 
-// Frame lines numbered from 0, each "module+address" or "module!symbol+0xdisplacement"; returns them.
+// Frame lines numbered from 0, each "module+address", "module!symbol+0xdisplacement" or
+// "module!symbol  file:line"; returns them.
 std::vector<std::string> checkFrames(const std::vector<std::string>& lines)
 {
-    const std::regex frame(R"(  #([0-9]+) +[^ !]+?(!.+)?\+0x[0-9a-f]+)");
+    const std::regex frame(R"(  #([0-9]+) +[^ !]+?(\+0x[0-9a-f]+|!.+(\+0x[0-9a-f]+|  [^ ]+:[1-9][0-9]*)))");
     std::vector<std::string> frames(lines.begin() + 1, lines.end());
     EXPECT_GE(frames.size(), 1u);
     EXPECT_LE(frames.size(), 40u);
@@ -96,10 +97,15 @@ TEST_F(CrashReport, AWriteToAddressZeroReportsTheAccessAndTheStackAndEndsBySegme
     // The fault is in the C library's memset, reached from Python on the host's own stack.
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames[0].rfind("  #0  libc.so", 0), 0u) << frames[0];
-    bool throughPython = false;
-    for (const std::string& line : frames)
+    // The walk goes on through libraries loaded after start-up (the foreign-call module), through Python
+    // and into the engine, whose own functions are named although it exports none of them.
+    bool throughPython = false, engineNamed = false;
+    for (const std::string& line : frames) {
         throughPython = throughPython || line.find(" libpython3") != std::string::npos;
+        engineNamed = engineNamed || line.find(" vrncore!vrn::") != std::string::npos;
+    }
     EXPECT_TRUE(throughPython) << run.err;
+    EXPECT_TRUE(engineNamed) << run.err;
 }
 
 TEST_F(CrashReport, AnAbortIsNoAccessViolationAndEndsByItsOwnSignal)
@@ -124,11 +130,15 @@ TEST_F(CrashReport, AStackOverflowIsReportedFromTheAlternateStack)
         EXPECT_TRUE(std::regex_match(lines[0],
                                      std::regex(R"(\[vrncore\] crash: exception 0xC00000FD at 0x[0-9a-f]+)")))
             << lines[0];
-        // The overflowed stack is deep: the report stops at 40 frames, all in the helper.
+        // The overflowed stack is deep: the report stops at 40 frames, all in the recursion, named with
+        // their source lines.
         const std::vector<std::string> frames = checkFrames(lines);
         EXPECT_EQ(frames.size(), 40u) << mode;
         for (const std::string& line : frames)
-            EXPECT_EQ(line.substr(6, 13), "crash_helper+") << line;
+            EXPECT_TRUE(std::regex_match(line.substr(6),
+                                         std::regex(R"(crash_helper!\(anonymous namespace\))"
+                                                    R"(::descend\(int\)  .*crash_helper\.cpp:[0-9]+)")))
+                << line;
     }
 }
 
@@ -145,7 +155,8 @@ TEST_F(CrashReport, ACrashOnAnotherThreadWalksThatThreadsStack)
     // The thread's stack begins in the thread library, not in main.
     const std::vector<std::string> frames = checkFrames(lines);
     ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames[0].substr(0, 19), "  #0  crash_helper+") << frames[0];
+    EXPECT_EQ(frames[0].rfind("  #0  crash_helper!(anonymous namespace)::writeNowhere()  ", 0), 0u)
+        << frames[0];
     EXPECT_EQ(run.err.find("__libc_start_main"), std::string::npos) << run.err;
 }
 
@@ -159,7 +170,50 @@ TEST_F(CrashReport, AnIntegerDivisionByZeroIsReportedWithItsCode)
         std::regex_match(lines[0], std::regex(R"(\[vrncore\] crash: exception 0xC0000094 at 0x[0-9a-f]+)")))
         << lines[0];
     const std::vector<std::string> frames = checkFrames(lines);
-    EXPECT_EQ(frames[0].substr(0, 19), "  #0  crash_helper+") << frames[0];
+    EXPECT_EQ(frames[0].rfind("  #0  crash_helper!main  ", 0), 0u) << frames[0];
+}
+
+TEST_F(CrashReport, ACallThroughAnEmptySlotStartsAtTheCaller)
+{
+    const RunResult run = runProgram(VRN_CRASH_HELPER, {"null-call"});
+    EXPECT_EQ(run.signal, SIGSEGV) << run.err;
+    const std::vector<std::string> lines = reportLines(run.err);
+    ASSERT_FALSE(lines.empty()) << run.err;
+    EXPECT_EQ(lines[0], "[vrncore] crash: exception 0xC0000005 at (nil) (reading (nil))");
+    const std::vector<std::string> frames = checkFrames(lines);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_TRUE(
+        std::regex_match(frames[0], std::regex(R"(  #0  crash_helper!\(anonymous namespace\))"
+                                               R"(::callThroughEmptySlot\(\)  .*crash_helper\.cpp:[0-9]+)")))
+        << run.err;
+}
+
+// The report must end, complete, whatever state the crash left the process in: a corrupted heap that other
+// threads keep using, or the loader's lock held by another thread.
+TEST_F(CrashReport, AReportNeedsNeitherTheHeapNorTheLoader)
+{
+    const struct
+    {
+        const char* mode;
+        int signal;
+    } cases[] = {{"double-free", SIGABRT}, {"loader-busy", SIGSEGV}};
+    for (const auto& c : cases) {
+        const RunResult run = runProgram(VRN_CRASH_HELPER, {c.mode});
+        EXPECT_EQ(run.signal, c.signal) << c.mode << run.err;
+        const std::vector<std::string> lines = reportLines(run.err);
+        ASSERT_FALSE(lines.empty()) << c.mode << run.err;
+        const std::vector<std::string> frames = checkFrames(lines);
+        bool reachedMain = false;
+        for (const std::string& line : frames)
+            reachedMain = reachedMain || line.find(" crash_helper!main  ") != std::string::npos;
+        EXPECT_TRUE(reachedMain) << c.mode << run.err;
+    }
+}
+
+TEST_F(CrashReport, AReportThatStallsStillEndsTheProcessByTheCrashesSignal)
+{
+    const RunResult run = runProgram(VRN_CRASH_HELPER, {"stalled"});
+    EXPECT_EQ(run.signal, SIGSEGV) << run.err;
 }
 
 } // namespace

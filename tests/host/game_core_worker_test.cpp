@@ -11,6 +11,7 @@
 #include <future>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <pthread.h>
 #include <stdexcept>
@@ -135,23 +136,31 @@ TEST_F(Worker, TheClaimingPollRethrowsTheJobsExceptionOnce)
     EXPECT_TRUE(ran);
 }
 
-TEST_F(Worker, AJobPostedWhileAnotherIsPendingIsDropped)
+TEST_F(Worker, AJobPostedWhileAnotherIsPendingIsDroppedWithALineAndDestroyedAtTheClaim)
 {
     GameCoreWorker worker;
     Gate gate;
     std::atomic<bool> firstDone{false};
     bool second = false;
+    auto captured = std::make_shared<int>(0);
     worker.post([&] {
         gate.waitOpen();
         firstDone = true;
     });
-    worker.post([&] { second = true; });
+    testing::internal::CaptureStderr();
+    worker.post([&, captured] { second = true; });
     gate.open();
     while (!firstDone)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(10ms);
     worker.post([&] { second = true; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "[vrncore] a game-core job was posted while another is pending; it is dropped\n"
+                    "[vrncore] a game-core job was posted while another is pending; it is dropped\n");
+    // Still held: the dropped job waits for the owner to have the interpreter lock back.
+    EXPECT_EQ(captured.use_count(), 2);
     EXPECT_TRUE(worker.waitFor(forever));
+    EXPECT_EQ(captured.use_count(), 1);
     EXPECT_FALSE(second);
 }
 
@@ -210,11 +219,12 @@ TEST_F(Worker, JobsRunUnderThePostersFloatingPointRules)
     }
 }
 
-TEST_F(Worker, DestroyingWaitsForThePendingJobAndSwallowsItsException)
+TEST_F(Worker, DestroyingWaitsForThePendingJobAndPrintsItsException)
 {
     std::atomic<bool> finished{false};
     Gate gate;
     std::thread opener;
+    testing::internal::CaptureStderr();
     {
         vrn::ManualClock clock;
         GameCoreWorker worker(clock);
@@ -228,6 +238,8 @@ TEST_F(Worker, DestroyingWaitsForThePendingJobAndSwallowsItsException)
             gate.open();
         });
     }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] the last game-core job failed: late failure\n");
     EXPECT_TRUE(finished);
     opener.join();
 }
@@ -316,6 +328,39 @@ TEST_F(WorkerWithPython, TheInterpreterLockMovesToTheWorkerForTheJobAndBack)
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WorkerWithPython, ADroppedJobLetsGoOfItsPythonObjectsUnderTheLock)
+{
+    EXPECT_EXIT(
+        {
+            Py_InitializeEx(0);
+            // Releasing a Python object needs the interpreter lock; this one checks it when it goes.
+            struct Reference
+            {
+                PyObject* object = nullptr;
+                bool* lockedAtRelease = nullptr;
+                ~Reference()
+                {
+                    *lockedAtRelease = PyGILState_Check() == 1;
+                    Py_DECREF(object);
+                }
+            };
+            bool lockedAtRelease = false;
+            {
+                auto reference = std::make_shared<Reference>();
+                reference->object = PyList_New(0);
+                reference->lockedAtRelease = &lockedAtRelease;
+                GameCoreWorker worker;
+                Gate gate;
+                worker.post([&] { gate.waitOpen(); });
+                worker.post([reference = std::move(reference)] {});
+                gate.open();
+                worker.waitFor(forever);
+            }
+            std::exit(lockedAtRelease ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "dropped");
 }
 
 TEST_F(WorkerWithPython, AFailedPythonJobGivesTheLockBackWithItsException)

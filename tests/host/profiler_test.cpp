@@ -1,12 +1,14 @@
 #include "host/profiler.hpp"
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -14,7 +16,7 @@
 namespace fs = std::filesystem;
 using vrn::host::Profiler;
 
-// Made visible to the symbol lookup by the test target's link options, so the real run can find it by name.
+// Named from the test's own symbol table: nothing exports it.
 extern "C" __attribute__((noinline)) std::uint64_t vrnProfilerTestBusy(int depth, std::int64_t untilNs)
 {
     if (depth > 0) {
@@ -26,6 +28,25 @@ extern "C" __attribute__((noinline)) std::uint64_t vrnProfilerTestBusy(int depth
     while (vrn::steadyClock().now().count() < untilNs)
         spins = spins + 1;
     return spins;
+}
+
+// Loads, calls into and unloads libraries and throws, over and over: the sampling signal then often lands
+// inside the loader or the exception unwinder, half-way through their own work.
+__attribute__((noinline)) void churnLibrariesAndExceptions(std::int64_t untilNs)
+{
+    const char* libraries[] = {VRN_TESTCORE_ALL, VRN_TESTCORE_LACKING};
+    for (std::size_t round = 0; vrn::steadyClock().now().count() < untilNs; ++round) {
+        if (void* library = dlopen(libraries[round % std::size(libraries)], RTLD_NOW | RTLD_LOCAL)) {
+            using Stub = void* (*)();
+            if (auto stub = reinterpret_cast<Stub>(dlsym(library, "_ZN9GkGlobals11getInstanceEv")))
+                stub();
+            dlclose(library);
+        }
+        try {
+            throw std::runtime_error("unwound");
+        } catch (const std::runtime_error&) {
+        }
+    }
 }
 
 namespace {
@@ -244,6 +265,26 @@ TEST(ProfilerRun, FindsTheBusyFunctionInTheFoldedStacks)
     ASSERT_NE(at, std::string::npos) << report.str();
     const auto lineStart = report.str().rfind('\n', at) + 1;
     EXPECT_LE(std::stod(report.str().substr(lineStart, at - lineStart)), 100.0);
+}
+
+TEST(ProfilerRun, SamplingSurvivesCodeThatThrowsAndLoadsLibraries)
+{
+    using namespace std::chrono_literals;
+    constexpr int runs = 40;
+    for (int run = 0; run < runs; ++run) {
+        Profiler profiler;
+        profiler.start();
+        churnLibrariesAndExceptions((vrn::steadyClock().now() + 50ms).count());
+        profiler.stop();
+        ASSERT_GT(profiler.samples().count(), 0u) << "run " << run;
+    }
+    Profiler profiler;
+    profiler.start();
+    churnLibrariesAndExceptions((vrn::steadyClock().now() + 100ms).count());
+    profiler.stop();
+    Profiler::Symbolizer symbols;
+    const std::string folded = Profiler::foldedStacks(profiler.samples(), symbols);
+    EXPECT_NE(folded.find("!churnLibrariesAndExceptions("), std::string::npos) << folded.substr(0, 2000);
 }
 
 TEST(ProfilerRun, AStartAfterAStopDiscardsTheOldSamples)

@@ -37,25 +37,47 @@ TEST(CrashSignals, SignalsBecomeTheExceptionCodesOfTheirFaults)
             << c.signal << " at " << c.faultAddress;
 }
 
-TEST(CrashSignals, FramesAreNamedByModuleFileAndDemangledSymbol)
+constexpr unsigned long helperFirstLine = __LINE__ + 1;
+[[gnu::noinline]] int unexportedHelper(int value)
 {
-    // Demangling needs the buffer the installation prepares; a crash here still ends the test run.
-    installCrashHandlers([](const CrashRecord&) { return 1; });
+    asm volatile("" ::: "memory");
+    return value * 3;
+}
+constexpr unsigned long helperLastLine = __LINE__ - 1;
 
-    FrameSymbol frame;
-    symbolizeFrame(reinterpret_cast<const void*>(&::write), frame);
-    EXPECT_EQ(std::string(frame.module).rfind("libc.so", 0), 0u) << frame.module;
+TEST(CrashSignals, FramesAreNamedFromTheSymbolTablesOfTheProgramAndItsLibraries)
+{
+    installCrashHandlers([](const CrashRecord&) { return 1; });
+    const auto at = [](const void* address, std::uintptr_t offset, bool returnAddress) {
+        FrameSymbol frame;
+        symbolizeFrame({reinterpret_cast<std::uintptr_t>(address) + offset, returnAddress}, frame);
+        return frame;
+    };
+
+    // A function of the program's own, exported by nobody, with its source line.
+    FrameSymbol frame = at(reinterpret_cast<const void*>(&unexportedHelper), 0, false);
+    EXPECT_EQ(std::string(frame.module), "platform_tests");
+    EXPECT_EQ(std::string(frame.symbol), "vrn::platform::(anonymous namespace)::unexportedHelper(int)");
+    EXPECT_EQ(frame.displacement, 0u);
+    EXPECT_TRUE(std::string(frame.file).ends_with("crash_signals_test.cpp")) << frame.file;
+    EXPECT_GE(frame.line, helperFirstLine);
+    EXPECT_LE(frame.line, helperLastLine);
+
     // The C library exports the function under more than one name.
+    frame = at(reinterpret_cast<const void*>(&::write), 0, false);
+    EXPECT_EQ(std::string(frame.module).rfind("libc.so", 0), 0u) << frame.module;
     EXPECT_TRUE(std::string(frame.symbol).ends_with("write")) << frame.symbol;
     EXPECT_EQ(frame.displacement, 0u);
 
+    // A return address is named by the call before it, and its displacement is its own.
     void (*terminate)() = &std::terminate;
-    symbolizeFrame(reinterpret_cast<const char*>(terminate) + 1, frame);
+    frame = at(reinterpret_cast<const void*>(terminate), 2, true);
     EXPECT_EQ(std::string(frame.module).rfind("libstdc++.so", 0), 0u) << frame.module;
     EXPECT_EQ(std::string(frame.symbol), "std::terminate()");
-    EXPECT_EQ(frame.displacement, 1u);
+    EXPECT_EQ(frame.displacement, 2u);
+    EXPECT_EQ(std::string(frame.file), "");
 
-    symbolizeFrame(reinterpret_cast<const void*>(0x10), frame);
+    frame = at(reinterpret_cast<const void*>(0x10), 0, false);
     EXPECT_EQ(std::string(frame.module), "?");
     EXPECT_EQ(std::string(frame.symbol), "");
 }
