@@ -1,0 +1,32 @@
+#pragma once
+// The next occurrence of one character for a scan that only moves forward. The answer of the last search
+// stays good until the scan passes it, so every character of the text is looked at once however many
+// times the scan asks: a text of thousands of unmatched brackets costs one pass, not one pass a bracket.
+#include <cstddef>
+#include <string_view>
+
+namespace vrn::host {
+
+class ForwardFind
+{
+public:
+    ForwardFind(std::wstring_view text, wchar_t character)
+        : text_(text), character_(character), found_(text.find(character))
+    {}
+
+    // The first position at or after `from` that holds the character, or npos. `from` never decreases
+    // from one call to the next.
+    size_t from(size_t from)
+    {
+        if (found_ < from)
+            found_ = text_.find(character_, from);
+        return found_;
+    }
+
+private:
+    std::wstring_view text_;
+    wchar_t character_;
+    size_t found_;
+};
+
+} // namespace vrn::host
