@@ -14,6 +14,14 @@ std::string utf8FromWide(std::wstring_view wide);
 // UTF-8 to UTF-16 units. Malformed sequences become U+FFFD; code points above U+FFFF become pairs.
 std::wstring wideFromUtf8(std::string_view utf8);
 
+// The UTF-16 units of one wide character, written to `units`; returns how many (1 or 2). A value above
+// U+FFFF (a code point held whole, as Linux's 32-bit wchar_t can) becomes a surrogate pair, a value that
+// names no code point U+FFFD; every other value is its own unit, a lone surrogate included.
+int utf16Units(wchar_t character, char16_t (&units)[2]);
+
+// The code point of a high and a low surrogate, or 0 when the two are no such pair.
+char32_t joinSurrogates(char16_t high, char16_t low);
+
 // A path's text as UTF-8 (the form every message prints).
 std::string pathUtf8(const std::filesystem::path& path);
 

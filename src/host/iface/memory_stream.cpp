@@ -1,5 +1,7 @@
 #include "host/iface/memory_stream.hpp"
 
+#include "platform/text.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -111,27 +113,56 @@ int64_t MemoryStream::readLength(size_t unitSize)
     return length;
 }
 
-void MemoryStream::writeUnits(const wchar_t* units, size_t count)
+uint32_t MemoryStream::writeWide(std::wstring_view text)
 {
-    const uint64_t end = position_ + count * wideUnitBytes;
+    // The length counts units on the wire, where a character above U+FFFF takes a pair; a text longer
+    // than a 32-bit length can say is cut before the character that would not fit.
+    constexpr size_t longest = std::numeric_limits<int32_t>::max();
+    size_t units = 0;
+    size_t kept = 0;
+    char16_t pair[2];
+    for (; kept < text.size(); ++kept) {
+        const size_t n = static_cast<size_t>(utf16Units(text[kept], pair));
+        if (units + n > longest)
+            break;
+        units += n;
+    }
+    writeInt(static_cast<int>(units));
+
+    const uint64_t end = position_ + units * wideUnitBytes;
     if (size_ < end)
         extendTo(end);
     uint8_t* out = buffer_.data() + position_;
-    for (size_t i = 0; i < count; ++i) {
-        const auto unit = static_cast<uint16_t>(units[i]);
-        out[2 * i] = static_cast<uint8_t>(unit);
-        out[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
+    for (size_t i = 0; i < kept; ++i) {
+        const int n = utf16Units(text[i], pair);
+        for (int k = 0; k < n; ++k) {
+            *out++ = static_cast<uint8_t>(pair[k]);
+            *out++ = static_cast<uint8_t>(pair[k] >> 8);
+        }
     }
     position_ = end;
+    return static_cast<uint32_t>(units);
 }
 
-// The caller has checked that the units are there.
-void MemoryStream::readUnits(wchar_t* units, size_t count)
+size_t MemoryStream::readUnits(wchar_t* characters, size_t units, size_t capacity)
 {
     const uint8_t* in = buffer_.data() + position_;
-    for (size_t i = 0; i < count; ++i)
-        units[i] = static_cast<wchar_t>(in[2 * i] | (in[2 * i + 1] << 8));
-    position_ += count * wideUnitBytes;
+    auto unitAt = [in](size_t i) { return static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8)); };
+    size_t count = 0;
+    size_t i = 0;
+    for (; i < units && count < capacity; ++count) {
+        const char16_t unit = unitAt(i++);
+        // A pair becomes the one character it stands for, so a wide character above U+FFFF comes back as
+        // it was written; a lone surrogate stays as it is.
+        const char32_t joined = i < units ? joinSurrogates(unit, unitAt(i)) : 0;
+        if (joined != 0)
+            ++i;
+        characters[count] = static_cast<wchar_t>(joined != 0 ? joined : unit);
+    }
+    position_ += units * wideUnitBytes;
+    if (i < units)
+        failed_ = true;
+    return count;
 }
 
 void MemoryStream::rewind()
@@ -204,10 +235,7 @@ uint32_t MemoryStream::writeStrings(int count, const std::string* values)
 
 uint32_t MemoryStream::writeWString(const std::wstring& value)
 {
-    const uint32_t length = writableLength(value.size());
-    writeInt(static_cast<int>(length));
-    writeUnits(value.data(), length);
-    return length;
+    return writeWide(value);
 }
 
 uint32_t MemoryStream::writeString(const std::string& value)
@@ -228,10 +256,7 @@ uint32_t MemoryStream::writeCString(const char* text)
 
 uint32_t MemoryStream::writeWCString(const wchar_t* text)
 {
-    const uint32_t length = text ? writableLength(std::wcslen(text)) : 0;
-    writeInt(static_cast<int>(length));
-    writeUnits(text, length);
-    return length;
+    return writeWide(text ? std::wstring_view(text) : std::wstring_view());
 }
 
 char* MemoryStream::readMallocCString()
@@ -263,8 +288,9 @@ uint32_t MemoryStream::readStrings(int count, std::string* values)
 uint32_t MemoryStream::readWString(std::wstring& value)
 {
     const int64_t length = readLength(wideUnitBytes);
-    value.resize(length < 0 ? 0 : static_cast<size_t>(length));
-    readUnits(value.data(), value.size());
+    const size_t units = length < 0 ? 0 : static_cast<size_t>(length);
+    value.resize(units);
+    value.resize(readUnits(value.data(), units, units));
     return static_cast<uint32_t>(value.size());
 }
 
@@ -286,15 +312,11 @@ uint32_t MemoryStream::readIntoWBuffer(wchar_t* buffer, size_t capacity)
             buffer[0] = 0;
         return 0;
     }
-    // A string longer than the buffer is cut; the rest is skipped so that later values stay in place.
-    const size_t whole = static_cast<size_t>(length);
-    const size_t kept = capacity == 0 ? 0 : std::min(whole, capacity - 1);
-    readUnits(buffer, kept);
-    position_ += (whole - kept) * wideUnitBytes;
+    // A string longer than the buffer is cut (the flag is set); the rest is skipped so that later values
+    // stay in place.
+    const size_t kept = readUnits(buffer, static_cast<size_t>(length), capacity == 0 ? 0 : capacity - 1);
     if (capacity > 0)
         buffer[kept] = 0;
-    if (kept < whole)
-        failed_ = true;
     return static_cast<uint32_t>(kept);
 }
 
@@ -324,8 +346,7 @@ wchar_t* MemoryStream::readMallocWCString()
     const int64_t length = readLength(wideUnitBytes);
     const size_t n = length < 0 ? 0 : static_cast<size_t>(length);
     wchar_t* text = allocateText<wchar_t>(n + 1);
-    readUnits(text, n);
-    text[n] = 0;
+    text[readUnits(text, n, n)] = 0;
     return text;
 }
 

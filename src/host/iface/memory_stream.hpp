@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vrn::host {
@@ -117,8 +118,11 @@ private:
     // The length of the next string whose elements take `unitSize` bytes, or -1 (flag set) when the
     // stored length is negative or more than the bytes left.
     int64_t readLength(size_t unitSize);
-    void writeUnits(const wchar_t* units, size_t count);
-    void readUnits(wchar_t* units, size_t count);
+    // Writes a wide text as its length in UTF-16 units and the units; returns the length.
+    uint32_t writeWide(std::wstring_view text);
+    // Reads `units` UTF-16 units (the caller has checked that they are there) into at most `capacity`
+    // characters and returns how many it wrote; units that do not fit are skipped and set the flag.
+    size_t readUnits(wchar_t* characters, size_t units, size_t capacity);
 
     template <typename T> void readArray(int count, T* values)
     {
