@@ -171,6 +171,11 @@ void setGameTextCore(GameTextCore* core)
     installedCore.store(core);
 }
 
+void removeGameTextCore(GameTextCore* core)
+{
+    installedCore.compare_exchange_strong(core, nullptr);
+}
+
 int32_t textPlayer()
 {
     return currentTextPlayer;
