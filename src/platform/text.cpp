@@ -108,30 +108,6 @@ std::wstring wideFromUtf8(std::string_view utf8)
     return out;
 }
 
-int utf16Units(wchar_t character, char16_t (&units)[2])
-{
-    const auto value = static_cast<uint32_t>(character);
-    if (value <= 0xFFFF) {
-        units[0] = static_cast<char16_t>(value);
-        return 1;
-    }
-    if (value > 0x10FFFF) {
-        units[0] = static_cast<char16_t>(replacementChar);
-        return 1;
-    }
-    const uint32_t offset = value - 0x10000;
-    units[0] = static_cast<char16_t>(0xD800 + (offset >> 10));
-    units[1] = static_cast<char16_t>(0xDC00 + (offset & 0x3FF));
-    return 2;
-}
-
-char32_t joinSurrogates(char16_t high, char16_t low)
-{
-    if (!isHighSurrogate(high) || !isLowSurrogate(low))
-        return 0;
-    return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
-}
-
 std::string pathUtf8(const std::filesystem::path& path)
 {
     return path.native();

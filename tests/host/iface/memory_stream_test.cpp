@@ -1,9 +1,11 @@
 #include "host/iface/memory_stream.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -329,5 +331,35 @@ TEST(MemoryStream, ReleasedBytesLeaveAnEmptyStream)
     EXPECT_EQ(s.host.size(), 0u);
     EXPECT_EQ(s.host.position(), 0u);
 }
+
+#ifndef __SANITIZE_ADDRESS__
+// With the address space capped, a write 4 GiB into the stream finds no memory: the slot prints one line,
+// leaves the stream as it was and sets the failed flag, so that nothing half-written is used.
+[[noreturn]] void writeBeyondTheMemory()
+{
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30);
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+
+    Stream s;
+    s.core.writeInt(1);
+    s.core.setPosition(0xFFFFFFF0u);
+    s.core.writeWString(L"far");
+    const bool sound = s.host.failed() && s.host.size() == 4 && s.host.position() == 0xFFFFFFF0u;
+    std::exit(sound ? 0 : 1);
+}
+
+TEST(MemoryStream, AWriteWithoutMemorySetsTheFlagWithOneLine)
+{
+    EXPECT_EXIT(writeBeyondTheMemory(), testing::ExitedWithCode(0),
+                "^\\[vrncore\\] ZDataStreamBase::writeWString failed: std::bad_alloc\n$");
+}
+#endif
 
 } // namespace
