@@ -10,23 +10,24 @@ namespace vrn::host {
 class ForwardFind
 {
 public:
-    ForwardFind(std::wstring_view text, wchar_t character)
-        : text_(text), character_(character), found_(text.find(character))
-    {}
+    ForwardFind(std::wstring_view text, wchar_t character) : text_(text), character_(character) {}
 
     // The first position at or after `from` that holds the character, or npos. `from` never decreases
     // from one call to the next.
     size_t from(size_t from)
     {
-        if (found_ < from)
+        if (!searched_ || found_ < from) {
             found_ = text_.find(character_, from);
+            searched_ = true;
+        }
         return found_;
     }
 
 private:
     std::wstring_view text_;
     wchar_t character_;
-    size_t found_;
+    size_t found_ = 0;
+    bool searched_ = false; // a text that is never asked about is never scanned
 };
 
 } // namespace vrn::host
