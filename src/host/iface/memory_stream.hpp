@@ -6,8 +6,7 @@
 //
 // Reads never fail loudly and never leave the buffer: a read past the end yields zeros and sets the
 // failed flag, which the host checks after the game core has finished reading; a write that finds no
-// memory sets it too. A stream belongs to one
-// code path and is never shared between threads.
+// memory sets it too. A stream belongs to one code path and is never shared between threads.
 #include "gamecore/sdk/ZDataStreamBase.h"
 #include "host/iface/slot_guard.hpp"
 
