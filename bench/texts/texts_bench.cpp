@@ -218,6 +218,44 @@ void convertToMarkup(benchmark::State& state)
 }
 BENCHMARK(convertToMarkup);
 
+// Texts made of tag openers that never close: each scan must stay one pass over the text, so the time per
+// opener stays flat as the count grows.
+std::wstring openers(std::wstring_view opener, int64_t count)
+{
+    std::wstring text;
+    for (int64_t i = 0; i < count; ++i)
+        text += opener;
+    return text;
+}
+
+void expandUnclosedBrackets(benchmark::State& state)
+{
+    const std::wstring text = openers(L"[ICON_", state.range(0)) + L"]";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(textStore().expandTags(text));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(expandUnclosedBrackets)->Arg(10000)->Arg(80000);
+
+void formatUnclosedNumberForms(benchmark::State& state)
+{
+    const std::wstring text = openers(L"[NUM1:", state.range(0));
+    const std::vector<vrn::host::FormatArg> none(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(textStore().format(text, none));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(formatUnclosedNumberForms)->Arg(10000)->Arg(80000);
+
+void convertUnclosedEngineTags(benchmark::State& state)
+{
+    const std::wstring text = openers(L"<b=", state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vrn::host::gameTextToMarkup(text));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(convertUnclosedEngineTags)->Arg(10000)->Arg(80000);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkScreens.h"
+#include "host/iface/slot_guard.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +36,10 @@ GkDLLInterfaceIFaceBase* userInterface()
 
 void Engine::autoSave(bool initial)
 {
-    if (autoSaveHandler)
-        autoSaveHandler(initial);
+    guardSlot("GkDLLEngineIFaceBase::autoSave", [&] {
+        if (autoSaveHandler)
+            autoSaveHandler(initial);
+    });
 }
 
 void Engine::toggleGlobeView()
@@ -101,7 +104,7 @@ void Engine::setGridShown(bool shown)
 
 void Engine::addColoredPlot(int x, int y, const GkColor& colour, int, int layer)
 {
-    addMark(Mark{x, y, colour, layer, 0, 1});
+    guardSlot("GkDLLEngineIFaceBase::addColoredPlot", [&] { addMark(Mark{x, y, colour, layer, 0, 1}); });
 }
 
 void Engine::clearColoredPlots(int layer)
@@ -111,7 +114,7 @@ void Engine::clearColoredPlots(int layer)
 
 void Engine::fillAreaBorderPlot(int x, int y, const GkColor& colour, int layer)
 {
-    addMark(Mark{x, y, colour, layer, 1, 1});
+    guardSlot("GkDLLEngineIFaceBase::fillAreaBorderPlot", [&] { addMark(Mark{x, y, colour, layer, 1, 1}); });
 }
 
 void Engine::clearAreaBorderPlots(int layer)
@@ -126,34 +129,39 @@ bool Engine::requestOverlayRefresh()
 
 void Engine::addLandmark(GkPlot* plot, const wchar_t* caption)
 {
-    if (plot == nullptr)
-        return;
-    setSign(Sign{plot->getX(), plot->getY(), -1, caption != nullptr ? caption : L"", false});
+    guardSlot("GkDLLEngineIFaceBase::addLandmark", [&] {
+        if (plot == nullptr)
+            return;
+        setSign(Sign{plot->getX(), plot->getY(), -1, caption != nullptr ? caption : L"", false});
+    });
 }
 
 void Engine::queuePlotEffect(int effect, const GkPoint3& point, float rotation)
 {
-    if (effect < 0)
-        return;
-    float width = 0.0f;
-    float height = 0.0f;
-    getMapExtent(&width, &height);
-    const float plotSize = GkGlobals::getInstance().getPLOT_SIZE();
-    if (!(plotSize > 0.0f))
-        return;
-    const float fx = (width * 0.5f + point.x) / plotSize;
-    const float fy = (height * 0.5f + point.y) / plotSize;
-    const float floorX = std::floor(fx);
-    const float floorY = std::floor(fy);
-    // A point the game core did not mean (not finite, or far off any map) has no plot to land in.
-    constexpr float limit = static_cast<float>(std::numeric_limits<std::int32_t>::max() / 2);
-    if (!(std::fabs(floorX) < limit) || !(std::fabs(floorY) < limit))
-        return;
-    const std::lock_guard lock(mutex);
-    if (plotEffects.size() >= maxPlotEffects)
-        return;
-    plotEffects.push_back(PlotEffect{effect, static_cast<std::int32_t>(floorX),
-                                     static_cast<std::int32_t>(floorY), fx - floorX, fy - floorY, rotation});
+    guardSlot("GkDLLEngineIFaceBase::queuePlotEffect", [&] {
+        if (effect < 0)
+            return;
+        float width = 0.0f;
+        float height = 0.0f;
+        getMapExtent(&width, &height);
+        const float plotSize = GkGlobals::getInstance().getPLOT_SIZE();
+        if (!(plotSize > 0.0f))
+            return;
+        const float fx = (width * 0.5f + point.x) / plotSize;
+        const float fy = (height * 0.5f + point.y) / plotSize;
+        const float floorX = std::floor(fx);
+        const float floorY = std::floor(fy);
+        // A point the game core did not mean (not finite, or far off any map) has no plot to land in.
+        constexpr float limit = static_cast<float>(std::numeric_limits<std::int32_t>::max() / 2);
+        if (!(std::fabs(floorX) < limit) || !(std::fabs(floorY) < limit))
+            return;
+        const std::lock_guard lock(mutex);
+        if (plotEffects.size() >= maxPlotEffects)
+            return;
+        plotEffects.push_back(PlotEffect{effect, static_cast<std::int32_t>(floorX),
+                                         static_cast<std::int32_t>(floorY), fx - floorX, fy - floorY,
+                                         rotation});
+    });
 }
 
 void Engine::clearPlotSigns()
@@ -209,34 +217,36 @@ std::vector<Engine::PlotEffect> Engine::takePlotEffects()
 
 void Engine::selectGlobeLayer(bool byIndex, int value)
 {
-    if (byIndex) {
-        std::vector<GkGlobeLayerData> layers;
-        GkGlobals::getInstance().getGame().getGlobeLayers(layers);
-        int current = globeLayer.load();
-        if (current < 0) {
-            // Nothing chosen, but the icon toggles may already show the units or resources layer.
-            for (std::size_t i = 0; i < layers.size(); ++i)
-                if ((layers[i].m_type == 2 && resourceIcons.load()) ||
-                    (layers[i].m_type == 1 && unitIcons.load()))
-                    current = static_cast<int>(i);
+    guardSlot("GkDLLEngineIFaceBase::selectGlobeLayer", [&] {
+        if (byIndex) {
+            std::vector<GkGlobeLayerData> layers;
+            GkGlobals::getInstance().getGame().getGlobeLayers(layers);
+            int current = globeLayer.load();
+            if (current < 0) {
+                // Nothing chosen, but the icon toggles may already show the units or resources layer.
+                for (std::size_t i = 0; i < layers.size(); ++i)
+                    if ((layers[i].m_type == 2 && resourceIcons.load()) ||
+                        (layers[i].m_type == 1 && unitIcons.load()))
+                        current = static_cast<int>(i);
+            }
+            if (value == current)
+                value = -1;
+            globeLayer.exchange(value);
+            globeOption.exchange(0);
+            const int type = value >= 0 && static_cast<std::size_t>(value) < layers.size()
+                                 ? layers[static_cast<std::size_t>(value)].m_type
+                                 : -1;
+            resourceIcons.exchange(type == 2);
+            unitIcons.exchange(type == 1);
+        } else {
+            globeOption.exchange(value);
         }
-        if (value == current)
-            value = -1;
-        globeLayer.exchange(value);
-        globeOption.exchange(0);
-        const int type = value >= 0 && static_cast<std::size_t>(value) < layers.size()
-                             ? layers[static_cast<std::size_t>(value)].m_type
-                             : -1;
-        resourceIcons.exchange(type == 2);
-        unitIcons.exchange(type == 1);
-    } else {
-        globeOption.exchange(value);
-    }
-    viewRevision.fetch_add(1);
-    if (GkDLLInterfaceIFaceBase* ui = userInterface()) {
-        ui->setDirty(3, true);
-        ui->setDirty(2, true);
-    }
+        viewRevision.fetch_add(1);
+        if (GkDLLInterfaceIFaceBase* ui = userInterface()) {
+            ui->setDirty(3, true);
+            ui->setDirty(2, true);
+        }
+    });
 }
 
 } // namespace vrn::host

@@ -6,6 +6,7 @@
 #include "gamecore/sdk/GkPlayer.h"
 #include "host/iface/interface.hpp"
 #include "host/iface/play_log.hpp"
+#include "host/iface/slot_guard.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -87,16 +88,18 @@ bool Entities::isEntitySelected(GkUnit* unit)
 
 void Entities::setEntityEvent(GkUnit* unit, int event)
 {
-    if (unit == nullptr)
-        return;
-    unitEvents[keyOf(unit)] = event;
-    if (event == eventTimed) {
-        const std::int64_t time = now();
-        const std::lock_guard lock(event44Mutex);
-        event44Times[keyOf(unit)] = time;
-    } else if (event == eventTrace) {
-        recordTrace(*unit);
-    }
+    guardSlot("GkDLLEntityIFaceBase::setEntityEvent", [&] {
+        if (unit == nullptr)
+            return;
+        unitEvents[keyOf(unit)] = event;
+        if (event == eventTimed) {
+            const std::int64_t time = now();
+            const std::lock_guard lock(event44Mutex);
+            event44Times[keyOf(unit)] = time;
+        } else if (event == eventTrace) {
+            recordTrace(*unit);
+        }
+    });
 }
 
 void Entities::recordTrace(GkUnit& unit)
@@ -134,13 +137,15 @@ void Entities::recordTrace(GkUnit& unit)
 
 void Entities::addMission(GkMissionDefinition* mission)
 {
-    if (mission == nullptr)
-        return;
-    const int type = mission->getMissionType();
-    if (type == missionBattle)
-        recordBattle(*mission);
-    else if ((type >= 12 && type <= 18) || type == 39 || type == 41)
-        recordAction(*mission, type);
+    guardSlot("GkDLLEntityIFaceBase::addMission", [&] {
+        if (mission == nullptr)
+            return;
+        const int type = mission->getMissionType();
+        if (type == missionBattle)
+            recordBattle(*mission);
+        else if ((type >= 12 && type <= 18) || type == 39 || type == 41)
+            recordAction(*mission, type);
+    });
 }
 
 void Entities::recordBattle(GkMissionDefinition& mission)

@@ -1,6 +1,7 @@
 #include "host/iface/game_text.hpp"
 
 #include "host/iface/font_symbols.hpp"
+#include "host/iface/forward_find.hpp"
 #include "platform/text.hpp"
 
 #include <algorithm>
@@ -132,8 +133,9 @@ bool expandPlayerTag(GameTextCore& core, std::wstring_view tag, bool ours, std::
     return replaced;
 }
 
-// The length of the engine tag that starts at `at` (a "<"), or 0 when the "<" opens none.
-size_t engineTagLength(std::wstring_view text, size_t at)
+// The length of the engine tag that starts at `at` (a "<"), or 0 when the "<" opens none. `closes` finds
+// the ">" of the text, and `at` only grows from call to call.
+size_t engineTagLength(std::wstring_view text, size_t at, ForwardFind& closes)
 {
     static constexpr std::array<std::wstring_view, 9> names = {L"color", L"font", L"link",   L"b",      L"i",
                                                                L"u",     L"img",  L"shadow", L"outline"};
@@ -158,7 +160,7 @@ size_t engineTagLength(std::wstring_view text, size_t at)
     }
     if (!known)
         return 0;
-    const size_t close = text.find(L'>', i);
+    const size_t close = closes.from(i);
     return close == std::wstring_view::npos ? 0 : close + 1 - at;
 }
 
@@ -167,6 +169,11 @@ size_t engineTagLength(std::wstring_view text, size_t at)
 void setGameTextCore(GameTextCore* core)
 {
     installedCore.store(core);
+}
+
+void removeGameTextCore(GameTextCore* core)
+{
+    installedCore.compare_exchange_strong(core, nullptr);
 }
 
 int32_t textPlayer()
@@ -253,6 +260,7 @@ std::string convertGameText(std::wstring_view text, bool markup)
         return c != L'<' && c != L'&' && !isFontSymbolCode(c) && (c < lowSymbol || c > highSymbol);
     };
 
+    ForwardFind closes(text, L'>');
     std::wstring out;
     out.reserve(text.size() + text.size() / 4);
     for (size_t i = 0; i < text.size(); ++i) {
@@ -266,7 +274,7 @@ std::string convertGameText(std::wstring_view text, bool markup)
             continue;
         }
         if (c == L'<') {
-            if (const size_t length = engineTagLength(text, i)) {
+            if (const size_t length = engineTagLength(text, i, closes)) {
                 if (markup)
                     out.append(text.substr(i, length));
                 i += length - 1;

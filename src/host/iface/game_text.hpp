@@ -48,6 +48,8 @@ protected:
 // Installs the game core's side (borrowed; null removes it). Without one, colour and player tags are not
 // expanded.
 void setGameTextCore(GameTextCore* core);
+// Removes `core` when it is the one installed; another installed since stays.
+void removeGameTextCore(GameTextCore* core);
 
 // The player the game core's translator works for on the calling thread, -1 when none is set. The
 // diplomacy-player slot answers it while the tag expander asks the translator.

@@ -6,6 +6,7 @@
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "host/iface/font_symbols.hpp"
+#include "host/iface/slot_guard.hpp"
 #include "host/iface/sound_place.hpp"
 
 #include <cmath>
@@ -158,19 +159,21 @@ void Interface::selectGroup(GkUnit* unit, bool shift, bool ctrl, bool alt)
 
 void Interface::selectPlotUnits(GkPlot* plot)
 {
-    if (unitSelection.getLength() > 0) {
-        unitSelection.clear();
-        markSelectionDirty();
-    }
-    if (plot == nullptr)
-        return;
-    const int active = activePlayer();
-    const int count = plot->getNumUnits();
-    for (int i = 0; i < count; ++i) {
-        GkUnit* unit = plot->getUnitByIndex(i);
-        if (unit != nullptr && unit->getOwner() == active)
-            insertIntoSelection(unit, false, false, false, false);
-    }
+    guardSlot("GkDLLInterfaceIFaceBase::selectPlotUnits", [&] {
+        if (unitSelection.getLength() > 0) {
+            unitSelection.clear();
+            markSelectionDirty();
+        }
+        if (plot == nullptr)
+            return;
+        const int active = activePlayer();
+        const int count = plot->getNumUnits();
+        for (int i = 0; i < count; ++i) {
+            GkUnit* unit = plot->getUnitByIndex(i);
+            if (unit != nullptr && unit->getOwner() == active)
+                insertIntoSelection(unit, false, false, false, false);
+        }
+    });
 }
 
 bool Interface::removeFromSelection(GkUnit* unit)
@@ -222,20 +225,24 @@ GkPlot* Interface::getMouseOverPlot()
 
 void Interface::playSoundIdAt(int script, int kind, const GkPoint3& point)
 {
-    if (sounds == nullptr)
-        return;
-    const SoundPlace place = soundPlace(point);
-    if (place.play)
-        sounds->request(kind == 4, script, place.position);
+    guardSlot("GkDLLInterfaceIFaceBase::playSoundIdAt", [&] {
+        if (sounds == nullptr)
+            return;
+        const SoundPlace place = soundPlace(point);
+        if (place.play)
+            sounds->request(kind == 4, script, place.position);
+    });
 }
 
 void Interface::playSoundScriptAt(const char* script, const GkPoint3& point)
 {
-    if (sounds == nullptr || script == nullptr || *script == '\0')
-        return;
-    const SoundPlace place = soundPlace(point);
-    if (place.play)
-        sounds->play(script, place.position);
+    guardSlot("GkDLLInterfaceIFaceBase::playSoundScriptAt", [&] {
+        if (sounds == nullptr || script == nullptr || *script == '\0')
+            return;
+        const SoundPlace place = soundPlace(point);
+        if (place.play)
+            sounds->play(script, place.position);
+    });
 }
 
 GkSelectionGroup* Interface::getSelectionGroup()
@@ -252,30 +259,33 @@ void Interface::clearSelectionList()
 
 void Interface::insertIntoSelection(GkUnit* unit, bool clear, bool toggle, bool wholeGroup, bool sound)
 {
-    if (sound && (clear || unitSelection.getLength() == 0))
-        playUnitActionSound(unit, false);
-    if (clear)
-        unitSelection.clear();
-    if (unit == nullptr)
-        return;
+    guardSlot("GkDLLInterfaceIFaceBase::insertIntoSelection", [&] {
+        if (sound && (clear || unitSelection.getLength() == 0))
+            playUnitActionSound(unit, false);
+        if (clear)
+            unitSelection.clear();
+        if (unit == nullptr)
+            return;
 
-    const auto take = [&](GkUnit& member) {
-        const IDInfo id = member.getIDInfo();
-        if (find(unitSelection, id) == nullptr)
-            unitSelection.insertAtEnd(id);
-        else if (toggle)
-            removeFromSelection(&member);
-    };
-    GkSelectionGroup* group = wholeGroup ? unit->getGroup() : nullptr;
-    if (group != nullptr) {
-        for (CLLNode<IDInfo>* node = group->headUnitNode(); node != nullptr; node = group->nextUnitNode(node))
-            if (GkUnit* member = unitOf(node->m_data))
-                take(*member);
-    } else {
-        take(*unit);
-    }
-    lastSelectedUnit = unit;
-    markSelectionDirty();
+        const auto take = [&](GkUnit& member) {
+            const IDInfo id = member.getIDInfo();
+            if (find(unitSelection, id) == nullptr)
+                unitSelection.insertAtEnd(id);
+            else if (toggle)
+                removeFromSelection(&member);
+        };
+        GkSelectionGroup* group = wholeGroup ? unit->getGroup() : nullptr;
+        if (group != nullptr) {
+            for (CLLNode<IDInfo>* node = group->headUnitNode(); node != nullptr;
+                 node = group->nextUnitNode(node))
+                if (GkUnit* member = unitOf(node->m_data))
+                    take(*member);
+        } else {
+            take(*unit);
+        }
+        lastSelectedUnit = unit;
+        markSelectionDirty();
+    });
 }
 
 int Interface::getSymbolID(int symbol)
@@ -305,43 +315,49 @@ CLLNode<IDInfo>* Interface::headSelectionNode()
 
 void Interface::selectCity(GkCity* city)
 {
-    const bool wasUp = isCityScreenUp();
-    if (wasUp)
-        if (GkCity* head = getHeadSelectedCity())
-            citiesToRefresh.push_back(idOf(*head));
-    citySelection.clear();
-    if (city != nullptr) {
-        citySelection.insertAtEnd(idOf(*city));
-        cityScreenUp = true;
-        lookAtPlot = PlotXY{city->getX(), city->getY()};
-    }
-    markSelectionDirty();
-    refreshCityScreen(wasUp);
+    guardSlot("GkDLLInterfaceIFaceBase::selectCity", [&] {
+        const bool wasUp = isCityScreenUp();
+        if (wasUp)
+            if (GkCity* head = getHeadSelectedCity())
+                citiesToRefresh.push_back(idOf(*head));
+        citySelection.clear();
+        if (city != nullptr) {
+            citySelection.insertAtEnd(idOf(*city));
+            cityScreenUp = true;
+            lookAtPlot = PlotXY{city->getX(), city->getY()};
+        }
+        markSelectionDirty();
+        refreshCityScreen(wasUp);
+    });
 }
 
 void Interface::addSelectedCity(GkCity* city, bool toggle)
 {
-    if (city == nullptr)
-        return;
-    if (CLLNode<IDInfo>* node = find(citySelection, idOf(*city))) {
-        if (toggle)
-            citySelection.deleteNode(node);
-    } else {
-        citySelection.insertAtEnd(idOf(*city));
-    }
-    markSelectionDirty();
+    guardSlot("GkDLLInterfaceIFaceBase::addSelectedCity", [&] {
+        if (city == nullptr)
+            return;
+        if (CLLNode<IDInfo>* node = find(citySelection, idOf(*city))) {
+            if (toggle)
+                citySelection.deleteNode(node);
+        } else {
+            citySelection.insertAtEnd(idOf(*city));
+        }
+        markSelectionDirty();
+    });
 }
 
 void Interface::clearSelectedCities()
 {
-    const bool wasUp = isCityScreenUp();
-    if (wasUp)
-        if (GkCity* head = getHeadSelectedCity())
-            citiesToRefresh.push_back(idOf(*head));
-    citySelection.clear();
-    cityScreenUp = false;
-    markSelectionDirty();
-    refreshCityScreen(wasUp);
+    guardSlot("GkDLLInterfaceIFaceBase::clearSelectedCities", [&] {
+        const bool wasUp = isCityScreenUp();
+        if (wasUp)
+            if (GkCity* head = getHeadSelectedCity())
+                citiesToRefresh.push_back(idOf(*head));
+        citySelection.clear();
+        cityScreenUp = false;
+        markSelectionDirty();
+        refreshCityScreen(wasUp);
+    });
 }
 
 void Interface::refreshCityScreen(bool wasUp)
@@ -424,19 +440,21 @@ void Interface::changeCounterA(int change)
 
 void Interface::addDiplomacy(GkDiploParameters* parameters, PlayerTypes player)
 {
-    if (parameters == nullptr)
-        return;
-    // The parameters are ours from here on: a contact with nobody, or with a player that does not exist,
-    // is dropped rather than handed to a player object that is not there.
-    if (!playerInRange(player)) {
-        delete parameters;
-        return;
-    }
-    if (diplomacyHandler && player == activePlayer()) {
-        diplomacyHandler(parameters, player);
-        return;
-    }
-    GkPlayerAI::getPlayerNonInl(player).addDiplomacy(parameters);
+    guardSlot("GkDLLInterfaceIFaceBase::addDiplomacy", [&] {
+        if (parameters == nullptr)
+            return;
+        // The parameters are ours from here on: a contact with nobody, or with a player that does not exist,
+        // is dropped rather than handed to a player object that is not there.
+        if (!playerInRange(player)) {
+            delete parameters;
+            return;
+        }
+        if (diplomacyHandler && player == activePlayer()) {
+            diplomacyHandler(parameters, player);
+            return;
+        }
+        GkPlayerAI::getPlayerNonInl(player).addDiplomacy(parameters);
+    });
 }
 
 bool Interface::isDirty(int bit)
@@ -580,28 +598,32 @@ bool Interface::isExitRequested()
 
 void Interface::requestExit(const char* saveToLoad)
 {
-    exitRequested.store(true);
-    if (exitHandler)
-        exitHandler(saveToLoad != nullptr ? std::string(saveToLoad) : std::string());
+    guardSlot("GkDLLInterfaceIFaceBase::requestExit", [&] {
+        exitRequested.store(true);
+        if (exitHandler)
+            exitHandler(saveToLoad != nullptr ? std::string(saveToLoad) : std::string());
+    });
 }
 
 void Interface::setWorldBuilder(bool on)
 {
-    if (worldBuilder == on)
-        return;
-    worldBuilder = on;
-    if (on) {
-        savedShowInterface = showInterface.load();
-        showInterface.store(2);
-    } else {
-        showInterface.store(savedShowInterface);
-    }
-    dirtyBits.store(allDirtyBits);
-    if (!callScreensFunction)
-        return;
-    std::string error;
-    if (!callScreensFunction(on ? "showWorldBuilderScreen" : "hideWorldBuilderScreen", error))
-        std::fprintf(stderr, "[vrncore] world builder: %s\n", error.c_str());
+    guardSlot("GkDLLInterfaceIFaceBase::setWorldBuilder", [&] {
+        if (worldBuilder == on)
+            return;
+        worldBuilder = on;
+        if (on) {
+            savedShowInterface = showInterface.load();
+            showInterface.store(2);
+        } else {
+            showInterface.store(savedShowInterface);
+        }
+        dirtyBits.store(allDirtyBits);
+        if (!callScreensFunction)
+            return;
+        std::string error;
+        if (!callScreensFunction(on ? "showWorldBuilderScreen" : "hideWorldBuilderScreen", error))
+            std::fprintf(stderr, "[vrncore] world builder: %s\n", error.c_str());
+    });
 }
 
 bool Interface::alwaysTrue()
@@ -616,26 +638,28 @@ bool Interface::isUnitSelected(GkUnit* unit)
 
 void Interface::playUnitActionSound(GkUnit* unit, bool action)
 {
-    if (sounds == nullptr || unit == nullptr)
-        return;
-    const int owner = unit->getOwner();
-    if (owner != activePlayer() || !playerInRange(owner))
-        return;
-    GkPlayerAI& player = GkPlayerAI::getPlayerNonInl(owner);
-    const GkArtInfoUnit* art = unit->getArtInfo(0, player.getCurrentEra());
-    int script = -1;
-    if (art != nullptr)
-        script = action ? art->getActionSoundScriptId() : art->getSelectionSoundScriptId();
-    if (art == nullptr || script < 0) {
-        const int civilization = player.getCivilizationType();
-        if (civilization != -1) {
-            const GkCivilizationInfo& info = globals().getCivilizationInfo(civilization);
-            script = action ? info.getActionSoundScriptId() : info.getSelectionSoundScriptId();
+    guardSlot("GkDLLInterfaceIFaceBase::playUnitActionSound", [&] {
+        if (sounds == nullptr || unit == nullptr)
+            return;
+        const int owner = unit->getOwner();
+        if (owner != activePlayer() || !playerInRange(owner))
+            return;
+        GkPlayerAI& player = GkPlayerAI::getPlayerNonInl(owner);
+        const GkArtInfoUnit* art = unit->getArtInfo(0, player.getCurrentEra());
+        int script = -1;
+        if (art != nullptr)
+            script = action ? art->getActionSoundScriptId() : art->getSelectionSoundScriptId();
+        if (art == nullptr || script < 0) {
+            const int civilization = player.getCivilizationType();
+            if (civilization != -1) {
+                const GkCivilizationInfo& info = globals().getCivilizationInfo(civilization);
+                script = action ? info.getActionSoundScriptId() : info.getSelectionSoundScriptId();
+            }
         }
-    }
-    sounds->request(true, script,
-                    SoundRequests::Position{static_cast<float>(unit->getX()) + 0.5f,
-                                            static_cast<float>(unit->getY()) + 0.5f});
+        sounds->request(true, script,
+                        SoundRequests::Position{static_cast<float>(unit->getX()) + 0.5f,
+                                                static_cast<float>(unit->getY()) + 0.5f});
+    });
 }
 
 } // namespace vrn::host

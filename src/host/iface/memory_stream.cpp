@@ -1,5 +1,8 @@
 #include "host/iface/memory_stream.hpp"
 
+#include "host/iface/slot_guard.hpp"
+#include "platform/text.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
@@ -61,7 +64,7 @@ void MemoryStream::writeRaw(const void* source, size_t n)
     position_ = end;
 }
 
-template <size_t N> void MemoryStream::writeFixed(const void* source)
+template <size_t N> void MemoryStream::writeFixed(const void* source, const char* slot)
 {
     const uint64_t end = position_ + N;
     if (position_ <= size_ && end <= buffer_.size()) {
@@ -70,7 +73,14 @@ template <size_t N> void MemoryStream::writeFixed(const void* source)
         size_ = std::max(size_, end);
         return;
     }
-    writeRaw(source, N);
+    writeGrowing(source, N, slot);
+}
+
+// Kept apart from the single-value writes so that their common case, room at hand, stays a few
+// instructions: only growing the buffer can fail.
+void MemoryStream::writeGrowing(const void* source, size_t n, const char* slot)
+{
+    guarded(slot, [&] { writeRaw(source, n); });
 }
 
 template <size_t N> void MemoryStream::readFixed(void* destination)
@@ -111,27 +121,88 @@ int64_t MemoryStream::readLength(size_t unitSize)
     return length;
 }
 
-void MemoryStream::writeUnits(const wchar_t* units, size_t count)
+uint32_t MemoryStream::writeNarrow(std::string_view text)
 {
-    const uint64_t end = position_ + count * wideUnitBytes;
+    const uint32_t length = writableLength(text.size());
+    writeLength(length);
+    writeRaw(text.data(), length);
+    return length;
+}
+
+void MemoryStream::writeLength(uint32_t length)
+{
+    const auto value = static_cast<int32_t>(length);
+    writeRaw(&value, sizeof(value));
+}
+
+uint32_t MemoryStream::writeWide(std::wstring_view text)
+{
+    // The length counts units on the wire, where a character above U+FFFF takes a pair; a text longer
+    // than a 32-bit length can say is cut before the character that would not fit.
+    constexpr size_t longest = std::numeric_limits<int32_t>::max();
+    char16_t pair[2];
+    size_t units = 0;
+    for (wchar_t c : text)
+        units += static_cast<size_t>(utf16Units(c, pair));
+    size_t kept = text.size();
+    if (units > longest) {
+        units = 0;
+        for (kept = 0; kept < text.size(); ++kept) {
+            const size_t n = static_cast<size_t>(utf16Units(text[kept], pair));
+            if (units + n > longest)
+                break;
+            units += n;
+        }
+    }
+    writeLength(static_cast<uint32_t>(units));
+
+    const uint64_t end = position_ + units * wideUnitBytes;
     if (size_ < end)
         extendTo(end);
     uint8_t* out = buffer_.data() + position_;
-    for (size_t i = 0; i < count; ++i) {
-        const auto unit = static_cast<uint16_t>(units[i]);
-        out[2 * i] = static_cast<uint8_t>(unit);
-        out[2 * i + 1] = static_cast<uint8_t>(unit >> 8);
+    for (size_t i = 0; i < kept; ++i) {
+        const int n = utf16Units(text[i], pair);
+        for (int k = 0; k < n; ++k) {
+            *out++ = static_cast<uint8_t>(pair[k]);
+            *out++ = static_cast<uint8_t>(pair[k] >> 8);
+        }
     }
     position_ = end;
+    return static_cast<uint32_t>(units);
 }
 
-// The caller has checked that the units are there.
-void MemoryStream::readUnits(wchar_t* units, size_t count)
+size_t MemoryStream::readUnits(wchar_t* characters, size_t units, size_t capacity)
 {
     const uint8_t* in = buffer_.data() + position_;
-    for (size_t i = 0; i < count; ++i)
-        units[i] = static_cast<wchar_t>(in[2 * i] | (in[2 * i + 1] << 8));
-    position_ += count * wideUnitBytes;
+    auto unitAt = [in](size_t i) { return static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8)); };
+    size_t count = 0;
+    size_t i = 0;
+    while (i < units && count < capacity) {
+        // Runs without surrogates, nearly every text, copy unit for unit.
+        const size_t run = std::min(units - i, capacity - count);
+        size_t k = 0;
+        for (; k < run; ++k) {
+            const char16_t unit = unitAt(i + k);
+            if (unit >= 0xD800 && unit <= 0xDFFF)
+                break;
+            characters[count + k] = static_cast<wchar_t>(unit);
+        }
+        i += k;
+        count += k;
+        if (k == run)
+            break;
+        // A pair becomes the one character it stands for, so a wide character above U+FFFF comes back as
+        // it was written; a lone surrogate stays as it is.
+        const char16_t unit = unitAt(i++);
+        const char32_t joined = i < units ? joinSurrogates(unit, unitAt(i)) : 0;
+        if (joined != 0)
+            ++i;
+        characters[count++] = static_cast<wchar_t>(joined != 0 ? joined : unit);
+    }
+    position_ += units * wideUnitBytes;
+    if (i < units)
+        failed_ = true;
+    return count;
 }
 
 void MemoryStream::rewind()
@@ -188,87 +259,98 @@ void MemoryStream::copyAll(void* destination, size_t capacity)
 
 uint32_t MemoryStream::writeWStrings(int count, const std::wstring* values)
 {
-    uint32_t total = 0;
-    for (int i = 0; i < count; ++i)
-        total += writeWString(values[i]);
-    return total;
+    return guarded("ZDataStreamBase::writeWStrings", [&] {
+        uint32_t total = 0;
+        for (int i = 0; i < count; ++i)
+            total += writeWide(values[i]);
+        return total;
+    });
 }
 
 uint32_t MemoryStream::writeStrings(int count, const std::string* values)
 {
-    uint32_t total = 0;
-    for (int i = 0; i < count; ++i)
-        total += writeString(values[i]);
-    return total;
+    return guarded("ZDataStreamBase::writeStrings", [&] {
+        uint32_t total = 0;
+        for (int i = 0; i < count; ++i)
+            total += writeNarrow(values[i]);
+        return total;
+    });
 }
 
 uint32_t MemoryStream::writeWString(const std::wstring& value)
 {
-    const uint32_t length = writableLength(value.size());
-    writeInt(static_cast<int>(length));
-    writeUnits(value.data(), length);
-    return length;
+    return guarded("ZDataStreamBase::writeWString", [&] { return writeWide(value); });
 }
 
 uint32_t MemoryStream::writeString(const std::string& value)
 {
-    const uint32_t length = writableLength(value.size());
-    writeInt(static_cast<int>(length));
-    writeRaw(value.data(), length);
-    return length;
+    return guarded("ZDataStreamBase::writeString", [&] { return writeNarrow(value); });
 }
 
 uint32_t MemoryStream::writeCString(const char* text)
 {
-    const uint32_t length = text ? writableLength(std::strlen(text)) : 0;
-    writeInt(static_cast<int>(length));
-    writeRaw(text, length);
-    return length;
+    return guarded("ZDataStreamBase::writeCString",
+                   [&] { return writeNarrow(text ? std::string_view(text) : std::string_view()); });
 }
 
 uint32_t MemoryStream::writeWCString(const wchar_t* text)
 {
-    const uint32_t length = text ? writableLength(std::wcslen(text)) : 0;
-    writeInt(static_cast<int>(length));
-    writeUnits(text, length);
-    return length;
+    return guarded("ZDataStreamBase::writeWCString",
+                   [&] { return writeWide(text ? std::wstring_view(text) : std::wstring_view()); });
 }
 
 char* MemoryStream::readMallocCString()
 {
-    const int64_t length = readLength(1);
-    const size_t n = length < 0 ? 0 : static_cast<size_t>(length);
-    char* text = allocateText<char>(n + 1);
-    readRaw(text, n);
-    text[n] = 0;
-    return text;
+    return guarded("ZDataStreamBase::readMallocCString", [&] {
+        const int64_t length = readLength(1);
+        const size_t n = length < 0 ? 0 : static_cast<size_t>(length);
+        char* text = allocateText<char>(n + 1);
+        readRaw(text, n);
+        text[n] = 0;
+        return text;
+    });
 }
 
 uint32_t MemoryStream::readWStrings(int count, std::wstring* values)
 {
-    uint32_t total = 0;
-    for (int i = 0; i < count; ++i)
-        total += readWString(values[i]);
-    return total;
+    return guarded("ZDataStreamBase::readWStrings", [&] {
+        uint32_t total = 0;
+        for (int i = 0; i < count; ++i)
+            total += readWide(values[i]);
+        return total;
+    });
 }
 
 uint32_t MemoryStream::readStrings(int count, std::string* values)
 {
-    uint32_t total = 0;
-    for (int i = 0; i < count; ++i)
-        total += readString(values[i]);
-    return total;
+    return guarded("ZDataStreamBase::readStrings", [&] {
+        uint32_t total = 0;
+        for (int i = 0; i < count; ++i)
+            total += readNarrow(values[i]);
+        return total;
+    });
 }
 
 uint32_t MemoryStream::readWString(std::wstring& value)
 {
-    const int64_t length = readLength(wideUnitBytes);
-    value.resize(length < 0 ? 0 : static_cast<size_t>(length));
-    readUnits(value.data(), value.size());
-    return static_cast<uint32_t>(value.size());
+    return guarded("ZDataStreamBase::readWString", [&] { return readWide(value); });
 }
 
 uint32_t MemoryStream::readString(std::string& value)
+{
+    return guarded("ZDataStreamBase::readString", [&] { return readNarrow(value); });
+}
+
+uint32_t MemoryStream::readWide(std::wstring& value)
+{
+    const int64_t length = readLength(wideUnitBytes);
+    const size_t units = length < 0 ? 0 : static_cast<size_t>(length);
+    value.resize(units);
+    value.resize(readUnits(value.data(), units, units));
+    return static_cast<uint32_t>(value.size());
+}
+
+uint32_t MemoryStream::readNarrow(std::string& value)
 {
     const int64_t length = readLength(1);
     value.resize(length < 0 ? 0 : static_cast<size_t>(length));
@@ -286,15 +368,11 @@ uint32_t MemoryStream::readIntoWBuffer(wchar_t* buffer, size_t capacity)
             buffer[0] = 0;
         return 0;
     }
-    // A string longer than the buffer is cut; the rest is skipped so that later values stay in place.
-    const size_t whole = static_cast<size_t>(length);
-    const size_t kept = capacity == 0 ? 0 : std::min(whole, capacity - 1);
-    readUnits(buffer, kept);
-    position_ += (whole - kept) * wideUnitBytes;
+    // A string longer than the buffer is cut (the flag is set); the rest is skipped so that later values
+    // stay in place.
+    const size_t kept = readUnits(buffer, static_cast<size_t>(length), capacity == 0 ? 0 : capacity - 1);
     if (capacity > 0)
         buffer[kept] = 0;
-    if (kept < whole)
-        failed_ = true;
     return static_cast<uint32_t>(kept);
 }
 
@@ -321,12 +399,13 @@ uint32_t MemoryStream::readIntoBuffer(char* buffer, size_t capacity)
 
 wchar_t* MemoryStream::readMallocWCString()
 {
-    const int64_t length = readLength(wideUnitBytes);
-    const size_t n = length < 0 ? 0 : static_cast<size_t>(length);
-    wchar_t* text = allocateText<wchar_t>(n + 1);
-    readUnits(text, n);
-    text[n] = 0;
-    return text;
+    return guarded("ZDataStreamBase::readMallocWCString", [&] {
+        const int64_t length = readLength(wideUnitBytes);
+        const size_t n = length < 0 ? 0 : static_cast<size_t>(length);
+        wchar_t* text = allocateText<wchar_t>(n + 1);
+        text[readUnits(text, n, n)] = 0;
+        return text;
+    });
 }
 
 void MemoryStream::readDoubleArray(int count, double* values)
@@ -426,91 +505,91 @@ void MemoryStream::readBool(bool* value)
 
 void MemoryStream::writeDoubleArray(int count, const double* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeDoubleArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeDouble(double value)
 {
-    writeFixed<sizeof(value)>(&value);
+    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeDouble");
 }
 void MemoryStream::writeFloatArray(int count, const float* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeFloatArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeFloat(float value)
 {
-    writeFixed<sizeof(value)>(&value);
+    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeFloat");
 }
 void MemoryStream::writeLongArray(int count, const int32_t* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeLongArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeULongArray(int count, const uint32_t* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeULongArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeLong(int32_t value)
 {
-    writeFixed<sizeof(value)>(&value);
+    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeLong");
 }
 void MemoryStream::writeULong(uint32_t value)
 {
-    writeFixed<sizeof(value)>(&value);
+    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeULong");
 }
 void MemoryStream::writeIntArray(int count, const int* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeIntArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeUIntArray(int count, const unsigned* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeUIntArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeUInt(unsigned value)
 {
-    writeFixed<sizeof(value)>(&value);
+    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeUInt");
 }
 void MemoryStream::writeInt(int value)
 {
-    writeFixed<sizeof(value)>(&value);
+    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeInt");
 }
 void MemoryStream::writeShortArray(int count, const int16_t* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeShortArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeUShortArray(int count, const uint16_t* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeUShortArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeShort(int16_t value)
 {
-    writeFixed<sizeof(value)>(&value);
+    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeShort");
 }
 void MemoryStream::writeUShort(uint16_t value)
 {
-    writeFixed<sizeof(value)>(&value);
+    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeUShort");
 }
 void MemoryStream::writeCharArray(int count, const char* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeCharArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeChar(char value)
 {
-    writeFixed<1>(&value);
+    writeFixed<1>(&value, "ZDataStreamBase::writeChar");
 }
 void MemoryStream::writeByteArray(int count, const uint8_t* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeByteArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeBoolArray(int count, const bool* values)
 {
-    writeArray(count, values);
+    guarded("ZDataStreamBase::writeBoolArray", [&] { writeArray(count, values); });
 }
 void MemoryStream::writeByte(uint8_t value)
 {
-    writeFixed<1>(&value);
+    writeFixed<1>(&value, "ZDataStreamBase::writeByte");
 }
 void MemoryStream::writeBool(bool value)
 {
-    writeFixed<1>(&value);
+    writeFixed<1>(&value, "ZDataStreamBase::writeBool");
 }
 
 } // namespace vrn::host

@@ -5,13 +5,15 @@
 // no terminator.
 //
 // Reads never fail loudly and never leave the buffer: a read past the end yields zeros and sets the
-// failed flag, which the host checks after the game core has finished reading. A stream belongs to one
-// code path and is never shared between threads.
+// failed flag, which the host checks after the game core has finished reading; a write that finds no
+// memory sets it too. A stream belongs to one code path and is never shared between threads.
 #include "gamecore/sdk/ZDataStreamBase.h"
+#include "host/iface/slot_guard.hpp"
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vrn::host {
@@ -109,7 +111,8 @@ private:
     void writeRaw(const void* source, size_t n);
     void readRaw(void* destination, size_t n);
     // Single values: a copy of a known size when the bytes are at hand, the general path otherwise.
-    template <size_t N> void writeFixed(const void* source);
+    template <size_t N> void writeFixed(const void* source, const char* slot);
+    void writeGrowing(const void* source, size_t n, const char* slot);
     template <size_t N> void readFixed(void* destination);
     // Makes room for `end` bytes, zeroing any gap between the old end and the position.
     void extendTo(uint64_t end);
@@ -117,8 +120,26 @@ private:
     // The length of the next string whose elements take `unitSize` bytes, or -1 (flag set) when the
     // stored length is negative or more than the bytes left.
     int64_t readLength(size_t unitSize);
-    void writeUnits(const wchar_t* units, size_t count);
-    void readUnits(wchar_t* units, size_t count);
+    // The string slots' work, which the array slots repeat without a guard of their own.
+    void writeLength(uint32_t length);
+    uint32_t writeNarrow(std::string_view text);
+    // Writes a wide text as its length in UTF-16 units and the units; returns the length.
+    uint32_t writeWide(std::wstring_view text);
+    uint32_t readNarrow(std::string& value);
+    uint32_t readWide(std::wstring& value);
+    // Reads `units` UTF-16 units (the caller has checked that they are there) into at most `capacity`
+    // characters and returns how many it wrote; units that do not fit are skipped and set the flag.
+    size_t readUnits(wchar_t* characters, size_t units, size_t capacity);
+
+    // A slot's body: what it throws (only memory running out) is reported in one line and leaves the
+    // failed flag set, so that the host refuses what was written or read.
+    template <typename Body> auto guarded(const char* slot, Body&& body) -> decltype(body())
+    {
+        return guardSlot(slot, static_cast<Body&&>(body), [this] {
+            failed_ = true;
+            return decltype(body())();
+        });
+    }
 
     template <typename T> void readArray(int count, T* values)
     {

@@ -1,5 +1,7 @@
 #include "host/iface/path_finder.hpp"
 
+#include "host/iface/slot_guard.hpp"
+
 namespace vrn::host {
 
 namespace {
@@ -14,7 +16,7 @@ ZAStar& stateOf(GkAStarState* state)
 
 GkAStarState* PathFinder::createState()
 {
-    return new ZAStar();
+    return guardSlot("GkDLLZAStarIFaceBase::createState", []() -> GkAStarState* { return new ZAStar(); });
 }
 
 void PathFinder::destroyState(GkAStarState** state)
@@ -28,7 +30,16 @@ void PathFinder::destroyState(GkAStarState** state)
 bool PathFinder::generatePath(GkAStarState* state, int startX, int startY, int destX, int destY,
                               bool orthogonalOnly, int info, bool reuse)
 {
-    return stateOf(state).generatePath(startX, startY, destX, destY, orthogonalOnly, info, reuse);
+    // The game core's callbacks run inside the search; a search they break off is not continued.
+    return guardSlot(
+        "GkDLLZAStarIFaceBase::generatePath",
+        [&] {
+            return stateOf(state).generatePath(startX, startY, destX, destY, orthogonalOnly, info, reuse);
+        },
+        [&] {
+            stateOf(state).abandonSearch();
+            return false;
+        });
 }
 
 void PathFinder::initialize(GkAStarState* state, int width, int height, bool wrapX, bool wrapY,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace vrn::host {
 
@@ -83,17 +84,46 @@ void ZAStar::initialize(int width, int height, bool wrapX, bool wrapY, const Cal
         width_ = 0;
         height_ = 0;
     }
-    const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    nodes_.clear();
-    nodes_.reserve(size);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x)
-            nodes_.push_back(blankNode(x, y));
+    if (!allocateGrid()) {
+        // Without the memory the grid gets no nodes, exactly like a grid too large to index.
+        std::fprintf(stderr, "[vrncore] path finder: no memory for a grid of %d x %d plots\n", width_,
+                     height_);
+        width_ = 0;
+        height_ = 0;
+        allocateGrid();
+    }
     for (int i = 0; i < 8; ++i)
         neighbourOffset_[i] = static_cast<std::ptrdiff_t>(neighbourY[i]) * width_ + neighbourX[i];
-    heapPos_.assign(size, -1);
-    heap_.reserve(size);
-    touched_.reserve(size);
+}
+
+bool ZAStar::allocateGrid()
+{
+    const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    // The old grid's memory goes first, so that a new one may reuse it; every list is sized here once,
+    // so a search never allocates.
+    nodes_ = {};
+    heapPos_ = {};
+    heap_ = {};
+    touched_ = {};
+    stack_ = {};
+    try {
+        nodes_.reserve(size);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                nodes_.push_back(blankNode(x, y));
+        heapPos_.assign(size, -1);
+        heap_.reserve(size);
+        touched_.reserve(size);
+        stack_.reserve(size);
+    } catch (const std::bad_alloc&) {
+        nodes_ = {};
+        heapPos_ = {};
+        heap_ = {};
+        touched_ = {};
+        stack_ = {};
+        return false;
+    }
+    return true;
 }
 
 bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool orthogonalOnly, int info,

@@ -53,6 +53,12 @@ public:
 
     void setData(Data data) { data_ = data; }
     void forceReset() { searchValid_ = false; }
+    // What a search broken off half-way leaves: nothing to continue and no path.
+    void abandonSearch()
+    {
+        searchValid_ = false;
+        lastNode_ = nullptr;
+    }
 
     PathNode* lastNode() const { return lastNode_; }
     int width() const { return width_; }
@@ -69,6 +75,10 @@ public:
     PathNode* node(int x, int y);
 
 private:
+    // Sizes the node grid and the lists for width_ x height_ nodes; false, with everything empty, when
+    // the memory is not there.
+    bool allocateGrid();
+
     // The open list keeps its keys beside the node index, so ordering never touches the node records.
     // The key is laid out so that one unsigned 128-bit comparison orders it: the total (sign flipped so
     // negative totals sort first) above the complement of the sequence stamp (newest first).

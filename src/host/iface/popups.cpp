@@ -6,6 +6,7 @@
 #include "gamecore/sdk/GkScreens.h"
 #include "host/iface/interface.hpp"
 #include "host/iface/play_log.hpp"
+#include "host/iface/slot_guard.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,47 +88,55 @@ void Interface::clearPopupQueue()
 
 void Interface::addPopup(GkPopupInfo* info, PlayerTypes player, bool immediate, bool front)
 {
-    if (info == nullptr)
-        return;
-    std::unique_ptr<GkPopupInfo> owned(info);
-    const int target = resolvePlayer(player);
-    if (target == -1)
-        return;
-    if (playLogEnabled())
-        std::printf("  popup %d queued for player %d\n", owned->getButtonPopupType(), target);
-    if (!immediate) {
-        GkPlayerAI::getPlayerNonInl(target).addPopup(owned.release(), front);
-        return;
-    }
-    popupQueue.push_front(PopupQueueEntry{std::move(owned), target, nullptr, true});
+    guardSlot("GkDLLInterfaceIFaceBase::addPopup", [&] {
+        if (info == nullptr)
+            return;
+        std::unique_ptr<GkPopupInfo> owned(info);
+        const int target = resolvePlayer(player);
+        if (target == -1)
+            return;
+        if (playLogEnabled())
+            std::printf("  popup %d queued for player %d\n", owned->getButtonPopupType(), target);
+        if (!immediate) {
+            GkPlayerAI::getPlayerNonInl(target).addPopup(owned.release(), front);
+            return;
+        }
+        popupQueue.push_front(PopupQueueEntry{std::move(owned), target, nullptr, true});
+    });
 }
 
 void Interface::collectShownPopupInfo(std::list<GkPopupInfo*>& infos)
 {
-    // The game core borrows the info: the host keeps it and deletes it when the popup closes.
-    if (currentPopup == nullptr || currentPopup->info == nullptr)
-        return;
-    if (droppedUnseen(currentPopup->info->getButtonPopupType()))
-        return;
-    infos.push_back(currentPopup->info.get());
+    guardSlot("GkDLLInterfaceIFaceBase::collectShownPopupInfo", [&] {
+        // The game core borrows the info: the host keeps it and deletes it when the popup closes.
+        if (currentPopup == nullptr || currentPopup->info == nullptr)
+            return;
+        if (droppedUnseen(currentPopup->info->getButtonPopupType()))
+            return;
+        infos.push_back(currentPopup->info.get());
+    });
 }
 
 void Interface::setPopupText(GkPopup* popup, const std::wstring& text)
 {
-    if (popup != nullptr)
-        popupOf(popup)->text = text;
+    guardSlot("GkDLLInterfaceIFaceBase::setPopupText", [&] {
+        if (popup != nullptr)
+            popupOf(popup)->text = text;
+    });
 }
 
 void Interface::addPopupKind0Item(GkPopup* popup, const std::wstring& text, int, int,
                                   const std::wstring& text2)
 {
-    if (popup == nullptr)
-        return;
-    PopupItem item;
-    item.kind = 0;
-    item.text = text;
-    item.text2 = text2;
-    popupOf(popup)->items.push_back(std::move(item));
+    guardSlot("GkDLLInterfaceIFaceBase::addPopupKind0Item", [&] {
+        if (popup == nullptr)
+            return;
+        PopupItem item;
+        item.kind = 0;
+        item.text = text;
+        item.text2 = text2;
+        popupOf(popup)->items.push_back(std::move(item));
+    });
 }
 
 void Interface::setPopupOkButton(GkPopup* popup, bool okButton)
@@ -140,109 +149,127 @@ void Interface::setPopupOkButton(GkPopup* popup, bool okButton)
 
 void Interface::setPopupStyle(GkPopup* popup, const char* style)
 {
-    if (popup != nullptr && style != nullptr)
-        popupOf(popup)->style = style;
+    guardSlot("GkDLLInterfaceIFaceBase::setPopupStyle", [&] {
+        if (popup != nullptr && style != nullptr)
+            popupOf(popup)->style = style;
+    });
 }
 
 void Interface::addPopupKind5Item(GkPopup* popup, const char* art, int, int, const std::wstring& text2)
 {
-    if (popup == nullptr || art == nullptr)
-        return;
-    PopupItem item;
-    item.kind = 5;
-    item.art = art;
-    item.text2 = text2;
-    popupOf(popup)->items.push_back(std::move(item));
+    guardSlot("GkDLLInterfaceIFaceBase::addPopupKind5Item", [&] {
+        if (popup == nullptr || art == nullptr)
+            return;
+        PopupItem item;
+        item.kind = 5;
+        item.art = art;
+        item.text2 = text2;
+        popupOf(popup)->items.push_back(std::move(item));
+    });
 }
 
 void Interface::addPopupKind4Item(GkPopup* popup)
 {
-    if (popup == nullptr)
-        return;
-    PopupItem item;
-    item.kind = 4;
-    popupOf(popup)->items.push_back(std::move(item));
+    guardSlot("GkDLLInterfaceIFaceBase::addPopupKind4Item", [&] {
+        if (popup == nullptr)
+            return;
+        PopupItem item;
+        item.kind = 4;
+        popupOf(popup)->items.push_back(std::move(item));
+    });
 }
 
 void Interface::addPopupButton(GkPopup* popup, const std::wstring& text, const char* art, int id,
                                int widgetType, int data1, int data2, bool option)
 {
-    if (popup == nullptr)
-        return;
-    PopupItem item;
-    item.kind = 1;
-    item.text = text;
-    item.art = art != nullptr ? art : "";
-    item.itemId = id;
-    item.widgetType = widgetType;
-    item.data1 = data1;
-    item.data2 = data2;
-    item.option = option;
-    popupOf(popup)->items.push_back(std::move(item));
+    guardSlot("GkDLLInterfaceIFaceBase::addPopupButton", [&] {
+        if (popup == nullptr)
+            return;
+        PopupItem item;
+        item.kind = 1;
+        item.text = text;
+        item.art = art != nullptr ? art : "";
+        item.itemId = id;
+        item.widgetType = widgetType;
+        item.data1 = data1;
+        item.data2 = data2;
+        item.option = option;
+        popupOf(popup)->items.push_back(std::move(item));
+    });
 }
 
 void Interface::addPopupEditBox(GkPopup* popup, const std::wstring& text, int, const std::wstring& text2,
                                 int group)
 {
-    if (popup == nullptr)
-        return;
-    PopupItem item;
-    item.kind = 6;
-    item.text = text;
-    item.text2 = text2;
-    item.group = group;
-    popupOf(popup)->items.push_back(std::move(item));
+    guardSlot("GkDLLInterfaceIFaceBase::addPopupEditBox", [&] {
+        if (popup == nullptr)
+            return;
+        PopupItem item;
+        item.kind = 6;
+        item.text = text;
+        item.text2 = text2;
+        item.group = group;
+        popupOf(popup)->items.push_back(std::move(item));
+    });
 }
 
 void Interface::addPopupRadioButtons(GkPopup* popup, int count, int group)
 {
-    if (popup == nullptr)
-        return;
-    for (int i = 0; i < count; ++i) {
-        PopupItem item;
-        item.kind = 2;
-        item.itemId = i;
-        item.group = group;
-        item.checked = i == 0;
-        popupOf(popup)->items.push_back(std::move(item));
-    }
+    guardSlot("GkDLLInterfaceIFaceBase::addPopupRadioButtons", [&] {
+        if (popup == nullptr)
+            return;
+        for (int i = 0; i < count; ++i) {
+            PopupItem item;
+            item.kind = 2;
+            item.itemId = i;
+            item.group = group;
+            item.checked = i == 0;
+            popupOf(popup)->items.push_back(std::move(item));
+        }
+    });
 }
 
 void Interface::setPopupRadioButtonText(GkPopup* popup, int index, const std::wstring& text, int group,
                                         const std::wstring& text2)
 {
-    if (popup == nullptr)
-        return;
-    for (PopupItem& item : popupOf(popup)->items)
-        if (item.kind == 2 && item.group == group && item.itemId == index) {
-            item.text = text;
-            item.text2 = text2;
-        }
+    guardSlot("GkDLLInterfaceIFaceBase::setPopupRadioButtonText", [&] {
+        if (popup == nullptr)
+            return;
+        for (PopupItem& item : popupOf(popup)->items)
+            if (item.kind == 2 && item.group == group && item.itemId == index) {
+                item.text = text;
+                item.text2 = text2;
+            }
+    });
 }
 
 void Interface::addPopupCheckBoxes(GkPopup* popup, int count, int group)
 {
-    if (popup == nullptr)
-        return;
-    for (int i = 0; i < count; ++i) {
-        PopupItem item;
-        item.kind = 3;
-        item.itemId = i;
-        item.group = group;
-        popupOf(popup)->items.push_back(std::move(item));
-    }
+    guardSlot("GkDLLInterfaceIFaceBase::addPopupCheckBoxes", [&] {
+        if (popup == nullptr)
+            return;
+        for (int i = 0; i < count; ++i) {
+            PopupItem item;
+            item.kind = 3;
+            item.itemId = i;
+            item.group = group;
+            popupOf(popup)->items.push_back(std::move(item));
+        }
+    });
 }
 
 void Interface::setPopupCheckBoxText(GkPopup* popup, int index, const std::wstring& text, int group,
                                      const std::wstring& text2)
 {
-    if (popup == nullptr)
-        return;
-    for (PopupItem& item : popupOf(popup)->items)
-        if (item.kind == 3 && item.group == group && item.itemId == index) {
-            item.text = text;
-            item.text2 = text2;
-        }
+    guardSlot("GkDLLInterfaceIFaceBase::setPopupCheckBoxText", [&] {
+        if (popup == nullptr)
+            return;
+        for (PopupItem& item : popupOf(popup)->items)
+            if (item.kind == 3 && item.group == group && item.itemId == index) {
+                item.text = text;
+                item.text2 = text2;
+            }
+    });
 }
 
 void Interface::setPopupCheckBoxState(GkPopup* popup, int index, bool state, int group)

@@ -1,4 +1,5 @@
 // The formatter of the text store: [NUMn:...] forms, placeholders and bracket tags.
+#include "host/iface/forward_find.hpp"
 #include "host/iface/text_forms.hpp"
 #include "host/iface/text_store.hpp"
 
@@ -218,6 +219,8 @@ std::wstring TextStore::format(std::wstring_view text, const std::vector<FormatA
     std::wstring chosen;
     if (text.find(L"[NUM") != std::wstring_view::npos) {
         chosen.reserve(text.size());
+        ForwardFind colons(text, L':');
+        ForwardFind closes(text, L']');
         size_t i = 0;
         while (i < text.size()) {
             const size_t start = text.find(L"[NUM", i);
@@ -228,8 +231,8 @@ std::wstring TextStore::format(std::wstring_view text, const std::vector<FormatA
             chosen.append(text.substr(i, start - i));
             size_t at = start + 4;
             const int32_t number = readNumber(text, at);
-            const size_t colon = text.find(L':', at);
-            const size_t close = text.find(L']', at);
+            const size_t colon = colons.from(at);
+            const size_t close = closes.from(at);
             if (colon == std::wstring_view::npos || close == std::wstring_view::npos || colon > close) {
                 chosen += L'[';
                 i = start + 1;
@@ -268,6 +271,8 @@ std::wstring TextStore::expandTags(std::wstring_view text) const
 
 void TextStore::expandTagsInto(std::wstring& out, std::wstring_view text) const
 {
+    ForwardFind opens(text, L'[');
+    ForwardFind closes(text, L']');
     std::wstring expansion;
     for (size_t i = 0; i < text.size(); ++i) {
         const wchar_t c = text[i];
@@ -288,7 +293,7 @@ void TextStore::expandTagsInto(std::wstring& out, std::wstring_view text) const
             i = end - 1;
             continue;
         }
-        const size_t close = text.find(L']', i + 1);
+        const size_t close = closes.from(i + 1);
         if (close == std::wstring_view::npos) {
             out += c;
             continue;
@@ -328,11 +333,15 @@ void TextStore::expandTagsInto(std::wstring& out, std::wstring_view text) const
             if (newlines > 0 && !out.empty() && out.back() == L'\n')
                 --newlines;
             out.append(static_cast<size_t>(newlines), L'\n');
-        } else {
+        } else if (opens.from(i + 1) > close) {
+            // A tag that runs into another "[" is no game tag, and leaving it to the inner one keeps each
+            // character before the "]" from being handed to the expander once per bracket before it.
             expansion.clear();
             handled = tagExpander_ && tagExpander_(tag, expansion);
             if (handled)
                 out += expansion;
+        } else {
+            handled = false;
         }
         if (handled)
             i = close;

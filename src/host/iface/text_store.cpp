@@ -2,8 +2,6 @@
 
 #include "host/iface/text_forms.hpp"
 
-#include <array>
-
 namespace vrn::host {
 
 void TextStore::addText(const char* key, const wchar_t* text, const wchar_t* gender, const wchar_t* plural)
@@ -28,49 +26,10 @@ const TextEntry* TextStore::findEntry(std::wstring_view key) const
 
 std::wstring TextStore::getText(std::wstring_view key, std::span<const TextArg> args) const
 {
+    // Typed arguments carry their own kind, so every argument formats as it does when the same text comes
+    // from Python or diplomacy: the placeholder's letter never turns a value into a missing argument.
     const TextEntry* entry = findEntry(key);
-    if (!entry)
-        return expandTags(key);
-    const std::wstring& text = entry->text;
-
-    // The text decides which type each argument number takes; a later placeholder of a number wins.
-    constexpr int32_t typedArguments = 32;
-    std::array<wchar_t, typedArguments> types{};
-    int32_t count = 0;
-    for (size_t at = 0;;) {
-        const auto placeholder = textforms::nextPlaceholder(text, at);
-        if (!placeholder)
-            break;
-        at = placeholder->end;
-        if (placeholder->argument < typedArguments) {
-            types[static_cast<size_t>(placeholder->argument)] = placeholder->type;
-            count = std::max(count, placeholder->argument);
-        }
-    }
-    if (count == 0 && (text.find(L"[NUM") == std::wstring::npos || text.size() <= 3))
-        return expandTags(text);
-
-    std::vector<FormatArg> list(static_cast<size_t>(count) + 1);
-    for (int32_t k = 1; k <= count && static_cast<size_t>(k) <= args.size(); ++k) {
-        const TextArg& given = args[static_cast<size_t>(k) - 1];
-        FormatArg& arg = list[static_cast<size_t>(k)];
-        const wchar_t type = types[static_cast<size_t>(k)];
-        if (type == L'f') {
-            if (const double* real = std::get_if<double>(&given)) {
-                arg.kind = FormatArg::Real;
-                arg.real = *real;
-            }
-        } else if (type == L's') {
-            if (const std::wstring* wide = std::get_if<std::wstring>(&given)) {
-                arg.kind = FormatArg::Text;
-                arg.text = *wide;
-            }
-        } else if (const int64_t* integer = std::get_if<int64_t>(&given)) {
-            arg.kind = FormatArg::Integer;
-            arg.integer = *integer;
-        }
-    }
-    return format(text, list);
+    return entry ? format(entry->text, toFormatArgs(args)) : expandTags(key);
 }
 
 std::wstring TextStore::formText(std::wstring_view key, uint32_t form) const

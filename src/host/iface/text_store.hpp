@@ -67,10 +67,8 @@ public:
     // text is empty, a null gender "N", a null plural "false". Replaces an existing entry's strings.
     void addText(const char* key, const wchar_t* text, const wchar_t* gender, const wchar_t* plural);
 
-    // The game core's text with arguments. Each argument must have the type its placeholders ask for (a
-    // real for %f, a text for %s, an integer otherwise); an argument of another type counts as missing.
-    // As with the game core's own argument lists, the text decides how many are used: up to the highest
-    // placeholder number below 32.
+    // The game core's text with arguments, formatted as formatTextArgs formats them; a missing key is
+    // the key tag-expanded.
     std::wstring getText(std::wstring_view key, std::span<const TextArg> args) const;
     // Form `form` of a text split at its colons (form 0 when out of range), tag-expanded.
     std::wstring formText(std::wstring_view key, uint32_t form) const;

@@ -17,6 +17,7 @@ Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml
             throw std::filesystem::filesystem_error("create_directories", logFiles.folder(), error);
     }
     textStore.setTagExpander(expandGameTextTags);
+    setGameTextCore(&coreText);
     interface.pendingDiplomacyTest = [this] { return diplomacyPending(); };
     interface.diplomacyHandler = [this](GkDiploParameters* parameters, PlayerTypes player) {
         queueDiplomacy(parameters, player);
@@ -25,7 +26,10 @@ Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml
 }
 
 // Game messages still queued are left alone: only the queue's storage is released.
-Utility::~Utility() = default;
+Utility::~Utility()
+{
+    removeGameTextCore(&coreText);
+}
 
 GkDLLEntityIFaceBase* Utility::getEntityIFace()
 {

@@ -14,6 +14,7 @@
 #include "host/iface/engine_memory.hpp"
 #include "host/iface/entities.hpp"
 #include "host/iface/game_interface.hpp"
+#include "host/iface/game_text_core.hpp"
 #include "host/iface/log_files.hpp"
 #include "host/iface/path_finder.hpp"
 #include "host/iface/python_host_link.hpp"
@@ -40,6 +41,8 @@ public:
     static constexpr size_t graphicOptionCount = 64;
 
     // `logs` empty: no log files. Creates the logs folder; throws std::filesystem::filesystem_error.
+    // Texts formatted from then on ask the game core about their tags: build the root once the game
+    // core's functions are bound.
     Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml, std::filesystem::path logs);
     ~Utility();
     Utility(const Utility&) = delete;
@@ -205,6 +208,8 @@ public:
     stubs::RiverIFace river;
     PathFinder pathFinder;
     stubs::FlagEntityIFace flagEntity;
+    // The game core's answers to colour, player and calendar tags, installed while this root lives.
+    GameCoreText coreText{*this};
 
 private:
     // The diplomacy hooks the user interface asks.

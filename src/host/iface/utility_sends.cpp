@@ -7,6 +7,7 @@
 #include "host/iface/game_command.hpp"
 #include "host/iface/memory_stream.hpp"
 #include "host/iface/multiplayer.hpp"
+#include "host/iface/slot_guard.hpp"
 #include "host/iface/utility.hpp"
 
 #include <memory>
@@ -37,19 +38,25 @@ void Utility::sendMessageData(GkMessageData* message)
 {
     if (message == nullptr)
         return;
-    if (!sessionActive()) {
-        queuedMessages.push_back(message);
-        return;
-    }
-    std::vector<uint8_t> command =
-        GameCommand::begin(GameCommand::netMessage, static_cast<uint32_t>(activePlayer()));
-    putU32(command, static_cast<uint32_t>(message->getType()));
-    MemoryStream stream;
-    message->write(&stream);
-    const std::span<const uint8_t> bytes = stream.bytes();
-    command.insert(command.end(), bytes.begin(), bytes.end());
-    Multiplayer::instance().sendCommand(std::move(command));
-    delete message;
+    // The message is ours from here on: one that cannot be queued or sent is deleted, not leaked.
+    std::unique_ptr<GkMessageData> owned(message);
+    guardSlot("GkDLLUtilityIFaceBase::sendMessageData", [&] {
+        if (!sessionActive()) {
+            queuedMessages.push_back(owned.get());
+            owned.release();
+            return;
+        }
+        std::vector<uint8_t> command =
+            GameCommand::begin(GameCommand::netMessage, static_cast<uint32_t>(activePlayer()));
+        putU32(command, static_cast<uint32_t>(owned->getType()));
+        MemoryStream stream;
+        owned->write(&stream);
+        if (stream.failed())
+            return; // the stream said why; a command missing bytes must not reach the peers
+        const std::span<const uint8_t> bytes = stream.bytes();
+        command.insert(command.end(), bytes.begin(), bytes.end());
+        Multiplayer::instance().sendCommand(std::move(command));
+    });
 }
 
 void Utility::runQueuedMessages()
@@ -68,70 +75,78 @@ void Utility::runQueuedMessages()
 // The acting player is the game's active player, which the game keeps in its set-up (init core) data.
 void Utility::sendPlayerOption(int option, bool value)
 {
-    const int player = activePlayer();
-    if (!isPlayer(player))
-        return;
-    if (sessionActive()) {
-        std::vector<uint8_t> command =
-            GameCommand::begin(GameCommand::playerOption, static_cast<uint32_t>(player));
-        putU32(command, static_cast<uint32_t>(option));
-        putU32(command, value ? 1u : 0u);
-        Multiplayer::instance().sendCommand(std::move(command));
-        return;
-    }
-    GkPlayerAI::getPlayerNonInl(player).setOption(option, value);
+    guardSlot("GkDLLUtilityIFaceBase::sendPlayerOption", [&] {
+        const int player = activePlayer();
+        if (!isPlayer(player))
+            return;
+        if (sessionActive()) {
+            std::vector<uint8_t> command =
+                GameCommand::begin(GameCommand::playerOption, static_cast<uint32_t>(player));
+            putU32(command, static_cast<uint32_t>(option));
+            putU32(command, value ? 1u : 0u);
+            Multiplayer::instance().sendCommand(std::move(command));
+            return;
+        }
+        GkPlayerAI::getPlayerNonInl(player).setOption(option, value);
+    });
 }
 
 void Utility::sendImplementDealMessage(PlayerTypes other, const CLinkList<TradeData>& ourItems,
                                        const CLinkList<TradeData>& theirItems)
 {
-    const int player = activePlayer();
-    if (!isPlayer(player))
-        return;
-    if (sessionActive()) {
-        std::vector<uint8_t> command =
-            GameCommand::begin(GameCommand::implementDeal, static_cast<uint32_t>(player));
-        putU32(command, static_cast<uint32_t>(other));
-        writeTradeList(command, &ourItems);
-        writeTradeList(command, &theirItems);
-        Multiplayer::instance().sendCommand(std::move(command));
-        return;
-    }
-    // The game core takes the lists by pointer but leaves them to their owner.
-    GkGlobals::getInstance().getGame().implementDeal(player, other,
-                                                     const_cast<CLinkList<TradeData>*>(&ourItems),
-                                                     const_cast<CLinkList<TradeData>*>(&theirItems), false);
+    guardSlot("GkDLLUtilityIFaceBase::sendImplementDealMessage", [&] {
+        const int player = activePlayer();
+        if (!isPlayer(player))
+            return;
+        if (sessionActive()) {
+            std::vector<uint8_t> command =
+                GameCommand::begin(GameCommand::implementDeal, static_cast<uint32_t>(player));
+            putU32(command, static_cast<uint32_t>(other));
+            writeTradeList(command, &ourItems);
+            writeTradeList(command, &theirItems);
+            Multiplayer::instance().sendCommand(std::move(command));
+            return;
+        }
+        // The game core takes the lists by pointer but leaves them to their owner.
+        GkGlobals::getInstance().getGame().implementDeal(
+            player, other, const_cast<CLinkList<TradeData>*>(&ourItems),
+            const_cast<CLinkList<TradeData>*>(&theirItems), false);
+    });
 }
 
 void Utility::sendDiploEvent(PlayerTypes toPlayer, int event, int data1, int data2)
 {
-    const int player = activePlayer();
-    if (!isPlayer(player))
-        return;
-    if (sessionActive()) {
-        std::vector<uint8_t> command =
-            GameCommand::begin(GameCommand::diploEvent, static_cast<uint32_t>(player));
-        putU32(command, static_cast<uint32_t>(toPlayer));
-        putU32(command, static_cast<uint32_t>(event));
-        putU32(command, static_cast<uint32_t>(data1));
-        putU32(command, static_cast<uint32_t>(data2));
-        Multiplayer::instance().sendCommand(std::move(command));
-        return;
-    }
-    GkPlayerAI::getPlayerNonInl(player).handleDiploEvent(event, toPlayer, data1, data2);
+    guardSlot("GkDLLUtilityIFaceBase::sendDiploEvent", [&] {
+        const int player = activePlayer();
+        if (!isPlayer(player))
+            return;
+        if (sessionActive()) {
+            std::vector<uint8_t> command =
+                GameCommand::begin(GameCommand::diploEvent, static_cast<uint32_t>(player));
+            putU32(command, static_cast<uint32_t>(toPlayer));
+            putU32(command, static_cast<uint32_t>(event));
+            putU32(command, static_cast<uint32_t>(data1));
+            putU32(command, static_cast<uint32_t>(data2));
+            Multiplayer::instance().sendCommand(std::move(command));
+            return;
+        }
+        GkPlayerAI::getPlayerNonInl(player).handleDiploEvent(event, toPlayer, data1, data2);
+    });
 }
 
 void Utility::sendKillDeal(int dealId, bool)
 {
-    if (sessionActive()) {
-        std::vector<uint8_t> command =
-            GameCommand::begin(GameCommand::killDeal, static_cast<uint32_t>(activePlayer()));
-        putU32(command, static_cast<uint32_t>(dealId));
-        Multiplayer::instance().sendCommand(std::move(command));
-        return;
-    }
-    if (GkDeal* deal = GkGlobals::getInstance().getGame().getDeal(dealId))
-        deal->kill(true);
+    guardSlot("GkDLLUtilityIFaceBase::sendKillDeal", [&] {
+        if (sessionActive()) {
+            std::vector<uint8_t> command =
+                GameCommand::begin(GameCommand::killDeal, static_cast<uint32_t>(activePlayer()));
+            putU32(command, static_cast<uint32_t>(dealId));
+            Multiplayer::instance().sendCommand(std::move(command));
+            return;
+        }
+        if (GkDeal* deal = GkGlobals::getInstance().getGame().getDeal(dealId))
+            deal->kill(true);
+    });
 }
 
 } // namespace vrn::host

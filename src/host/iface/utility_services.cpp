@@ -8,12 +8,12 @@
 #include "host/iface/file_enumeration.hpp"
 #include "host/iface/font_symbols.hpp"
 #include "host/iface/game_text.hpp"
+#include "host/iface/slot_guard.hpp"
 #include "host/iface/sound_place.hpp"
 #include "host/iface/utility.hpp"
 
 #include <cmath>
 #include <cstdio>
-#include <fmt/format.h>
 #include <limits>
 
 namespace vrn::host {
@@ -122,67 +122,74 @@ void Utility::queueDiplomacy(GkDiploParameters* parameters, PlayerTypes player)
 
 void Utility::enumerateFiles(std::vector<std::string>& files, const char* pattern)
 {
-    enumerateAssetFiles(*resolver, pattern, files);
+    guardSlot("GkDLLUtilityIFaceBase::enumerateFiles",
+              [&] { enumerateAssetFiles(*resolver, pattern, files); });
 }
 
 bool Utility::isDescFileName(const char* name)
 {
-    std::string lower = name != nullptr ? name : "";
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    for (const char* ending : {".tarqironvalewbsave", ".tarqgraywatchwbsave", ".tarqworldbuildersave"})
-        if (lower.ends_with(ending))
-            return true;
-    return false;
+    return guardSlot("GkDLLUtilityIFaceBase::isDescFileName", [&] {
+        std::string lower = name != nullptr ? name : "";
+        for (char& c : lower)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        for (const char* ending : {".tarqironvalewbsave", ".tarqgraywatchwbsave", ".tarqworldbuildersave"})
+            if (lower.ends_with(ending))
+                return true;
+        return false;
+    });
 }
 
 bool Utility::pythonMapExists(const char* name)
 {
-    return name != nullptr && python->hasScript(name);
+    return guardSlot("GkDLLUtilityIFaceBase::pythonMapExists",
+                     [&] { return name != nullptr && python->hasScript(name); });
 }
 
 std::wstring Utility::getMapScriptName()
 {
-    GkWString name;
-    name.copyNarrow(python->storedName());
-    return name;
+    return guardSlot("GkDLLUtilityIFaceBase::getMapScriptName", [&]() -> std::wstring {
+        GkWString name;
+        name.copyNarrow(python->storedName());
+        return name;
+    });
 }
 
+// The handlers are the session's; whatever they throw stops at the slot.
 void Utility::SaveGame(SaveGameTypes type)
 {
     if (saveGameHandler)
-        saveGameHandler(type);
+        guardSlot("GkDLLUtilityIFaceBase::SaveGame", [&] { saveGameHandler(type); });
 }
 
 void Utility::LoadGame()
 {
     if (loadGameHandler)
-        loadGameHandler();
+        guardSlot("GkDLLUtilityIFaceBase::LoadGame", [&] { loadGameHandler(); });
 }
 
 void Utility::QuickSave()
 {
     if (quickSaveHandler)
-        quickSaveHandler();
+        guardSlot("GkDLLUtilityIFaceBase::QuickSave", [&] { quickSaveHandler(); });
 }
 
 void Utility::QuickLoad()
 {
     if (quickLoadHandler)
-        quickLoadHandler();
+        guardSlot("GkDLLUtilityIFaceBase::QuickLoad", [&] { quickLoadHandler(); });
 }
 
 void Utility::SetDone(bool value)
 {
     done = value;
     if (value && doneHandler)
-        doneHandler();
+        guardSlot("GkDLLUtilityIFaceBase::SetDone", [&] { doneHandler(); });
 }
 
 void Utility::logMsg(const char* file, const char* text, bool console, bool timestamp)
 {
-    logFiles.logMessage(file, text, console, timestamp);
+    guardSlot("GkDLLUtilityIFaceBase::logMsg", [&] { logFiles.logMessage(file, text, console, timestamp); });
 }
 
 void Utility::messageControlLog(const char* text)
@@ -197,9 +204,9 @@ void Utility::NiTextOut(const char* text)
 
 void Utility::MessageBox(const char* text, const char* caption)
 {
-    const std::string line = fmt::format("[vrncore] {}: {}\n", caption != nullptr ? caption : "Message",
-                                         text != nullptr ? text : "");
-    std::fputs(line.c_str(), stderr);
+    // Printed in one piece, so that a line of another thread never cuts into it.
+    std::fprintf(stderr, "[vrncore] %s: %s\n", caption != nullptr ? caption : "Message",
+                 text != nullptr ? text : "");
 }
 
 int Utility::getSymbolID(int index)
@@ -209,7 +216,7 @@ int Utility::getSymbolID(int index)
 
 void Utility::setSymbolID(int index, int value)
 {
-    setFontSymbolId(index, value);
+    guardSlot("GkDLLUtilityIFaceBase::setSymbolID", [&] { setFontSymbolId(index, value); });
 }
 
 void Utility::setModName(std::string modPath)
@@ -233,19 +240,21 @@ const char* Utility::getModName(bool fullPath)
 
 std::wstring Utility::getText(const std::wstring& key, const GkTextArgs& args)
 {
-    return upToFirstNul(textStore.getText(key, args));
+    return guardSlot("GkDLLUtilityIFaceBase::getText",
+                     [&] { return upToFirstNul(textStore.getText(key, args)); });
 }
 
 std::wstring Utility::getObjectText(const std::wstring& key, unsigned form)
 {
-    return upToFirstNul(textStore.formText(key, form));
+    return guardSlot("GkDLLUtilityIFaceBase::getObjectText",
+                     [&] { return upToFirstNul(textStore.formText(key, form)); });
 }
 
 void Utility::addText(const char* key, const wchar_t* text, const wchar_t* gender, const wchar_t* plural)
 {
     if (key == nullptr || *key == '\0')
         return;
-    textStore.addText(key, text, gender, plural);
+    guardSlot("GkDLLUtilityIFaceBase::addText", [&] { textStore.addText(key, text, gender, plural); });
 }
 
 int Utility::getNumForms(const std::wstring& key)
@@ -255,19 +264,23 @@ int Utility::getNumForms(const std::wstring& key)
 
 int Utility::getAudioTagIndex(const char* name, int type)
 {
-    return name != nullptr ? audioTables.scriptIndex(name, type) : -1;
+    return guardSlot(
+        "GkDLLUtilityIFaceBase::getAudioTagIndex",
+        [&] { return name != nullptr ? audioTables.scriptIndex(name, type) : -1; }, [] { return -1; });
 }
 
 void Utility::DoSound(int script)
 {
-    sounds.request(false, script, std::nullopt);
+    guardSlot("GkDLLUtilityIFaceBase::DoSound", [&] { sounds.request(false, script, std::nullopt); });
 }
 
 void Utility::Do3DSound(int script, const GkPoint3& point)
 {
-    const SoundPlace place = soundPlace(point);
-    if (place.play)
-        sounds.request(true, script, place.position);
+    guardSlot("GkDLLUtilityIFaceBase::Do3DSound", [&] {
+        const SoundPlace place = soundPlace(point);
+        if (place.play)
+            sounds.request(true, script, place.position);
+    });
 }
 
 } // namespace vrn::host

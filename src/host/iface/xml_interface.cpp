@@ -1,5 +1,6 @@
 #include "host/iface/xml_interface.hpp"
 
+#include "host/iface/slot_guard.hpp"
 #include "host/iface/xml_text_values.hpp"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ Xml::~Xml() = default;
 
 GkXmlHandle* Xml::createHandle()
 {
-    return new Handle;
+    return guardSlot("GkDLLXmlIFaceBase::createHandle", [&]() -> GkXmlHandle* { return new Handle; });
 }
 
 void Xml::destroyHandle(GkXmlHandle** handle)
@@ -103,20 +104,22 @@ void Xml::destroyPlaceholder(void** placeholder)
 
 void* Xml::createPlaceholder()
 {
-    return new char{};
+    return guardSlot("GkDLLXmlIFaceBase::createPlaceholder", [&]() -> void* { return new char{}; });
 }
 
 bool Xml::load(GkXmlHandle* handle, const char* name)
 {
-    if (!handle || !name)
-        return false;
-    // The core cannot take an exception: a file that cannot be read fails the load as a parse error does.
-    try {
-        return loadDocument(*handleOf(handle), name);
-    } catch (const std::exception& error) {
-        report(fmt::format("[vrncore] xml parse error in {}: {}\n", name, error.what()));
-        return false;
-    }
+    return guardSlot("GkDLLXmlIFaceBase::load", [&]() -> bool {
+        if (!handle || !name)
+            return false;
+        // The core cannot take an exception: a file that cannot be read fails the load as a parse error does.
+        try {
+            return loadDocument(*handleOf(handle), name);
+        } catch (const std::exception& error) {
+            report(fmt::format("[vrncore] xml parse error in {}: {}\n", name, error.what()));
+            return false;
+        }
+    });
 }
 
 bool Xml::loadDocument(Handle& handle, const char* name)
@@ -308,46 +311,56 @@ int Xml::textSize(GkXmlHandle* handle)
 
 bool Xml::copyText(GkXmlHandle* handle, char* buffer, std::size_t capacity)
 {
-    const XmlNode* current = currentOf(handle);
-    if (!current || !buffer)
-        return false;
-    return copyInto<char>(narrowText(current->text), buffer, capacity);
+    return guardSlot("GkDLLXmlIFaceBase::copyText", [&]() -> bool {
+        const XmlNode* current = currentOf(handle);
+        if (!current || !buffer)
+            return false;
+        return copyInto<char>(narrowText(current->text), buffer, capacity);
+    });
 }
 
 bool Xml::textAsUnsigned(GkXmlHandle* handle, int* value)
 {
-    const XmlNode* current = currentOf(handle);
-    if (!current || !value)
-        return false;
-    *value = static_cast<int>(textToUnsigned32(current->text));
-    return true;
+    return guardSlot("GkDLLXmlIFaceBase::textAsUnsigned", [&]() -> bool {
+        const XmlNode* current = currentOf(handle);
+        if (!current || !value)
+            return false;
+        *value = static_cast<int>(textToUnsigned32(current->text));
+        return true;
+    });
 }
 
 bool Xml::textAsFloat(GkXmlHandle* handle, float* value)
 {
-    const XmlNode* current = currentOf(handle);
-    if (!current || !value)
-        return false;
-    *value = textToFloat(current->text);
-    return true;
+    return guardSlot("GkDLLXmlIFaceBase::textAsFloat", [&]() -> bool {
+        const XmlNode* current = currentOf(handle);
+        if (!current || !value)
+            return false;
+        *value = textToFloat(current->text);
+        return true;
+    });
 }
 
 bool Xml::textAsInt(GkXmlHandle* handle, int* value)
 {
-    const XmlNode* current = currentOf(handle);
-    if (!current || !value)
-        return false;
-    *value = textToInt32(current->text);
-    return true;
+    return guardSlot("GkDLLXmlIFaceBase::textAsInt", [&]() -> bool {
+        const XmlNode* current = currentOf(handle);
+        if (!current || !value)
+            return false;
+        *value = textToInt32(current->text);
+        return true;
+    });
 }
 
 bool Xml::textAsBool(GkXmlHandle* handle, bool* value)
 {
-    const XmlNode* current = currentOf(handle);
-    if (!current || !value)
-        return false;
-    *value = textToBool(current->text);
-    return true;
+    return guardSlot("GkDLLXmlIFaceBase::textAsBool", [&]() -> bool {
+        const XmlNode* current = currentOf(handle);
+        if (!current || !value)
+            return false;
+        *value = textToBool(current->text);
+        return true;
+    });
 }
 
 bool Xml::copyWideText(GkXmlHandle* handle, wchar_t* buffer, std::size_t capacity)
@@ -365,20 +378,24 @@ bool Xml::copyTextSecondSlot(GkXmlHandle* handle, char* buffer, std::size_t capa
 
 bool Xml::textAsWideString(GkXmlHandle* handle, std::wstring* value)
 {
-    const XmlNode* current = currentOf(handle);
-    if (!current || !value)
-        return false;
-    *value = current->text;
-    return true;
+    return guardSlot("GkDLLXmlIFaceBase::textAsWideString", [&]() -> bool {
+        const XmlNode* current = currentOf(handle);
+        if (!current || !value)
+            return false;
+        *value = current->text;
+        return true;
+    });
 }
 
 bool Xml::textAsString(GkXmlHandle* handle, std::string* value)
 {
-    const XmlNode* current = currentOf(handle);
-    if (!current || !value)
-        return false;
-    *value = narrowText(current->text);
-    return true;
+    return guardSlot("GkDLLXmlIFaceBase::textAsString", [&]() -> bool {
+        const XmlNode* current = currentOf(handle);
+        if (!current || !value)
+            return false;
+        *value = narrowText(current->text);
+        return true;
+    });
 }
 
 bool Xml::copyDataType(GkXmlHandle* handle, char* buffer, std::size_t capacity)
@@ -403,35 +420,37 @@ bool Xml::isNodeKindTwo(GkXmlHandle* handle)
 
 int Xml::countPathNodes(GkXmlHandle* handle, const char* path)
 {
-    if (!handle || !path || !handleOf(handle)->document)
-        return 0;
-    const XmlNode& document = *handleOf(handle)->document;
-    std::string_view rest = path;
-    if (rest.find('/') == std::string_view::npos) {
-        if (rest.empty())
+    return guardSlot("GkDLLXmlIFaceBase::countPathNodes", [&]() -> int {
+        if (!handle || !path || !handleOf(handle)->document)
             return 0;
-        uint32_t count = 0;
-        document.countDescendants(rest, count);
-        return countAsInt(count);
-    }
-
-    rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
-    std::vector<const XmlNode*> nodes{&document};
-    std::vector<const XmlNode*> next;
-    while (!rest.empty() && !nodes.empty()) {
-        const size_t slash = rest.find('/');
-        const std::string_view part = rest.substr(0, slash);
-        next.clear();
-        for (const XmlNode* node : nodes) {
-            for (const auto& child : node->children) {
-                if (isElement(child.get()) && child->name == part)
-                    next.push_back(child.get());
-            }
+        const XmlNode& document = *handleOf(handle)->document;
+        std::string_view rest = path;
+        if (rest.find('/') == std::string_view::npos) {
+            if (rest.empty())
+                return 0;
+            uint32_t count = 0;
+            document.countDescendants(rest, count);
+            return countAsInt(count);
         }
-        nodes.swap(next);
-        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
-    }
-    return countAsInt(nodes.size());
+
+        rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
+        std::vector<const XmlNode*> nodes{&document};
+        std::vector<const XmlNode*> next;
+        while (!rest.empty() && !nodes.empty()) {
+            const size_t slash = rest.find('/');
+            const std::string_view part = rest.substr(0, slash);
+            next.clear();
+            for (const XmlNode* node : nodes) {
+                for (const auto& child : node->children) {
+                    if (isElement(child.get()) && child->name == part)
+                        next.push_back(child.get());
+                }
+            }
+            nodes.swap(next);
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        }
+        return countAsInt(nodes.size());
+    });
 }
 
 int Xml::countNamedChildren(GkXmlHandle* handle, const char* name)

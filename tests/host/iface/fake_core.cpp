@@ -178,6 +178,17 @@ using Answers = std::unordered_map<std::string, void*>;
 using Text = std::wstring;
 using List = CLinkList<TradeData>;
 
+bool translate(const wchar_t* known, const Text& tag, int form, Text& out)
+{
+    if (tag != known || core().root == nullptr)
+        return false;
+    const auto name = core().playerNames.find(core().root->getDiplomacyPlayer());
+    if (name == core().playerNames.end())
+        return false;
+    out = name->second + (form != 0 ? L":" + std::to_wstring(form) : L"");
+    return true;
+}
+
 Answers answers()
 {
     return {
@@ -231,6 +242,17 @@ Answers answers()
         {"_ZN9GkGlobals19getCivilizationInfoEi", fn([](GkGlobals*, int i) -> GkCivilizationInfo& {
              return *core().civilizations.at(static_cast<std::size_t>(i));
          })},
+        {"_ZNK9GkGlobals16getNumColorInfosEv",
+         fn([](const GkGlobals*) { return static_cast<int>(core().colorInfos.size()); })},
+        {"_ZN9GkGlobals12getColorInfoEi", fn([](GkGlobals*, int i) -> GkColorInfo& {
+             return *core().colorInfos.at(static_cast<std::size_t>(i));
+         })},
+        {"_ZNK11GkColorInfo8getColorEv",
+         fn([](const GkColorInfo* info) -> const GkColor& { return as<ColorInfo>(info).color; })},
+        {"_ZN15GkDllTranslator10replaceOurERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEiRS5_",
+         fn([](const Text& tag, int form, Text& out) { return translate(L"[OUR_NAME", tag, form, out); })},
+        {"_ZN15GkDllTranslator9replaceCtERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEiRS5_",
+         fn([](const Text& tag, int form, Text& out) { return translate(L"[CT_NAME", tag, form, out); })},
         {"_ZN9GkGlobals14getMissionInfoEi", fn([](GkGlobals*, int i) -> GkMissionInfo& {
              return *core().missionInfos.at(static_cast<std::size_t>(i));
          })},

@@ -113,6 +113,12 @@ struct EffectInfo : GkEffectInfo
     std::string type;
 };
 
+struct ColorInfo : GkColorInfo
+{
+    explicit ColorInfo(GkColor value) : color(value) {}
+    GkColor color;
+};
+
 struct CivilizationInfo : GkCivilizationInfo
 {
     int actionSound = -1;
@@ -234,6 +240,10 @@ struct Core
     std::vector<std::unique_ptr<EntityEventInfo>> entityEventInfos;
     std::vector<std::unique_ptr<EffectInfo>> effectInfos;
     std::vector<std::unique_ptr<CivilizationInfo>> civilizations;
+    std::vector<std::unique_ptr<ColorInfo>> colorInfos;
+    // The translator's names by player: "[OUR_NAME" and "[CT_NAME" give the name of the root's diplomacy
+    // player during the call, followed by ":form" when the form is not 0; anything else, nothing.
+    std::map<int, std::wstring> playerNames;
     // The game.
     int activePlayer = 0;
     int activeTeam = 0;

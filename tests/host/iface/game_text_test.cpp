@@ -27,6 +27,7 @@ public:
     int32_t infoTypeForString(const std::string& name) override
     {
         askedColor = name;
+        ++colorQueries;
         if (name == "COLOR_X" || name == "COLOR_WARNING_TEXT")
             return 1;
         if (name == "COLOR_FAR")
@@ -52,6 +53,7 @@ public:
     int32_t active = 0;
     bool accept = true;
     std::string askedColor;
+    int colorQueries = 0;
     int32_t playerDuringCall = -2;
     // Another thread's view of the text player while the translator call runs; -2 when not asked.
     bool askOtherThread = false;
@@ -249,6 +251,48 @@ TEST_F(GameTextTest, TextStoreUsesTheGameTagExpander)
     store.setTagExpander(expandGameTextTags);
     EXPECT_EQ(store.expandTags(L"[ICON_NOSUCH]"), L"[ICON_NOSUCH]");
     EXPECT_EQ(store.expandTags(L"[COLOR_X]a[COLOR_REVERT]"), L"<color=255,127,0,255>a</color>");
+}
+
+std::wstring repeated(std::wstring_view piece, size_t times)
+{
+    std::wstring text;
+    text.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// Openers whose closing character never comes, or comes only once at the very end: every one of them
+// stays as written, and the tags after them still expand.
+TEST_F(GameTextTest, LongRunsOfUnclosedTagsStayAsWritten)
+{
+    constexpr size_t times = 100000;
+    TextStore store;
+    store.setTagExpander(expandGameTextTags);
+    store.addText("TXT_KEY_UNIT_WORD", L"unit:units", nullptr, nullptr);
+
+    const std::wstring brackets = repeated(L"[", times);
+    EXPECT_EQ(store.expandTags(brackets + L"[BOLD]x"), brackets + L"<b>x");
+    EXPECT_EQ(expandRawTextTags(brackets + L"[NEWLINE]"), brackets + L"\n");
+    const std::wstring icons = repeated(L"[ICON_", times) + L"]";
+    EXPECT_EQ(store.expandTags(icons), icons);
+    // Only the innermost tag is a candidate: the game core is asked once, not once per opener.
+    const std::wstring colors = repeated(L"[COLOR_", times) + L"X]";
+    EXPECT_EQ(store.expandTags(colors), repeated(L"[COLOR_", times - 1) + L"<color=255,127,0,255>");
+    EXPECT_EQ(core.colorQueries, 1);
+
+    std::vector<FormatArg> one(2);
+    one[1].kind = FormatArg::Integer;
+    one[1].integer = 1;
+    // The first [NUM reaches the only ":" and "]", so it takes everything up to them.
+    EXPECT_EQ(store.format(repeated(L"[NUM1", times) + L"[NUM1:a:b]x", one), L"ax");
+    EXPECT_EQ(store.format(repeated(L"[NUM1:", times), one), repeated(L"[NUM1:", times));
+
+    const std::wstring opens = repeated(L"<b=", times);
+    const std::string opensUtf8 = vrn::utf8FromWide(opens);
+    EXPECT_EQ(gameTextToMarkup(opens), opensUtf8);
+    EXPECT_EQ(gameTextToPlain(opens + L"x&lt;"), opensUtf8 + "x<");
+    EXPECT_EQ(gameTextToPlain(opens + L">x"), "x");
 }
 
 TEST_F(GameTextTest, RawTagsExpand)

@@ -403,6 +403,14 @@ TEST_F(InterfaceTest, ExitRequestsReachTheGameLoop)
     uiSlots.requestExit("saves/auto.save");
     uiSlots.requestExit(nullptr);
     EXPECT_EQ(asked, (std::vector<std::string>{"saves/auto.save", ""}));
+
+    // A failing handler stops at the slot with one line; the request itself stands.
+    ui.exitHandler = [](const std::string&) { throw std::runtime_error("the save is gone"); };
+    testing::internal::CaptureStderr();
+    uiSlots.requestExit("saves/gone.save");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] GkDLLInterfaceIFaceBase::requestExit failed: the save is gone\n");
+    EXPECT_TRUE(uiSlots.isExitRequested());
 }
 
 struct CountedParameters : GkDiploParameters

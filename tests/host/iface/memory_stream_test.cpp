@@ -1,9 +1,11 @@
 #include "host/iface/memory_stream.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,9 +40,11 @@ TEST(MemoryStream, WritesTheByteFormat)
         {"null wide text", [](ZDataStreamBase& s) { s.writeWCString(nullptr); }, {0, 0, 0, 0}},
         {"wide text", [](ZDataStreamBase& s) { s.writeWCString(L"\x20AC"); }, {1, 0, 0, 0, 0xAC, 0x20}},
         {"empty string", [](ZDataStreamBase& s) { s.writeString(""); }, {0, 0, 0, 0}},
-        {"wide units above 16 bits keep their low half",
-         [](ZDataStreamBase& s) { s.writeWString(std::wstring(1, static_cast<wchar_t>(0x1D83D))); },
-         {1, 0, 0, 0, 0x3D, 0xD8}},
+        {"wide characters above U+FFFF become pairs, values beyond Unicode U+FFFD",
+         [](ZDataStreamBase& s) {
+             EXPECT_EQ(s.writeWString(std::wstring{L'a', 0x1F642, 0x110000, -1}), 5u);
+         },
+         {5, 0, 0, 0, 'a', 0, 0x3D, 0xD8, 0x42, 0xDE, 0xFD, 0xFF, 0xFD, 0xFF}},
         {"int", [](ZDataStreamBase& s) { s.writeInt(-2); }, {0xFE, 0xFF, 0xFF, 0xFF}},
         {"short", [](ZDataStreamBase& s) { s.writeUShort(0x1234); }, {0x34, 0x12}},
         {"byte and bool", [](ZDataStreamBase& s) { s.writeByte(7), s.writeBool(true); }, {7, 1}},
@@ -141,7 +145,8 @@ TEST(MemoryStream, StringReadsCheckTheirLength)
         {"negative length", {0xFF, 0xFF, 0xFF, 0xFF, 'a', 0}, L"", true, 4},
         {"huge length", {0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}, L"", true, 4},
         {"short length", {1, 0}, L"", true, 4},
-        {"surrogate units", {2, 0, 0, 0, 0x3D, 0xD8, 0x00, 0xDE}, std::wstring{0xD83D, 0xDE00}, false, 8},
+        {"a surrogate pair", {2, 0, 0, 0, 0x3D, 0xD8, 0x00, 0xDE}, std::wstring(1, 0x1F600), false, 8},
+        {"reversed surrogates", {2, 0, 0, 0, 0x00, 0xDE, 0x3D, 0xD8}, std::wstring{0xDE00, 0xD83D}, false, 8},
     };
     for (const auto& c : cases) {
         Stream s(c.bytes);
@@ -157,34 +162,41 @@ TEST(MemoryStream, StringsRoundTripThroughEveryReader)
 {
     Stream s;
     const std::string narrow[] = {"alpha", "", "b"};
-    const std::wstring wide[] = {L"\x00E9t\x00E9", std::wstring{0xD83D, 0xDE00}};
+    // Characters above U+FFFF travel as pairs and come back whole; lone surrogates stay as they are.
+    const std::wstring whole = {L'x', 0x1F642, 0xDC00, L'y', 0xD800};
+    const std::wstring wide[] = {L"\x00E9t\x00E9", whole};
     s.core.writeStrings(3, narrow);
-    s.core.writeWStrings(2, wide);
+    EXPECT_EQ(s.core.writeWStrings(2, wide), 9u);
+    s.core.writeWString(std::wstring{0xD83D, 0xDE00});
     s.core.writeCString("malloc");
-    s.core.writeWCString(L"wide malloc");
+    s.core.writeWCString(L"wide \U0001F642");
     s.core.writeString("buffer");
-    s.core.writeWString(L"wbuffer");
+    s.core.writeWString(L"w\U0001F642\U0001F642");
     s.core.writeInt(42);
 
     s.core.rewind();
     std::string narrowBack[3];
     std::wstring wideBack[2];
     EXPECT_EQ(s.core.readStrings(3, narrowBack), 6u);
-    EXPECT_EQ(s.core.readWStrings(2, wideBack), 5u);
+    EXPECT_EQ(s.core.readWStrings(2, wideBack), 8u);
     EXPECT_EQ(narrowBack[0], "alpha");
     EXPECT_EQ(narrowBack[2], "b");
     EXPECT_EQ(wideBack[0], wide[0]);
-    EXPECT_EQ(wideBack[1], wide[1]);
+    EXPECT_EQ(wideBack[1], whole);
+    std::wstring pair;
+    EXPECT_EQ(s.core.readWString(pair), 1u);
+    EXPECT_EQ(pair, std::wstring(1, 0x1F600));
     std::unique_ptr<char, FreeDeleter> text(s.core.readMallocCString());
     EXPECT_STREQ(text.get(), "malloc");
     std::unique_ptr<wchar_t, FreeDeleter> wideText(s.core.readMallocWCString());
-    EXPECT_STREQ(wideText.get(), L"wide malloc");
+    EXPECT_STREQ(wideText.get(), L"wide \U0001F642");
     char buffer[7];
     EXPECT_EQ(s.core.readIntoBuffer(buffer, sizeof(buffer)), 6u);
     EXPECT_STREQ(buffer, "buffer");
-    wchar_t wideBuffer[8];
-    EXPECT_EQ(s.core.readIntoWBuffer(wideBuffer, 8), 7u);
-    EXPECT_STREQ(wideBuffer, L"wbuffer");
+    // Five units on the wire are three characters, which fit a buffer of four.
+    wchar_t wideBuffer[4];
+    EXPECT_EQ(s.core.readIntoWBuffer(wideBuffer, 4), 3u);
+    EXPECT_STREQ(wideBuffer, L"w\U0001F642\U0001F642");
     int tail = 0;
     s.core.readInt(&tail);
     EXPECT_EQ(tail, 42);
@@ -196,7 +208,7 @@ TEST(MemoryStream, BufferReadsStopAtTheCapacity)
 {
     Stream s;
     s.core.writeString("abcdef");
-    s.core.writeWString(L"uvwxyz");
+    s.core.writeWString(L"u\U0001F642wxyz");
     s.core.writeInt(7);
     s.core.rewind();
 
@@ -206,7 +218,7 @@ TEST(MemoryStream, BufferReadsStopAtTheCapacity)
     EXPECT_TRUE(s.host.failed());
     wchar_t wide[3];
     EXPECT_EQ(s.core.readIntoWBuffer(wide, 3), 2u);
-    EXPECT_STREQ(wide, L"uv");
+    EXPECT_STREQ(wide, L"u\U0001F642");
     // The cut strings are skipped whole.
     int tail = 0;
     s.core.readInt(&tail);
@@ -319,5 +331,35 @@ TEST(MemoryStream, ReleasedBytesLeaveAnEmptyStream)
     EXPECT_EQ(s.host.size(), 0u);
     EXPECT_EQ(s.host.position(), 0u);
 }
+
+#ifndef __SANITIZE_ADDRESS__
+// With the address space capped, a write 4 GiB into the stream finds no memory: the slot prints one line,
+// leaves the stream as it was and sets the failed flag, so that nothing half-written is used.
+[[noreturn]] void writeBeyondTheMemory()
+{
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{1} << 30);
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+
+    Stream s;
+    s.core.writeInt(1);
+    s.core.setPosition(0xFFFFFFF0u);
+    s.core.writeWString(L"far");
+    const bool sound = s.host.failed() && s.host.size() == 4 && s.host.position() == 0xFFFFFFF0u;
+    std::exit(sound ? 0 : 1);
+}
+
+TEST(MemoryStream, AWriteWithoutMemorySetsTheFlagWithOneLine)
+{
+    EXPECT_EXIT(writeBeyondTheMemory(), testing::ExitedWithCode(0),
+                "^\\[vrncore\\] ZDataStreamBase::writeWString failed: std::bad_alloc\n$");
+}
+#endif
 
 } // namespace

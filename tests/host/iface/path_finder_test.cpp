@@ -1,6 +1,10 @@
 #include "host/iface/path_finder.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -85,5 +89,74 @@ TEST(PathFinder, SearchesThroughTheInterfaceAsTheGameCoreDoes)
     EXPECT_EQ(state, nullptr);
     iface->destroyState(nullptr);
 }
+
+int throwsInColumnThree(GkPathNode*, GkPathNode* node, int, const void*, GkAStarState*)
+{
+    if (node->x == 3)
+        throw std::runtime_error("the unit is gone");
+    return 1;
+}
+
+// An exception from the game core's own callback stops at the slot: the search fails with one line and
+// is not continued, and the next search runs normally.
+TEST(PathFinder, AThrowingCallbackFailsTheSearchWithOneLine)
+{
+    vrn::host::PathFinder finder;
+    GkDLLZAStarIFaceBase* iface = &finder;
+    GkAStarState* state = iface->createState();
+    iface->initialize(state, 8, 1, false, false, nullptr, nullptr, nullptr, throwsInColumnThree, nullptr,
+                      nullptr, nullptr);
+    ASSERT_TRUE(iface->generatePath(state, 0, 0, 2, 0, false, 0, false));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(iface->generatePath(state, 0, 0, 6, 0, false, 0, true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] GkDLLZAStarIFaceBase::generatePath failed: the unit is gone\n");
+    EXPECT_EQ(iface->getLastNode(state), nullptr);
+    ASSERT_TRUE(iface->generatePath(state, 0, 0, 2, 0, false, 0, true));
+    EXPECT_EQ(iface->getLastNode(state)->knownCost, 2);
+    iface->destroyState(&state);
+}
+
+#ifndef __SANITIZE_ADDRESS__
+// Caps the address space a little above what the process holds, so that a big grid's allocation fails for
+// certain and quickly; then sets up grids too big to hold and too big to index, and a small one. Exits
+// with 0 when each search came out as it should.
+[[noreturn]] void searchWithCappedMemory()
+{
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t cap = static_cast<rlim_t>(pages) * 4096 + (rlim_t{2} << 30);
+    const rlimit limit{cap, cap};
+    setrlimit(RLIMIT_AS, &limit);
+
+    vrn::host::PathFinder finder;
+    GkDLLZAStarIFaceBase* iface = &finder;
+    GkAStarState* state = iface->createState();
+    bool sound = true;
+    for (const int side : {20000, 65536}) {
+        iface->initialize(state, side, side, false, false, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr);
+        sound = sound && !iface->generatePath(state, 0, 0, 1, 1, false, 0, false);
+    }
+    iface->initialize(state, 4, 4, false, false, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr);
+    sound = sound && iface->generatePath(state, 0, 0, 3, 3, false, 0, false);
+    iface->destroyState(&state);
+    std::exit(sound ? 0 : 1);
+}
+
+// A grid the process has no memory for gets no nodes, as one too large to index does: searches on it
+// fail, and a later grid of a sensible size works.
+TEST(PathFinder, GridsWithoutMemoryOrBeyondTheIndexAreRefused)
+{
+    EXPECT_EXIT(searchWithCappedMemory(), testing::ExitedWithCode(0),
+                "^\\[vrncore\\] path finder: no memory for a grid of 20000 x 20000 plots\n"
+                "\\[vrncore\\] path finder: grid of 65536 x 65536 plots is too large\n$");
+}
+#endif
 
 } // namespace

@@ -252,8 +252,10 @@ TEST_F(TextStoreTest, FormatTextArgsConvertsEveryAlternative)
     EXPECT_EQ(converted[3].kind, FormatArg::Real);
 }
 
-TEST_F(TextStoreTest, GetTextTakesOnlyArgumentsOfTheTypeTheTextAsksFor)
+TEST_F(TextStoreTest, GetTextFormatsEveryArgumentAsPythonAndDiplomacyDo)
 {
+    store.addText("TXT_KEY_COUNTED", L"[NUM1:unit:units] %d1", nullptr, nullptr);
+    store.addText("TXT_KEY_FAR", L"<%d32> %d1", nullptr, nullptr);
     struct Case
     {
         const wchar_t* key;
@@ -262,24 +264,23 @@ TEST_F(TextStoreTest, GetTextTakesOnlyArgumentsOfTheTypeTheTextAsksFor)
     };
     const std::vector<Case> cases = {
         {L"TXT_KEY_TREASURY", {std::wstring(L"Ann"), int64_t{4}, 1.5}, L"Ann has 4 gold and 1.50 per turn"},
-        // Wrong types and absent arguments format as missing, never as something else.
-        {L"TXT_KEY_TREASURY", {int64_t{7}, 4.0, std::wstring(L"x")}, L" has  gold and  per turn"},
+        // Each argument formats by its own type, whatever letter its placeholder has.
+        {L"TXT_KEY_TREASURY", {int64_t{7}, 4.9, std::wstring(L"x")}, L"7 has 4 gold and x per turn"},
         {L"TXT_KEY_TREASURY", {std::wstring(L"Ann")}, L"Ann has  gold and  per turn"},
-        {L"TXT_KEY_PLAYER_WINS", {std::wstring(L"Ann")}, L"Ann wins"},
-        // No placeholder asks for argument 1: the [NUM1] choice sees it as missing.
-        {L"TXT_KEY_UNIT_WORD", {int64_t{1}}, L"units"},
+        {L"TXT_KEY_PLAYER_WINS", {2.5}, L"2.50 wins"},
+        // [NUMn] sees its argument even when no placeholder uses it.
+        {L"TXT_KEY_UNIT_WORD", {int64_t{1}}, L"unit"},
+        {L"TXT_KEY_COUNTED", {1.0}, L"unit 1"},
+        {L"TXT_KEY_COUNTED", {int64_t{3}}, L"units 3"},
         {L"TXT_KEY_UNIT_AXEMAN", {int64_t{1}}, L"axeman:axemen"},
+        {L"TXT_KEY_FAR", std::vector<TextArg>(40, TextArg{int64_t{9}}), L"<9> 9"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(store.getText(c.key, c.list), c.expected) << std::wstring(c.key);
-
-    store.addText("TXT_KEY_COUNTED", L"[NUM1:unit:units] %d1", nullptr, nullptr);
-    EXPECT_EQ(store.getText(L"TXT_KEY_COUNTED", std::vector<TextArg>{int64_t{1}}), L"unit 1");
-    EXPECT_EQ(store.getText(L"TXT_KEY_COUNTED", std::vector<TextArg>{1.0}), L"units ");
-    // Argument numbers from 32 on take no type and are read as missing.
-    store.addText("TXT_KEY_FAR", L"<%d32> %d1", nullptr, nullptr);
-    std::vector<TextArg> many(40, TextArg{int64_t{9}});
-    EXPECT_EQ(store.getText(L"TXT_KEY_FAR", many), L"<> 9");
+    for (const auto& c : cases) {
+        const std::wstring viaCore = store.getText(c.key, c.list);
+        EXPECT_EQ(viaCore, c.expected) << std::wstring(c.key);
+        EXPECT_EQ(viaCore, store.formatTextArgs(c.key, c.list)) << std::wstring(c.key);
+        EXPECT_EQ(viaCore, store.formatText(c.key, TextStore::toFormatArgs(c.list))) << std::wstring(c.key);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -151,6 +152,40 @@ TEST_F(RootSends, TheTranslatorsPlayerWinsOverTheSession)
     EXPECT_EQ(out, L"1");
     EXPECT_EQ(root.getDiplomacyPlayer(), 1);
     vrn::host::setGameTextCore(nullptr);
+}
+
+// The root installs the game core's side of tag expansion, so colour, player and calendar tags expand in
+// every text the engine formats or converts; what the core does not answer stays as written.
+TEST_F(RootSends, ColorPlayerAndCalendarTagsAskTheBoundGameCore)
+{
+    core.root = &root;
+    core.infoTypes["COLOR_WARN"] = 0;
+    core.infoTypes["COLOR_GONE"] = 1; // a type with no colour info behind it
+    core.colorInfos.push_back(std::make_unique<fake::ColorInfo>(GkColor{1.0f, 0.5f, 0.0f, 1.0f}));
+    core.activePlayer = 3;
+    root.addText("TXT_KEY_TAGGED", L"[COLOR_WARN]%s1[COLOR_REVERT] [CT_NAME:2] [OUR_NAME] [COLOR_GONE]",
+                 nullptr, nullptr);
+    const GkTextArgs name = {std::wstring(L"x")};
+
+    // A core that answers nothing leaves the player tags in place.
+    EXPECT_EQ(root.getText(L"TXT_KEY_TAGGED", name),
+              L"<color=255,127,0,255>x</color> [CT_NAME:2] [OUR_NAME] [COLOR_GONE]");
+    core.playerNames = {{2, L"Ann"}, {3, L""}};
+    EXPECT_EQ(vrn::host::gameTextToPlain(L"[CT_NAME] wins"), "[CT_NAME] wins");
+
+    core.playerNames[3] = L"Bo";
+    utility.diplomacy.begin(new fake::DiploParameters(2, &deletions), 3);
+    EXPECT_EQ(root.getText(L"TXT_KEY_TAGGED", name), L"<color=255,127,0,255>x</color> Bo:1 Ann [COLOR_GONE]");
+    EXPECT_EQ(vrn::host::gameTextToPlain(L"[CT_NAME] meets [OUR_NAME]"), "Bo meets Ann");
+    utility.diplomacy.close();
+
+    // A root that goes takes its installation along: no tag reaches a core that may be gone with it.
+    std::optional<Utility> second;
+    second.emplace(resolver, python, xml, std::filesystem::path());
+    std::wstring out;
+    EXPECT_TRUE(vrn::host::expandGameTextTags(L"CT_NAME", out));
+    second.reset();
+    EXPECT_FALSE(vrn::host::expandGameTextTags(L"CT_NAME", out));
 }
 
 TEST_F(RootSends, WithoutASessionActionsTakeEffectAtOnce)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -336,6 +337,20 @@ TEST_F(Root, SaveLoadAndDoneGoToThePlayLoopsHandlers)
     EXPECT_FALSE(root.GetDone());
     root.SetDone(true);
     EXPECT_EQ(calls, (std::vector<std::string>{"save 3", "load", "quick save", "quick load", "done"}));
+}
+
+// What the session's handlers throw stops at the slot the game core called, as one line; the game core
+// carries on.
+TEST_F(Root, HandlerFailuresStopAtTheSlotWithOneLine)
+{
+    utility.saveGameHandler = [](SaveGameTypes) { throw std::runtime_error("the disk is full"); };
+    utility.quickLoadHandler = [] { throw 7; };
+    testing::internal::CaptureStderr();
+    root.SaveGame(SAVEGAME_NORMAL);
+    root.QuickLoad();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] GkDLLUtilityIFaceBase::SaveGame failed: the disk is full\n"
+              "[vrncore] GkDLLUtilityIFaceBase::QuickLoad failed: an unknown exception\n");
 }
 
 TEST_F(Root, SymbolIds)
