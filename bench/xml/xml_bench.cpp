@@ -1,14 +1,16 @@
 // The engine's XML parser against pugixml on the same generated documents: each parses a document into
-// its whole tree and drops it again, which is what loading a file costs. Prints MB/s of both and their
-// ratio, and the peak memory each held, after the benchmark table.
+// its whole tree and drops it again, which is what loading a file costs. After the benchmark table, the
+// parsers take turns on each document once more, and one line gives both throughputs, their ratio and
+// the peak heap each held.
 #include "assets/xml_parser.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
 #include <malloc.h>
-#include <map>
 #include <new>
 #include <pugixml.hpp>
 #include <string>
@@ -150,34 +152,27 @@ void parseAndDrop(benchmark::State& state, bool (*parse)(const std::string&), co
             state.SkipWithError("parse failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * document->bytes.size()));
-    state.SetLabel(document->label);
 }
 
-// Keeps each run's throughput so the closing lines can compare the parsers per document.
-class ThroughputReporter : public benchmark::ConsoleReporter
+// Seconds for one parse and drop, each parser's median over rounds taken in turn: alternating parse by
+// parse keeps a busy machine from favouring whichever parser ran while it was quiet.
+std::pair<double, double> medianSeconds(const std::string& xml, int rounds)
 {
-public:
-    ThroughputReporter() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration)
-                continue;
-            for (const Document& document : documents()) {
-                if (run.report_label != document.label)
-                    continue;
-                const double megabytes = static_cast<double>(run.iterations) *
-                                         static_cast<double>(document.bytes.size()) / 1048576.0;
-                const bool ours = run.benchmark_name().rfind("vrn", 0) == 0;
-                rates[document.label][ours ? 0 : 1] = megabytes / run.real_accumulated_time;
-            }
-        }
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    const auto time = [&xml](bool (*parse)(const std::string&)) {
+        const auto start = std::chrono::steady_clock::now();
+        parse(xml);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (int i = 0; i < rounds; ++i) {
+        ours.push_back(time(parseOurs));
+        theirs.push_back(time(parsePugixml));
     }
-
-    std::map<std::string, double[2]> rates;
-};
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    return {ours[ours.size() / 2], theirs[theirs.size() / 2]};
+}
 
 } // namespace
 
@@ -207,12 +202,7 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest the allocator accepts
 
-    std::map<std::string, size_t[2]> peaks;
     for (const Document& document : documents()) {
-        std::printf("%s document: %.1f MB\n", document.label,
-                    static_cast<double>(document.bytes.size()) / 1048576.0);
-        peaks[document.label][0] = peakOf(parseOurs, document.bytes);
-        peaks[document.label][1] = peakOf(parsePugixml, document.bytes);
         benchmark::RegisterBenchmark(fmt::format("vrnParseXml/{}", document.label).c_str(), parseAndDrop,
                                      parseOurs, &document)
             ->Unit(benchmark::kMillisecond)
@@ -224,19 +214,19 @@ int main(int argc, char** argv)
             ->MinTime(2.0)
             ->UseRealTime();
     }
-
-    ThroughputReporter reporter;
+    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_None);
     benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const auto megabytes = [](double bytes) { return bytes / 1048576.0; };
     for (const Document& document : documents()) {
-        const auto rate = reporter.rates.find(document.label);
-        const size_t* peak = peaks[document.label];
-        const auto megabytes = [](size_t bytes) { return static_cast<double>(bytes) / 1048576.0; };
-        std::printf("%s: peak memory vrn::parseXml %.1f MB, pugixml %.1f MB, ratio %.2f\n", document.label,
-                    megabytes(peak[0]), megabytes(peak[1]),
-                    static_cast<double>(peak[0]) / static_cast<double>(peak[1]));
-        if (rate != reporter.rates.end() && rate->second[0] > 0 && rate->second[1] > 0)
-            std::printf("%s: parse and drop vrn::parseXml %.1f MB/s, pugixml %.1f MB/s, ratio %.2f\n",
-                        document.label, rate->second[0], rate->second[1], rate->second[0] / rate->second[1]);
+        const double size = static_cast<double>(document.bytes.size());
+        const auto peakOurs = static_cast<double>(peakOf(parseOurs, document.bytes));
+        const auto peakTheirs = static_cast<double>(peakOf(parsePugixml, document.bytes));
+        const auto [ours, theirs] = medianSeconds(document.bytes, 25);
+        std::printf("%s document, %.1f MB: parse and drop vrn::parseXml %.1f MB/s, pugixml %.1f MB/s, ratio "
+                    "%.2f; peak memory %.1f MB and %.1f MB, ratio %.2f\n",
+                    document.label, megabytes(size), megabytes(size) / ours, megabytes(size) / theirs,
+                    theirs / ours, megabytes(peakOurs), megabytes(peakTheirs), peakOurs / peakTheirs);
     }
     benchmark::Shutdown();
 }
