@@ -208,6 +208,12 @@ TEST(XmlParserTest, TreeShape)
     EXPECT_EQ(r.child("b"), &b);
     EXPECT_EQ(r.child("c"), nullptr); // children only, not deeper
     EXPECT_EQ(document.child("r"), &r);
+
+    // Runs gathered around children at two depths at once each stay with their own element.
+    const Parsed mixed = parse("<a> x <b> y <c/> z </b> w </a>");
+    ASSERT_NE(mixed.document, nullptr) << mixed.error;
+    EXPECT_EQ(mixed.document->children[0]->text, u"xw");
+    EXPECT_EQ(mixed.document->children[0]->children[0]->text, u"yz");
 }
 
 TEST(XmlParserTest, AttributeValues)
