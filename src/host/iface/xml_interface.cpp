@@ -319,7 +319,7 @@ bool Xml::textAsUnsigned(GkXmlHandle* handle, int* value)
     const XmlNode* current = currentOf(handle);
     if (!current || !value)
         return false;
-    *value = static_cast<int>(textToUnsigned32(wideText(current->text)));
+    *value = static_cast<int>(textToUnsigned32(current->text));
     return true;
 }
 
@@ -328,7 +328,7 @@ bool Xml::textAsFloat(GkXmlHandle* handle, float* value)
     const XmlNode* current = currentOf(handle);
     if (!current || !value)
         return false;
-    *value = textToFloat(wideText(current->text));
+    *value = textToFloat(current->text);
     return true;
 }
 
@@ -337,7 +337,7 @@ bool Xml::textAsInt(GkXmlHandle* handle, int* value)
     const XmlNode* current = currentOf(handle);
     if (!current || !value)
         return false;
-    *value = textToInt32(wideText(current->text));
+    *value = textToInt32(current->text);
     return true;
 }
 
@@ -346,7 +346,7 @@ bool Xml::textAsBool(GkXmlHandle* handle, bool* value)
     const XmlNode* current = currentOf(handle);
     if (!current || !value)
         return false;
-    *value = textToBool(wideText(current->text));
+    *value = textToBool(current->text);
     return true;
 }
 
