@@ -40,9 +40,9 @@ inline bool isSpaceByte(uint8_t b)
 
 // std::iswspace, answered from the table for ASCII (where every locale agrees) so the common case
 // costs no library call.
-inline bool isWideSpace(wchar_t c)
+inline bool isWideSpace(char16_t c)
 {
-    if (static_cast<uint32_t>(c) < 0x80)
+    if (c < 0x80)
         return isSpaceByte(static_cast<uint8_t>(c));
     return std::iswspace(static_cast<std::wint_t>(c)) != 0;
 }
@@ -86,36 +86,6 @@ inline uint64_t findEither(const uint8_t* data, uint64_t pos, uint64_t size, uin
     }
     nonAscii = nonAscii || high != 0;
     return pos;
-}
-
-} // namespace vrn::xml
-
-namespace vrn::xml {
-
-// How many '=' bytes lie between pos and the next '>' (or the end of the data).
-inline size_t countEqualsBeforeClose(const uint8_t* data, uint64_t pos, uint64_t size)
-{
-    size_t count = 0;
-#if defined(__SSE2__)
-    const __m128i close = _mm_set1_epi8('>');
-    const __m128i equals = _mm_set1_epi8('=');
-    while (size - pos >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, close)));
-        auto signs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, equals)));
-        if (closes)
-            signs &= (1u << __builtin_ctz(closes)) - 1;
-        // Few bits are set; the baseline instruction set has no population count.
-        for (; signs != 0; signs &= signs - 1)
-            ++count;
-        if (closes)
-            return count;
-        pos += 16;
-    }
-#endif
-    for (; pos < size && data[pos] != '>'; ++pos)
-        count += data[pos] == '=';
-    return count;
 }
 
 } // namespace vrn::xml

@@ -1,6 +1,5 @@
 #include "assets/xml_node.hpp"
 
-#include "assets/xml_chars.hpp"
 #include "assets/xml_node_arena.hpp"
 
 namespace vrn {
@@ -30,13 +29,13 @@ void XmlNode::operator delete(XmlNode* node, std::destroying_delete_t)
 
 XmlNode* XmlNode::child(std::string_view wanted) const
 {
-    for (const auto& node : children)
+    for (XmlNode* node : children)
         if (node->kind == elementKind && node->name == wanted)
-            return node.get();
+            return node;
     return nullptr;
 }
 
-const std::wstring* XmlNode::attribute(std::string_view wanted) const
+const std::u16string_view* XmlNode::attribute(std::string_view wanted) const
 {
     for (const Attribute& entry : attributes)
         if (entry.name == wanted)
@@ -46,7 +45,7 @@ const std::wstring* XmlNode::attribute(std::string_view wanted) const
 
 void XmlNode::countDescendants(std::string_view wanted, uint32_t& count) const
 {
-    for (const auto& node : children) {
+    for (const XmlNode* node : children) {
         if (node->kind == elementKind && node->name == wanted)
             ++count;
         node->countDescendants(wanted, count);
@@ -55,33 +54,23 @@ void XmlNode::countDescendants(std::string_view wanted, uint32_t& count) const
 
 void XmlNode::destroy()
 {
-    std::vector<std::unique_ptr<XmlNode>>().swap(children);
-    std::vector<Attribute>().swap(attributes);
-    std::wstring().swap(text);
-    std::string().swap(name);
+    children = {};
+    attributes = {};
+    text = {};
+    name = {};
 }
 
-void XmlNode::appendText(std::wstring& pending)
+std::string narrowText(std::u16string_view text)
 {
-    size_t first = 0;
-    size_t last = pending.size();
-    while (first < last && xml::isWideSpace(pending[first]))
-        ++first;
-    while (last > first && xml::isWideSpace(pending[last - 1]))
-        --last;
-    if (first < last)
-        text.append(pending, first, last - first);
-    pending.clear();
-}
-
-std::string narrowText(const std::wstring& wide)
-{
-    std::string narrow(wide.size(), '\0');
-    for (size_t i = 0; i < wide.size(); ++i) {
-        const auto unit = static_cast<uint32_t>(wide[i]);
-        narrow[i] = unit <= 0xFF ? static_cast<char>(unit) : '?';
-    }
+    std::string narrow(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        narrow[i] = text[i] <= 0xFF ? static_cast<char>(text[i]) : '?';
     return narrow;
+}
+
+std::wstring wideText(std::u16string_view text)
+{
+    return std::wstring(text.begin(), text.end());
 }
 
 } // namespace vrn

@@ -1,12 +1,14 @@
 #pragma once
 // The tree that the XML parser builds: a document node with element nodes below it. Element names are
-// kept as the bytes written; text and attribute values are UTF-16 units, one per wchar_t.
+// kept as the bytes written; text and attribute values are UTF-16 units. Everything a parsed tree holds
+// (nodes, names, texts, attribute and child lists) lives in one arena owned by the document node, so the
+// fields are views into it and dropping the document releases the whole tree at once.
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vrn {
 
@@ -20,18 +22,16 @@ public:
 
     struct Attribute
     {
-        std::string name;
-        std::wstring value;
+        std::string_view name;
+        std::u16string_view value;
     };
 
     XmlNode() = default;
     XmlNode(const XmlNode&) = delete;
     XmlNode& operator=(const XmlNode&) = delete;
 
-    // The parser takes a document's elements from one arena that the document node owns, so a parsed
-    // tree costs a few large allocations instead of one per element. Deleting such an element only runs
-    // its destructor; deleting the document frees the arena. Elements therefore never outlive their
-    // document (nothing moves nodes out of a parsed tree). Nodes made with plain new behave as usual.
+    // Deleting a parsed document frees its arena, and with it every node, text and list of the tree.
+    // Nodes made with plain new behave as usual.
     static void* operator new(size_t size);
     static void operator delete(XmlNode* node, std::destroying_delete_t);
 
@@ -39,17 +39,13 @@ public:
     XmlNode* child(std::string_view name) const;
 
     // The value of the first attribute with exactly this name, or null.
-    const std::wstring* attribute(std::string_view name) const;
+    const std::u16string_view* attribute(std::string_view name) const;
 
     // Adds the number of elements with this name at any depth below the node.
     void countDescendants(std::string_view name, uint32_t& count) const;
 
-    // Releases the node's subtree, attributes, text and name; the node object itself belongs to its owner.
+    // Detaches the node's subtree, attributes, text and name; their memory goes with the document.
     void destroy();
-
-    // Flushes a run of pending text into this node: a run that is not all white space is appended with
-    // its ends trimmed. The pending text is emptied either way.
-    void appendText(std::wstring& pending);
 
     uint8_t kind = documentKind;
 
@@ -64,15 +60,18 @@ private:
     Storage storage = Storage::heap; // sits in the padding after kind
 
 public:
-    std::string name;
-    std::wstring text;
+    std::string_view name;
+    std::u16string_view text;
     XmlNode* parent = nullptr;
     uint64_t index = 0;
-    std::vector<std::unique_ptr<XmlNode>> children;
-    std::vector<Attribute> attributes;
+    std::span<XmlNode* const> children;
+    std::span<const Attribute> attributes;
 };
 
 // One byte per UTF-16 unit: units up to 0xFF become that byte, larger ones '?'.
-std::string narrowText(const std::wstring& wide);
+std::string narrowText(std::u16string_view text);
+
+// The same units one per wchar_t, as the game core and the text store take them.
+std::wstring wideText(std::u16string_view text);
 
 } // namespace vrn

@@ -13,6 +13,7 @@ std::unique_ptr<XmlNode> XmlNodeArena::newDocument()
 {
     static_assert(alignof(XmlNodeArena) <= alignof(std::max_align_t) &&
                   alignof(XmlNode) <= alignof(std::max_align_t));
+    static_assert(std::is_trivially_destructible_v<XmlNode>, "arena nodes are never destroyed one by one");
     auto* raw = static_cast<std::byte*>(::operator new(documentOffset() + sizeof(XmlNode)));
     ::new (raw) XmlNodeArena;
     auto* document = ::new (raw + documentOffset()) XmlNode;
@@ -26,21 +27,41 @@ XmlNodeArena& XmlNodeArena::of(XmlNode& document)
         reinterpret_cast<XmlNodeArena*>(reinterpret_cast<std::byte*>(&document) - documentOffset()));
 }
 
-void XmlNodeArena::grow()
+XmlNodeArena::Block* XmlNodeArena::newBlock(size_t bytes)
 {
-    const size_t count = nextCount;
-    auto* block = static_cast<Block*>(::operator new(blockHeader + count * sizeof(XmlNode)));
-    block->next = blocks;
-    blocks = block;
-    cursor = reinterpret_cast<std::byte*>(block) + blockHeader;
-    limit = cursor + count * sizeof(XmlNode);
-    nextCount = std::min<size_t>(count * 2, 8192);
+    auto* block = static_cast<Block*>(::operator new(blockHeader + bytes));
+    block->next = nullptr;
+    return block;
+}
+
+void* XmlNodeArena::takeLarge(size_t bytes)
+{
+    // A request of half a block or more gets a block of its own behind the current one, so a few long
+    // texts do not leave block after block mostly empty.
+    bytes = (bytes + objectAlignment - 1) / objectAlignment * objectAlignment;
+    if (bytes >= nextBlock_ / 2 && blocks_) {
+        Block* own = newBlock(bytes);
+        own->next = blocks_->next;
+        blocks_->next = own;
+        return reinterpret_cast<std::byte*>(own) + blockHeader;
+    }
+    const size_t size = std::max(nextBlock_, bytes);
+    Block* block = newBlock(size);
+    block->next = blocks_;
+    blocks_ = block;
+    low_ = reinterpret_cast<std::byte*>(block) + blockHeader;
+    high_ = low_ + size;
+    nextBlock_ = std::min(nextBlock_ * 2, largestBlock);
+    // The caller takes the space from whichever end it asked for; the bottom serves both here.
+    void* at = low_;
+    low_ += bytes;
+    return at;
 }
 
 void XmlNodeArena::release(XmlNode* document)
 {
     XmlNodeArena& arena = of(*document);
-    for (Block* block = arena.blocks; block;) {
+    for (Block* block = arena.blocks_; block;) {
         Block* next = block->next;
         ::operator delete(block);
         block = next;

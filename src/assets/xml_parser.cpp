@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fmt/format.h>
+#include <vector>
 
 namespace vrn {
 
@@ -15,11 +16,11 @@ namespace {
 // One character from the bytes at pos, never reading at or past end. In UTF-8 mode a lead byte takes
 // its follow bytes whatever their high bits (old files hold broken sequences that must still load), and
 // anything beyond the 16-bit range the text model holds becomes '?'.
-inline wchar_t decodeChar(const uint8_t* data, uint64_t& pos, uint64_t end, bool utf8)
+inline char16_t decodeChar(const uint8_t* data, uint64_t& pos, uint64_t end, bool utf8)
 {
     const uint8_t lead = data[pos++];
     if (!utf8 || lead < 0x80)
-        return static_cast<wchar_t>(lead);
+        return lead;
     uint32_t value;
     int follow;
     if (lead < 0xC0) {
@@ -37,10 +38,10 @@ inline wchar_t decodeChar(const uint8_t* data, uint64_t& pos, uint64_t end, bool
     }
     for (; follow > 0 && pos < end; --follow)
         value = (value << 6) | (data[pos++] & 0x3F);
-    return value >= 0x10000 ? L'?' : static_cast<wchar_t>(value);
+    return value >= 0x10000 ? u'?' : static_cast<char16_t>(value);
 }
 
-inline void decodeRange(const uint8_t* data, uint64_t begin, uint64_t end, bool utf8, std::wstring& out)
+inline void decodeRange(const uint8_t* data, uint64_t begin, uint64_t end, bool utf8, std::u16string& out)
 {
     while (begin < end)
         out.push_back(decodeChar(data, begin, end, utf8));
@@ -106,6 +107,18 @@ inline uint64_t nameEnd(const uint8_t* data, uint64_t pos, uint64_t size)
     return pos;
 }
 
+// ASCII bytes as the same UTF-16 units, into space the arena gave.
+inline std::u16string_view widenAscii(XmlNodeArena& arena, const uint8_t* begin, const uint8_t* end)
+{
+    const auto count = static_cast<size_t>(end - begin);
+    if (count == 0)
+        return {};
+    char16_t* out = arena.newChars<char16_t>(count);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = begin[i];
+    return {out, count};
+}
+
 } // namespace
 
 bool XmlParser::parseDocument(std::unique_ptr<XmlNode>& document, std::string& error) noexcept
@@ -153,28 +166,46 @@ std::string_view XmlParser::parseName()
 }
 
 // The elements still open while parsing. Children are gathered on one stack and handed to their parent
-// when it closes, so each children vector is allocated once at its final size. The stack owns what it
-// holds, so a failed parse destroys every node made so far (before the document frees their memory).
+// when it closes, so each child list is written to the arena once at its final size. Text likewise:
+// an element whose text comes in several runs (around its children) gathers them on a stack and keeps
+// the joined text when it closes; a single run goes to the arena directly.
 struct XmlParser::Tree
 {
+    struct Open
+    {
+        size_t firstChild; // where the node's children begin in children
+        size_t firstText;  // where the node's gathered text begins in text
+    };
+
     XmlNodeArena& arena;
-    XmlNode* node;                                  // the innermost open node
-    std::vector<std::unique_ptr<XmlNode>> children; // children of every open node, innermost last
-    std::vector<size_t> firstChild;                 // per open node, where its children begin
+    XmlNode* node;                              // the innermost open node
+    std::vector<XmlNode*> children;             // children of every open node, innermost last
+    std::vector<Open> open;                     // per open node
+    std::u16string text;                        // gathered text of every open node, innermost last
+    std::vector<XmlNode::Attribute> attributes; // of the start tag being read
+
+    bool gathering() const { return text.size() > open.back().firstText; }
 
     void close()
     {
-        const size_t first = firstChild.back();
-        const auto begin = children.begin() + static_cast<std::ptrdiff_t>(first);
-        node->children.assign(std::make_move_iterator(begin), std::make_move_iterator(children.end()));
-        children.erase(begin, children.end());
-        firstChild.pop_back();
+        const Open last = open.back();
+        open.pop_back();
+        if (const size_t count = children.size() - last.firstChild) {
+            XmlNode** list = arena.newArray<XmlNode*>(count);
+            std::copy(children.begin() + static_cast<std::ptrdiff_t>(last.firstChild), children.end(), list);
+            node->children = {list, count};
+            children.resize(last.firstChild);
+        }
+        if (text.size() > last.firstText) {
+            node->text = arena.copy(std::u16string_view(text).substr(last.firstText));
+            text.resize(last.firstText);
+        }
     }
 };
 
 void XmlParser::parseContent(XmlNode& document)
 {
-    Tree tree{XmlNodeArena::of(document), &document, {}, {0}};
+    Tree tree{XmlNodeArena::of(document), &document, {}, {{0, 0}}, {}, {}};
     while (position < size) {
         const uint8_t byte = data[position];
         if (byte == '&') {
@@ -188,7 +219,7 @@ void XmlParser::parseContent(XmlNode& document)
                 if (position >= size || (xml::byteClasses[data[position]] & xml::markupByte))
                     continue;
             }
-            readText(*tree.node);
+            readText(tree);
         } else {
             const uint64_t rest = size - position;
             const uint8_t next = rest >= 2 ? data[position + 1] : 0;
@@ -218,7 +249,7 @@ void XmlParser::parseContent(XmlNode& document)
     }
     if (tree.node != &document)
         fail("unexpected end of document");
-    document.appendText(pending);
+    flushText(tree, true);
     tree.close();
 }
 
@@ -256,16 +287,21 @@ void XmlParser::parseEndTag(Tree& tree)
     if (node->kind == XmlNode::documentKind)
         fail("unexpected end tag");
     if (!pending.empty())
-        node->appendText(pending);
+        flushText(tree, true);
     position += 2;
-    const std::string_view name = parseName();
-    const std::string& open = node->name;
-    bool same = name.size() == open.size();
+    // The name must be the open element's: compare its bytes in place, and read a name only to place
+    // the fault when it is not.
+    const std::string_view open = node->name;
+    const uint64_t after = position + open.size();
+    bool same = after <= size && (after == size || !xml::isNameByte(data[after]));
     // Names are short: a plain loop beats a library call here.
-    for (size_t i = 0; same && i < name.size(); ++i)
-        same = name[i] == open[i];
-    if (!same)
+    for (size_t i = 0; same && i < open.size(); ++i)
+        same = data[position + i] == static_cast<uint8_t>(open[i]);
+    if (!same) {
+        parseName();
         fail("mismatched end tag");
+    }
+    position = after;
     uint64_t pos = spaceEnd(data, position, size);
     if (pos >= size || data[pos] != '>') {
         position = pos;
@@ -280,23 +316,22 @@ void XmlParser::parseStartTag(Tree& tree)
 {
     XmlNode* node = tree.node;
     if (!pending.empty())
-        node->appendText(pending);
+        flushText(tree, false);
     ++position;
-    if (tree.firstChild.size() > maxDepth)
+    if (tree.open.size() > maxDepth)
         fail("nesting too deep");
     XmlNode* element = tree.arena.newElement();
-    tree.children.emplace_back(element);
     element->parent = node;
-    element->index = tree.children.size() - 1 - tree.firstChild.back();
-    const std::string_view name = parseName();
-    element->name.assign(name.data(), name.size());
+    element->index = tree.children.size() - tree.open.back().firstChild;
+    tree.children.push_back(element);
+    element->name = tree.arena.copy(parseName());
     uint64_t pos = position;
     while (true) {
         pos = spaceEnd(data, pos, size);
         if (pos < size && data[pos] == '>') {
             position = pos + 1;
             tree.node = element;
-            tree.firstChild.push_back(tree.children.size());
+            tree.open.push_back({tree.children.size(), tree.text.size()});
             break;
         }
         if (pos + 1 < size && data[pos] == '/' && data[pos + 1] == '>') {
@@ -309,28 +344,27 @@ void XmlParser::parseStartTag(Tree& tree)
             position = pos;
             fail("expected a name");
         }
-        const uint64_t nameLength = pos - nameStart;
+        const std::string_view name(reinterpret_cast<const char*>(data + nameStart), pos - nameStart);
         pos = spaceEnd(data, pos, size);
         if (pos >= size || data[pos] != '=') {
             position = pos;
             fail("unexpected input");
         }
         position = spaceEnd(data, pos + 1, size);
-        if (element->attributes.empty()) {
-            // Size the list once: the '=' signs up to the next '>' count the attributes (a '>' or '='
-            // inside a value only makes the guess wrong, never the result). The guess is capped: a value
-            // full of '=' would otherwise reserve an attribute record, 64 bytes, for each of its bytes.
-            element->attributes.reserve(
-                std::min<size_t>(xml::countEqualsBeforeClose(data, nameStart, size), maxReservedAttributes));
-        }
-        XmlNode::Attribute& attribute = element->attributes.emplace_back();
-        attribute.name.assign(reinterpret_cast<const char*>(data + nameStart), nameLength);
-        parseAttributeValue(attribute.value);
+        XmlNode::Attribute& attribute = tree.attributes.emplace_back();
+        attribute.name = tree.arena.copy(name);
+        attribute.value = parseAttributeValue(tree);
         pos = position;
+    }
+    if (const size_t count = tree.attributes.size()) {
+        XmlNode::Attribute* list = tree.arena.newArray<XmlNode::Attribute>(count);
+        std::copy(tree.attributes.begin(), tree.attributes.end(), list);
+        element->attributes = {list, count};
+        tree.attributes.clear();
     }
 }
 
-void XmlParser::parseAttributeValue(std::wstring& value)
+std::u16string_view XmlParser::parseAttributeValue(Tree& tree)
 {
     if (position >= size || (data[position] != '"' && data[position] != '\''))
         fail("expected a quoted attribute value");
@@ -338,9 +372,9 @@ void XmlParser::parseAttributeValue(std::wstring& value)
     bool nonAscii = false;
     uint64_t end = xml::findEither(data, position, size, quote, '&', nonAscii);
     if (end < size && data[end] == quote && !nonAscii) {
-        value = std::wstring(data + position, data + end);
+        const std::u16string_view value = widenAscii(tree.arena, data + position, data + end);
         position = end + 1;
-        return;
+        return value;
     }
     valueBuffer.clear();
     while (position < size && data[position] != quote) {
@@ -353,17 +387,17 @@ void XmlParser::parseAttributeValue(std::wstring& value)
         // Each unit takes at least one byte, so the run's length bounds what it adds.
         const size_t old = valueBuffer.size();
         valueBuffer.resize(old + (end - position));
-        wchar_t* out = valueBuffer.data() + old;
+        char16_t* out = valueBuffer.data() + old;
         while (position < end)
             *out++ = decodeChar(data, position, size, utf8);
         valueBuffer.resize(static_cast<size_t>(out - valueBuffer.data()));
     }
-    value = valueBuffer;
     // Stepped over even when the data ended first: the tag then fails on its next part.
     ++position;
+    return tree.arena.copy<char16_t>(valueBuffer);
 }
 
-void XmlParser::parseReference(std::wstring& out)
+void XmlParser::parseReference(std::u16string& out)
 {
     // A name of at most 12 bytes between '&' and ';'; otherwise the '&' is plain text.
     const uint64_t limit = std::min(size, position + 13);
@@ -371,45 +405,46 @@ void XmlParser::parseReference(std::wstring& out)
     while (semicolon < limit && data[semicolon] != ';')
         ++semicolon;
     if (semicolon >= limit) {
-        out.push_back(L'&');
+        out.push_back(u'&');
         return;
     }
     const uint64_t nameStart = position;
     const std::string_view name(reinterpret_cast<const char*>(data + nameStart), semicolon - nameStart);
     position = semicolon + 1;
     if (name == "amp") {
-        out.push_back(L'&');
+        out.push_back(u'&');
     } else if (name == "lt") {
-        out.push_back(L'<');
+        out.push_back(u'<');
     } else if (name == "gt") {
-        out.push_back(L'>');
+        out.push_back(u'>');
     } else if (name == "quot") {
-        out.push_back(L'"');
+        out.push_back(u'"');
     } else if (name == "apos") {
-        out.push_back(L'\'');
+        out.push_back(u'\'');
     } else if (name.size() >= 2 && name[0] == '#') {
         const uint32_t value =
             name[1] == 'x' ? readUnsigned32(name.substr(2), 16) : readUnsigned32(name.substr(1), 10);
-        out.push_back(value > 0xFFFF ? L'?' : static_cast<wchar_t>(value));
+        out.push_back(value > 0xFFFF ? u'?' : static_cast<char16_t>(value));
     } else {
-        out.push_back(L'&');
+        out.push_back(u'&');
         decodeRange(data, nameStart, semicolon, utf8, out);
-        out.push_back(L';');
+        out.push_back(u';');
     }
 }
 
-void XmlParser::readText(XmlNode& node)
+void XmlParser::readText(Tree& tree)
 {
     bool nonAscii = false;
     const uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
-    if (!nonAscii && pending.empty() && node.text.empty() && end + 1 < size && data[end] == '<' &&
-        data[end + 1] != '!' && data[end + 1] != '?') {
-        // The common case: a tag follows, which flushes this run alone into the node. Its leading white
-        // space is already gone, so trim the end and store it without the pending buffer.
+    XmlNode& node = *tree.node;
+    if (!nonAscii && pending.empty() && end + 1 < size && data[end] == '<' && data[end + 1] == '/' &&
+        node.text.empty() && !tree.gathering()) {
+        // The common case: the element's end tag follows, so this run is all of its text. Its leading
+        // white space is already gone; trim the end and store it without the pending buffer.
         uint64_t last = end;
         while (xml::isSpaceByte(data[last - 1]))
             --last;
-        node.text = std::wstring(data + position, data + last);
+        node.text = widenAscii(tree.arena, data + position, data + last);
         position = end;
         return;
     }
@@ -417,17 +452,42 @@ void XmlParser::readText(XmlNode& node)
     // of the run may take its follow bytes from beyond it).
     const size_t old = pending.size();
     pending.resize(old + (end - position));
-    wchar_t* out = pending.data() + old;
+    char16_t* out = pending.data() + old;
     uint64_t at = position;
     if (utf8 && nonAscii) {
         while (at < end)
             *out++ = decodeChar(data, at, size, true);
     } else {
         while (at < end)
-            *out++ = static_cast<wchar_t>(data[at++]);
+            *out++ = data[at++];
     }
     position = at;
     pending.resize(static_cast<size_t>(out - pending.data()));
+}
+
+// A run of text ends at a tag: unless it is all white space, its trimmed units join the node's text.
+// The run before an end tag is the node's last, so when it is also its first it goes to the arena as
+// it is; any other run is gathered until the node closes.
+void XmlParser::flushText(Tree& tree, bool closing)
+{
+    size_t first = 0;
+    size_t last = pending.size();
+    while (first < last && xml::isWideSpace(pending[first]))
+        ++first;
+    while (last > first && xml::isWideSpace(pending[last - 1]))
+        --last;
+    if (first < last) {
+        const std::u16string_view run = std::u16string_view(pending).substr(first, last - first);
+        XmlNode& node = *tree.node;
+        if (closing && node.text.empty() && !tree.gathering()) {
+            node.text = tree.arena.copy(run);
+        } else {
+            if (!tree.gathering())
+                tree.text.append(node.text);
+            tree.text.append(run);
+        }
+    }
+    pending.clear();
 }
 
 } // namespace vrn

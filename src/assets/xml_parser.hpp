@@ -15,8 +15,6 @@ class XmlParser
 public:
     // Elements nested deeper than this fail with "nesting too deep".
     static constexpr uint32_t maxDepth = 512;
-    // Attribute records reserved ahead for one element; tags with more grow their list as they go.
-    static constexpr size_t maxReservedAttributes = 64;
 
     XmlParser(const uint8_t* data, uint64_t size) : data(data), size(size) {}
     explicit XmlParser(std::span<const uint8_t> bytes) : data(bytes.data()), size(bytes.size()) {}
@@ -39,15 +37,16 @@ private:
     void parseDeclaration();
     void skipPast(const char* terminator);
     std::string_view parseName();
-    void parseAttributeValue(std::wstring& value);
-    void parseReference(std::wstring& out);
-    void readText(XmlNode& node);
+    std::u16string_view parseAttributeValue(Tree& tree);
+    void parseReference(std::u16string& out);
+    void readText(Tree& tree);
+    void flushText(Tree& tree, bool closing);
     [[noreturn]] void fail(const char* message) const;
 
     // Text waiting to be flushed into the open element. One buffer serves every depth, since each start
     // and end tag flushes it.
-    std::wstring pending;
-    std::wstring valueBuffer;
+    std::u16string pending;
+    std::u16string valueBuffer;
 };
 
 // Parses a whole document held in memory (UTF-8 unless a declaration says otherwise).

@@ -11,12 +11,12 @@ XmlSchema buildXmlSchema(const XmlNode& document)
     while (!stack.empty()) {
         const XmlNode* node = stack.back();
         stack.pop_back();
-        for (const auto& child : node->children)
-            stack.push_back(child.get());
+        for (const XmlNode* child : node->children)
+            stack.push_back(child);
         if (node->kind != XmlNode::elementKind || node->name != "ElementType")
             continue;
-        const std::wstring* name = node->attribute("name");
-        const std::wstring* type = node->attribute("dt:type");
+        const std::u16string_view* name = node->attribute("name");
+        const std::u16string_view* type = node->attribute("dt:type");
         if (name && type)
             schema.types[narrowText(*name)] = narrowText(*type);
     }

@@ -35,7 +35,7 @@ std::wstring textOf(std::string_view xml)
     }
     EXPECT_EQ(parsed.error, "untouched");
     const XmlNode& document = *parsed.document;
-    return document.children.empty() ? document.text : document.children[0]->text;
+    return vrn::wideText(document.children.empty() ? document.text : document.children[0]->text);
 }
 
 std::string hex(const std::wstring& text)
@@ -157,11 +157,11 @@ TEST(XmlParserTest, CharacterDecodingAndEncodings)
     // A sequence cut short by the end of the data keeps what it gathered.
     const Parsed cut = parse("x\xE4\xB8");
     ASSERT_NE(cut.document, nullptr);
-    EXPECT_EQ(cut.document->text, L"x\u0138");
+    EXPECT_EQ(cut.document->text, u"x\u0138");
 
     const Parsed latin = parse("<?xml encoding='ISO-8859-1'?><a v='\xE9&#233;\xC3\xA9'/>");
     ASSERT_NE(latin.document, nullptr);
-    EXPECT_EQ(*latin.document->children[0]->attribute("v"), L"\u00E9\u00E9\u00C3\u00A9");
+    EXPECT_EQ(*latin.document->children[0]->attribute("v"), u"\u00E9\u00E9\u00C3\u00A9");
 }
 
 TEST(XmlParserTest, EmptyDocuments)
@@ -183,7 +183,7 @@ TEST(XmlParserTest, TreeShape)
                                 "<a>second</a></r>between<s/>after");
     ASSERT_NE(parsed.document, nullptr) << parsed.error;
     const XmlNode& document = *parsed.document;
-    EXPECT_EQ(document.text, L"beforebetweenafter");
+    EXPECT_EQ(document.text, u"beforebetweenafter");
     ASSERT_EQ(document.children.size(), 2u);
     const XmlNode& r = *document.children[0];
     EXPECT_EQ(document.children[1]->name, "s");
@@ -196,18 +196,24 @@ TEST(XmlParserTest, TreeShape)
         EXPECT_EQ(r.children[i]->parent, &r);
     }
     const XmlNode& b = *r.children[1];
-    EXPECT_EQ(b.text, L"t");
+    EXPECT_EQ(b.text, u"t");
     ASSERT_EQ(b.attributes.size(), 3u);
     EXPECT_EQ(b.attributes[1].name, "y");
-    EXPECT_EQ(b.attributes[1].value, L"2");
-    EXPECT_EQ(*b.attribute("x"), L"1"); // the first of two
+    EXPECT_EQ(b.attributes[1].value, u"2");
+    EXPECT_EQ(*b.attribute("x"), u"1"); // the first of two
     EXPECT_EQ(b.attribute("z"), nullptr);
     EXPECT_EQ(b.children[0]->parent, &b);
 
-    EXPECT_EQ(r.child("a"), r.children[0].get());
+    EXPECT_EQ(r.child("a"), r.children[0]);
     EXPECT_EQ(r.child("b"), &b);
     EXPECT_EQ(r.child("c"), nullptr); // children only, not deeper
     EXPECT_EQ(document.child("r"), &r);
+
+    // Runs gathered around children at two depths at once each stay with their own element.
+    const Parsed mixed = parse("<a> x <b> y <c/> z </b> w </a>");
+    ASSERT_NE(mixed.document, nullptr) << mixed.error;
+    EXPECT_EQ(mixed.document->children[0]->text, u"xw");
+    EXPECT_EQ(mixed.document->children[0]->children[0]->text, u"yz");
 }
 
 TEST(XmlParserTest, AttributeValues)
@@ -216,36 +222,97 @@ TEST(XmlParserTest, AttributeValues)
                                 " five=\"\" six:name-x.y_z='&#65;&#x10000;'/>");
     ASSERT_NE(parsed.document, nullptr) << parsed.error;
     const XmlNode& a = *parsed.document->children[0];
-    EXPECT_EQ(*a.attribute("one"), L" x <&q; ");
-    EXPECT_EQ(*a.attribute("two"), L"a<b\nc");
-    EXPECT_EQ(*a.attribute("three"), L"it's");
-    EXPECT_EQ(*a.attribute("four"), L"say \"hi\"");
-    EXPECT_EQ(*a.attribute("five"), L"");
-    EXPECT_EQ(*a.attribute("six:name-x.y_z"), L"A?");
+    EXPECT_EQ(*a.attribute("one"), u" x <&q; ");
+    EXPECT_EQ(*a.attribute("two"), u"a<b\nc");
+    EXPECT_EQ(*a.attribute("three"), u"it's");
+    EXPECT_EQ(*a.attribute("four"), u"say \"hi\"");
+    EXPECT_EQ(*a.attribute("five"), u"");
+    EXPECT_EQ(*a.attribute("six:name-x.y_z"), u"A?");
     EXPECT_TRUE(a.text.empty());
     EXPECT_TRUE(a.children.empty());
 }
 
-TEST(XmlParserTest, AttributeListsAreSizedByWhatTheyHold)
+TEST(XmlParserTest, LongValuesAndLongTagsAreKeptWhole)
 {
-    // '=' signs inside values are not attributes: a value made of them must not make the element reserve
-    // a record for each, and a tag with more attributes than the guess still keeps them all.
+    // '=' signs inside a value are not attributes, and a tag may hold many attributes.
     const size_t signs = 100000;
     const Parsed inValue = parse("<a v=\"" + std::string(signs, '=') + "\"/>");
     ASSERT_NE(inValue.document, nullptr) << inValue.error;
     const XmlNode& a = *inValue.document->children[0];
     ASSERT_EQ(a.attributes.size(), 1u);
-    EXPECT_EQ(a.attribute("v")->size(), signs);
-    EXPECT_LE(a.attributes.capacity(), vrn::XmlParser::maxReservedAttributes);
+    EXPECT_EQ(*a.attribute("v"), std::u16string(signs, u'='));
 
+    const size_t count = 300;
     std::string many = "<b";
-    for (size_t i = 0; i < 3 * vrn::XmlParser::maxReservedAttributes; ++i)
+    for (size_t i = 0; i < count; ++i)
         many += fmt::format(" a{}='{}'", i, i);
     const Parsed manyParsed = parse(many + "/>");
     ASSERT_NE(manyParsed.document, nullptr) << manyParsed.error;
     const XmlNode& b = *manyParsed.document->children[0];
-    ASSERT_EQ(b.attributes.size(), 3 * vrn::XmlParser::maxReservedAttributes);
-    EXPECT_EQ(b.attributes.back().name, fmt::format("a{}", 3 * vrn::XmlParser::maxReservedAttributes - 1));
+    ASSERT_EQ(b.attributes.size(), count);
+    EXPECT_EQ(b.attributes.back().name, fmt::format("a{}", count - 1));
+    EXPECT_EQ(vrn::narrowText(b.attributes.back().value), fmt::format("{}", count - 1));
+}
+
+TEST(XmlParserTest, TextsValuesAndListsOfEverySizeKeepTheirContent)
+{
+    // From nothing to far past a block of the document's memory, ASCII and not, in one run and in two
+    // around a child, with lists of several lengths: every kind of piece meets every block boundary.
+    struct Expected
+    {
+        std::u16string text;
+        std::u16string value;
+        size_t attributes;
+        bool split;
+    };
+    std::vector<Expected> expected;
+    std::string xml = "<r>";
+    for (size_t i = 0; i < 3000; ++i) {
+        const size_t length = i % 97 == 0 ? 70000 + i : (i * 131) % 300;
+        Expected e{
+            std::u16string(length, static_cast<char16_t>(u'a' + i % 26)),
+            std::u16string((i * 17) % 200 + (i % 89 == 0 ? 50000 : 0), static_cast<char16_t>(u'A' + i % 26)),
+            1 + i % 4, i % 7 == 3 && length > 1};
+        std::string text(e.text.begin(), e.text.end());
+        std::string value(e.value.begin(), e.value.end());
+        if (i % 5 == 1 && length > 0) {
+            e.text[0] = u'\u00E9';
+            text.replace(0, 1, "\xC3\xA9");
+        }
+        if (i % 3 == 2 && !value.empty()) {
+            e.value.back() = u'&';
+            value.back() = '&';
+            value += "amp;";
+        }
+        if (e.split)
+            text.insert(text.size() - 1, "<c/>");
+        xml += fmt::format("<e{} v='{}'", i, value);
+        for (size_t k = 1; k < e.attributes; ++k)
+            xml += fmt::format(" k{}='{}'", k, k);
+        xml += fmt::format(">{}</e{}>", text, i);
+        expected.push_back(std::move(e));
+    }
+    const Parsed parsed = parse(xml + "</r>");
+    ASSERT_NE(parsed.document, nullptr) << parsed.error;
+    const XmlNode& r = *parsed.document->children[0];
+    EXPECT_TRUE(r.text.empty());
+    ASSERT_EQ(r.children.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const XmlNode& e = *r.children[i];
+        EXPECT_EQ(e.name, fmt::format("e{}", i));
+        EXPECT_EQ(e.index, i);
+        EXPECT_EQ(e.parent, &r);
+        EXPECT_TRUE(e.text == expected[i].text);
+        ASSERT_EQ(e.attributes.size(), expected[i].attributes);
+        EXPECT_TRUE(*e.attribute("v") == expected[i].value);
+        const size_t attributes = expected[i].attributes;
+        EXPECT_EQ(e.attributes.back().name, attributes == 1 ? "v" : fmt::format("k{}", attributes - 1));
+        ASSERT_EQ(e.children.size(), expected[i].split ? 1u : 0u);
+        if (expected[i].split) {
+            EXPECT_EQ(e.children[0]->name, "c");
+        }
+    }
 }
 
 TEST(XmlParserTest, NestingDepthIsLimited)
@@ -287,22 +354,18 @@ TEST(XmlNodeTest, CountDescendantsSearchesEveryDepth)
 
 TEST(XmlNodeTest, HandBuiltNodesAndDestroy)
 {
+    // A node made outside the parser answers the same calls over lists its maker holds.
+    XmlNode element;
+    element.kind = XmlNode::elementKind;
+    element.name = "e";
+    const XmlNode::Attribute attributes[] = {{"k", u"v"}};
+    element.attributes = attributes;
+    XmlNode* const children[] = {&element};
     auto root = std::make_unique<XmlNode>();
-    auto element = std::make_unique<XmlNode>();
-    element->kind = XmlNode::elementKind;
-    element->name = "e";
-    element->parent = root.get();
-    root->children.push_back(std::move(element));
-    EXPECT_NE(root->child("e"), nullptr);
-
-    std::wstring pending = L"  \t a b \n";
-    root->appendText(pending);
-    EXPECT_EQ(root->text, L"a b");
-    EXPECT_TRUE(pending.empty());
-    pending = L" \r\n ";
-    root->appendText(pending);
-    EXPECT_EQ(root->text, L"a b");
-    EXPECT_TRUE(pending.empty());
+    root->children = children;
+    EXPECT_EQ(root->child("e"), &element);
+    EXPECT_EQ(*root->child("e")->attribute("k"), u"v");
+    root.reset();
 
     Parsed parsed = parse("<r a='1'>t<x><y/></x></r>");
     XmlNode& r = *parsed.document->children[0];
@@ -316,9 +379,10 @@ TEST(XmlNodeTest, HandBuiltNodesAndDestroy)
 
 TEST(XmlNodeTest, NarrowTextKeepsOneBytePerUnit)
 {
-    EXPECT_EQ(vrn::narrowText(L"Az\u00E9\u00FF\u0100\u20AC"), "Az\xE9\xFF??");
-    EXPECT_EQ(vrn::narrowText(std::wstring(2, L'\0')), std::string(2, '\0'));
-    EXPECT_EQ(vrn::narrowText(L""), "");
+    EXPECT_EQ(vrn::narrowText(u"Az\u00E9\u00FF\u0100\u20AC"), "Az\xE9\xFF??");
+    EXPECT_EQ(vrn::narrowText(std::u16string(2, u'\0')), std::string(2, '\0'));
+    EXPECT_EQ(vrn::narrowText(u""), "");
+    EXPECT_EQ(vrn::wideText(u"\u00E9\xD800\xFFFF"), L"\u00E9\xD800\xFFFF");
 }
 
 TEST(XmlSchemaTest, ElementTypesMapNamesToDataTypes)

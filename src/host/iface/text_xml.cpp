@@ -16,15 +16,16 @@ bool addGameTexts(TextStore& store, std::span<const uint8_t> bytes, std::string_
     if (!parseXml(bytes, document, error))
         return false;
     added = 0;
-    for (const auto& root : document->children) {
-        for (const auto& entry : root->children) {
+    for (const XmlNode* root : document->children) {
+        for (const XmlNode* entry : root->children) {
             const XmlNode* text = entry->child(language);
             if (!text)
                 continue;
-            const std::wstring* gender = text->attribute("Gender");
-            const std::wstring* plural = text->attribute("Plural");
-            store.addText(entry->name.c_str(), text->text.c_str(), gender ? gender->c_str() : nullptr,
-                          plural ? plural->c_str() : nullptr);
+            const std::u16string_view* gender = text->attribute("Gender");
+            const std::u16string_view* plural = text->attribute("Plural");
+            store.addText(std::string(entry->name).c_str(), wideText(text->text).c_str(),
+                          gender ? wideText(*gender).c_str() : nullptr,
+                          plural ? wideText(*plural).c_str() : nullptr);
             ++added;
         }
     }

@@ -59,7 +59,7 @@ bool isElement(const XmlNode* node)
 XmlNode* namedChildFrom(const XmlNode& parent, uint64_t from, std::string_view name)
 {
     for (uint64_t i = from; i < parent.children.size(); ++i) {
-        XmlNode* child = parent.children[i].get();
+        XmlNode* child = parent.children[i];
         if (isElement(child) && child->name == name)
             return child;
     }
@@ -147,8 +147,8 @@ bool Xml::loadDocument(Handle& handle, const char* name)
 
     XmlNode* root = nullptr;
     for (auto child = document->children.rbegin(); child != document->children.rend(); ++child) {
-        if (isElement(child->get())) {
-            root = child->get();
+        if (isElement(*child)) {
+            root = *child;
             break;
         }
     }
@@ -167,8 +167,8 @@ bool Xml::loadDocument(Handle& handle, const char* name)
 bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& root, const XmlSchema*& schema)
 {
     schema = nullptr;
-    constexpr std::wstring_view prefix = L"x-schema:";
-    const std::wstring* reference = root.attribute("xmlns");
+    constexpr std::u16string_view prefix = u"x-schema:";
+    const std::u16string_view* reference = root.attribute("xmlns");
     if (!reference || !reference->starts_with(prefix))
         return true;
     const std::string file = narrowText(reference->substr(prefix.size()));
@@ -259,7 +259,7 @@ bool Xml::moveToNextSibling(GkXmlHandle* handle)
     XmlNode* current = currentOf(handle);
     if (!current || !current->parent || current->index + 1 >= current->parent->children.size())
         return false;
-    handleOf(handle)->current = current->parent->children[current->index + 1].get();
+    handleOf(handle)->current = current->parent->children[current->index + 1];
     return true;
 }
 
@@ -268,7 +268,7 @@ bool Xml::moveToPreviousSibling(GkXmlHandle* handle)
     XmlNode* current = currentOf(handle);
     if (!current || !current->parent || current->index == 0)
         return false;
-    handleOf(handle)->current = current->parent->children[current->index - 1].get();
+    handleOf(handle)->current = current->parent->children[current->index - 1];
     return true;
 }
 
@@ -277,7 +277,7 @@ bool Xml::moveToFirstChild(GkXmlHandle* handle)
     XmlNode* current = currentOf(handle);
     if (!isElement(current) || current->children.empty())
         return false;
-    handleOf(handle)->current = current->children.front().get();
+    handleOf(handle)->current = current->children.front();
     return true;
 }
 
@@ -368,7 +368,7 @@ bool Xml::copyWideText(GkXmlHandle* handle, wchar_t* buffer, std::size_t capacit
     const XmlNode* current = currentOf(handle);
     if (!current || !buffer)
         return false;
-    return copyInto<wchar_t>(current->text, buffer, capacity);
+    return copyInto<wchar_t>(wideText(current->text), buffer, capacity);
 }
 
 bool Xml::copyTextSecondSlot(GkXmlHandle* handle, char* buffer, std::size_t capacity)
@@ -382,7 +382,7 @@ bool Xml::textAsWideString(GkXmlHandle* handle, std::wstring* value)
         const XmlNode* current = currentOf(handle);
         if (!current || !value)
             return false;
-        *value = current->text;
+        *value = wideText(current->text);
         return true;
     });
 }
@@ -405,7 +405,7 @@ bool Xml::copyDataType(GkXmlHandle* handle, char* buffer, std::size_t capacity)
         return false;
     std::string_view type;
     if (const XmlSchema* schema = handleOf(handle)->schema) {
-        const auto entry = schema->types.find(current->name);
+        const auto entry = schema->types.find(std::string(current->name));
         if (entry != schema->types.end())
             type = entry->second;
     }
@@ -441,9 +441,9 @@ int Xml::countPathNodes(GkXmlHandle* handle, const char* path)
             const std::string_view part = rest.substr(0, slash);
             next.clear();
             for (const XmlNode* node : nodes) {
-                for (const auto& child : node->children) {
-                    if (isElement(child.get()) && child->name == part)
-                        next.push_back(child.get());
+                for (const XmlNode* child : node->children) {
+                    if (isElement(child) && child->name == part)
+                        next.push_back(child);
                 }
             }
             nodes.swap(next);
@@ -461,7 +461,7 @@ int Xml::countNamedChildren(GkXmlHandle* handle, const char* name)
     const std::string_view wanted = name;
     const auto count =
         std::count_if(current->children.begin(), current->children.end(),
-                      [&](const auto& child) { return isElement(child.get()) && child->name == wanted; });
+                      [&](const XmlNode* child) { return isElement(child) && child->name == wanted; });
     return countAsInt(static_cast<uint64_t>(count));
 }
 

@@ -8,9 +8,9 @@
 namespace vrn::host {
 namespace {
 
-bool isSpace(wchar_t c)
+bool isSpace(char16_t c)
 {
-    return c == L' ' || (c >= L'\t' && c <= L'\r');
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
 // The text's leading white space dropped, its optional sign taken off, and the ASCII run that follows
@@ -21,14 +21,14 @@ struct NumberText
     std::string body;
 };
 
-NumberText numberText(std::wstring_view text)
+NumberText numberText(std::u16string_view text)
 {
     NumberText number;
     size_t i = 0;
     while (i < text.size() && isSpace(text[i]))
         ++i;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-        number.negative = text[i] == L'-';
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        number.negative = text[i] == u'-';
         ++i;
     }
     size_t end = i;
@@ -102,7 +102,7 @@ float floatMagnitude(const std::string& body)
 
 } // namespace
 
-int32_t textToInt32(std::wstring_view text)
+int32_t textToInt32(std::u16string_view text)
 {
     const NumberText number = numberText(text);
     const uint64_t magnitude = decimalMagnitude(number.body);
@@ -114,7 +114,7 @@ int32_t textToInt32(std::wstring_view text)
     return magnitude >= limit ? std::numeric_limits<int32_t>::max() : static_cast<int32_t>(magnitude);
 }
 
-uint32_t textToUnsigned32(std::wstring_view text)
+uint32_t textToUnsigned32(std::u16string_view text)
 {
     const NumberText number = numberText(text);
     const uint64_t magnitude = decimalMagnitude(number.body);
@@ -124,7 +124,7 @@ uint32_t textToUnsigned32(std::wstring_view text)
     return number.negative ? 0u - value : value;
 }
 
-float textToFloat(std::wstring_view text)
+float textToFloat(std::u16string_view text)
 {
     const NumberText number = numberText(text);
     // A second sign is no number.
@@ -134,17 +134,17 @@ float textToFloat(std::wstring_view text)
     return number.negative ? -magnitude : magnitude;
 }
 
-bool textToBool(std::wstring_view text)
+bool textToBool(std::u16string_view text)
 {
-    if (text == L"1")
+    if (text == u"1")
         return true;
     if (text.size() != 4)
         return false;
-    constexpr std::wstring_view word = L"true";
+    constexpr std::u16string_view word = u"true";
     for (size_t i = 0; i < word.size(); ++i) {
-        wchar_t c = text[i];
-        if (c >= L'A' && c <= L'Z')
-            c = static_cast<wchar_t>(c - L'A' + L'a');
+        char16_t c = text[i];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
         if (c != word[i])
             return false;
     }
