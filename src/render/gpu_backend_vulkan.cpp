@@ -369,7 +369,7 @@ private:
     void collect();
     void retire(CommandBuffer* commands);
     bool beginSetup();
-    bool submitOne(CommandBuffer* commands);
+    bool submitOne(CommandBuffer* commands, uint64_t serial);
     void barrier(CommandBuffer* commands);
     VkDescriptorSetLayout setLayout(bool uniforms, uint32_t samplers, uint32_t storage, uint32_t uniformCount,
                                     VkShaderStageFlags stage);
@@ -1004,11 +1004,11 @@ void VulkanBackend::collect()
     while (!inFlight_.empty() && vkGetFenceStatus(device_, inFlight_.front()->fence) == VK_SUCCESS) {
         CommandBuffer* done = inFlight_.front();
         inFlight_.pop_front();
-        completed_ = std::max(completed_, done->serial);
         retire(done);
     }
-    if (inFlight_.empty())
-        completed_ = submitted_;
+    // The set-up buffer shares its serial with the work submitted after it, so a serial is complete only
+    // when nothing of it is still in flight.
+    completed_ = inFlight_.empty() ? submitted_ : inFlight_.front()->serial - 1;
     while (!garbage_.empty() && garbage_.front().serial <= completed_) {
         garbage_.front().destroy();
         garbage_.pop_front();
@@ -1102,7 +1102,7 @@ bool VulkanBackend::beginSetup()
     return setup_ != nullptr;
 }
 
-bool VulkanBackend::submitOne(CommandBuffer* commands)
+bool VulkanBackend::submitOne(CommandBuffer* commands, uint64_t serial)
 {
     if (!check(vkEndCommandBuffer(commands->commands), "vkEndCommandBuffer"))
         return false;
@@ -1115,20 +1115,22 @@ bool VulkanBackend::submitOne(CommandBuffer* commands)
         retire(commands);
         return false;
     }
-    commands->serial = ++submitted_;
+    commands->serial = serial;
+    submitted_ = serial;
     inFlight_.push_back(commands);
     return true;
 }
 
 bool VulkanBackend::submit(CommandBuffer* commands)
 {
+    const uint64_t serial = submitted_ + 1;
     if (setup_) {
         CommandBuffer* setup = setup_;
         setup_ = nullptr;
-        if (!submitOne(setup))
+        if (!submitOne(setup, serial))
             return false;
     }
-    const bool done = submitOne(commands);
+    const bool done = submitOne(commands, serial);
     collect();
     return done;
 }
@@ -1156,7 +1158,7 @@ void VulkanBackend::waitIdle()
     if (setup_) {
         CommandBuffer* setup = setup_;
         setup_ = nullptr;
-        submitOne(setup);
+        submitOne(setup, submitted_ + 1);
     }
     vkDeviceWaitIdle(device_);
     collect();
