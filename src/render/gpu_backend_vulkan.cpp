@@ -518,7 +518,7 @@ bool VulkanBackend::pickDevice()
     anisotropy_ = available.features.samplerAnisotropy;
     VkPhysicalDeviceVulkan13Features features13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     features13.dynamicRendering = VK_TRUE;
-    // HLSL's discard compiles to a demotion to a helper invocation.
+    // HLSL's discard may compile to a demotion to a helper invocation.
     features13.shaderDemoteToHelperInvocation = available13.shaderDemoteToHelperInvocation;
 
     const float priority = 1;

@@ -44,7 +44,8 @@ CompiledShader compileHlsl(std::string_view source, const std::string& fileName,
     shader.setSourceEntryPoint(entryPoint.c_str());
     shader.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
     shader.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_3);
-    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_6);
+    // SPIR-V 1.3: the compiler still marks byte-address buffers in the form that later versions dropped.
+    shader.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_3);
     shader.setShiftBinding(glslang::EResSampler, gpu::samplerBindingShift);
     shader.setAutoMapLocations(true);
     const auto messages =

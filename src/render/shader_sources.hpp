@@ -6,6 +6,7 @@ namespace vrn::render::shaders {
 
 extern const std::string_view frame;
 extern const std::string_view model;
+extern const std::string_view terrain;
 extern const std::string_view overlay;
 
 } // namespace vrn::render::shaders

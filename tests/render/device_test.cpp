@@ -1,5 +1,6 @@
 #include "gpu_test.hpp"
 #include "render/gpu_backend.hpp"
+#include "render/shader_sources.hpp"
 
 #include <gmock/gmock.h>
 
@@ -71,6 +72,18 @@ TEST_F(GpuTest, AShaderCompileErrorNamesTheFileAndEntryPointAheadOfTheCompilerTe
         EXPECT_EQ(text.rfind("overlay.hlsl PSOverlay: ", 0), 0u) << text;
         EXPECT_GT(text.size(), std::string("overlay.hlsl PSOverlay: ").size());
     }
+}
+
+TEST_F(GpuTest, TheTerrainSourceCompilesBehindTheFrameHeaderForTheMapViewsPipeline)
+{
+    start(8, 8);
+    const std::string source = std::string(shaders::frame) + std::string(shaders::terrain);
+    gpu::Shader* vertex = device->compileShader(source, "terrain.hlsl", "VSTerrain", 0, 0, 0, 2);
+    gpu::Shader* fragment = device->compileShader(source, "terrain.hlsl", "PSTerrain", 1, 4, 1, 2);
+    EXPECT_NE(vertex, nullptr);
+    EXPECT_NE(fragment, nullptr);
+    device->backend().releaseShader(vertex);
+    device->backend().releaseShader(fragment);
 }
 
 TEST_F(GpuTest, ImagesTakeTheirSpansLayerByLayerAndRefuseShortOnes)
