@@ -39,16 +39,27 @@ GpuDevice::GpuDevice(SDL_Window* window, uint32_t width, uint32_t height)
     backend_ = gpu::Backend::create(debug);
     if (!backend_)
         throwSdlError("SDL_CreateGPUDevice");
-    if (window)
-        throw std::runtime_error(
-            "SDL_ClaimWindowForGPUDevice failed: windowed devices are not supported here");
-    if (!backend_->textureSupportsDepthTarget(depthFormats[0]))
-        depthFormat = uint8_t(depthFormats[1]);
-    createTargets();
-    createDefaults();
+    try {
+        if (window)
+            throw std::runtime_error(
+                "SDL_ClaimWindowForGPUDevice failed: windowed devices are not supported here");
+        if (!backend_->textureSupportsDepthTarget(depthFormats[0]))
+            depthFormat = uint8_t(depthFormats[1]);
+        createTargets();
+        createDefaults();
+    } catch (...) {
+        // A failed start leaves no device behind: what was made so far goes with it.
+        releaseAll();
+        throw;
+    }
 }
 
 GpuDevice::~GpuDevice()
+{
+    releaseAll();
+}
+
+void GpuDevice::releaseAll()
 {
     if (commandBuffer_) {
         endPass();
@@ -61,9 +72,13 @@ GpuDevice::~GpuDevice()
     pipelines_.clear();
     for (gpu::Shader* shader : {modelVertex_, modelFragment_, overlayVertex_, overlayFragment_})
         backend_->releaseShader(shader);
-    for (gpu::Sampler* sampler : samplers_)
+    modelVertex_ = modelFragment_ = overlayVertex_ = overlayFragment_ = nullptr;
+    for (gpu::Sampler*& sampler : samplers_) {
         backend_->releaseSampler(sampler);
+        sampler = nullptr;
+    }
     backend_->releaseSampler(linearSampler_);
+    linearSampler_ = nullptr;
     textures.clear();
     whiteTexture_.reset();
     flatHeights_.reset();
@@ -72,7 +87,7 @@ GpuDevice::~GpuDevice()
     depthTarget.reset();
     dynamicVertices_.reset();
     overlayVertices_.reset();
-    backend_.reset();
+    backend_->waitIdle();
 }
 
 uint64_t GpuDevice::validationMessages() const

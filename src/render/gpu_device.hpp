@@ -50,6 +50,9 @@ struct PipelineKey
 
 class GpuDevice
 {
+    // First, so that it is destroyed last: every GPU object of the device releases itself through it.
+    std::unique_ptr<gpu::Backend> backend_;
+
 public:
     // What the device did, for tests and benchmarks that check what is drawn without looking at pixels.
     struct Counters
@@ -219,10 +222,11 @@ private:
     gpu::CommandBuffer* beginCopy();
     void endCopy();
     void createDefaults();
+    // Submits what is open, waits for the GPU and releases everything the device made.
+    void releaseAll();
     void bindPipeline(gpu::Pipeline* pipeline);
     void fillObject(ObjectUniforms& object, const Material& material) const;
 
-    std::unique_ptr<gpu::Backend> backend_;
     gpu::CommandBuffer* commandBuffer_ = nullptr;
     uint32_t commandBudget_ = 0;
     bool passOpen_ = false;
