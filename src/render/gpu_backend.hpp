@@ -27,6 +27,9 @@ struct Fence;
 // The reason the last failed call of this thread gave.
 const std::string& lastError();
 
+// Validation messages of every device of the process so far, also those given while a device is destroyed.
+uint64_t validationMessagesOfProcess();
+
 enum class TextureFormat : uint8_t
 {
     Invalid,
@@ -181,6 +184,8 @@ public:
     virtual ~Backend() = default;
 
     virtual uint64_t validationMessages() const = 0;
+    // The validation layers watch this device.
+    virtual bool validating() const = 0;
     virtual bool textureSupportsDepthTarget(TextureFormat format) const = 0;
 
     virtual Texture* createTexture(const TextureInfo& info) = 0;

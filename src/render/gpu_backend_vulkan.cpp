@@ -32,6 +32,7 @@ namespace vrn::render::gpu {
 namespace {
 
 thread_local std::string lastErrorText;
+std::atomic<uint64_t> processValidationMessages{0};
 
 void fail(std::string text)
 {
@@ -187,6 +188,11 @@ const std::string& lastError()
     return lastErrorText;
 }
 
+uint64_t validationMessagesOfProcess()
+{
+    return processValidationMessages.load();
+}
+
 struct Texture
 {
     VkImage image = VK_NULL_HANDLE;
@@ -281,6 +287,7 @@ public:
     bool ok() const { return device_ != VK_NULL_HANDLE; }
 
     uint64_t validationMessages() const override { return validationMessages_.load(); }
+    bool validating() const override { return messenger_ != VK_NULL_HANDLE; }
     bool textureSupportsDepthTarget(TextureFormat format) const override;
 
     Texture* createTexture(const TextureInfo& info) override;
@@ -415,6 +422,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VulkanBackend::onMessage(VkDebugUtilsMessageSever
     if (severity < VK_DEBUG_UTILS_MESSAGE_SEVERITY_WARNING_BIT_EXT)
         return VK_FALSE;
     static_cast<VulkanBackend*>(self)->validationMessages_++;
+    processValidationMessages++;
     std::cerr << "[vrncore] GPU validation: " << (data && data->pMessage ? data->pMessage : "") << "\n";
     return VK_FALSE;
 }

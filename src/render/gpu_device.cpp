@@ -95,6 +95,11 @@ uint64_t GpuDevice::validationMessages() const
     return backend_->validationMessages();
 }
 
+bool GpuDevice::validating() const
+{
+    return backend_->validating();
+}
+
 void GpuDevice::createTargets()
 {
     gpu::TextureInfo colour;

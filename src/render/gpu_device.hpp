@@ -167,6 +167,7 @@ public:
 
     const Counters& counters() const { return counters_; }
     uint64_t validationMessages() const;
+    bool validating() const;
     gpu::Backend& backend() { return *backend_; }
     size_t pipelineCount() const { return pipelines_.size(); }
     uint32_t commandBudget() const { return commandBudget_; }

@@ -1,5 +1,6 @@
 #pragma once
 // Every GPU test runs on the CPU driver with the validation layers on; any validation message fails it.
+#include "render/gpu_backend.hpp"
 #include "render/gpu_device.hpp"
 
 #include <array>
@@ -47,6 +48,9 @@ protected:
     }
 
     std::unique_ptr<GpuDevice> device;
+
+private:
+    uint64_t messagesBefore_ = gpu::validationMessagesOfProcess();
 };
 
 // Within 2/255 on every channel: the driver may round a conversion either way.
