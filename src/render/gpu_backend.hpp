@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_Window;
+
 namespace vrn::render::gpu {
 
 struct Texture;
@@ -178,9 +180,10 @@ struct TextureSamplerBinding
 class Backend
 {
 public:
-    // A device on the first suitable adapter, without any window. With `debug` the validation layers are
-    // asked for; each of their messages is printed and counted.
-    static std::unique_ptr<Backend> create(bool debug);
+    // A device on the best adapter, able to present to `window` when one is given (a window made for
+    // Vulkan). With `debug` the validation layers are asked for; each of their messages is printed and
+    // counted.
+    static std::unique_ptr<Backend> create(bool debug, SDL_Window* window = nullptr);
     virtual ~Backend() = default;
 
     virtual uint64_t validationMessages() const = 0;
@@ -246,6 +249,13 @@ public:
                              int32_t vertexOffset) = 0;
     virtual void draw(CommandBuffer* commands, uint32_t vertexCount, uint32_t firstVertex) = 0;
     virtual void endRenderPass(CommandBuffer* commands) = 0;
+
+    // The window's swapchain. Outside of passes, `blitToWindow` acquires the window's next image and records
+    // a scaled copy of `source` onto it, presented when the command buffer is submitted; `shown` stays false
+    // when the window has no image to give (minimised, being resized), which is no failure.
+    virtual bool claimWindow() = 0;
+    virtual bool blitToWindow(CommandBuffer* commands, Texture* source, bool& shown) = 0;
+    virtual void releaseWindow() = 0;
 };
 
 } // namespace vrn::render::gpu

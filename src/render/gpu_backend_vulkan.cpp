@@ -13,6 +13,8 @@
 #include "render/gpu_backend.hpp"
 #include "render/gpu_backend_layout.hpp"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_vulkan.h>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -270,6 +272,9 @@ struct CommandBuffer
     std::array<std::array<TextureSamplerBinding, maxTextureSlots>, 2> samplers{};
     std::array<Buffer*, maxTextureSlots> storage{};
     bool vertexSetDirty = true, fragmentSetDirty = true, uniformsDirty = true;
+
+    VkSemaphore imageAcquired = VK_NULL_HANDLE; // made on the first blit to the window
+    int64_t presentImage = -1;                  // the swapchain image presented after this buffer
 };
 
 struct Fence
@@ -282,7 +287,7 @@ namespace {
 class VulkanBackend final : public Backend
 {
 public:
-    explicit VulkanBackend(bool debug);
+    VulkanBackend(bool debug, SDL_Window* window);
     ~VulkanBackend() override;
     bool ok() const { return device_ != VK_NULL_HANDLE; }
 
@@ -352,7 +357,14 @@ public:
     void draw(CommandBuffer* commands, uint32_t vertexCount, uint32_t firstVertex) override;
     void endRenderPass(CommandBuffer* commands) override;
 
+    bool claimWindow() override;
+    bool blitToWindow(CommandBuffer* commands, Texture* source, bool& shown) override;
+    void releaseWindow() override;
+
 private:
+    bool createSwapchain();
+    void destroySwapchain(VkSwapchainKHR swapchain);
+
     struct Garbage
     {
         uint64_t serial;
@@ -406,12 +418,26 @@ private:
     std::deque<Garbage> garbage_;
     std::map<std::tuple<bool, uint32_t, uint32_t, uint32_t, VkShaderStageFlags>, VkDescriptorSetLayout>
         setLayouts_;
+
+    SDL_Window* window_ = nullptr;
+    VkSurfaceKHR surface_ = VK_NULL_HANDLE;
+    VkSwapchainKHR swapchain_ = VK_NULL_HANDLE;
+    VkFormat swapchainFormat_ = VK_FORMAT_UNDEFINED;
+    VkExtent2D swapchainExtent_{};
+    std::vector<VkImage> swapchainImages_;
+    std::vector<VkSemaphore> imagePresentable_; // one per swapchain image
+    bool swapchainStale_ = false;               // out of date: made again before the next blit
 };
 
-VulkanBackend::VulkanBackend(bool debug)
+VulkanBackend::VulkanBackend(bool debug, SDL_Window* window) : window_(window)
 {
-    if (!createInstance(debug) || !pickDevice())
+    if (!createInstance(debug))
         return;
+    if (window_ && !SDL_Vulkan_CreateSurface(window_, instance_, &surface_)) {
+        fail(fmt::format("SDL_Vulkan_CreateSurface: {}", SDL_GetError()));
+        return;
+    }
+    pickDevice();
 }
 
 VKAPI_ATTR VkBool32 VKAPI_CALL VulkanBackend::onMessage(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
@@ -444,15 +470,27 @@ bool VulkanBackend::createInstance(bool debug)
     app.pApplicationName = "vrncore";
     app.apiVersion = VK_API_VERSION_1_3;
     const char* layer = "VK_LAYER_KHRONOS_validation";
-    const char* extension = VK_EXT_DEBUG_UTILS_EXTENSION_NAME;
+    std::vector<const char*> extensions;
+    if (layerFound)
+        extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+    if (window_) {
+        unsigned count = 0;
+        if (!SDL_Vulkan_GetInstanceExtensions(window_, &count, nullptr)) {
+            fail(fmt::format("SDL_Vulkan_GetInstanceExtensions: {}", SDL_GetError()));
+            return false;
+        }
+        std::vector<const char*> names(count);
+        SDL_Vulkan_GetInstanceExtensions(window_, &count, names.data());
+        extensions.insert(extensions.end(), names.begin(), names.begin() + count);
+    }
     VkInstanceCreateInfo info{VK_STRUCTURE_TYPE_INSTANCE_CREATE_INFO};
     info.pApplicationInfo = &app;
     if (layerFound) {
         info.enabledLayerCount = 1;
         info.ppEnabledLayerNames = &layer;
-        info.enabledExtensionCount = 1;
-        info.ppEnabledExtensionNames = &extension;
     }
+    info.enabledExtensionCount = uint32_t(extensions.size());
+    info.ppEnabledExtensionNames = extensions.data();
     if (!check(vkCreateInstance(&info, nullptr, &instance_), "vkCreateInstance"))
         return false;
     if (layerFound) {
@@ -492,6 +530,11 @@ bool VulkanBackend::pickDevice()
         vkGetPhysicalDeviceQueueFamilyProperties(candidate, &families, familyList.data());
         for (uint32_t i = 0; i < families; ++i) {
             if (!(familyList[i].queueFlags & VK_QUEUE_GRAPHICS_BIT))
+                continue;
+            VkBool32 presents = VK_TRUE;
+            if (surface_)
+                vkGetPhysicalDeviceSurfaceSupportKHR(candidate, i, surface_, &presents);
+            if (!presents)
                 continue;
             const int rank = properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU     ? 3
                              : properties.deviceType == VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU ? 2
@@ -534,8 +577,13 @@ bool VulkanBackend::pickDevice()
     queue.queueFamilyIndex = queueFamily_;
     queue.queueCount = 1;
     queue.pQueuePriorities = &priority;
+    const char* swapchainExtension = VK_KHR_SWAPCHAIN_EXTENSION_NAME;
     VkDeviceCreateInfo info{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
     info.pNext = &features13;
+    if (surface_) {
+        info.enabledExtensionCount = 1;
+        info.ppEnabledExtensionNames = &swapchainExtension;
+    }
     info.queueCreateInfoCount = 1;
     info.pQueueCreateInfos = &queue;
     info.pEnabledFeatures = &features;
@@ -551,6 +599,7 @@ VulkanBackend::~VulkanBackend()
 {
     if (device_) {
         vkDeviceWaitIdle(device_);
+        releaseWindow();
         if (setup_)
             destroyCommandBuffer(setup_);
         for (CommandBuffer* commands : inFlight_)
@@ -569,6 +618,8 @@ VulkanBackend::~VulkanBackend()
         if (destroy)
             destroy(instance_, messenger_, nullptr);
     }
+    if (surface_)
+        vkDestroySurfaceKHR(instance_, surface_, nullptr);
     if (instance_)
         vkDestroyInstance(instance_, nullptr);
 }
@@ -1044,6 +1095,8 @@ void VulkanBackend::destroyCommandBuffer(CommandBuffer* commands)
         vkDestroyBuffer(device_, chunk.buffer, nullptr);
         vkFreeMemory(device_, chunk.memory, nullptr);
     }
+    if (commands->imageAcquired)
+        vkDestroySemaphore(device_, commands->imageAcquired, nullptr);
     vkDestroyFence(device_, commands->fence, nullptr);
     vkDestroyCommandPool(device_, commands->pool, nullptr);
     delete commands;
@@ -1117,6 +1170,16 @@ bool VulkanBackend::submitOne(CommandBuffer* commands, uint64_t serial)
     VkSubmitInfo info{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     info.commandBufferCount = 1;
     info.pCommandBuffers = &commands->commands;
+    const int64_t image = commands->presentImage;
+    commands->presentImage = -1;
+    const VkPipelineStageFlags waitStage = VK_PIPELINE_STAGE_TRANSFER_BIT;
+    if (image >= 0) {
+        info.waitSemaphoreCount = 1;
+        info.pWaitSemaphores = &commands->imageAcquired;
+        info.pWaitDstStageMask = &waitStage;
+        info.signalSemaphoreCount = 1;
+        info.pSignalSemaphores = &imagePresentable_[size_t(image)];
+    }
     if (!check(vkQueueSubmit(queue_, 1, &info, commands->fence), "vkQueueSubmit")) {
         // The device is lost at this point; the buffer cannot be reused safely, only waited for.
         vkQueueWaitIdle(queue_);
@@ -1126,6 +1189,20 @@ bool VulkanBackend::submitOne(CommandBuffer* commands, uint64_t serial)
     commands->serial = serial;
     submitted_ = serial;
     inFlight_.push_back(commands);
+    if (image >= 0) {
+        const uint32_t index = uint32_t(image);
+        VkPresentInfoKHR present{VK_STRUCTURE_TYPE_PRESENT_INFO_KHR};
+        present.waitSemaphoreCount = 1;
+        present.pWaitSemaphores = &imagePresentable_[index];
+        present.swapchainCount = 1;
+        present.pSwapchains = &swapchain_;
+        present.pImageIndices = &index;
+        const VkResult result = vkQueuePresentKHR(queue_, &present);
+        if (result == VK_ERROR_OUT_OF_DATE_KHR || result == VK_SUBOPTIMAL_KHR)
+            swapchainStale_ = true;
+        else if (!check(result, "vkQueuePresentKHR"))
+            return false;
+    }
     return true;
 }
 
@@ -1515,11 +1592,190 @@ void VulkanBackend::endRenderPass(CommandBuffer* commands)
     commands->pipeline = nullptr;
 }
 
+bool VulkanBackend::claimWindow()
+{
+    return createSwapchain();
+}
+
+bool VulkanBackend::createSwapchain()
+{
+    VkSurfaceCapabilitiesKHR caps;
+    if (!check(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physical_, surface_, &caps),
+               "vkGetPhysicalDeviceSurfaceCapabilitiesKHR"))
+        return false;
+    VkExtent2D extent = caps.currentExtent;
+    if (extent.width == UINT32_MAX) {
+        int width = 0, height = 0;
+        SDL_Vulkan_GetDrawableSize(window_, &width, &height);
+        extent = {
+            std::clamp(uint32_t(std::max(width, 0)), caps.minImageExtent.width, caps.maxImageExtent.width),
+            std::clamp(uint32_t(std::max(height, 0)), caps.minImageExtent.height,
+                       caps.maxImageExtent.height)};
+    }
+    VkSwapchainKHR old = swapchain_;
+    swapchain_ = VK_NULL_HANDLE;
+    swapchainStale_ = false;
+    if (extent.width == 0 || extent.height == 0) {
+        // A minimised window: no swapchain until it has a size again.
+        destroySwapchain(old);
+        swapchainStale_ = true;
+        return true;
+    }
+    if (!(caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_DST_BIT)) {
+        destroySwapchain(old);
+        fail("the window's images cannot be copied to");
+        return false;
+    }
+    uint32_t count = 0;
+    vkGetPhysicalDeviceSurfaceFormatsKHR(physical_, surface_, &count, nullptr);
+    std::vector<VkSurfaceFormatKHR> formats(count);
+    vkGetPhysicalDeviceSurfaceFormatsKHR(physical_, surface_, &count, formats.data());
+    if (formats.empty()) {
+        destroySwapchain(old);
+        fail("the window offers no image format");
+        return false;
+    }
+    VkSurfaceFormatKHR format = formats[0];
+    for (const VkSurfaceFormatKHR& candidate : formats) {
+        if (candidate.format == VK_FORMAT_B8G8R8A8_UNORM)
+            format = candidate;
+    }
+    VkCompositeAlphaFlagBitsKHR composite = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
+    for (VkCompositeAlphaFlagBitsKHR candidate :
+         {VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR, VK_COMPOSITE_ALPHA_INHERIT_BIT_KHR,
+          VK_COMPOSITE_ALPHA_PRE_MULTIPLIED_BIT_KHR, VK_COMPOSITE_ALPHA_POST_MULTIPLIED_BIT_KHR}) {
+        if (caps.supportedCompositeAlpha & candidate) {
+            composite = candidate;
+            break;
+        }
+    }
+    VkSwapchainCreateInfoKHR info{VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR};
+    info.surface = surface_;
+    info.minImageCount =
+        caps.maxImageCount ? std::min(caps.minImageCount + 1, caps.maxImageCount) : caps.minImageCount + 1;
+    info.imageFormat = format.format;
+    info.imageColorSpace = format.colorSpace;
+    info.imageExtent = extent;
+    info.imageArrayLayers = 1;
+    info.imageUsage = VK_IMAGE_USAGE_TRANSFER_DST_BIT;
+    info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
+    info.preTransform = caps.currentTransform;
+    info.compositeAlpha = composite;
+    info.presentMode = VK_PRESENT_MODE_FIFO_KHR; // always available
+    info.clipped = VK_TRUE;
+    info.oldSwapchain = old;
+    const VkResult result = vkCreateSwapchainKHR(device_, &info, nullptr, &swapchain_);
+    destroySwapchain(old);
+    if (!check(result, "vkCreateSwapchainKHR")) {
+        swapchain_ = VK_NULL_HANDLE;
+        return false;
+    }
+    swapchainFormat_ = format.format;
+    swapchainExtent_ = extent;
+    vkGetSwapchainImagesKHR(device_, swapchain_, &count, nullptr);
+    swapchainImages_.resize(count);
+    vkGetSwapchainImagesKHR(device_, swapchain_, &count, swapchainImages_.data());
+    VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+    imagePresentable_.resize(count, VK_NULL_HANDLE);
+    for (VkSemaphore& made : imagePresentable_) {
+        if (!check(vkCreateSemaphore(device_, &semaphore, nullptr, &made), "vkCreateSemaphore"))
+            return false;
+    }
+    return true;
+}
+
+void VulkanBackend::destroySwapchain(VkSwapchainKHR swapchain)
+{
+    if (!swapchain)
+        return;
+    // Presentation may still wait on the old semaphores.
+    vkDeviceWaitIdle(device_);
+    collect();
+    for (VkSemaphore semaphore : imagePresentable_) {
+        if (semaphore)
+            vkDestroySemaphore(device_, semaphore, nullptr);
+    }
+    imagePresentable_.clear();
+    swapchainImages_.clear();
+    vkDestroySwapchainKHR(device_, swapchain, nullptr);
+}
+
+bool VulkanBackend::blitToWindow(CommandBuffer* commands, Texture* source, bool& shown)
+{
+    shown = false;
+    if (!surface_) {
+        fail("the device has no window");
+        return false;
+    }
+    if (swapchainStale_ || !swapchain_) {
+        if (!createSwapchain())
+            return false;
+        if (!swapchain_)
+            return true;
+    }
+    if (!commands->imageAcquired) {
+        VkSemaphoreCreateInfo semaphore{VK_STRUCTURE_TYPE_SEMAPHORE_CREATE_INFO};
+        if (!check(vkCreateSemaphore(device_, &semaphore, nullptr, &commands->imageAcquired),
+                   "vkCreateSemaphore"))
+            return false;
+    }
+    uint32_t index = 0;
+    const VkResult acquired = vkAcquireNextImageKHR(device_, swapchain_, UINT64_MAX, commands->imageAcquired,
+                                                    VK_NULL_HANDLE, &index);
+    if (acquired == VK_ERROR_OUT_OF_DATE_KHR) {
+        swapchainStale_ = true;
+        return true;
+    }
+    if (acquired == VK_SUBOPTIMAL_KHR)
+        swapchainStale_ = true; // still presentable: made again after this frame
+    else if (!check(acquired, "vkAcquireNextImageKHR"))
+        return false;
+
+    VkImageMemoryBarrier toCopy{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    toCopy.srcAccessMask = 0;
+    toCopy.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    toCopy.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED; // whatever was shown before is overwritten
+    toCopy.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    toCopy.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toCopy.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    toCopy.image = swapchainImages_[index];
+    toCopy.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    barrier(commands);
+    vkCmdPipelineBarrier(commands->commands, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         0, 0, nullptr, 0, nullptr, 1, &toCopy);
+    VkImageBlit region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.srcOffsets[1] = {int32_t(source->info.width), int32_t(source->info.height), 1};
+    region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.dstOffsets[1] = {int32_t(swapchainExtent_.width), int32_t(swapchainExtent_.height), 1};
+    vkCmdBlitImage(commands->commands, source->image, VK_IMAGE_LAYOUT_GENERAL, swapchainImages_[index],
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region, VK_FILTER_LINEAR);
+    VkImageMemoryBarrier toPresent = toCopy;
+    toPresent.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    toPresent.dstAccessMask = 0;
+    toPresent.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    toPresent.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    vkCmdPipelineBarrier(commands->commands, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0, nullptr, 1, &toPresent);
+    commands->presentImage = index;
+    shown = true;
+    return true;
+}
+
+void VulkanBackend::releaseWindow()
+{
+    if (!device_)
+        return;
+    VkSwapchainKHR swapchain = swapchain_;
+    swapchain_ = VK_NULL_HANDLE;
+    destroySwapchain(swapchain);
+}
+
 } // namespace
 
-std::unique_ptr<Backend> Backend::create(bool debug)
+std::unique_ptr<Backend> Backend::create(bool debug, SDL_Window* window)
 {
-    auto backend = std::make_unique<VulkanBackend>(debug);
+    auto backend = std::make_unique<VulkanBackend>(debug, window);
     if (!backend->ok())
         return nullptr;
     return backend;

@@ -36,13 +36,12 @@ GpuDevice::GpuDevice(SDL_Window* window, uint32_t width, uint32_t height)
 {
     // Any value, also an empty one, asks for the validation layers.
     const bool debug = std::getenv("VRN_GPU_DEBUG") != nullptr;
-    backend_ = gpu::Backend::create(debug);
+    backend_ = gpu::Backend::create(debug, window);
     if (!backend_)
         throwSdlError("SDL_CreateGPUDevice");
     try {
-        if (window)
-            throw std::runtime_error(
-                "SDL_ClaimWindowForGPUDevice failed: windowed devices are not supported here");
+        if (window && !backend_->claimWindow())
+            throwSdlError("SDL_ClaimWindowForGPUDevice");
         if (!backend_->textureSupportsDepthTarget(depthFormats[0]))
             depthFormat = uint8_t(depthFormats[1]);
         createTargets();
@@ -88,6 +87,8 @@ void GpuDevice::releaseAll()
     dynamicVertices_.reset();
     overlayVertices_.reset();
     backend_->waitIdle();
+    if (window)
+        backend_->releaseWindow();
 }
 
 uint64_t GpuDevice::validationMessages() const
@@ -366,6 +367,17 @@ void GpuDevice::submit()
     if (!backend_->submit(buffer))
         throwSdlError("SDL_SubmitGPUCommandBuffer");
     ++counters_.submits;
+}
+
+bool GpuDevice::blitToWindow()
+{
+    if (!window)
+        return false;
+    endPass();
+    bool shown = false;
+    if (!backend_->blitToWindow(commands(), colourTarget->texture, shown))
+        throwSdlError("SDL_WaitAndAcquireGPUSwapchainTexture");
+    return shown;
 }
 
 void GpuDevice::resize(uint32_t newWidth, uint32_t newHeight)

@@ -123,6 +123,9 @@ public:
     void pushFrameUniforms();
     // The frame owner's start of a frame: main targets current, both clears pending, queues emptied.
     void startFrame();
+    // Copies the main colour target onto the window's next image, shown when the command buffer is
+    // submitted; false when there is no window or it has no image to give this frame.
+    bool blitToWindow();
     // Submits the open command buffer (the end of a frame).
     void submit();
     void resize(uint32_t newWidth, uint32_t newHeight);

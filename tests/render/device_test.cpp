@@ -23,18 +23,6 @@ TEST_F(GpuTest, AHeadlessDeviceClearsItsTargetsAndReadsThemBackTopDownWithOpaque
     EXPECT_FALSE(device->passOpen());
 }
 
-TEST(GpuDeviceStart, AWindowedDeviceIsRefusedWithTheClaimsMessage)
-{
-    useCpuDriver();
-    try {
-        GpuDevice device(reinterpret_cast<SDL_Window*>(16), 8, 8);
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()).rfind("SDL_ClaimWindowForGPUDevice failed: ", 0), 0u)
-            << error.what();
-    }
-}
-
 TEST_F(GpuTest, TheCommandBufferSplitsWhenTheBudgetWouldReach2048AndTheNextPassLoads)
 {
     start(8, 8);
