@@ -1,8 +1,11 @@
 #include "gpu_test.hpp"
 #include "render/gpu_backend.hpp"
+#include "render/png_writer.hpp"
 #include "render/shader_sources.hpp"
+#include "temp_folder.hpp"
 
 #include <gmock/gmock.h>
+#include <png.h>
 
 namespace vrn::render::test {
 namespace {
@@ -21,6 +24,18 @@ TEST_F(GpuTest, AHeadlessDeviceClearsItsTargetsAndReadsThemBackTopDownWithOpaque
     EXPECT_THAT(pixel(pixels, width, 0, 0), NearBgra(bgra(0, 128, 255, 255)));
     EXPECT_THAT(pixel(pixels, width, 63, 31), NearBgra(bgra(0, 128, 255, 255)));
     EXPECT_FALSE(device->passOpen());
+
+    // The frame as a screenshot: a PNG of the device's size whose first pixel is the clear colour.
+    vrn::test::TempFolder folder;
+    writePng(folder.path() / "frame.png", pixels, uint32_t(width), uint32_t(height));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder.path() / "frame.png").c_str()));
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<uint8_t> decoded(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 64u);
+    EXPECT_EQ(decoded, pixels);
 }
 
 TEST_F(GpuTest, TheCommandBufferSplitsWhenTheBudgetWouldReach2048AndTheNextPassLoads)
