@@ -130,5 +130,18 @@ TEST_F(ShaderTest, MeshesLaidOnTheGroundRiseByTheTerrainHeightOnlyWhenHeightsAre
     device->groundHeights = nullptr;
 }
 
+TEST_F(ShaderTest, TheGlobeViewBendsTheMapRoundASphereUnderTheCentre)
+{
+    Scene scene;
+    scene.meshes = {square(3.14159265f, 0, 0.3f)};
+    auto model = device->buildModel(scene, resolver, "art/m.nif");
+    // Flat: the square lies π units to the right of the centre.
+    EXPECT_THAT(drawAndProbe(*model, {}, 29, 16), NearBgra(bgra(255, 255, 255, 255)));
+    // On a sphere of radius 2 that is a quarter of the way round: at (2, -2) in the view.
+    device->globe = {0, 0, 2, 0};
+    EXPECT_THAT(drawAndProbe(*model, {}, 24, 24), NearBgra(bgra(255, 255, 255, 255)));
+    EXPECT_THAT(drawAndProbe(*model, {}, 29, 16), NearBgra(background));
+}
+
 } // namespace
 } // namespace vrn::render::test
