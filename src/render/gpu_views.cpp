@@ -1,0 +1,167 @@
+#include "render/gpu_backend.hpp"
+#include "render/gpu_device.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vrn::render {
+
+void GpuDevice::beginView(OffscreenView& view, uint32_t viewWidth, uint32_t viewHeight,
+                          const Matrix& viewProj, const Vec3& eye, const Vec3& lightDirection,
+                          const Vec3& lightColour, const Vec3& ambient, const Vec3& clear, float alpha)
+{
+    endPass();
+    viewWidth = std::max(viewWidth, 1u);
+    viewHeight = std::max(viewHeight, 1u);
+    if (!view.colour || view.width != viewWidth || view.height != viewHeight) {
+        view.colour.reset();
+        view.depth.reset();
+        gpu::TextureInfo info;
+        info.format = gpu::TextureFormat::B8G8R8A8Unorm;
+        info.usage = gpu::TextureUsageSampler | gpu::TextureUsageColourTarget;
+        info.width = viewWidth;
+        info.height = viewHeight;
+        gpu::Texture* colour = backend_->createTexture(info);
+        if (!colour)
+            throwSdlError("SDL_CreateGPUTexture(view)");
+        auto colourImage =
+            std::make_shared<GpuImage>(backend_.get(), colour, viewWidth, viewHeight, 1, 1, ImageBgra8);
+        info.format = gpu::TextureFormat(depthFormat);
+        info.usage = gpu::TextureUsageDepthStencilTarget;
+        gpu::Texture* depth = backend_->createTexture(info);
+        if (!depth)
+            throwSdlError("SDL_CreateGPUTexture(view depth)");
+        view.depth =
+            std::make_shared<GpuImage>(backend_.get(), depth, viewWidth, viewHeight, 1, 1, depthFormat);
+        view.colour = std::move(colourImage);
+        view.width = viewWidth;
+        view.height = viewHeight;
+    }
+    inView = true;
+    viewEye = eye;
+    queuedDraws_.clear();
+    transformCopies_.clear();
+    materialCopies_.clear();
+    batches_.clear();
+    viewTransparent = alpha < 1;
+    targetColour = view.colour.get();
+    targetDepth = view.depth.get();
+    targetWidth = viewWidth;
+    targetHeight = viewHeight;
+    clearColourPending = true;
+    clearDepthPending = true;
+    clearColour = {alpha * clear[0], alpha * clear[1], alpha * clear[2], alpha};
+    frame = FrameUniforms{};
+    frame.viewProj = transpose(viewProj);
+    frame.lightDir = normalize(lightDirection);
+    frame.lightColor = lightColour;
+    frame.ambientLight = ambient;
+    frame.eyePos = eye;
+}
+
+void GpuDevice::endView()
+{
+    flush();
+    beginPass();
+    endPass();
+    targetColour = nullptr;
+    targetDepth = nullptr;
+    targetWidth = width;
+    targetHeight = height;
+    inView = false;
+    updateFrame();
+}
+
+void GpuDevice::drawQuads(std::span<const OverlayVertex> vertices, std::span<const OverlayBatch> batches)
+{
+    if (vertices.empty() || batches.empty())
+        return;
+    const uint64_t length = uint64_t(vertices.size()) * sizeof(OverlayVertex);
+    if (length > UINT32_MAX / 2)
+        return;
+    if (!overlayVertices_ || overlayVertices_->size < length)
+        overlayVertices_ =
+            createBuffer(gpu::BufferUsageVertex, nullptr, std::max<uint32_t>(uint32_t(2 * length), 262144));
+    uploadBuffer(*overlayVertices_, vertices.data(), uint32_t(length));
+
+    RenderPass* pass = &beginPass();
+    PipelineKey key;
+    key.kind = 1;
+    key.blend = 1;
+    key.srcFactor = uint32_t(gpu::BlendFactor::One);
+    key.dstFactor = uint32_t(gpu::BlendFactor::OneMinusSrcAlpha);
+    key.cull = 2;
+    gpu::Pipeline* overlay = pipeline(key);
+    pass->bindPipeline(overlay);
+    pass->bindVertexBuffer(*overlayVertices_);
+    int lastCoverage = -1; // none pushed yet
+    for (const OverlayBatch& batch : batches) {
+        if (reserveCommands(1)) {
+            pass = &beginPass();
+            pass->bindPipeline(overlay);
+            pass->bindVertexBuffer(*overlayVertices_);
+            lastCoverage = -1;
+        }
+        GpuImage* texture = batch.texture ? batch.texture : whiteTexture_.get();
+        if (texture->coverage != lastCoverage) {
+            const OverlayUniforms uniforms{
+                {1.0f / float(width), 1.0f / float(height)}, texture->coverage ? 1.0f : 0.0f, 0};
+            pass->pushVertexUniforms(1, &uniforms, sizeof uniforms);
+            pass->pushFragmentUniforms(1, &uniforms, sizeof uniforms);
+            lastCoverage = texture->coverage;
+        }
+        const int64_t x0 = std::max<int64_t>(batch.x0, 0), x1 = std::min<int64_t>(batch.x1, width);
+        const int64_t y0 = std::max<int64_t>(batch.y0, 0), y1 = std::min<int64_t>(batch.y1, height);
+        // Vertices outside the uploaded list would be read from whatever the buffer held before.
+        const bool inside = uint64_t(batch.first) + batch.count <= vertices.size();
+        if (x0 < x1 && y0 < y1 && inside) {
+            pass->setScissor(int32_t(x0), int32_t(y0), uint32_t(x1 - x0), uint32_t(y1 - y0));
+            pass->bindFragmentSampler(0, *texture, linearSampler_);
+            pass->draw(batch.count, batch.first);
+            if (tracing)
+                trace.push_back({TraceEntry::Kind::Overlay, nullptr, texture->coverage, batch.count, key, 0});
+        }
+    }
+    pass->setScissor(0, 0, width, height);
+}
+
+std::vector<uint8_t> GpuDevice::readPixels(int32_t& outWidth, int32_t& outHeight)
+{
+    if (clearColourPending || clearDepthPending)
+        beginPass();
+    endPass();
+    outWidth = int32_t(width);
+    outHeight = int32_t(height);
+    const uint64_t length = uint64_t(width) * height * 4;
+    gpu::TransferBuffer* transfer =
+        length <= UINT32_MAX ? backend_->createTransferBuffer(uint32_t(length), true) : nullptr;
+    if (!transfer)
+        throwSdlError("SDL_CreateGPUTransferBuffer(readback)");
+    gpu::CommandBuffer* buffer = commands();
+    commandBuffer_ = nullptr;
+    backend_->beginCopyPass(buffer);
+    ++counters_.copyPasses;
+    backend_->downloadFromTexture(buffer, colourTarget->texture, width, height, transfer);
+    backend_->endCopyPass(buffer);
+    gpu::Fence* fence = backend_->submitAndAcquireFence(buffer);
+    if (!fence) {
+        backend_->releaseTransferBuffer(transfer);
+        throwSdlError("SDL_SubmitGPUCommandBufferAndAcquireFence");
+    }
+    ++counters_.submits;
+    const bool waited = backend_->waitForFence(fence);
+    backend_->releaseFence(fence);
+    if (!waited) {
+        backend_->releaseTransferBuffer(transfer);
+        throwSdlError("SDL_WaitForGPUFences");
+    }
+    std::vector<uint8_t> pixels(length);
+    std::memcpy(pixels.data(), backend_->map(transfer), length);
+    backend_->unmap(transfer);
+    backend_->releaseTransferBuffer(transfer);
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    return pixels;
+}
+
+} // namespace vrn::render

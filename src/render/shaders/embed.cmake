@@ -1,0 +1,11 @@
+# Writes OUTPUT, a C++ source holding each of SOURCES (a ;-list of .hlsl files) as a string named after it.
+string(REPLACE "|" ";" SOURCES "${SOURCES}")
+set(text "// Made by the build from src/render/shaders; edit the .hlsl files.\n#include \"render/shader_sources.hpp\"\n\nnamespace vrn::render::shaders {\n\n")
+foreach(source IN LISTS SOURCES)
+    get_filename_component(name "${source}" NAME_WE)
+    file(READ "${source}" body)
+    string(APPEND text "const std::string_view ${name} = R\"vrnhlsl(${body})vrnhlsl\";\n\n")
+endforeach()
+string(APPEND text "} // namespace vrn::render::shaders\n")
+file(WRITE "${OUTPUT}.new" "${text}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)

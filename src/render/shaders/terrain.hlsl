@@ -1,0 +1,253 @@
+// The map's ground: terrain tiles blended by layer order, hills and peaks over them, detail, decals, light,
+// water, borders, the plot grid and the fog of war. Its pipeline and uniforms belong to the map view.
+cbuffer Terrain : register(b1, UNIFORMS)
+{
+    int2 mapSize;
+    int wrapX;
+    int wrapY;
+    float plotSize;
+    uint terrainCount;
+    uint showGrid;
+    uint showBorders;
+    float3 worldOffset;
+    float waterZ;
+    uint showFog;
+    uint3 terrainPad;
+    float4 playerColors[256];
+};
+
+Texture2D<uint4> plots : register(t0, space2);
+Texture2DArray atlas : register(t1, space2);
+Texture2DArray decals : register(t2, space2);
+Texture2DArray details : register(t3, space2);
+ByteAddressBuffer table : register(t4, space2);
+SamplerState atlasSampler : register(s1, space2);
+SamplerState decalSampler : register(s2, space2);
+SamplerState detailSampler : register(s3, space2);
+
+static const int noLayer = -1000000;
+
+struct VSInput
+{
+    float3 pos : TEXCOORD0;
+    float3 nrm : TEXCOORD1;
+};
+
+struct VSOutput
+{
+    float4 clip : SV_Position;
+    float3 world : TEXCOORD0;
+    float3 nrm : TEXCOORD1;
+};
+
+VSOutput VSTerrain(VSInput input)
+{
+    VSOutput output;
+    output.clip = mul(float4(globeBend(input.pos + worldOffset), 1), viewProj);
+    output.world = input.pos;
+    output.nrm = input.nrm;
+    return output;
+}
+
+int2 wrapPlot(int2 q)
+{
+    q.x = wrapX != 0 ? ((q.x % mapSize.x) + mapSize.x) % mapSize.x : clamp(q.x, 0, mapSize.x - 1);
+    q.y = wrapY != 0 ? ((q.y % mapSize.y) + mapSize.y) % mapSize.y : clamp(q.y, 0, mapSize.y - 1);
+    return q;
+}
+
+uint4 plotAt(int2 q)
+{
+    return plots.Load(int3(wrapPlot(q), 0));
+}
+
+uint hashCell(int2 c, uint salt)
+{
+    uint h = ((uint)c.x * 0x9E3779B1u) ^ (((uint)c.y + salt * 0x632BE5ABu) * 0x85EBCA77u);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return h;
+}
+
+uint word(uint index)
+{
+    return table.Load(index * 4);
+}
+
+// One tile of a terrain for the corners in `mask`, turned by its quarter turns; transparent when the terrain
+// has no tile for the mask.
+float4 tile(uint terrain, uint mask, int2 cell, float2 uv, float2 dx, float2 dy)
+{
+    uint head = word(terrainCount + terrain * 16 + mask);
+    uint count = head & 255;
+    if (count == 0)
+        return float4(0, 0, 0, 0);
+    uint e = word((head >> 8) + hashCell(wrapPlot(cell), terrain) % count);
+    uint turns = (e >> 8) & 3;
+    if (turns == 1) {
+        uv = float2(uv.y, 1 - uv.x);
+        dx = float2(dx.y, -dx.x);
+        dy = float2(dy.y, -dy.x);
+    } else if (turns == 2) {
+        uv = 1 - uv;
+        dx = -dx;
+        dy = -dy;
+    } else if (turns == 3) {
+        uv = float2(1 - uv.y, uv.x);
+        dx = float2(-dx.y, dx.x);
+        dy = float2(-dy.y, dy.x);
+    }
+    return atlas.SampleGrad(atlasSampler, float3(uv, terrain * 32 + (e & 255)), dx, dy);
+}
+
+float4 PSTerrain(VSOutput input) : SV_Target
+{
+    float2 p = input.world.xy / plotSize;
+    float2 c = p - 0.5;
+    float2 cellCorner = floor(c);
+    int2 cell = int2(cellCorner);
+    float2 f = c - cellCorner;
+    float2 uv = float2(f.x, 1 - f.y); // tiles have north up
+    float2 dx = ddx(c);
+    float2 dy = ddy(c);
+    dx.y = -dx.y;
+    dy.y = -dy.y;
+    float2 detailDx = ddx(3 * p), detailDy = ddy(3 * p);
+    float2 decalDx = ddx(2 * p), decalDy = ddy(2 * p);
+    float2 raggedDx = ddx(0.37 * p), raggedDy = ddy(0.37 * p);
+    float2 gridWidth = max(fwidth(p), 1e-5);
+
+    // Corners: top left, top right, bottom right, bottom left; mask bit k stands for corner k.
+    const int2 corners[4] = {int2(0, 1), int2(1, 1), int2(1, 0), int2(0, 0)};
+    uint terrain[4];
+    uint overlay[4];
+    float2 known[4];
+    uint decal[4];
+    int layer[4];
+    int overlayLayer[4];
+    [unroll] for (int k = 0; k < 4; ++k) {
+        uint4 plot = plotAt(cell + corners[k]);
+        terrain[k] = plot.r;
+        overlay[k] = plot.g;
+        known[k] = float2((plot.a & 4) != 0 ? 1 : 0, (plot.a & 8) != 0 ? 1 : 0);
+        decal[k] = plot.a >> 8;
+        layer[k] = (int)word(plot.r);
+        overlayLayer[k] = plot.g == 0xFFFF ? noLayer : (int)word(plot.g);
+    }
+
+    float3 colour = 0;
+    float3 detail = 0;
+    int previous = noLayer;
+    [loop] for (int step = 0; step < 4; ++step) {
+        int best = 0x7FFFFFFF;
+        uint t = 0;
+        [unroll] for (int k = 0; k < 4; ++k) {
+            if (layer[k] > previous && layer[k] < best) {
+                best = layer[k];
+                t = terrain[k];
+            }
+        }
+        if (best == 0x7FFFFFFF)
+            break;
+        uint mask = 0;
+        [unroll] for (int k = 0; k < 4; ++k) {
+            if (layer[k] >= best)
+                mask |= 1u << k;
+        }
+        float4 s = tile(t, step == 0 ? 15 : mask, cell, uv, dx, dy);
+        float3 ds = details.SampleGrad(detailSampler, float3(3 * p, t), detailDx, detailDy).rgb;
+        if (step == 0) {
+            colour = s.rgb;
+            detail = ds;
+        } else {
+            colour = lerp(colour, s.rgb, s.a);
+            detail = lerp(detail, ds, s.a);
+        }
+        previous = best;
+    }
+
+    // Hills and peaks.
+    previous = noLayer;
+    [loop] for (int hill = 0; hill < 2; ++hill) {
+        int best = 0x7FFFFFFF;
+        uint t = 0;
+        [unroll] for (int k = 0; k < 4; ++k) {
+            if (overlayLayer[k] > previous && overlayLayer[k] < best) {
+                best = overlayLayer[k];
+                t = overlay[k];
+            }
+        }
+        if (best == 0x7FFFFFFF)
+            break;
+        uint mask = 0;
+        [unroll] for (int k = 0; k < 4; ++k) {
+            if (overlayLayer[k] >= best)
+                mask |= 1u << k;
+        }
+        float4 s = tile(t, mask, cell, uv, dx, dy);
+        float3 ds = details.SampleGrad(detailSampler, float3(3 * p, t), detailDx, detailDy).rgb;
+        colour = lerp(colour, s.rgb, s.a);
+        detail = lerp(detail, ds, s.a);
+        previous = best;
+    }
+
+    // Detail textures are grey around one half and fade to grey in their small mips.
+    colour *= 2 * detail;
+
+    float2 w = smoothstep(0, 1, f);
+    uint d = max(max(decal[0], decal[1]), max(decal[2], decal[3]));
+    if (d > 0) {
+        float has[4];
+        [unroll] for (int k = 0; k < 4; ++k)
+            has[k] = decal[k] == d ? 1 : 0;
+        float amount = lerp(lerp(has[3], has[2], w.x), lerp(has[0], has[1], w.x), w.y);
+        float4 tex = decals.SampleGrad(decalSampler, float3(2 * p, d - 1), decalDx, decalDy);
+        float ragged = decals.SampleGrad(decalSampler, float3(0.37 * p, d - 1), raggedDx, raggedDy).a;
+        colour = lerp(colour, tex.rgb, 0.9 * smoothstep(0.35, 0.75, amount * (0.55 + 0.6 * ragged)));
+    }
+
+    colour *= 1.25 * ambientLight + 0.7 * lightColor * saturate(dot(normalize(input.nrm), -lightDir));
+
+    float depth = saturate((waterZ - input.world.z) / (0.04 * plotSize));
+    if (depth > 0) {
+        float3 v = normalize(eyePos - (input.world + worldOffset));
+        float glint = pow(saturate(dot(reflect(lightDir, float3(0, 0, 1)), v)), 160);
+        colour = lerp(colour, float3(0.08, 0.20, 0.28), 0.35 * depth) + 0.18 * glint * depth;
+    }
+
+    float2 plotCorner = floor(p);
+    int2 plotCell = int2(plotCorner);
+    float2 g = p - plotCorner;
+    if (showBorders != 0) {
+        uint owner = plotAt(plotCell).b;
+        if (owner != 0) {
+            float3 oc = playerColors[min(owner - 1, 255u)].rgb;
+            float edge = 0;
+            if (plotAt(plotCell + int2(-1, 0)).b != owner)
+                edge = max(edge, 1 - g.x / 0.09);
+            if (plotAt(plotCell + int2(1, 0)).b != owner)
+                edge = max(edge, 1 - (1 - g.x) / 0.09);
+            if (plotAt(plotCell + int2(0, -1)).b != owner)
+                edge = max(edge, 1 - g.y / 0.09);
+            if (plotAt(plotCell + int2(0, 1)).b != owner)
+                edge = max(edge, 1 - (1 - g.y) / 0.09);
+            edge = saturate(edge);
+            float stroke = smoothstep(0.72, 0.86, edge);
+            colour = lerp(colour, oc, max(0.95 * stroke, 0.45 * edge * edge));
+        }
+    }
+
+    if (showGrid != 0) {
+        float2 e = min(g, 1 - g) / gridWidth;
+        colour *= 1 - 0.35 * (1 - saturate(min(e.x, e.y) - 0.5));
+    }
+
+    if (showFog != 0) {
+        float2 k = lerp(lerp(known[3], known[2], w.x), lerp(known[0], known[1], w.x), w.y);
+        colour *= k.x * lerp(0.55, 1, k.y);
+    }
+    return float4(colour, 1);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// Every GPU test runs on the CPU driver with the validation layers on; any validation message fails it.
+#include "render/gpu_backend.hpp"
+#include "render/gpu_device.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace vrn::render::test {
+
+inline void useCpuDriver()
+{
+    // The loader reads these when the first instance is made; several test processes run side by side.
+    setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 1);
+    setenv("LP_NUM_THREADS", "2", 1);
+    setenv("VRN_GPU_DEBUG", "1", 1);
+}
+
+inline std::unique_ptr<GpuDevice> makeDevice(uint32_t width, uint32_t height)
+{
+    useCpuDriver();
+    return std::make_unique<GpuDevice>(nullptr, width, height);
+}
+
+class GpuTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (device) {
+            EXPECT_EQ(device->validationMessages(), 0u)
+                << "the validation layers reported problems (see stderr)";
+        }
+    }
+
+    void start(uint32_t width, uint32_t height) { device = makeDevice(width, height); }
+
+    // Pixel (x, y) of the read-back picture as blue, green, red, alpha.
+    static std::array<int, 4> pixel(const std::vector<uint8_t>& pixels, int32_t width, int x, int y)
+    {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+        return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+    }
+
+    std::unique_ptr<GpuDevice> device;
+
+private:
+    uint64_t messagesBefore_ = gpu::validationMessagesOfProcess();
+};
+
+// Within 2/255 on every channel: the driver may round a conversion either way.
+MATCHER_P(NearBgra, expected, "")
+{
+    for (size_t i = 0; i < 4; ++i) {
+        if (std::abs(arg[i] - expected[i]) > 2)
+            return false;
+    }
+    return true;
+}
+
+inline std::array<int, 4> bgra(int b, int g, int r, int a)
+{
+    return {b, g, r, a};
+}
+
+} // namespace vrn::render::test
