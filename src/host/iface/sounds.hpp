@@ -3,8 +3,8 @@
 // queued under a lock for the main thread's per-frame sound step. This is the service's request side; the
 // audio subsystem's mixer takes the queue.
 #include "assets/asset_resolver.hpp"
-#include "host/iface/audio_tables.hpp"
-#include "host/iface/sound_requests.hpp"
+#include "audio/audio_tables.hpp"
+#include "audio/sound_requests.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -8,7 +8,7 @@
 // job may run has its own guard: the engine's and the entities' locks, the user interface's state, and
 // the graphic-option bytes, which are single atomic bytes.
 #include "assets/asset_resolver.hpp"
-#include "host/iface/audio_tables.hpp"
+#include "audio/audio_tables.hpp"
 #include "host/iface/diplomacy_session.hpp"
 #include "host/iface/engine.hpp"
 #include "host/iface/engine_memory.hpp"
