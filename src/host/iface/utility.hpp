@@ -17,7 +17,7 @@
 #include "host/iface/log_files.hpp"
 #include "host/iface/path_finder.hpp"
 #include "host/iface/python_host_link.hpp"
-#include "host/iface/sounds.hpp"
+#include "audio/sounds.hpp"
 #include "host/iface/stub_only_ifaces.hpp"
 #include "host/iface/text_store.hpp"
 #include "host/iface/xml_interface.hpp"
