@@ -46,7 +46,9 @@ TEST_F(Tables, ScriptsKeepFilePositionsDefaultsAndFirstNames)
     const vrn::AssetResolver resolver(folder.path());
     const AudioTables tables(resolver);
 
+    testing::internal::CaptureStderr(); // the files this test does not write are reported missing
     EXPECT_EQ(tables.findScript(0, "AS2D_ONE"), 0);
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(tables.findScript(0, "AS2D_TWO"), 2);
     EXPECT_EQ(tables.findScript(0, ""), -1);
     EXPECT_EQ(tables.scriptIndex("BOTH", -1), 4);
