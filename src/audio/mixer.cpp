@@ -60,10 +60,11 @@ void panGains(Mixer::Voice& voice, float volume, float pan)
     }
 }
 
-void mixVoice(Mixer::Voice& voice, float* out, size_t frames)
+// The channel count is a template argument so the inner loop unrolls: this runs for every voice and
+// output frame on the audio thread.
+template <size_t channels> void mixVoice(Mixer::Voice& voice, float* out, size_t frames)
 {
     const int16_t* samples = voice.pcm->samples.data();
-    const size_t channels = voice.pcm->channels;
     const size_t count = voice.pcm->samples.size() / channels;
     const double end = static_cast<double>(count);
     for (size_t j = 0; j < frames; ++j) {
@@ -94,8 +95,12 @@ void mixVoices(Mixer::Impl& impl, float* out, size_t frames)
 {
     std::lock_guard lock(impl.mutex);
     for (auto& [handle, voice] : impl.voices) {
-        if (!voice.finished)
-            mixVoice(voice, out, frames);
+        if (voice.finished)
+            continue;
+        if (voice.pcm->channels == 1)
+            mixVoice<1>(voice, out, frames);
+        else
+            mixVoice<2>(voice, out, frames);
     }
 }
 
