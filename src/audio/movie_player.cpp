@@ -174,11 +174,7 @@ void MoviePlayer::Impl::decodeAudio(std::stop_token stop)
         pcm.sampleRate = stream.codec->sample_rate;
         pcm.channels = static_cast<uint16_t>(std::clamp(stream.codec->ch_layout.nb_channels, 1, 2));
         readFrames(stream, stop, [&](const AVFrame& frame) {
-            const int frameChannels = std::max(frame.ch_layout.nb_channels, 1);
-            for (int i = 0; i < frame.nb_samples; ++i) {
-                for (int j = 0; j < pcm.channels; ++j)
-                    pcm.samples.push_back(sampleAt(frame, std::min(j, frameChannels - 1), i));
-            }
+            appendSamples(frame, pcm);
             return !stop.stop_requested();
         });
         if (!pcm.samples.empty() && pcm.sampleRate > 0)
@@ -333,6 +329,15 @@ void MoviePlayer::readCurrent(const std::function<void(const Frame&)>& reader) c
         return;
     std::lock_guard lock(impl_->mutex);
     reader(impl_->current);
+}
+
+void MoviePlayer::appendSamples(const AVFrame& frame, audio::Pcm& track)
+{
+    const int frameChannels = std::max(frame.ch_layout.nb_channels, 1);
+    for (int i = 0; i < frame.nb_samples; ++i) {
+        for (int j = 0; j < track.channels; ++j)
+            track.samples.push_back(sampleAt(frame, std::min(j, frameChannels - 1), i));
+    }
 }
 
 void MoviePlayer::yuvToBgra(const YuvPlanes& planes, Frame& frame)

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+struct AVFrame;
+
 namespace vrn::audio {
 struct FfmpegApi;
 }
@@ -79,6 +81,10 @@ public:
     bool takeDueFrames(double elapsed);
     // Reads the current picture under the player's lock.
     void readCurrent(const std::function<void(const Frame&)>& reader) const;
+
+    // Appends a decoded sound frame to the track: each of the track's channels from the frame's channel
+    // of the same number (or its last), float and 16-bit samples as 16-bit, any other format as silence.
+    static void appendSamples(const AVFrame& frame, audio::Pcm& track);
 
     // Integer BT.601 studio range; alpha premultiplies the colour.
     static void yuvToBgra(const YuvPlanes& planes, Frame& frame);

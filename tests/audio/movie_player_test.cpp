@@ -154,3 +154,35 @@ TEST(MoviePlayer, ColoursConvertAsStudioRangeBt601WithPremultipliedAlpha)
         }
     }
 }
+
+TEST(MoviePlayer, SoundFramesBecomeSixteenBitFromTheFirstChannels)
+{
+    // Six planar float channels, two samples each: the track keeps channels 0 and 1.
+    float planes[6][2] = {{1.5f, -2.0f}, {0.5f, -0.25f}, {9, 9}, {9, 9}, {9, 9}, {9, 9}};
+    uint8_t* data[6];
+    for (int c = 0; c < 6; ++c)
+        data[c] = reinterpret_cast<uint8_t*>(planes[c]);
+    AVFrame frame{};
+    frame.format = AV_SAMPLE_FMT_FLTP;
+    frame.ch_layout.nb_channels = 6;
+    frame.nb_samples = 2;
+    frame.extended_data = data;
+    vrn::audio::Pcm stereo{{}, 48000, 2};
+    MoviePlayer::appendSamples(frame, stereo);
+    EXPECT_EQ(stereo.samples, (std::vector<int16_t>{32767, 16383, -32767, -8191}));
+
+    // Interleaved 16-bit mono into a stereo track repeats the one channel; other formats are silence.
+    int16_t interleaved[3] = {100, -200, 300};
+    uint8_t* one[1] = {reinterpret_cast<uint8_t*>(interleaved)};
+    frame.format = AV_SAMPLE_FMT_S16;
+    frame.ch_layout.nb_channels = 1;
+    frame.nb_samples = 3;
+    frame.extended_data = one;
+    stereo.samples.clear();
+    MoviePlayer::appendSamples(frame, stereo);
+    EXPECT_EQ(stereo.samples, (std::vector<int16_t>{100, 100, -200, -200, 300, 300}));
+    frame.format = AV_SAMPLE_FMT_DBL;
+    vrn::audio::Pcm mono{{}, 48000, 1};
+    MoviePlayer::appendSamples(frame, mono);
+    EXPECT_EQ(mono.samples, (std::vector<int16_t>{0, 0, 0}));
+}
