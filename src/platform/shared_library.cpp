@@ -33,6 +33,24 @@ void* openLibrary(const std::filesystem::path& path, std::string& error)
     return library;
 }
 
+void* openSystemLibrary(const std::string& name, std::string& error)
+{
+    // A name with a slash would be taken as a path, and an empty one as the executable.
+    if (name.empty() || name.find('/') != std::string::npos) {
+        error = std::strerror(ENOENT);
+        return nullptr;
+    }
+    dlerror();
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library != nullptr) {
+        error.clear();
+    } else {
+        const char* reason = dlerror();
+        error = reason != nullptr ? reason : "unknown error";
+    }
+    return library;
+}
+
 void* librarySymbol(void* library, const char* name)
 {
     if (library == nullptr)

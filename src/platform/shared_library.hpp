@@ -13,6 +13,11 @@ namespace vrn::platform {
 // (empty on success).
 void* openLibrary(const std::filesystem::path& path, std::string& error);
 
+// Loads a system library by its file name (a soname such as "libz.so.1"), searched for where the system's
+// loader searches, with every symbol bound at once and kept private to it. Null on failure, with `error`
+// the loader's reason.
+void* openSystemLibrary(const std::string& name, std::string& error);
+
 // The address of a symbol the library itself exports, or null: a name that only one of its dependencies
 // defines is not found.
 void* librarySymbol(void* library, const char* name);

@@ -6,7 +6,7 @@
 
 #include "gamecore/sdk/CLinkList.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "host/iface/sound_requests.hpp"
+#include "audio/sound_requests.hpp"
 #include "host/iface/stub_ifaces.hpp"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "gamecore/sdk/GkTypes.h"
-#include "host/iface/sound_requests.hpp"
+#include "audio/sound_requests.hpp"
 
 #include <optional>
 

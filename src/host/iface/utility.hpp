@@ -8,7 +8,7 @@
 // job may run has its own guard: the engine's and the entities' locks, the user interface's state, and
 // the graphic-option bytes, which are single atomic bytes.
 #include "assets/asset_resolver.hpp"
-#include "host/iface/audio_tables.hpp"
+#include "audio/audio_tables.hpp"
 #include "host/iface/diplomacy_session.hpp"
 #include "host/iface/engine.hpp"
 #include "host/iface/engine_memory.hpp"
@@ -18,7 +18,7 @@
 #include "host/iface/log_files.hpp"
 #include "host/iface/path_finder.hpp"
 #include "host/iface/python_host_link.hpp"
-#include "host/iface/sounds.hpp"
+#include "audio/sounds.hpp"
 #include "host/iface/stub_only_ifaces.hpp"
 #include "host/iface/text_store.hpp"
 #include "host/iface/xml_interface.hpp"

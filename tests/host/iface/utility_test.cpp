@@ -507,6 +507,7 @@ TEST_F(Root, Sounds)
     EXPECT_EQ(slots.getAudioTagIndex(nullptr, 3), -1);
     EXPECT_EQ(slots.getAudioTagIndex("AS2D_NONE", -1), -1);
 
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     utility.sounds.open(false);
     core.makeMap(4, 2); // plot size 10: the world spans -20..20 by -10..10
     core.plot(3, 0)->visible = false;
@@ -526,7 +527,7 @@ TEST_F(Root, Sounds)
     std::vector<std::string> requests;
     for (const auto& r : utility.sounds.takeRequests())
         requests.push_back(
-            fmt::format("{} {}{}", r.threeD ? "3d" : "2d", r.script,
+            fmt::format("{} {}{}", r.kind == 1 ? "3d" : "2d", r.index,
                         r.position ? fmt::format(" {},{}", r.position->x, r.position->y) : ""));
     EXPECT_EQ(requests, (std::vector<std::string>{"2d 4", "3d 5", "3d 6 0.5,1.5", "3d 8 3.5,0.5", "3d 9"}));
 
