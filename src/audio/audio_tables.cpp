@@ -20,7 +20,7 @@ constexpr const char* typeInfoFiles[3] = {"xml/terrain/tarqterraininfos.xml",
 constexpr const char* eraFile = "xml/gameinfo/tarqerainfos.xml";
 
 // The game keeps these names as single bytes: the low byte of every UTF-16 unit.
-std::string lowBytes(const std::wstring& text)
+std::string lowBytes(std::u16string_view text)
 {
     std::string out(text.size(), '\0');
     for (size_t i = 0; i < text.size(); ++i)
@@ -36,7 +36,7 @@ std::string childText(const XmlNode& node, std::string_view name)
 
 // Base 10 as wcstol reads it with a 32-bit long: leading blanks, a sign, digits up to the first other
 // character, saturating; no digits read as 0.
-int32_t parseInt(const std::wstring& text)
+int32_t parseInt(std::u16string_view text)
 {
     size_t i = 0;
     while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
@@ -96,9 +96,9 @@ AudioTables::Script readScript(const XmlNode& entry)
 
 const XmlNode* rootElement(const XmlNode& document)
 {
-    for (const auto& child : document.children) {
+    for (const XmlNode* child : document.children) {
         if (child->kind == XmlNode::elementKind)
-            return child.get();
+            return child;
     }
     return nullptr;
 }
@@ -243,7 +243,7 @@ void AudioTables::readEras(const XmlNode& document)
         record.soundtrackSpace = childInt(*era, "iSoundtrackSpace", 0);
         record.firstSoundtrackFirst = childInt(*era, "bFirstSoundtrackFirst", 0) != 0;
         if (const XmlNode* tracks = era->child("EraInfoSoundtracks")) {
-            for (const auto& track : tracks->children) {
+            for (const XmlNode* track : tracks->children) {
                 if (track->kind == XmlNode::elementKind)
                     record.tracks.push_back(lowBytes(track->text));
             }
