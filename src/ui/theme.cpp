@@ -19,6 +19,7 @@ namespace {
 
 // Look-ups follow aliases and references at most this many steps.
 constexpr int maxLookupDepth = 24;
+constexpr int maxAliasVisits = 1024;
 
 // The theme's bytes are classified without the C library's locale.
 bool isSpace(unsigned char c)
@@ -453,13 +454,22 @@ const Theme::Style* Theme::findStyle(const std::string& name) const
 
 const Theme::Value* Theme::lookupInStyle(const Style* style, const std::string& name, int depth) const
 {
-    if (!style || depth > maxLookupDepth)
+    int visits = maxAliasVisits;
+    return lookupInStyle(style, name, depth, visits);
+}
+
+// Styles with several aliases that lead back to themselves would branch at every step; a look-up visits
+// at most maxAliasVisits styles, far more than any theme's alias chains need.
+const Theme::Value* Theme::lookupInStyle(const Style* style, const std::string& name, int depth,
+                                         int& visits) const
+{
+    if (!style || depth > maxLookupDepth || visits-- <= 0)
         return nullptr;
     if (auto it = style->properties.find(name); it != style->properties.end())
         return &it->second;
     for (const auto& [from, to] : style->aliases) {
         if (name.starts_with(from) && (name.size() == from.size() || name[from.size()] == '_'))
-            if (const Value* found = lookupInStyle(findStyle(to), name, depth + 1))
+            if (const Value* found = lookupInStyle(findStyle(to), name, depth + 1, visits))
                 return found;
     }
     return nullptr;

@@ -166,6 +166,7 @@ public:
     bool loaded() const { return loaded_; }
 
 private:
+    const Value* lookupInStyle(const Style* style, const std::string& name, int depth, int& visits) const;
     void include(const std::filesystem::path& folder, const std::string& name, int depth);
     void setResourcePath(const std::filesystem::path& folder, const std::string& name);
     std::optional<std::filesystem::path> resolveModPath(const std::string& name, bool wantFolder) const;

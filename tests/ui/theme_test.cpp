@@ -96,6 +96,10 @@ TEST(ThemeParse, StatementsFillStylesAndGlobals)
     EXPECT_EQ(s->properties.at("Sk").layers.size(), 1u);
     EXPECT_TRUE(theme->findStyle("Child"));
 
+    // Aliases that lead back to their own style end; they cannot multiply the search.
+    auto loops = ThemeFiles().load("style L { map A = L; map A = L; map A = L; }");
+    EXPECT_EQ(loops->lookup(loops->findStyle("L"), "A_x"), nullptr);
+
     // The alias redirects Foo and Foo_..., not FooBar.
     EXPECT_EQ(theme->lookup(s, "Foo_Bar")->number, 11);
     EXPECT_EQ(theme->lookup(s, "FooBar"), nullptr);
