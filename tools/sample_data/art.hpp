@@ -42,6 +42,10 @@ void addParticleEffect(ArtFiles& out);
 void addLeaderhead(ArtFiles& out);
 void addTerrainTextures(ArtFiles& out);
 void addInterfaceTextures(ArtFiles& out);
+// The interface theme's pictures, their paths below the game folder (beside the asset folders).
+void addInterfaceTheme(ArtFiles& out);
+// The game font, "res/fonts/gamefont.tga".
+void addGameFont(ArtFiles& out);
 
 // A texture of width x height in one of "DXT1", "DXT5", with every mip level, drawn by a pattern seed.
 Bytes ddsTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_t seed);

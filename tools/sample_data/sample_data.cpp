@@ -1,5 +1,6 @@
 // sample-data GAME_FOLDER: writes the sample game's models, animations and textures: loose files below
-// GAME_FOLDER/Assets/Art, and the art archives of the layers. Every file is written to a temporary name and
+// GAME_FOLDER/Assets (the art and the game font), the interface theme's pictures below GAME_FOLDER/Resource,
+// and the art archives of the layers. Every file is written to a temporary name and
 // renamed into place, so an interrupted build never leaves a half-written model behind.
 #include "art.hpp"
 #include "tools/zpk_writer/zpk_writer.hpp"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     }
     using namespace vrn::sampledata;
     ArtFiles files;
+    ArtFiles gameFiles; // below the game folder itself
     ArtArchives archives;
     try {
         addUnit(files);
@@ -56,6 +58,8 @@ int main(int argc, char** argv)
         addLeaderhead(files);
         addTerrainTextures(files);
         addInterfaceTextures(files);
+        addGameFont(files);
+        addInterfaceTheme(gameFiles);
         addLightship(archives);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sample-data: %s\n", e.what());
@@ -64,6 +68,9 @@ int main(int argc, char** argv)
     const fs::path game = fs::u8path(argv[1]);
     for (const ArtFile& file : files)
         if (!writeLoose(game / "Assets" / fs::u8path(file.path), file.bytes))
+            return 1;
+    for (const ArtFile& file : gameFiles)
+        if (!writeLoose(game / fs::u8path(file.path), file.bytes))
             return 1;
     size_t entries = 0;
     for (const ArtArchive& archive : archives) {
@@ -83,7 +90,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("  sample art: %zu files, %zu more in %zu archives\n", files.size(), entries,
-                archives.size());
+    std::printf("  sample art: %zu files, %zu more in %zu archives\n", files.size() + gameFiles.size(),
+                entries, archives.size());
     return 0;
 }

@@ -1,0 +1,83 @@
+// The sample game's theme and game font, as the build lays them out.
+#include "assets/asset_resolver.hpp"
+#include "ui/image_cache.hpp"
+#include "ui/theme.hpp"
+
+#include <gtest/gtest.h>
+
+using vrn::render::Theme;
+
+namespace {
+
+TEST(SampleTheme, LoadsWithoutMessagesAndBuildsItsSkins)
+{
+    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    Theme theme;
+    ASSERT_TRUE(theme.load(resolver.roots()));
+    EXPECT_TRUE(theme.errors().empty()) << theme.errors().front();
+
+    // Relative names inside `with`, and a colour that is a symbol of another colour.
+    const Theme::Value* size4 = theme.lookupGlobal("SF_CtrlTheme_Tarq_Control_Font_Size4_Normal");
+    ASSERT_TRUE(size4);
+    EXPECT_EQ(size4->items.at(2).number, 22);
+    const Theme::Style* button = theme.styleFor("BUTTON_STYLE_STANDARD");
+    ASSERT_TRUE(button);
+    float rgb[3];
+    float alpha = 0;
+    EXPECT_TRUE(
+        theme.readColor(button, theme.lookup(button, "QRX_Control_Button_Color_Text_Default"), rgb, alpha));
+    EXPECT_NEAR(rgb[0], 236 / 255.0f, 1e-6);
+
+    // An alias hands a whole family of names to another style.
+    const Theme::Style* square = theme.styleFor("BUTTON_STYLE_DEFAULT");
+    ASSERT_TRUE(square);
+    const auto pressed =
+        theme.buildLayers(square, theme.lookup(square, "QRX_CtrlTheme_Bitmap_Control_Button_Skin_Press"), 0);
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].image.y0, 64);
+
+    // Inheritance: the inherited layer takes the next map's margin; the fill layer stays without a picture.
+    const auto disabled = theme.buildLayers(
+        button, theme.lookup(button, "QRX_CtrlTheme_Bitmap_Control_Button_Skin_Disable"), 0);
+    ASSERT_EQ(disabled.size(), 2u);
+    EXPECT_EQ(disabled[0].margin[0], 5);
+    EXPECT_EQ(disabled[1].centreMode, Theme::Fill);
+
+    const Theme::Style* dark = theme.styleFor("PANEL_STYLE_MAIN_BOTTOMBAR");
+    ASSERT_TRUE(dark);
+    const auto panel = theme.buildLayers(
+        dark, theme.lookup(dark, "QRX_CtrlTheme_Bitmap_Control_Panel_Skin_Inner_Default"), 0);
+    ASSERT_EQ(panel.size(), 2u) << "a map with flags of its own adds a layer after the inherited one";
+    EXPECT_TRUE(panel[0].sidesVisible);
+    EXPECT_FALSE(panel[1].sidesVisible);
+    EXPECT_FALSE(panel[1].sectionVisible[1]);
+    EXPECT_EQ(panel[1].centreAlpha, 128 / 255.0f);
+    ASSERT_TRUE(panel[0].image.picture);
+    EXPECT_EQ(panel[0].image.picture->width, 48u);
+    EXPECT_TRUE(theme.styleFor("Tooltip"));
+
+    const Theme::Style* icons = theme.styleFor("BUTTON_STYLE_IMAGE");
+    const auto rollover =
+        theme.readImage(icons, theme.lookup(icons, "QRX_Control_Button_Image_Rollover"), std::nullopt, 1);
+    ASSERT_TRUE(rollover.picture);
+    EXPECT_EQ(rollover.x0, 32);
+    EXPECT_TRUE(theme.errors().empty()) << theme.errors().front();
+}
+
+TEST(SampleTheme, TheGameFontIsCutIntoRowsOfSymbols)
+{
+    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    vrn::render::ImageCache cache(resolver);
+    std::vector<int> symbols;
+    for (int c = 8483; c < 8483 + 200; ++c)
+        symbols.push_back(c);
+    cache.setFontSymbols({{symbols, 8}});
+    const auto* first = cache.get("font:8483");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->width, 16u);
+    EXPECT_EQ(first->height, 16u);
+    EXPECT_EQ(cache.glyphCells().size(), 200u);
+    EXPECT_EQ(cache.glyphCells().at(8483 + 25).y0, 6u + 1 + 17) << "the title band is no glyph band";
+}
+
+} // namespace
