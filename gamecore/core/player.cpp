@@ -1,12 +1,6 @@
 // Players and teams of a game that has not begun.
 // The rules of the game replace these answers; the engine only needs every name to exist.
-#include "gamecore/sdk/GkGameCore.h"
-
-namespace {
-
-constexpr int maxPlayers = 19;
-
-} // namespace
+#include "gamecore/core/state.hpp"
 
 GkPlayer::~GkPlayer() = default;
 
@@ -218,8 +212,7 @@ bool GkPlayer::getHeadingTradeString(int, int, std::wstring&, std::string&) cons
 
 GkPlayerAI& GkPlayerAI::getPlayerNonInl(int player)
 {
-    static GkPlayerAI players[maxPlayers];
-    return players[player >= 0 && player < maxPlayers ? player : 0];
+    return gk::player(player);
 }
 
 int GkPlayerAI::AI_getGreeting(int) const
@@ -250,6 +243,7 @@ void GkTeam::init(int)
 
 GkTeamAI& GkTeamAI::getTeamNonInl(int team)
 {
-    static GkTeamAI teams[maxPlayers];
-    return teams[team >= 0 && team < maxPlayers ? team : 0];
+    return gk::team(team);
 }
+
+gk::Player::~Player() = default;
