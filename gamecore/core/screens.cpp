@@ -1,6 +1,5 @@
 // Texts, popups, widgets and event messages with nothing to say yet.
-// The rules of the game replace these answers; the engine only needs every name to exist.
-#include "gamecore/sdk/GkGameCore.h"
+#include "gamecore/core/info_tables.hpp"
 
 GkGameTextMgr& GkGameTextMgr::GetInstance()
 {
@@ -8,11 +7,19 @@ GkGameTextMgr& GkGameTextMgr::GetInstance()
     return value;
 }
 
-void GkGameTextMgr::setYearStr(std::wstring&, int, bool, int, int, int)
-{}
+void GkGameTextMgr::setYearStr(std::wstring& text, int turn, bool, int, int startYear, int gameSpeed)
+{
+    // Every turn of the game speed is the same number of years.
+    const int years =
+        gk::infos().gameSpeeds.has(gameSpeed) ? gk::infos().gameSpeeds.at(gameSpeed).yearsPerTurn : 40;
+    const long long year = static_cast<long long>(startYear) + static_cast<long long>(turn) * years;
+    text = year < 0 ? std::to_wstring(-year) + L" BC" : L"AD " + std::to_wstring(year);
+}
 
-void GkGameTextMgr::setTimeStr(std::wstring&, int, bool)
-{}
+void GkGameTextMgr::setTimeStr(std::wstring& text, int turn, bool)
+{
+    text = L"Turn " + std::to_wstring(turn);
+}
 
 void GkGameTextMgr::assignFontIds(int, int)
 {}

@@ -240,6 +240,7 @@ public:
     std::int32_t startYear = -4000;
     std::int32_t maxTurns = 0;
     bool finalInitialized = false;
+    std::int32_t aiAutoPlay = 0;
     GkRandom syncRand;
     GkRandom mapRand;
 
@@ -259,7 +260,14 @@ Team* teamOrNull(int index);
 // The eight neighbours and the plot itself, in a fixed order; wrapping as the map says.
 Plot* plotAt(int x, int y);
 
-// Serialised state of the whole game into bytes (the checksum's input and the benchmarks' measure).
-void writeWholeGame(Writer& out);
+// The parts of a save, in the order the engine writes them.
+void writeMap(const Map& map, Writer& out);
+void readMap(Map& map, Reader& in);
+void writeGame(const Game& game, Writer& out);
+void readGame(Game& game, Reader& in);
+// Puts every unit and city of the players back on its plot, after a load.
+void placeOnPlots();
+// The whole game state (game, map, teams, players) as the checksum sees it.
+std::uint32_t checksum();
 
 } // namespace gk
