@@ -238,7 +238,7 @@ void FeatureArtInfo::read(InfoReader& r)
         r.forEach(nullptr, "Piece", [&] {
             GkFeatureArtPiece& piece = variety.emplace_back();
             piece.key = r.integer("iKey");
-            r.forEach(nullptr, "Model",
+            r.forEach("Models", "Model",
                       [&] { piece.models.emplace_back(r.text("NIF"), r.integer("iRotation")); });
         });
     });
