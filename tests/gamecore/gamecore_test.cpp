@@ -200,7 +200,7 @@ TEST_F(GameCore, ANewGameAnswersFromItsMapPlayersAndUnits)
     vrn::test::startNewGame({});
     GkMap& map = globals().getMap();
     const int width = map.getGridWidth(), height = map.getGridHeight();
-    ASSERT_EQ(width, 40);
+    ASSERT_EQ(width, 64);
     ASSERT_EQ(map.numPlots(), width * height);
     for (int i = 0; i < map.numPlots(); ++i) {
         GkPlot* plot = map.plotByIndex(i);
@@ -342,7 +342,7 @@ TEST_F(GameCore, EachMapScriptBuildsEveryWorldSize)
 {
     for (const char* script : {"Continents", "Archipelago"})
         for (const char* size : {"WORLDSIZE_DUEL", "WORLDSIZE_TINY", "WORLDSIZE_SMALL", "WORLDSIZE_STANDARD",
-                                 "WORLDSIZE_LARGE"}) {
+                                 "WORLDSIZE_LARGE", "WORLDSIZE_HUGE"}) {
             SCOPED_TRACE(std::string(script) + " " + size);
             testing::internal::CaptureStderr();
             vrn::test::startNewGame({script, size, 7, 0});
