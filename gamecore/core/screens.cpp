@@ -1,5 +1,6 @@
-// Texts, popups, widgets and event messages with nothing to say yet.
+// Texts of the game for the screens and the map view, popups, widgets and event messages.
 #include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/state.hpp"
 
 GkGameTextMgr& GkGameTextMgr::GetInstance()
 {
@@ -27,29 +28,88 @@ void GkGameTextMgr::assignFontIds(int, int)
 void GkGameTextMgr::getFontSymbols(std::vector<std::vector<wchar_t>>&, std::vector<int>&)
 {}
 
-void GkGameTextMgr::getGlobeLayerName(int, int, std::wstring&)
-{}
+void GkGameTextMgr::getGlobeLayerName(int layerType, int option, std::wstring& name)
+{
+    // The layers of GkGame::getGlobeLayers: units (all or only the player's) and resources.
+    if (layerType == 1)
+        name = option == 0 ? L"All units" : L"Own units";
+    else if (layerType == 2)
+        name = L"All resources";
+    else
+        name.clear();
+}
 
-void GkGameTextMgr::getPlotHelp(GkPlot*, GkCity*, GkPlot*, bool, GkWStringBuffer&)
-{}
+void GkGameTextMgr::getPlotHelp(GkPlot* plot, GkCity*, GkPlot*, bool, GkWStringBuffer& buffer)
+{
+    if (plot == nullptr)
+        return;
+    const gk::Plot& p = *static_cast<gk::Plot*>(plot);
+    const gk::InfoTables& tables = gk::infos();
+    buffer.append(tables.terrains.at(p.terrain).getDescription());
+    if (tables.features.has(p.feature))
+        buffer.append(L", " + tables.features.at(p.feature).getDescription());
+    const int activeTeam = gk::game().getActiveTeam();
+    const int bonus = plot->getBonusType(activeTeam);
+    if (tables.bonuses.has(bonus))
+        buffer.append(L", " + tables.bonuses.at(bonus).getDescription());
+    if (tables.improvements.has(p.improvement))
+        buffer.append(L", " + tables.improvements.at(p.improvement).getDescription());
+    if (tables.routes.has(p.route))
+        buffer.append(L", " + tables.routes.at(p.route).getDescription());
+    buffer.append(L"\n" + std::to_wstring(p.yield(0)) + L" food, " + std::to_wstring(p.yield(1)) +
+                  L" production, " + std::to_wstring(p.yield(2)) + L" commerce");
+}
 
-void GkGameTextMgr::setUnitHelp(GkWStringBuffer&, const GkUnit*, bool, bool)
-{}
+void GkGameTextMgr::setUnitHelp(GkWStringBuffer& buffer, const GkUnit* unit, bool oneLine, bool)
+{
+    if (unit == nullptr)
+        return;
+    const gk::Unit& u = *static_cast<const gk::Unit*>(unit);
+    const gk::UnitInfo& info = u.info();
+    buffer.append(info.getDescription());
+    if (oneLine)
+        return;
+    buffer.append(L"\nStrength " + std::to_wstring(info.combat) + L", moves " +
+                  std::to_wstring((u.maxMoves() - u.moves + 59) / 60) + L"/" + std::to_wstring(info.moves) +
+                  L", health " + std::to_wstring(unit->currHitPoints()) + L"/" +
+                  std::to_wstring(unit->maxHitPoints()));
+}
 
-void GkGameTextMgr::buildCityBillboardCityNameString(std::wstring&, GkCity*)
-{}
+void GkGameTextMgr::buildCityBillboardCityNameString(std::wstring& text, GkCity* city)
+{
+    text = city != nullptr ? static_cast<gk::City*>(city)->name : std::wstring();
+}
 
-void GkGameTextMgr::buildCityBillboardCitySizeString(std::wstring&, GkCity*, const GkColor&)
-{}
+void GkGameTextMgr::buildCityBillboardCitySizeString(std::wstring& text, GkCity* city, const GkColor&)
+{
+    // The billboard reads this back as a number: nothing but the digits.
+    text = city != nullptr ? std::to_wstring(static_cast<gk::City*>(city)->population) : std::wstring();
+}
 
-void GkGameTextMgr::buildCityBillboardProductionString(std::wstring&, GkCity*)
-{}
+void GkGameTextMgr::buildCityBillboardProductionString(std::wstring& text, GkCity* city)
+{
+    text.clear();
+    if (city == nullptr)
+        return;
+    const gk::City& c = *static_cast<gk::City*>(city);
+    if (c.orders.empty())
+        return;
+    const OrderData& order = c.orders.front();
+    if (order.type == gk::orderTrain)
+        text = gk::infos().units.at(order.data1).getDescription();
+    else if (order.type == gk::orderConstruct)
+        text = gk::infos().buildings.at(order.data1).getDescription();
+}
 
-void GkGameTextMgr::getCityBillboardFoodbarColors(GkCity*, std::vector<GkColor>&)
-{}
+void GkGameTextMgr::getCityBillboardFoodbarColors(GkCity*, std::vector<GkColor>& colors)
+{
+    colors.assign(1, gk::infos().colors.at(gk::infos().typeIndex("COLOR_GREEN")).color);
+}
 
-void GkGameTextMgr::getCityBillboardProductionbarColors(GkCity*, std::vector<GkColor>&)
-{}
+void GkGameTextMgr::getCityBillboardProductionbarColors(GkCity*, std::vector<GkColor>& colors)
+{
+    colors.assign(1, gk::infos().colors.at(gk::infos().typeIndex("COLOR_ORANGE")).color);
+}
 
 bool GkDllTranslator::replaceOur(const std::wstring&, int, std::wstring&)
 {

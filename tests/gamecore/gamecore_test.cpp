@@ -68,6 +68,11 @@ void writeFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+std::string narrowText(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 std::string readFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -300,6 +305,14 @@ TEST_F(GameCore, CitiesPlacedFromPythonAnswerTheCityGetters)
     std::vector<float> food;
     EXPECT_TRUE(city->getFoodBarPercentages(food));
     EXPECT_GE(food.size(), 2u);
+    std::wstring name, size;
+    GkGameTextMgr::GetInstance().buildCityBillboardCityNameString(name, city);
+    GkGameTextMgr::GetInstance().buildCityBillboardCitySizeString(size, city, icon);
+    EXPECT_EQ(name, L"Port Hale");
+    EXPECT_EQ(size, L"5");
+    GkWStringBuffer help;
+    GkGameTextMgr::GetInstance().getPlotHelp(settler->plot(), nullptr, nullptr, false, help);
+    EXPECT_NE(help.getText().find(L" food, "), std::wstring::npos) << narrowText(help.getText());
     EXPECT_TRUE(city->isLayoutDirty());
     city->setLayoutDirty(false);
     EXPECT_FALSE(city->isLayoutDirty());
