@@ -1,5 +1,6 @@
 // The project's game core against the sample game: loaded through loadGameCore, its XML steps run through
 // the engine's XML interface, published to Python, a new game made, saved and read back.
+#include "assets/asset_resolver.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "python/python_host.hpp"
@@ -171,7 +172,7 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
               "Art/Terrain/Features/SampleForest/SampleForest.nif");
     ASSERT_NE(globals().getBonusInfo(typeOf("BONUS_IRON")).getArtInfo(), nullptr);
     EXPECT_STREQ(globals().getImprovementInfo(typeOf("IMPROVEMENT_FARM")).getArtInfo()->getNIF(),
-                 "Art/Structures/Buildings/SampleHall/SampleHall.nif");
+                 "Art/Structures/Improvements/Farm/Farm.nif");
     EXPECT_STREQ(globals().getLeaderHeadInfo(typeOf("LEADER_ASHA")).getArtInfo()->getKFM(),
                  "Art/Leaderheads/SampleLeader/SampleLeader.kfm");
 
@@ -198,6 +199,39 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
     EXPECT_STREQ(globals().getArtStyleTypes(0), "ARTSTYLE_NORTHERN");
     // A stray index answers an empty record instead of reading past the table.
     EXPECT_STREQ(globals().getTerrainInfo(1000).getType(), "");
+}
+
+TEST_F(GameCore, EveryArtPathTheMapViewReadsIsInTheSampleGame)
+{
+    const vrn::AssetResolver resolver(sampleGame, std::nullopt);
+    std::vector<std::string> paths;
+    for (int t = 0; t < globals().getNumTerrainInfos(); ++t) {
+        const GkArtInfoTerrain* art =
+            GkArtFileMgr::GetInstance().getTerrainArtInfo(globals().getTerrainInfo(t).getArtDefineTag());
+        ASSERT_NE(art, nullptr) << t;
+        paths.insert(paths.end(), {art->getBaseTexture(), art->getGridTexture(), art->getDetailTexture()});
+    }
+    for (int f = 0; f < globals().getNumFeatureInfos(); ++f)
+        for (int v = 0; v < globals().getFeatureInfo(f).getArtInfo()->getNumVarieties(); ++v)
+            for (const GkFeatureArtPiece& piece : globals().getFeatureInfo(f).getArtInfo()->getVariety(v))
+                for (const auto& [nif, turns] : piece.models)
+                    paths.push_back(nif);
+    for (int b = 0; b < globals().getNumBonusInfos(); ++b)
+        paths.push_back(globals().getBonusInfo(b).getArtInfo()->getNIF());
+    for (int i = 0; i < globals().getNumImprovementInfos(); ++i)
+        paths.push_back(globals().getImprovementInfo(i).getArtInfo()->getNIF());
+    for (int r = 0; r < globals().getNumRouteModelInfos(); ++r)
+        paths.push_back(globals().getRouteModelInfo(r).getModelFile());
+    for (int r = 0; r < globals().getNumRiverModelInfos(); ++r)
+        paths.push_back(globals().getRiverModelInfo(r).getModelFile());
+    for (int c = 0; c < globals().getNumCursorInfos(); ++c)
+        paths.push_back(globals().getCursorInfo(c).getPath());
+    for (int l = 0; l < globals().getNumLeaderHeadInfos(); ++l) {
+        const GkArtInfoLeaderhead* art = globals().getLeaderHeadInfo(l).getArtInfo();
+        paths.insert(paths.end(), {art->getNIF(), art->getKFM(), art->getBackgroundKFM()});
+    }
+    for (const std::string& path : paths)
+        EXPECT_TRUE(resolver.resolve(path).has_value()) << path;
 }
 
 TEST_F(GameCore, ANewGameAnswersFromItsMapPlayersAndUnits)

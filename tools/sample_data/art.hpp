@@ -27,6 +27,8 @@ void addParticleEffect(ArtFiles& out);
 // A leader's head with its camera, lights, morphs and animations, and its animated background.
 void addLeaderhead(ArtFiles& out);
 void addTerrainTextures(ArtFiles& out);
+// Road and river pieces, a farm and a mine, and the interface modes' mouse cursors.
+void addMapPieces(ArtFiles& out);
 void addInterfaceTextures(ArtFiles& out);
 
 // A texture of width x height in one of "DXT1", "DXT5", with every mip level, drawn by a pattern seed.

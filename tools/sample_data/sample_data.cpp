@@ -25,6 +25,7 @@ int main(int argc, char** argv)
         addParticleEffect(files);
         addLeaderhead(files);
         addTerrainTextures(files);
+        addMapPieces(files);
         addInterfaceTextures(files);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sample-data: %s\n", e.what());
