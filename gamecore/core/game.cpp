@@ -228,18 +228,20 @@ bool GkGame::isMPOption(int option) const
 void GkGame::update()
 {
     // Until the rules of play arrive, a turn passes once nobody has the turn any more: the AI players have
-    // nothing to do, and the human ends theirs through the interface.
+    // nothing to do, and the human ends theirs through the interface unless the AI plays for them.
     gk::Game& g = game();
     ++g.turnSlice;
     for (int p = 0; p < gk::maxPlayers; ++p) {
         gk::Player& player = gk::player(p);
-        if (player.turnActive && !player.human)
+        if (player.turnActive && (!player.human || g.aiAutoPlay > 0))
             player.turnActive = false;
     }
     for (int p = 0; p < gk::maxPlayers; ++p)
         if (gk::player(p).turnActive)
             return;
     ++g.turn;
+    if (g.aiAutoPlay > 0)
+        --g.aiAutoPlay;
     for (int p = 0; p < gk::maxPlayers; ++p) {
         gk::Player& player = gk::player(p);
         if (!player.alive)

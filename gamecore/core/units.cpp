@@ -129,8 +129,9 @@ GkSelectionGroup* GkUnit::getGroup() const
 
 bool GkUnit::isInvisible(int team, bool debug, bool) const
 {
-    // Nothing hides in this game but what the team cannot see.
-    if (debug)
+    // Nothing hides in this game but what the team cannot see; a team always sees its own units.
+    const gk::Player* owner = gk::playerOrNull(self(this).owner);
+    if (debug || (owner != nullptr && owner->team == team))
         return false;
     const gk::Plot* plot = gk::map().at(self(this).x, self(this).y);
     return plot == nullptr || !plot->visibleTo(team);

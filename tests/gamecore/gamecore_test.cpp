@@ -3,6 +3,7 @@
 #include "assets/asset_resolver.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
+#include "host/iface/memory_stream.hpp"
 #include "python/python_host.hpp"
 #include "temp_folder.hpp"
 
@@ -499,6 +500,53 @@ TEST_F(GameCore, ASavedGameReadsBackToTheSameBytesAndChecksum)
     ASSERT_EQ(GkPlayerAI::getPlayerNonInl(0).getGameMessages().size(), 1u);
     EXPECT_EQ(GkPlayerAI::getPlayerNonInl(0).getGameMessages().front().getDescription(), L"A message \u00e9");
     EXPECT_EQ(globals().getInitCore().getCivShortDesc(0, 0), L"America");
+}
+
+TEST_F(GameCore, GameMessagesReadBackWhatTheyWroteAndRefuseAnotherType)
+{
+    EXPECT_EQ(GkMessageData::createMessage(-1), nullptr);
+    EXPECT_EQ(GkMessageData::createMessage(1000), nullptr);
+    std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(3));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->getType(), 3);
+    // The writer's payload: type, player, a count and the values, as a peer would send it.
+    vrn::host::MemoryStream sent;
+    for (const std::int32_t value : {3, 2, 2, 17, -5})
+        sent.writeLong(value);
+    const std::vector<std::uint8_t> bytes(sent.bytes().begin(), sent.bytes().end());
+    vrn::host::MemoryStream incoming(bytes);
+    message->read(&incoming);
+    EXPECT_TRUE(incoming.atEnd());
+    vrn::host::MemoryStream echoed;
+    message->write(&echoed);
+    EXPECT_EQ(std::vector<std::uint8_t>(echoed.bytes().begin(), echoed.bytes().end()), bytes);
+
+    std::unique_ptr<GkMessageData> other(GkMessageData::createMessage(4));
+    vrn::host::MemoryStream wrongType(bytes);
+    EXPECT_THROW(other->read(&wrongType), std::runtime_error);
+    std::vector<std::uint8_t> huge = bytes;
+    huge[8] = 0xFF; // a count of values far beyond the stream
+    vrn::host::MemoryStream damaged(huge);
+    EXPECT_THROW(message->read(&damaged), std::runtime_error);
+}
+
+TEST_F(GameCore, TurnsPassOnceTheAIPlaysTheHumansTurn)
+{
+    vrn::test::startNewGame({});
+    GkGame& game = globals().getGame();
+    GkPlayerAI::getPlayerNonInl(0).setTurnActive(true, true);
+    for (int i = 0; i < 10; ++i)
+        game.update();
+    EXPECT_EQ(game.getGameTurn(), 0); // the human still has the turn
+    ASSERT_TRUE(
+        vrn::host::runPython("import GkPythonExtensions\nGkPythonExtensions.GyGame().setAIAutoPlay(3)\n"));
+    for (int i = 0; i < 100 && game.getGameTurn() < 3; ++i)
+        game.update();
+    EXPECT_EQ(game.getGameTurn(), 3);
+    for (int i = 0; i < 10; ++i)
+        game.update();
+    EXPECT_EQ(game.getGameTurn(), 3); // the human has it back
+    EXPECT_TRUE(GkPlayerAI::getPlayerNonInl(0).isTurnActive());
 }
 
 TEST_F(GameCore, DamagedGameDataIsRefusedWithAClearErrorAndLosesNothing)
