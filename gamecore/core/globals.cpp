@@ -38,9 +38,13 @@ void addFixedTypes(gk::InfoTable<gk::PlainInfo>& table, const std::array<const c
 
 GkGlobals& GkGlobals::getInstance()
 {
-    static Impl impl;
-    static GkGlobals value;
-    value.m_impl = &impl;
+    // Made once, on first use: the engine asks before anything else of the core has run.
+    static GkGlobals& value = []() -> GkGlobals& {
+        static Impl impl;
+        static GkGlobals globals;
+        globals.m_impl = &impl;
+        return globals;
+    }();
     return value;
 }
 

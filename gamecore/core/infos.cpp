@@ -549,40 +549,16 @@ const GkArtInfoLeaderhead* GkLeaderHeadInfo::getArtInfo() const
     return infos().leaderheadArt.has(art) ? &infos().leaderheadArt.at(art) : nullptr;
 }
 
-// Every asset art info keeps its paths in the same two fields of its own record.
-template <typename T> static const T* assetAs(const GkArtInfoAsset* info)
-{
-    return dynamic_cast<const T*>(info);
-}
-
 const char* GkArtInfoAsset::getNIF() const
 {
-    if (auto* unit = assetAs<gk::UnitArtInfo>(this))
-        return unit->nif.c_str();
-    if (auto* building = assetAs<gk::BuildingArtInfo>(this))
-        return building->nif.c_str();
-    if (auto* leader = assetAs<gk::LeaderheadArtInfo>(this))
-        return leader->nif.c_str();
-    if (auto* improvement = assetAs<gk::ImprovementArtInfo>(this))
-        return improvement->nif.c_str();
-    if (auto* bonus = assetAs<gk::BonusArtInfo>(this))
-        return bonus->nif.c_str();
-    return "";
+    const auto* paths = dynamic_cast<const gk::AssetPaths*>(this);
+    return paths != nullptr ? paths->nif.c_str() : "";
 }
 
 const char* GkArtInfoAsset::getKFM() const
 {
-    if (auto* unit = assetAs<gk::UnitArtInfo>(this))
-        return unit->kfm.c_str();
-    if (auto* building = assetAs<gk::BuildingArtInfo>(this))
-        return building->kfm.c_str();
-    if (auto* leader = assetAs<gk::LeaderheadArtInfo>(this))
-        return leader->kfm.c_str();
-    if (auto* improvement = assetAs<gk::ImprovementArtInfo>(this))
-        return improvement->kfm.c_str();
-    if (auto* bonus = assetAs<gk::BonusArtInfo>(this))
-        return bonus->kfm.c_str();
-    return "";
+    const auto* paths = dynamic_cast<const gk::AssetPaths*>(this);
+    return paths != nullptr ? paths->kfm.c_str() : "";
 }
 
 const GkBlendList& GkArtInfoTerrain::getBlendList(int cornerMask) const

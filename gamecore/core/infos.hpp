@@ -159,10 +159,17 @@ struct LandscapeInfo : Info<GkLandscapeInfo>
     void read(InfoReader& reader);
 };
 
-// Art infos: model paths and the few values the map view reads.
-struct UnitArtInfo : Info<GkArtInfoUnit>
+// The model and animation set of an asset's art; every asset art info has one.
+struct AssetPaths
 {
-    std::string nif, kfm, shadowNif, shadowAttachNode;
+    virtual ~AssetPaths() = default;
+    std::string nif, kfm;
+};
+
+// Art infos: model paths and the few values the map view reads.
+struct UnitArtInfo : Info<GkArtInfoUnit>, AssetPaths
+{
+    std::string shadowNif, shadowAttachNode;
     float shadowScale = 1.0f;
     bool actAsRanged = false;
     std::string actionSound, selectionSound;
@@ -170,27 +177,25 @@ struct UnitArtInfo : Info<GkArtInfoUnit>
     void read(InfoReader& reader);
 };
 
-struct BuildingArtInfo : Info<GkArtInfoBuilding>
+struct BuildingArtInfo : Info<GkArtInfoBuilding>, AssetPaths
 {
-    std::string nif, kfm, lSystem;
+    std::string lSystem;
     void read(InfoReader& reader);
 };
 
-struct LeaderheadArtInfo : Info<GkArtInfoLeaderhead>
+struct LeaderheadArtInfo : Info<GkArtInfoLeaderhead>, AssetPaths
 {
-    std::string nif, kfm, backgroundKfm;
+    std::string backgroundKfm;
     void read(InfoReader& reader);
 };
 
-struct ImprovementArtInfo : Info<GkArtInfoImprovement>
+struct ImprovementArtInfo : Info<GkArtInfoImprovement>, AssetPaths
 {
-    std::string nif, kfm;
     void read(InfoReader& reader);
 };
 
-struct BonusArtInfo : Info<GkArtInfoBonus>
+struct BonusArtInfo : Info<GkArtInfoBonus>, AssetPaths
 {
-    std::string nif, kfm;
     void read(InfoReader& reader);
 };
 

@@ -2,6 +2,8 @@
 #include "gamecore/core/info_tables.hpp"
 #include "gamecore/core/state.hpp"
 
+#include <algorithm>
+
 GkGameTextMgr& GkGameTextMgr::GetInstance()
 {
     static GkGameTextMgr value;
@@ -22,11 +24,74 @@ void GkGameTextMgr::setTimeStr(std::wstring& text, int turn, bool)
     text = L"Turn " + std::to_wstring(turn);
 }
 
-void GkGameTextMgr::assignFontIds(int, int)
-{}
+namespace {
 
-void GkGameTextMgr::getFontSymbols(std::vector<std::vector<wchar_t>>&, std::vector<int>&)
-{}
+// The game font's symbol groups, one row of the font each, in this order: the yields, the commerce
+// kinds, religions and corporations (this game has none), the 23 special symbols the engine names, and
+// the resources.
+constexpr int specialSymbols = 23;
+enum FontRow
+{
+    yieldRow,
+    commerceRow,
+    religionRow,
+    corporationRow,
+    specialRow,
+    bonusRow,
+    fontRows
+};
+
+struct FontLayout
+{
+    int first = 8483;
+    int perRow = 25;
+};
+
+FontLayout& fontLayout()
+{
+    static FontLayout layout;
+    return layout;
+}
+
+int fontRowSize(int row)
+{
+    switch (row) {
+    case yieldRow:
+        return gk::numYields;
+    case commerceRow:
+        return 4;
+    case specialRow:
+        return specialSymbols;
+    case bonusRow:
+        return gk::infos().bonuses.size();
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void GkGameTextMgr::assignFontIds(int firstSymbolCode, int symbolsPerRow)
+{
+    FontLayout& layout = fontLayout();
+    layout.first = firstSymbolCode;
+    layout.perRow = std::max(symbolsPerRow, specialSymbols);
+    // The engine keeps the special symbols' codes for its own [ICON_...] tags.
+    if (GkDLLUtilityIFaceBase* utility = GkGlobals::getInstance().getDLLIFaceNonInl())
+        for (int i = 0; i < specialSymbols; ++i)
+            utility->setSymbolID(i, layout.first + specialRow * layout.perRow + i);
+}
+
+void GkGameTextMgr::getFontSymbols(std::vector<std::vector<wchar_t>>& rows, std::vector<int>& rowValues)
+{
+    const FontLayout& layout = fontLayout();
+    rows.assign(fontRows, {});
+    rowValues.assign(fontRows, 1); // every group fits in one row of the font
+    for (int row = 0; row < fontRows; ++row)
+        for (int i = 0; i < std::min(fontRowSize(row), layout.perRow); ++i)
+            rows[static_cast<std::size_t>(row)].push_back(
+                static_cast<wchar_t>(layout.first + row * layout.perRow + i));
+}
 
 void GkGameTextMgr::getGlobeLayerName(int layerType, int option, std::wstring& name)
 {

@@ -198,6 +198,17 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
     EXPECT_EQ(globals().getInterfaceModeInfo(typeOf("INTERFACEMODE_GO_TO")).getCursorIndex(),
               typeOf("CURSOR_GOTO"));
     EXPECT_STREQ(globals().getArtStyleTypes(0), "ARTSTYLE_NORTHERN");
+    // The game font: yields from 8483, commerce on the next row, the 23 special symbols told to the engine.
+    GkGameTextMgr::GetInstance().assignFontIds(8483, 25);
+    std::vector<std::vector<wchar_t>> rows;
+    std::vector<int> rowValues;
+    GkGameTextMgr::GetInstance().getFontSymbols(rows, rowValues);
+    ASSERT_EQ(rows.size(), rowValues.size());
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<wchar_t>{8483, 8484, 8485}));
+    EXPECT_EQ(rows[1], (std::vector<wchar_t>{8508, 8509, 8510, 8511}));
+    EXPECT_EQ(globals().getDLLIFaceNonInl()->getSymbolID(0), rows[4].at(0));
+    EXPECT_EQ(rows.back().size(), static_cast<std::size_t>(globals().getNumBonusInfos()));
     // A stray index answers an empty record instead of reading past the table.
     EXPECT_STREQ(globals().getTerrainInfo(1000).getType(), "");
 }
