@@ -111,6 +111,8 @@ void Player::resetState(int index)
     capital = -1;
     nextUnitId = nextCityId = nextGroupId = 1;
     options = 0;
+    for (auto& [unitId, unit] : units)
+        hideUnit(*unit);
     units.clear();
     cities.clear();
     groups.clear();
@@ -313,6 +315,8 @@ void Player::readState(Reader& in)
     nextGroupId = read.nextGroupId;
     options = read.options;
     units = std::move(read.units);
+    for (auto& [unitId, unit] : units)
+        showUnit(*unit);
     cities = std::move(read.cities);
     groups = std::move(read.groups);
     messages = std::move(read.messages);

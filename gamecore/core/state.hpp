@@ -265,6 +265,9 @@ void writeMap(const Map& map, Writer& out);
 void readMap(Map& map, Reader& in);
 void writeGame(const Game& game, Writer& out);
 void readGame(Game& game, Reader& in);
+// The engine's entity for a unit: made when the unit appears, removed when it goes.
+void showUnit(Unit& unit);
+void hideUnit(Unit& unit);
 // Puts every unit and city of the players back on its plot, after a load.
 void placeOnPlots();
 // The whole game state (game, map, teams, players) as the checksum sees it.

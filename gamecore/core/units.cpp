@@ -1,4 +1,5 @@
 // Units and their selection groups: what the map view and the interface read of them.
+#include "gamecore/core/host.hpp"
 #include "gamecore/core/info_tables.hpp"
 #include "gamecore/core/state.hpp"
 
@@ -21,6 +22,22 @@ void addToPlot(Plot* plot, IDInfo id)
 }
 
 } // namespace
+
+void showUnit(Unit& unit)
+{
+    if (GkDLLUtilityIFaceBase* utility = root())
+        if (GkDLLEntityIFaceBase* entities = utility->getEntityIFace())
+            entities->initEntityId(&unit);
+}
+
+void hideUnit(Unit& unit)
+{
+    if (unit.m_entityHandle == 0)
+        return;
+    if (GkDLLUtilityIFaceBase* utility = root())
+        if (GkDLLEntityIFaceBase* entities = utility->getEntityIFace())
+            entities->removeEntity(&unit.m_entityHandle, true);
+}
 
 const UnitInfo& Unit::info() const
 {
@@ -51,6 +68,7 @@ Unit& Player::addUnit(int unitType, int unitX, int unitY)
     group->units.insertAtEnd(IDInfo{id, unitId});
     unit->group = groupId;
     addToPlot(map().at(unitX, unitY), IDInfo{id, unitId});
+    showUnit(*unit);
     return *unit;
 }
 

@@ -291,6 +291,7 @@ TEST_F(GameCore, ANewGameAnswersFromItsMapPlayersAndUnits)
             EXPECT_TRUE(plot->isRevealed(p, false));
             EXPECT_TRUE(plot->isVisible(p, false));
             EXPECT_EQ(unit->getDomainType(), 2);
+            EXPECT_NE(unit->m_entityHandle, 0u); // the engine made its entity
             EXPECT_EQ(unit->currHitPoints(), unit->maxHitPoints());
             ASSERT_NE(unit->getGroup(), nullptr);
             EXPECT_EQ(unit->getGroup()->getNumUnits(), 1);
