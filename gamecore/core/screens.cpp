@@ -176,14 +176,45 @@ void GkGameTextMgr::getCityBillboardProductionbarColors(GkCity*, std::vector<GkC
     colors.assign(1, gk::infos().colors.at(gk::infos().typeIndex("COLOR_ORANGE")).color);
 }
 
-bool GkDllTranslator::replaceOur(const std::wstring&, int, std::wstring&)
+namespace {
+
+// The player words of a text: [OUR_...] for the player the engine names, [CT_...] for the active player.
+bool replacePlayerTag(const std::wstring& tag, std::size_t prefix, int playerIndex, int form,
+                      std::wstring& text)
 {
-    return {};
+    const gk::Player* player = gk::playerOrNull(playerIndex);
+    if (player == nullptr || !player->everAlive || tag.size() <= prefix)
+        return false;
+    const std::wstring word = tag.substr(prefix);
+    const gk::CivilizationInfo& civ = gk::infos().civilizations.at(player->civ);
+    if (word == L"NAME")
+        text = player->getName(static_cast<unsigned>(form));
+    else if (word == L"EMPIRE")
+        text = civ.getDescription(static_cast<unsigned>(form));
+    else if (word == L"CIV_SHORT")
+        text = player->getCivilizationShortDescription(static_cast<unsigned>(form));
+    else if (word == L"CIV_ADJ")
+        text = civ.adjective;
+    else
+        return false;
+    return true;
 }
 
-bool GkDllTranslator::replaceCt(const std::wstring&, int, std::wstring&)
+} // namespace
+
+bool GkDllTranslator::replaceOur(const std::wstring& tag, int form, std::wstring& text)
 {
-    return {};
+    GkDLLUtilityIFaceBase* utility = GkGlobals::getInstance().getDLLIFaceNonInl();
+    if (utility == nullptr || tag.rfind(L"[OUR_", 0) != 0)
+        return false;
+    return replacePlayerTag(tag, 5, utility->getDiplomacyPlayer(), form, text);
+}
+
+bool GkDllTranslator::replaceCt(const std::wstring& tag, int form, std::wstring& text)
+{
+    if (tag.rfind(L"[CT_", 0) != 0)
+        return false;
+    return replacePlayerTag(tag, 4, gk::game().activePlayer, form, text);
 }
 
 GkPopupInfo::GkPopupInfo(int buttonPopupType, int data1, int data2, int data3, int flags, bool option1,

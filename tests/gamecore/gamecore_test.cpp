@@ -307,6 +307,10 @@ TEST_F(GameCore, ANewGameAnswersFromItsMapPlayersAndUnits)
         }
         EXPECT_EQ(seen, 3);
     }
+    std::wstring word;
+    EXPECT_TRUE(GkDllTranslator::replaceCt(L"[CT_CIV_SHORT", 0, word));
+    EXPECT_EQ(word, L"America");
+    EXPECT_FALSE(GkDllTranslator::replaceCt(L"[CT_NOTHING", 0, word));
     GkPlayer& barbarian = GkPlayerAI::getPlayerNonInl(globals().getBARBARIAN_PLAYER());
     EXPECT_TRUE(barbarian.isBarbarian());
     EXPECT_EQ(barbarian.getNumUnits(), 0);
