@@ -270,10 +270,13 @@ void GkMap::init(GkMapInitData* initData)
     gk::Map& m = map();
     if (initData != nullptr) {
         // A scenario's map: its own size, made by the world-builder script.
-        if (initData->gridWidth <= 0 || initData->gridHeight <= 0 || initData->gridWidth > 1024 ||
-            initData->gridHeight > 1024)
+        if (initData->gridWidth <= 0 || initData->gridHeight <= 0 || initData->gridWidth > gk::maxGridSide ||
+            initData->gridHeight > gk::maxGridSide) {
             gk::report("GkMap::init", "a scenario map of " + std::to_string(initData->gridWidth) + " x " +
                                           std::to_string(initData->gridHeight) + " plots is left empty");
+            m.clear();
+            return;
+        }
         m.resize(initData->gridWidth, initData->gridHeight, initData->wrapX, initData->wrapY);
         m.topLatitude = std::clamp(initData->topLatitude, -90, 90);
         m.bottomLatitude = std::clamp(initData->bottomLatitude, -90, m.topLatitude);

@@ -516,6 +516,34 @@ TEST_F(GameCore, ASavedGameReadsBackToTheSameBytesAndChecksum)
     ASSERT_EQ(GkPlayerAI::getPlayerNonInl(0).getGameMessages().size(), 1u);
     EXPECT_EQ(GkPlayerAI::getPlayerNonInl(0).getGameMessages().front().getDescription(), L"A message \u00e9");
     EXPECT_EQ(globals().getInitCore().getCivShortDesc(0, 0), L"America");
+    EXPECT_EQ(globals().getInitCore().m_syncRandSeed, 11);
+    EXPECT_EQ(globals().getInitCore().m_mapRandSeed, 11 * 7919 + 13);
+}
+
+TEST_F(GameCore, AScenarioMapTakesItsSizeFromTheInitDataAndRefusesAnImpossibleOne)
+{
+    GkMap& map = globals().getMap();
+    GkMapInitData data;
+    data.gridWidth = 30;
+    data.gridHeight = 20;
+    data.wrapX = false;
+    data.wrapY = true;
+    map.init(&data);
+    EXPECT_EQ(map.getGridWidth(), 30);
+    EXPECT_EQ(map.getGridHeight(), 20);
+    EXPECT_EQ(map.numPlots(), 600);
+    EXPECT_FALSE(map.isWrapX());
+    EXPECT_EQ(map.plot(0, -1), map.plot(0, 19));
+    EXPECT_EQ(map.plot(-1, 0), nullptr);
+    for (const int width : {0, -5, 100000}) {
+        data.gridWidth = width;
+        testing::internal::CaptureStderr();
+        map.init(&data);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("[vrncore] GkMap::init: a scenario map of"), std::string::npos) << errors;
+        EXPECT_EQ(map.numPlots(), 0);
+        EXPECT_EQ(map.plotByIndex(0), nullptr);
+    }
 }
 
 TEST_F(GameCore, GameMessagesReadBackWhatTheyWroteAndRefuseAnotherType)
