@@ -318,6 +318,56 @@ TEST_F(GameCore, ANewGameAnswersFromItsMapPlayersAndUnits)
     EXPECT_FALSE(GkPlayerAI::getPlayerNonInl(players).isAlive());
 }
 
+TEST_F(GameCore, PlotGettersFollowWhatIsPlacedOnThem)
+{
+    vrn::test::startNewGame({});
+    GkPlayer& player = GkPlayerAI::getPlayerNonInl(0);
+    int iterator = 0;
+    GkPlot* start = player.firstUnit(&iterator, false)->plot();
+    const int x = start->getX(), y = start->getY();
+    const int food = start->getYield(0);
+    EXPECT_FALSE(start->isVisibleEnemyUnit(0));
+    ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
+                                     "gc = gk.GyGlobalContext()\n"
+                                     "plot = gk.GyMap().plot(" +
+                                     std::to_string(x) + ", " + std::to_string(y) +
+                                     ")\n"
+                                     "plot.setBonusType(gc.getInfoTypeForString('BONUS_IRON'))\n"
+                                     "plot.setImprovementType(gc.getInfoTypeForString('IMPROVEMENT_FARM'))\n"
+                                     "plot.setRouteType(gc.getInfoTypeForString('ROUTE_ROAD'))\n"
+                                     "gc.getPlayer(gc.getBARBARIAN_PLAYER()).initUnit("
+                                     "gc.getInfoTypeForString('UNIT_WARRIOR'), plot.getX(), plot.getY())\n"));
+    EXPECT_EQ(start->getImprovementType(), typeOf("IMPROVEMENT_FARM"));
+    EXPECT_EQ(start->getRouteType(), typeOf("ROUTE_ROAD"));
+    EXPECT_EQ(start->getYield(0), food + 1); // the farm's food; iron adds production only
+    // Iron shows only to a team that knows smelting.
+    EXPECT_EQ(start->getBonusType(-1), typeOf("BONUS_IRON"));
+    EXPECT_EQ(start->getBonusType(0), -1);
+    ASSERT_TRUE(
+        vrn::host::runPython("import GkPythonExtensions as gk\n"
+                             "gc = gk.GyGlobalContext()\n"
+                             "gc.getTeam(0).setHasTech(gc.getInfoTypeForString('TECH_SMELTING'), True)\n"));
+    EXPECT_EQ(start->getBonusType(0), typeOf("BONUS_IRON"));
+    EXPECT_TRUE(start->isVisibleEnemyUnit(0)); // the barbarians are at war with everyone
+    EXPECT_FALSE(start->isVisibleEnemyUnit(globals().getBARBARIAN_PLAYER())) << "own units are no enemies";
+
+    GkMap& map = globals().getMap();
+    EXPECT_EQ(map.pointXToPlotX(0.0f), map.getGridWidth() / 2);
+    EXPECT_EQ(map.pointYToPlotY(-globals().getPLOT_SIZE() * 2), map.getGridHeight() / 2 - 2);
+    std::vector<GkColor> colors;
+    std::vector<int> indicators;
+    player.getGlobeLayerColors(0, 0, colors, indicators);
+    EXPECT_EQ(colors.size(), static_cast<std::size_t>(map.numPlots()));
+    const int score = globals().getGame().getPlayerScore(0); // the tech counts
+    EXPECT_GT(score, 0);
+    ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
+                                     "gk.GyGlobalContext().getPlayer(0).initCity(" +
+                                     std::to_string(x) + ", " + std::to_string(y) + ")\n"));
+    EXPECT_GT(globals().getGame().getPlayerScore(0), score);
+    player.getGlobeLayerColors(0, 0, colors, indicators);
+    EXPECT_EQ(colors[static_cast<std::size_t>(y * map.getGridWidth() + x)].b, 1.0f); // America's blue
+}
+
 TEST_F(GameCore, CitiesPlacedFromPythonAnswerTheCityGetters)
 {
     vrn::test::startNewGame({});
