@@ -82,13 +82,23 @@ struct CityObject
 struct PlayerObject
 {
     int id = -1;
-    gk::Player& get() const { return gk::player(id); }
+    gk::Player& get() const
+    {
+        if (gk::Player* player = gk::playerOrNull(id))
+            return *player;
+        throw py::value_error("the player is none");
+    }
 };
 
 struct TeamObject
 {
     int id = -1;
-    gk::Team& get() const { return gk::team(id); }
+    gk::Team& get() const
+    {
+        if (gk::Team* team = gk::teamOrNull(id))
+            return *team;
+        throw py::value_error("the team is none");
+    }
 };
 
 UnitObject unitObject(const gk::Unit* unit)

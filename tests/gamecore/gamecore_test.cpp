@@ -443,6 +443,13 @@ while not unit.isNone():
     unit, it = player.nextUnit(it, False)
 assert count == player.getNumUnits() == 3
 assert gk.GyMap().plot(-1000, -1000).isNone()
+nobody = gc.getPlayer(99)
+assert nobody.isNone()
+try:
+    nobody.isAlive()
+    raise AssertionError("a player that is none answered")
+except ValueError:
+    pass
 assert gk.GyGameTextMgr().getDateStr(1, False, 0, -4000, gc.getInfoTypeForString("GAMESPEED_NORMAL")) == "3960 BC"
 # The engine's fractal takes the core's generator from the shared type registry.
 fractal = gk.GyFractal()
