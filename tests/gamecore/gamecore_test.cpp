@@ -451,6 +451,13 @@ try:
 except ValueError:
     pass
 assert gk.GyGameTextMgr().getDateStr(1, False, 0, -4000, gc.getInfoTypeForString("GAMESPEED_NORMAL")) == "3960 BC"
+# The game's own data goes into a save and comes back.
+import GkAppInterface
+GkAppInterface.script_data["quests"] = [3, 1]
+saved = GkAppInterface.onSave()
+GkAppInterface.preGameStart()
+GkAppInterface.onLoad((saved,))
+assert GkAppInterface.script_data == {"quests": [3, 1]} and GkAppInterface.onSave() == saved
 # The engine's fractal takes the core's generator from the shared type registry.
 fractal = gk.GyFractal()
 fractal.fracInit(16, 8, 2, gk.GkRandom(), 1, 7, 6)
