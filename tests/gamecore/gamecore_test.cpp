@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -241,6 +242,18 @@ TEST_F(GameCore, EveryArtPathTheMapViewReadsIsInTheSampleGame)
     for (int l = 0; l < globals().getNumLeaderHeadInfos(); ++l) {
         const GkArtInfoLeaderhead* art = globals().getLeaderHeadInfo(l).getArtInfo();
         paths.insert(paths.end(), {art->getNIF(), art->getKFM(), art->getBackgroundKFM()});
+    }
+    // The files the map view reads itself, and every model they name.
+    for (const char* file : {"xml/misc/tarqattachableinfos.xml", "xml/misc/tarqeffectinfos.xml",
+                             "xml/art/tarqartdefines_misc.xml", "xml/buildings/tarqcitylsystem.xml"}) {
+        const auto location = resolver.resolve(file);
+        ASSERT_TRUE(location.has_value()) << file;
+        const std::vector<uint8_t> bytes = resolver.read(*location);
+        const std::string text(bytes.begin(), bytes.end());
+        const std::regex model(R"((Art/[A-Za-z/]+\.nif)|generic:([A-Za-z]+\.nif)::)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), model); it != std::sregex_iterator();
+             ++it)
+            paths.push_back((*it)[1].matched ? (*it)[1].str() : "Art/Structures/Cities/" + (*it)[2].str());
     }
     for (const std::string& path : paths)
         EXPECT_TRUE(resolver.resolve(path).has_value()) << path;
