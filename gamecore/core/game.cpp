@@ -1,96 +1,316 @@
-// The game object, deals, diplomacy parameters and game messages of a game that has not begun.
-// The rules of the game replace these answers; the engine only needs every name to exist.
-#include "gamecore/sdk/GkGameCore.h"
+// The game object: the turn, the synchronised random generators, the checksum over the whole state, and
+// the game's part of a save; deals, diplomacy parameters and game messages.
+#include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/state.hpp"
+#include "gamecore/core/stream.hpp"
+
+#include <algorithm>
+
+namespace gk {
+
+namespace {
+
+constexpr std::int32_t gameTag = 0x4D474B47; // "GKGM"
+constexpr std::int32_t gameVersion = 1;
+
+// A game action as data: who acts and a few numbers. Applying it is the rules' business.
+class GameMessage : public GkMessageData
+{
+public:
+    static constexpr int numTypes = 16;
+    static constexpr int maxValues = 16;
+
+    explicit GameMessage(int type) { m_type = type; }
+
+    void write(ZDataStreamBase* stream) override
+    {
+        if (stream == nullptr)
+            return;
+        Writer out(*stream);
+        out.i32(m_type);
+        out.i32(player);
+        out.i32(static_cast<std::int32_t>(values.size()));
+        for (const std::int32_t value : values)
+            out.i32(value);
+    }
+
+    void read(ZDataStreamBase* stream) override
+    {
+        if (stream == nullptr)
+            return;
+        Reader in(*stream);
+        const int type = in.i32();
+        if (type != m_type)
+            throw DamagedData("a game message of type " + std::to_string(type) + " read as type " +
+                              std::to_string(m_type));
+        const int who = in.index("a player", maxPlayers);
+        const int count = in.count("message values", 4, maxValues);
+        std::vector<std::int32_t> read(static_cast<std::size_t>(count));
+        for (std::int32_t& value : read)
+            value = in.i32();
+        player = who;
+        values = std::move(read);
+    }
+
+    std::int32_t player = -1;
+    std::vector<std::int32_t> values;
+};
+
+std::uint32_t fnv1a(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const std::uint8_t byte : bytes) {
+        hash ^= byte;
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+} // namespace
+
+void Game::resetState()
+{
+    turn = turnSlice = state = 0;
+    activePlayer = handicap = -1;
+    startYear = infos().defineInt("START_YEAR");
+    maxTurns = infos().defineInt("MAX_TURNS");
+    finalInitialized = false;
+    aiAutoPlay = 0;
+    syncRand.reseed(0);
+    mapRand.reseed(0);
+}
+
+void writeGame(const Game& g, Writer& out)
+{
+    out.i32(gameTag);
+    out.i32(gameVersion);
+    for (const std::int32_t value : {g.turn, g.turnSlice, g.state, g.handicap, g.startYear, g.maxTurns})
+        out.i32(value);
+    out.flag(g.finalInitialized);
+    out.u64(g.syncRand.state());
+    out.u64(g.mapRand.state());
+    // Each peer has its own active player, and the simulation never depends on it.
+    if (out.forChecksum())
+        return;
+    out.i32(g.activePlayer);
+    out.i32(g.aiAutoPlay);
+}
+
+void readGame(Game& g, Reader& in)
+{
+    if (in.i32() != gameTag || in.i32() != gameVersion)
+        throw DamagedData("the game block is not this game core's");
+    std::int32_t values[6];
+    for (std::int32_t& value : values)
+        value = in.i32();
+    const bool finalInitialized = in.flag();
+    const std::uint64_t syncState = in.u64();
+    const std::uint64_t mapState = in.u64();
+    const int activePlayer = in.index("the active player", maxPlayers);
+    const int aiAutoPlay = in.i32();
+    g.turn = values[0];
+    g.turnSlice = values[1];
+    g.state = values[2];
+    g.handicap = values[3];
+    g.startYear = values[4];
+    g.maxTurns = values[5];
+    g.finalInitialized = finalInitialized;
+    g.syncRand.setState(syncState);
+    g.mapRand.setState(mapState);
+    g.activePlayer = activePlayer;
+    g.aiAutoPlay = aiAutoPlay;
+}
+
+std::uint32_t checksum()
+{
+    std::vector<std::uint8_t> bytes;
+    Writer out(bytes, true);
+    writeGame(game(), out);
+    writeMap(map(), out);
+    for (int t = 0; t < maxTeams; ++t)
+        team(t).writeState(out);
+    for (int p = 0; p < maxPlayers; ++p)
+        player(p).writeState(out);
+    return fnv1a(bytes);
+}
+
+} // namespace gk
+
+using gk::game;
 
 void GkGame::reset()
-{}
+{
+    game().resetState();
+}
 
-void GkGame::read(ZDataStreamBase*)
-{}
+void GkGame::read(ZDataStreamBase* stream)
+{
+    if (stream == nullptr)
+        return;
+    gk::Reader in(*stream);
+    gk::readGame(game(), in);
+}
 
-void GkGame::write(ZDataStreamBase*)
-{}
+void GkGame::write(ZDataStreamBase* stream)
+{
+    if (stream == nullptr)
+        return;
+    gk::Writer out(*stream);
+    gk::writeGame(game(), out);
+}
 
-void GkGame::init(int)
-{}
+void GkGame::init(int handicap)
+{
+    gk::Game& g = game();
+    const gk::InitCore& setup = gk::initCore();
+    g.resetState();
+    g.handicap = handicap;
+    g.activePlayer = setup.m_activePlayer;
+    g.syncRand.reseed(static_cast<std::uint32_t>(setup.m_syncRandSeed));
+    g.mapRand.reseed(static_cast<std::uint32_t>(setup.m_mapRandSeed));
+}
 
 void GkGame::initDiplomacy()
-{}
+{
+    // Every team knows itself; the barbarians are at war with everyone from the start (GkPlayer::init).
+    for (int t = 0; t < gk::maxTeams; ++t)
+        gk::team(t).contacts |= 1u << t;
+}
 
 void GkGame::setInitialItems()
-{}
+{
+    for (int p = 0; p < gk::maxPlayers; ++p) {
+        gk::Player& player = gk::player(p);
+        if (!player.alive)
+            continue;
+        // Everyone has seen the land around their start.
+        for (const auto& [id, unit] : player.units)
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (gk::Plot* plot = gk::map().at(unit->x + dx, unit->y + dy))
+                        plot->reveal(player.team);
+    }
+    // What each team's units see now.
+    for (gk::Plot& plot : gk::map().plots)
+        plot.sight.fill(0);
+    for (int p = 0; p < gk::maxPlayers; ++p) {
+        const gk::Player& player = gk::player(p);
+        if (player.team < 0)
+            continue;
+        for (const auto& [id, unit] : player.units)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (gk::Plot* plot = gk::map().at(unit->x + dx, unit->y + dy)) {
+                        ++plot->sight[static_cast<std::size_t>(player.team)];
+                        plot->reveal(player.team);
+                    }
+    }
+}
 
 void GkGame::initScoreCalculation()
 {}
 
-void GkGame::setFinalInitialized(bool)
-{}
+void GkGame::setFinalInitialized(bool initialized)
+{
+    game().finalInitialized = initialized;
+}
 
 void GkGame::initEvents()
 {}
 
-bool GkGame::isMPOption(int) const
+bool GkGame::isMPOption(int option) const
 {
-    return {};
+    const auto& options = gk::initCore().mpOptions;
+    return option >= 0 && option < static_cast<int>(options.size()) &&
+           options[static_cast<std::size_t>(option)];
 }
 
 void GkGame::update()
-{}
-
-int GkGame::getGameTurn() const
 {
-    return {};
+    // Until the rules of play arrive, a turn passes once nobody has the turn any more: the AI players have
+    // nothing to do, and the human ends theirs through the interface unless the AI plays for them.
+    gk::Game& g = game();
+    ++g.turnSlice;
+    for (int p = 0; p < gk::maxPlayers; ++p) {
+        gk::Player& player = gk::player(p);
+        if (player.turnActive && (!player.human || g.aiAutoPlay > 0))
+            player.turnActive = false;
+    }
+    for (int p = 0; p < gk::maxPlayers; ++p)
+        if (gk::player(p).turnActive)
+            return;
+    ++g.turn;
+    if (g.aiAutoPlay > 0)
+        --g.aiAutoPlay;
+    for (int p = 0; p < gk::maxPlayers; ++p) {
+        gk::Player& player = gk::player(p);
+        if (!player.alive)
+            continue;
+        for (auto& [id, unit] : player.units)
+            unit->moves = 0;
+        player.turnActive = true;
+    }
+    if (g.maxTurns > 0 && g.turn >= g.maxTurns)
+        g.state = 1;
 }
 
-int GkGame::getTurnSlice() const
-{
-    return {};
-}
+// clang-format off
+int GkGame::getGameTurn() const { return game().turn; }
+int GkGame::getTurnSlice() const { return game().turnSlice; }
+int GkGame::getGameState() const { return game().state; }
+int GkGame::getActivePlayer() const { return game().activePlayer; }
+int GkGame::getCalendar() const { return gk::initCore().m_calendar; }
+int GkGame::getGameSpeedType() const { return gk::initCore().m_gameSpeed; }
+std::uint32_t GkGame::calculateSyncChecksum() { return gk::checksum(); }
+bool GkGame::shouldDisplayFlag() const { return true; }
+bool GkGame::shouldDisplayUnitModel() const { return true; }
+// clang-format on
 
-int GkGame::getGameState() const
+void GkGame::setActivePlayer(int player, bool)
 {
-    return {};
+    game().activePlayer = gk::playerOrNull(player) != nullptr ? player : -1;
 }
-
-int GkGame::getActivePlayer() const
-{
-    return -1;
-}
-
-void GkGame::setActivePlayer(int, bool)
-{}
 
 int GkGame::getActiveTeam() const
 {
-    return -1;
+    const gk::Player* player = gk::playerOrNull(game().activePlayer);
+    return player != nullptr ? player->team : -1;
 }
 
-std::uint32_t GkGame::calculateSyncChecksum()
+int GkGame::getPlayerScore(int player) const
 {
-    return {};
+    const gk::Player* p = gk::playerOrNull(player);
+    if (p == nullptr || !p->everAlive)
+        return 0;
+    int techs = 0;
+    for (const bool known : gk::team(p->team).techs)
+        techs += known ? 1 : 0;
+    return 2 * p->getTotalPopulation() + 5 * p->getNumCities() + 3 * techs;
 }
 
-int GkGame::getPlayerScore(int) const
+void GkGame::getGlobeLayers(std::vector<GkGlobeLayerData>& layers) const
 {
-    return {};
+    layers.clear();
+    GkGlobeLayerData units;
+    units.m_type = 1;
+    units.m_name = "UNITS";
+    units.m_buttonHelpTag = "TXT_KEY_GLOBELAYER_UNITS";
+    units.m_buttonStyle = "Button_HUDGlobeUnit_Style";
+    units.m_numOptions = 2;
+    layers.push_back(units);
+    GkGlobeLayerData resources;
+    resources.m_type = 2;
+    resources.m_name = "RESOURCES";
+    resources.m_buttonHelpTag = "TXT_KEY_GLOBELAYER_RESOURCES";
+    resources.m_buttonStyle = "Button_HUDGlobeResources_Style";
+    resources.m_numOptions = 1;
+    layers.push_back(resources);
 }
 
-int GkGame::getCalendar() const
-{
-    return {};
-}
-
-int GkGame::getGameSpeedType() const
-{
-    return {};
-}
-
-void GkGame::getGlobeLayers(std::vector<GkGlobeLayerData>&) const
-{}
-
+// Actions, selection and deals belong to the rules of play; until then nothing can be done or chosen.
 bool GkGame::canHandleAction(int, GkPlot*, bool, bool) const
 {
-    return {};
+    return false;
 }
 
 void GkGame::handleAction(int)
@@ -117,29 +337,21 @@ void GkGame::selectUnit(GkUnit*, bool, bool, bool)
 void GkGame::selectGroup(GkUnit*, bool, bool, bool)
 {}
 
-bool GkGame::shouldDisplayFlag() const
+GkDeal* GkGame::firstDeal(int* iterator, bool)
 {
-    return {};
-}
-
-bool GkGame::shouldDisplayUnitModel() const
-{
-    return {};
-}
-
-GkDeal* GkGame::firstDeal(int*, bool)
-{
-    return {};
+    if (iterator != nullptr)
+        *iterator = 0;
+    return nullptr;
 }
 
 GkDeal* GkGame::nextDeal(int*, bool)
 {
-    return {};
+    return nullptr;
 }
 
 GkDeal* GkGame::getDeal(int)
 {
-    return {};
+    return nullptr;
 }
 
 void GkGame::implementDeal(int, int, CLinkList<TradeData>*, CLinkList<TradeData>*, bool)
@@ -148,34 +360,34 @@ void GkGame::implementDeal(int, int, CLinkList<TradeData>*, CLinkList<TradeData>
 void GkGame::handleDiplomacySetAIComment(int) const
 {}
 
-bool GkDeal::isGold(int)
+bool GkDeal::isGold(int itemType)
 {
-    return {};
+    return itemType == 0 || itemType == 1;
 }
 
-bool GkDeal::hasData(int)
+bool GkDeal::hasData(int itemType)
 {
-    return {};
+    return itemType >= 0;
 }
 
 bool GkDeal::isDual(int, bool)
 {
-    return {};
+    return false;
 }
 
-bool GkDeal::isAnnual(int)
+bool GkDeal::isAnnual(int itemType)
 {
-    return {};
+    return itemType == 1;
 }
 
 bool GkDeal::isVassalTributeDeal(const CLinkList<TradeData>*)
 {
-    return {};
+    return false;
 }
 
 int GkDeal::getID() const
 {
-    return {};
+    return -1;
 }
 
 int GkDeal::getFirstPlayer() const
@@ -200,7 +412,7 @@ const CLinkList<TradeData>* GkDeal::getSecondTrades() const
 
 bool GkDeal::isCancelable(int, std::wstring*)
 {
-    return {};
+    return false;
 }
 
 void GkDeal::kill(bool)
@@ -247,9 +459,11 @@ void GkMessageData::write(ZDataStreamBase*)
 void GkMessageData::read(ZDataStreamBase*)
 {}
 
-GkMessageData* GkMessageData::createMessage(int)
+GkMessageData* GkMessageData::createMessage(int type)
 {
-    return {};
+    if (type < 0 || type >= gk::GameMessage::numTypes)
+        return nullptr;
+    return new gk::GameMessage(type);
 }
 
 int GkMessageData::getType() const
@@ -269,15 +483,14 @@ void GkMessageControl::sendChangeWar(int, bool)
 void GkMessageControl::sendLaunch(int, int)
 {}
 
-void DLLPublishToPython()
-{}
-
-bool atWar(int, int)
+bool atWar(int firstTeam, int secondTeam)
 {
-    return {};
+    const gk::Team* first = gk::teamOrNull(firstTeam);
+    return first != nullptr && secondTeam >= 0 && secondTeam < gk::maxTeams &&
+           (first->wars >> secondTeam & 1u) != 0;
 }
 
-TradeData setTradeItem(int, int)
+TradeData setTradeItem(int itemType, int data)
 {
-    return {};
+    return TradeData{itemType, data, false, false};
 }

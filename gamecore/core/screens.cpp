@@ -1,6 +1,8 @@
-// Texts, popups, widgets and event messages with nothing to say yet.
-// The rules of the game replace these answers; the engine only needs every name to exist.
-#include "gamecore/sdk/GkGameCore.h"
+// Texts of the game for the screens and the map view, popups, widgets and event messages.
+#include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/state.hpp"
+
+#include <algorithm>
 
 GkGameTextMgr& GkGameTextMgr::GetInstance()
 {
@@ -8,50 +10,211 @@ GkGameTextMgr& GkGameTextMgr::GetInstance()
     return value;
 }
 
-void GkGameTextMgr::setYearStr(std::wstring&, int, bool, int, int, int)
-{}
-
-void GkGameTextMgr::setTimeStr(std::wstring&, int, bool)
-{}
-
-void GkGameTextMgr::assignFontIds(int, int)
-{}
-
-void GkGameTextMgr::getFontSymbols(std::vector<std::vector<wchar_t>>&, std::vector<int>&)
-{}
-
-void GkGameTextMgr::getGlobeLayerName(int, int, std::wstring&)
-{}
-
-void GkGameTextMgr::getPlotHelp(GkPlot*, GkCity*, GkPlot*, bool, GkWStringBuffer&)
-{}
-
-void GkGameTextMgr::setUnitHelp(GkWStringBuffer&, const GkUnit*, bool, bool)
-{}
-
-void GkGameTextMgr::buildCityBillboardCityNameString(std::wstring&, GkCity*)
-{}
-
-void GkGameTextMgr::buildCityBillboardCitySizeString(std::wstring&, GkCity*, const GkColor&)
-{}
-
-void GkGameTextMgr::buildCityBillboardProductionString(std::wstring&, GkCity*)
-{}
-
-void GkGameTextMgr::getCityBillboardFoodbarColors(GkCity*, std::vector<GkColor>&)
-{}
-
-void GkGameTextMgr::getCityBillboardProductionbarColors(GkCity*, std::vector<GkColor>&)
-{}
-
-bool GkDllTranslator::replaceOur(const std::wstring&, int, std::wstring&)
+void GkGameTextMgr::setYearStr(std::wstring& text, int turn, bool, int, int startYear, int gameSpeed)
 {
-    return {};
+    // Every turn of the game speed is the same number of years.
+    const int years =
+        gk::infos().gameSpeeds.has(gameSpeed) ? gk::infos().gameSpeeds.at(gameSpeed).yearsPerTurn : 40;
+    const long long year = static_cast<long long>(startYear) + static_cast<long long>(turn) * years;
+    text = year < 0 ? std::to_wstring(-year) + L" BC" : L"AD " + std::to_wstring(year);
 }
 
-bool GkDllTranslator::replaceCt(const std::wstring&, int, std::wstring&)
+void GkGameTextMgr::setTimeStr(std::wstring& text, int turn, bool)
 {
-    return {};
+    text = L"Turn " + std::to_wstring(turn);
+}
+
+namespace {
+
+// The game font's symbol groups, one row of the font each, in this order: the yields, the commerce
+// kinds, religions and corporations (this game has none), the 23 special symbols the engine names, and
+// the resources.
+constexpr int specialSymbols = 23;
+enum FontRow
+{
+    yieldRow,
+    commerceRow,
+    religionRow,
+    corporationRow,
+    specialRow,
+    bonusRow,
+    fontRows
+};
+
+struct FontLayout
+{
+    int first = 8483;
+    int perRow = 25;
+};
+
+FontLayout& fontLayout()
+{
+    static FontLayout layout;
+    return layout;
+}
+
+int fontRowSize(int row)
+{
+    switch (row) {
+    case yieldRow:
+        return gk::numYields;
+    case commerceRow:
+        return 4;
+    case specialRow:
+        return specialSymbols;
+    case bonusRow:
+        return gk::infos().bonuses.size();
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void GkGameTextMgr::assignFontIds(int firstSymbolCode, int symbolsPerRow)
+{
+    FontLayout& layout = fontLayout();
+    layout.first = firstSymbolCode;
+    layout.perRow = std::max(symbolsPerRow, specialSymbols);
+    // The engine keeps the special symbols' codes for its own [ICON_...] tags.
+    if (GkDLLUtilityIFaceBase* utility = GkGlobals::getInstance().getDLLIFaceNonInl())
+        for (int i = 0; i < specialSymbols; ++i)
+            utility->setSymbolID(i, layout.first + specialRow * layout.perRow + i);
+}
+
+void GkGameTextMgr::getFontSymbols(std::vector<std::vector<wchar_t>>& rows, std::vector<int>& rowValues)
+{
+    const FontLayout& layout = fontLayout();
+    rows.assign(fontRows, {});
+    rowValues.assign(fontRows, 1); // every group fits in one row of the font
+    for (int row = 0; row < fontRows; ++row)
+        for (int i = 0; i < std::min(fontRowSize(row), layout.perRow); ++i)
+            rows[static_cast<std::size_t>(row)].push_back(
+                static_cast<wchar_t>(layout.first + row * layout.perRow + i));
+}
+
+void GkGameTextMgr::getGlobeLayerName(int layerType, int option, std::wstring& name)
+{
+    // The layers of GkGame::getGlobeLayers: units (all or only the player's) and resources.
+    if (layerType == 1)
+        name = option == 0 ? L"All units" : L"Own units";
+    else if (layerType == 2)
+        name = L"All resources";
+    else
+        name.clear();
+}
+
+void GkGameTextMgr::getPlotHelp(GkPlot* plot, GkCity*, GkPlot*, bool, GkWStringBuffer& buffer)
+{
+    if (plot == nullptr)
+        return;
+    const gk::Plot& p = *static_cast<gk::Plot*>(plot);
+    const gk::InfoTables& tables = gk::infos();
+    buffer.append(tables.terrains.at(p.terrain).getDescription());
+    if (tables.features.has(p.feature))
+        buffer.append(L", " + tables.features.at(p.feature).getDescription());
+    const int activeTeam = gk::game().getActiveTeam();
+    const int bonus = plot->getBonusType(activeTeam);
+    if (tables.bonuses.has(bonus))
+        buffer.append(L", " + tables.bonuses.at(bonus).getDescription());
+    if (tables.improvements.has(p.improvement))
+        buffer.append(L", " + tables.improvements.at(p.improvement).getDescription());
+    if (tables.routes.has(p.route))
+        buffer.append(L", " + tables.routes.at(p.route).getDescription());
+    buffer.append(L"\n" + std::to_wstring(p.yield(0)) + L" food, " + std::to_wstring(p.yield(1)) +
+                  L" production, " + std::to_wstring(p.yield(2)) + L" commerce");
+}
+
+void GkGameTextMgr::setUnitHelp(GkWStringBuffer& buffer, const GkUnit* unit, bool oneLine, bool)
+{
+    if (unit == nullptr)
+        return;
+    const gk::Unit& u = *static_cast<const gk::Unit*>(unit);
+    const gk::UnitInfo& info = u.info();
+    buffer.append(info.getDescription());
+    if (oneLine)
+        return;
+    buffer.append(L"\nStrength " + std::to_wstring(info.combat) + L", moves " +
+                  std::to_wstring((u.maxMoves() - u.moves + 59) / 60) + L"/" + std::to_wstring(info.moves) +
+                  L", health " + std::to_wstring(unit->currHitPoints()) + L"/" +
+                  std::to_wstring(unit->maxHitPoints()));
+}
+
+void GkGameTextMgr::buildCityBillboardCityNameString(std::wstring& text, GkCity* city)
+{
+    text = city != nullptr ? static_cast<gk::City*>(city)->name : std::wstring();
+}
+
+void GkGameTextMgr::buildCityBillboardCitySizeString(std::wstring& text, GkCity* city, const GkColor&)
+{
+    // The billboard reads this back as a number: nothing but the digits.
+    text = city != nullptr ? std::to_wstring(static_cast<gk::City*>(city)->population) : std::wstring();
+}
+
+void GkGameTextMgr::buildCityBillboardProductionString(std::wstring& text, GkCity* city)
+{
+    text.clear();
+    if (city == nullptr)
+        return;
+    const gk::City& c = *static_cast<gk::City*>(city);
+    if (c.orders.empty())
+        return;
+    const OrderData& order = c.orders.front();
+    if (order.type == gk::orderTrain)
+        text = gk::infos().units.at(order.data1).getDescription();
+    else if (order.type == gk::orderConstruct)
+        text = gk::infos().buildings.at(order.data1).getDescription();
+}
+
+void GkGameTextMgr::getCityBillboardFoodbarColors(GkCity*, std::vector<GkColor>& colors)
+{
+    colors.assign(1, gk::infos().colors.at(gk::infos().typeIndex("COLOR_GREEN")).color);
+}
+
+void GkGameTextMgr::getCityBillboardProductionbarColors(GkCity*, std::vector<GkColor>& colors)
+{
+    colors.assign(1, gk::infos().colors.at(gk::infos().typeIndex("COLOR_ORANGE")).color);
+}
+
+namespace {
+
+// The player words of a text: [OUR_...] for the player the engine names, [CT_...] for the active player.
+bool replacePlayerTag(const std::wstring& tag, std::size_t prefix, int playerIndex, int form,
+                      std::wstring& text)
+{
+    const gk::Player* player = gk::playerOrNull(playerIndex);
+    if (player == nullptr || !player->everAlive || tag.size() <= prefix)
+        return false;
+    const std::wstring word = tag.substr(prefix);
+    const gk::CivilizationInfo& civ = gk::infos().civilizations.at(player->civ);
+    if (word == L"NAME")
+        text = player->getName(static_cast<unsigned>(form));
+    else if (word == L"EMPIRE")
+        text = civ.getDescription(static_cast<unsigned>(form));
+    else if (word == L"CIV_SHORT")
+        text = player->getCivilizationShortDescription(static_cast<unsigned>(form));
+    else if (word == L"CIV_ADJ")
+        text = civ.adjective;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool GkDllTranslator::replaceOur(const std::wstring& tag, int form, std::wstring& text)
+{
+    GkDLLUtilityIFaceBase* utility = GkGlobals::getInstance().getDLLIFaceNonInl();
+    if (utility == nullptr || tag.rfind(L"[OUR_", 0) != 0)
+        return false;
+    return replacePlayerTag(tag, 5, utility->getDiplomacyPlayer(), form, text);
+}
+
+bool GkDllTranslator::replaceCt(const std::wstring& tag, int form, std::wstring& text)
+{
+    if (tag.rfind(L"[CT_", 0) != 0)
+        return false;
+    return replacePlayerTag(tag, 4, gk::game().activePlayer, form, text);
 }
 
 GkPopupInfo::GkPopupInfo(int buttonPopupType, int data1, int data2, int data3, int flags, bool option1,

@@ -158,6 +158,12 @@ public:
     int getX() const;
     int getY() const;
     int getMessageType() const;
+    // The rest of the message, for the core's own saving of a player's log.
+    const std::string& getSound() const { return m_sound; }
+    const std::string& getIcon() const { return m_icon; }
+    int getColor() const { return m_color; }
+    bool getShowOffScreenArrows() const { return m_showOffScreenArrows; }
+    bool getShowOnScreenArrows() const { return m_showOnScreenArrows; }
 
 private:
     std::wstring m_description;

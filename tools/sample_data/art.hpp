@@ -41,6 +41,8 @@ void addParticleEffect(ArtFiles& out);
 // A leader's head with its camera, lights, morphs and animations, and its animated background.
 void addLeaderhead(ArtFiles& out);
 void addTerrainTextures(ArtFiles& out);
+// Road and river pieces, a farm and a mine, and the interface modes' mouse cursors.
+void addMapPieces(ArtFiles& out);
 void addInterfaceTextures(ArtFiles& out);
 // The interface theme's pictures, their paths below the game folder (beside the asset folders).
 void addInterfaceTheme(ArtFiles& out);

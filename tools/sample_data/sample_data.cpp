@@ -57,6 +57,7 @@ int main(int argc, char** argv)
         addParticleEffect(files);
         addLeaderhead(files);
         addTerrainTextures(files);
+        addMapPieces(files);
         addInterfaceTextures(files);
         addGameFont(files);
         addInterfaceTheme(gameFiles);

@@ -1,0 +1,87 @@
+// The game core on the sample game. Goals: a large map built (map script, terrain, starts, resources,
+// first units) in under 200 ms; a large game written and read through the memory stream each faster
+// than 200 MB/s.
+#include "core_session.hpp"
+#include "gamecore/sdk/GkGameCore.h"
+#include "host/iface/memory_stream.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+
+namespace {
+
+constexpr const char* worldSizes[] = {"WORLDSIZE_DUEL",     "WORLDSIZE_TINY",  "WORLDSIZE_SMALL",
+                                      "WORLDSIZE_STANDARD", "WORLDSIZE_LARGE", "WORLDSIZE_HUGE"};
+
+void startSession()
+{
+    vrn::test::coreSession(VRN_SAMPLE_GAME, std::nullopt);
+}
+
+void buildMap(benchmark::State& state)
+{
+    startSession();
+    const char* size = worldSizes[state.range(0)];
+    std::uint32_t seed = 1;
+    for (auto _ : state)
+        vrn::test::startNewGame({"Continents", size, seed++, 0});
+    state.SetLabel(size);
+    state.counters["plots"] = GkGlobals::getInstance().getMap().numPlots();
+}
+BENCHMARK(buildMap)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void writeGameData(ZDataStreamBase& stream)
+{
+    GkGlobals& globals = GkGlobals::getInstance();
+    globals.getGame().write(&stream);
+    globals.getMap().write(&stream);
+    for (int t = 0; t < globals.getMAX_TEAMS(); ++t)
+        GkTeamAI::getTeamNonInl(t).write(&stream);
+    for (int p = 0; p < globals.getMAX_PLAYERS(); ++p)
+        GkPlayerAI::getPlayerNonInl(p).write(&stream);
+}
+
+void writeLargeGame(benchmark::State& state)
+{
+    startSession();
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_LARGE", 3, 0});
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        vrn::host::MemoryStream stream;
+        writeGameData(stream);
+        bytes = stream.size();
+        benchmark::DoNotOptimize(stream.bytes().data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(writeLargeGame)->Unit(benchmark::kMillisecond);
+
+void readLargeGame(benchmark::State& state)
+{
+    startSession();
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_LARGE", 3, 0});
+    vrn::host::MemoryStream written;
+    writeGameData(written);
+    const std::vector<std::uint8_t> bytes = written.releaseBytes();
+    GkGlobals& globals = GkGlobals::getInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        vrn::host::MemoryStream stream(bytes);
+        state.ResumeTiming();
+        globals.getGame().read(&stream);
+        globals.getMap().read(&stream);
+        for (int t = 0; t < globals.getMAX_TEAMS(); ++t)
+            GkTeamAI::getTeamNonInl(t).read(&stream);
+        for (int p = 0; p < globals.getMAX_PLAYERS(); ++p)
+            GkPlayerAI::getPlayerNonInl(p).read(&stream);
+        if (!stream.atEnd())
+            state.SkipWithError("the read did not consume the whole game");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) * state.iterations());
+}
+BENCHMARK(readLargeGame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,25 @@
+# The game's own entry points that the engine calls: at start-up, as a new game's last step, and when a
+# game is saved or loaded. The game keeps its scripts' own data here; it goes into the save as JSON, with
+# its keys sorted so that the same data always gives the same bytes.
+import json
+
+script_data = {}
+
+
+def init():
+    pass
+
+
+def preGameStart():
+    script_data.clear()
+
+
+def onSave():
+    return json.dumps(script_data, sort_keys=True).encode("utf-8")
+
+
+def onLoad(args):
+    data = args[0] if args else b""
+    script_data.clear()
+    if data:
+        script_data.update(json.loads(bytes(data).decode("utf-8")))

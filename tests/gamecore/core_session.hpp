@@ -1,0 +1,45 @@
+#pragma once
+// The project's game core loaded as the engine loads it (loadGameCore), bound to a root interface over a
+// game folder, with Python started and the core's XML loading steps run: everything start-up does before
+// a game begins. One per process, as there is one interpreter and one game core.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vrn::test {
+
+struct CoreSession
+{
+    // The steps' names and results, in order.
+    std::vector<std::pair<std::string, bool>> steps;
+};
+
+// Starts the session once; later calls return it. `mod` is a mod's folder (holding Assets and PublicMaps).
+CoreSession& coreSession(const std::filesystem::path& game, const std::optional<std::filesystem::path>& mod);
+
+struct NewGame
+{
+    std::string mapScript = "Continents";
+    std::string worldSize = "WORLDSIZE_SMALL";
+    std::uint32_t seed = 1;
+    int players = 0; // 0: the world size's default
+};
+
+// A new map-script game made in the order the engine's game session makes one.
+void startNewGame(const NewGame& settings);
+
+// The setup block and the game data block, written through the objects' write slots.
+struct SavedGame
+{
+    std::vector<std::uint8_t> setup;
+    std::vector<std::uint8_t> data;
+};
+SavedGame saveGame();
+
+// Empties the game objects (a setup with every slot closed), then reads the blocks back through the read
+// slots. Throws what the core throws on damaged data; returns whether the data stream ended exactly.
+bool loadGame(const SavedGame& saved);
+
+} // namespace vrn::test
