@@ -1,4 +1,6 @@
+#include "mapview/animation_clip.hpp"
 #include "mapview/build_scene.hpp"
+#include "nif/kfm.hpp"
 
 #include <cmath>
 #include <filesystem>
@@ -32,11 +34,11 @@ bool finite(const Transform& t)
     return std::isfinite(t.scale);
 }
 
-std::vector<fs::path> models()
+std::vector<fs::path> filesEndingIn(const std::string& extension)
 {
     std::vector<fs::path> found;
     for (const auto& entry : fs::recursive_directory_iterator(art))
-        if (entry.path().extension() == ".nif")
+        if (entry.path().extension() == extension)
             found.push_back(entry.path());
     std::sort(found.begin(), found.end());
     return found;
@@ -46,7 +48,7 @@ std::vector<fs::path> models()
 
 TEST(SampleModels, EveryModelBuildsASceneWithSomethingToDraw)
 {
-    const auto paths = models();
+    const auto paths = filesEndingIn(".nif");
     ASSERT_GE(paths.size(), 7u);
     for (const fs::path& path : paths) {
         SCOPED_TRACE(path.string());
@@ -95,4 +97,69 @@ TEST(SampleModels, TheUnitIsSkinnedToItsBonesAndTheFireHasAnEmitter)
     EXPECT_EQ(p.gravities[0].strength, 4);
     EXPECT_EQ(p.material.baseTexture, "SampleFire.dds");
     EXPECT_TRUE(p.material.blend);
+}
+
+namespace {
+
+// Samples the clip at many times over twice its length and checks every world transform.
+void expectFinitePoses(const Scene& scene, const AnimationClip& clip)
+{
+    const float length = (clip.stop - clip.start) / clip.frequency;
+    for (int step = 0; step <= 40; ++step) {
+        Pose pose(scene);
+        clip.sample(float(step) / 20 * length, pose);
+        for (const Transform& t : scene.worldTransforms(pose.local))
+            ASSERT_TRUE(finite(t)) << clip.name << " at step " << step;
+        for (const Scene::Mesh& mesh : scene.meshes)
+            ASSERT_TRUE(std::isfinite(animatedMaterial(mesh, pose).alpha)) << clip.name;
+    }
+}
+
+} // namespace
+
+TEST(SampleModels, EveryAnimationBindsToItsModelAndPosesOverItsLength)
+{
+    const auto sets = filesEndingIn(".kfm");
+    ASSERT_GE(sets.size(), 4u);
+    for (const fs::path& path : sets) {
+        SCOPED_TRACE(path.string());
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        const vrn::nif::Kfm kfm = vrn::nif::parseKfm(bytes.data(), bytes.size());
+        const auto model = load(path.parent_path() / kfm.modelPath);
+        const Scene scene = buildScene(*model);
+        expectFinitePoses(scene, embeddedClip(model, scene));
+        for (const auto& sequence : kfm.sequences) {
+            const AnimationClip clip =
+                bindSequence(load(path.parent_path() / sequence.kfFile), sequence.index, scene);
+            EXPECT_GT(clip.channelCount(), 0u) << sequence.kfFile << " " << sequence.index;
+            EXPECT_GT(clip.stop, clip.start);
+            expectFinitePoses(scene, clip);
+        }
+    }
+}
+
+TEST(SampleModels, TheWalkMovesTheUnitAndTheRingSpinsItsTexture)
+{
+    const auto unit = load(art / "Units/Warrior/Warrior.nif");
+    const Scene scene = buildScene(*unit);
+    const AnimationClip move = bindSequence(load(art / "Units/Warrior/Warrior_Move.kf"), 0, scene);
+    Pose up(scene), down(scene);
+    move.sample(0.25f, up);
+    move.sample(0.5f, down);
+    const int32_t hips = scene.findNode("Bip01");
+    EXPECT_FLOAT_EQ(up.local[size_t(hips)].translation[2], 1);
+    EXPECT_FLOAT_EQ(down.local[size_t(hips)].translation[2], 0);
+
+    const auto ringFile = load(art / "Units/Selection Effect/selection_ground.nif");
+    const Scene ring = buildScene(*ringFile);
+    const AnimationClip spin = embeddedClip(ringFile, ring);
+    ASSERT_EQ(spin.properties.size(), 1u);
+    Pose pose(ring);
+    spin.sample(1, pose);
+    const Scene::Mesh& mesh = ring.meshes[0];
+    const Material m = animatedMaterial(mesh, pose);
+    EXPECT_TRUE(m.baseTransform.enabled);
+    EXPECT_NEAR(m.baseTransform.rotation, 3.1415927f / 2, 1e-5f);
 }
