@@ -1,5 +1,6 @@
 #include "mapview/animation_clip.hpp"
 #include "mapview/build_scene.hpp"
+#include "mapview/particle_runtime.hpp"
 #include "nif/kfm.hpp"
 
 #include <cmath>
@@ -162,4 +163,27 @@ TEST(SampleModels, TheWalkMovesTheUnitAndTheRingSpinsItsTexture)
     const Material m = animatedMaterial(mesh, pose);
     EXPECT_TRUE(m.baseTransform.enabled);
     EXPECT_NEAR(m.baseTransform.rotation, 3.1415927f / 2, 1e-5f);
+}
+
+TEST(SampleModels, TheFireBurnsWithinItsCapacity)
+{
+    const Scene fire = buildScene(*load(art / "Effects/SampleFire/SampleFire.nif"));
+    ParticleRuntime runtime(fire, 5);
+    const auto world = fire.worldTransforms(fire.restPose());
+    const auto visible = fire.visibility(fire.hiddenFlags());
+    for (int frame = 0; frame < 30; ++frame)
+        runtime.update(1.0f / 30, world, visible);
+    const auto& particles = runtime.emitters[0].particles;
+    EXPECT_GT(particles.size(), 20u);
+    EXPECT_LE(particles.size(), 48u);
+    std::vector<ModelVertex> quads;
+    runtime.emitQuads(0, world, {1, 0, 0}, {0, 0, 1}, quads);
+    EXPECT_EQ(quads.size() % 6, 0u);
+    EXPECT_FALSE(quads.empty());
+    for (const ModelVertex& v : quads) {
+        // Particles rise from the emitter node at 2 and live less than two seconds.
+        ASSERT_TRUE(std::isfinite(v.position[2]));
+        EXPECT_GT(v.position[2], -5);
+        EXPECT_LT(v.position[2], 40);
+    }
 }
