@@ -234,6 +234,7 @@ void ParticleRuntime::emitQuads(size_t system, std::span<const Transform> world,
     const Transform& n = worldOf(world, s.node);
     const Vec3 normal = normalize({up[1] * right[2] - up[2] * right[1], up[2] * right[0] - up[0] * right[2],
                                    up[0] * right[1] - up[1] * right[0]});
+    out.reserve(out.size() + 6 * emitter.particles.size());
     for (const Particle& p : emitter.particles) {
         float f = 1;
         if (s.growTime > 0 && p.age < s.growTime)
