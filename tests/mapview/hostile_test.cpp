@@ -33,7 +33,8 @@ std::shared_ptr<const vrn::nif::File> parseDamaged(const std::vector<uint8_t>& b
 
 // Everything a model goes through in the map view: its scene, its own and a sequence's clip sampled over
 // time, animated materials, and its particles updated and drawn.
-void exercise(const std::shared_ptr<const vrn::nif::File>& model, const std::shared_ptr<const vrn::nif::File>& kf)
+void exercise(const std::shared_ptr<const vrn::nif::File>& model,
+              const std::shared_ptr<const vrn::nif::File>& kf)
 {
     const Scene scene = buildScene(*model);
     const AnimationClip own = embeddedClip(model, scene);

@@ -1,4 +1,5 @@
 #include "mapview/animation_clip.hpp"
+#include "mapview/animation_player.hpp"
 #include "mapview/build_scene.hpp"
 #include "mapview/particle_runtime.hpp"
 #include "nif/kfm.hpp"
@@ -186,4 +187,76 @@ TEST(SampleModels, TheFireBurnsWithinItsCapacity)
         EXPECT_GT(v.position[2], -5);
         EXPECT_LT(v.position[2], 40);
     }
+}
+
+TEST(SampleModels, TheShrineHasAnEmitterOfEveryShapeAndAnAnimatedRune)
+{
+    const auto file = load(art / "Effects/SampleShrine/SampleShrine.nif");
+    const Scene shrine = buildScene(*file);
+    ASSERT_EQ(shrine.particleSystems.size(), 3u);
+    std::vector<uint8_t> shapes;
+    bool spherical = false;
+    for (const Scene::ParticleSystem& p : shrine.particleSystems) {
+        SCOPED_TRACE(p.name);
+        shapes.push_back(p.emitterType);
+        EXPECT_GT(p.growTime, 0);
+        EXPECT_GT(p.fadeTime, 0);
+        EXPECT_GE(p.colorKeys.keys.size(), 2u);
+        EXPECT_GE(p.birthRateKeys.keys.size(), 2u);
+        EXPECT_EQ(p.activeKeys.keys.size(), 2u);
+        ASSERT_EQ(p.gravities.size(), 1u);
+        spherical = spherical || p.gravities[0].spherical;
+        EXPECT_GE(p.emitterNode, 0);
+    }
+    EXPECT_EQ(shapes,
+              (std::vector<uint8_t>{Scene::BoxEmitter, Scene::SphereEmitter, Scene::CylinderEmitter}));
+    EXPECT_TRUE(spherical);
+
+    const AnimationClip own = embeddedClip(file, shrine);
+    ASSERT_EQ(own.properties.size(), 2u);
+    const auto rune = std::find_if(shrine.meshes.begin(), shrine.meshes.end(),
+                                   [](const Scene::Mesh& m) { return m.name == "Rune"; });
+    ASSERT_NE(rune, shrine.meshes.end());
+    Pose pose(shrine);
+    own.sample(2, pose);
+    const Material m = animatedMaterial(*rune, pose);
+    EXPECT_FLOAT_EQ(m.baseTransform.translation[0], 0.5f);
+    EXPECT_EQ(m.emissive, (Vec3{0.6f, 0.8f, 1}));
+}
+
+TEST(SampleModels, TheUnitCheersByItsSplineAndMovesByItsTransitions)
+{
+    const fs::path folder = art / "Units/Warrior";
+    const Scene scene = buildScene(*load(folder / "Warrior.nif"));
+    std::ifstream in(folder / "Warrior.kfm", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    vrn::nif::Kfm kfm = vrn::nif::parseKfm(bytes.data(), bytes.size());
+    std::vector<AnimationPlayer::NamedClip> clips;
+    for (const auto& s : kfm.sequences)
+        clips.push_back({s.kfFile, int32_t(s.id), bindSequence(load(folder / s.kfFile), s.index, scene)});
+    ASSERT_EQ(clips.size(), 6u);
+
+    // The cheer raises the hand by compressed keys: a half turn and more at its middle.
+    const AnimationClip& cheer = clips[5].clip;
+    ASSERT_EQ(cheer.transforms.size(), 2u);
+    Pose pose(scene);
+    cheer.sample(0.8f, pose);
+    const int32_t hand = scene.findNode("Bip01 R Hand");
+    EXPECT_LT(pose.local[size_t(hand)].rotation[4], -0.4f); // cos of the turn about x
+    EXPECT_FLOAT_EQ(pose.local[size_t(hand)].translation[0], 5);
+
+    AnimationPlayer player(std::move(clips), std::move(kfm));
+    const auto walk = player.transitionInfo(0, 1);
+    EXPECT_EQ(walk.type, 0u);
+    EXPECT_FLOAT_EQ(walk.offset, 0.5f); // the footstep
+    const auto rest = player.transitionInfo(1, 0);
+    EXPECT_EQ(rest.type, 4u);
+    EXPECT_FLOAT_EQ(rest.duration, 0.2f);
+    EXPECT_EQ(player.transitionInfo(0, 3).type, 5u);
+    player.play(4, true);
+    EXPECT_EQ(player.current(), 2u); // the chain readies the weapon first
+    player.advance(0.5f);
+    EXPECT_EQ(player.current(), 3u);
+    player.advance(0.41f);
+    EXPECT_EQ(player.current(), 4u);
 }

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
         addFeature(files);
         addSelectionRing(files);
         addParticleEffect(files);
+        addShrine(files);
         addLeaderhead(files);
         addTerrainTextures(files);
         addInterfaceTextures(files);
