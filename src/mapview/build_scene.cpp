@@ -49,16 +49,6 @@ Transform transformOf(const Matrix3& rotation, const Vector3& translation, float
     return t;
 }
 
-// Clamped to 0..1 and rounded; NaN counts as 0.
-uint8_t colourByte(float x)
-{
-    if (!(x > 0))
-        return 0;
-    if (x >= 1)
-        return 255;
-    return uint8_t(x * 255 + 0.5f);
-}
-
 TextureTransform textureTransformOf(const TexDesc& d)
 {
     TextureTransform t;

@@ -48,15 +48,6 @@ float length(const Vec3& v)
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
-uint8_t colourByte(float x)
-{
-    if (!(x > 0))
-        return 0;
-    if (x >= 1)
-        return 255;
-    return uint8_t(x * 255 + 0.5f);
-}
-
 // Whether a true active key was passed between the last update's controller time and this one's.
 bool passedKey(const Scene::ParticleSystem& s, float last, float now)
 {

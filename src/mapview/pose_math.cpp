@@ -4,6 +4,15 @@
 
 namespace vrn::render {
 
+uint8_t colourByte(float x)
+{
+    if (!(x > 0))
+        return 0;
+    if (x >= 1)
+        return 255;
+    return uint8_t(x * 255 + 0.5f);
+}
+
 Vec3 applyTransform(const Transform& t, const Vec3& p)
 {
     const Vec3 r = rotate(t.rotation, {t.scale * p[0], t.scale * p[1], t.scale * p[2]});

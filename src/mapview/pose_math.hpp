@@ -1,10 +1,14 @@
 #pragma once
-// The quaternion and transform arithmetic that scene building, animation and particles share.
+// The quaternion, transform and colour arithmetic that scene building, animation and particles share.
 #include "render/camera.hpp"
 
 #include <array>
+#include <cstdint>
 
 namespace vrn::render {
+
+// A colour channel clamped to 0..1 as a byte, rounded; NaN counts as 0.
+uint8_t colourByte(float x);
 
 // w, x, y, z.
 using Quat = std::array<float, 4>;
