@@ -58,7 +58,7 @@ AnimationPlayer::Transition AnimationPlayer::transitionInfo(size_t from, size_t 
 
 void AnimationPlayer::startClip(size_t clip, float blend, float offset)
 {
-    if (clips_.empty())
+    if (clip >= clips_.size())
         return;
     if (blend > 0) {
         blendSource_ = current_;

@@ -46,6 +46,7 @@ public:
     Pose pose(const Scene& scene) const;
 
     Transition transitionInfo(size_t from, size_t to) const;
+    // Starts a clip `offset` seconds into its own time, cross-fading over `blend` seconds when above 0.
     void startClip(size_t clip, float blend, float offset);
 
     const std::vector<NamedClip>& clips() const { return clips_; }
