@@ -38,6 +38,8 @@ void addFeature(ArtFiles& out);
 // The ground ring under selected units, with its clips.
 void addSelectionRing(ArtFiles& out);
 void addParticleEffect(ArtFiles& out);
+// A shrine with an animated rune and an emitter of every shape.
+void addShrine(ArtFiles& out);
 // A leader's head with its camera, lights, morphs and animations, and its animated background.
 void addLeaderhead(ArtFiles& out);
 void addTerrainTextures(ArtFiles& out);

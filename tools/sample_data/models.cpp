@@ -1,5 +1,6 @@
 #include "animations.hpp"
 #include "kfm_writer.hpp"
+#include "living_art.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -244,13 +245,15 @@ void addUnit(ArtFiles& out)
                        sway("Bip01 Spine", 0.3f, 1.2f, unitBones[1].position)};
     out.push_back({folder + "Warrior_Fight.kf", kfFile({ready, wait, attack})});
 
-    const std::vector<uint32_t> ids = {1000, 1010, 1020, 1021, 1022};
-    out.push_back(
-        {folder + "Warrior.kfm", kfmFile("Warrior.nif", {kfmSequence(1000, "Warrior_Idle.kf", 0, ids),
-                                                         kfmSequence(1010, "Warrior_Move.kf", 0, ids),
-                                                         kfmSequence(1020, "Warrior_Fight.kf", 0, ids),
-                                                         kfmSequence(1021, "Warrior_Fight.kf", 1, ids),
-                                                         kfmSequence(1022, "Warrior_Fight.kf", 2, ids)})});
+    out.push_back({folder + "Warrior_Cheer.kf", unitCheer()});
+
+    const std::vector<uint32_t> ids = {1000, 1010, 1020, 1021, 1022, 1030};
+    std::vector<nw::KfmSequence> sequences = {
+        kfmSequence(1000, "Warrior_Idle.kf", 0, ids),  kfmSequence(1010, "Warrior_Move.kf", 0, ids),
+        kfmSequence(1020, "Warrior_Fight.kf", 0, ids), kfmSequence(1021, "Warrior_Fight.kf", 1, ids),
+        kfmSequence(1022, "Warrior_Fight.kf", 2, ids), kfmSequence(1030, "Warrior_Cheer.kf", 0, ids)};
+    setUnitTransitions(sequences);
+    out.push_back({folder + "Warrior.kfm", kfmFile("Warrior.nif", sequences)});
 }
 
 namespace {

@@ -55,6 +55,7 @@ int main(int argc, char** argv)
         addFeature(files);
         addSelectionRing(files);
         addParticleEffect(files);
+        addShrine(files);
         addLeaderhead(files);
         addTerrainTextures(files);
         addMapPieces(files);
