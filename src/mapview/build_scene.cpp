@@ -231,13 +231,13 @@ Material Builder::makeMaterial(const NiGeometry& geometry, const PropertySet& se
             m.decalClamp = uint8_t(std::min<uint32_t>(decal.texture.clampMode, 3));
         }
         if (leader) {
-            for (size_t k = 0; k < m.leaderMaps.size() && k < p->shaderTextures.size(); ++k) {
-                const auto& shaderTexture = p->shaderTextures[k];
-                const auto* source = shaderTexture.present
-                                         ? blockAs<NiSourceTexture>(file_, shaderTexture.texture.source)
-                                         : nullptr;
+            // Only the entries present in the file are kept; each says its place in the file's list.
+            for (const auto& shaderTexture : p->shaderTextures) {
+                if (shaderTexture.index >= m.leaderMaps.size())
+                    continue;
+                const auto* source = blockAs<NiSourceTexture>(file_, shaderTexture.texture.source);
                 if (source && !source->fileName.empty())
-                    m.leaderMaps[k] = source->fileName;
+                    m.leaderMaps[shaderTexture.index] = source->fileName;
             }
         }
     }
