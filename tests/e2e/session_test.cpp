@@ -152,17 +152,19 @@ TEST(Session, DamagedSavesAndSavesOfOthersAreRefusedWithTheirMessages)
         {writeRecord("setup.TarqIronValeSave", [](auto& r) { r.initCore[0] ^= 0x5A; }),
          "damaged game data: the game setup is not this game core's"},
         {writeRecord("short.TarqIronValeSave", [](auto& r) { r.initCore.resize(r.initCore.size() / 2); }),
-         ""},
-        {writeRecord("map.TarqIronValeSave", [](auto& r) { r.gameData.resize(100); }), ""},
+         "damaged game data: a number runs past the end of the data"},
+        {writeRecord("long.TarqIronValeSave", [](auto& r) { r.initCore.push_back(0); }),
+         "the save's game setup does not match this game core (wrong mod or DLL?)"},
+        {writeRecord("map.TarqIronValeSave", [](auto& r) { r.gameData.resize(100); }),
+         "damaged game data: the map's plots run past the end of the data"},
+        {writeRecord("more.TarqIronValeSave", [](auto& r) { r.gameData.push_back(0); }),
+         "more.TarqIronValeSave: game data does not match this game core (wrong mod or DLL?)"},
     };
     for (const auto& c : cases) {
         const RunResult result = run({"--load", c.save.string(), "--turns", "1"});
         EXPECT_EQ(result.exitCode, 1) << c.save;
         EXPECT_EQ(find(result.out, "AI autoplay"), std::string::npos) << result.out;
-        if (!c.message.empty())
-            EXPECT_EQ(result.err, "vrncore: " + c.message + "\n") << c.save;
-        else
-            EXPECT_TRUE(std::regex_match(result.err, std::regex("vrncore: [^\n]+\n"))) << result.err;
+        EXPECT_EQ(result.err, "vrncore: " + c.message + "\n") << c.save;
     }
 }
 
