@@ -108,10 +108,22 @@ struct InfoTables
     int activeLandscape = -1;
 
     int typeIndex(std::string_view name) const;
+    // Every table of records that have a description.
     template <typename Visit> void forEachTable(Visit visit);
     int defineInt(std::string_view name) const;
     float defineFloat(std::string_view name) const;
 };
+
+template <typename Visit> void InfoTables::forEachTable(Visit visit)
+{
+    visit(playerOptions), visit(graphicOptions), visit(colors), visit(playerColors), visit(cursors);
+    visit(eras), visit(effects), visit(entityEvents), visit(missions), visit(interfaceModes), visit(actions);
+    visit(diplomacyComments), visit(artStyles), visit(victories), visit(gameOptions), visit(events);
+    visit(attitudes), visit(worlds), visit(climates), visit(seaLevels), visit(gameSpeeds), visit(handicaps);
+    visit(landscapes), visit(terrains), visit(features), visit(bonuses), visit(improvements), visit(routes);
+    visit(builds), visit(techs), visit(units), visit(buildings), visit(projects), visit(promotions);
+    visit(leaders), visit(civilizations);
+}
 
 // The one set of tables of the loaded game.
 InfoTables& infos();

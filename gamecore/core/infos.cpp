@@ -417,8 +417,6 @@ void CivilizationInfo::read(InfoReader& r)
     actionSound = r.text("ActionSound");
 }
 
-template struct Info<GkInfoBase>;
-
 } // namespace gk
 
 using gk::infos;

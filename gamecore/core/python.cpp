@@ -82,13 +82,23 @@ struct CityObject
 struct PlayerObject
 {
     int id = -1;
-    gk::Player& get() const { return gk::player(id); }
+    gk::Player& get() const
+    {
+        if (gk::Player* player = gk::playerOrNull(id))
+            return *player;
+        throw py::value_error("the player is none");
+    }
 };
 
 struct TeamObject
 {
     int id = -1;
-    gk::Team& get() const { return gk::team(id); }
+    gk::Team& get() const
+    {
+        if (gk::Team* team = gk::teamOrNull(id))
+            return *team;
+        throw py::value_error("the team is none");
+    }
 };
 
 UnitObject unitObject(const gk::Unit* unit)
@@ -282,6 +292,7 @@ void registerInfos(py::module_& m)
             py::arg("form") = 0)
         .def("getDefaultPlayerColor", [](const gk::CivilizationInfo& info) { return info.defaultColor; })
         .def("getArtStyleType", [](const gk::CivilizationInfo& info) { return info.artStyle; })
+        .def("getUnitArtStyleType", [](const gk::CivilizationInfo& info) { return info.artStyle; })
         .def("getSelectionSoundScriptId",
              [](const gk::CivilizationInfo& info) { return info.selectionSoundId; })
         .def("getActionSoundScriptId", [](const gk::CivilizationInfo& info) { return info.actionSoundId; })
@@ -356,6 +367,9 @@ void registerGlobalContext(py::module_& m)
         .def("getArtStyleTypes", [](GlobalContext&, int style) {
             return std::string(infos().artStyles.has(style) ? infos().artStyles.at(style).getType() : "");
         });
+    // The game has neither religions nor corporations; the screens that list them find none.
+    context.def("getNumReligionInfos", [](GlobalContext&) { return 0; });
+    context.def("getNumCorporationInfos", [](GlobalContext&) { return 0; });
     infoTable(context, "getNumUnitInfos", "getUnitInfo", unitTable);
     infoTable(context, "getNumBuildingInfos", "getBuildingInfo", buildingTable);
     infoTable(context, "getNumTechInfos", "getTechInfo", techTable);
@@ -495,6 +509,12 @@ void registerGameObjects(py::module_& m)
                  if (improvement < -1 || improvement >= infos().improvements.size())
                      throw py::value_error("no such improvement");
                  p.need().improvement = improvement;
+             })
+        .def("setBonusType",
+             [](const PlotObject& p, int bonus) {
+                 if (bonus < -1 || bonus >= infos().bonuses.size())
+                     throw py::value_error("no such resource");
+                 p.need().bonus = bonus;
              })
         .def("setRouteType",
              [](const PlotObject& p, int route) {

@@ -9,17 +9,6 @@ struct GkXMLLoadUtility::Impl
     bool textsLoaded = false;
 };
 
-template <typename Visit> void gk::InfoTables::forEachTable(Visit visit)
-{
-    visit(playerOptions), visit(graphicOptions), visit(colors), visit(playerColors), visit(cursors);
-    visit(eras), visit(effects), visit(entityEvents), visit(missions), visit(interfaceModes), visit(actions);
-    visit(diplomacyComments), visit(artStyles), visit(victories), visit(gameOptions), visit(events);
-    visit(attitudes), visit(worlds), visit(climates), visit(seaLevels), visit(gameSpeeds), visit(handicaps);
-    visit(landscapes), visit(terrains), visit(features), visit(bonuses), visit(improvements), visit(routes);
-    visit(builds), visit(techs), visit(units), visit(buildings), visit(projects), visit(promotions);
-    visit(leaders), visit(civilizations);
-}
-
 namespace {
 
 using gk::infos;

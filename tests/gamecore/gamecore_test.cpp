@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -242,6 +243,18 @@ TEST_F(GameCore, EveryArtPathTheMapViewReadsIsInTheSampleGame)
         const GkArtInfoLeaderhead* art = globals().getLeaderHeadInfo(l).getArtInfo();
         paths.insert(paths.end(), {art->getNIF(), art->getKFM(), art->getBackgroundKFM()});
     }
+    // The files the map view reads itself, and every model they name.
+    for (const char* file : {"xml/misc/tarqattachableinfos.xml", "xml/misc/tarqeffectinfos.xml",
+                             "xml/art/tarqartdefines_misc.xml", "xml/buildings/tarqcitylsystem.xml"}) {
+        const auto location = resolver.resolve(file);
+        ASSERT_TRUE(location.has_value()) << file;
+        const std::vector<uint8_t> bytes = resolver.read(*location);
+        const std::string text(bytes.begin(), bytes.end());
+        const std::regex model(R"((Art/[A-Za-z/]+\.nif)|generic:([A-Za-z]+\.nif)::)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), model); it != std::sregex_iterator();
+             ++it)
+            paths.push_back((*it)[1].matched ? (*it)[1].str() : "Art/Structures/Cities/" + (*it)[2].str());
+    }
     for (const std::string& path : paths)
         EXPECT_TRUE(resolver.resolve(path).has_value()) << path;
 }
@@ -316,6 +329,56 @@ TEST_F(GameCore, ANewGameAnswersFromItsMapPlayersAndUnits)
     EXPECT_EQ(barbarian.getNumUnits(), 0);
     EXPECT_TRUE(atWar(barbarian.getTeam(), 0));
     EXPECT_FALSE(GkPlayerAI::getPlayerNonInl(players).isAlive());
+}
+
+TEST_F(GameCore, PlotGettersFollowWhatIsPlacedOnThem)
+{
+    vrn::test::startNewGame({});
+    GkPlayer& player = GkPlayerAI::getPlayerNonInl(0);
+    int iterator = 0;
+    GkPlot* start = player.firstUnit(&iterator, false)->plot();
+    const int x = start->getX(), y = start->getY();
+    const int food = start->getYield(0);
+    EXPECT_FALSE(start->isVisibleEnemyUnit(0));
+    ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
+                                     "gc = gk.GyGlobalContext()\n"
+                                     "plot = gk.GyMap().plot(" +
+                                     std::to_string(x) + ", " + std::to_string(y) +
+                                     ")\n"
+                                     "plot.setBonusType(gc.getInfoTypeForString('BONUS_IRON'))\n"
+                                     "plot.setImprovementType(gc.getInfoTypeForString('IMPROVEMENT_FARM'))\n"
+                                     "plot.setRouteType(gc.getInfoTypeForString('ROUTE_ROAD'))\n"
+                                     "gc.getPlayer(gc.getBARBARIAN_PLAYER()).initUnit("
+                                     "gc.getInfoTypeForString('UNIT_WARRIOR'), plot.getX(), plot.getY())\n"));
+    EXPECT_EQ(start->getImprovementType(), typeOf("IMPROVEMENT_FARM"));
+    EXPECT_EQ(start->getRouteType(), typeOf("ROUTE_ROAD"));
+    EXPECT_EQ(start->getYield(0), food + 1); // the farm's food; iron adds production only
+    // Iron shows only to a team that knows smelting.
+    EXPECT_EQ(start->getBonusType(-1), typeOf("BONUS_IRON"));
+    EXPECT_EQ(start->getBonusType(0), -1);
+    ASSERT_TRUE(
+        vrn::host::runPython("import GkPythonExtensions as gk\n"
+                             "gc = gk.GyGlobalContext()\n"
+                             "gc.getTeam(0).setHasTech(gc.getInfoTypeForString('TECH_SMELTING'), True)\n"));
+    EXPECT_EQ(start->getBonusType(0), typeOf("BONUS_IRON"));
+    EXPECT_TRUE(start->isVisibleEnemyUnit(0)); // the barbarians are at war with everyone
+    EXPECT_FALSE(start->isVisibleEnemyUnit(globals().getBARBARIAN_PLAYER())) << "own units are no enemies";
+
+    GkMap& map = globals().getMap();
+    EXPECT_EQ(map.pointXToPlotX(0.0f), map.getGridWidth() / 2);
+    EXPECT_EQ(map.pointYToPlotY(-globals().getPLOT_SIZE() * 2), map.getGridHeight() / 2 - 2);
+    std::vector<GkColor> colors;
+    std::vector<int> indicators;
+    player.getGlobeLayerColors(0, 0, colors, indicators);
+    EXPECT_EQ(colors.size(), static_cast<std::size_t>(map.numPlots()));
+    const int score = globals().getGame().getPlayerScore(0); // the tech counts
+    EXPECT_GT(score, 0);
+    ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
+                                     "gk.GyGlobalContext().getPlayer(0).initCity(" +
+                                     std::to_string(x) + ", " + std::to_string(y) + ")\n"));
+    EXPECT_GT(globals().getGame().getPlayerScore(0), score);
+    player.getGlobeLayerColors(0, 0, colors, indicators);
+    EXPECT_EQ(colors[static_cast<std::size_t>(y * map.getGridWidth() + x)].b, 1.0f); // America's blue
 }
 
 TEST_F(GameCore, CitiesPlacedFromPythonAnswerTheCityGetters)
@@ -393,7 +456,21 @@ while not unit.isNone():
     unit, it = player.nextUnit(it, False)
 assert count == player.getNumUnits() == 3
 assert gk.GyMap().plot(-1000, -1000).isNone()
+nobody = gc.getPlayer(99)
+assert nobody.isNone()
+try:
+    nobody.isAlive()
+    raise AssertionError("a player that is none answered")
+except ValueError:
+    pass
 assert gk.GyGameTextMgr().getDateStr(1, False, 0, -4000, gc.getInfoTypeForString("GAMESPEED_NORMAL")) == "3960 BC"
+# The game's own data goes into a save and comes back.
+import GkAppInterface
+GkAppInterface.script_data["quests"] = [3, 1]
+saved = GkAppInterface.onSave()
+GkAppInterface.preGameStart()
+GkAppInterface.onLoad((saved,))
+assert GkAppInterface.script_data == {"quests": [3, 1]} and GkAppInterface.onSave() == saved
 # The engine's fractal takes the core's generator from the shared type registry.
 fractal = gk.GyFractal()
 fractal.fracInit(16, 8, 2, gk.GkRandom(), 1, 7, 6)

@@ -1,5 +1,6 @@
-// The pieces the map view lays on plots: road and river pieces, two improvements, and the mouse cursors
-// the interface modes name. Plots are 60 units across, centred on the origin; pieces lie just above it.
+// The pieces the map view lays on plots: road and river pieces, two improvements, a city's houses, walls,
+// and the mouse cursors the interface modes name. Plots are 60 units across, centred on the origin; pieces
+// lie just above it.
 #include "art.hpp"
 #include "scene_builder.hpp"
 #include "tools/cursor_writer/cursor_writer.hpp"
@@ -36,6 +37,26 @@ Bytes flatModel(const std::string& name, const std::vector<std::pair<nw::Vec3, n
     nw::Node scene;
     scene.name = "Scene Root";
     scene.children = {shape};
+    s.set(root, nw::node(w, scene));
+    return s.file({root});
+}
+
+// One model of several named shapes, each of flat boxes: pieces a layout picks by name.
+Bytes namedPieces(
+    const std::vector<std::pair<std::string, std::vector<std::pair<nw::Vec3, nw::Vec3>>>>& pieces,
+    const std::string& texture, nw::Vec3 diffuse)
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    nw::Node scene;
+    scene.name = "Scene Root";
+    for (const auto& [name, boxes] : pieces) {
+        Mesh mesh;
+        for (const auto& [low, high] : boxes)
+            append(mesh, box(low, high));
+        scene.children.push_back(addShape(s, {name, {0, 0, 0}, -1, -1, {}}, mesh, plain(texture, diffuse)));
+    }
     s.set(root, nw::node(w, scene));
     return s.file({root});
 }
@@ -101,6 +122,19 @@ void addMapPieces(ArtFiles& out)
          flatModel("Mine", {{{-12, -12, 0}, {-2, -2, 5}}, {{2, 2, 0}, {12, 12, 7}}, {{-3, 6, 0}, {3, 14, 3}}},
                    "Mine.dds", {0.45f, 0.4f, 0.35f})});
     out.push_back({"Art/Structures/Improvements/Mine/Mine.dds", ddsTexture("DXT1", 64, 64, 44)});
+
+    // A city's plain houses, picked by node name, and the walls' and great wall's pieces.
+    out.push_back(
+        {"Art/Structures/Cities/SampleHouses.nif",
+         namedPieces({{"House1", {{{-4, -4, 0}, {4, 4, 6}}}}, {"House2", {{{-6, -3, 0}, {6, 3, 5}}}}},
+                     "SampleHouses.dds", {0.85f, 0.75f, 0.6f})});
+    out.push_back({"Art/Structures/Cities/SampleHouses.dds", ddsTexture("DXT1", 64, 64, 45)});
+    const std::string walls = "Art/Structures/Walls/";
+    out.push_back({walls + "WallPost.nif",
+                   flatModel("WallPost", {{{-2, -2, 0}, {2, 2, 10}}}, "Wall.dds", {0.6f, 0.6f, 0.55f})});
+    out.push_back({walls + "WallSegment.nif", flatModel("WallSegment", {{{-1, -half, 0}, {1, half, 7}}},
+                                                        "Wall.dds", {0.6f, 0.6f, 0.55f})});
+    out.push_back({walls + "Wall.dds", ddsTexture("DXT1", 64, 64, 46)});
 
     const std::string cursors = "Art/Interface/Cursors/";
     out.push_back({cursors + "Default.cur", arrowCursor(0xFFFFFFFFu)});

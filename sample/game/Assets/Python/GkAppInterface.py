@@ -1,39 +1,25 @@
-# The game's entry points around a game's start, its saves and its loads.
-#
-# What the scripts keep in a save is a few "key value" lines of text. A save comes from outside the game,
-# so its text is read as data only: split into lines and numbers, never run.
+# The game's own entry points that the engine calls: at start-up, as a new game's last step, and when a
+# game is saved or loaded. The game keeps its scripts' own data here; it goes into the save as JSON, with
+# its keys sorted so that the same data always gives the same bytes.
+import json
 
-import GkPythonExtensions as gpe
+script_data = {}
 
-SAVE_FORMAT = 1
 
-# What the last load found in its save; the scripts' own state.
-savedState = {}
+def init():
+    pass
 
 
 def preGameStart():
-    game = gpe.GyGame()
-    savedState.setdefault("startTurn", game.getGameTurn())
+    script_data.clear()
 
 
 def onSave():
-    game = gpe.GyGame()
-    lines = [
-        "format %d" % SAVE_FORMAT,
-        "startTurn %d" % savedState.get("startTurn", 0),
-        "savedTurn %d" % game.getGameTurn(),
-    ]
-    return ("\n".join(lines) + "\n").encode("utf-8")
+    return json.dumps(script_data, sort_keys=True).encode("utf-8")
 
 
-def onLoad(argsList):
-    savedState.clear()
-    text = argsList[0] if argsList else b""
-    if isinstance(text, str):
-        text = text.encode("utf-8", "surrogateescape")
-    for line in bytes(text).decode("utf-8", "replace").splitlines():
-        key, _, value = line.partition(" ")
-        try:
-            savedState[key] = int(value)
-        except ValueError:
-            continue
+def onLoad(args):
+    data = args[0] if args else b""
+    script_data.clear()
+    if data:
+        script_data.update(json.loads(bytes(data).decode("utf-8")))
