@@ -102,6 +102,23 @@ TEST(Session, ALoadedSavePlaysOnAsTheUninterruptedGameAndSavesTheSameGameAgain)
     EXPECT_EQ(lastChars(again, 32), lastChars(atTurn3, 32));
 }
 
+TEST(Session, TheScriptsOwnDataComesBackWithALoadedGame)
+{
+    TempFolder folder;
+    const fs::path save = folder.path() / "scripts.TarqIronValeSave";
+    const fs::path set =
+        folder.write("set.py", "import GkAppInterface\nGkAppInterface.script_data['quests'] = [3, 1]\n");
+    const fs::path show = folder.write("show.py", "import sys, json, GkAppInterface\n"
+                                                  "sys.__stdout__.write('script data: %s\\n' % "
+                                                  "json.dumps(GkAppInterface.script_data))\n");
+    ASSERT_EQ(run({"--exec-first", set.string(), "--save", save.string()}).exitCode, 0);
+    const RunResult loaded = run({"--load", save.string(), "--exec", show.string()});
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_NE(find(loaded.out, "\nscript data: {\"quests\": [3, 1]}\n"), std::string::npos) << loaded.out;
+    const RunResult fresh = run({"--turns", "1", "--exec", show.string()});
+    EXPECT_NE(find(fresh.out, "\nscript data: {}\n"), std::string::npos) << fresh.out;
+}
+
 TEST(Session, ASaveAtATurnNeverReachedSavesTheGameAtTheEndAndSaysSo)
 {
     TempFolder folder;
