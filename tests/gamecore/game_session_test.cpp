@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,28 @@ TEST_F(GameSessionTest, ANewGameSeatsTheHumanFirstAndGivesOnlyTheFirstPlayerTheT
     // Without simultaneous turns the first living player alone moves.
     for (int p = 0; p < globals().getMAX_PLAYERS(); ++p)
         EXPECT_EQ(GkPlayerAI::getPlayerNonInl(p).isTurnActive(), p == 0) << "player " << p;
+}
+
+TEST_F(GameSessionTest, AutoplayReportsEachTurnItCompletesAndNoneForZeroTurns)
+{
+    session.newGame({});
+    std::vector<int> turns;
+    ::testing::internal::CaptureStdout();
+    session.autoPlay(0, [&](int turn) { turns.push_back(turn); });
+    const std::string none = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(turns.empty());
+    EXPECT_EQ(globals().getGame().getGameTurn(), 0);
+    EXPECT_EQ(none.rfind("  turn  alive cities   pop  units  checksum     ms\n  (0 game updates, ", 0), 0u)
+        << none;
+
+    ::testing::internal::CaptureStdout();
+    session.autoPlay(3, [&](int turn) { turns.push_back(turn); });
+    const std::string three = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(turns, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(globals().getGame().getGameTurn(), 3);
+    EXPECT_TRUE(session.isAutoPlayDone());
+    EXPECT_FALSE(session.stalled());
+    EXPECT_NE(three.find("\n     3      "), std::string::npos) << three;
 }
 
 TEST_F(GameSessionTest, AnUnknownSettingNamesItself)
