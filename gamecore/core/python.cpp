@@ -445,6 +445,11 @@ void registerGameObjects(py::module_& m)
         .def("getTopLatitude", [](MapObject&) { return gk::map().topLatitude; })
         .def("getBottomLatitude", [](MapObject&) { return gk::map().bottomLatitude; })
         .def("getWorldSize", [](MapObject&) { return gk::initCore().m_worldSize; })
+        // The whole map is one viewport: its coordinates are the map's.
+        .def("getViewportXFromMapX", [](MapObject&, int x) { return x; })
+        .def("getViewportYFromMapY", [](MapObject&, int y) { return y; })
+        .def("getMapXFromViewportX", [](MapObject&, int x) { return x; })
+        .def("getMapYFromViewportY", [](MapObject&, int y) { return y; })
         .def("getClimate", [](MapObject&) { return gk::initCore().m_climate; })
         .def("getSeaLevel", [](MapObject&) { return gk::initCore().m_seaLevel; })
         .def("plot",
