@@ -457,6 +457,7 @@ void registerGameObjects(py::module_& m)
                  const gk::Plot* plot = gk::map().at(x, y);
                  return plot != nullptr ? PlotObject{plot->x, plot->y} : PlotObject{};
              })
+        .def("recalculateAreas", [](MapObject&) { gk::map().calculateAreas(); })
         .def("plotByIndex", [](MapObject&, int i) {
             const auto& plots = gk::map().plots;
             return i >= 0 && i < static_cast<int>(plots.size()) ? PlotObject{plots[i].x, plots[i].y}
@@ -537,6 +538,20 @@ void registerGameObjects(py::module_& m)
                  if (route < -1 || route >= infos().routes.size())
                      throw py::value_error("no such route");
                  p.need().route = route;
+             })
+        // The world builder's: a scenario lays its land out plot by plot, then has the areas counted
+        // once (GyMap.recalculateAreas).
+        .def("setPlotType",
+             [](const PlotObject& p, int type) {
+                 if (type < gk::plotPeak || type > gk::plotOcean)
+                     throw py::value_error("no such plot type");
+                 p.need().plotType = type;
+             })
+        .def("setTerrainType",
+             [](const PlotObject& p, int terrain) {
+                 if (!infos().terrains.has(terrain) || infos().terrains.at(terrain).water != p.need().water())
+                     throw py::value_error("no such terrain, or one that does not suit the plot");
+                 p.need().terrain = terrain;
              })
         .def("isCity", [](const PlotObject& p) { return p.need().getPlotCity() != nullptr; })
         .def("getPlotCity",

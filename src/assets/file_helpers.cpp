@@ -1,5 +1,6 @@
 #include "assets/file_helpers.hpp"
 
+#include "platform/durable_file.hpp"
 #include "platform/text.hpp"
 
 #include <fstream>
@@ -30,16 +31,8 @@ std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
 void writeFileReplacing(const std::filesystem::path& path, std::string_view bytes,
                         const std::filesystem::path& temporary)
 {
-    bool written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (out)
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        written = static_cast<bool>(out);
-    }
     std::error_code error;
-    if (!written) {
+    if (!platform::writeFileFlushed(temporary, bytes)) {
         std::filesystem::remove(temporary, error);
         throw std::runtime_error("cannot write " + pathUtf8(temporary));
     }
@@ -49,6 +42,7 @@ void writeFileReplacing(const std::filesystem::path& path, std::string_view byte
         std::filesystem::remove(temporary, ignored);
         throw std::filesystem::filesystem_error("rename", temporary, path, error);
     }
+    platform::flushFolder(path.parent_path());
 }
 
 std::string toLowerAscii(std::string text)

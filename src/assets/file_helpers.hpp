@@ -12,9 +12,10 @@ namespace vrn {
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
 
 // Replaces the file's contents without ever leaving half a file: the bytes go to `temporary` (beside the
-// file), the write is checked after closing (a full disk may only show when the last buffer is flushed),
-// and the temporary file is renamed over the file. On failure the temporary file is removed and the old
-// file stays; throws std::runtime_error "cannot write <temporary>" or the file-system error of "rename".
+// file) and are flushed to the disk, the write is checked after closing (a full disk may only show when
+// the last buffer is flushed), and only then is the temporary file renamed over the file. On failure the
+// temporary file is removed and the old file stays; throws std::runtime_error "cannot write <temporary>" or
+// the file-system error of "rename".
 void writeFileReplacing(const std::filesystem::path& path, std::string_view bytes,
                         const std::filesystem::path& temporary);
 

@@ -171,6 +171,10 @@ Options parseArguments(int argc, const wchar_t* const* argv)
         }
     }
 
+    // A game is either hosted here or joined elsewhere; with both, either choice would drop one silently.
+    if (options.hostPort > 0 && !options.join.empty())
+        throw std::runtime_error("--host and --join exclude each other");
+
     if (options.gameFolder.empty())
         options.gameFolder = findGameFolder();
     if (options.gameFolder.empty())

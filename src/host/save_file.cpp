@@ -1,6 +1,7 @@
 #include "host/save_file.hpp"
 
 #include "assets/file_helpers.hpp"
+#include "platform/durable_file.hpp"
 #include "platform/text.hpp"
 
 #include <fmt/format.h>
@@ -91,9 +92,9 @@ std::string readSaveString(vrn::BinaryReader& reader)
 void writeSaveFile(const SaveRecord& record, const fs::path& path)
 {
     const std::vector<uint8_t> bytes = buildSaveFile(record);
-    fs::path temporary = path;
-    temporary += ".tmp";
-    vrn::writeFileReplacing(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, temporary);
+    // Two saves to one name (a quick save while an autosave is written) never share a temporary file.
+    vrn::writeFileReplacing(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                            vrn::platform::uniqueTemporaryPath(path));
 }
 
 SaveRecord readSaveFile(const fs::path& path, uint64_t gameDataLimit)

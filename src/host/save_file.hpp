@@ -30,8 +30,9 @@ struct SaveRecord
     std::string digest;
 };
 
-// Writes the container to `path` + ".tmp" and renames it over `path`, so a failed save leaves any old file
-// whole. Throws "cannot write <temporary path>" or a std::filesystem::filesystem_error for "rename".
+// Writes the container to a temporary file of its own beside `path` (`path` + ".<pid>-<n>.tmp"), flushes it
+// to the disk and renames it over `path`, so a failed save leaves any old file whole. Throws
+// "cannot write <temporary path>" or a std::filesystem::filesystem_error for "rename".
 void writeSaveFile(const SaveRecord& record, const std::filesystem::path& path);
 
 // Reads and checks a container: its structure, the game data's inflation (at most gameDataLimit bytes)

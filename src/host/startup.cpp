@@ -6,6 +6,7 @@
 #include "host/crash_reporter.hpp"
 #include "host/folders.hpp"
 #include "host/game_core_loader.hpp"
+#include "host/game_session.hpp"
 #include "host/iface/engine_memory.hpp"
 #include "host/iface/unimplemented.hpp"
 #include "host/iface/utility.hpp"
@@ -14,6 +15,7 @@
 #include "host/mod_texts.hpp"
 #include "host/options.hpp"
 #include "host/relaunch.hpp"
+#include "host/run_modes.hpp"
 #include "host/utility_python_services.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -75,12 +77,6 @@ public:
     DllInterfaceGuard(const DllInterfaceGuard&) = delete;
     DllInterfaceGuard& operator=(const DllInterfaceGuard&) = delete;
 };
-
-bool modeRequested(const Options& options)
-{
-    return options.turns > 0 || !options.load.empty() || options.view || options.menu ||
-           !options.save.empty();
-}
 
 void printLoadingSummary(const vrn::host::Xml& xml, const vrn::host::Utility& utility,
                          std::chrono::nanoseconds t0)
@@ -162,12 +158,16 @@ int run(int argc, wchar_t** argv)
     std::printf("\nthrough GkPythonExtensions:\n");
     vrn::host::runPython(startupStatistics);
 
-    // --probe-save reports on a save here, through a game session of its own, once game sessions exist.
-
-    if (modeRequested(options)) {
-        // The run modes go here: a loaded or new game with AI turns and saves, the map viewer and play, the
-        // main menu, hosting and joining. Some end the run early (the menu closed or switched mods).
+    // The probe reads the save into the game core's objects; its session empties them again, so a mode
+    // that follows starts from a clean core.
+    if (!options.probeSave.empty()) {
+        vrn::host::GameSession probe(utility, pythonHost);
+        probe.initEngine();
+        probe.probeSave(options.probeSave);
     }
+
+    if (vrn::host::modeRequested(options))
+        vrn::host::runModes(options, utility, pythonHost, modName);
 
     if (!options.exec.empty()) {
         const std::vector<uint8_t> bytes = vrn::readFileBytes(options.exec);

@@ -1,6 +1,7 @@
 #include "platform/clock.hpp"
 
 #include <thread>
+#include <time.h>
 
 namespace vrn {
 namespace {
@@ -22,6 +23,14 @@ Clock& steadyClock()
 {
     static SteadyClock clock;
     return clock;
+}
+
+double threadCpuSeconds()
+{
+    timespec time{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time) != 0)
+        return 0.0;
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
 } // namespace vrn

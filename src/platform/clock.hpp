@@ -18,6 +18,9 @@ protected:
 // The process's steady clock.
 Clock& steadyClock();
 
+// CPU seconds the calling thread has used, user and kernel time together.
+double threadCpuSeconds();
+
 // A clock that moves only when told to; sleeping advances it at once.
 class ManualClock final : public Clock
 {

@@ -47,7 +47,7 @@ TEST(CommandLine, WithoutAGameFolderTellsHowToGiveOne)
 
 TEST(CommandLine, ARunOnTheSampleGameEndsWithTheReportOfUnimplementedMethods)
 {
-    const RunResult run = runVrncore({}, sampleGame);
+    const RunResult run = runVrncore({"--turns", "1"}, sampleGame);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::string report = "[vrncore] no unimplemented interface methods were called\n";
     ASSERT_GE(run.err.size(), report.size()) << run.err;

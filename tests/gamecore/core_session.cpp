@@ -27,6 +27,8 @@ struct Objects
     CoreSession session;
 };
 
+Objects* objects = nullptr;
+
 int typeOf(const std::string& name)
 {
     const int type = GkGlobals::getInstance().getInfoTypeForString(name.c_str(), false);
@@ -39,7 +41,6 @@ int typeOf(const std::string& name)
 
 CoreSession& coreSession(const std::filesystem::path& game, const std::optional<std::filesystem::path>& mod)
 {
-    static Objects* objects = nullptr;
     if (objects != nullptr)
         return objects->session;
     objects = new Objects; // lives as long as the process: the core keeps its root
@@ -85,6 +86,16 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
         objects->session.steps.emplace_back(name, ok);
     }
     return objects->session;
+}
+
+host::Utility& coreUtility()
+{
+    return *objects->utility;
+}
+
+host::PythonHost& corePython()
+{
+    return *objects->python;
 }
 
 void startNewGame(const NewGame& settings)

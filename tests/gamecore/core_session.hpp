@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+namespace vrn::host {
+class PythonHost;
+class Utility;
+} // namespace vrn::host
+
 namespace vrn::test {
 
 struct CoreSession
@@ -18,6 +23,10 @@ struct CoreSession
 
 // Starts the session once; later calls return it. `mod` is a mod's folder (holding Assets and PublicMaps).
 CoreSession& coreSession(const std::filesystem::path& game, const std::optional<std::filesystem::path>& mod);
+
+// The engine objects the core was started with (after coreSession): what the engine's game session runs on.
+host::Utility& coreUtility();
+host::PythonHost& corePython();
 
 struct NewGame
 {

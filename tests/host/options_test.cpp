@@ -122,6 +122,8 @@ TEST_F(OptionsTest, RefusedValuesGiveTheirMessages)
         {{L"--turns"}, "missing value for an option"},
         {{L"-turns", L"1"}, "unknown option"},
         {{L"load.sav"}, "unknown option"},
+        {{L"--host", L"2056", L"--join", L"127.0.0.1"}, "--host and --join exclude each other"},
+        {{L"--join", L"127.0.0.1", L"--host", L"2056"}, "--host and --join exclude each other"},
     };
     for (const auto& [arguments, message] : refused) {
         try {

@@ -182,7 +182,7 @@ TEST(SaveFile, RecordsComeBackAsTheyWereWritten)
         EXPECT_EQ(read.gameData, record.gameData);
         EXPECT_EQ(read.python, record.python);
         EXPECT_EQ(read.digest, vrn::host::md5Hex(record.gameData));
-        EXPECT_FALSE(fs::exists(folder.path() / "game.TarqIronValeSave.tmp"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
     }
 }
 
@@ -344,27 +344,26 @@ TEST(SaveFile, SavingReplacesTheOldFileOnlyWhenTheNewOneIsWhole)
     writeSaveFile(second, path);
     EXPECT_EQ(readSaveFile(path).python, "second");
 
-    // The temporary name is taken by a folder: the write fails and the old save stays.
-    const fs::path temporary = folder.path() / "x.TarqIronValeSave.tmp";
-    fs::create_directory(temporary);
-    try {
-        writeSaveFile(first, path);
-        ADD_FAILURE() << "no error";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot write " + temporary.string());
-    }
-    EXPECT_EQ(readSaveFile(path).python, "second");
-    fs::remove(temporary);
-
+    // Each write has a temporary file of its own beside the target, gone once the save stands.
+    const auto isTemporaryOf = [](const fs::path& temporary, const fs::path& target) {
+        const std::string name = temporary.filename().string();
+        const std::string stem = target.filename().string() + ".";
+        return temporary.parent_path() == target.parent_path() && name.rfind(stem, 0) == 0 &&
+               name.size() > stem.size() + 4 && name.ends_with(".tmp");
+    };
     const fs::path missingFolder = folder.path() / "gone" / "y.TarqIronValeSave";
     try {
         writeSaveFile(first, missingFolder);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "cannot write " + missingFolder.string() + ".tmp");
+        const std::string prefix = "cannot write ";
+        ASSERT_EQ(std::string(error.what()).rfind(prefix, 0), 0u) << error.what();
+        EXPECT_TRUE(isTemporaryOf(std::string(error.what()).substr(prefix.size()), missingFolder))
+            << error.what();
     }
 
-    // The target is a folder that cannot be replaced: the rename fails and names both paths.
+    // The target is a folder that cannot be replaced: the rename fails, names both paths and leaves no
+    // temporary file behind.
     const fs::path blocked = folder.path() / "blocked";
     fs::create_directories(blocked / "inside");
     try {
@@ -372,9 +371,10 @@ TEST(SaveFile, SavingReplacesTheOldFileOnlyWhenTheNewOneIsWhole)
         ADD_FAILURE() << "no error";
     } catch (const fs::filesystem_error& error) {
         EXPECT_NE(std::string(error.what()).find("rename"), std::string::npos);
-        EXPECT_EQ(error.path1(), folder.path() / "blocked.tmp");
+        EXPECT_TRUE(isTemporaryOf(error.path1(), blocked)) << error.path1();
         EXPECT_EQ(error.path2(), blocked);
     }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
     EXPECT_TRUE(fs::is_directory(blocked / "inside"));
 }
 

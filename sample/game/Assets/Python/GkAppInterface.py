@@ -4,6 +4,8 @@
 import json
 
 script_data = {}
+# Set by onLoad: the engine calls preGameStart right after it, and the loaded data must survive that call.
+_loaded = False
 
 
 def init():
@@ -11,7 +13,10 @@ def init():
 
 
 def preGameStart():
-    script_data.clear()
+    global _loaded
+    if not _loaded:
+        script_data.clear()
+    _loaded = False
 
 
 def onSave():
@@ -19,7 +24,9 @@ def onSave():
 
 
 def onLoad(args):
+    global _loaded
     data = args[0] if args else b""
     script_data.clear()
     if data:
         script_data.update(json.loads(bytes(data).decode("utf-8")))
+    _loaded = True

@@ -1,0 +1,194 @@
+# The world builder's side of scenario games: reads a world-builder save (a text file of sections and
+# "Key=Value" lines), hands the engine the scenario's settings, players and map size as plain values, and
+# lays out the map and the first cities and units once the engine has made the game.
+#
+# A scenario file comes from outside the game: it is read as data only, and every name in it is looked
+# up in the game's tables (an unknown civilization or leader leaves that player's slot closed).
+
+import GkPythonExtensions as gpe
+
+TERRAINS = {
+    ".": (3, "TERRAIN_OCEAN"),
+    "g": (2, "TERRAIN_GRASS"),
+    "p": (2, "TERRAIN_PLAINS"),
+    "d": (2, "TERRAIN_DESERT"),
+    "t": (2, "TERRAIN_TUNDRA"),
+    "h": (1, "TERRAIN_HILL"),
+    "m": (0, "TERRAIN_PEAK"),
+}
+COAST = "TERRAIN_COAST"
+
+
+class MapDesc:
+    def __init__(self):
+        self.iGridW = 0
+        self.iGridH = 0
+        self.iTopLatitude = 90
+        self.iBottomLatitude = -90
+        self.bWrapX = 0
+        self.bWrapY = 0
+        self.rows = []
+
+
+class Desc:
+    def __init__(self):
+        self.game = {}
+        self.players = []
+        self.units = []
+        self.cities = []
+        self.mapDesc = MapDesc()
+
+
+WBDesc = Desc()
+
+
+def _type(name):
+    if not name:
+        return -1
+    return gpe.GyGlobalContext().getInfoTypeForString(name)
+
+
+def _int(value, default=-1):
+    value = value.strip()
+    return int(value) if value else default
+
+
+def _sections(text):
+    section, fields = None, None
+    for number, raw in enumerate(text.splitlines(), 1):
+        line = raw.strip()
+        if not line or line.startswith("#"):
+            continue
+        if line.startswith("[") and line.endswith("]"):
+            if section is not None:
+                yield section, fields
+            section, fields = line[1:-1], {"Rows": []}
+            continue
+        key, sep, value = line.partition("=")
+        if section is None or not sep:
+            raise ValueError("line %d of the scenario is neither a [section] nor Key=Value" % number)
+        if key.strip() == "Row":
+            fields["Rows"].append(value.strip())
+        else:
+            fields[key.strip()] = value.strip()
+    if section is not None:
+        yield section, fields
+
+
+def readDesc(path):
+    global WBDesc
+    try:
+        with open(path, "rb") as source:
+            text = source.read().decode("utf-8")
+    except (OSError, UnicodeDecodeError):
+        return -1
+    desc = Desc()
+    for section, fields in _sections(text):
+        if section == "Game":
+            desc.game = fields
+        elif section == "Player":
+            desc.players.append(fields)
+        elif section == "Map":
+            m = desc.mapDesc
+            m.iGridW = _int(fields.get("Width", ""), 0)
+            m.iGridH = _int(fields.get("Height", ""), 0)
+            m.iTopLatitude = _int(fields.get("TopLatitude", ""), 90)
+            m.iBottomLatitude = _int(fields.get("BottomLatitude", ""), -90)
+            m.bWrapX = _int(fields.get("WrapX", ""), 0)
+            m.bWrapY = _int(fields.get("WrapY", ""), 0)
+            m.rows = fields["Rows"]
+        elif section == "Unit":
+            desc.units.append(fields)
+        elif section == "City":
+            desc.cities.append(fields)
+        else:
+            raise ValueError("the scenario has an unknown section [%s]" % section)
+    WBDesc = desc
+    return 0
+
+
+def _list(text):
+    names = [name.strip() for name in text.split(",") if name.strip()]
+    return [len(names)] + [_type(name) for name in names]
+
+
+def getGameData():
+    g = WBDesc.game
+    gc = gpe.GyGlobalContext()
+    data = [_type(g.get(key, "")) for key in ("WorldSize", "Climate", "SeaLevel", "Era", "GameSpeed")]
+    data.append(gc.getDefineINT("STANDARD_CALENDAR"))
+    data += _list(g.get("Options", ""))
+    data += [0]  # multiplayer options
+    data += [0]  # force controls
+    data += _list(g.get("Victories", ""))
+    values = [_int(v, 0) for v in g.get("SetupValues", "0,0,0,0,0").split(",")]
+    data += (values + [0] * 5)[:5]
+    return data
+
+
+def getPlayerData():
+    data = []
+    for team, p in enumerate(WBDesc.players):
+        data += [
+            _type(p.get("Civilization", "")),
+            p.get("Playable", "1") == "1",
+            _type(p.get("Leader", "")),
+            _type(p.get("Handicap", "")),
+            _int(p.get("Team", ""), team),
+            _type(p.get("Color", "")),
+            _type(p.get("ArtStyle", "")),
+            p.get("MinorNation", "0") == "1",
+            p.get("WhiteFlag", "0") == "1",
+        ]
+    return data
+
+
+def getPlayerDesc():
+    texts = []
+    for p in WBDesc.players:
+        for key in ("Description", "ShortDescription", "LeaderName", "Adjective", "FlagDecal"):
+            texts.append(p.get(key, ""))
+    return texts
+
+
+def applyMapDesc():
+    m = WBDesc.mapDesc
+    gmap = gpe.GyMap()
+    if len(m.rows) != m.iGridH or any(len(row) != m.iGridW for row in m.rows):
+        return -1
+    land = set()
+    for i, row in enumerate(m.rows):
+        y = m.iGridH - 1 - i  # the file lists the northernmost row first
+        for x, letter in enumerate(row):
+            if letter not in TERRAINS:
+                return -1
+            plotType, terrain = TERRAINS[letter]
+            plot = gmap.plot(x, y)
+            plot.setPlotType(plotType)
+            if plotType != 3:
+                land.add((x, y))
+                plot.setTerrainType(_type(terrain))
+    for y in range(m.iGridH):
+        for x in range(m.iGridW):
+            if (x, y) in land:
+                continue
+            nearLand = any((x + dx, y + dy) in land for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+            gmap.plot(x, y).setTerrainType(_type(COAST if nearLand else "TERRAIN_OCEAN"))
+    gmap.recalculateAreas()
+    return 0
+
+
+def getAssignedStartingPlots():
+    return None
+
+
+def applyInitialItems():
+    gc = gpe.GyGlobalContext()
+    for c in WBDesc.cities:
+        city = gc.getPlayer(_int(c.get("Owner", ""))).initCity(_int(c.get("X", "")), _int(c.get("Y", "")))
+        if c.get("Population"):
+            city.setPopulation(_int(c["Population"]))
+    for u in WBDesc.units:
+        gc.getPlayer(_int(u.get("Owner", ""))).initUnit(_type(u.get("Type", "")), _int(u.get("X", "")),
+                                                         _int(u.get("Y", "")))
+    return 0

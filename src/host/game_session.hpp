@@ -1,0 +1,135 @@
+#pragma once
+// The running game as the host drives it: the game core's engine side, a new game from a map script or a
+// scenario, the players' turns, AI autoplay with its per-turn lines and stall report, and saving, loading
+// and probing through the save container. One session per run mode; it runs on whichever thread runs the
+// game core at that moment, which holds the Python interpreter lock.
+#include "host/new_game_settings.hpp"
+#include "host/save_file.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vrn::host {
+
+class PythonHost;
+class Utility;
+
+// CPU seconds the calling thread has used, user and kernel time together.
+double threadCpuSeconds();
+
+// The draws that pick a new game's players. One xorshift generator seeded from the game's seed, drawn in
+// a fixed order, so one seed gives one line-up.
+class LineUpRandom
+{
+public:
+    explicit LineUpRandom(std::uint32_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    std::uint64_t draw()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+
+private:
+    std::uint64_t state_;
+};
+
+struct LineUpSeat
+{
+    int civilization = -1;
+    int leader = 0;
+};
+
+struct LineUpRequest
+{
+    std::uint32_t seed = 1;
+    // Civilizations that may play, ascending.
+    std::vector<int> candidates;
+    // A civilization's leaders, ascending.
+    std::function<std::vector<int>(int civilization)> leadersOf;
+    int civilization = -1; // -1: none requested
+    int leader = -1;       // -1: none requested
+    int players = 0;       // below 1: defaultPlayers
+    int defaultPlayers = 2;
+    int maxCivPlayers = 18;
+};
+
+// The seats of players 0, 1, ...: the candidates shuffled, a requested civilization moved to the front,
+// each seat's leader drawn among its civilization's (player 0 keeps a requested leader of its own).
+std::vector<LineUpSeat> drawLineUp(const LineUpRequest& request);
+
+class GameSession
+{
+public:
+    // Game updates a turn may take before autoplay reports it stalled.
+    static constexpr std::int64_t stallUpdates = 100000;
+
+    GameSession(Utility& utility, PythonHost& python);
+
+    // The name under which the game core knows the running mod; written into saves and checked on load.
+    void setModName(std::string name) { modName_ = std::move(name); }
+    const std::string& modName() const { return modName_; }
+
+    // Hands the game core its seven path-finder states and starts its event reporter. The core keeps
+    // them for the whole process, so only the first call in a process does anything.
+    void initEngine();
+
+    // A new game from a map script, or from a scenario when the map script names a world-builder save.
+    // Throws std::runtime_error ("unknown type " + name, ...) or the Python binding's error.
+    void newGame(const NewGameSettings& settings);
+    void setupInitCore(const NewGameSettings& settings);
+    void startScenario(const NewGameSettings& settings);
+    void readScenario(const NewGameSettings& settings);
+    void activateTurns();
+
+    // The game core's info type of a name; throws "unknown type " + name.
+    int typeOf(const std::string& name) const;
+
+    void startAutoPlay(int turns);
+    // True when the step completed a turn.
+    bool autoPlayStep();
+    bool isAutoPlayDone() const;
+    void printAutoPlaySummary() const;
+    // Plays until done; `turnDone` (may be empty) hears every completed turn's number.
+    void autoPlay(int turns, const std::function<void(int)>& turnDone);
+    bool stalled() const { return stalled_; }
+
+    // Saves the running game; throws on failure and leaves any old file whole.
+    void save(const std::filesystem::path& path);
+    // Reads a save into the game core and makes it the running game. On failure nothing of the save is
+    // left in play: the game core is emptied and the game is not active.
+    void load(const std::filesystem::path& path);
+    // Throws when the save belongs to another mod than `runningMod` (names compare without regard to case).
+    static void checkSaveMod(const std::filesystem::path& path, const SaveRecord& record,
+                             const std::string& runningMod);
+    void verifySaveMod(const std::filesystem::path& path);
+    void restoreInitCores(const SaveRecord& record);
+    // Prints what a save holds part by part, reading it into the game core, which is emptied afterwards
+    // so that nothing of the probe is taken for a game.
+    void probeSave(const std::filesystem::path& path);
+
+private:
+    // The game core's objects as after start-up: every slot closed, no map, no game in play.
+    void resetGameCore();
+    void seedPythonRandom(std::uint32_t seed);
+    void setBarbarianSlot();
+    void finishGameStart();
+
+    Utility& utility_;
+    PythonHost& python_;
+    std::string modName_;
+    std::int32_t lastTurn_ = 0;
+    std::int32_t targetTurn_ = 0;
+    std::int64_t gameUpdates_ = 0;
+    std::int64_t updatesInThisTurn_ = 0;
+    bool stalled_ = false;
+    std::chrono::nanoseconds lastTurnTime_{0};
+    double autoPlayCpuStart_ = 0.0;
+};
+
+} // namespace vrn::host

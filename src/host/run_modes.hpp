@@ -1,0 +1,20 @@
+#pragma once
+// What a run does with the game once start-up has loaded it: a new or loaded game, AI autoplay (sampled by
+// the profiler on request), saves during and after it. The modes that need the map window, the main menu
+// or the multiplayer link end the run with one line saying so.
+#include "host/options.hpp"
+
+#include <string>
+
+namespace vrn::host {
+
+class PythonHost;
+class Utility;
+
+// Whether the options ask for a mode at all: turns, a save to load or write, the viewer or the menu.
+bool modeRequested(const Options& options);
+
+// Runs the mode the options ask for. Throws std::runtime_error (the run then ends with exit code 1).
+void runModes(const Options& options, Utility& utility, PythonHost& python, const std::string& modName);
+
+} // namespace vrn::host

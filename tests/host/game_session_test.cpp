@@ -1,0 +1,103 @@
+#include "host/game_session.hpp"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <map>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using vrn::host::drawLineUp;
+using vrn::host::LineUpRequest;
+using vrn::host::LineUpSeat;
+
+// Five playable civilizations (4 is not among them); civilization 4 has no leaders.
+LineUpRequest sampleRequest(std::uint32_t seed)
+{
+    static const std::map<int, std::vector<int>> leaders = {{0, {0, 1}}, {1, {2, 3}}, {2, {4, 5}},
+                                                            {3, {6, 7}}, {4, {}},     {5, {8, 9, 10}}};
+    LineUpRequest request;
+    request.seed = seed;
+    request.candidates = {0, 1, 2, 3, 5};
+    request.leadersOf = [](int civ) { return leaders.at(civ); };
+    request.players = 3;
+    return request;
+}
+
+std::vector<std::pair<int, int>> seats(const std::vector<LineUpSeat>& lineUp)
+{
+    std::vector<std::pair<int, int>> result;
+    for (const LineUpSeat& seat : lineUp)
+        result.emplace_back(seat.civilization, seat.leader);
+    return result;
+}
+
+// The expected seats were worked out by hand from the generator (x = seed * 0x9E3779B97F4A7C15 + 1, then
+// x ^= x << 13, x ^= x >> 7, x ^= x << 17 per draw): the shuffle takes four draws, then one per leader.
+TEST(LineUp, OneSeedGivesOneLineUpAndRequestsTakeNoDraws)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint32_t seed;
+        int civilization;
+        int leader;
+        std::vector<std::pair<int, int>> expected;
+    };
+    const Case cases[] = {
+        {"drawn", 1, -1, -1, {{3, 7}, {1, 3}, {2, 5}}},
+        {"another seed", 7, -1, -1, {{1, 2}, {0, 0}, {2, 5}}},
+        // Not a candidate, and without leaders: first all the same, leader 0, and no draw spent on it.
+        {"requested civilization", 1, 4, -1, {{4, 0}, {3, 7}, {1, 3}}},
+        {"requested civilization and its leader", 1, 2, 5, {{2, 5}, {3, 7}, {1, 3}}},
+        // A leader of another civilization is ignored and player 0's leader is drawn.
+        {"foreign leader", 1, -1, 9, {{3, 7}, {1, 3}, {2, 5}}},
+    };
+    for (const Case& c : cases) {
+        LineUpRequest request = sampleRequest(c.seed);
+        request.civilization = c.civilization;
+        request.leader = c.leader;
+        EXPECT_EQ(seats(drawLineUp(request)), c.expected) << c.what;
+        EXPECT_EQ(seats(drawLineUp(request)), c.expected) << c.what << ", again";
+    }
+}
+
+TEST(LineUp, ThePlayerCountDefaultsIsAtLeastTwoAndNeverExceedsTheCandidates)
+{
+    struct Case
+    {
+        int players;
+        int defaultPlayers;
+        int maxCivPlayers;
+        std::size_t expected;
+    };
+    const Case cases[] = {{1, 4, 18, 2}, {0, 4, 18, 4}, {-3, 1, 18, 2}, {50, 4, 18, 5}, {50, 4, 3, 3}};
+    for (const Case& c : cases) {
+        LineUpRequest request = sampleRequest(1);
+        request.players = c.players;
+        request.defaultPlayers = c.defaultPlayers;
+        request.maxCivPlayers = c.maxCivPlayers;
+        EXPECT_EQ(drawLineUp(request).size(), c.expected) << c.players << " players";
+    }
+    // A requested civilization counts among the candidates it joins.
+    LineUpRequest request = sampleRequest(1);
+    request.players = 50;
+    request.civilization = 4;
+    EXPECT_EQ(drawLineUp(request).size(), 6u);
+}
+
+TEST(ThreadCpuSeconds, CountsWorkButNotSleep)
+{
+    const double start = vrn::host::threadCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double afterSleep = vrn::host::threadCpuSeconds();
+    volatile std::uint64_t sink = 0;
+    while (vrn::host::threadCpuSeconds() - afterSleep < 0.05)
+        for (int i = 0; i < 10000; ++i)
+            sink = sink + static_cast<std::uint64_t>(i);
+    EXPECT_LT(afterSleep - start, 0.03);
+    EXPECT_GE(vrn::host::threadCpuSeconds() - afterSleep, 0.05);
+}
+
+} // namespace
