@@ -141,4 +141,53 @@ TEST(Lockstep, AJoinerWhoseHostLeavesIsToldSoAndPlaysOnAlone)
     EXPECT_NE(game.game(1).state, before);
 }
 
+// Time that passes only when slept, counting the sleeps.
+struct InstantClock final : vrn::Clock
+{
+    std::chrono::nanoseconds now() const override { return slept; }
+    void sleepFor(std::chrono::nanoseconds duration) override
+    {
+        slept += duration;
+        ++sleeps;
+    }
+    std::chrono::nanoseconds slept{0};
+    int sleeps = 0;
+};
+
+TEST(Lockstep, WaitingForPlayersAndForTheHostEnds)
+{
+    Multiplayer host;
+    host.listen(0);
+    testing::internal::CaptureStdout();
+    host.acceptPlayers(0, [](int) { return false; });
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    int calls = 0;
+    testing::internal::CaptureStdout();
+    try {
+        host.acceptPlayers(2, [&](int joined) {
+            EXPECT_EQ(joined, 0);
+            return ++calls < 2; // true once, then false
+        });
+        ADD_FAILURE() << "the wait went on";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "multiplayer: the host gave up waiting for the others");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "  multiplayer: waiting for player 2 of 3\n");
+    EXPECT_EQ(calls, 2);
+
+    // Nobody listens on a port the host has just given up: 60 attempts a second apart, then the error.
+    const std::string address = "127.0.0.1:" + std::to_string(host.listeningPort());
+    host.stop();
+    InstantClock clock;
+    Multiplayer joiner(clock, vrn::test::shortLimits());
+    try {
+        joiner.join(address);
+        ADD_FAILURE() << "joined nobody";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), "multiplayer: cannot reach " + address);
+    }
+    EXPECT_EQ(clock.sleeps, 59);
+    EXPECT_EQ(clock.slept, std::chrono::seconds(59));
+}
+
 } // namespace
