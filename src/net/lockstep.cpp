@@ -19,6 +19,9 @@ constexpr milliseconds frameTick{33};
 constexpr milliseconds lateWakeUp{330};
 constexpr uint32_t framesAhead = 8;
 constexpr size_t historySize = 64;
+// A host that keeps to flow control never has more than 8 frames on their way to a joiner; one that
+// sends far more breaks the protocol and would only fill the joiner's memory.
+constexpr size_t maxQueuedFrames = 64;
 
 std::string environment(const char* name)
 {
@@ -57,6 +60,7 @@ void Multiplayer::readMessages(Peer& peer)
     const bool hostSide = host.load();
     MessageKind kind{};
     std::vector<uint8_t> payload;
+    bool started = false;
     while (peer.receive(hostSide, kind, payload)) {
         if (hostSide) {
             if (kind == MessageKind::command)
@@ -66,9 +70,11 @@ void Multiplayer::readMessages(Peer& peer)
             continue;
         }
         if (kind == MessageKind::start) {
+            // A host sends one start message; a second one is no game this joiner can be in.
             std::optional<StartRecord> record = decodeStart(payload);
-            if (!record)
+            if (!record || started)
                 return;
+            started = true;
             std::lock_guard lock(mutex_);
             startQueue_.push_back(std::move(*record));
             startCondition_.notify_all();
@@ -76,7 +82,10 @@ void Multiplayer::readMessages(Peer& peer)
             std::optional<Frame> frame = decodeFrame(payload);
             if (!frame)
                 return;
-            pushFrame(std::move(*frame));
+            std::lock_guard lock(mutex_);
+            if (inbound_.size() >= maxQueuedFrames)
+                return;
+            inbound_.push_back(std::move(*frame));
         }
     }
 }

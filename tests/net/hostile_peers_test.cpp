@@ -119,6 +119,21 @@ TEST(HostilePeers, AJoinerDropsABadHost)
         {"a frame above the frame cap", message(maxFramePayload + 2, 4)},
         {"a frame with a negative count", wholeMessage(MessageKind::frame, words({0, 0xFFFFFFFF}))},
         {"a hello of 1 MiB", message(0x100001, 1)},
+        {"a second start",
+         [] {
+             auto twice = wholeMessage(MessageKind::start, words({1, 1, 1, 0}));
+             twice.insert(twice.end(), twice.begin(), twice.end());
+             return twice;
+         }()},
+        {"65 frames nobody asked for",
+         [] {
+             std::vector<uint8_t> frames;
+             for (uint32_t frame = 0; frame < 65; ++frame) {
+                 const auto one = wholeMessage(MessageKind::frame, words({frame, 0}));
+                 frames.insert(frames.end(), one.begin(), one.end());
+             }
+             return frames;
+         }()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,6 +151,9 @@ TEST(HostilePeers, AJoinerDropsABadHost)
         // The hostile host keeps its end open: the joiner itself must end the link.
         RawPeer hostile(Socket(::accept(listener.fd(), nullptr, nullptr)));
         hostile.send(c.bytes);
+        if (std::string(c.what) == "a second start") {
+            EXPECT_EQ(joiner.waitForStart().seat, 1); // the first one stays good
+        }
         try {
             joiner.waitForStart();
             ADD_FAILURE() << "a start record was taken";
