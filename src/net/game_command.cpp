@@ -1,6 +1,7 @@
 #include "net/game_command.hpp"
 
 #include <cstdio>
+#include <exception>
 #include <fmt/format.h>
 
 namespace vrn::host {
@@ -13,6 +14,33 @@ constexpr uint32_t civilizationSlots = 18;
 bool isPlayer(uint32_t player)
 {
     return player < playerSlots;
+}
+
+void applyDecoded(DecodedCommand& command, int32_t sender, CommandTarget& target)
+{
+    switch (command.kind) {
+    case GameCommand::netMessage:
+        target.runMessage(command.messageType, command.messageBody);
+        break;
+    case GameCommand::diploEvent:
+        target.handleDiploEvent(sender, command.event, command.player, command.data1, command.data2);
+        break;
+    case GameCommand::implementDeal:
+        target.implementDeal(sender, command.other, command.firstList, command.secondList);
+        break;
+    case GameCommand::killDeal:
+        target.killDeal(command.deal);
+        break;
+    case GameCommand::playerOption:
+        target.setPlayerOption(sender, command.option, command.value != 0);
+        break;
+    case GameCommand::playerLeft:
+        if (sender != target.ownSeat())
+            target.handSeatToAi(sender);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -198,31 +226,16 @@ void applyGameCommand(const std::vector<uint8_t>& bytes, CommandTarget& target)
     const uint32_t senderLimit = kind == GameCommand::playerLeft ? civilizationSlots : playerSlots;
     if (kind != GameCommand::killDeal && command->sender >= senderLimit)
         return;
-    if (const std::string reason = refuseGameCommand(*command, target); !reason.empty()) {
-        std::fprintf(stderr, "[vrncore] game command refused: %s\n", reason.c_str());
-        return;
-    }
-    const auto sender = static_cast<int32_t>(command->sender);
-    switch (kind) {
-    case GameCommand::netMessage:
-        target.runMessage(command->messageType, command->messageBody);
-        break;
-    case GameCommand::diploEvent:
-        target.handleDiploEvent(sender, command->event, command->player, command->data1, command->data2);
-        break;
-    case GameCommand::implementDeal:
-        target.implementDeal(sender, command->other, command->firstList, command->secondList);
-        break;
-    case GameCommand::killDeal:
-        target.killDeal(command->deal);
-        break;
-    case GameCommand::playerOption:
-        target.setPlayerOption(sender, command->option, command->value != 0);
-        break;
-    case GameCommand::playerLeft:
-        if (sender != target.ownSeat())
-            target.handSeatToAi(sender);
-        break;
+    // What the game throws for a command it cannot take (a message body it cannot read) ends that command
+    // alike on every process, not the game.
+    try {
+        if (const std::string reason = refuseGameCommand(*command, target); !reason.empty()) {
+            std::fprintf(stderr, "[vrncore] game command refused: %s\n", reason.c_str());
+            return;
+        }
+        applyDecoded(*command, static_cast<int32_t>(command->sender), target);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "[vrncore] game command failed: %s\n", error.what());
     }
 }
 

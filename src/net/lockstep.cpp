@@ -293,8 +293,11 @@ void Multiplayer::writeDiagnostics(LockstepGame& game, const Frame& frame, uint3
     }
     if (!check)
         return;
-    if (!diagnostics_.checkScript.empty())
+    if (!diagnostics_.checkScript.empty()) {
+        // Only the check script reads it; no thread of the link reads the environment.
+        ::setenv("VRN_MP_FRAME", std::to_string(number).c_str(), 1);
         game.runCheckScript(diagnostics_.checkScript, number);
+    }
     if (!diagnostics_.stateFolder.empty()) {
         for (const LockstepGame::StatePart& part : game.stateParts()) {
             const std::filesystem::path path = std::filesystem::path(diagnostics_.stateFolder) /

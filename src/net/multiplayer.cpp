@@ -132,16 +132,16 @@ void Multiplayer::acceptPlayers(int count, std::function<bool(int)> progress)
     while (joined < count) {
         std::printf("  multiplayer: waiting for player %d of %d\n", joined + 2, count + 1);
         std::fflush(stdout);
-        while (!waitReadable(listenSocket_.fd(), std::chrono::milliseconds(100)))
-            if (progress && !progress(joined))
-                throw std::runtime_error("multiplayer: the host gave up waiting for the others");
-        const int fd = ::accept4(listenSocket_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
+        int fd = -1;
+        while (fd < 0) {
+            while (!waitReadable(listenSocket_.fd(), std::chrono::milliseconds(100)))
+                if (progress && !progress(joined))
+                    throw std::runtime_error("multiplayer: the host gave up waiting for the others");
+            fd = ::accept4(listenSocket_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
             // A connection that went away before it was taken, or a signal, is no failure of the host.
-            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK ||
-                errno == EPROTO)
-                continue;
-            throw std::runtime_error("multiplayer: accept failed");
+            if (fd < 0 && errno != EINTR && errno != ECONNABORTED && errno != EAGAIN &&
+                errno != EWOULDBLOCK && errno != EPROTO)
+                throw std::runtime_error("multiplayer: accept failed");
         }
         setNoDelay(fd);
         auto peer = std::make_shared<Peer>(Socket(fd), limits_.sendStall);

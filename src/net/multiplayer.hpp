@@ -51,7 +51,7 @@ public:
     virtual int turnSlice() = 0;
     // The game, the map, the teams and every player, in that order.
     virtual std::vector<StatePart> stateParts() = 0;
-    // Runs the check script for this frame; throws when the script cannot be read.
+    // Runs the check script (VRN_MP_FRAME is set to the frame); throws when the script cannot be read.
     virtual void runCheckScript(const std::filesystem::path& script, uint32_t frame) = 0;
 
 protected:

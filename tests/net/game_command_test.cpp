@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <stdexcept>
 
 namespace {
 
@@ -59,6 +60,8 @@ struct Target final : CommandTarget
     int32_t ownSeat() const override { return 1; }
     void runMessage(uint32_t type, const std::vector<uint8_t>& body) override
     {
+        if (body.size() > 100)
+            throw std::runtime_error("a message too long for this game");
         log.push_back(fmt::format("message {} of {} bytes", type, body.size()));
     }
     void handleDiploEvent(int32_t sender, uint32_t event, uint32_t player, uint32_t data1,
@@ -175,6 +178,19 @@ TEST(GameCommands, ActionsForOthersAreRefusedAndOutsidersIgnored)
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
     EXPECT_TRUE(target.log.empty());
+}
+
+TEST(GameCommands, WhatTheGameThrowsEndsOnlyThatCommand)
+{
+    Target target;
+    std::vector<uint8_t> longMessage = message({0, 0, 0, 0}, 0);
+    longMessage.resize(200);
+    testing::internal::CaptureStderr();
+    applyGameCommand(longMessage, target);
+    applyGameCommand(encodeKillDeal(0, 5), target);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] game command failed: a message too long for this game\n");
+    EXPECT_EQ(target.log, std::vector<std::string>{"kill 5"});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "net/multiplayer.hpp"
 
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -50,8 +51,11 @@ public:
         vrn::host::putU32(bytes, state);
         return {{"game", bytes}, {"player00", {static_cast<uint8_t>(ai[0])}}};
     }
+    // Records the frame that the script finds in its environment.
     void runCheckScript(const std::filesystem::path&, uint32_t frame) override
     {
+        const char* told = std::getenv("VRN_MP_FRAME");
+        EXPECT_EQ(told != nullptr ? told : "", std::to_string(frame));
         scriptFrames.push_back(frame);
     }
 
