@@ -242,6 +242,11 @@ void Multiplayer::reportSync(uint32_t frame, int32_t checksum)
         peer->send(MessageKind::sync, encodeSync(frame, checksum));
 }
 
+void sendPlayerLeft(int32_t seat)
+{
+    Multiplayer::instance().sendCommand(encodePlayerLeft(static_cast<uint32_t>(seat)));
+}
+
 std::vector<int32_t> Multiplayer::takeDepartedSeats()
 {
     std::lock_guard lock(mutex_);

@@ -49,7 +49,8 @@ public:
     virtual void setInterfaceTime(bool on) = 0;
     virtual int gameTurn() = 0;
     virtual int turnSlice() = 0;
-    // The game, the map, the teams and every player, in that order.
+    // The game, the map, the teams and every player, in that order, named "game", "map", "teams" and
+    // "player00", "player01", ...; each is written to "f{:05}_{}.bin" (frame, name) in the state folder.
     virtual std::vector<StatePart> stateParts() = 0;
     // Runs the check script (VRN_MP_FRAME is set to the frame); throws when the script cannot be read.
     virtual void runCheckScript(const std::filesystem::path& script, uint32_t frame) = 0;
@@ -182,5 +183,9 @@ private:
     uint32_t checksInSync_ = 0;
     std::deque<StartRecord> startQueue_;
 };
+
+// Tells every process, through the process's link, that the player of that seat left: from the frame
+// that carries it, the AI plays the seat everywhere but on that player's own process.
+void sendPlayerLeft(int32_t seat);
 
 } // namespace vrn::host

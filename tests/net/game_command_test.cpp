@@ -1,6 +1,7 @@
 // Game commands byte for byte, their lenient decoding, and the check that a command acts only for its
 // sender, applied to a recording target.
 #include "net/game_command.hpp"
+#include "net/multiplayer.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -191,6 +192,15 @@ TEST(GameCommands, WhatTheGameThrowsEndsOnlyThatCommand)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[vrncore] game command failed: a message too long for this game\n");
     EXPECT_EQ(target.log, std::vector<std::string>{"kill 5"});
+}
+
+TEST(GameCommands, ADepartureGoesIntoTheHostsNextFrame)
+{
+    Multiplayer& link = Multiplayer::instance();
+    link.host.store(true);
+    sendPlayerLeft(4);
+    EXPECT_EQ(link.takePendingCommands(), std::vector<std::vector<uint8_t>>{hex({6, 4, 0, 0, 0})});
+    link.host.store(false);
 }
 
 } // namespace
