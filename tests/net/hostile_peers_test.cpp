@@ -231,4 +231,47 @@ TEST(HostilePeers, APlayerBeyondTheSeatsIsClosed)
     EXPECT_EQ(host.statusText(), "multiplayer host, 2 other players, 0 checks in sync");
 }
 
+// Steady time 330 times faster: a frame tick is a tenth of a millisecond.
+class VeryFastClock final : public vrn::Clock
+{
+public:
+    std::chrono::nanoseconds now() const override { return vrn::steadyClock().now() * 330; }
+    void sleepFor(std::chrono::nanoseconds duration) override { std::this_thread::sleep_for(duration / 330); }
+};
+
+// The host keeps the checksums of its last 64 check frames: a report of an older one is not compared.
+TEST(HostilePeers, ReportsOfCheckFramesNoLongerKeptAreNotCompared)
+{
+    VeryFastClock clock;
+    Multiplayer host(clock, shortLimits());
+    host.listen(0);
+    RawPeer joiner(host.listeningPort());
+    joiner.send(wholeMessage(MessageKind::hello, {}));
+    testing::internal::CaptureStdout();
+    host.acceptPlayers(1, {});
+    host.sendStart({1}, {0, 1}, {});
+    host.start();
+    joiner.send(wholeMessage(MessageKind::sync, words({1000000, 0, 0}))); // never holds the host back
+
+    vrn::test::FakeGame game(0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int applied = 0; applied <= 64 * 30 && std::chrono::steady_clock::now() < deadline;)
+        if (host.pumpFrame(game))
+            ++applied;
+        else
+            std::this_thread::yield();
+    ASSERT_EQ(game.updates, 64 * 30 + 1);
+    testing::internal::GetCapturedStdout();
+
+    // Frame 0 was the 65th check frame from the end: gone. Frame 30 is the oldest one kept.
+    testing::internal::CaptureStdout();
+    joiner.send(wholeMessage(MessageKind::sync, words({0, 12345, 1})));
+    joiner.send(wholeMessage(MessageKind::sync, words({30, 12345, 1})));
+    EXPECT_TRUE(eventually([&] { return host.statusText() == "multiplayer: out of sync at frame 30"; }))
+        << host.statusText();
+    host.stop();
+    EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with(
+        "  multiplayer: player 1 is out of sync at frame 30 (00003039, the host "));
+}
+
 } // namespace

@@ -131,7 +131,7 @@ TEST(Lockstep, OnlyTheFirstMismatchIsReported)
 
 TEST(Lockstep, AJoinerWhoseHostLeavesIsToldSoAndPlaysOnAlone)
 {
-    LoopbackGame game(1);
+    LoopbackGame game(1, "[::1]"); // IPv6 reaches the dual-stack host too
     ASSERT_TRUE(game.pumpRound({0, 1}));
     game.link(0).stop();
     EXPECT_TRUE(eventually([&] { return game.link(1).statusText() == "multiplayer: the host has left"; }));
