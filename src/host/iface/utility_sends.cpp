@@ -4,11 +4,11 @@
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkPlayer.h"
-#include "host/iface/game_command.hpp"
 #include "host/iface/memory_stream.hpp"
-#include "host/iface/multiplayer.hpp"
 #include "host/iface/slot_guard.hpp"
 #include "host/iface/utility.hpp"
+#include "net/game_command.hpp"
+#include "net/multiplayer.hpp"
 
 #include <memory>
 #include <utility>
@@ -46,16 +46,12 @@ void Utility::sendMessageData(GkMessageData* message)
             owned.release();
             return;
         }
-        std::vector<uint8_t> command =
-            GameCommand::begin(GameCommand::netMessage, static_cast<uint32_t>(activePlayer()));
-        putU32(command, static_cast<uint32_t>(owned->getType()));
         MemoryStream stream;
         owned->write(&stream);
         if (stream.failed())
             return; // the stream said why; a command missing bytes must not reach the peers
-        const std::span<const uint8_t> bytes = stream.bytes();
-        command.insert(command.end(), bytes.begin(), bytes.end());
-        Multiplayer::instance().sendCommand(std::move(command));
+        Multiplayer::instance().sendCommand(encodeNetMessage(
+            static_cast<uint32_t>(activePlayer()), static_cast<uint32_t>(owned->getType()), stream.bytes()));
     });
 }
 
@@ -80,11 +76,8 @@ void Utility::sendPlayerOption(int option, bool value)
         if (!isPlayer(player))
             return;
         if (sessionActive()) {
-            std::vector<uint8_t> command =
-                GameCommand::begin(GameCommand::playerOption, static_cast<uint32_t>(player));
-            putU32(command, static_cast<uint32_t>(option));
-            putU32(command, value ? 1u : 0u);
-            Multiplayer::instance().sendCommand(std::move(command));
+            Multiplayer::instance().sendCommand(
+                encodePlayerOption(static_cast<uint32_t>(player), static_cast<uint32_t>(option), value));
             return;
         }
         GkPlayerAI::getPlayerNonInl(player).setOption(option, value);
@@ -99,12 +92,8 @@ void Utility::sendImplementDealMessage(PlayerTypes other, const CLinkList<TradeD
         if (!isPlayer(player))
             return;
         if (sessionActive()) {
-            std::vector<uint8_t> command =
-                GameCommand::begin(GameCommand::implementDeal, static_cast<uint32_t>(player));
-            putU32(command, static_cast<uint32_t>(other));
-            writeTradeList(command, &ourItems);
-            writeTradeList(command, &theirItems);
-            Multiplayer::instance().sendCommand(std::move(command));
+            Multiplayer::instance().sendCommand(encodeImplementDeal(
+                static_cast<uint32_t>(player), static_cast<uint32_t>(other), &ourItems, &theirItems));
             return;
         }
         // The game core takes the lists by pointer but leaves them to their owner.
@@ -121,13 +110,9 @@ void Utility::sendDiploEvent(PlayerTypes toPlayer, int event, int data1, int dat
         if (!isPlayer(player))
             return;
         if (sessionActive()) {
-            std::vector<uint8_t> command =
-                GameCommand::begin(GameCommand::diploEvent, static_cast<uint32_t>(player));
-            putU32(command, static_cast<uint32_t>(toPlayer));
-            putU32(command, static_cast<uint32_t>(event));
-            putU32(command, static_cast<uint32_t>(data1));
-            putU32(command, static_cast<uint32_t>(data2));
-            Multiplayer::instance().sendCommand(std::move(command));
+            Multiplayer::instance().sendCommand(
+                encodeDiploEvent(static_cast<uint32_t>(player), static_cast<uint32_t>(toPlayer),
+                                 static_cast<uint32_t>(event), static_cast<uint32_t>(data1), data2));
             return;
         }
         GkPlayerAI::getPlayerNonInl(player).handleDiploEvent(event, toPlayer, data1, data2);
@@ -138,10 +123,8 @@ void Utility::sendKillDeal(int dealId, bool)
 {
     guardSlot("GkDLLUtilityIFaceBase::sendKillDeal", [&] {
         if (sessionActive()) {
-            std::vector<uint8_t> command =
-                GameCommand::begin(GameCommand::killDeal, static_cast<uint32_t>(activePlayer()));
-            putU32(command, static_cast<uint32_t>(dealId));
-            Multiplayer::instance().sendCommand(std::move(command));
+            Multiplayer::instance().sendCommand(
+                encodeKillDeal(static_cast<uint32_t>(activePlayer()), dealId));
             return;
         }
         if (GkDeal* deal = GkGlobals::getInstance().getGame().getDeal(dealId))

@@ -194,6 +194,10 @@ Answers answers()
     return {
         // Globals.
         {"_ZN9GkGlobals11getInstanceEv", fn([]() -> GkGlobals& { return opaque<GkGlobals>(); })},
+        {"_ZN9GkGlobals11getInitCoreEv", fn([](GkGlobals*) -> GkInitCore& { return opaque<GkInitCore>(); })},
+        {"_ZN10GkInitCore13setSlotStatusEii", fn([](GkInitCore*, int slot, int status) {
+             core().log.push_back(fmt::format("setSlotStatus {} {}", slot, status));
+         })},
         {"_ZN9GkGlobals11setDLLIFaceEP21GkDLLUtilityIFaceBase",
          fn([](GkGlobals*, GkDLLUtilityIFaceBase* root) { core().root = root; })},
         {"_ZN9GkGlobals17getDLLIFaceNonInlEv", fn([](GkGlobals*) { return core().root; })},
@@ -387,6 +391,8 @@ Answers answers()
         {"_ZNK8GkPlayer8isOptionEi", fn([](const GkPlayer* p, int option) -> bool {
              return as<Player>(p).options.at(static_cast<std::size_t>(option));
          })},
+        {"_ZN8GkPlayer11updateHumanEv",
+         fn([](GkPlayer* p) { core().log.push_back(fmt::format("updateHuman {}", as<Player>(p).index)); })},
         {"_ZN8GkPlayer9setOptionEib", fn([](GkPlayer* p, int option, bool on) {
              core().log.push_back(fmt::format("setOption {} {} {}", as<Player>(p).index, option, on));
          })},

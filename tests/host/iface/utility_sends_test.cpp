@@ -2,8 +2,8 @@
 // core calls them.
 #include "fake_core.hpp"
 #include "host/iface/game_text.hpp"
-#include "host/iface/multiplayer.hpp"
 #include "host/iface/utility.hpp"
+#include "net/multiplayer.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -19,17 +19,19 @@ struct Python : vrn::host::PythonHostLink
     bool hasScript(const std::string&) const override { return false; }
 };
 
-// A multiplayer game for the length of one test.
+// A hosted multiplayer game for the length of one test: the host's own commands wait for its next frame.
 struct MultiplayerGame
 {
     MultiplayerGame()
     {
         Multiplayer::instance().takePendingCommands();
+        Multiplayer::instance().host.store(true);
         Multiplayer::instance().active.store(true);
     }
     ~MultiplayerGame()
     {
         Multiplayer::instance().active.store(false);
+        Multiplayer::instance().host.store(false);
         Multiplayer::instance().takePendingCommands();
     }
 };

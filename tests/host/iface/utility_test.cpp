@@ -3,7 +3,7 @@
 #include "host/iface/file_enumeration.hpp"
 #include "host/iface/font_symbols.hpp"
 #include "host/iface/game_text.hpp"
-#include "host/iface/multiplayer.hpp"
+#include "net/multiplayer.hpp"
 #include "host/iface/unimplemented.hpp"
 #include "host/iface/utility.hpp"
 #include "temp_folder.hpp"

@@ -1,0 +1,107 @@
+#pragma once
+// The multiplayer wire format: every message is a 32-bit little-endian length (payload size + 1), a kind
+// byte and the payload; every integer inside a payload is 32 bits little-endian. Everything decoded here
+// comes from a peer and is checked before anything is sized from it: a decoder answers nothing for a
+// message that runs short or breaks a limit, and never reserves memory from a count it was sent.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace vrn::host {
+
+enum class MessageKind : uint8_t
+{
+    hello = 1,
+    start = 2,
+    command = 3,
+    frame = 4,
+    sync = 5,
+};
+
+// What a receiver accepts as a message's length field.
+inline constexpr uint32_t maxMessageLength = 0x10000000;
+// The largest payload that each side takes of each kind; a larger one ends the link before it is read.
+inline constexpr size_t maxIgnoredPayload = 4096; // hello, and kinds the receiving side does not take
+inline constexpr size_t maxCommandPayload = 0x10000;
+inline constexpr size_t maxSyncPayload = 64;
+inline constexpr size_t maxFramePayload = 0x1000000;
+inline constexpr size_t maxStartPayload = maxMessageLength - 1;
+// Civilization slots that may hold a human player.
+inline constexpr int32_t seatCount = 18;
+
+size_t maxPayload(MessageKind kind, bool hostSide);
+
+void putU32(std::vector<uint8_t>& bytes, uint32_t value);
+
+// Reads little-endian fields in order. A field that runs past the end takes the bytes that are there
+// (missing high bytes are 0) and clears `whole`.
+class WireReader
+{
+public:
+    explicit WireReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+    uint32_t u32();
+    int32_t i32() { return static_cast<int32_t>(u32()); }
+    // `count` bytes, or, when fewer are left, nothing (and the rest is consumed).
+    std::span<const uint8_t> take(size_t count);
+    std::span<const uint8_t> rest();
+    size_t remaining() const { return bytes_.size() - position_; }
+    bool whole() const { return whole_; }
+
+private:
+    std::span<const uint8_t> bytes_;
+    size_t position_ = 0;
+    bool whole_ = true;
+};
+
+// What a joiner keeps of a start message.
+struct StartRecord
+{
+    int32_t seat = -1;
+    std::vector<int32_t> humanSeats;
+    std::vector<uint8_t> game; // a whole save file
+};
+
+// One lockstep frame: its number and the encoded game commands, in the order the host took them.
+struct Frame
+{
+    int32_t number = 0;
+    std::vector<std::vector<uint8_t>> commands;
+};
+
+// What a `sync` message says; `complete` when all three fields were there.
+struct SyncReport
+{
+    uint32_t frame = 0;
+    int32_t checksum = 0;
+    bool check = false;
+    bool complete = false;
+};
+
+// The 5 bytes that precede a payload of that size.
+std::array<uint8_t, 5> messageHeader(MessageKind kind, size_t payloadSize);
+
+std::vector<uint8_t> encodeStart(int32_t seat, std::span<const int32_t> humanSeats,
+                                 std::span<const uint8_t> game);
+// Nothing when the payload runs short, or names a seat outside 0..17, more than 18 human seats, a human
+// seat twice or outside 0..17, or an own seat that is not among the human seats.
+std::optional<StartRecord> decodeStart(std::span<const uint8_t> payload);
+
+std::vector<uint8_t> encodeFrame(const Frame& frame);
+// Nothing when the payload runs short, the count is negative, or a command is larger than a command
+// message may be.
+std::optional<Frame> decodeFrame(std::span<const uint8_t> payload);
+
+std::vector<uint8_t> encodeSync(uint32_t frame, int32_t checksum);
+// Uses whatever whole fields there are: with fewer than 4 bytes the frame is 0.
+SyncReport decodeSync(std::span<const uint8_t> payload);
+
+inline bool isCheckFrame(uint32_t frame)
+{
+    return frame % 30 == 0;
+}
+
+} // namespace vrn::host
