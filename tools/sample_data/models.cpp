@@ -683,7 +683,7 @@ void addParticleEffect(ArtFiles& out)
     texturing.slots[0] = nw::TexDesc{};
     texturing.slots[0]->source = source;
     g.properties = {s.add("NiTexturingProperty", nw::texturingProperty(w, texturing)),
-                    s.add("NiAlphaProperty", nw::alphaProperty(w, {}, 0x0029, 0)), // additive
+                    s.add("NiAlphaProperty", nw::alphaProperty(w, {}, 0x000D, 0)), // source alpha + one
                     s.add("NiZBufferProperty", nw::zBufferProperty(w, {}, 1, 3)),
                     s.add("NiVertexColorProperty", nw::vertexColorProperty(w, {}, 0, 2, 0))};
     s.set(system, nw::particleSystem(w, g, true, modifiers));
