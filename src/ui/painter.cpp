@@ -201,6 +201,7 @@ void Painter::endFrame()
     if (frameCount_ % evictionPeriod != 0)
         return;
     layouts_.evict(frameCount_, layoutIdleFrames);
+    lastImage_ = nullptr;
     std::erase_if(imageTextures_, [&](const auto& entry) {
         return entry.first != 0 && frameCount_ - entry.second.lastUsedFrame > imageIdleFrames;
     });
@@ -407,12 +408,16 @@ void Painter::drawLine(float x0, float y0, float x1, float y1, const Rgb& rgb, f
 void Painter::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                    uint32_t colour)
 {
-    pushVertex(x0, y0, colour, u0, v0);
-    pushVertex(x1, y0, colour, u1, v0);
-    pushVertex(x1, y1, colour, u1, v1);
-    pushVertex(x0, y0, colour, u0, v0);
-    pushVertex(x1, y1, colour, u1, v1);
-    pushVertex(x0, y1, colour, u0, v1);
+    Vertex corner[4];
+    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; ++i) {
+        corner[i].pos = {xs[i], ys[i]};
+        corner[i].uv = {us[i], vs[i]};
+        std::memcpy(corner[i].color.data(), &colour, 4);
+    }
+    vertices_.insert(vertices_.end(), {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]});
+    batches_.back().count += 6;
 }
 
 void Painter::drawImage(uint64_t key, const UiImage& image, uint32_t width, uint32_t height,
@@ -437,7 +442,11 @@ void Painter::drawImageRegion(uint64_t key, std::span<const uint8_t> pixels, uin
         return;
     if (!(x0 < x1) || !(y0 < y1) || !(sx0 < sx1) || !(sy0 < sy1))
         return;
-    ImageTexture& entry = imageTextures_[key];
+    if (!lastImage_ || lastImageKey_ != key) {
+        lastImage_ = &imageTextures_[key];
+        lastImageKey_ = key;
+    }
+    ImageTexture& entry = *lastImage_;
     const std::span<const uint8_t> bytes = pixels.first(size_t(width) * height * 4);
     if (!entry.texture || entry.width != width || entry.height != height) {
         // Batches already recorded must draw the pixels that were current when they were recorded.
@@ -482,7 +491,19 @@ const TextLayout& Painter::layoutText(std::wstring_view text, float size, bool b
 
 const GlyphAtlas::Entry& Painter::glyph(int font, uint16_t glyphIndex, float size, int quarter)
 {
-    return atlas_.glyph(*rasterizer_, *atlasTarget_, font, glyphIndex, size, quarter);
+    const int sizeQuarters = roundToInt(double(size) * 4);
+    // Sizes beyond 2^24 quarters or fonts beyond 2^20 bypass the front cache.
+    if (sizeQuarters < 0 || sizeQuarters >= (1 << 24) || font < 0 || font >= (1 << 20))
+        return atlas_.glyph(*rasterizer_, *atlasTarget_, font, glyphIndex, size, quarter);
+    const uint64_t key = uint64_t(font) << 44 | uint64_t(sizeQuarters) << 20 | uint64_t(glyphIndex) << 4 |
+                         uint64_t(quarter & 3);
+    RecentGlyph& recent = recentGlyphs_[(key ^ key >> 13 ^ key >> 29) % recentGlyphs_.size()];
+    if (recent.key == key && recent.generation == atlas_.generation())
+        return *recent.entry;
+    const GlyphAtlas::Entry& entry =
+        atlas_.glyph(*rasterizer_, *atlasTarget_, font, glyphIndex, size, quarter);
+    recent = {key, atlas_.generation(), &entry};
+    return entry;
 }
 
 void Painter::drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
@@ -490,6 +511,7 @@ void Painter::drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& 
 {
     const uint32_t colour = premultiplied(rgb, alpha);
     auto colourOf = [&](uint32_t own) { return useRunColours && own != 0 ? runColour(own, alpha) : colour; };
+    bool inGlyphBatch = false;
     for (const TextLayout::PlacedGlyph& placed : layout.glyphs) {
         const float gx = x + placed.x;
         float fx = std::floor(gx);
@@ -501,7 +523,11 @@ void Painter::drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& 
         const GlyphAtlas::Entry& e = glyph(placed.font, placed.index, placed.size, q);
         if (e.width == 0 || !glyphAtlas_)
             continue;
-        setTexture(glyphAtlas_.get());
+        // The clip cannot change within one call: only a flush (a full atlas) or other work since the
+        // last glyph needs a new batch.
+        if (batches_.empty() || batches_.back().texture != glyphAtlas_.get() || !inGlyphBatch)
+            setTexture(glyphAtlas_.get());
+        inGlyphBatch = true;
         const float left = fx + float(e.left);
         const float top = std::floor(y + placed.y + 0.5f) + float(e.top);
         quad(left, top, left + float(e.width), top + float(e.height), float(e.atlasX) / atlasSide,

@@ -178,6 +178,18 @@ private:
     std::unique_ptr<AtlasTarget> atlasTarget_;
     ImageCache* imageCache_ = nullptr;
     float imageAlpha_ = 1;
+    // Glyphs drawn recently, in front of the atlas's ordered map: a screen draws the same few glyphs
+    // thousands of times a frame.
+    struct RecentGlyph
+    {
+        uint64_t key = ~uint64_t(0);
+        uint64_t generation = 0;
+        const GlyphAtlas::Entry* entry = nullptr;
+    };
+    std::vector<RecentGlyph> recentGlyphs_ = std::vector<RecentGlyph>(1024);
+    // The texture entry of the last picture drawn: the cells of a skin come one after another.
+    uint64_t lastImageKey_ = 0;
+    ImageTexture* lastImage_ = nullptr;
     // Reused from shape to shape, so a frame of fills allocates nothing once warm.
     std::vector<Point> path_;
     std::vector<Point> offsets_;

@@ -263,7 +263,7 @@ const TextLayout* ScreenLayer::laidOut(Painter& painter, const std::string& text
 {
     if (!painter.drawing() || text.empty())
         return nullptr;
-    wide_ = wideFromUtf8(text);
+    wideFromUtf8(text, wide_);
     const TextLayout& layout = painter.layoutText(wide_, size, bold, oneLine, true);
     if (layout.glyphs.empty() && layout.images.empty() && layout.underlines.empty())
         return nullptr;
@@ -356,7 +356,7 @@ void ScreenLayer::paintItem(const ItemContext& c)
     case UiItemKind::Multiline: {
         const float size = item.font == 1 || item.font == 2 ? fontSizes_[2] : fontSizes_[3];
         if (painter.drawing() && !item.text.empty()) {
-            wide_ = wideFromUtf8(item.text);
+            wideFromUtf8(item.text, wide_);
             const TextLayout& layout = painter.layoutText(wide_, size, item.font == 0 || item.font == 4,
                                                           std::max(1.0f, std::max(width, 20.0f)), true);
             painter.drawText(layout, item.x0, item.y0, textColour, c.a, true);
@@ -573,10 +573,10 @@ void ScreenLayer::paintBar(const ItemContext& c)
         }
         if (item.barPercent > 0 && look->fillLeft.image.picture && fx1 > fx0) {
             const float rgb[3] = {fill.r, fill.g, fill.b};
-            Theme::Skin tinted{look->fillLeft};
-            tinted[0].image = theme->tintedRegion(look->fillLeft.image, rgb, item.alpha);
+            fillSkin_.assign(1, look->fillLeft);
+            fillSkin_[0].image = theme->tintedRegion(look->fillLeft.image, rgb, item.alpha);
             painter.pushClip(fx0, item.y0, fx1, item.y1);
-            painter.drawSkin(tinted, item.x0, item.y0, item.x1, item.y1, 1);
+            painter.drawSkin(fillSkin_, item.x0, item.y0, item.x1, item.y1, 1);
             painter.popClip();
         }
         if (item.barBorder)

@@ -105,7 +105,8 @@ private:
     Theme::Skin gripSkins_[2][2];
     float fontSizes_[5] = {10, 12, 14, 16, 22};
     std::vector<UiItem> uiItems_;
-    std::wstring wide_; // reused for the UTF-16 form of item texts
+    std::wstring wide_;    // reused for the UTF-16 form of item texts
+    Theme::Skin fillSkin_; // reused for the tinted fill of progress bars
 };
 
 } // namespace vrn::render

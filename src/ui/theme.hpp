@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -254,6 +255,7 @@ private:
     std::map<std::string, std::unique_ptr<PanelLook>, std::less<>> panelLooks_;
     std::map<std::string, std::unique_ptr<ButtonLook>, std::less<>> buttonLooks_;
     std::map<std::string, std::unique_ptr<ProgressLook>, std::less<>> progressLooks_;
+    std::map<std::tuple<const Picture*, int, int, int, int>, const Picture*> tintedPictures_;
     std::vector<std::string> errors_;
     std::set<std::string> errorSet_;
     bool loaded_ = false;

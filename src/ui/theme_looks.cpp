@@ -146,9 +146,16 @@ Theme::ImageRegion Theme::tintedRegion(const ImageRegion& region, const float rg
     if (!region.picture)
         return region;
     const Tint tint{toSixtyFourths(rgb[0]), toSixtyFourths(rgb[1]), toSixtyFourths(rgb[2])};
+    const float rounded = toSixtyFourths(alpha);
+    // Bars ask for the same few tints every frame: found again without building the picture cache's key.
+    const auto key = std::make_tuple(region.picture, int(tint.red * 64), int(tint.green * 64),
+                                     int(tint.blue * 64), int(rounded * 64));
+    auto [it, added] = tintedPictures_.try_emplace(key, nullptr);
+    if (added)
+        it->second = loadPicture(region.picture->name, tint, rounded);
     ImageRegion out = region;
-    if (const Picture* tinted = loadPicture(region.picture->name, tint, toSixtyFourths(alpha)))
-        out.picture = tinted;
+    if (it->second)
+        out.picture = it->second;
     return out;
 }
 

@@ -22,10 +22,13 @@ public:
     Bitmap rasterize(int, uint16_t, float, float offsetX) override
     {
         offsets.push_back(offsetX);
+        if (side > 0)
+            return {0, 0, side, side, std::vector<uint8_t>(size_t(side) * size_t(side), 255)};
         return {1, -5, 3, 5, std::vector<uint8_t>(15, 128)};
     }
 
     std::vector<float> offsets;
+    int side = 0; // when set, every glyph is a square this large
 
 private:
     Metrics metrics_{0.8f, 0.2f, 0.0f, 0.1f, 0.05f, 1000};
@@ -228,6 +231,25 @@ TEST_F(PainterTest, GlyphsLandOnQuarterPixelsAcrossAndWholePixelsDown)
     painter->endFrame();
     EXPECT_EQ(painter->drawTextLine(L"ab", 0, 0, 10, {1, 1, 1}, 1, false, 0, false), 0)
         << "nothing outside a frame";
+}
+
+TEST_F(PainterTest, GlyphsAreRasterisedAgainAfterTheAtlasStartsOver)
+{
+    rasterizer->side = 1000; // two glyphs a shelf, two shelves
+    painter->beginFrame();
+    for (wchar_t c : std::wstring_view(L"abcd"))
+        painter->glyph(0, uint16_t(c), 12, 0);
+    EXPECT_EQ(painter->glyph(0, 'a', 12, 0).atlasX, 0);
+    EXPECT_EQ(painter->glyph(0, 'd', 12, 0).atlasY, 1001);
+    EXPECT_EQ(rasterizer->offsets.size(), 4u);
+    const uint64_t flushes = painter->flushCount();
+    const auto& fifth = painter->glyph(0, 'e', 12, 0);
+    EXPECT_EQ(painter->flushCount(), flushes + 1) << "pending text drew the old atlas first";
+    EXPECT_EQ(fifth.atlasY, 0);
+    const auto& again = painter->glyph(0, 'a', 12, 0);
+    EXPECT_EQ(rasterizer->offsets.size(), 6u) << "forgotten with the rest";
+    EXPECT_EQ(again.atlasX, 1001);
+    painter->endFrame();
 }
 
 TEST_F(PainterTest, SkinsNineSliceTheirPicturesAndSqueezeTheMargins)
