@@ -102,10 +102,16 @@ std::string utf8FromWide(std::wstring_view wide)
 std::wstring wideFromUtf8(std::string_view utf8)
 {
     std::wstring out;
+    wideFromUtf8(utf8, out);
+    return out;
+}
+
+void wideFromUtf8(std::string_view utf8, std::wstring& out)
+{
+    out.clear();
     out.reserve(utf8.size());
     for (size_t pos = 0; pos < utf8.size();)
         appendUtf16(out, decodeUtf8(utf8, pos));
-    return out;
 }
 
 std::string pathUtf8(const std::filesystem::path& path)

@@ -13,6 +13,8 @@ std::string utf8FromWide(std::wstring_view wide);
 
 // UTF-8 to UTF-16 units. Malformed sequences become U+FFFD; code points above U+FFFF become pairs.
 std::wstring wideFromUtf8(std::string_view utf8);
+// The same into `out`, whose storage is reused (text converted every frame).
+void wideFromUtf8(std::string_view utf8, std::wstring& out);
 
 // The UTF-16 units of one wide character, written to `units`; returns how many (1 or 2). A value above
 // U+FFFF (a code point held whole, as Linux's 32-bit wchar_t can) becomes a surrogate pair, a value that

@@ -35,6 +35,7 @@ const GlyphAtlas::Entry& GlyphAtlas::glyph(GlyphRasterizer& rasterizer, Target& 
             // Pending text still draws the old contents; the pixels stay until overwritten.
             target.flush();
             entries_.clear();
+            ++generation_;
             x_ = y_ = shelf_ = 0;
         }
         std::ranges::transform(bitmap.coverage, bitmap.coverage.begin(), remapCoverage);

@@ -59,6 +59,8 @@ public:
     static uint8_t remapCoverage(uint8_t value);
 
     size_t size() const { return entries_.size(); }
+    // Counts the restarts: entries handed out before the last one are gone.
+    uint64_t generation() const { return generation_; }
 
 private:
     std::map<Key, Entry> entries_;
@@ -66,6 +68,7 @@ private:
     int x_ = 0;     // next free x on the current shelf
     int y_ = 0;     // top of the current shelf
     int shelf_ = 0; // height of the tallest glyph on the current shelf
+    uint64_t generation_ = 0;
 };
 
 } // namespace vrn::render

@@ -10,11 +10,18 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace vrn::render {
+
+struct FontSpec
+{
+    std::wstring face = L"Sylfaen"; // UTF-16 units
+    float size = 14;
+};
 
 class Theme
 {
@@ -120,6 +127,49 @@ public:
         float blue = 1;
     };
 
+    // What a widget of a game style is drawn with, built once per style name.
+    struct PanelLook
+    {
+        Skin inner;
+        Skin border; // drawn over the body
+    };
+
+    enum ButtonState : uint8_t
+    {
+        Default = 0,
+        Rollover = 1,
+        Press = 2,
+        Disable = 3,
+        Toggle = 4,
+        ToggleRollover = 5,
+        TogglePress = 6,
+        ToggleDisable = 7,
+    };
+    static constexpr const char* buttonStateNames[8] = {"Default",     "Rollover",     "Press",
+                                                        "Disable",     "Toggle",       "ToggleRollover",
+                                                        "TogglePress", "ToggleDisable"};
+
+    struct ButtonLook
+    {
+        Skin skins[8];
+        ImageRegion images[8];
+        bool hasTextColours = false;
+        float textColour[8][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1},
+                                  {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+        float textShadowColour[8][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1},
+                                        {1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+        float textAlpha[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+        float textShadowAlpha[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    };
+
+    struct ProgressLook
+    {
+        Skin track;
+        Skin inner; // drawn over the track
+        SkinLayer fillLeft;
+        Skin border; // drawn over the fill
+    };
+
     // Include files nest at most this deep below the main file.
     static constexpr int maxIncludeDepth = 8;
     // Blocks and values nested deeper than this within a file are reported and skipped.
@@ -158,6 +208,18 @@ public:
     Skin buildLayers(const Style* style, const Value* value, int depth);
     const Style* styleFor(const std::string& name) const;
 
+    // Looks, cached under the name as given for the Theme's life; null when the style has none. A name
+    // asked for before the theme was loaded stays without a look.
+    const PanelLook* panelSkin(std::string_view name);
+    const ButtonLook* buttonLook(std::string_view name);
+    const ProgressLook* progressLook(std::string_view name);
+    Skin skinLayers(std::string_view styleName, const std::string& skinName);
+    FontSpec font(int type);
+    // A copy of the region's picture multiplied by the colour (rounded to 1/64), for progress fills.
+    ImageRegion tintedRegion(const ImageRegion& region, const float rgb[3], float alpha);
+    // A copy of the region's picture with its colours shifted by rgb - 0.5 (the end-turn button).
+    ImageRegion recolouredRegion(const ImageRegion& region, const float rgb[3]);
+
     const std::vector<std::string>& errors() const { return errors_; }
     const Style& globals() const { return globals_; }
     const std::unordered_map<std::string, Style>& styles() const { return styles_; }
@@ -190,6 +252,10 @@ private:
     Style globals_;
     std::unordered_map<std::string, const Value*> symbolCache_;
     std::map<std::string, std::unique_ptr<Picture>> pictures_;
+    std::map<std::string, std::unique_ptr<PanelLook>, std::less<>> panelLooks_;
+    std::map<std::string, std::unique_ptr<ButtonLook>, std::less<>> buttonLooks_;
+    std::map<std::string, std::unique_ptr<ProgressLook>, std::less<>> progressLooks_;
+    std::map<std::tuple<const Picture*, int, int, int, int>, const Picture*> tintedPictures_;
     std::vector<std::string> errors_;
     std::set<std::string> errorSet_;
     bool loaded_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 // One element of the screens' display list as the window keeps, paints and hit-tests it.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -71,6 +72,16 @@ struct UiItem
     float scale = 1;
     bool animate = true;
     std::string spec;
+
+    // The point is inside the clip rectangle, if any, and the item: left and right may come in either
+    // order, top must be above bottom.
+    bool contains(int x, int y) const
+    {
+        const float px = float(x), py = float(y);
+        if (hasClip && !(clip[0] <= px && px < clip[2] && clip[1] <= py && py < clip[3]))
+            return false;
+        return std::min(x0, x1) <= px && px < std::max(x0, x1) && y0 <= py && py < y1;
+    }
 };
 
 } // namespace vrn::render

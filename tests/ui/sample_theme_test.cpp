@@ -81,3 +81,52 @@ TEST(SampleTheme, TheGameFontIsCutIntoRowsOfSymbols)
 }
 
 } // namespace
+
+TEST(SampleTheme, EveryGameStyleHasALookAndTheScreenLayersPartsHaveSkins)
+{
+    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    Theme theme;
+    ASSERT_TRUE(theme.load(resolver.roots()));
+    for (const auto& [constant, style] : vrn::render::gameStyleNames()) {
+        if (constant.starts_with("PANEL_STYLE_")) {
+            const auto* look = theme.panelSkin(constant);
+            ASSERT_TRUE(look) << constant;
+            const bool seeThrough = constant == "PANEL_STYLE_EMPTY" || constant == "PANEL_STYLE_EXTERNAL";
+            EXPECT_EQ(look->inner.empty(), seeThrough) << constant;
+        } else {
+            const auto* look = theme.buttonLook(constant);
+            ASSERT_TRUE(look) << constant;
+            // A link button is only its caption.
+            EXPECT_TRUE(!look->skins[Theme::Default].empty() || look->images[Theme::Default].picture ||
+                        look->hasTextColours)
+                << constant;
+        }
+    }
+    EXPECT_TRUE(theme.progressLook("PROGRESS_STYLE_STANDARD"));
+    EXPECT_FALSE(theme.panelSkin("PANEL_STYLE_STANDARD")->border.empty());
+    EXPECT_TRUE(theme.buttonLook("BUTTON_STYLE_DEFAULT")->hasTextColours);
+
+    const std::pair<const char*, const char*> parts[] = {
+        {"QRX_Control_StandardToolTip_Style", "QRX_CtrlTheme_Bitmap_Control_ToolTip_Skin_Inner_Default"},
+        {"QRX_Control_StandardComboBox_Style", "QRX_CtrlTheme_Bitmap_Control_ComboBox_Skin_ViewItem_Default"},
+        {"QRX_Control_StandardComboBox_Style",
+         "QRX_CtrlTheme_Bitmap_Control_ComboBox_Skin_ViewItem_Rollover"},
+        {"QRX_Control_StandardComboBox_Style", "QRX_CtrlTheme_Bitmap_Control_ComboBox_Skin_PopupItem_Select"},
+        {"SF_CtrlTheme_Tarq_Control_ComboBox_Standard_PopupButton_Style",
+         "QRX_CtrlTheme_Bitmap_Control_Button_Skin_Rollover"},
+        {"SF_CtrlTheme_Tarq_Control_ComboBox_Standard_PopupBoxTable_Style",
+         "QRX_CtrlTheme_Bitmap_Control_Table_Skin_Inner_Default"},
+        {"SF_CtrlTheme_Tarq_Control_ComboBox_Standard_PopupBoxTableBorder_Style",
+         "QRX_CtrlTheme_Bitmap_Control_Border_Skin_Full_Default"},
+        {"QRX_Control_StandardScroll_Style", "QRX_CtrlTheme_Bitmap_Control_Scroll_Skin_VShaft_Default"},
+        {"QRX_Control_StandardScroll_Style", "QRX_CtrlTheme_Bitmap_Control_Scroll_Skin_HShaft_Default"},
+        {"SF_CtrlTheme_Tarq_Control_Scroll_VGripButton_Style",
+         "QRX_CtrlTheme_Bitmap_Control_Button_Skin_Default"},
+        {"SF_CtrlTheme_Tarq_Control_Scroll_HGripButton_Style",
+         "QRX_CtrlTheme_Bitmap_Control_Button_Skin_Rollover"},
+        {"Button_EndTurn_Style", "QRX_CtrlTheme_Bitmap_Control_Button_Skin_Default"},
+    };
+    for (const auto& [style, skin] : parts)
+        EXPECT_FALSE(theme.skinLayers(style, skin).empty()) << style << " " << skin;
+    EXPECT_TRUE(theme.errors().empty()) << theme.errors().front();
+}

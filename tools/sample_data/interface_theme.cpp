@@ -62,6 +62,13 @@ void addInterfaceTheme(ArtFiles& out)
     out.push_back({art + "progress.tga", picture(32, 48, [&](uint32_t x, uint32_t y) {
                        return framed(32, 16, 4, {20, 20, 20, 255}, parts[y / 16])(x, y % 16);
                    })});
+
+    // The end-turn button: a mid-grey disc, so that its recolouring gives the turn colour itself.
+    out.push_back(
+        {art + "endturn.tga", picture(32, 32, [](uint32_t x, uint32_t y) -> iw::Bgra {
+             const int dx = int(x) * 2 - 31, dy = int(y) * 2 - 31;
+             return dx * dx + dy * dy <= 31 * 31 ? iw::Bgra{128, 128, 128, 255} : iw::Bgra{0, 0, 0, 0};
+         })});
 }
 
 // Rows of 25 glyph cells of 16 x 16 pixels, magenta rows and columns between them, below a title band of

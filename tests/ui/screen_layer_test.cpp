@@ -1,0 +1,191 @@
+// The screen layer's hit tests, its keeping of the pressed and hovered items, and the help box's place.
+#include "../render/gpu_test.hpp"
+#include "temp_folder.hpp"
+#include "ui/screen_layer.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace vrn::render;
+
+namespace {
+
+UiItem item(UiItemKind kind, float x0, float y0, float x1, float y1, bool takesClicks = false,
+            std::string style = {})
+{
+    UiItem out;
+    out.kind = kind;
+    out.x0 = x0;
+    out.y0 = y0;
+    out.x1 = x1;
+    out.y1 = y1;
+    out.takesClicks = takesClicks;
+    out.style = std::move(style);
+    return out;
+}
+
+TEST(ScreenLayerHits, ClicksAndCoverFollowTheListFromTheFront)
+{
+    using K = UiItemKind;
+    std::vector<UiItem> items = {
+        item(K::Panel, 0, 0, 100, 100, false, "PANEL_STYLE_EMPTY"), // 0: see-through
+        item(K::Button, 10, 10, 50, 30, true),                      // 1
+        item(K::Label, 10, 10, 50, 30),                             // 2: lets clicks pass
+        item(K::Button, 60, 10, 90, 30, true),                      // 3
+        item(K::Image, 60, 10, 90, 30),                             // 4: opaque, hides 3
+        item(K::Button, 150, 10, 110, 30, true),                    // 5: right to left
+        item(K::Button, 110, 50, 150, 40, true),                    // 6: bottom to top
+        item(K::Button, 200, 10, 260, 30, true),                    // 7: clipped at x 230
+        item(K::Panel, 300, 0, 400, 100),                           // 8: no style: covers
+        item(K::Label, 300, 200, 400, 220),                         // 9
+        item(K::Separator, 300, 230, 400, 240, true),               // 10
+        item(K::Panel, 500, 0, 600, 100, false, "Bare_Style"),      // 11
+    };
+    items[4].opaque = true;
+    items[7].hasClip = true;
+    items[7].clip[2] = 230;
+    items[7].clip[3] = 100;
+
+    struct Case
+    {
+        int x, y;
+        int at;
+        bool covers;
+        bool coversThemed;
+    };
+    const Case cases[] = {
+        {20, 20, 1, true, true},     {70, 20, -1, true, true},   {120, 20, 5, true, true},
+        {120, 45, -1, false, false}, {210, 20, 7, true, true},   {240, 20, -1, false, false},
+        {5, 90, -1, false, false},   {350, 50, -1, true, true},  {350, 210, -1, false, false},
+        {350, 235, 10, true, true},  {550, 50, -1, true, false}, {100, 50, -1, false, false},
+    };
+
+    // The themed layer: a theme whose Bare_Style has a look with neither body nor frame.
+    vrn::test::TempFolder temp;
+    temp.write("game/Resource/Tarq.thm", "style Bare_Style { X = 1; }\n");
+    auto theme = std::make_unique<Theme>();
+    ASSERT_TRUE(theme->load({temp.makeFolder("game/Assets")}));
+    std::unique_ptr<Theme> none;
+
+    ScreenLayer plain(nullptr, &none), themed(nullptr, &theme);
+    plain.setItems(items);
+    themed.setItems(items);
+    for (const Case& c : cases) {
+        EXPECT_EQ(plain.itemAt(c.x, c.y), c.at) << c.x << "," << c.y;
+        EXPECT_EQ(plain.covers(c.x, c.y), c.covers) << c.x << "," << c.y;
+        EXPECT_EQ(themed.covers(c.x, c.y), c.coversThemed) << c.x << "," << c.y;
+    }
+    EXPECT_TRUE(ScreenLayer::isSeeThroughPanelStyle("PANEL_STYLE_EXTERNAL"));
+    EXPECT_TRUE(ScreenLayer::isSeeThroughPanelStyle("Panel_Empty_Thing"));
+    EXPECT_FALSE(ScreenLayer::isSeeThroughPanelStyle("panel_empty"));
+}
+
+TEST(ScreenLayerHits, ANewListKeepsThePressAndHoverOfItemsThatStayed)
+{
+    std::unique_ptr<Theme> none;
+    ScreenLayer layer(nullptr, &none);
+    UiItem button = item(UiItemKind::Button, 10, 10, 50, 30, true, "BUTTON_STYLE_STANDARD");
+    button.text = "Before";
+    layer.setItems({item(UiItemKind::Panel, 0, 0, 100, 100), button});
+    layer.pressed = 1;
+    layer.pressedItem = button;
+
+    UiItem renamed = button;
+    renamed.text = "After";
+    layer.setItems({renamed});
+    EXPECT_EQ(layer.pressed, 0) << "only the text changed";
+    EXPECT_EQ(layer.pressedItem.text, "After");
+    UiItem moved = renamed;
+    moved.x1 += 1;
+    layer.setItems({moved});
+    EXPECT_EQ(layer.pressed, -1);
+
+    // Mouse position unknown: the hovered index stays while it is valid.
+    layer.hovered = 1;
+    layer.setItems({button, button});
+    EXPECT_EQ(layer.hovered, 1);
+    layer.setItems({button});
+    EXPECT_EQ(layer.hovered, -1);
+    layer.mouseX = 20;
+    layer.mouseY = 20;
+    layer.setItems({item(UiItemKind::Panel, 0, 0, 100, 100), button});
+    EXPECT_EQ(layer.hovered, 1);
+}
+
+TEST(ScreenLayerHits, ButtonGlyphsComeFromTheStyleName)
+{
+    const std::pair<const char*, const wchar_t*> cases[] = {
+        {"BUTTON_STYLE_ZOOM_PLUS", L"+"},
+        {"BUTTON_STYLE_ARROW_LEFT", L"<"},
+        {"5MINUS", L"-"},
+        {"BUTTON_STYLE_STANDARD", L""},
+        {"Button_Foreign_Style", L"F"},
+        {"HUD", L""},
+        {"Button_HUDAdvisor_Foreign_Style", L"_"},
+        {"Button_CityArrowR_Style", L"A"},
+        {"", L""},
+    };
+    for (const auto& [style, glyph] : cases)
+        EXPECT_EQ(ScreenLayer::buttonGlyph(style), glyph) << style;
+}
+
+// Every character half an em wide and an em tall.
+class EvenRasterizer : public GlyphRasterizer
+{
+public:
+    int font(const std::wstring&, bool, bool, bool) override { return 0; }
+    const Metrics& metrics(int) const override { return metrics_; }
+    std::optional<Glyph> glyphMetrics(int font, uint32_t cp) override { return glyph(font, cp); }
+    Glyph glyph(int font, uint32_t cp) override { return {font, uint16_t(cp), 0.5f}; }
+    float kerning(int, uint16_t, uint16_t) override { return 0; }
+    Bitmap rasterize(int, uint16_t, float, float) override { return {}; }
+
+private:
+    Metrics metrics_{0.8f, 0.2f, 0.0f, 0.1f, 0.05f, 1000};
+};
+
+class HelpBox : public test::GpuTest
+{
+protected:
+    // The outline of the box as drawn: the extent of its untextured vertices.
+    std::array<float, 4> box(float helpX, float helpY, int words)
+    {
+        start(1024, 768);
+        device->startFrame();
+        Painter painter(*device, std::make_unique<EvenRasterizer>());
+        std::unique_ptr<Theme> none;
+        ScreenLayer layer(nullptr, &none);
+        layer.helpX = helpX;
+        layer.helpY = helpY;
+        layer.helpExtendsRight = false;
+        layer.helpExtendsDown = false;
+        for (int i = 0; i < words; ++i)
+            layer.helpText += L"a ";
+        painter.beginFrame();
+        layer.paint(painter, nullptr, 0, nullptr);
+        std::array<float, 4> extent{1e9f, 1e9f, -1e9f, -1e9f};
+        for (const auto& v : painter.vertices()) {
+            extent[0] = std::min(extent[0], v.pos[0]);
+            extent[1] = std::min(extent[1], v.pos[1]);
+            extent[2] = std::max(extent[2], v.pos[0]);
+            extent[3] = std::max(extent[3], v.pos[1]);
+        }
+        painter.endFrame();
+        return extent;
+    }
+};
+
+TEST_F(HelpBox, GrowsWiderUntilItsTextFitsAndStaysOnTheTarget)
+{
+    // Size 14: 24 words a line at the first width (63 lines, too tall for 700), 36 at 525 (42 lines).
+    const auto wide = box(900, 700, 1500);
+    EXPECT_FLOAT_EQ(wide[2], 901) << "ends at the anchor (plus the outline's fringe)";
+    EXPECT_FLOAT_EQ(wide[0], 900 - 525 - 1);
+    EXPECT_FLOAT_EQ(wide[3], 701);
+    EXPECT_NEAR(wide[1], 700 - (42 * 14 + 10) - 1, 0.01);
+
+    const auto tall = box(900, 100, 1500);
+    EXPECT_FLOAT_EQ(tall[0], 0 - 1) << "at most as wide as the room left of the anchor";
+    EXPECT_FLOAT_EQ(tall[1], 0 - 1) << "taller than the room above: placed at the top";
+}
+
+} // namespace
