@@ -13,17 +13,13 @@
 
 namespace vrn::platform {
 
-void* openLibrary(const std::filesystem::path& path, std::string& error)
+namespace {
+
+// dlopen with the loader's own reason for a failure (it names the missing file or dependency).
+void* openWithReason(const char* file, std::string& error)
 {
-    // dlopen reads an empty name as the executable itself and searches the library path for a name
-    // without a slash; a path given here names one file and nothing else.
-    if (path.empty()) {
-        error = std::strerror(ENOENT);
-        return nullptr;
-    }
-    const std::filesystem::path file = path.has_parent_path() ? path : "." / path;
     dlerror();
-    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
     if (library != nullptr) {
         error.clear();
     } else {
@@ -33,6 +29,20 @@ void* openLibrary(const std::filesystem::path& path, std::string& error)
     return library;
 }
 
+} // namespace
+
+void* openLibrary(const std::filesystem::path& path, std::string& error)
+{
+    // dlopen reads an empty name as the executable itself and searches the library path for a name
+    // without a slash; a path given here names one file and nothing else.
+    if (path.empty()) {
+        error = std::strerror(ENOENT);
+        return nullptr;
+    }
+    const std::filesystem::path file = path.has_parent_path() ? path : "." / path;
+    return openWithReason(file.c_str(), error);
+}
+
 void* openSystemLibrary(const std::string& name, std::string& error)
 {
     // A name with a slash would be taken as a path, and an empty one as the executable.
@@ -40,15 +50,7 @@ void* openSystemLibrary(const std::string& name, std::string& error)
         error = std::strerror(ENOENT);
         return nullptr;
     }
-    dlerror();
-    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library != nullptr) {
-        error.clear();
-    } else {
-        const char* reason = dlerror();
-        error = reason != nullptr ? reason : "unknown error";
-    }
-    return library;
+    return openWithReason(name.c_str(), error);
 }
 
 void* librarySymbol(void* library, const char* name)
