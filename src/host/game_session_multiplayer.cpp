@@ -137,12 +137,13 @@ void GameSession::setupMultiplayer(const std::vector<int32_t>& humanSeats, int32
 
 bool GameSession::pumpFrame()
 {
-    SessionLockstep game(utility_);
     Multiplayer& link = Multiplayer::instance();
     if (!link.active.load()) {
-        game.update();
+        utility_.runQueuedMessages();
+        globals().getGame().update();
         return true;
     }
+    SessionLockstep game(utility_);
     return link.pumpFrame(game);
 }
 

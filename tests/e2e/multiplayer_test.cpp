@@ -214,6 +214,27 @@ TEST_F(MultiplayerGame, AJoinerThatDiesIsPlayedByTheAIAndTheOthersPlayOnInLockst
     EXPECT_NE(hostRun.out.find(", turn 110\n"), std::string::npos) << hostRun.out;
 }
 
+TEST_F(MultiplayerGame, AJoinerWhoseHostDiesPlaysOnAlone)
+{
+    const Player host(folder.path(), "host");
+    const Player joiner(folder.path(), "joiner");
+    uint16_t port = 0;
+    const auto hosting = startHost(host, 2, 110, port);
+    ASSERT_NE(hosting, nullptr);
+    const auto joining = startJoiner(joiner, port, 110);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!checkFrames(joiner.states).contains("f00030") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    hosting->kill();
+
+    const RunResult run = joining->finish(runLimit);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(count(run.out, "  The host has left: the other players are played by the AI now.\n"), 1u)
+        << run.out;
+    EXPECT_NE(run.out.find("\n   110      "), std::string::npos) << run.out;
+    EXPECT_FALSE(checkFrames(joiner.states).contains("f00090")) << "no check frames without the host";
+}
+
 TEST_F(MultiplayerGame, APeerWhoseGameDriftsIsReportedOutOfSyncOnce)
 {
     const Player host(folder.path(), "host");
