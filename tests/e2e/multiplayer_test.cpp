@@ -76,14 +76,15 @@ protected:
     }
 
     // Starts the host of `humans` on a free port; tries another port when the chosen one was taken.
-    std::unique_ptr<RunningVrncore> startHost(const Player& host, int humans, int turns, uint16_t& port)
+    std::unique_ptr<RunningVrncore> startHost(const Player& host, int humans, int turns, uint16_t& port,
+                                              std::map<std::string, std::string> more = {})
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             port = freePort();
             auto run = std::make_unique<RunningVrncore>(
                 std::vector<std::string>{"--load", start.string(), "--host", std::to_string(port), "--humans",
                                          std::to_string(humans), "--turns", std::to_string(turns)},
-                host.environment());
+                host.environment(more));
             if (run->waitForOutput("multiplayer: hosting on port", 60s))
                 return run;
             if (run->finish(1s).err.find("cannot listen") == std::string::npos)
@@ -182,8 +183,18 @@ TEST_F(MultiplayerGame, AJoinerThatDiesIsPlayedByTheAIAndTheOthersPlayOnInLockst
     const Player host(folder.path(), "host");
     const Player stays(folder.path(), "stays");
     const Player dies(folder.path(), "dies");
+    // The host notes at every check frame which of the first four seats a human holds.
+    const fs::path humans = folder.path() / "humans.txt";
+    const fs::path script = folder.path() / "humans.py";
+    std::ofstream(script)
+        << "import os\nimport GkPythonExtensions as g\n"
+           "c = g.GyGlobalContext()\n"
+           "with open("
+        << humans
+        << ", 'a') as f:\n"
+           "    f.write(''.join('%d' % c.getPlayer(p).isHuman() for p in range(4)) + '\\n')\n";
     uint16_t port = 0;
-    const auto hosting = startHost(host, 3, 110, port);
+    const auto hosting = startHost(host, 3, 110, port, {{"VRN_MP_CHECK_SCRIPT", script.string()}});
     ASSERT_NE(hosting, nullptr);
     const auto staying = startJoiner(stays, port, 110);
     const auto dying = startJoiner(dies, port, 110);
@@ -212,6 +223,16 @@ TEST_F(MultiplayerGame, AJoinerThatDiesIsPlayedByTheAIAndTheOthersPlayOnInLockst
     expectSameStates(host.states, stays.states, both);
     expectSameStates(dies.states, host.states, checkFrames(dies.states));
     EXPECT_NE(hostRun.out.find(", turn 110\n"), std::string::npos) << hostRun.out;
+    // Seats 0, 1 and 2 are the humans' until the dead one's seat goes to the AI.
+    std::ifstream in(humans);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "1110");
+    std::string after = "1110";
+    after[static_cast<std::size_t>(seat)] = '0';
+    EXPECT_EQ(lines.back(), after);
 }
 
 TEST_F(MultiplayerGame, AJoinerWhoseHostDiesPlaysOnAlone)
