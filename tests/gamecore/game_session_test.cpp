@@ -3,6 +3,8 @@
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_session.hpp"
+#include "host/iface/game_commands.hpp"
+#include "host/iface/memory_stream.hpp"
 #include "host/iface/utility.hpp"
 #include "host/save_file.hpp"
 #include "net/multiplayer.hpp"
@@ -11,6 +13,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -133,6 +136,27 @@ TEST_F(GameSessionTest, AMultiplayerSetupSeatsTheHumansHandsTheRestToTheAIAndWai
     EXPECT_FALSE(session.pumpFrame()); // no frame from a host: the game stands still
     vrn::host::Multiplayer::instance().active.store(false);
     EXPECT_EQ(globals().getGame().getTurnSlice(), slice + 1);
+}
+
+// A game message under a link acts only for the player who sent it, as the core's own bytes tell.
+TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
+{
+    session.newGame({});
+    std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(3));
+    vrn::host::MemoryStream sent;
+    for (const std::int32_t value : {3, 2, 1, 40})
+        sent.writeLong(value);
+    vrn::host::MemoryStream incoming(std::vector<std::uint8_t>(sent.bytes().begin(), sent.bytes().end()));
+    message->read(&incoming);
+    vrn::host::MemoryStream written;
+    message->write(&written);
+
+    vrn::host::CoreCommands commands(vrn::host::readCoreMessage);
+    ::testing::internal::CaptureStderr();
+    vrn::host::applyGameCommand(vrn::host::encodeNetMessage(2, 3, written.bytes()), commands);
+    vrn::host::applyGameCommand(vrn::host::encodeNetMessage(1, 3, written.bytes()), commands);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[vrncore] game command refused: player 1 acts for player 2\n");
 }
 
 // A world-builder module of the test's own in place of the game's: it hands over exactly the values given.
