@@ -205,6 +205,7 @@ TEST_F(MultiplayerGame, AJoinerThatDiesIsPlayedByTheAIAndTheOthersPlayOnInLockst
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (!checkFrames(dies.states).contains("f00030") && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(100ms); // its last state file is whole, the next check frame far off
     dying->kill();
 
     const RunResult hostRun = hosting->finish(runLimit);
