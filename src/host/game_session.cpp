@@ -275,8 +275,9 @@ bool GameSession::autoPlayStep()
 {
     GkGlobals& g = globals();
     GkGame& game = g.getGame();
-    utility_.runQueuedMessages();
-    game.update();
+    // Under a multiplayer link the game moves only by the host's frames; a step without one does nothing.
+    if (!pumpFrame())
+        return false;
     ++gameUpdates_;
 
     const int turn = game.getGameTurn();

@@ -21,6 +21,17 @@ class Utility;
 // CPU seconds the calling thread has used, user and kernel time together.
 double threadCpuSeconds();
 
+// Tells the game core, through its optional export vrn_setInterfaceTime, whether the interface's time runs
+// (false while a frame of commands is applied); nothing when the core has no such export.
+void setInterfaceTime(bool on);
+
+// One part of the game state, serialised as a save serialises it (a check frame's state files).
+std::vector<std::uint8_t> dumpGameState();
+std::vector<std::uint8_t> dumpMapState();
+// Every team, one after another.
+std::vector<std::uint8_t> dumpTeamsState();
+std::vector<std::uint8_t> dumpPlayerState(int player);
+
 // The draws that pick a new game's players. One xorshift generator seeded from the game's seed, drawn in
 // a fixed order, so one seed gives one line-up.
 class LineUpRandom
@@ -98,6 +109,18 @@ public:
     // Plays until done; `turnDone` (may be empty) hears every completed turn's number.
     void autoPlay(int turns, const std::function<void(int)>& turnDone);
     bool stalled() const { return stalled_; }
+    std::int64_t gameUpdates() const { return gameUpdates_; }
+
+    // Makes the loaded game a multiplayer game on this process: the human seats become the network's
+    // players, other open or human slots the AI, and the own seat the active player. Runs after the game
+    // was loaded and before the link starts.
+    void setupMultiplayer(const std::vector<std::int32_t>& humanSeats, std::int32_t ownSeat);
+    // One game update: without an active link the queued game messages and one update; with one, the next
+    // frame from the host when one is queued, else nothing. True when the game advanced.
+    bool pumpFrame();
+    // What a pass of play does about the link: the host hands departed players' seats to the AI on every
+    // process; a joiner whose host has left stops the link and plays on alone.
+    void multiplayerPass();
 
     // Saves the running game; throws on failure and leaves any old file whole.
     void save(const std::filesystem::path& path);

@@ -2,16 +2,23 @@
 
 #include "assets/file_helpers.hpp"
 #include "gamecore/sdk/GkGameCore.h"
+#include "host/folders.hpp"
 #include "host/game_session.hpp"
 #include "host/profiler.hpp"
+#include "host/relaunch.hpp"
 #include "host/timed_step.hpp"
+#include "net/multiplayer.hpp"
 #include "platform/clock.hpp"
+#include "platform/durable_file.hpp"
 #include "platform/text.hpp"
 #include "python/python_host.hpp"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -26,8 +33,103 @@ void refuseMissingModes(const Options& options)
         throw std::runtime_error("the main menu (--menu, or no arguments) does not work yet");
     if (options.view)
         throw std::runtime_error("the map window (--view, --play, --screenshot) does not work yet");
-    if (options.hostPort > 0 || !options.join.empty())
-        throw std::runtime_error("multiplayer (--host, --join) does not work yet");
+}
+
+// Players scanned for the seats of a hosted game.
+constexpr int seatSlots = 18;
+
+// Stops the link on every way out of the modes, before the game it drives goes.
+class LinkGuard
+{
+public:
+    LinkGuard() = default;
+    ~LinkGuard() { Multiplayer::instance().stop(); }
+    LinkGuard(const LinkGuard&) = delete;
+    LinkGuard& operator=(const LinkGuard&) = delete;
+};
+
+// Joins the host, takes its start message and leaves its game where the game stage loads it. The game is
+// read like any save there: its digest, sizes and inflation are checked before the game core sees it.
+StartRecord joinGame(Options& work)
+{
+    std::printf("\nmultiplayer: joining %s\n", work.join.c_str());
+    Multiplayer& link = Multiplayer::instance();
+    link.join(work.join);
+    StartRecord start = link.waitForStart();
+    const fs::path path = multiplayerSaveFolder() / "joined.TarqIronValeSave";
+    vrn::writeFileReplacing(path, {reinterpret_cast<const char*>(start.game.data()), start.game.size()},
+                            vrn::platform::uniqueTemporaryPath(path));
+    std::printf("  multiplayer: seat %d, %zu humans, the game %zu bytes\n", start.seat,
+                start.humanSeats.size(), start.game.size());
+    start.game = {};
+    work.load = path;
+    return start;
+}
+
+// The game's active player first, then the other living human players, then any other living players,
+// until `humans` seats are taken; the barbarians never take one.
+std::vector<int32_t> chooseSeats(int humans)
+{
+    GkGlobals& g = GkGlobals::getInstance();
+    std::vector<int32_t> seats{g.getGame().getActivePlayer()};
+    for (int pass = 0; pass < 2; ++pass)
+        for (int p = 0; p < seatSlots && static_cast<int>(seats.size()) < humans; ++p) {
+            const GkPlayer& player = GkPlayerAI::getPlayerNonInl(p);
+            if (player.isAlive() && !player.isBarbarian() &&
+                std::find(seats.begin(), seats.end(), p) == seats.end() && (pass == 1 || player.isHuman()))
+                seats.push_back(p);
+        }
+    return seats;
+}
+
+void hostGame(GameSession& session, Options& work)
+{
+    if (work.load.empty()) {
+        // A new game is hosted from its save by the program started again, as any loaded game is.
+        const fs::path path = multiplayerSaveFolder() / "host-start.TarqIronValeSave";
+        session.save(path);
+        setRestartArguments({L"--play", L"--host", std::to_wstring(work.hostPort), L"--humans",
+                             std::to_wstring(work.humans), L"--load", vrn::pathWide(path)});
+        work.view = false;
+        return;
+    }
+    const int32_t active = GkGlobals::getInstance().getGame().getActivePlayer();
+    const std::vector<int32_t> seats = chooseSeats(work.humans);
+    Multiplayer& link = Multiplayer::instance();
+    link.listen(static_cast<uint16_t>(work.hostPort));
+    std::printf("\nmultiplayer: hosting on port %d for %zu humans (seats", work.hostPort, seats.size());
+    for (const int32_t seat : seats)
+        std::printf(" %d", seat);
+    std::printf(")\n");
+    std::fflush(stdout);
+    link.acceptPlayers(static_cast<int>(seats.size()) - 1, [](int) { return true; });
+    link.sendStart(std::vector<int32_t>(seats.begin() + 1, seats.end()), seats,
+                   vrn::readFileBytes(work.load));
+    session.setupMultiplayer(seats, active);
+    link.start();
+}
+
+// AI autoplay. Under a multiplayer link the game moves by the host's frames: a pass that finds no frame
+// tends the link (departed players, a host that left) and waits a moment.
+void playTurns(GameSession& session, int turns, const std::function<void(int)>& turnDone)
+{
+    Multiplayer& link = Multiplayer::instance();
+    if (!link.active.load()) {
+        session.autoPlay(turns, turnDone);
+        return;
+    }
+    session.startAutoPlay(turns);
+    while (!session.isAutoPlayDone()) {
+        const std::int64_t updates = session.gameUpdates();
+        if (session.autoPlayStep() && turnDone)
+            turnDone(GkGlobals::getInstance().getGame().getGameTurn());
+        if (session.gameUpdates() != updates)
+            continue;
+        session.multiplayerPass();
+        if (link.active.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    session.printAutoPlaySummary();
 }
 
 void startGame(GameSession& session, const Options& work)
@@ -65,7 +167,7 @@ bool runAutoPlay(GameSession& session, const Options& options)
     if (options.profile)
         profiler.start();
     const std::chrono::nanoseconds start = steadyClock().now();
-    session.autoPlay(options.turns, saveDuringAutoplay);
+    playTurns(session, options.turns, saveDuringAutoplay);
     std::printf("  %.2fs\n", std::chrono::duration<double>(steadyClock().now() - start).count());
     if (options.profile) {
         profiler.stop();
@@ -98,7 +200,11 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
         session.initEngine();
         return true;
     });
-    const Options work = options;
+    Options work = options;
+    const LinkGuard linkGuard;
+    StartRecord start;
+    if (!work.join.empty())
+        start = joinGame(work);
     startGame(session, work);
 
     if (!options.execFirst.empty()) {
@@ -106,9 +212,22 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
         runPython(std::string(bytes.begin(), bytes.end()));
     }
 
+    Multiplayer& link = Multiplayer::instance();
+    if (work.hostPort > 0) {
+        hostGame(session, work);
+    } else if (!work.join.empty()) {
+        session.setupMultiplayer(start.humanSeats, start.seat);
+        link.start();
+    }
+
     bool savedAtTurn = false;
     if (options.turns > 0)
         savedAtTurn = runAutoPlay(session, options);
+    if (link.active.load()) {
+        std::printf("  %s, turn %d\n", link.statusText().c_str(),
+                    GkGlobals::getInstance().getGame().getGameTurn());
+        link.stop();
+    }
 
     if (options.save.empty() || savedAtTurn)
         return;

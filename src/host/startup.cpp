@@ -17,6 +17,7 @@
 #include "host/relaunch.hpp"
 #include "host/run_modes.hpp"
 #include "host/utility_python_services.hpp"
+#include "net/multiplayer.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 #include "python/game_python.hpp"
@@ -94,6 +95,8 @@ void printLoadingSummary(const vrn::host::Xml& xml, const vrn::host::Utility& ut
 int run(int argc, wchar_t** argv)
 {
     const Options options = parseOptions(argc, argv);
+    // The link's diagnostics read the environment once, before any thread of the run starts.
+    vrn::host::Multiplayer::instance().setDiagnostics(vrn::host::LockstepDiagnostics::fromEnvironment());
     const fs::path expansionFolder = options.gameFolder / "Iron Vale";
     const fs::path gameExe = expansionFolder / "TarqIronVale.exe";
     std::string modName;

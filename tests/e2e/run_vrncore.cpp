@@ -1,5 +1,6 @@
 #include "run_vrncore.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -22,22 +24,11 @@ std::string slurp(const std::string& path)
     return text.str();
 }
 
-} // namespace
-
-RunResult runVrncore(const std::vector<std::string>& arguments,
-                     const std::map<std::string, std::string>& environment, const std::string& workingFolder)
+// Starts the program with its standard output and error in the two files; 0 when it could not start.
+pid_t spawnProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment, const std::string& workingFolder,
+                   int outFd, int errFd)
 {
-    return runProgram(VRNCORE_EXE, arguments, environment, workingFolder);
-}
-
-RunResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
-                     const std::map<std::string, std::string>& environment, const std::string& workingFolder)
-{
-    char outPath[] = "/tmp/vrncore-out-XXXXXX";
-    char errPath[] = "/tmp/vrncore-err-XXXXXX";
-    const int outFd = mkstemp(outPath);
-    const int errFd = mkstemp(errPath);
-
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
@@ -64,22 +55,113 @@ RunResult runProgram(const std::string& executable, const std::vector<std::strin
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     if (!workingFolder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-
-    RunResult result;
     pid_t pid = 0;
-    if (posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    if (posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+} // namespace
+
+RunResult runVrncore(const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment, const std::string& workingFolder)
+{
+    return runProgram(VRNCORE_EXE, arguments, environment, workingFolder);
+}
+
+RunResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
+                     const std::map<std::string, std::string>& environment, const std::string& workingFolder)
+{
+    char outPath[] = "/tmp/vrncore-out-XXXXXX";
+    char errPath[] = "/tmp/vrncore-err-XXXXXX";
+    const int outFd = mkstemp(outPath);
+    const int errFd = mkstemp(errPath);
+    RunResult result;
+    if (const pid_t pid = spawnProgram(executable, arguments, environment, workingFolder, outFd, errFd)) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
-    posix_spawn_file_actions_destroy(&actions);
     close(outFd);
     close(errFd);
     result.out = slurp(outPath);
     result.err = slurp(errPath);
     std::remove(outPath);
     std::remove(errPath);
+    return result;
+}
+
+RunningVrncore::RunningVrncore(const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& environment)
+{
+    char outPath[] = "/tmp/vrncore-out-XXXXXX";
+    char errPath[] = "/tmp/vrncore-err-XXXXXX";
+    const int outFd = mkstemp(outPath);
+    const int errFd = mkstemp(errPath);
+    outPath_ = outPath;
+    errPath_ = errPath;
+    pid_ = spawnProgram(VRNCORE_EXE, arguments, environment, {}, outFd, errFd);
+    close(outFd);
+    close(errFd);
+    ended_ = pid_ == 0;
+}
+
+RunningVrncore::~RunningVrncore()
+{
+    kill();
+    std::remove(outPath_.c_str());
+    std::remove(errPath_.c_str());
+}
+
+std::string RunningVrncore::out() const
+{
+    return slurp(outPath_);
+}
+
+bool RunningVrncore::waitForOutput(const std::string& text, std::chrono::milliseconds limit) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (out().find(text) != std::string::npos)
+            return true;
+        if (const_cast<RunningVrncore*>(this)->ended())
+            return out().find(text) != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool RunningVrncore::ended()
+{
+    if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_)
+        ended_ = true;
+    return ended_;
+}
+
+void RunningVrncore::kill()
+{
+    if (ended())
+        return;
+    ::kill(pid_, SIGKILL);
+    waitpid(pid_, &status_, 0);
+    ended_ = true;
+}
+
+RunResult RunningVrncore::finish(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!ended() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kill();
+    RunResult result;
+    if (pid_ != 0) {
+        result.exitCode = WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
+        result.signal = WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+    }
+    result.out = slurp(outPath_);
+    result.err = slurp(errPath_);
     return result;
 }
 

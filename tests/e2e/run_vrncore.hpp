@@ -1,7 +1,9 @@
 #pragma once
 // Runs the vrncore executable as a player would and captures what it prints.
+#include <chrono>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace vrn::test {
@@ -24,5 +26,32 @@ RunResult runVrncore(const std::vector<std::string>& arguments,
 RunResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& environment = {},
                      const std::string& workingFolder = {});
+
+// A vrncore run that goes on while the test watches it; killed when the object dies before it ended.
+class RunningVrncore
+{
+public:
+    RunningVrncore(const std::vector<std::string>& arguments,
+                   const std::map<std::string, std::string>& environment);
+    ~RunningVrncore();
+    RunningVrncore(const RunningVrncore&) = delete;
+    RunningVrncore& operator=(const RunningVrncore&) = delete;
+
+    // What it printed on its standard output so far.
+    std::string out() const;
+    // Waits until its output holds `text` or the run ended; true when the text came.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds limit) const;
+    // Waits for its end; kills it when it takes longer than `limit` (the result then names the signal).
+    RunResult finish(std::chrono::milliseconds limit);
+    void kill();
+
+private:
+    bool ended();
+    pid_t pid_ = 0;
+    bool ended_ = false;
+    int status_ = 0;
+    std::string outPath_;
+    std::string errPath_;
+};
 
 } // namespace vrn::test

@@ -277,8 +277,6 @@ TEST(Session, ModesWithoutTheirSubsystemsSayOneLineAndEndTheRun)
         {{"--play"}, "the map window (--view, --play, --screenshot) does not work yet"},
         {{"--screenshot", "/tmp/x.png", "--turns", "1"},
          "the map window (--view, --play, --screenshot) does not work yet"},
-        {{"--host", "2056", "--turns", "1"}, "multiplayer (--host, --join) does not work yet"},
-        {{"--join", "127.0.0.1", "--turns", "1"}, "multiplayer (--host, --join) does not work yet"},
         {{"--host", "2056", "--join", "127.0.0.1"}, "--host and --join exclude each other"},
     };
     for (const auto& c : cases) {

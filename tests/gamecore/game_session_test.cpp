@@ -3,13 +3,17 @@
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_session.hpp"
+#include "host/iface/game_commands.hpp"
+#include "host/iface/memory_stream.hpp"
 #include "host/iface/utility.hpp"
 #include "host/save_file.hpp"
+#include "net/multiplayer.hpp"
 #include "python/python_host.hpp"
 #include "temp_folder.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -93,6 +97,66 @@ TEST_F(GameSessionTest, AutoplayReportsEachTurnItCompletesAndNoneForZeroTurns)
     EXPECT_TRUE(session.isAutoPlayDone());
     EXPECT_FALSE(session.stalled());
     EXPECT_NE(three.find("\n     3      "), std::string::npos) << three;
+}
+
+// Every process makes the same multiplayer game of the loaded one, differing only in its own player, and
+// under an active link the game moves only by frames.
+TEST_F(GameSessionTest, AMultiplayerSetupSeatsTheHumansHandsTheRestToTheAIAndWaitsForFrames)
+{
+    vrn::host::NewGameSettings settings;
+    settings.seed = 9;
+    settings.players = 4;
+    session.newGame(settings);
+    GkInitCore& core = globals().getInitCore();
+    core.setSlotStatus(5, 0);
+    const int closed = core.getSlotStatus(6);
+    session.autoPlay(2, {});
+    const int turn = globals().getGame().getGameTurn();
+
+    session.setupMultiplayer({0, 2}, 2);
+    EXPECT_TRUE(globals().getGame().isMPOption(0));
+    EXPECT_EQ(globals().getGame().getActivePlayer(), 2);
+    const int statuses[] = {3, 1, 3, 1, 0, 1, closed};
+    for (int slot = 0; slot < 7; ++slot) {
+        if (slot == 4)
+            continue;
+        EXPECT_EQ(core.getSlotStatus(slot), statuses[slot]) << "slot " << slot;
+        EXPECT_EQ(GkPlayerAI::getPlayerNonInl(slot).isHuman(), statuses[slot] == 3) << "slot " << slot;
+    }
+    // Python's random numbers follow the game's seed and turn alike on every process.
+    ASSERT_TRUE(vrn::host::runPython(fmt::format("import random\n_drawn = random.random()\n"
+                                                 "random.seed({})\n"
+                                                 "assert _drawn == random.random()\n",
+                                                 9u ^ static_cast<unsigned>(turn))));
+
+    const int slice = globals().getGame().getTurnSlice();
+    EXPECT_TRUE(session.pumpFrame()); // no link: a plain update
+    EXPECT_EQ(globals().getGame().getTurnSlice(), slice + 1);
+    vrn::host::Multiplayer::instance().active.store(true);
+    EXPECT_FALSE(session.pumpFrame()); // no frame from a host: the game stands still
+    vrn::host::Multiplayer::instance().active.store(false);
+    EXPECT_EQ(globals().getGame().getTurnSlice(), slice + 1);
+}
+
+// A game message under a link acts only for the player who sent it, as the core's own bytes tell.
+TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
+{
+    session.newGame({});
+    std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(3));
+    vrn::host::MemoryStream sent;
+    for (const std::int32_t value : {3, 2, 1, 40})
+        sent.writeLong(value);
+    vrn::host::MemoryStream incoming(std::vector<std::uint8_t>(sent.bytes().begin(), sent.bytes().end()));
+    message->read(&incoming);
+    vrn::host::MemoryStream written;
+    message->write(&written);
+
+    vrn::host::CoreCommands commands(vrn::host::readCoreMessage);
+    ::testing::internal::CaptureStderr();
+    vrn::host::applyGameCommand(vrn::host::encodeNetMessage(2, 3, written.bytes()), commands);
+    vrn::host::applyGameCommand(vrn::host::encodeNetMessage(1, 3, written.bytes()), commands);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[vrncore] game command refused: player 1 acts for player 2\n");
 }
 
 // A world-builder module of the test's own in place of the game's: it hands over exactly the values given.

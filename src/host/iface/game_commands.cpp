@@ -27,6 +27,21 @@ GkGame& game()
 
 } // namespace
 
+std::optional<MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body)
+{
+    constexpr uint32_t maxValues = 16;
+    WireReader in(body);
+    const uint32_t written = in.u32();
+    const auto player = in.i32();
+    const uint32_t count = in.u32();
+    if (!in.whole() || written != type || !isPlayer(player) || count > maxValues ||
+        in.remaining() < count * 4)
+        return std::nullopt;
+    MessageClaims claims;
+    claims.player = player;
+    return claims;
+}
+
 std::optional<MessageClaims> CoreCommands::messageClaims(uint32_t type, std::span<const uint8_t> body) const
 {
     if (!readMessage_)

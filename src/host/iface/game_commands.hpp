@@ -7,6 +7,11 @@
 
 namespace vrn::host {
 
+// What a game message of our game core claims, read from the bytes it writes of itself: its type, the
+// acting player, a count of at most 16 values and the values. Nothing when the bytes are not such a
+// message of that type. The values name no units, cities or plots that the host could check.
+std::optional<MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body);
+
 class CoreCommands final : public CommandTarget
 {
 public:

@@ -81,4 +81,40 @@ TEST(CoreCommands, CommandsBecomeTheCallsOfTheirSlotsForTheSenderOnly)
     EXPECT_TRUE(core.log.empty());
 }
 
+// Our game core writes a message as its type, the acting player, a count of at most 16 values and the
+// values; only such bytes of the named type tell who acts.
+TEST(CoreCommands, OurCoresMessagesTellTheirPlayerAndNothingElseIsAMessage)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t type;
+        std::vector<uint32_t> words;
+        int32_t player; // -2: not a message
+    };
+    const Case cases[] = {
+        {"two values", 3, {3, 2, 2, 17, 0xFFFFFFFB}, 2},
+        {"no values", 7, {7, 18, 0}, 18},
+        {"another type's bytes", 4, {3, 2, 0}, -2},
+        {"no player", 3, {3, 0xFFFFFFFF, 0}, -2},
+        {"a player beyond the slots", 3, {3, 19, 0}, -2},
+        {"more values than a message holds", 3, {3, 1, 17}, -2},
+        {"values cut short", 3, {3, 1, 2, 5}, -2},
+        {"cut inside the count", 3, {3, 1}, -2},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> body;
+        for (uint32_t word : c.words)
+            putU32(body, word);
+        const std::optional<MessageClaims> claims = readCoreMessage(c.type, body);
+        if (c.player == -2) {
+            EXPECT_FALSE(claims) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(claims) << c.what;
+        EXPECT_EQ(claims->player, c.player) << c.what;
+        EXPECT_TRUE(claims->units.empty() && claims->cities.empty() && claims->plots.empty()) << c.what;
+    }
+}
+
 } // namespace

@@ -1,0 +1,308 @@
+// Multiplayer games of several vrncore processes over loopback: a host and joiners play their turns in
+// lockstep with the AI playing every seat, their check frames' state files agree byte for byte, a joiner
+// that dies is handed to the AI while the others play on, a peer whose game drifts is reported once, and
+// a joiner refuses a damaged game from its host.
+#include "net/multiplayer.hpp"
+#include "run_vrncore.hpp"
+#include "temp_folder.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <set>
+#include <sys/socket.h>
+#include <thread>
+
+namespace vrn::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto runLimit = 180s;
+
+std::vector<uint8_t> fileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A port nobody listens on right now.
+uint16_t freePort()
+{
+    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    socklen_t size = sizeof address;
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin6_port);
+}
+
+// One process's own folders: its profile (where a joiner leaves the host's game) and its state files.
+struct Player
+{
+    Player(const fs::path& root, const std::string& name)
+        : documents(root / name), states(root / (name + "-states"))
+    {
+        fs::create_directories(documents);
+        fs::create_directories(states);
+    }
+
+    std::map<std::string, std::string> environment(std::map<std::string, std::string> more = {}) const
+    {
+        more["VRN_TARQ_DIR"] = VRN_SAMPLE_GAME;
+        more["XDG_DOCUMENTS_DIR"] = documents.string();
+        more["VRN_MP_STATE_DIR"] = states.string();
+        return more;
+    }
+
+    fs::path documents;
+    fs::path states;
+};
+
+class MultiplayerGame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const RunResult made =
+            runVrncore({"--save", start.string(), "--players", "4", "--seed", "11"},
+                       {{"VRN_TARQ_DIR", VRN_SAMPLE_GAME}, {"XDG_DOCUMENTS_DIR", "/nonexistent"}});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
+
+    // Starts the host of `humans` on a free port; tries another port when the chosen one was taken.
+    std::unique_ptr<RunningVrncore> startHost(const Player& host, int humans, int turns, uint16_t& port,
+                                              std::map<std::string, std::string> more = {})
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            port = freePort();
+            auto run = std::make_unique<RunningVrncore>(
+                std::vector<std::string>{"--load", start.string(), "--host", std::to_string(port), "--humans",
+                                         std::to_string(humans), "--turns", std::to_string(turns)},
+                host.environment(more));
+            if (run->waitForOutput("multiplayer: hosting on port", 60s))
+                return run;
+            if (run->finish(1s).err.find("cannot listen") == std::string::npos)
+                break;
+        }
+        ADD_FAILURE() << "the host did not start";
+        return nullptr;
+    }
+
+    std::unique_ptr<RunningVrncore> startJoiner(const Player& joiner, uint16_t port, int turns,
+                                                std::map<std::string, std::string> more = {})
+    {
+        return std::make_unique<RunningVrncore>(std::vector<std::string>{"--join",
+                                                                         "127.0.0.1:" + std::to_string(port),
+                                                                         "--turns", std::to_string(turns)},
+                                                joiner.environment(std::move(more)));
+    }
+
+    TempFolder folder;
+    fs::path start = folder.path() / "start.TarqIronValeSave";
+};
+
+// The check frames whose whole set of state files a process wrote.
+std::set<std::string> checkFrames(const fs::path& states)
+{
+    std::set<std::string> frames;
+    for (const auto& entry : fs::directory_iterator(states)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with("_player18.bin"))
+            frames.insert(name.substr(0, 6));
+    }
+    return frames;
+}
+
+// Every state file of the frames both wrote is the same, but for the one field where each process keeps
+// its own player: the game part's active player, at most 4 bytes apart.
+void expectSameStates(const fs::path& first, const fs::path& second, const std::set<std::string>& frames)
+{
+    for (const std::string& frame : frames)
+        for (const auto& entry : fs::directory_iterator(first)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(frame + "_"))
+                continue;
+            const std::vector<uint8_t> mine = fileBytes(entry.path());
+            const std::vector<uint8_t> theirs = fileBytes(second / name);
+            ASSERT_EQ(mine.size(), theirs.size()) << name;
+            if (!name.ends_with("_game.bin")) {
+                EXPECT_TRUE(mine == theirs) << name;
+                continue;
+            }
+            const auto [a, b] = std::mismatch(mine.begin(), mine.end(), theirs.begin());
+            const auto lastA = std::mismatch(mine.rbegin(), mine.rend(), theirs.rbegin()).first;
+            if (a != mine.end()) {
+                EXPECT_LT(std::distance(a, lastA.base()), 4) << name;
+            }
+        }
+}
+
+std::size_t count(const std::string& text, const std::string& part)
+{
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+TEST_F(MultiplayerGame, AHostAndAJoinerPlayInLockstepWithTheSameStateAtEveryCheckFrame)
+{
+    const Player host(folder.path(), "host");
+    const Player joiner(folder.path(), "joiner");
+    uint16_t port = 0;
+    const auto hosting = startHost(host, 2, 70, port);
+    ASSERT_NE(hosting, nullptr);
+    const auto joining = startJoiner(joiner, port, 70);
+    const RunResult hostRun = hosting->finish(runLimit);
+    const RunResult joinRun = joining->finish(runLimit);
+    ASSERT_EQ(hostRun.exitCode, 0) << hostRun.out << hostRun.err;
+    ASSERT_EQ(joinRun.exitCode, 0) << joinRun.out << joinRun.err;
+    EXPECT_NE(hostRun.out.find("(seats 0 1)"), std::string::npos) << hostRun.out;
+    EXPECT_NE(hostRun.out.find("  multiplayer: player 2 joined\n"), std::string::npos) << hostRun.out;
+    EXPECT_NE(joinRun.out.find("  multiplayer: seat 1, 2 humans, the game "), std::string::npos)
+        << joinRun.out;
+    EXPECT_NE(hostRun.out.find("checks in sync, turn 70\n"), std::string::npos) << hostRun.out;
+    EXPECT_EQ(hostRun.out.find("out of sync"), std::string::npos) << hostRun.out;
+
+    const std::set<std::string> frames = checkFrames(host.states);
+    std::set<std::string> both;
+    std::ranges::set_intersection(frames, checkFrames(joiner.states), std::inserter(both, both.end()));
+    EXPECT_TRUE(both.contains("f00000") && both.contains("f00030") && both.contains("f00060"))
+        << both.size() << " check frames in common";
+    expectSameStates(host.states, joiner.states, both);
+}
+
+TEST_F(MultiplayerGame, AJoinerThatDiesIsPlayedByTheAIAndTheOthersPlayOnInLockstep)
+{
+    const Player host(folder.path(), "host");
+    const Player stays(folder.path(), "stays");
+    const Player dies(folder.path(), "dies");
+    // The host notes at every check frame which of the first four seats a human holds.
+    const fs::path humans = folder.path() / "humans.txt";
+    const fs::path script = folder.path() / "humans.py";
+    std::ofstream(script)
+        << "import os\nimport GkPythonExtensions as g\n"
+           "c = g.GyGlobalContext()\n"
+           "with open("
+        << humans
+        << ", 'a') as f:\n"
+           "    f.write(''.join('%d' % c.getPlayer(p).isHuman() for p in range(4)) + '\\n')\n";
+    uint16_t port = 0;
+    const auto hosting = startHost(host, 3, 110, port, {{"VRN_MP_CHECK_SCRIPT", script.string()}});
+    ASSERT_NE(hosting, nullptr);
+    const auto staying = startJoiner(stays, port, 110);
+    const auto dying = startJoiner(dies, port, 110);
+    ASSERT_TRUE(dying->waitForOutput("  multiplayer: seat ", 60s)) << dying->out();
+    const std::string seatLine = dying->out();
+    const int seat = std::stoi(seatLine.substr(seatLine.find("  multiplayer: seat ") + 20));
+    // Killed once its game has passed a check frame.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!checkFrames(dies.states).contains("f00030") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(100ms); // its last state file is whole, the next check frame far off
+    dying->kill();
+
+    const RunResult hostRun = hosting->finish(runLimit);
+    const RunResult stayRun = staying->finish(runLimit);
+    ASSERT_EQ(hostRun.exitCode, 0) << hostRun.out << hostRun.err;
+    ASSERT_EQ(stayRun.exitCode, 0) << stayRun.out << stayRun.err;
+    EXPECT_EQ(count(hostRun.out, "  multiplayer: player at seat " + std::to_string(seat) + " left\n"), 1u)
+        << hostRun.out;
+    EXPECT_EQ(hostRun.out.find("out of sync"), std::string::npos) << hostRun.out;
+
+    std::set<std::string> both;
+    std::ranges::set_intersection(checkFrames(host.states), checkFrames(stays.states),
+                                  std::inserter(both, both.end()));
+    EXPECT_TRUE(both.contains("f00060") && both.contains("f00090"))
+        << both.size() << " check frames in common";
+    expectSameStates(host.states, stays.states, both);
+    expectSameStates(dies.states, host.states, checkFrames(dies.states));
+    EXPECT_NE(hostRun.out.find(", turn 110\n"), std::string::npos) << hostRun.out;
+    // Seats 0, 1 and 2 are the humans' until the dead one's seat goes to the AI.
+    std::ifstream in(humans);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "1110");
+    std::string after = "1110";
+    after[static_cast<std::size_t>(seat)] = '0';
+    EXPECT_EQ(lines.back(), after);
+}
+
+TEST_F(MultiplayerGame, AJoinerWhoseHostDiesPlaysOnAlone)
+{
+    const Player host(folder.path(), "host");
+    const Player joiner(folder.path(), "joiner");
+    uint16_t port = 0;
+    const auto hosting = startHost(host, 2, 110, port);
+    ASSERT_NE(hosting, nullptr);
+    const auto joining = startJoiner(joiner, port, 110);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!checkFrames(joiner.states).contains("f00030") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    hosting->kill();
+
+    const RunResult run = joining->finish(runLimit);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(count(run.out, "  The host has left: the other players are played by the AI now.\n"), 1u)
+        << run.out;
+    EXPECT_NE(run.out.find("\n   110      "), std::string::npos) << run.out;
+    EXPECT_FALSE(checkFrames(joiner.states).contains("f00090")) << "no check frames without the host";
+}
+
+TEST_F(MultiplayerGame, APeerWhoseGameDriftsIsReportedOutOfSyncOnce)
+{
+    const Player host(folder.path(), "host");
+    const Player joiner(folder.path(), "joiner");
+    // The joiner alone changes a plot's type after its first check frame.
+    const fs::path script = folder.path() / "drift.py";
+    std::ofstream(script) << "import os\nimport GkPythonExtensions as g\n"
+                             "if os.environ['VRN_MP_FRAME'] == '0':\n"
+                             "    p = g.GyMap().plot(0, 0)\n"
+                             "    p.setPlotType((p.getPlotType() + 1) % 3)\n";
+    uint16_t port = 0;
+    const auto hosting = startHost(host, 2, 70, port);
+    ASSERT_NE(hosting, nullptr);
+    const auto joining = startJoiner(joiner, port, 70, {{"VRN_MP_CHECK_SCRIPT", script.string()}});
+    const RunResult hostRun = hosting->finish(runLimit);
+    const RunResult joinRun = joining->finish(runLimit);
+    ASSERT_EQ(hostRun.exitCode, 0) << hostRun.out << hostRun.err;
+    ASSERT_EQ(joinRun.exitCode, 0) << joinRun.out << joinRun.err;
+    EXPECT_EQ(count(hostRun.out, " is out of sync at frame "), 1u) << hostRun.out;
+    EXPECT_NE(hostRun.out.find("  multiplayer: player 1 is out of sync at frame 30 ("), std::string::npos)
+        << hostRun.out;
+    EXPECT_NE(hostRun.out.find("  multiplayer: out of sync at frame 30, turn 70\n"), std::string::npos)
+        << hostRun.out;
+}
+
+TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameFromItsHostBeforeTheGameCoreReadsIt)
+{
+    std::vector<uint8_t> game = fileBytes(start);
+    ASSERT_GT(game.size(), 400u);
+    game[game.size() / 2] ^= 0x5A; // inside the compressed game data, which the digest covers
+
+    vrn::host::Multiplayer fakeHost;
+    fakeHost.listen(0);
+    const Player joiner(folder.path(), "joiner");
+    const auto joining = startJoiner(joiner, fakeHost.listeningPort(), 3);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    fakeHost.acceptPlayers(1, [&](int) { return std::chrono::steady_clock::now() < deadline; });
+    fakeHost.sendStart({1}, {0, 1}, game);
+    const RunResult run = joining->finish(runLimit);
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("  multiplayer: seat 1, 2 humans, the game "), std::string::npos) << run.out;
+    EXPECT_TRUE(run.err.starts_with("vrncore: save ")) << run.err;
+    EXPECT_EQ(run.out.find("load game                          ok"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("AI autoplay"), std::string::npos) << run.out;
+}
+
+} // namespace
+} // namespace vrn::test
