@@ -128,6 +128,9 @@ void MemoryStream::writeUnits(const wchar_t* units, size_t count)
 // The caller has checked that the units are there.
 void MemoryStream::readUnits(wchar_t* units, size_t count)
 {
+    // Nothing to read may come with a position past the buffer, or with no buffer at all.
+    if (count == 0)
+        return;
     const uint8_t* in = buffer_.data() + position_;
     for (size_t i = 0; i < count; ++i)
         units[i] = static_cast<wchar_t>(in[2 * i] | (in[2 * i + 1] << 8));
