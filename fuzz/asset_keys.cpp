@@ -73,7 +73,8 @@ void checkFound(const AssetResolver& resolver, const AssetResolver::Location& lo
         check(location.path.native().starts_with(root), "a loose file lies inside its layer");
         check(location.path.lexically_normal().native().starts_with(root), "a loose file never climbs out");
     }
-    check(resolver.read(location).size() < 64, "a found file reads as the small file it is");
+    const uint64_t stored = location.archive ? location.entry->size : fs::file_size(location.path);
+    check(resolver.read(location).size() == stored, "a found file reads whole");
 }
 
 } // namespace
