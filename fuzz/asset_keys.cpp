@@ -59,6 +59,20 @@ bool climbs(std::string_view key)
     return false;
 }
 
+// The folders and file a key names on disk: its segments without the empty and "." ones.
+std::string pathOfKey(std::string_view key)
+{
+    std::string path;
+    for (size_t start = 0; start <= key.size();) {
+        const size_t end = std::min(key.find('/', start), key.size());
+        const std::string_view segment = key.substr(start, end - start);
+        if (!segment.empty() && segment != ".")
+            path.append(path.empty() ? "" : "/").append(segment);
+        start = end + 1;
+    }
+    return path;
+}
+
 void checkFound(const AssetResolver& resolver, const AssetResolver::Location& location)
 {
     checkKey(location.key);
@@ -72,6 +86,9 @@ void checkFound(const AssetResolver& resolver, const AssetResolver::Location& lo
         const std::string root = roots[location.layer].native() + "/";
         check(location.path.native().starts_with(root), "a loose file lies inside its layer");
         check(location.path.lexically_normal().native().starts_with(root), "a loose file never climbs out");
+        const std::string relative = location.path.lexically_relative(roots[location.layer]).generic_string();
+        check(vrn::toLowerAscii(relative) == pathOfKey(location.key),
+              "a loose file is the one its key names");
     }
     const uint64_t stored = location.archive ? location.entry->size : fs::file_size(location.path);
     check(resolver.read(location).size() == stored, "a found file reads whole");
