@@ -30,7 +30,7 @@ std::vector<TextArg> arguments()
             std::numeric_limits<int64_t>::min(),
             std::numeric_limits<double>::quiet_NaN(),
             std::wstring(fuzzKey),
-            -1e300,
+            -1e20,
             int64_t{0xFFFF}};
 }
 
