@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <fmt/format.h>
 #include <fstream>
 #include <map>
@@ -22,22 +23,44 @@ bool isSeparator(char c)
     return c == '/' || c == '\\';
 }
 
-// The lower-cased names of one folder, each mapped to its spelling on disk. Keys are lower case while
-// files keep the case they were installed with, so loose files are matched through this listing.
-using FolderListing = std::unordered_map<std::string, std::string>;
+// The names of one folder by their lower-cased form, each with every spelling on disk. Keys are lower case
+// while files keep the case they were installed with, so loose files are matched through this listing.
+// Names that differ only in case are all kept: the all-lower-case one first, as the key's own spelling,
+// then the others in ascending order, so the choice does not depend on the listing order.
+struct FolderListing
+{
+    std::unordered_map<std::string, std::vector<std::string>> names;
+    // The folder's modification time when it was listed, and whether a later change could still share
+    // that time: file systems stamp folders with a coarse clock, so a file added just after the listing
+    // may leave the time as it was.
+    fs::file_time_type modified;
+    bool settled = false;
+};
+
+constexpr auto settleTime = std::chrono::seconds(2);
+
+fs::file_time_type modifiedTime(const fs::path& folder)
+{
+    std::error_code ec;
+    const auto time = fs::last_write_time(folder, ec);
+    return ec ? fs::file_time_type::min() : time;
+}
 
 FolderListing listFolder(const fs::path& folder)
 {
     FolderListing listing;
+    listing.modified = modifiedTime(folder);
+    listing.settled = listing.modified != fs::file_time_type::min() &&
+                      fs::file_time_type::clock::now() - listing.modified > settleTime;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().native();
-        std::string lower = toLowerAscii(name);
-        // Names that differ only in case: the all-lower-case one is the key's own spelling; among the
-        // others the smallest wins, so the choice does not depend on the listing order.
-        auto [slot, inserted] = listing.try_emplace(lower, name);
-        if (!inserted && slot->second != lower && (name == lower || name < slot->second))
-            slot->second = std::move(name);
+        listing.names[toLowerAscii(name)].push_back(std::move(name));
+    }
+    for (auto& [lower, spellings] : listing.names) {
+        std::sort(spellings.begin(), spellings.end(), [&lower](const std::string& a, const std::string& b) {
+            return (a == lower) != (b == lower) ? a == lower : a < b;
+        });
     }
     return listing;
 }
@@ -84,7 +107,9 @@ struct AssetResolver::Cache
 {
     std::mutex mutex;
     std::unordered_map<std::string, std::optional<Location>> lookups;
-    // Folder listings by the folder's path on disk; read-only once stored, so they are used unlocked.
+    // Folder listings by the folder's path on disk; read-only once stored, so they are used unlocked. A
+    // name missing from a listing makes it be taken anew when the folder changed since: files added during
+    // the run are found by keys that were not looked up before.
     std::unordered_map<std::string, std::shared_ptr<const FolderListing>> folders;
 };
 
@@ -144,9 +169,34 @@ void AssetResolver::addLayer(const fs::path& folder)
     cache->folders.clear();
 }
 
+std::vector<std::string> AssetResolver::spellingsIn(const fs::path& folder,
+                                                    const std::string& lowerName) const
+{
+    const std::string folderText = folder.native();
+    std::shared_ptr<const FolderListing> listing;
+    {
+        std::lock_guard lock(cache->mutex);
+        if (auto it = cache->folders.find(folderText); it != cache->folders.end())
+            listing = it->second;
+    }
+    if (listing) {
+        if (auto match = listing->names.find(lowerName); match != listing->names.end())
+            return match->second;
+        if (listing->settled && modifiedTime(folder) == listing->modified)
+            return {};
+    }
+    auto fresh = std::make_shared<const FolderListing>(listFolder(folder));
+    std::vector<std::string> spellings;
+    if (auto match = fresh->names.find(lowerName); match != fresh->names.end())
+        spellings = match->second;
+    std::lock_guard lock(cache->mutex);
+    cache->folders.insert_or_assign(folderText, std::move(fresh));
+    return spellings;
+}
+
 std::optional<fs::path> AssetResolver::findLooseFile(const fs::path& root, std::string_view key) const
 {
-    fs::path current = root;
+    std::vector<std::string> segments;
     size_t start = 0;
     while (true) {
         size_t end = start;
@@ -158,30 +208,26 @@ std::optional<fs::path> AssetResolver::findLooseFile(const fs::path& root, std::
             if (last)
                 return std::nullopt; // the key names a folder
         } else {
-            const std::string folderText = current.native();
-            std::shared_ptr<const FolderListing> listing;
-            {
-                std::lock_guard lock(cache->mutex);
-                if (auto it = cache->folders.find(folderText); it != cache->folders.end())
-                    listing = it->second;
-            }
-            if (!listing) {
-                auto fresh = std::make_shared<const FolderListing>(listFolder(current));
-                std::lock_guard lock(cache->mutex);
-                listing = cache->folders.try_emplace(folderText, std::move(fresh)).first->second;
-            }
-            const auto match = listing->find(toLowerAscii(std::string(segment)));
-            if (match == listing->end())
-                return std::nullopt;
-            current /= match->second;
+            segments.push_back(toLowerAscii(std::string(segment)));
         }
         if (last)
             break;
         start = end + 1;
     }
-    if (!isRegularFile(current))
-        return std::nullopt;
-    return current;
+    return findBelow(root, segments, 0);
+}
+
+// Every spelling of a segment is tried in turn: two folders whose names differ only in case may each
+// hold part of the assets.
+std::optional<fs::path> AssetResolver::findBelow(const fs::path& folder,
+                                                 const std::vector<std::string>& segments, size_t next) const
+{
+    if (next == segments.size())
+        return isRegularFile(folder) ? std::optional(folder) : std::nullopt;
+    for (const std::string& spelling : spellingsIn(folder, segments[next]))
+        if (auto found = findBelow(folder / spelling, segments, next + 1))
+            return found;
+    return std::nullopt;
 }
 
 std::optional<AssetResolver::Location> AssetResolver::resolveKey(const std::string& key) const
@@ -262,23 +308,21 @@ std::vector<uint8_t> AssetResolver::read(const Location& location) const
         return readFileBytes(location.path);
 
     const ZpkArchive::Entry& entry = *location.entry;
+    // An empty entry holds no bytes, so where its offset points does not matter.
+    if (entry.size == 0)
+        return {};
     const auto shortRead = [&] {
         return std::runtime_error(
             fmt::format("{}: short read of {}", pathUtf8(location.archive->path()), entry.name));
     };
     std::ifstream in(location.archive->path(), std::ios::binary | std::ios::ate);
-    if (!in) {
-        if (entry.size == 0)
-            return {};
+    if (!in)
         throw shortRead();
-    }
     // The stored range is checked against the file before anything is allocated for it.
     const std::streamoff fileSize = in.tellg();
     if (fileSize < 0 || uint64_t{entry.offset} + entry.size > static_cast<uint64_t>(fileSize))
         throw shortRead();
     std::vector<uint8_t> bytes(entry.size);
-    if (entry.size == 0)
-        return bytes;
     in.seekg(entry.offset);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), entry.size))
         throw shortRead();

@@ -71,6 +71,12 @@ private:
     void addLayer(const std::filesystem::path& folder);
     std::optional<std::filesystem::path> findLooseFile(const std::filesystem::path& root,
                                                        std::string_view key) const;
+    std::optional<std::filesystem::path> findBelow(const std::filesystem::path& folder,
+                                                   const std::vector<std::string>& segments,
+                                                   size_t next) const;
+    // The spellings on disk of a lower-cased name in a folder, from its listing.
+    std::vector<std::string> spellingsIn(const std::filesystem::path& folder,
+                                         const std::string& lowerName) const;
 
     std::vector<Layer> layers;
     std::unique_ptr<Cache> cache;

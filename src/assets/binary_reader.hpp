@@ -66,6 +66,24 @@ public:
             fail("array length exceeds remaining data");
     }
 
+    // Checks a count of list entries before the list is sized. Each entry takes at least smallestInFile
+    // bytes in the file; an entry may take far more memory than that (strings, nested lists), so the list
+    // may also hold at most maxListGrowth bytes of memory for every byte left, whatever the count says.
+    template <class Entry> void requireEntries(uint64_t count, uint64_t smallestInFile) const
+    {
+        constexpr uint64_t smallestForMemory = (sizeof(Entry) + maxListGrowth - 1) / maxListGrowth;
+        requireArray(count, smallestInFile > smallestForMemory ? smallestInFile : smallestForMemory);
+    }
+
+    // Sizes a list for count entries, checked as requireEntries does: once, without the slack of growing.
+    template <class List> void sizeList(List& list, uint64_t count, uint64_t smallestInFile) const
+    {
+        requireEntries<typename List::value_type>(count, smallestInFile);
+        list.resize(count);
+    }
+
+    static constexpr uint64_t maxListGrowth = 8;
+
     // Throws ParseError "<message> at offset 0x<position>".
     [[noreturn]] void fail(std::string_view message) const;
 

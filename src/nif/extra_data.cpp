@@ -74,10 +74,10 @@ std::unique_ptr<NiObject> readNiTextKeyExtraData(Reader& r)
     readExtraData(r, *e);
     if (r.version <= nifVersion(4, 2, 2, 0))
         r.skip(4);
-    const uint32_t count = r.u32();
-    r.requireArray(count, 8);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto& key = e->keys.emplace_back();
+    // A time and a text length.
+    constexpr uint64_t smallestKey = 8;
+    r.sizeList(e->keys, r.u32(), smallestKey);
+    for (auto& key : e->keys) {
         key.time = r.f32();
         key.text = r.string();
     }

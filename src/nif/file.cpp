@@ -45,9 +45,10 @@ Header parseHeader(Reader& r)
     if (h.userVersion >= 3)
         r.fail(fmt::format("user version {} (Bethesda header) not supported", h.userVersion));
 
+    // Each name takes at least its length in the file: a count the data cannot hold reserves no more than
+    // the data can, and the reads fail where it runs out.
     const uint16_t typeCount = r.u16();
-    r.requireArray(typeCount, 4);
-    h.blockTypes.reserve(typeCount);
+    h.blockTypes.reserve(std::min<uint64_t>(typeCount, r.remaining() / 4));
     for (uint16_t i = 0; i < typeCount; ++i)
         h.blockTypes.push_back(r.sizedString(maxTypeName));
     h.blockTypeIndex = r.u16Array(h.blockCount);
@@ -66,13 +67,14 @@ File parseFile(const uint8_t* data, uint64_t size)
     static_cast<Header&>(file) = parseHeader(r);
 
     // The block count of an old-layout file is only a claim. Each of its blocks starts with a name of at
-    // least four bytes, so the remaining bytes bound both the blocks and the distinct names; reserving the
-    // names to that bound also means appending never moves a string that a block's type name views.
+    // least four bytes, so the remaining bytes bound the blocks. Distinct names are bounded by the table:
+    // a name it lacks ends the loop before a block views it, so reserving the names for every known one
+    // and one more means appending never moves a string that a block's type name views.
     const uint64_t possible =
         file.oldLayout ? std::min<uint64_t>(file.blockCount, r.remaining() / 4) : file.blockCount;
     file.blocks.reserve(possible);
     if (file.oldLayout) {
-        file.blockTypes.reserve(possible);
+        file.blockTypes.reserve(std::min<uint64_t>(possible, blockReaders().size() + 1));
         file.blockTypeIndex.reserve(possible);
     }
 
@@ -102,9 +104,6 @@ File parseFile(const uint8_t* data, uint64_t size)
                 const auto known = std::find(file.blockTypes.begin(), file.blockTypes.end(), name);
                 uint16_t type = static_cast<uint16_t>(known - file.blockTypes.begin());
                 if (known == file.blockTypes.end()) {
-                    // More distinct names than a u16 index can hold cannot be told apart.
-                    if (file.blockTypes.size() > 0xFFFF)
-                        r.fail("block type index out of range");
                     file.blockTypes.push_back(std::move(name));
                     readerOfType.push_back(nullptr);
                     lookUp(type);

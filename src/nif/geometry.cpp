@@ -7,8 +7,13 @@ namespace vrn::nif {
 std::vector<Triangle> NiTriStripsData::triangles() const
 {
     std::vector<Triangle> out;
-    for (const auto& s : strips) {
-        for (size_t i = 2; i < s.size(); ++i) {
+    const uint16_t* s = strips.indices.data();
+    size_t used = 0;
+    for (uint16_t length : strips.lengths) {
+        if (length > strips.indices.size() - used)
+            break;
+        used += length;
+        for (size_t i = 2; i < length; ++i) {
             // Every other triangle of a strip is wound the other way; swapping two corners keeps the
             // winding of the whole strip consistent.
             const Triangle t =
@@ -16,6 +21,7 @@ std::vector<Triangle> NiTriStripsData::triangles() const
             if (t.a != t.b && t.b != t.c && t.a != t.c)
                 out.push_back(t);
         }
+        s += length;
     }
     return out;
 }
@@ -56,13 +62,9 @@ std::unique_ptr<NiObject> readNiTriStripsData(Reader& r)
     auto data = std::make_unique<NiTriStripsData>();
     readGeometryData(r, *data);
     data->triangleCount = r.u16();
-    const uint16_t stripCount = r.u16();
-    const std::vector<uint16_t> lengths = r.u16Array(stripCount);
-    if (r.version < nifVersion(10, 0, 1, 3) || r.byteBool()) {
-        data->strips.reserve(stripCount);
-        for (uint16_t length : lengths)
-            data->strips.push_back(r.u16Array(length));
-    }
+    std::vector<uint16_t> lengths = r.u16Array(r.u16());
+    if (r.version < nifVersion(10, 0, 1, 3) || r.byteBool())
+        data->strips = readStrips(r, std::move(lengths));
     return data;
 }
 

@@ -24,7 +24,7 @@ public:
 class NiTriStripsData : public NiTriBasedGeomData
 {
 public:
-    std::vector<std::vector<uint16_t>> strips;
+    Strips strips;
 
     std::vector<Triangle> triangles() const override;
 };

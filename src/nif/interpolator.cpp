@@ -19,8 +19,7 @@ std::unique_ptr<NiObject> readNiTransformData(Reader& r)
         for (auto& axis : d->xyzRotations)
             axis = readFloatKeys(r);
     } else {
-        r.requireArray(count, smallestRotationKey);
-        d->rotationKeys.resize(count);
+        r.sizeList(d->rotationKeys, count, smallestRotationKey);
         for (auto& key : d->rotationKeys) {
             key.time = r.f32();
             key.value = r.quaternion();
@@ -60,10 +59,10 @@ std::unique_ptr<NiObject> readNiBoolData(Reader& r)
 std::unique_ptr<NiObject> readNiVisData(Reader& r)
 {
     auto d = std::make_unique<NiBoolData>();
-    const uint32_t count = r.u32();
-    r.requireArray(count, 5);
+    // A time and a byte.
+    constexpr uint64_t smallestKey = 5;
     d->keys.keyType = KeyGroup<uint8_t>::Constant;
-    d->keys.keys.resize(count);
+    r.sizeList(d->keys.keys, r.u32(), smallestKey);
     for (auto& key : d->keys.keys) {
         key.time = r.f32();
         key.value = r.u8();

@@ -14,38 +14,34 @@ constexpr std::string_view version2 = "2.0.0.0b";
 constexpr std::string_view version1 = "1.2.4b";
 constexpr uint64_t maxString = 1024;
 
-// Each sequence holds at least its id, file name length, index and transition count.
+// Each sequence holds at least its id, file name length, index and transition count, and in the named
+// version its name length.
 constexpr uint64_t smallestSequence = 16;
+constexpr uint64_t smallestNamedSequence = 20;
 // Destination and type.
 constexpr uint64_t smallestTransition = 8;
 // Two empty strings, or an id and a duration.
 constexpr uint64_t smallestPair = 8;
 
-Kfm::Transition readTransition(BinaryReader& r)
+void readTransition(BinaryReader& r, Kfm::Transition& t)
 {
-    Kfm::Transition t;
     t.destination = r.u32();
     t.type = r.u32();
     if (t.type > Kfm::Transition::DefaultNonSync)
         r.fail(fmt::format("unknown KFM transition type {}", t.type));
     if (t.type >= Kfm::Transition::DefaultSync)
-        return t;
+        return;
     t.duration = r.f32();
-    const uint32_t pairs = r.u32();
-    r.requireArray(pairs, smallestPair);
-    for (uint32_t i = 0; i < pairs; ++i) {
-        auto& pair = t.blendPairs.emplace_back();
+    r.sizeList(t.blendPairs, r.u32(), smallestPair);
+    for (auto& pair : t.blendPairs) {
         pair.startKey = r.sizedString(maxString);
         pair.targetKey = r.sizedString(maxString);
     }
-    const uint32_t chain = r.u32();
-    r.requireArray(chain, smallestPair);
-    t.chain.resize(chain);
+    r.sizeList(t.chain, r.u32(), smallestPair);
     for (auto& entry : t.chain) {
         entry.sequence = r.u32();
         entry.duration = r.f32();
     }
-    return t;
 }
 
 } // namespace
@@ -78,21 +74,16 @@ Kfm parseKfm(const uint8_t* data, uint64_t size)
     kfm.defaultSyncDuration = r.f32();
     kfm.defaultNonSyncDuration = r.f32();
 
-    // Sequences and transitions are much larger in memory than their smallest form in the file, so the
-    // lists grow as entries are read instead of being sized from the counts.
-    const uint32_t count = r.u32();
-    r.requireArray(count, smallestSequence);
-    for (uint32_t i = 0; i < count; ++i) {
-        Kfm::Sequence& s = kfm.sequences.emplace_back();
+    r.sizeList(kfm.sequences, r.u32(), named ? smallestNamedSequence : smallestSequence);
+    for (Kfm::Sequence& s : kfm.sequences) {
         s.id = r.u32();
         if (named)
             s.name = r.sizedString(maxString);
         s.kfFile = r.sizedString(maxString);
         s.index = r.u32();
-        const uint32_t transitions = r.u32();
-        r.requireArray(transitions, smallestTransition);
-        for (uint32_t t = 0; t < transitions; ++t)
-            s.transitions.push_back(readTransition(r));
+        r.sizeList(s.transitions, r.u32(), smallestTransition);
+        for (Kfm::Transition& t : s.transitions)
+            readTransition(r, t);
     }
     r.skip(4);
     if (r.remaining() != 0)

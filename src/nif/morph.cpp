@@ -27,10 +27,14 @@ std::unique_ptr<NiObject> readNiMorphData(Reader& r)
     const uint32_t count = r.u32();
     const uint32_t vertexCount = r.u32();
     d->relativeTargets = r.u8();
-    r.requireArray(count, 4);
-    // A morph is much larger in memory than its smallest form in the file: the list grows as it is read.
-    for (uint32_t i = 0; i < count; ++i) {
-        Morph& m = d->morphs.emplace_back();
+    // The vectors, and by version the name length, the key count and the weight. From 10.1.0.1 to
+    // 10.1.0.103 a morph without vectors takes no bytes at all: there only the bound on memory per byte
+    // left limits the count.
+    const uint64_t smallestMorph =
+        uint64_t(vertexCount) * sizeof(Vector3) + (v >= nifVersion(10, 1, 0, 106) ? 4 : 0) +
+        (v <= nifVersion(10, 1, 0, 0) ? 4 : 0) + (v >= nifVersion(10, 1, 0, 104) ? 4 : 0);
+    r.sizeList(d->morphs, count, smallestMorph);
+    for (Morph& m : d->morphs) {
         if (v >= nifVersion(10, 1, 0, 106))
             m.frameName = r.string();
         if (v <= nifVersion(10, 1, 0, 0))

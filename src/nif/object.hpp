@@ -158,6 +158,17 @@ struct SkinTransform
     float scale = 1;
 };
 
+// Triangle strips, kept flat: a vector per strip would take tens of bytes for a strip of a few bytes in the
+// file.
+struct Strips
+{
+    std::vector<uint16_t> lengths;
+    std::vector<uint16_t> indices; // every strip's indices, one strip after another
+
+    size_t size() const { return lengths.size(); }
+    bool empty() const { return lengths.empty(); }
+};
+
 // Animation keys of one value type. Members a key type does not carry stay zero.
 template <class T> struct KeyGroup
 {

@@ -91,10 +91,11 @@ void readGeometryData(Reader& r, NiGeometryData& object)
         object.colours = r.array<Colour4>(n);
     if (v < nifVersion(10, 0, 1, 0))
         object.dataFlags = r.u16();
-    const uint32_t sets = object.dataFlags & 0x3F;
-    object.uvSets.reserve(sets);
-    for (uint32_t i = 0; i < sets; ++i)
-        object.uvSets.push_back(r.array<Vector2>(n));
+    // Sets of no vertices hold nothing and take no bytes in the file, so they are not kept.
+    const uint32_t sets = n == 0 ? 0 : object.dataFlags & 0x3F;
+    r.sizeList(object.uvSets, sets, n * sizeof(Vector2));
+    for (auto& set : object.uvSets)
+        set = r.array<Vector2>(n);
     if (v >= nifVersion(10, 0, 1, 0))
         object.consistencyFlags = r.u16();
     if (v >= nifVersion(20, 0, 0, 4))
@@ -194,8 +195,9 @@ void skipBoundingVolume(Reader& r, uint32_t depth)
         r.skip(28);
         return;
     case 4: {
+        // Nothing is kept, and every nested volume reads at least its type: a count beyond the data ends
+        // where the data does.
         const uint32_t count = r.u32();
-        r.requireArray(count, 4);
         for (uint32_t i = 0; i < count; ++i)
             skipBoundingVolume(r, depth + 1);
         return;
@@ -205,6 +207,17 @@ void skipBoundingVolume(Reader& r, uint32_t depth)
     default:
         r.fail(fmt::format("unknown bounding volume type {}", type));
     }
+}
+
+Strips readStrips(Reader& r, std::vector<uint16_t> lengths)
+{
+    uint64_t total = 0;
+    for (uint16_t length : lengths)
+        total += length;
+    Strips strips;
+    strips.indices = r.u16Array(total);
+    strips.lengths = std::move(lengths);
+    return strips;
 }
 
 namespace {
@@ -226,8 +239,7 @@ template <class T> KeyGroup<T> readKeys(Reader& r)
     if (count == 0)
         return group;
     group.keyType = readKeyType(r);
-    r.requireArray(count, 4 + sizeof(T));
-    group.keys.resize(count);
+    r.sizeList(group.keys, count, 4 + sizeof(T));
     for (auto& key : group.keys) {
         key.time = r.f32();
         key.value = readKeyValue<T>(r);

@@ -24,6 +24,9 @@ uint32_t readKeyType(Reader& r);
 // One nested bounding volume, read and discarded; depth 0 is the outermost.
 void skipBoundingVolume(Reader& r, uint32_t depth);
 
+// The indices of strips whose lengths were read before them, in one piece.
+Strips readStrips(Reader& r, std::vector<uint16_t> lengths);
+
 KeyGroup<float> readFloatKeys(Reader& r);
 KeyGroup<Vector3> readVector3Keys(Reader& r);
 KeyGroup<uint8_t> readByteKeys(Reader& r);

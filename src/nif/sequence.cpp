@@ -7,10 +7,17 @@ namespace vrn::nif {
 std::unique_ptr<NiObject> readNiControllerSequence(Reader& r)
 {
     const uint32_t v = r.version;
-    // Two links, or a name length and a link: the smallest controlled block. The blocks of the two versions
-    // between those layouts hold only six skipped bytes, and a count of them must not be refused.
-    const bool betweenLayouts = v >= nifVersion(10, 1, 0, 104) && v <= nifVersion(10, 1, 0, 105);
-    const uint64_t smallestBlock = betweenLayouts ? 6 : 8;
+    // The smallest controlled block by version: a name length and a link, or two links, with the six
+    // skipped bytes of the versions in between, the priority byte and the five palette fields.
+    uint64_t smallestBlock = 0;
+    if (v <= nifVersion(10, 1, 0, 103) || v >= nifVersion(10, 1, 0, 106))
+        smallestBlock += 8;
+    if (v >= nifVersion(10, 1, 0, 104) && v <= nifVersion(10, 1, 0, 110))
+        smallestBlock += 6;
+    if (v >= nifVersion(10, 1, 0, 106) && r.userVersion != 0)
+        smallestBlock += 1;
+    if (v >= nifVersion(10, 2, 0, 0))
+        smallestBlock += 4 + 5 * 4;
 
     auto s = std::make_unique<NiControllerSequence>();
     s->name = r.string();
@@ -21,10 +28,11 @@ std::unique_ptr<NiObject> readNiControllerSequence(Reader& r)
     const uint32_t count = r.u32();
     if (v >= nifVersion(10, 1, 0, 106))
         r.skip(4); // array grow by
+    // Checked at its size in the file only: at 10.1.0.104 and 10.1.0.105 every block is its six skipped
+    // bytes, about a tenth of its size in memory, and a real sequence there must not be refused.
     r.requireArray(count, smallestBlock);
-    // A controlled block is much larger in memory than in the file: the list grows as blocks are read.
-    for (uint32_t i = 0; i < count; ++i) {
-        ControlledBlock& b = s->controlledBlocks.emplace_back();
+    s->controlledBlocks.resize(count);
+    for (ControlledBlock& b : s->controlledBlocks) {
         if (v <= nifVersion(10, 1, 0, 103)) {
             b.targetName = r.string();
             b.controller = r.link();
@@ -81,10 +89,10 @@ std::unique_ptr<NiObject> readNiDefaultAVObjectPalette(Reader& r)
 {
     auto p = std::make_unique<NiDefaultAVObjectPalette>();
     p->scene = r.link();
-    const uint32_t count = r.u32();
-    r.requireArray(count, 8);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto& entry = p->objects.emplace_back();
+    // A name length and a link.
+    constexpr uint64_t smallestEntry = 8;
+    r.sizeList(p->objects, r.u32(), smallestEntry);
+    for (auto& entry : p->objects) {
         entry.name = r.string();
         entry.object = r.link();
     }

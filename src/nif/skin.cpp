@@ -29,8 +29,7 @@ std::unique_ptr<NiObject> readNiSkinData(Reader& r)
     if (r.version >= nifVersion(4, 0, 0, 2) && r.version <= nifVersion(10, 1, 0, 0))
         r.skip(4); // partition link
     const bool hasWeights = r.version < nifVersion(4, 2, 1, 0) || r.u8() != 0;
-    r.requireArray(boneCount, smallestBone);
-    skin->bones.resize(boneCount);
+    r.sizeList(skin->bones, boneCount, smallestBone);
     for (auto& bone : skin->bones) {
         bone.transform = readSkinTransform(r);
         bone.center = r.vector3();
@@ -52,14 +51,14 @@ std::unique_ptr<NiObject> readNiSkinData(Reader& r)
 
 std::unique_ptr<NiObject> readNiSkinPartition(Reader& r)
 {
-    // Five u16 counts open every partition.
-    constexpr uint64_t smallestPartition = 10;
+    // Five u16 counts open every partition, and its flags follow even when every count is 0: four bytes
+    // from 10.1.0.0, before that only the flag of the bone indices.
+    const bool newer = r.version >= nifVersion(10, 1, 0, 0);
+    const uint64_t flagBytes = newer ? 4 : r.version < nifVersion(4, 1, 0, 1) ? 4 : 1;
+    const uint64_t smallestPartition = 10 + flagBytes;
 
     auto skin = std::make_unique<NiSkinPartition>();
-    const uint32_t count = r.u32();
-    r.requireArray(count, smallestPartition);
-    skin->partitions.resize(count);
-    const bool newer = r.version >= nifVersion(10, 1, 0, 0);
+    r.sizeList(skin->partitions, r.u32(), smallestPartition);
     for (auto& part : skin->partitions) {
         part.vertexCount = r.u16();
         const uint16_t triangleCount = r.u16();
@@ -73,12 +72,10 @@ std::unique_ptr<NiObject> readNiSkinPartition(Reader& r)
             part.vertexMap = r.u16Array(part.vertexCount);
         if (!newer || r.nifBool())
             part.vertexWeights = r.array<float>(weightCount);
-        const std::vector<uint16_t> stripLengths = r.u16Array(stripCount);
+        std::vector<uint16_t> stripLengths = r.u16Array(stripCount);
         if (!newer || r.nifBool()) {
             if (stripCount != 0) {
-                part.strips.reserve(stripCount);
-                for (uint16_t length : stripLengths)
-                    part.strips.push_back(r.u16Array(length));
+                part.strips = readStrips(r, std::move(stripLengths));
             } else {
                 part.triangles = r.array<Triangle>(triangleCount);
             }

@@ -49,7 +49,7 @@ public:
         std::vector<uint16_t> bones;
         std::vector<uint16_t> vertexMap;
         std::vector<float> vertexWeights;
-        std::vector<std::vector<uint16_t>> strips;
+        Strips strips;
         Array<Triangle> triangles;
         std::vector<uint8_t> boneIndices;
     };

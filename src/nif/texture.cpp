@@ -62,18 +62,26 @@ std::unique_ptr<NiObject> readNiTexturingProperty(Reader& r)
             readSlot(p->slots[i]);
 
     if (r.version >= nifVersion(10, 0, 1, 0)) {
-        // An entry is far larger in memory than its one-byte flag in the file, so the list grows as entries
-        // are read instead of being sized from the count.
+        // An entry that is not present is its one flag in the file, and is not kept. The present ones are
+        // counted in a first pass over a copy of the reader, so that the list is sized once.
         const uint32_t count = r.u32();
         r.requireArray(count, 1);
-        for (uint32_t i = 0; i < count; ++i) {
-            P::ShaderTexture& entry = p->shaderTextures.emplace_back();
-            if (r.nifBool()) {
-                entry.present = true;
-                entry.texture = readTexDesc(r);
-                entry.mapId = r.u32();
+        auto readEntries = [count](Reader& in, std::vector<P::ShaderTexture>* out) {
+            uint64_t present = 0;
+            for (uint32_t i = 0; i < count; ++i) {
+                if (!in.nifBool())
+                    continue;
+                ++present;
+                TexDesc texture = readTexDesc(in);
+                const uint32_t mapId = in.u32();
+                if (out)
+                    out->push_back({i, texture, mapId});
             }
-        }
+            return present;
+        };
+        Reader scan = r;
+        p->shaderTextures.reserve(readEntries(scan, nullptr));
+        readEntries(r, &p->shaderTextures);
     }
     return p;
 }

@@ -49,9 +49,10 @@ public:
         TexDesc texture;
     };
 
+    // Only the entries present in the file are kept, each with its place in the file's list.
     struct ShaderTexture
     {
-        bool present = false;
+        uint32_t index = 0;
         TexDesc texture;
         uint32_t mapId = 0;
     };

@@ -138,6 +138,16 @@ TEST(AssetResolver, LooseFilesAreFoundWhateverTheirCaseOnDisk)
     // Names that differ only in case: the key's own spelling first, else the smallest name.
     EXPECT_EQ(text(resolver.read(*resolver.resolve("art/foo.dds"))), "lower");
     EXPECT_EQ(text(resolver.read(*resolver.resolve("art/zz.dds"))), "ZZ");
+
+    // Folders whose names differ only in case are all searched, in the same order.
+    g.loose("Assets", "Sounds/first.wav", "Sounds");
+    g.loose("Assets", "SOUNDS/only.wav", "SOUNDS");
+    g.loose("Assets", "SOUNDS/first.wav", "SOUNDS");
+    g.loose("Assets", "sounds/Deep/Last.wav", "sounds");
+    const AssetResolver again(g.game);
+    EXPECT_EQ(text(again.read(*again.resolve("sounds/first.wav"))), "SOUNDS");
+    EXPECT_EQ(text(again.read(*again.resolve("sounds/only.wav"))), "SOUNDS");
+    EXPECT_EQ(text(again.read(*again.resolve("sounds/deep/last.wav"))), "sounds");
 }
 
 TEST(AssetResolver, KeysThatNameNoFile)
@@ -166,10 +176,13 @@ TEST(AssetResolver, AnswersAreKeptForTheWholeRun)
 
     EXPECT_FALSE(resolver.resolve("late.txt"));
     g.loose("Assets", "late.txt", "late");
+    g.loose("Assets", "Later.txt", "later");
     g.loose("Assets", "Fresh/Late.txt", "new folder");
     EXPECT_FALSE(resolver.resolve("late.txt"));
-    // Folder listings are kept like lookups: a folder made after its parent was listed stays unseen too.
-    EXPECT_FALSE(resolver.resolve("fresh/late.txt"));
+    // Only keys already looked up keep their answer: files and folders added after their folder was
+    // listed are found by the keys that ask for them first.
+    ASSERT_TRUE(resolver.resolve("later.txt"));
+    EXPECT_EQ(text(resolver.read(*resolver.resolve("fresh/late.txt"))), "new folder");
 
     ASSERT_TRUE(resolver.resolve("hit.txt"));
     fs::remove(hit);
@@ -218,8 +231,9 @@ TEST(AssetResolver, ReadsArchiveEntriesAndRefusesRangesPastTheEnd)
 {
     Game g;
     auto bytes =
-        tools::buildZpk({entry("whole.bin", "0123456789"), entry("empty.bin", ""), entry("cut.bin", "tail")});
-    bytes.resize(bytes.size() - 1); // the last entry now runs one byte past the end
+        tools::buildZpk({entry("whole.bin", "0123456789"), entry("cut.bin", "tail"), entry("empty.bin", "")});
+    // cut.bin now runs one byte past the end, and the empty entry's offset lies past it.
+    bytes.resize(bytes.size() - 1);
     const auto path = g.folder.write("game/Assets/data.zpk", bytes);
 
     const AssetResolver resolver(g.game);

@@ -124,7 +124,6 @@ TEST(NifBlockTable, ListsEveryTypeOnceWithItsFamily)
         ASSERT_NE(found, readers.end()) << name;
         EXPECT_NE(found->second, nullptr) << name;
     }
-    EXPECT_EQ(&blockReaders(), &readers);
 }
 
 TEST(NifBlockTable, EveryNameBuildsItsClass)

@@ -175,6 +175,10 @@ TEST(NifFile, HeaderErrors)
         for (size_t cut : {size_t(0), size_t(10), w.headerLine.size() + 3, w.bodyStart[0] - 1})
             expectFailure([&] { parse(nw::Bytes(bytes.begin(), bytes.begin() + cut)); },
                           "unexpected end of data");
+        // A type table that ends before its names fails where the first name would begin.
+        const size_t names = w.headerLine.size() + 16;
+        expectHeaderError(nw::Bytes(bytes.begin(), bytes.begin() + names),
+                          "unexpected end of data" + at(names));
     }
 }
 

@@ -110,7 +110,10 @@ TEST(NifGeometry, StripsBecomeTriangles)
     };
     for (const auto& c : cases) {
         NiTriStripsData data;
-        data.strips = c.strips;
+        for (const auto& strip : c.strips) {
+            data.strips.lengths.push_back(uint16_t(strip.size()));
+            data.strips.indices.insert(data.strips.indices.end(), strip.begin(), strip.end());
+        }
         EXPECT_EQ(plain(data.triangles()), c.triangles);
     }
 }
@@ -127,7 +130,8 @@ TEST(NifGeometry, TriStripsData)
         const auto body = nw::triStripsData(w, d);
         const auto data = single<NiTriStripsData>(w, "NiTriStripsData", body);
         ASSERT_NE(data.block, nullptr) << version;
-        EXPECT_EQ(data.block->strips, (std::vector<std::vector<uint16_t>>{{0, 1, 2, 3}}));
+        EXPECT_EQ(data.block->strips.lengths, (std::vector<uint16_t>{4}));
+        EXPECT_EQ(data.block->strips.indices, (std::vector<uint16_t>{0, 1, 2, 3}));
         EXPECT_EQ(plain(data.block->triangles()),
                   (std::vector<std::array<uint16_t, 3>>{{0, 1, 2}, {1, 3, 2}}));
     }
@@ -141,4 +145,13 @@ TEST(NifGeometry, TriStripsData)
     const auto data = single<NiTriStripsData>(w, "NiTriStripsData", nw::triStripsData(w, pointless));
     ASSERT_NE(data.block, nullptr);
     EXPECT_TRUE(data.block->strips.empty());
+
+    // 65,535 empty strips take two bytes each in the file and no more in memory.
+    nw::TriStripsData empties = d;
+    empties.strips.assign(65535, {});
+    const auto many = single<NiTriStripsData>(w, "NiTriStripsData", nw::triStripsData(w, empties));
+    ASSERT_NE(many.block, nullptr);
+    EXPECT_EQ(many.block->strips.size(), 65535u);
+    EXPECT_TRUE(many.block->strips.indices.empty());
+    EXPECT_TRUE(many.block->triangles().empty());
 }

@@ -141,6 +141,15 @@ TEST(Kfm, Errors)
     const auto lie = f.bytes();
     expectError(lie, "array length exceeds remaining data" + at(lie.size() - 4));
 
+    // A named sequence takes at least 20 bytes: 1000 of them do not fit in 16,000.
+    f = unitSet("1.2.4b");
+    f.sequenceCount = 1000;
+    f.sequences.clear();
+    f.finalWord = false;
+    f.trailing.assign(16000, 0);
+    const auto named = f.bytes();
+    expectError(named, "array length exceeds remaining data" + at(named.size() - 16000));
+
     f = unitSet("2.0.0.0b");
     f.modelPath = std::string(1025, 'm');
     expectError(f.bytes(), "string length 1025 too large" + at(37 + 4));

@@ -133,17 +133,3 @@ TEST(NifModel, DamagedBytesNeverCrash)
         }
     }
 }
-
-TEST(NifModel, TexturingPropertyStopsTheModelUntilItsReaderExists)
-{
-    // Until texturing blocks are read, a model that uses one keeps every block in front of it.
-    nw::NifWriter w(nw::usualVersion);
-    nw::Geometry g;
-    g.properties = {1};
-    w.add("NiTriShape", nw::triShape(w, g));
-    w.add("NiTexturingProperty", nw::Bytes(20, 0));
-    const auto bytes = w.file();
-    const File file = parseFile(bytes.data(), bytes.size());
-    EXPECT_EQ(file.blocks.size(), 1u);
-    EXPECT_EQ(file.errorBlock, 1u);
-}

@@ -68,10 +68,22 @@ TEST(NifMorphing, MorphDataByVersion)
     lie.morphCount = 1000;
     expectBodyFailure(readNiMorphData, nw::usualVersion, nw::morphData(w, lie),
                       "array length exceeds remaining data", 9);
+    // Morphs without vectors take four bytes each in a 10.1.0.0 file, and none at all in a 10.1.0.103 one;
+    // a list of them may take at most eight bytes of memory for each byte left.
+    for (uint32_t version : {nw::ver(10, 1, 0, 0), nw::ver(10, 1, 0, 103)}) {
+        nw::Out empties(version);
+        empties.u32(1000);
+        empties.u32(0);
+        empties.u8(1);
+        empties.bytes.resize(empties.bytes.size() + 4000, 0);
+        expectBodyFailure(readNiMorphData, version, empties.bytes, "array length exceeds remaining data", 9);
+    }
+
+    // A vertex count too large for the morphs that follow fails before any morph exists.
     nw::MorphData vectors = morphs(1);
     vectors.vertexCount = 50;
     expectBodyFailure(readNiMorphData, nw::usualVersion, nw::morphData(w, vectors),
-                      "array length exceeds remaining data", 9 + 8 + 4);
+                      "array length exceeds remaining data", 9);
 }
 
 TEST(NifMorphing, GeomMorpherControllerGates)

@@ -210,6 +210,18 @@ TEST(NifRecords, GeometryData)
     NiGeometryData out;
     expectFailure([&] { readGeometryData(rb.reader, out); },
                   "array length exceeds remaining data at offset 0x9");
+
+    // Texture coordinate sets of no vertices take no bytes and are not kept, whatever the flags claim.
+    nw::GeometryData empty;
+    empty.dataFlags = 0x3F;
+    nw::Out e(nw::usualVersion);
+    nw::geometryData(e, empty);
+    RecordBytes rbEmpty(e);
+    NiGeometryData none;
+    readGeometryData(rbEmpty.reader, none);
+    EXPECT_TRUE(rbEmpty.consumed());
+    EXPECT_EQ(none.dataFlags, 0x3F);
+    EXPECT_TRUE(none.uvSets.empty());
 }
 
 TEST(NifRecords, ControllerExtraDataAndEffects)
@@ -353,7 +365,7 @@ TEST(NifRecords, NestedBoundingVolumes)
     nw::Out lying(nw::usualVersion);
     nw::boundingVolume(lying, {4, {}, 0x7FFFFFFF});
     RecordBytes rbLying(lying);
-    expectFailure([&] { skipBoundingVolume(rbLying.reader, 0); }, "array length exceeds remaining data");
+    expectFailure([&] { skipBoundingVolume(rbLying.reader, 0); }, "unexpected end of data at offset 0x8");
 }
 
 TEST(NifRecords, KeyGroups)

@@ -131,6 +131,13 @@ TEST(NifSequences, DamagedBlockCount)
     auto bytes = nw::controllerSequence(w, s);
     bytes.resize(4 + 1 + 8 + 100 - 8, 0);
     expectBodyFailure(readNiControllerSequence, v, bytes, "array length exceeds remaining data", 4 + 1 + 8);
+
+    // From 10.2.0.0 a block takes 32 bytes: ten of them do not fit in the 100 bytes left, although ten of
+    // the smallest older blocks would.
+    s.blockCount = 10;
+    bytes = nw::controllerSequence(w, s);
+    bytes.resize(4 + 1 + 8 + 100, 0);
+    expectBodyFailure(readNiControllerSequence, v, bytes, "array length exceeds remaining data", 4 + 1 + 8);
 }
 
 TEST(NifSequences, ManagerAndObjectPalette)

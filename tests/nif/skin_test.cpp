@@ -126,7 +126,8 @@ TEST(NifSkin, Partition)
             EXPECT_EQ(p.vertexWeights, (std::vector<float>{1, 0, 0.5f, 0.5f, 0.25f, 0.75f}));
             EXPECT_EQ(p.boneIndices, (std::vector<uint8_t>{0, 1, 0, 1, 1, 0}));
             if (strips) {
-                EXPECT_EQ(p.strips, (std::vector<std::vector<uint16_t>>{{0, 1, 2}, {2, 1, 0, 2}}));
+                EXPECT_EQ(p.strips.lengths, (std::vector<uint16_t>{3, 4}));
+                EXPECT_EQ(p.strips.indices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 0, 2}));
                 EXPECT_TRUE(p.triangles.empty());
             } else {
                 EXPECT_TRUE(p.strips.empty());
@@ -160,4 +161,23 @@ TEST(NifSkin, Partition)
     RecordBytes rb(o);
     expectFailure([&] { readNiSkinPartition(rb.reader); },
                   "array length exceeds remaining data at offset 0x4");
+
+    // An empty partition takes 14 bytes in the file but far more in memory: a list of them may take at
+    // most eight bytes of memory for each byte left.
+    const int perPartition = int(sizeof(NiSkinPartition::Partition) + 7) / 8;
+    ASSERT_GT(perPartition, 14);
+    for (const auto& [left, accepted] :
+         {std::pair{100 * perPartition, true}, {100 * perPartition - 1, false}}) {
+        nw::Out empties(nw::usualVersion);
+        empties.u32(100);
+        empties.bytes.resize(empties.bytes.size() + left, 0);
+        RecordBytes rbEmpties(empties);
+        if (accepted) {
+            const auto read = readNiSkinPartition(rbEmpties.reader);
+            EXPECT_EQ(dynamic_cast<const NiSkinPartition&>(*read).partitions.size(), 100u);
+        } else {
+            expectFailure([&] { readNiSkinPartition(rbEmpties.reader); },
+                          "array length exceeds remaining data at offset 0x4");
+        }
+    }
 }

@@ -54,12 +54,11 @@ TEST(NifTexturing, PropertySlotsFollowTheTextureCount)
         EXPECT_FALSE(t.slots[i].present) << i;
         EXPECT_EQ(t.slots[i].texture.source, -1) << i;
     }
-    ASSERT_EQ(t.shaderTextures.size(), 2u);
-    EXPECT_FALSE(t.shaderTextures[0].present);
-    EXPECT_EQ(t.shaderTextures[0].texture.source, -1);
-    EXPECT_TRUE(t.shaderTextures[1].present);
-    EXPECT_EQ(t.shaderTextures[1].texture.source, 5);
-    EXPECT_EQ(t.shaderTextures[1].mapId, 77u);
+    // Only the present shader texture is kept, with its place in the file's list.
+    ASSERT_EQ(t.shaderTextures.size(), 1u);
+    EXPECT_EQ(t.shaderTextures[0].index, 1u);
+    EXPECT_EQ(t.shaderTextures[0].texture.source, 5);
+    EXPECT_EQ(t.shaderTextures[0].mapId, 77u);
 }
 
 TEST(NifTexturing, BumpMapAndCountGates)
@@ -149,6 +148,22 @@ TEST(NifTexturing, DamagedShaderCount)
     const auto bytes = nw::texturingProperty(w, p);
     expectBodyFailure(readNiTexturingProperty, v, bytes, "array length exceeds remaining data",
                       bytes.size() - 1);
+}
+
+TEST(NifTexturing, AbsentShaderEntriesTakeNoMemory)
+{
+    // A million entries of one flag byte each: the file holds them, and none of them is kept.
+    const uint32_t v = nw::usualVersion;
+    nw::TexturingProperty p;
+    p.shaderTextures.assign(1000000, std::nullopt);
+    p.shaderTextures.push_back(nw::TexturingProperty::Shader{desc(6, 0), 9});
+    nw::NifWriter w(v);
+    const auto read = single<NiTexturingProperty>(w, "NiTexturingProperty", nw::texturingProperty(w, p));
+    ASSERT_NE(read.block, nullptr);
+    ASSERT_EQ(read.block->shaderTextures.size(), 1u);
+    EXPECT_EQ(read.block->shaderTextures[0].index, 1000000u);
+    EXPECT_EQ(read.block->shaderTextures[0].texture.source, 6);
+    EXPECT_EQ(read.block->shaderTextures.capacity(), 1u);
 }
 
 TEST(NifTexturing, SourceTextures)
