@@ -57,10 +57,13 @@ FolderListing listFolder(const fs::path& folder)
         std::string name = it->path().filename().native();
         listing.names[toLowerAscii(name)].push_back(std::move(name));
     }
-    for (auto& [lower, spellings] : listing.names) {
-        std::sort(spellings.begin(), spellings.end(), [&lower](const std::string& a, const std::string& b) {
-            return (a == lower) != (b == lower) ? a == lower : a < b;
-        });
+    // Not a structured binding: clang 14, which builds the fuzz targets, cannot capture one.
+    for (auto& entry : listing.names) {
+        const std::string& lower = entry.first;
+        std::sort(entry.second.begin(), entry.second.end(),
+                  [&lower](const std::string& a, const std::string& b) {
+                      return (a == lower) != (b == lower) ? a == lower : a < b;
+                  });
     }
     return listing;
 }

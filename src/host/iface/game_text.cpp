@@ -254,8 +254,11 @@ std::string convertGameText(std::wstring_view text, bool markup)
         text = expanded;
     }
 
-    // Characters that are neither tag openers, entities nor symbols are copied in runs.
-    const auto [lowSymbol, highSymbol] = fontSymbolTextRange();
+    // Characters that are neither tag openers, entities nor symbols are copied in runs. (The range is
+    // unpacked by hand: clang 14, which builds the fuzz targets, cannot capture structured bindings.)
+    const std::pair<wchar_t, wchar_t> symbols = fontSymbolTextRange();
+    const wchar_t lowSymbol = symbols.first;
+    const wchar_t highSymbol = symbols.second;
     auto ordinary = [&](wchar_t c) {
         return c != L'<' && c != L'&' && !isFontSymbolCode(c) && (c < lowSymbol || c > highSymbol);
     };

@@ -173,6 +173,9 @@ uint32_t MemoryStream::writeWide(std::wstring_view text)
 
 size_t MemoryStream::readUnits(wchar_t* characters, size_t units, size_t capacity)
 {
+    // Nothing to read may come with a position past the buffer, or with no buffer at all.
+    if (count == 0)
+        return;
     const uint8_t* in = buffer_.data() + position_;
     auto unitAt = [in](size_t i) { return static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8)); };
     size_t count = 0;

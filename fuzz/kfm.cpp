@@ -1,0 +1,24 @@
+// The KFM reader over any bytes: a ParseError or a whole animation set whose sequences are found by id.
+#include "nif/kfm.hpp"
+
+#include "assets/binary_reader.hpp"
+#include "fuzz_support.hpp"
+
+using vrn::fuzz::check;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    vrn::nif::Kfm kfm;
+    try {
+        kfm = vrn::nif::parseKfm(data, size);
+    } catch (const vrn::ParseError& e) {
+        check(e.offset <= size, "an error's offset lies inside the input");
+        return 0;
+    }
+    for (const auto& sequence : kfm.sequences) {
+        const auto* found = kfm.findSequence(sequence.id);
+        check(found != nullptr && found->id == sequence.id && found <= &sequence,
+              "a sequence's id finds the first sequence with that id");
+    }
+    return 0;
+}
