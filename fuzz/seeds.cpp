@@ -100,9 +100,9 @@ void addSampleTexts(Corpus& corpus, const fs::path& game)
             throw std::runtime_error(entry.path().string() + ": " + error);
         for (const auto& text : document->children.front()->children) {
             for (const auto& language : text->children) {
-                const std::string name = text->name + "_" + language->name;
-                corpus.add("text_formatter", name, vrn::utf8FromWide(language->text));
-                corpus.add("markup", name, vrn::utf8FromWide(language->text));
+                const std::string name = std::string(text->name) + "_" + std::string(language->name);
+                corpus.add("text_formatter", name, vrn::utf8FromWide(vrn::wideText(language->text)));
+                corpus.add("markup", name, vrn::utf8FromWide(vrn::wideText(language->text)));
             }
         }
     }

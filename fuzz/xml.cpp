@@ -42,16 +42,16 @@ void checkTree(const vrn::XmlNode& document)
                   "a child knows its parent and its place among the parent's children");
             check(child->kind == vrn::XmlNode::elementKind && !child->name.empty(),
                   "every node below the document is a named element");
-            stack.push_back({child.get(), visit.depth + 1});
+            stack.push_back({child, visit.depth + 1});
         }
         for (const auto& attribute : visit.node->attributes)
             check(visit.node->attribute(attribute.name) != nullptr, "every attribute is found by its name");
     }
     if (const auto& children = document.children; !children.empty()) {
-        const std::string& name = children.front()->name;
+        const std::string_view name = children.front()->name;
         uint32_t count = 0;
         document.countDescendants(name, count);
-        check(count >= 1 && document.child(name) == children.front().get(),
+        check(count >= 1 && document.child(name) == children.front(),
               "the first element is found and counted by its name");
     }
 }

@@ -174,8 +174,8 @@ uint32_t MemoryStream::writeWide(std::wstring_view text)
 size_t MemoryStream::readUnits(wchar_t* characters, size_t units, size_t capacity)
 {
     // Nothing to read may come with a position past the buffer, or with no buffer at all.
-    if (count == 0)
-        return;
+    if (units == 0 || capacity == 0)
+        return 0;
     const uint8_t* in = buffer_.data() + position_;
     auto unitAt = [in](size_t i) { return static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8)); };
     size_t count = 0;
