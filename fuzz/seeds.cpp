@@ -5,6 +5,8 @@
 #include "assets/xml_parser.hpp"
 #include "host/iface/memory_stream.hpp"
 #include "host/save_file.hpp"
+#include "net/game_command.hpp"
+#include "net/wire.hpp"
 #include "image_writer.hpp"
 #include "platform/text.hpp"
 #include "tools/cursor_writer/cursor_writer.hpp"
@@ -70,6 +72,7 @@ void addSampleFiles(Corpus& corpus, const fs::path& game)
     const std::map<std::string, std::vector<std::string>> targetsByExtension = {
         {".xml", {"xml"}}, {".zpk", {"zpk_index"}}, {".nif", {"nif"}}, {".kf", {"nif"}},
         {".kfm", {"kfm"}}, {".tga", {"tga"}},       {".dds", {"dds"}},
+        {".wav", {"sound"}}, {".mp3", {"sound"}},   {".thm", {"theme"}},
     };
     for (const auto& entry : fs::recursive_directory_iterator(game)) {
         if (!entry.is_regular_file() || entry.file_size() > largestSampleSeed)
@@ -234,6 +237,29 @@ void addSaves(Corpus& corpus, const fs::path& scratch)
 }
 
 // A stream of every kind of value, led by the operations that read it back in order (see the target).
+// What peers send: the selector byte of the network target, then a payload its encoders made.
+void addNetMessages(Corpus& corpus)
+{
+    using namespace vrn::host;
+    auto add = [&](const std::string& name, uint8_t selector, const Bytes& payload) {
+        Bytes bytes{selector};
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        corpus.add("net_messages", name, bytes);
+    };
+    const int32_t humans[] = {0, 1, 3};
+    const uint8_t game[] = {1, 2, 3, 4};
+    add("start", 0, encodeStart(1, humans, game));
+    Frame frame;
+    frame.number = 30;
+    frame.commands = {encodeKillDeal(1, 7), encodePlayerOption(0, 2, true), encodePlayerLeft(3)};
+    add("frame", 1, encodeFrame(frame));
+    add("sync", 2, encodeSync(30, -123456));
+    const uint8_t body[] = {1, 0, 0, 0, 5, 0, 0, 0};
+    add("command_message", 3, encodeNetMessage(1, 3, body));
+    add("command_diplo", 3, encodeDiploEvent(1, 2, 4, 5, -6));
+    add("command_kill_deal", 3, encodeKillDeal(2, 9));
+}
+
 void addStreams(Corpus& corpus)
 {
     vrn::host::MemoryStream stream;
@@ -283,6 +309,7 @@ int main(int argc, char** argv)
         addSaves(corpus, output / "scratch");
         fs::remove_all(output / "scratch");
         addStreams(corpus);
+        addNetMessages(corpus);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "fuzz-seeds: %s\n", e.what());
         return 1;

@@ -1,0 +1,76 @@
+// What a network peer sends, over any bytes: the first byte picks the reader (start, frame, sync or a
+// game command), the rest is its payload. Whatever decodes encodes back to itself, and a decoded command
+// is checked against a game in which nobody owns anything.
+#include "fuzz_support.hpp"
+#include "net/game_command.hpp"
+#include "net/wire.hpp"
+
+#include <algorithm>
+
+using vrn::fuzz::check;
+
+namespace {
+
+class EmptyGame final : public vrn::host::CommandRules
+{
+public:
+    std::optional<vrn::host::MessageClaims> messageClaims(uint32_t type,
+                                                          std::span<const uint8_t> body) const override
+    {
+        if (type % 2 == 0 || body.empty())
+            return std::nullopt;
+        vrn::host::MessageClaims claims;
+        claims.player = body[0] % 20;
+        return claims;
+    }
+    bool ownsUnit(int32_t, int32_t) const override { return false; }
+    bool ownsCity(int32_t, int32_t) const override { return false; }
+    bool onMap(int32_t x, int32_t y) const override { return x >= 0 && y >= 0 && x < 64 && y < 64; }
+    std::optional<std::pair<int32_t, int32_t>> dealPlayers(int32_t) const override { return std::nullopt; }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    using namespace vrn::host;
+    const std::span<const uint8_t> payload(data + 1, size - 1);
+    switch (data[0] % 4) {
+    case 0:
+        if (const std::optional<StartRecord> start = decodeStart(payload)) {
+            check(start->seat >= 0 && start->seat <= 17 && start->humanSeats.size() <= 18 &&
+                      std::find(start->humanSeats.begin(), start->humanSeats.end(), start->seat) !=
+                          start->humanSeats.end(),
+                  "a start record's own seat is one of at most 18 human seats in 0..17");
+            const std::optional<StartRecord> again =
+                decodeStart(encodeStart(start->seat, start->humanSeats, start->game));
+            check(again && again->seat == start->seat && again->humanSeats == start->humanSeats &&
+                      again->game == start->game,
+                  "a start record encodes back to itself");
+        }
+        break;
+    case 1:
+        if (const std::optional<Frame> frame = decodeFrame(payload)) {
+            const std::optional<Frame> again = decodeFrame(encodeFrame(*frame));
+            check(again && again->number == frame->number && again->commands == frame->commands,
+                  "a frame encodes back to itself");
+        }
+        break;
+    case 2: {
+        const SyncReport report = decodeSync(payload);
+        if (report.complete) {
+            const SyncReport again = decodeSync(encodeSync(report.frame, report.checksum));
+            check(again.frame == report.frame && again.checksum == report.checksum,
+                  "a sync report encodes back to itself");
+        }
+        break;
+    }
+    case 3:
+        if (const std::optional<DecodedCommand> command = decodeGameCommand(payload))
+            refuseGameCommand(*command, EmptyGame());
+        break;
+    }
+    return 0;
+}
