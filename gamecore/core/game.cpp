@@ -1,6 +1,7 @@
 // The game object: the turn, the synchronised random generators, the checksum over the whole state, and
 // the game's part of a save; deals, diplomacy parameters and game messages.
 #include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/rules.hpp"
 #include "gamecore/core/state.hpp"
 #include "gamecore/core/stream.hpp"
 
@@ -168,6 +169,7 @@ void GkGame::init(int handicap)
     g.activePlayer = setup.m_activePlayer;
     g.syncRand.reseed(static_cast<std::uint32_t>(setup.m_syncRandSeed));
     g.mapRand.reseed(static_cast<std::uint32_t>(setup.m_mapRandSeed));
+    g.maxTurns = gk::turnLimit();
 }
 
 void GkGame::initDiplomacy()
@@ -227,31 +229,7 @@ bool GkGame::isMPOption(int option) const
 
 void GkGame::update()
 {
-    // Until the rules of play arrive, a turn passes once nobody has the turn any more: the AI players have
-    // nothing to do, and the human ends theirs through the interface unless the AI plays for them.
-    gk::Game& g = game();
-    ++g.turnSlice;
-    for (int p = 0; p < gk::maxPlayers; ++p) {
-        gk::Player& player = gk::player(p);
-        if (player.turnActive && (!player.human || g.aiAutoPlay > 0))
-            player.turnActive = false;
-    }
-    for (int p = 0; p < gk::maxPlayers; ++p)
-        if (gk::player(p).turnActive)
-            return;
-    ++g.turn;
-    if (g.aiAutoPlay > 0)
-        --g.aiAutoPlay;
-    for (int p = 0; p < gk::maxPlayers; ++p) {
-        gk::Player& player = gk::player(p);
-        if (!player.alive)
-            continue;
-        for (auto& [id, unit] : player.units)
-            unit->moves = 0;
-        player.turnActive = true;
-    }
-    if (g.maxTurns > 0 && g.turn >= g.maxTurns)
-        g.state = 1;
+    gk::updateGame();
 }
 
 // clang-format off

@@ -11,8 +11,8 @@ namespace {
 
 constexpr std::int32_t playerTag = 0x4C504B47; // "GKPL"
 constexpr std::int32_t teamTag = 0x4D544B47;   // "GKTM"
-constexpr std::int32_t stateVersion = 1;
-constexpr int unitFields = 13;
+constexpr std::int32_t stateVersion = 2;
+constexpr int unitFields = 19;
 constexpr int tradeGold = 0;
 constexpr int tradeGoldPerTurn = 1;
 
@@ -41,6 +41,7 @@ void Team::resetState(int index)
     research.assign(static_cast<std::size_t>(infos().techs.size()), 0);
     contacts = index >= 0 ? 1u << index : 0u;
     wars = 0;
+    warChanged.fill(0);
 }
 
 void Team::writeState(Writer& out) const
@@ -55,6 +56,8 @@ void Team::writeState(Writer& out) const
     }
     out.u32(contacts);
     out.u32(wars);
+    for (const std::int32_t turn : warChanged)
+        out.i32(turn);
 }
 
 void Team::readState(Reader& in)
@@ -78,11 +81,14 @@ void Team::readState(Reader& in)
     }
     read.contacts = in.u32();
     read.wars = in.u32();
+    for (std::int32_t& turn : read.warChanged)
+        turn = in.i32();
     id = read.id;
     techs = std::move(read.techs);
     research = std::move(read.research);
     contacts = read.contacts;
     wars = read.wars;
+    warChanged = read.warChanged;
 }
 
 } // namespace gk
@@ -142,7 +148,9 @@ void Player::writeState(Writer& out) const
     for (const auto& [unitId, unit] : units)
         for (const std::int32_t value :
              {unit->id, unit->type, unit->x, unit->y, unit->damage, unit->moves, unit->experience,
-              unit->level, unit->group, unit->facing, unit->build, unit->activity, unit->owner})
+              unit->level, unit->group, unit->facing, unit->build, unit->activity, unit->owner,
+              unit->buildProgress, unit->targetX, unit->targetY, unit->home,
+              static_cast<std::int32_t>(unit->promotions), unit->fortifyTurns})
             out.i32(value);
     out.i32(static_cast<std::int32_t>(cities.size()));
     for (const auto& [cityId, city] : cities) {
@@ -229,6 +237,12 @@ void Player::readState(Reader& in)
         unit->build = in.index("a build", tables.builds.size());
         unit->activity = in.i32();
         unit->owner = in.i32();
+        unit->buildProgress = in.i32();
+        unit->targetX = in.i32();
+        unit->targetY = in.i32();
+        unit->home = in.i32();
+        unit->promotions = static_cast<std::uint32_t>(in.i32());
+        unit->fortifyTurns = in.i32();
         if (unit->owner != index || unit->id <= 0 || unit->id >= read.nextUnitId ||
             read.units.count(unit->id) != 0)
             throw DamagedData("unit " + std::to_string(unit->id) + " of player " + std::to_string(index));
