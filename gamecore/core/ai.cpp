@@ -12,7 +12,7 @@ namespace {
 
 constexpr int siteRadius = 7;
 constexpr int exploreRadius = 10;
-constexpr int stackSize = 2;
+constexpr int stackSize = 3;
 
 int typeOf(const char* name)
 {
@@ -402,13 +402,19 @@ void playSoldier(Player& p, Unit& unit)
     if (p.unit(unit.id) == nullptr)
         return;
     const Plot* here = map().at(unit.x, unit.y);
-    if (unit.damage > 40) {
+    if (unit.damage > 20) {
         fortify(unit);
         return;
     }
     if (const City* target = warTarget(p, unit)) {
-        // Armies set out from a city together.
-        if (here != nullptr && here->city.owner == p.id) {
+        // Armies gather in the city nearest the target and set out together.
+        const City* staging = nearestOwnCity(p, target->x, target->y);
+        const bool outside = here == nullptr || here->city.owner != p.id;
+        if (staging != nullptr && !outside && (unit.x != staging->x || unit.y != staging->y)) {
+            moveUnitToward(unit, staging->x, staging->y, false);
+            return;
+        }
+        if (!outside) {
             int soldiers = 0;
             for (const IDInfo& id : here->units)
                 if (const Unit* other = player(id.owner).unit(id.id);
@@ -426,6 +432,21 @@ void playSoldier(Player& p, Unit& unit)
                 moveUnitToward(unit, home->x, home->y, false);
         }
         return;
+    }
+    // At peace one soldier explores while there is land to see, when nobody else does.
+    bool exploring = false;
+    for (const auto& [id, other] : p.units)
+        if (other->home < 0 && other->info().domain != domainSea &&
+            (isExplorer(*other) || (other->activity == 3 && other->id != unit.id)))
+            exploring = true;
+    if (!exploring || unit.activity == 3) {
+        const int id = unit.id;
+        unit.activity = 3;
+        if (explore(p, unit))
+            return;
+        if (p.unit(id) == nullptr)
+            return;
+        unit.activity = 0;
     }
     // At peace: wait in the nearest city.
     if (const City* home = nearestOwnCity(p, unit.x, unit.y)) {
@@ -591,7 +612,9 @@ void considerWarAndPeace(Player& p)
         // A long war that goes badly ends in peace, when the other side is not far ahead.
         const int since = g.turn - mine.warChanged[static_cast<std::size_t>(t)];
         const int theirPower = militaryPower(t);
-        if (since >= 40 && myPower * 10 < theirPower * 6) {
+        // The stronger side agrees only while it is not far ahead.
+        const bool losing = since >= 40 && myPower * 10 < theirPower * 6 && theirPower < myPower * 2;
+        if (losing || (since >= 20 && !reachable(p, t))) {
             bool humanOther = false;
             for (int q = 0; q < maxCivPlayers; ++q)
                 humanOther = humanOther || (player(q).alive && player(q).team == t && !playedByAI(player(q)));
@@ -599,8 +622,12 @@ void considerWarAndPeace(Player& p)
                 declareWar(p.team, t, false);
         }
     }
-    if (atWarWithCiv(p.team) || g.turn < 25 || (g.turn + 3 * p.id) % 6 != 0)
+    if (g.turn < 25 || (g.turn + 3 * p.id) % 6 != 0)
         return;
+    for (int t = 0; t < maxCivPlayers; ++t)
+        if (t != p.team && atWarTeams(p.team, t) && teamAlive(t) && reachable(p, t))
+            return; // one war at a time
+
     // A war on a neighbour that can be reached by land and is not stronger.
     int chosen = -1, chosenDistance = 1 << 20;
     for (int t = 0; t < maxCivPlayers; ++t) {
@@ -626,8 +653,9 @@ void considerWarAndPeace(Player& p)
 
 void playBarbarian(Player& p, Unit& unit)
 {
+    // Young cities are left alone for a while; after that the nearest is the goal.
     const Plot* best = nullptr;
-    int bestDistance = 7;
+    int bestDistance = game().turn < 60 ? 0 : 7;
     for (int q = 0; q < maxCivPlayers; ++q) {
         const Player& civ = player(q);
         if (!civ.alive)
@@ -660,6 +688,25 @@ std::vector<int> unitIds(const Player& p)
 }
 
 } // namespace
+
+void continueOrders(Player& p)
+{
+    for (const int id : unitIds(p)) {
+        Unit* unit = p.unit(id);
+        if (unit == nullptr)
+            continue;
+        if (unit->activity == 3) {
+            if (!explore(p, *unit) && p.unit(id) != nullptr)
+                unit->activity = 1;
+        } else if (unit->targetX >= 0 && unit->activity == 0) {
+            const int x = unit->targetX, y = unit->targetY;
+            if (moveUnitToward(*unit, x, y, true) || (p.unit(id) != nullptr && unit->moves == 0 &&
+                                                      unit->x != x && findPath(*unit, x, y, true).empty()))
+                if (Unit* still = p.unit(id))
+                    still->targetX = still->targetY = -1;
+        }
+    }
+}
 
 void playAITurn(Player& p)
 {

@@ -14,49 +14,6 @@ namespace {
 constexpr std::int32_t gameTag = 0x4D474B47; // "GKGM"
 constexpr std::int32_t gameVersion = 1;
 
-// A game action as data: who acts and a few numbers. Applying it is the rules' business.
-class GameMessage : public GkMessageData
-{
-public:
-    static constexpr int numTypes = 16;
-    static constexpr int maxValues = 16;
-
-    explicit GameMessage(int type) { m_type = type; }
-
-    void write(ZDataStreamBase* stream) override
-    {
-        if (stream == nullptr)
-            return;
-        Writer out(*stream);
-        out.i32(m_type);
-        out.i32(player);
-        out.i32(static_cast<std::int32_t>(values.size()));
-        for (const std::int32_t value : values)
-            out.i32(value);
-    }
-
-    void read(ZDataStreamBase* stream) override
-    {
-        if (stream == nullptr)
-            return;
-        Reader in(*stream);
-        const int type = in.i32();
-        if (type != m_type)
-            throw DamagedData("a game message of type " + std::to_string(type) + " read as type " +
-                              std::to_string(m_type));
-        const int who = in.index("a player", maxPlayers);
-        const int count = in.count("message values", 4, maxValues);
-        std::vector<std::int32_t> read(static_cast<std::size_t>(count));
-        for (std::int32_t& value : read)
-            value = in.i32();
-        player = who;
-        values = std::move(read);
-    }
-
-    std::int32_t player = -1;
-    std::vector<std::int32_t> values;
-};
-
 std::uint32_t fnv1a(const std::vector<std::uint8_t>& bytes)
 {
     std::uint32_t hash = 2166136261u;
@@ -285,36 +242,6 @@ void GkGame::getGlobeLayers(std::vector<GkGlobeLayerData>& layers) const
     layers.push_back(resources);
 }
 
-// Actions, selection and deals belong to the rules of play; until then nothing can be done or chosen.
-bool GkGame::canHandleAction(int, GkPlot*, bool, bool) const
-{
-    return false;
-}
-
-void GkGame::handleAction(int)
-{}
-
-void GkGame::selectionListGameNetMessage(int, int, int, int, int, bool, bool)
-{}
-
-void GkGame::selectionListMove(GkPlot*, bool, bool, bool)
-{}
-
-void GkGame::updateSelectionList()
-{}
-
-void GkGame::updateTestEndTurn()
-{}
-
-void GkGame::updateColoredPlots()
-{}
-
-void GkGame::selectUnit(GkUnit*, bool, bool, bool)
-{}
-
-void GkGame::selectGroup(GkUnit*, bool, bool, bool)
-{}
-
 GkDeal* GkGame::firstDeal(int* iterator, bool)
 {
     if (iterator != nullptr)
@@ -428,22 +355,6 @@ int GkDiploParameters::getData() const
 
 GkMessageData::~GkMessageData() = default;
 
-void GkMessageData::execute()
-{}
-
-void GkMessageData::write(ZDataStreamBase*)
-{}
-
-void GkMessageData::read(ZDataStreamBase*)
-{}
-
-GkMessageData* GkMessageData::createMessage(int type)
-{
-    if (type < 0 || type >= gk::GameMessage::numTypes)
-        return nullptr;
-    return new gk::GameMessage(type);
-}
-
 int GkMessageData::getType() const
 {
     return m_type;
@@ -454,12 +365,6 @@ GkMessageControl& GkMessageControl::getInstance()
     static GkMessageControl value;
     return value;
 }
-
-void GkMessageControl::sendChangeWar(int, bool)
-{}
-
-void GkMessageControl::sendLaunch(int, int)
-{}
 
 bool atWar(int firstTeam, int secondTeam)
 {

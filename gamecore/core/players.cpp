@@ -492,11 +492,6 @@ std::wstring GkPlayer::getCivilizationShortDescription(unsigned form) const
     return gk::infos().civilizations.at(p.civ).shortDescription;
 }
 
-void GkPlayer::chooseTech(int, const std::wstring&, bool)
-{
-    // Research choice waits for the rules of play; until then research stays unchosen.
-}
-
 int GkPlayer::getTotalPopulation() const
 {
     int total = 0;

@@ -10,6 +10,24 @@
 
 namespace gk {
 
+// A battle as the entity interface reads it.
+class Round : public GkBattleRound
+{
+public:
+    std::array<int, 2> killed{};
+    std::array<int, 2> alive{};
+};
+
+class Battle : public GkBattleDefinition
+{
+public:
+    int missionType = -1;
+    std::array<const Unit*, 2> units{};
+    float time = 0.0f;
+    const Plot* plot = nullptr;
+    std::vector<Round> rounds;
+};
+
 namespace {
 
 constexpr int fullMoves = 60;
@@ -225,24 +243,7 @@ GkAStarState* searchState()
 
 // ---- Battles as the entity interface reads them. ----
 
-class Round : public GkBattleRound
-{
-public:
-    std::array<int, 2> killed{};
-    std::array<int, 2> alive{};
-};
-
-class Battle : public GkBattleDefinition
-{
-public:
-    int missionType = -1;
-    std::array<const Unit*, 2> units{};
-    float time = 0.0f;
-    const Plot* plot = nullptr;
-    std::vector<Round> rounds;
-};
-
-// The engine may hold on to a battle while it plays it out: the last few stay alive.
+// The engine copies what it needs of a battle when it is handed over: one is kept at a time.
 std::deque<Battle>& battles()
 {
     static std::deque<Battle> kept;
@@ -255,7 +256,7 @@ void showBattle(const Unit& attacker, const Unit& defender, int attackerHits, in
     if (entityIFace == nullptr || attacker.m_entityHandle == 0 || defender.m_entityHandle == 0)
         return;
     auto& kept = battles();
-    if (kept.size() >= 64)
+    if (!kept.empty())
         kept.pop_front();
     Battle& battle = kept.emplace_back();
     battle.missionType = infos().typeIndex("MISSION_BATTLE");
@@ -1012,15 +1013,17 @@ void learn(Player& p, int tech)
 
 void doResearchAndGold(Player& p, int commerce)
 {
-    // Six tenths of the commerce to research, the rest to the treasury; each city adds a point of each.
+    // Seven tenths of the commerce to research, the rest to the treasury; each city adds two points of
+    // research and one of gold.
     const int cities = static_cast<int>(p.cities.size());
-    int research = (commerce * 6 + 5) / 10 + cities;
-    int income = commerce - (commerce * 6 + 5) / 10 + cities;
+    const int toResearch = (commerce * 7 + 5) / 10;
+    int research = toResearch + 2 * cities;
+    int income = commerce - toResearch + cities;
     const int library = typeOf("BUILDING_LIBRARY");
     const int market = typeOf("BUILDING_MARKET");
     for (const auto& [id, city] : p.cities) {
         if (library >= 0 && city->buildings[static_cast<std::size_t>(library)] != 0)
-            research += 2;
+            research += 3;
         if (market >= 0 && city->buildings[static_cast<std::size_t>(market)] != 0)
             income += 2;
     }
@@ -1116,8 +1119,13 @@ void updateSight()
         for (const auto& [id, city] : who.cities)
             see(city->x, city->y, 2);
     }
-    // Teams meet whoever they see.
+    // Teams meet whoever they see, and neighbours whose borders touch.
     for (const Plot& plot : m.plots) {
+        if (plot.owner >= 0)
+            for (const auto& [dx, dy] : {std::pair{1, 0}, std::pair{0, 1}, std::pair{1, 1}, std::pair{1, -1}})
+                if (const Plot* next = m.at(plot.x + dx, plot.y + dy);
+                    next != nullptr && next->owner >= 0 && next->owner != plot.owner)
+                    meet(teamOf(plot.owner), teamOf(next->owner));
         const int owner =
             plot.city.owner >= 0 ? plot.city.owner : (plot.units.empty() ? -1 : plot.units.front().owner);
         const int ownerTeam = teamOf(owner);
@@ -1243,6 +1251,9 @@ void doGameTurn()
         return;
     }
     activatePlayers();
+    for (int q = 0; q < maxPlayers; ++q)
+        if (player(q).alive && !playedByAI(player(q)))
+            continueOrders(player(q));
     autosave();
 }
 
@@ -1329,3 +1340,64 @@ void tell(int playerIndex, const std::wstring& text, int x, int y)
 }
 
 } // namespace gk
+
+namespace {
+
+const gk::Battle& battleOf(const GkMissionDefinition* mission)
+{
+    return *static_cast<const gk::Battle*>(mission);
+}
+
+} // namespace
+
+// Every definition handed to the entity interface is a battle, the only mission the rules show.
+int GkMissionDefinition::getMissionType() const
+{
+    return battleOf(this).missionType;
+}
+
+const GkUnit* GkMissionDefinition::getUnit(int index) const
+{
+    return index == 0 || index == 1 ? battleOf(this).units[static_cast<std::size_t>(index)] : nullptr;
+}
+
+float GkMissionDefinition::getMissionTime() const
+{
+    return battleOf(this).time;
+}
+
+const GkPlot* GkMissionDefinition::getPlot() const
+{
+    return battleOf(this).plot;
+}
+
+bool GkBattleRound::isRangedRound() const
+{
+    return false;
+}
+
+int GkBattleRound::getNumKilled(int side) const
+{
+    return side == 0 || side == 1
+               ? static_cast<const gk::Round*>(this)->killed[static_cast<std::size_t>(side)]
+               : 0;
+}
+
+int GkBattleRound::getNumAlive(int side) const
+{
+    return side == 0 || side == 1 ? static_cast<const gk::Round*>(this)->alive[static_cast<std::size_t>(side)]
+                                  : 0;
+}
+
+int GkBattleDefinition::getNumBattleRounds() const
+{
+    return static_cast<int>(battleOf(this).rounds.size());
+}
+
+const GkBattleRound& GkBattleDefinition::getBattleRound(int index) const
+{
+    static const gk::Round none;
+    const auto& rounds = battleOf(this).rounds;
+    return index >= 0 && index < static_cast<int>(rounds.size()) ? rounds[static_cast<std::size_t>(index)]
+                                                                 : none;
+}

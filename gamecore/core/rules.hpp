@@ -49,6 +49,11 @@ int turnLimit();
 // Who plays the player's turn: the AI for computer players and for the active human in autoplay.
 bool playedByAI(const Player& player);
 
+// A game message to the engine, which runs it before the next update on every peer.
+void sendMessage(int type, int player, std::vector<std::int32_t> values);
+// The orders a human player gave that last over turns: moves to a far plot, exploring.
+void continueOrders(Player& player);
+
 // A message into the player's log and onto the engine's screen when the player is the local one.
 void tell(int player, const std::wstring& text, int x = -1, int y = -1);
 

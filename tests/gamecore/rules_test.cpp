@@ -1,0 +1,416 @@
+// The game core's rules of play, driven as the engine drives them: turns through GkGame::update after the
+// queued game messages, the selection and actions through the engine's interface slots, game messages
+// written and read through the engine's streams, and AI games of every world size.
+#include "core_session.hpp"
+#include "gamecore/sdk/GkGameCore.h"
+#include "host/iface/memory_stream.hpp"
+#include "host/iface/utility.hpp"
+#include "python/python_host.hpp"
+
+#include <cstdio>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
+
+GkGlobals& globals()
+{
+    return GkGlobals::getInstance();
+}
+
+GkGame& game()
+{
+    return globals().getGame();
+}
+
+GkPlayerAI& player(int p)
+{
+    return GkPlayerAI::getPlayerNonInl(p);
+}
+
+int typeOf(const char* name)
+{
+    return globals().getInfoTypeForString(name, false);
+}
+
+vrn::host::Utility& utility()
+{
+    return *static_cast<vrn::host::Utility*>(globals().getDLLIFaceNonInl());
+}
+
+GkDLLInterfaceIFaceBase& ui()
+{
+    return *utility().getInterfaceIFace();
+}
+
+std::vector<GkUnit*> unitsOf(int p)
+{
+    std::vector<GkUnit*> units;
+    int iterator = 0;
+    for (GkUnit* unit = player(p).firstUnit(&iterator, false); unit != nullptr;
+         unit = player(p).nextUnit(&iterator, false))
+        units.push_back(unit);
+    return units;
+}
+
+GkUnit* unitOfType(int p, const char* type)
+{
+    for (GkUnit* unit : unitsOf(p))
+        if (unit->getUnitType() == typeOf(type))
+            return unit;
+    return nullptr;
+}
+
+class Rules : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { vrn::test::coreSession(sampleGame, std::nullopt); }
+
+    void SetUp() override
+    {
+        vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 3, 2});
+        vrn::test::beginPlay();
+    }
+};
+
+// A game message as a peer sends it: type, player, the count of values and the values.
+std::vector<std::uint8_t> payload(std::initializer_list<std::int32_t> words)
+{
+    vrn::host::MemoryStream stream;
+    for (const std::int32_t word : words)
+        stream.writeLong(word);
+    return {stream.bytes().begin(), stream.bytes().end()};
+}
+
+// Reads a message from the bytes and runs it; answers what the core printed.
+std::string receive(int type, const std::vector<std::uint8_t>& bytes)
+{
+    std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(type));
+    EXPECT_NE(message, nullptr);
+    if (message == nullptr)
+        return {};
+    testing::internal::CaptureStderr();
+    vrn::host::MemoryStream incoming(bytes);
+    message->read(&incoming);
+    message->execute();
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(Rules, EveryGameMessageTypeIsWrittenReadAndApplied)
+{
+    GkUnit* settler = unitOfType(0, "UNIT_SETTLER");
+    GkUnit* warrior = unitOfType(0, "UNIT_WARRIOR");
+    ASSERT_TRUE(settler && warrior);
+    const int settlerId = settler->getID(), warriorId = warrior->getID();
+    struct Case
+    {
+        const char* what;
+        int type;
+        std::function<std::vector<std::int32_t>()> values;
+        std::function<bool()> applied;
+    };
+    const Case cases[] = {
+        {"found a city", 1,
+         [&] {
+             return std::vector<std::int32_t>{settlerId, typeOf("MISSION_FOUND"), -1, -1};
+         },
+         [] { return player(0).getNumCities() == 1; }},
+        {"fortify", 1,
+         [&] {
+             return std::vector<std::int32_t>{warriorId, typeOf("MISSION_FORTIFY"), -1, -1};
+         },
+         [&] { return player(0).getUnit(warriorId)->isWaiting(); }},
+        {"train a unit", 2,
+         [] {
+             GkCity* city = player(0).getCapitalCity();
+             return std::vector<std::int32_t>{city->getID(), 0, typeOf("UNIT_WARRIOR"), 0};
+         },
+         [] { return player(0).getCapitalCity()->getNumOrdersQueued() == 1; }},
+        {"research", 3, [] { return std::vector<std::int32_t>{typeOf("TECH_TILLING")}; },
+         [] { return player(0).getCurrentResearch() == typeOf("TECH_TILLING"); }},
+        {"declare war", 4,
+         [] {
+             return std::vector<std::int32_t>{player(1).getTeam(), 1};
+         },
+         [] { return atWar(player(0).getTeam(), player(1).getTeam()); }},
+        {"end the turn", 0, [] { return std::vector<std::int32_t>{}; },
+         [] { return !player(0).isTurnActive(); }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::int32_t> values = c.values();
+        vrn::host::MemoryStream sent;
+        for (const std::int32_t word : {c.type, 0, static_cast<std::int32_t>(values.size())})
+            sent.writeLong(word);
+        for (const std::int32_t value : values)
+            sent.writeLong(value);
+        const std::vector<std::uint8_t> bytes(sent.bytes().begin(), sent.bytes().end());
+        std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(c.type));
+        ASSERT_NE(message, nullptr) << c.what;
+        EXPECT_EQ(message->getType(), c.type);
+        vrn::host::MemoryStream incoming(bytes);
+        message->read(&incoming);
+        EXPECT_TRUE(incoming.atEnd()) << c.what;
+        vrn::host::MemoryStream echoed;
+        message->write(&echoed);
+        EXPECT_EQ(std::vector<std::uint8_t>(echoed.bytes().begin(), echoed.bytes().end()), bytes) << c.what;
+        message->execute();
+        EXPECT_TRUE(c.applied()) << c.what;
+    }
+    EXPECT_EQ(GkMessageData::createMessage(-1), nullptr);
+    EXPECT_EQ(GkMessageData::createMessage(5), nullptr);
+}
+
+TEST_F(Rules, DamagedAndHostileMessagesAreDroppedWithOneLineAndChangeNothing)
+{
+    const int theirUnit = unitsOf(1).front()->getID();
+    const int ourUnit = unitOfType(0, "UNIT_WARRIOR")->getID();
+    const std::uint32_t before = game().calculateSyncChecksum();
+    struct Case
+    {
+        const char* what;
+        int type;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"a player out of range", 3, payload({3, 99, 1, typeOf("TECH_TILLING")})},
+        {"a player not in the game", 3, payload({3, 7, 1, typeOf("TECH_TILLING")})},
+        {"the barbarians", 4, payload({4, 18, 2, 0, 1})},
+        {"a unit of the computer's player", 1,
+         payload({1, 1, 4, theirUnit, typeOf("MISSION_FORTIFY"), -1, -1})},
+        {"a unit the sender does not have", 1, payload({1, 0, 4, 4, typeOf("MISSION_FORTIFY"), -1, -1})},
+        {"a unit that is none", 1, payload({1, 0, 4, 9999, typeOf("MISSION_FORTIFY"), -1, -1})},
+        {"a plot off the map", 1, payload({1, 0, 4, ourUnit, typeOf("MISSION_MOVE_TO"), 5000, -3})},
+        {"a city that is none", 2, payload({2, 0, 4, 77, 0, typeOf("UNIT_WARRIOR"), 0})},
+        {"a tech out of range", 3, payload({3, 0, 1, 1000})},
+        {"a count that lies", 3, payload({3, 0, 9, typeOf("TECH_TILLING")})},
+        {"a count beyond the data", 1, payload({1, 0, 0x7FFFFFFF, 1})},
+        {"another type", 4, payload({3, 0, 1, typeOf("TECH_TILLING")})},
+        {"a message cut short", 1, payload({1, 0, 4, ourUnit, typeOf("MISSION_FORTIFY")})},
+        {"nothing at all", 0, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string printed = receive(c.type, c.bytes);
+        EXPECT_EQ(printed.rfind("[vrncore] ", 0), 0u) << c.what << ": " << printed;
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << c.what << ": " << printed;
+        EXPECT_EQ(game().calculateSyncChecksum(), before) << c.what;
+    }
+}
+
+TEST_F(Rules, TheHumansTurnEndsThroughTheCoreWhenEveryUnitHasOrdersAndComesBack)
+{
+    ASSERT_TRUE(player(0).isTurnActive());
+    for (int i = 0; i < 20; ++i) {
+        utility().runQueuedMessages();
+        game().update();
+        game().updateTestEndTurn();
+    }
+    EXPECT_EQ(game().getGameTurn(), 0); // units wait for orders
+    // Orders through the engine's selection: found with the settler, fortify or sleep the rest.
+    int found = -1, fortify = -1, sleep = -1;
+    for (int a = 0; a < globals().getNumActionInfos(); ++a) {
+        const std::string type = globals().getActionInfo(a).getType();
+        found = type == "ACTION_FOUND" ? a : found;
+        fortify = type == "ACTION_FORTIFY" ? a : fortify;
+        sleep = type == "ACTION_SLEEP" ? a : sleep;
+    }
+    game().updateSelectionList();
+    for (int guard = 0; guard < 10 && ui().getHeadSelectedUnit() != nullptr; ++guard) {
+        GkUnit* head = ui().getHeadSelectedUnit();
+        const int action = game().canHandleAction(found, nullptr, false, false)     ? found
+                           : game().canHandleAction(fortify, nullptr, false, false) ? fortify
+                                                                                    : sleep;
+        ASSERT_TRUE(game().canHandleAction(action, nullptr, false, false)) << head->getUnitType();
+        game().handleAction(action);
+        utility().runQueuedMessages();
+        game().updateSelectionList();
+    }
+    EXPECT_EQ(player(0).getNumCities(), 1);
+    // The player waits at the end of the turn (the option's default): the interface prompts, and the
+    // end-turn action ends it.
+    game().updateTestEndTurn();
+    EXPECT_TRUE(ui().getEndTurnPrompt());
+    EXPECT_EQ(vrn::test::playTurn(), -1);
+    int endTurn = -1;
+    for (int a = 0; a < globals().getNumActionInfos(); ++a)
+        endTurn = std::string(globals().getActionInfo(a).getType()) == "ACTION_END_TURN" ? a : endTurn;
+    ASSERT_TRUE(game().canHandleAction(endTurn, nullptr, false, false));
+    game().handleAction(endTurn);
+    EXPECT_GT(vrn::test::playTurn(), 0);
+    EXPECT_EQ(game().getGameTurn(), 1);
+    EXPECT_TRUE(player(0).isTurnActive());
+    EXPECT_FALSE(player(1).isTurnActive());
+    // Without that option the turn ends by itself once every unit has orders.
+    player(0).setOption(typeOf("PLAYEROPTION_WAIT_END_TURN"), false);
+    game().updateTestEndTurn();
+    EXPECT_GT(vrn::test::playTurn(), 0);
+    EXPECT_EQ(game().getGameTurn(), 2);
+    EXPECT_TRUE(player(0).isTurnActive());
+}
+
+TEST_F(Rules, WithoutResearchChooseTechRaisesAPopupWhoseAnswerSetsIt)
+{
+    ASSERT_EQ(player(0).getCurrentResearch(), -1);
+    ui().clearPopupQueue();
+    player(0).chooseTech(0, L"", false);
+    EXPECT_TRUE(ui().hasPendingPopups());
+    // The engine describes such a popup through the core, which answers through the button-popup slot.
+    auto* info = new GkPopupInfo(6, -1, -1, -1, 0, false, false);
+    EXPECT_TRUE(GkDLLButtonPopup::getInstance().launchButtonPopup(nullptr, *info));
+    GkPopupReturn answer;
+    answer.buttonClicked = {typeOf("TECH_TRACKING")};
+    GkDLLButtonPopup::getInstance().OnOkClicked(nullptr, &answer, *info);
+    utility().runQueuedMessages();
+    EXPECT_EQ(player(0).getCurrentResearch(), typeOf("TECH_TRACKING"));
+    ui().addPopup(info, static_cast<PlayerTypes>(0), false, false); // the engine owns and frees it
+    ui().clearPopupQueue();
+}
+
+TEST_F(Rules, SimultaneousTurnsGiveEveryoneTheTurnAndAutoplayTakesBothForms)
+{
+    // Sequential: only the first player has it; with multiplayer option 0 everyone alive does.
+    EXPECT_TRUE(player(0).isTurnActive());
+    EXPECT_FALSE(player(1).isTurnActive());
+    player(0).setTurnActive(false, false);
+    globals().getInitCore().setMPOption(0, true);
+    vrn::test::beginPlay();
+    EXPECT_TRUE(player(0).isTurnActive() && player(1).isTurnActive() && player(18).isTurnActive());
+    game().update(); // every AI turn ends in one update; the human's stays
+    EXPECT_TRUE(player(0).isTurnActive());
+    EXPECT_FALSE(player(1).isTurnActive());
+    ASSERT_TRUE(
+        vrn::host::runPython("import GkPythonExtensions\nGkPythonExtensions.GyGame().setAIAutoPlay(0, 2)\n"));
+    EXPECT_GT(vrn::test::playTurn(), 0);
+    EXPECT_GT(vrn::test::playTurn(), 0);
+    EXPECT_EQ(game().getGameTurn(), 2);
+    for (int i = 0; i < 5; ++i)
+        game().update();
+    EXPECT_EQ(game().getGameTurn(), 2);
+    globals().getInitCore().setMPOption(0, false);
+}
+
+struct GameRecord
+{
+    int turns = 0;
+    int maxUpdates = 0;
+    int state = 0;
+    int maxCities = 0;
+    int maxPopulation = 0;
+    int captures = 0;
+    int eliminated = 0;
+    bool war = false;
+};
+
+GameRecord playAIGame(const char* size, std::uint32_t seed)
+{
+    vrn::test::startNewGame({"Continents", size, seed, 0});
+    vrn::test::beginPlay();
+    vrn::test::startAutoPlay(300);
+    GameRecord record;
+    GkMap& map = globals().getMap();
+    std::map<int, int> cityOwners; // plot index -> owner
+    std::set<int> alive;
+    for (int p = 0; p < globals().getMAX_CIV_PLAYERS(); ++p)
+        if (player(p).isAlive())
+            alive.insert(p);
+    while (game().getGameState() != 1 && game().getGameTurn() < 300) {
+        const int updates = vrn::test::playTurn();
+        if (updates < 0)
+            return record;
+        record.maxUpdates = std::max(record.maxUpdates, updates);
+        ++record.turns;
+        int cities = 0;
+        for (int p = 0; p < globals().getMAX_CIV_PLAYERS(); ++p) {
+            cities += player(p).getNumCities();
+            record.maxPopulation = std::max(record.maxPopulation, player(p).getTotalPopulation());
+            for (int q = 0; q < globals().getMAX_CIV_PLAYERS(); ++q)
+                record.war = record.war || (player(p).isAlive() && player(q).isAlive() &&
+                                            atWar(player(p).getTeam(), player(q).getTeam()));
+        }
+        record.maxCities = std::max(record.maxCities, cities);
+        for (int i = 0; i < map.numPlots(); ++i) {
+            const GkCity* city = map.plotByIndex(i)->getPlotCity();
+            if (city == nullptr) {
+                cityOwners.erase(i);
+                continue;
+            }
+            const auto known = cityOwners.find(i);
+            if (known != cityOwners.end() && known->second != city->getOwner() && city->getOwner() != 18)
+                ++record.captures;
+            cityOwners[i] = city->getOwner();
+        }
+    }
+    record.state = game().getGameState();
+    for (const int p : alive)
+        record.eliminated += player(p).isAlive() ? 0 : 1;
+    return record;
+}
+
+TEST_F(Rules, AIGamesOfEveryWorldSizeAreDecidedWithinThreeHundredTurns)
+{
+    const struct
+    {
+        const char* size;
+        bool small;
+    } sizes[] = {{"WORLDSIZE_DUEL", true},      {"WORLDSIZE_TINY", true},   {"WORLDSIZE_SMALL", true},
+                 {"WORLDSIZE_STANDARD", false}, {"WORLDSIZE_LARGE", false}, {"WORLDSIZE_HUGE", false}};
+    for (const auto& [size, small] : sizes) {
+        const GameRecord record = playAIGame(size, 1);
+        EXPECT_GT(record.turns, 0) << size;
+        EXPECT_LE(record.maxUpdates, 20) << size; // every AI turn ends by itself, one update or a few
+        EXPECT_EQ(record.state, 1) << size;
+        EXPECT_GE(record.maxCities, 4) << size;
+        EXPECT_GE(record.maxPopulation, 8) << size;
+        EXPECT_TRUE(record.war) << size;
+        if (small) {
+            EXPECT_GE(record.captures, 1) << size;
+            EXPECT_GE(record.eliminated, 1) << size;
+        }
+        // Techs of every era were learned by someone.
+        EXPECT_TRUE(vrn::host::runPython(R"(
+import GkPythonExtensions as gk
+gc = gk.GyGlobalContext()
+eras = set()
+for t in range(gc.getMAX_TEAMS()):
+    team = gc.getTeam(t)
+    for tech in range(gc.getNumTechInfos()):
+        if team.isHasTech(tech):
+            eras.add(gc.getTechInfo(tech).getEra())
+assert eras == {gc.getTechInfo(t).getEra() for t in range(gc.getNumTechInfos())}, eras
+)")) << size;
+    }
+}
+
+// The checksum after every turn of an AI game played by the runner in a process of its own, the game read
+// back from its own save at `saveAt` when that is a turn.
+std::string checksumsOfAnAIGame(const char* size, unsigned seed, int turns, int saveAt)
+{
+    const std::string command = std::string("'") + VRN_GAMECORE_RUNNER + "' '" + sampleGame.string() +
+                                "' - Continents " + size + " " + std::to_string(seed) + " " +
+                                std::to_string(turns) + " " + std::to_string(saveAt) + " 2>/dev/null";
+    std::string lines;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe) != nullptr)
+            if (std::string(line).rfind("turn ", 0) == 0 || std::string(line).rfind("end ", 0) == 0)
+                lines += line;
+        ::pclose(pipe);
+    }
+    return lines;
+}
+
+TEST_F(Rules, AnAIGameIsTheSameInTwoProcessesAndAcrossASaveAndReadInTheMiddle)
+{
+    const std::string first = checksumsOfAnAIGame("WORLDSIZE_SMALL", 1, 300, -1);
+    ASSERT_NE(first.find("turn 150 checksum"), std::string::npos) << first;
+    EXPECT_EQ(checksumsOfAnAIGame("WORLDSIZE_SMALL", 1, 300, -1), first);
+    EXPECT_EQ(checksumsOfAnAIGame("WORLDSIZE_SMALL", 1, 300, 150), first);
+    EXPECT_NE(checksumsOfAnAIGame("WORLDSIZE_SMALL", 2, 300, -1), first);
+}
+
+} // namespace
