@@ -633,6 +633,8 @@ void considerWarAndPeace(Player& p)
     for (int t = 0; t < maxCivPlayers; ++t) {
         if (t == p.team || !teamAlive(t) || (mine.contacts >> t & 1u) == 0 || !reachable(p, t))
             continue;
+        if (atPeaceByTreaty(p.team, t))
+            continue;
         const int lastChange = mine.warChanged[static_cast<std::size_t>(t)];
         if (lastChange > 0 && g.turn - lastChange < 15)
             continue;

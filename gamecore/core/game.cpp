@@ -12,7 +12,7 @@ namespace gk {
 namespace {
 
 constexpr std::int32_t gameTag = 0x4D474B47; // "GKGM"
-constexpr std::int32_t gameVersion = 1;
+constexpr std::int32_t gameVersion = 2;
 
 std::uint32_t fnv1a(const std::vector<std::uint8_t>& bytes)
 {
@@ -36,6 +36,7 @@ void Game::resetState()
     aiAutoPlay = 0;
     syncRand.reseed(0);
     mapRand.reseed(0);
+    resetDeals();
 }
 
 void writeGame(const Game& g, Writer& out)
@@ -47,6 +48,7 @@ void writeGame(const Game& g, Writer& out)
     out.flag(g.finalInitialized);
     out.u64(g.syncRand.state());
     out.u64(g.mapRand.state());
+    writeDeals(out);
     // Each peer has its own active player, and the simulation never depends on it.
     if (out.forChecksum())
         return;
@@ -64,6 +66,7 @@ void readGame(Game& g, Reader& in)
     const bool finalInitialized = in.flag();
     const std::uint64_t syncState = in.u64();
     const std::uint64_t mapState = in.u64();
+    readDeals(in);
     const int activePlayer = in.index("the active player", maxPlayers);
     const int aiAutoPlay = in.i32();
     g.turn = values[0];
@@ -77,6 +80,7 @@ void readGame(Game& g, Reader& in)
     g.mapRand.setState(mapState);
     g.activePlayer = activePlayer;
     g.aiAutoPlay = aiAutoPlay;
+    commitDeals();
 }
 
 std::uint32_t checksum()
@@ -241,87 +245,6 @@ void GkGame::getGlobeLayers(std::vector<GkGlobeLayerData>& layers) const
     resources.m_numOptions = 1;
     layers.push_back(resources);
 }
-
-GkDeal* GkGame::firstDeal(int* iterator, bool)
-{
-    if (iterator != nullptr)
-        *iterator = 0;
-    return nullptr;
-}
-
-GkDeal* GkGame::nextDeal(int*, bool)
-{
-    return nullptr;
-}
-
-GkDeal* GkGame::getDeal(int)
-{
-    return nullptr;
-}
-
-void GkGame::implementDeal(int, int, CLinkList<TradeData>*, CLinkList<TradeData>*, bool)
-{}
-
-void GkGame::handleDiplomacySetAIComment(int) const
-{}
-
-bool GkDeal::isGold(int itemType)
-{
-    return itemType == 0 || itemType == 1;
-}
-
-bool GkDeal::hasData(int itemType)
-{
-    return itemType >= 0;
-}
-
-bool GkDeal::isDual(int, bool)
-{
-    return false;
-}
-
-bool GkDeal::isAnnual(int itemType)
-{
-    return itemType == 1;
-}
-
-bool GkDeal::isVassalTributeDeal(const CLinkList<TradeData>*)
-{
-    return false;
-}
-
-int GkDeal::getID() const
-{
-    return -1;
-}
-
-int GkDeal::getFirstPlayer() const
-{
-    return -1;
-}
-
-int GkDeal::getSecondPlayer() const
-{
-    return -1;
-}
-
-const CLinkList<TradeData>* GkDeal::getFirstTrades() const
-{
-    return nullptr;
-}
-
-const CLinkList<TradeData>* GkDeal::getSecondTrades() const
-{
-    return nullptr;
-}
-
-bool GkDeal::isCancelable(int, std::wstring*)
-{
-    return false;
-}
-
-void GkDeal::kill(bool)
-{}
 
 GkDiploParameters::GkDiploParameters(int whoTalkingTo) : m_whoTalkingTo(whoTalkingTo)
 {}

@@ -13,8 +13,6 @@ constexpr std::int32_t playerTag = 0x4C504B47; // "GKPL"
 constexpr std::int32_t teamTag = 0x4D544B47;   // "GKTM"
 constexpr std::int32_t stateVersion = 2;
 constexpr int unitFields = 19;
-constexpr int tradeGold = 0;
-constexpr int tradeGoldPerTurn = 1;
 
 int slotIndex(const Player& p)
 {
@@ -365,36 +363,7 @@ template <typename Map> typename Map::mapped_type::pointer nth(const Map& items,
     return it->second.get();
 }
 
-int tradeValue(const CLinkList<TradeData>* offer)
-{
-    int value = 0;
-    for (CLLNode<TradeData>* node = offer != nullptr ? offer->head() : nullptr; node != nullptr;
-         node = node->m_pNext)
-        value += node->m_data.itemType == gk::tradeGold ? node->m_data.data : 10 * node->m_data.data;
-    return value;
-}
-
 } // namespace
-
-bool GkPlayer::AI_isWillingToTalk(int ourPlayer) const
-{
-    const gk::Player* other = gk::playerOrNull(ourPlayer);
-    return other != nullptr && !isBarbarian() && !other->isBarbarian();
-}
-
-bool GkPlayer::AI_considerOffer(int, const CLinkList<TradeData>* ourOffer,
-                                const CLinkList<TradeData>* theirOffer, bool) const
-{
-    // The AI takes a trade that gives it at least as much as it gives.
-    return tradeValue(theirOffer) >= tradeValue(ourOffer);
-}
-
-bool GkPlayer::AI_counterPropose(int, const CLinkList<TradeData>*, const CLinkList<TradeData>*,
-                                 CLinkList<TradeData>*, CLinkList<TradeData>*, CLinkList<TradeData>*,
-                                 CLinkList<TradeData>*) const
-{
-    return false;
-}
 
 void GkPlayer::read(ZDataStreamBase* stream)
 {
@@ -574,47 +543,6 @@ GkDiploParameters* GkPlayer::popFrontDiplomacy()
     GkDiploParameters* parameters = diplomacy.front();
     diplomacy.pop_front();
     return parameters;
-}
-
-void GkPlayer::handleDiploEvent(int, int, int, int)
-{
-    // Diplomacy events take effect with the rules of play.
-}
-
-void GkPlayer::buildTradeTable(int other, CLinkList<TradeData>& table) const
-{
-    const gk::Player& p = self(this);
-    if (gk::playerOrNull(other) == nullptr)
-        return;
-    if (p.gold > 0) {
-        table.insertAtEnd(TradeData{gk::tradeGold, p.gold, false, false});
-        table.insertAtEnd(TradeData{gk::tradeGoldPerTurn, std::max(1, p.gold / 10), false, false});
-    }
-}
-
-void GkPlayer::updateTradeList(int, CLinkList<TradeData>&, const CLinkList<TradeData>&,
-                               const CLinkList<TradeData>&) const
-{}
-
-void GkPlayer::getItemTradeString(int, bool, bool, const TradeData& item, std::wstring& text,
-                                  std::string& art) const
-{
-    text =
-        (item.itemType == gk::tradeGold ? L"Gold (" : L"Gold per turn (") + std::to_wstring(item.data) + L")";
-    art.clear();
-}
-
-int GkPlayer::getTradeDenial(int, const TradeData& item) const
-{
-    // 0: "not enough"; gold is the only thing traded so far.
-    return item.itemType == gk::tradeGold && item.data > self(this).gold ? 0 : -1;
-}
-
-bool GkPlayer::getHeadingTradeString(int, int, std::wstring& text, std::string& art) const
-{
-    text.clear();
-    art.clear();
-    return false;
 }
 
 GkPlayerAI& GkPlayerAI::getPlayerNonInl(int player)

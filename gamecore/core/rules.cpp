@@ -1239,6 +1239,7 @@ void doGameTurn()
         if (!who.isBarbarian())
             doResearchAndGold(who, commerce);
     }
+    doDeals();
     spawnBarbarians();
     updateSight();
     ++g.turn;

@@ -54,6 +54,14 @@ void sendMessage(int type, int player, std::vector<std::int32_t> values);
 // The orders a human player gave that last over turns: moves to a far plot, exploring.
 void continueOrders(Player& player);
 
+// The deals that run over turns: kept in the game's part of a save, paid out each turn.
+void resetDeals();
+void writeDeals(Writer& out);
+void readDeals(Reader& in);
+void commitDeals();
+void doDeals();
+bool atPeaceByTreaty(int team, int otherTeam);
+
 // A message into the player's log and onto the engine's screen when the player is the local one.
 void tell(int player, const std::wstring& text, int x = -1, int y = -1);
 

@@ -663,7 +663,7 @@ TEST_F(GameCore, DamagedGameDataIsRefusedWithAClearErrorAndLosesNothing)
         EXPECT_TRUE(refused(damaged)) << "cut at " << cut;
     }
     // Counts that would size huge allocations: the plot block's length, and a map side.
-    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8; // the game block
+    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8 + 8; // the game block, with no deals
     struct Patch
     {
         std::size_t offset;

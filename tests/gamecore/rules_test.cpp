@@ -294,6 +294,74 @@ TEST_F(Rules, SimultaneousTurnsGiveEveryoneTheTurnAndAutoplayTakesBothForms)
     globals().getInitCore().setMPOption(0, false);
 }
 
+CLinkList<TradeData> items(std::initializer_list<TradeData> list)
+{
+    CLinkList<TradeData> result;
+    for (const TradeData& item : list)
+        result.insertAtEnd(item);
+    return result;
+}
+
+TEST_F(Rules, DealsTradeAtOnceOrRunForTurnsAndTheAIWeighsThem)
+{
+    constexpr int gold = 0, goldPerTurn = 1, tech = 3, peace = 6;
+    GkPlayerAI& human = player(0);
+    GkPlayerAI& ai = player(1);
+    const int tilling = typeOf("TECH_TILLING");
+    ASSERT_TRUE(vrn::host::runPython(
+        "import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\ngc.getTeam(0).setHasTech(" +
+        std::to_string(tilling) + ", True)\n"));
+    // The AI takes a tech for a little gold, refuses a tech for nothing in return it values less.
+    const auto offerTech = items({TradeData{tech, tilling, false, false}});
+    const auto askGold = items({TradeData{gold, 5, false, false}});
+    EXPECT_TRUE(ai.AI_considerOffer(0, &offerTech, &askGold, true));
+    const auto askMuch = items({TradeData{gold, 1000, false, false}});
+    EXPECT_FALSE(ai.AI_considerOffer(0, &offerTech, &askMuch, true));
+    // What a player could trade: its gold, gold per turn and the techs the other lacks.
+    CLinkList<TradeData> table;
+    human.buildTradeTable(1, table);
+    bool hasTech = false;
+    for (CLLNode<TradeData>* node = table.head(); node != nullptr; node = node->m_pNext)
+        hasTech = hasTech || (node->m_data.itemType == tech && node->m_data.data == tilling);
+    EXPECT_TRUE(hasTech);
+
+    const std::uint32_t before = game().calculateSyncChecksum();
+    auto ours = items({TradeData{tech, tilling, false, false}, TradeData{goldPerTurn, 1, false, false}});
+    auto theirs = items({});
+    game().implementDeal(0, 1, &ours, &theirs, false);
+    EXPECT_NE(game().calculateSyncChecksum(), before);
+    int iterator = 0;
+    GkDeal* deal = game().firstDeal(&iterator, false);
+    ASSERT_NE(deal, nullptr); // gold per turn runs on
+    EXPECT_EQ(game().nextDeal(&iterator, false), nullptr);
+    EXPECT_EQ(deal->getFirstPlayer(), 0);
+    EXPECT_EQ(deal->getFirstTrades()->getLength(), 1);
+    std::wstring why;
+    EXPECT_FALSE(deal->isCancelable(0, &why));
+    EXPECT_FALSE(why.empty());
+    // A save keeps the deal; a kill ends it.
+    const vrn::test::SavedGame saved = vrn::test::saveGame();
+    const int id = deal->getID();
+    game().getDeal(id)->kill(true);
+    EXPECT_EQ(game().getDeal(id), nullptr);
+    ASSERT_TRUE(vrn::test::loadGame(saved));
+    EXPECT_NE(game().getDeal(id), nullptr);
+
+    // A deal that cannot be kept changes nothing and says so.
+    const std::uint32_t kept = game().calculateSyncChecksum();
+    auto tooMuch = items({TradeData{gold, 1 << 30, false, false}});
+    testing::internal::CaptureStderr();
+    game().implementDeal(0, 1, &tooMuch, &theirs, false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[vrncore] ", 0), 0u);
+    EXPECT_EQ(game().calculateSyncChecksum(), kept);
+
+    // Peace: refused while the war is young, accepted later.
+    human.handleDiploEvent(1, 1, -1, -1);
+    ASSERT_TRUE(atWar(0, 1));
+    const auto offerPeace = items({TradeData{peace, 0, false, false}});
+    EXPECT_FALSE(ai.AI_considerOffer(0, &offerPeace, &offerPeace, true));
+}
+
 struct GameRecord
 {
     int turns = 0;
