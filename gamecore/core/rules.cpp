@@ -278,6 +278,18 @@ void showBattle(const Unit& attacker, const Unit& defender, int attackerHits, in
         last.alive = {attackerWon ? attackerFigures : 0, attackerWon ? 0 : defenderFigures};
     }
     entityIFace->addMission(&battle);
+    // Dust where the battle was.
+    GkDLLUtilityIFaceBase* utility = root();
+    GkDLLEngineIFaceBase* engine = utility != nullptr ? utility->getEngineIFace() : nullptr;
+    const int effect = infos().typeIndex("EFFECT_EXPLOSION_DIRT");
+    if (engine != nullptr && effect >= 0 && battle.plot != nullptr) {
+        const float size = GkGlobals::getInstance().getPLOT_SIZE();
+        GkPoint3 point;
+        point.x = (static_cast<float>(battle.plot->x) + 0.5f - static_cast<float>(map().width) / 2.0f) * size;
+        point.y =
+            (static_cast<float>(battle.plot->y) + 0.5f - static_cast<float>(map().height) / 2.0f) * size;
+        engine->queuePlotEffect(effect, point, 0.0f);
+    }
 }
 
 void showMove(Unit& unit)
@@ -734,8 +746,14 @@ void captureCity(City& city, Player& conqueror)
         plot->city = IDInfo{};
     tell(loser.id, L"City lost: " + name, x, y);
     if (population <= 0 || conqueror.isBarbarian()) {
-        // A city of one is razed.
+        // A city of one is razed; its ruins stay on the map.
         tell(conqueror.id, L"City razed: " + name, x, y);
+        GkDLLUtilityIFaceBase* utility = root();
+        if (GkDLLEngineIFaceBase* engine = utility != nullptr ? utility->getEngineIFace() : nullptr;
+            engine != nullptr && plot != nullptr) {
+            const std::wstring caption = L"Ruins of " + name;
+            engine->addLandmark(plot, caption.c_str());
+        }
     } else {
         City& taken = conqueror.addCity(x, y);
         taken.name = name;
@@ -1211,6 +1229,33 @@ void activatePlayers()
     }
 }
 
+// The borders as the local player has seen them, in each owner's colour; layers 2 and 5 are the engine's.
+void drawBorders()
+{
+    constexpr int borderLayer = 3;
+    GkDLLUtilityIFaceBase* utility = root();
+    GkDLLEngineIFaceBase* engine = utility != nullptr ? utility->getEngineIFace() : nullptr;
+    const Player* viewer = playerOrNull(game().activePlayer);
+    if (engine == nullptr || viewer == nullptr)
+        return;
+    engine->clearAreaBorderPlots(borderLayer);
+    Map& m = map();
+    for (const Plot& plot : m.plots) {
+        if (plot.owner < 0 || !plot.revealedTo(viewer->team))
+            continue;
+        bool edge = false;
+        for (int dy = -1; dy <= 1 && !edge; ++dy)
+            for (int dx = -1; dx <= 1 && !edge; ++dx) {
+                const Plot* next = m.at(plot.x + dx, plot.y + dy);
+                edge = next != nullptr && next->owner != plot.owner;
+            }
+        if (!edge)
+            continue;
+        const PlayerColorInfo& colors = infos().playerColors.at(player(plot.owner).color);
+        engine->fillAreaBorderPlot(plot.x, plot.y, infos().colors.at(colors.primary).color, borderLayer);
+    }
+}
+
 void autosave()
 {
     GkDLLUtilityIFaceBase* utility = root();
@@ -1252,6 +1297,7 @@ void doGameTurn()
         return;
     }
     activatePlayers();
+    drawBorders();
     for (int q = 0; q < maxPlayers; ++q)
         if (player(q).alive && !playedByAI(player(q)))
             continueOrders(player(q));
