@@ -519,9 +519,25 @@ bool GkSelectionGroup::canStartMission(int missionType, int, int, GkPlot* plot, 
 
 namespace {
 
+constexpr int popupChooseProduction = 5;
 constexpr int popupChooseResearch = 6;
+// Buttons of the production popup: a unit type, or a building type after this offset.
+constexpr int buildingButtons = 1000;
 
 } // namespace
+
+void gk::askProduction(Player& who, City& city)
+{
+    if (!who.alive || playedByAI(who))
+        return;
+    auto* info = new GkPopupInfo(popupChooseProduction, city.id, -1, -1, 0, false, false);
+    GkDLLInterfaceIFaceBase* iface = interfaceIFace();
+    if (iface != nullptr && who.id == game().activePlayer) {
+        iface->addPopup(info, static_cast<PlayerTypes>(who.id), false, false);
+        return;
+    }
+    who.addPopup(info, false);
+}
 
 void GkPlayer::chooseTech(int, const std::wstring& text, bool)
 {
@@ -545,6 +561,23 @@ bool GkDLLButtonPopup::launchButtonPopup(GkPopup* popup, GkPopupInfo& info)
     gk::Player* who = gk::playerOrNull(gk::game().activePlayer);
     if (iface == nullptr || who == nullptr)
         return false;
+    if (info.getButtonPopupType() == popupChooseProduction) {
+        gk::City* city = who->city(info.getData1());
+        if (city == nullptr || !city->orders.empty())
+            return true; // gone or chosen meanwhile: closes unseen
+        iface->setPopupText(popup, L"What should " + city->name + L" build?");
+        for (int u = 0; u < gk::infos().units.size(); ++u)
+            if (gk::canTrain(*who, u))
+                iface->addPopupButton(popup, gk::infos().units.at(u).getDescription(0),
+                                      gk::infos().units.at(u).getButton(), u, 35, u, -1, false);
+        for (int b = 0; b < gk::infos().buildings.size(); ++b)
+            if (gk::canConstruct(*city, b))
+                iface->addPopupButton(popup, gk::infos().buildings.at(b).getDescription(0),
+                                      gk::infos().buildings.at(b).getButton(), buildingButtons + b, 35, b, -1,
+                                      false);
+        iface->setPopupOkButton(popup, false);
+        return true;
+    }
     if (info.getButtonPopupType() != popupChooseResearch)
         return false;
     if (who->research >= 0)
@@ -572,8 +605,13 @@ void GkDLLButtonPopup::OnOkClicked(GkPopup*, GkPopupReturn* answer, GkPopupInfo&
     if (answer == nullptr || answer->buttonClicked.empty())
         return;
     const int who = gk::game().activePlayer;
+    const int clicked = answer->buttonClicked.front();
     if (info.getButtonPopupType() == popupChooseResearch)
-        gk::sendMessage(gk::messageResearch, who, {answer->buttonClicked.front()});
+        gk::sendMessage(gk::messageResearch, who, {clicked});
+    else if (info.getButtonPopupType() == popupChooseProduction)
+        gk::sendMessage(gk::messagePushOrder, who,
+                        {info.getData1(), clicked >= buildingButtons ? gk::orderConstruct : gk::orderTrain,
+                         clicked % buildingButtons, 0});
 }
 
 void GkDLLButtonPopup::tableEntry2()

@@ -932,6 +932,8 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
             completeOrder(city, owner);
         }
     }
+    if (city.orders.empty())
+        askProduction(owner, city);
     commerce += yields[2];
     // Culture spreads the borders: two plots out at 20, three at 100.
     int culture = 1;
@@ -1308,8 +1310,9 @@ void doGameTurn()
 
 int turnLimit()
 {
-    const int base = infos().defineInt("MAX_TURNS");
-    return base > 0 ? base * speedPercent() / 100 : 0;
+    // The game speed sets the limit; without one of its own, the global define does.
+    const int turns = infos().gameSpeeds.at(initCore().m_gameSpeed).gameTurns;
+    return turns > 0 ? turns : std::max(0, infos().defineInt("MAX_TURNS"));
 }
 
 bool playedByAI(const Player& p)

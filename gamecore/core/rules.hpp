@@ -62,6 +62,9 @@ void commitDeals();
 void doDeals();
 bool atPeaceByTreaty(int team, int otherTeam);
 
+// Asks a human player what an idle city should build (a popup).
+void askProduction(Player& player, City& city);
+
 // A message into the player's log and onto the engine's screen when the player is the local one.
 void tell(int player, const std::wstring& text, int x = -1, int y = -1);
 

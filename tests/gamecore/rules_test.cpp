@@ -269,6 +269,23 @@ TEST_F(Rules, WithoutResearchChooseTechRaisesAPopupWhoseAnswerSetsIt)
     EXPECT_EQ(player(0).getCurrentResearch(), typeOf("TECH_TRACKING"));
     ui().addPopup(info, static_cast<PlayerTypes>(0), false, false); // the engine owns and frees it
     ui().clearPopupQueue();
+
+    // An idle city of the human asks what to build; the answer fills its queue.
+    receive(1, payload({1, 0, 4, unitOfType(0, "UNIT_SETTLER")->getID(), typeOf("MISSION_FOUND"), -1, -1}));
+    receive(0, payload({0, 0, 0}));
+    EXPECT_GT(vrn::test::playTurn(), 0);
+    ASSERT_EQ(player(0).getNumCities(), 1);
+    GkCity* city = player(0).getCapitalCity();
+    EXPECT_TRUE(ui().hasPendingPopups());
+    auto* production = new GkPopupInfo(5, city->getID(), -1, -1, 0, false, false);
+    EXPECT_TRUE(GkDLLButtonPopup::getInstance().launchButtonPopup(nullptr, *production));
+    answer.buttonClicked = {typeOf("UNIT_WORKER")};
+    GkDLLButtonPopup::getInstance().OnOkClicked(nullptr, &answer, *production);
+    utility().runQueuedMessages();
+    ASSERT_EQ(city->getNumOrdersQueued(), 1);
+    EXPECT_EQ(city->getOrderData(0).data1, typeOf("UNIT_WORKER"));
+    ui().addPopup(production, static_cast<PlayerTypes>(0), false, false);
+    ui().clearPopupQueue();
 }
 
 TEST_F(Rules, SimultaneousTurnsGiveEveryoneTheTurnAndAutoplayTakesBothForms)
