@@ -345,6 +345,7 @@ void GkGame::selectGroup(GkUnit* unit, bool shift, bool ctrl, bool)
 
 void GkGame::updateSelectionList()
 {
+    gk::preparePathFinders();
     // The next unit of the active player that still needs orders, in id order.
     GkDLLInterfaceIFaceBase* iface = gk::interfaceIFace();
     gk::Player* who = gk::playerOrNull(game().activePlayer);

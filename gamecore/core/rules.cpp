@@ -213,32 +213,87 @@ GkDLLZAStarIFaceBase* pathFinder()
     return utility != nullptr ? utility->getZAStarIFace() : nullptr;
 }
 
-// The state the rules search on: the one the engine handed over, made by the path finder itself when the
-// engine gave none (a game core driven without the engine's start-up).
+// The go-to preview: the engine hands the interface finder a selection group; the search runs for its head
+// unit and leaves in each node's data2 the turn in which the unit gets there.
+bool queryOfGroup(const void* data, PathQuery& query, int& maxMoves)
+{
+    const auto* group = static_cast<const SelectionGroup*>(static_cast<const GkSelectionGroup*>(data));
+    const Player* owner = group != nullptr ? playerOrNull(group->owner) : nullptr;
+    const CLLNode<IDInfo>* head = group != nullptr ? group->units.head() : nullptr;
+    const Unit* unit = owner != nullptr && head != nullptr ? owner->unit(head->m_data.id) : nullptr;
+    if (unit == nullptr)
+        return false;
+    query.owner = unit->owner;
+    query.team = owner->team;
+    query.domain = unit->info().domain < 0 ? domainLand : unit->info().domain;
+    query.attack = true;
+    maxMoves = std::max(1, unit->maxMoves());
+    return true;
+}
+
+int previewDestValid(int x, int y, const void* data, GkAStarState*)
+{
+    PathQuery query;
+    int maxMoves = 0;
+    const Plot* plot = map().at(x, y);
+    return plot != nullptr && queryOfGroup(data, query, maxMoves) && enterable(query, *plot, true) ? 1 : 0;
+}
+
+int previewStepValid(GkPathNode* parent, GkPathNode* node, int, const void* data, GkAStarState* state)
+{
+    if (parent == nullptr)
+        return 1;
+    PathQuery query;
+    int maxMoves = 0;
+    const Plot* plot = map().at(node->x, node->y);
+    GkDLLUtilityIFaceBase* utility = root();
+    GkDLLZAStarIFaceBase* finder = utility != nullptr ? utility->getZAStarIFace() : nullptr;
+    const bool destination = finder != nullptr && finder->isDestinationPlot(state, node->x, node->y);
+    return plot != nullptr && queryOfGroup(data, query, maxMoves) && enterable(query, *plot, destination) ? 1
+                                                                                                          : 0;
+}
+
+int previewNotify(GkPathNode*, GkPathNode* node, int, const void* data, GkAStarState*)
+{
+    PathQuery query;
+    int maxMoves = 0;
+    if (node != nullptr && queryOfGroup(data, query, maxMoves))
+        node->data2 = std::max(1, (node->knownCost + maxMoves - 1) / maxMoves);
+    return 1;
+}
+
+// Every state the engine handed over is set up once per map size: the interface finder for the preview,
+// the others with the rules' callbacks. Without a path-finder state from the engine, the core makes one.
 GkAStarState* searchState()
 {
     static GkAStarState* own = nullptr;
     static int width = -1, height = -1;
-    static GkAStarState* prepared = nullptr;
+    static std::array<GkAStarState*, 7> prepared{};
     GkDLLZAStarIFaceBase* finder = pathFinder();
     if (finder == nullptr)
         return nullptr;
-    GkAStarState* state = finderState(0);
-    if (state == nullptr) {
-        if (own == nullptr)
-            own = finder->createState();
-        state = own;
-    }
+    if (finderState(0) == nullptr && own == nullptr)
+        own = finder->createState();
     const Map& m = map();
-    if (state != prepared || width != m.width || height != m.height) {
-        static const PathQuery none;
-        finder->initialize(state, m.width, m.height, m.wrapX, m.wrapY, &pathDestValid, &pathHeuristic,
-                           &pathStepCost, &pathStepValid, nullptr, nullptr, &none);
-        prepared = state;
-        width = m.width;
-        height = m.height;
+    static const PathQuery none;
+    for (int index = 0; index < 7; ++index) {
+        GkAStarState* state = finderState(index);
+        if (index == 0 && state == nullptr)
+            state = own;
+        if (state == nullptr ||
+            (state == prepared[static_cast<std::size_t>(index)] && width == m.width && height == m.height))
+            continue;
+        if (index == 1)
+            finder->initialize(state, m.width, m.height, m.wrapX, m.wrapY, &previewDestValid, &pathHeuristic,
+                               &pathStepCost, &previewStepValid, &previewNotify, nullptr, nullptr);
+        else
+            finder->initialize(state, m.width, m.height, m.wrapX, m.wrapY, &pathDestValid, &pathHeuristic,
+                               &pathStepCost, &pathStepValid, nullptr, nullptr, &none);
+        prepared[static_cast<std::size_t>(index)] = state;
     }
-    return state;
+    width = m.width;
+    height = m.height;
+    return finderState(0) != nullptr ? finderState(0) : own;
 }
 
 // ---- Battles as the entity interface reads them. ----
@@ -1338,10 +1393,16 @@ void endPlayerTurn(Player& p)
             }
 }
 
+void preparePathFinders()
+{
+    searchState();
+}
+
 void updateGame()
 {
     Game& g = game();
     ++g.turnSlice;
+    preparePathFinders();
     if (g.state == 1)
         return;
     // Each update plays every waiting AI turn (simultaneous) or the current one (sequential).

@@ -435,6 +435,37 @@ assert GkAppInterface.script_data == {}
 )"));
 }
 
+TEST_F(Rules, TheGoToPreviewRunsOnTheInterfaceFinderAndCountsTurns)
+{
+    game().updateSelectionList(); // the core has set up the states the engine handed over
+    GkUnit* warrior = unitOfType(0, "UNIT_WARRIOR");
+    ASSERT_NE(warrior, nullptr);
+    GkDLLZAStarIFaceBase& finder = *utility().getZAStarIFace();
+    GkAStarState* state = globals().getInterfacePathFinder();
+    ASSERT_NE(state, nullptr);
+    // The farthest land plot the warrior can reach in its own area, found through the engine's finder.
+    GkMap& map = globals().getMap();
+    finder.setData(state, warrior->getGroup());
+    int bestTurns = 0;
+    for (int i = 0; i < map.numPlots(); ++i) {
+        const GkPlot* plot = map.plotByIndex(i);
+        if (plot->isWater() || plot->getAreaIdForGreatWall() != warrior->plot()->getAreaIdForGreatWall() ||
+            plot->getNumUnits() > 0 || (i % 7) != 0)
+            continue;
+        if (!finder.generatePath(state, warrior->getX(), warrior->getY(), plot->getX(), plot->getY(), false,
+                                 8, true))
+            continue;
+        int previous = 1 << 20;
+        for (const GkPathNode* node = finder.getLastNode(state); node != nullptr; node = node->parent) {
+            EXPECT_GE(node->data2, 1);
+            EXPECT_LE(node->data2, previous); // the turn count falls toward the start
+            previous = node->data2;
+        }
+        bestTurns = std::max(bestTurns, finder.getLastNode(state)->data2);
+    }
+    EXPECT_GT(bestTurns, 2);
+}
+
 struct GameRecord
 {
     int turns = 0;
