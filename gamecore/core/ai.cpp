@@ -321,6 +321,7 @@ void fortify(Unit& unit)
     if (unit.activity != 2) {
         unit.activity = 2;
         unit.fortifyTurns = 0;
+        showEntityEvent(unit, "ENTITY_EVENT_FORTIFY");
     }
 }
 

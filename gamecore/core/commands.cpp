@@ -150,8 +150,10 @@ void runMission(Player& who, Unit& unit, int type, int data1, int data2)
     } else if (type == mission("MISSION_FORTIFY")) {
         unit.activity = 2;
         unit.fortifyTurns = 0;
+        showEntityEvent(unit, "ENTITY_EVENT_FORTIFY");
     } else if (type == mission("MISSION_SLEEP") || type == mission("MISSION_HEAL")) {
         unit.activity = 1;
+        showEntityEvent(unit, "ENTITY_EVENT_SLEEP");
     } else if (type == mission("MISSION_SKIP")) {
         unit.moves = unit.maxMoves();
     } else if (type == mission("MISSION_FOUND")) {

@@ -347,6 +347,18 @@ void showBattle(const Unit& attacker, const Unit& defender, int attackerHits, in
     }
 }
 
+} // namespace
+
+void showEntityEvent(Unit& unit, const char* type)
+{
+    GkDLLEntityIFaceBase* entityIFace = entities();
+    const int event = infos().typeIndex(type);
+    if (entityIFace != nullptr && unit.m_entityHandle != 0 && event >= 0)
+        entityIFace->setEntityEvent(&unit, event);
+}
+
+namespace {
+
 void showMove(Unit& unit)
 {
     GkDLLEntityIFaceBase* entityIFace = entities();
@@ -708,8 +720,10 @@ bool startBuild(Unit& unit, int build)
     const Plot* plot = plotOf(unit);
     if (plot == nullptr || !canBuildAt(unit, build, *plot))
         return false;
-    if (unit.build != build)
+    if (unit.build != build) {
         unit.buildProgress = 0;
+        showEntityEvent(unit, "ENTITY_EVENT_BUILD");
+    }
     unit.build = build;
     unit.activity = 0;
     return true;

@@ -33,6 +33,8 @@ bool canBuildAt(const Unit& unit, int build, const Plot& plot);
 // Starts or continues a build; true when the unit took the order.
 bool startBuild(Unit& unit, int build);
 void killUnit(Unit& unit);
+// An entity event of the unit's (by its type name) to the engine's entity.
+void showEntityEvent(Unit& unit, const char* type);
 void declareWar(int team, int otherTeam, bool war);
 void meet(int team, int otherTeam);
 
