@@ -1,6 +1,7 @@
 // The AI that plays every player: research, what cities build, settlers, workers, explorers, guards and
 // armies, and when to make war or peace. It plays a whole turn in one call, with a bounded amount of work
 // per unit, and decides only from the game state and the synchronised generator.
+#include "gamecore/core/host.hpp"
 #include "gamecore/core/info_tables.hpp"
 #include "gamecore/core/rules.hpp"
 
@@ -602,6 +603,27 @@ bool reachable(const Player& p, int otherTeam)
     return false;
 }
 
+// Asks the people of a team for peace: a talk the engine shows them, whose answer comes back as a deal.
+void offerPeace(const Player& p, int otherTeam)
+{
+    GkDLLUtilityIFaceBase* utility = root();
+    GkDLLInterfaceIFaceBase* iface = utility != nullptr ? utility->getInterfaceIFace() : nullptr;
+    for (int q = 0; q < maxCivPlayers; ++q) {
+        Player& other = player(q);
+        if (!other.alive || other.team != otherTeam || playedByAI(other))
+            continue;
+        auto* talk = new GkDiploParameters(p.id);
+        talk->m_diploComment = infos().typeIndex("AI_DIPLOCOMMENT_OFFER_PEACE");
+        talk->m_aiContact = true;
+        talk->m_ourOffer.insertAtEnd(TradeData{6, 0, true, false});
+        talk->m_theirOffer.insertAtEnd(TradeData{6, 0, true, false});
+        if (iface != nullptr && q == game().activePlayer)
+            iface->addDiplomacy(talk, static_cast<PlayerTypes>(q));
+        else
+            other.addDiplomacy(talk);
+    }
+}
+
 void considerWarAndPeace(Player& p)
 {
     Game& g = game();
@@ -621,6 +643,8 @@ void considerWarAndPeace(Player& p)
                 humanOther = humanOther || (player(q).alive && player(q).team == t && !playedByAI(player(q)));
             if (!humanOther)
                 declareWar(p.team, t, false);
+            else if (since % 10 == 0)
+                offerPeace(p, t);
         }
     }
     if (g.turn < 25 || (g.turn + 3 * p.id) % 6 != 0)
