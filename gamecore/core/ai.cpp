@@ -632,19 +632,19 @@ void considerWarAndPeace(Player& p)
     for (int t = 0; t < maxCivPlayers; ++t) {
         if (t == p.team || !atWarTeams(p.team, t) || !teamAlive(t))
             continue;
-        // A long war that goes badly ends in peace, when the other side is not far ahead.
+        // A long war that goes badly ends in peace. Another AI agrees while it is not far ahead; people are
+        // asked.
         const int since = g.turn - mine.warChanged[static_cast<std::size_t>(t)];
         const int theirPower = militaryPower(t);
-        // The stronger side agrees only while it is not far ahead.
-        const bool losing = since >= 40 && myPower * 10 < theirPower * 6 && theirPower < myPower * 2;
-        if (losing || (since >= 20 && !reachable(p, t))) {
-            bool humanOther = false;
-            for (int q = 0; q < maxCivPlayers; ++q)
-                humanOther = humanOther || (player(q).alive && player(q).team == t && !playedByAI(player(q)));
-            if (!humanOther)
-                declareWar(p.team, t, false);
-            else if (since % 10 == 0)
+        const bool losing = since >= 40 && myPower * 10 < theirPower * 6;
+        bool humanOther = false;
+        for (int q = 0; q < maxCivPlayers; ++q)
+            humanOther = humanOther || (player(q).alive && player(q).team == t && !playedByAI(player(q)));
+        if (humanOther) {
+            if ((losing || (since >= 20 && !reachable(p, t))) && since % 10 == 0)
                 offerPeace(p, t);
+        } else if ((losing && theirPower < myPower * 2) || (since >= 20 && !reachable(p, t))) {
+            declareWar(p.team, t, false);
         }
     }
     if (g.turn < 25 || (g.turn + 3 * p.id) % 6 != 0)

@@ -466,6 +466,29 @@ TEST_F(Rules, TheGoToPreviewRunsOnTheInterfaceFinderAndCountsTurns)
     EXPECT_GT(bestTurns, 2);
 }
 
+TEST_F(Rules, AnAIAtWarWithPeopleItCannotReachAsksThemForPeace)
+{
+    // The people at war with the AI have no city it could reach: after a while it asks them for peace. With
+    // no local player the talk waits in their list (the engine's own talk takes the local player's).
+    game().setActivePlayer(-1, false);
+    player(0).handleDiploEvent(1, 1, -1, -1);
+    ASSERT_TRUE(atWar(0, 1));
+    for (int turn = 0; turn < 45 && player(0).getDiplomacy().empty(); ++turn) {
+        receive(0, payload({0, 0, 0}));
+        ASSERT_GT(vrn::test::playTurn(), 0);
+    }
+    ASSERT_FALSE(player(0).getDiplomacy().empty());
+    GkDiploParameters* talk = player(0).popFrontDiplomacy();
+    EXPECT_EQ(talk->getWhoTalkingTo(), 1);
+    EXPECT_EQ(talk->getDiploComment(), typeOf("AI_DIPLOCOMMENT_OFFER_PEACE"));
+    // The answer comes back as a deal of peace, which the AI takes.
+    CLinkList<TradeData> ours = talk->getOurOfferList(), theirs = talk->getTheirOfferList();
+    EXPECT_TRUE(player(1).AI_considerOffer(0, &ours, &theirs, true));
+    game().implementDeal(0, 1, &ours, &theirs, false);
+    EXPECT_FALSE(atWar(0, 1));
+    delete talk; // the engine owns what it took
+}
+
 struct GameRecord
 {
     int turns = 0;
