@@ -220,6 +220,13 @@ void sendMessage(int type, int who, std::vector<std::int32_t> values)
     message->execute();
 }
 
+void askForNextUnit()
+{
+    // The engine counts this down and then asks for the next unit that needs orders.
+    if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+        iface->setSelectionCountdown(2);
+}
+
 } // namespace gk
 
 using gk::game;
@@ -293,6 +300,7 @@ void sendMission(int missionType, int data1, int data2)
     const int who = gk::game().activePlayer;
     for (gk::Unit* unit : selectedUnits())
         gk::sendMessage(gk::messageMission, who, {unit->id, missionType, data1, data2});
+    gk::askForNextUnit();
 }
 
 bool canStart(const gk::Unit& unit, int missionType, const GkPlot* plot)
@@ -458,8 +466,7 @@ void GkGame::handleAction(int action)
     for (gk::Unit* unit : selectedUnits())
         if (canStart(*unit, missionType, nullptr))
             gk::sendMessage(gk::messageMission, game().activePlayer, {unit->id, missionType, data1, -1});
-    if (GkDLLInterfaceIFaceBase* iface = gk::interfaceIFace())
-        iface->setSelectionCountdown(0);
+    gk::askForNextUnit();
 }
 
 void GkGame::selectionListGameNetMessage(int message, int missionType, int x, int y, int, bool, bool)

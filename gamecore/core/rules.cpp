@@ -1369,6 +1369,8 @@ void doGameTurn()
     }
     activatePlayers();
     drawBorders();
+    if (const Player* local = playerOrNull(g.activePlayer); local != nullptr && local->turnActive)
+        askForNextUnit();
     for (int q = 0; q < maxPlayers; ++q)
         if (player(q).alive && !playedByAI(player(q)))
             continueOrders(player(q));

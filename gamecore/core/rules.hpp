@@ -55,6 +55,8 @@ bool playedByAI(const Player& player);
 
 // A game message to the engine, which runs it before the next update on every peer.
 void sendMessage(int type, int player, std::vector<std::int32_t> values);
+// Has the engine select the next unit that needs orders shortly (its selection countdown).
+void askForNextUnit();
 // The orders a human player gave that last over turns: moves to a far plot, exploring.
 void continueOrders(Player& player);
 

@@ -227,6 +227,7 @@ TEST_F(Rules, TheHumansTurnEndsThroughTheCoreWhenEveryUnitHasOrdersAndComesBack)
                                                                                     : sleep;
         ASSERT_TRUE(game().canHandleAction(action, nullptr, false, false)) << head->getUnitType();
         game().handleAction(action);
+        EXPECT_GT(ui().getSelectionCountdown(), 0); // the engine will ask for the next unit
         utility().runQueuedMessages();
         game().updateSelectionList();
     }
