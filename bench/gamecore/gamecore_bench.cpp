@@ -1,11 +1,13 @@
 // The game core on the sample game. Goals: a large map built (map script, terrain, starts, resources,
 // first units) in under 200 ms; a large game written and read through the memory stream each faster
-// than 200 MB/s.
+// than 200 MB/s; a 300-turn AI game of the standard size in under 10 s on one core.
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/iface/memory_stream.hpp"
+#include "host/iface/utility.hpp"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -81,6 +83,45 @@ void readLargeGame(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) * state.iterations());
 }
 BENCHMARK(readLargeGame)->Unit(benchmark::kMillisecond);
+
+// A 300-turn AI game, with the game's time split between the AI's turns (the updates in which players
+// move) and the passing of the turn (cities, research, borders, barbarians: the update that starts the
+// next turn).
+void playAIGame(benchmark::State& state)
+{
+    startSession();
+    const char* size = worldSizes[state.range(0)];
+    GkGame& game = GkGlobals::getInstance().getGame();
+    double aiSeconds = 0.0, turnSeconds = 0.0;
+    int turns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        vrn::test::startNewGame({"Continents", size, 1, 0});
+        vrn::test::beginPlay();
+        vrn::test::startAutoPlay(300);
+        auto* utility = static_cast<vrn::host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+        state.ResumeTiming();
+        while (game.getGameState() != 1 && game.getGameTurn() < 300) {
+            const int turn = game.getGameTurn();
+            const auto start = std::chrono::steady_clock::now();
+            utility->runQueuedMessages();
+            game.update();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (game.getGameTurn() != turn) {
+                turnSeconds += seconds;
+                ++turns;
+            } else {
+                aiSeconds += seconds;
+            }
+        }
+    }
+    state.SetLabel(size);
+    state.counters["turns/s"] = benchmark::Counter(turns, benchmark::Counter::kIsRate);
+    state.counters["AI ms/turn"] = turns > 0 ? 1000.0 * aiSeconds / turns : 0.0;
+    state.counters["turn ms/turn"] = turns > 0 ? 1000.0 * turnSeconds / turns : 0.0;
+}
+BENCHMARK(playAIGame)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

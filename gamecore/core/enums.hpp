@@ -151,9 +151,9 @@ inline constexpr std::array buttonPopupNames = {
     "BUTTONPOPUP_NEW_FAITH",
     "BUTTONPOPUP_RECALCULATE",
 };
-inline constexpr std::array tradeItemNames = {"TRADE_GOLD",         "TRADE_GOLD_PER_TURN", "TRADE_MAP",
-                                              "TRADE_TECH",         "TRADE_RESOURCE",      "TRADE_CITY",
-                                              "TRADE_PEACE_TREATY", "TRADE_DECLARE_WAR"};
+inline constexpr std::array tradeItemNames = {
+    "TRADE_GOLD", "TRADE_GOLD_PER_TURN", "TRADE_MAP",         "TRADE_TECH",        "TRADE_RESOURCE",
+    "TRADE_CITY", "TRADE_PEACE_TREATY",  "TRADE_DECLARE_WAR", "TRADE_OPEN_BORDERS"};
 inline constexpr std::array popupStateNames = {"POPUPSTATE_IMMEDIATE", "POPUPSTATE_QUEUED",
                                                "POPUPSTATE_MINIMIZED"};
 inline constexpr std::array tabGroupNames = {"TABGROUP_GAME", "TABGROUP_GRAPHICS", "TABGROUP_AUDIO",

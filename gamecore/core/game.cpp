@@ -1,6 +1,7 @@
 // The game object: the turn, the synchronised random generators, the checksum over the whole state, and
 // the game's part of a save; deals, diplomacy parameters and game messages.
 #include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/rules.hpp"
 #include "gamecore/core/state.hpp"
 #include "gamecore/core/stream.hpp"
 
@@ -11,50 +12,7 @@ namespace gk {
 namespace {
 
 constexpr std::int32_t gameTag = 0x4D474B47; // "GKGM"
-constexpr std::int32_t gameVersion = 1;
-
-// A game action as data: who acts and a few numbers. Applying it is the rules' business.
-class GameMessage : public GkMessageData
-{
-public:
-    static constexpr int numTypes = 16;
-    static constexpr int maxValues = 16;
-
-    explicit GameMessage(int type) { m_type = type; }
-
-    void write(ZDataStreamBase* stream) override
-    {
-        if (stream == nullptr)
-            return;
-        Writer out(*stream);
-        out.i32(m_type);
-        out.i32(player);
-        out.i32(static_cast<std::int32_t>(values.size()));
-        for (const std::int32_t value : values)
-            out.i32(value);
-    }
-
-    void read(ZDataStreamBase* stream) override
-    {
-        if (stream == nullptr)
-            return;
-        Reader in(*stream);
-        const int type = in.i32();
-        if (type != m_type)
-            throw DamagedData("a game message of type " + std::to_string(type) + " read as type " +
-                              std::to_string(m_type));
-        const int who = in.index("a player", maxPlayers);
-        const int count = in.count("message values", 4, maxValues);
-        std::vector<std::int32_t> read(static_cast<std::size_t>(count));
-        for (std::int32_t& value : read)
-            value = in.i32();
-        player = who;
-        values = std::move(read);
-    }
-
-    std::int32_t player = -1;
-    std::vector<std::int32_t> values;
-};
+constexpr std::int32_t gameVersion = 2;
 
 std::uint32_t fnv1a(const std::vector<std::uint8_t>& bytes)
 {
@@ -78,6 +36,7 @@ void Game::resetState()
     aiAutoPlay = 0;
     syncRand.reseed(0);
     mapRand.reseed(0);
+    resetDeals();
 }
 
 void writeGame(const Game& g, Writer& out)
@@ -89,6 +48,7 @@ void writeGame(const Game& g, Writer& out)
     out.flag(g.finalInitialized);
     out.u64(g.syncRand.state());
     out.u64(g.mapRand.state());
+    writeDeals(out);
     // Each peer has its own active player, and the simulation never depends on it.
     if (out.forChecksum())
         return;
@@ -106,6 +66,7 @@ void readGame(Game& g, Reader& in)
     const bool finalInitialized = in.flag();
     const std::uint64_t syncState = in.u64();
     const std::uint64_t mapState = in.u64();
+    readDeals(in);
     const int activePlayer = in.index("the active player", maxPlayers);
     const int aiAutoPlay = in.i32();
     g.turn = values[0];
@@ -119,6 +80,7 @@ void readGame(Game& g, Reader& in)
     g.mapRand.setState(mapState);
     g.activePlayer = activePlayer;
     g.aiAutoPlay = aiAutoPlay;
+    commitDeals();
 }
 
 std::uint32_t checksum()
@@ -168,6 +130,7 @@ void GkGame::init(int handicap)
     g.activePlayer = setup.m_activePlayer;
     g.syncRand.reseed(static_cast<std::uint32_t>(setup.m_syncRandSeed));
     g.mapRand.reseed(static_cast<std::uint32_t>(setup.m_mapRandSeed));
+    g.maxTurns = gk::turnLimit();
 }
 
 void GkGame::initDiplomacy()
@@ -227,31 +190,7 @@ bool GkGame::isMPOption(int option) const
 
 void GkGame::update()
 {
-    // Until the rules of play arrive, a turn passes once nobody has the turn any more: the AI players have
-    // nothing to do, and the human ends theirs through the interface unless the AI plays for them.
-    gk::Game& g = game();
-    ++g.turnSlice;
-    for (int p = 0; p < gk::maxPlayers; ++p) {
-        gk::Player& player = gk::player(p);
-        if (player.turnActive && (!player.human || g.aiAutoPlay > 0))
-            player.turnActive = false;
-    }
-    for (int p = 0; p < gk::maxPlayers; ++p)
-        if (gk::player(p).turnActive)
-            return;
-    ++g.turn;
-    if (g.aiAutoPlay > 0)
-        --g.aiAutoPlay;
-    for (int p = 0; p < gk::maxPlayers; ++p) {
-        gk::Player& player = gk::player(p);
-        if (!player.alive)
-            continue;
-        for (auto& [id, unit] : player.units)
-            unit->moves = 0;
-        player.turnActive = true;
-    }
-    if (g.maxTurns > 0 && g.turn >= g.maxTurns)
-        g.state = 1;
+    gk::updateGame();
 }
 
 // clang-format off
@@ -307,117 +246,6 @@ void GkGame::getGlobeLayers(std::vector<GkGlobeLayerData>& layers) const
     layers.push_back(resources);
 }
 
-// Actions, selection and deals belong to the rules of play; until then nothing can be done or chosen.
-bool GkGame::canHandleAction(int, GkPlot*, bool, bool) const
-{
-    return false;
-}
-
-void GkGame::handleAction(int)
-{}
-
-void GkGame::selectionListGameNetMessage(int, int, int, int, int, bool, bool)
-{}
-
-void GkGame::selectionListMove(GkPlot*, bool, bool, bool)
-{}
-
-void GkGame::updateSelectionList()
-{}
-
-void GkGame::updateTestEndTurn()
-{}
-
-void GkGame::updateColoredPlots()
-{}
-
-void GkGame::selectUnit(GkUnit*, bool, bool, bool)
-{}
-
-void GkGame::selectGroup(GkUnit*, bool, bool, bool)
-{}
-
-GkDeal* GkGame::firstDeal(int* iterator, bool)
-{
-    if (iterator != nullptr)
-        *iterator = 0;
-    return nullptr;
-}
-
-GkDeal* GkGame::nextDeal(int*, bool)
-{
-    return nullptr;
-}
-
-GkDeal* GkGame::getDeal(int)
-{
-    return nullptr;
-}
-
-void GkGame::implementDeal(int, int, CLinkList<TradeData>*, CLinkList<TradeData>*, bool)
-{}
-
-void GkGame::handleDiplomacySetAIComment(int) const
-{}
-
-bool GkDeal::isGold(int itemType)
-{
-    return itemType == 0 || itemType == 1;
-}
-
-bool GkDeal::hasData(int itemType)
-{
-    return itemType >= 0;
-}
-
-bool GkDeal::isDual(int, bool)
-{
-    return false;
-}
-
-bool GkDeal::isAnnual(int itemType)
-{
-    return itemType == 1;
-}
-
-bool GkDeal::isVassalTributeDeal(const CLinkList<TradeData>*)
-{
-    return false;
-}
-
-int GkDeal::getID() const
-{
-    return -1;
-}
-
-int GkDeal::getFirstPlayer() const
-{
-    return -1;
-}
-
-int GkDeal::getSecondPlayer() const
-{
-    return -1;
-}
-
-const CLinkList<TradeData>* GkDeal::getFirstTrades() const
-{
-    return nullptr;
-}
-
-const CLinkList<TradeData>* GkDeal::getSecondTrades() const
-{
-    return nullptr;
-}
-
-bool GkDeal::isCancelable(int, std::wstring*)
-{
-    return false;
-}
-
-void GkDeal::kill(bool)
-{}
-
 GkDiploParameters::GkDiploParameters(int whoTalkingTo) : m_whoTalkingTo(whoTalkingTo)
 {}
 
@@ -450,22 +278,6 @@ int GkDiploParameters::getData() const
 
 GkMessageData::~GkMessageData() = default;
 
-void GkMessageData::execute()
-{}
-
-void GkMessageData::write(ZDataStreamBase*)
-{}
-
-void GkMessageData::read(ZDataStreamBase*)
-{}
-
-GkMessageData* GkMessageData::createMessage(int type)
-{
-    if (type < 0 || type >= gk::GameMessage::numTypes)
-        return nullptr;
-    return new gk::GameMessage(type);
-}
-
 int GkMessageData::getType() const
 {
     return m_type;
@@ -476,12 +288,6 @@ GkMessageControl& GkMessageControl::getInstance()
     static GkMessageControl value;
     return value;
 }
-
-void GkMessageControl::sendChangeWar(int, bool)
-{}
-
-void GkMessageControl::sendLaunch(int, int)
-{}
 
 bool atWar(int firstTeam, int secondTeam)
 {

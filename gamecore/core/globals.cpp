@@ -2,6 +2,7 @@
 // objects; the art manager and the event reporter.
 #include "gamecore/core/enums.hpp"
 #include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/rules.hpp"
 #include "gamecore/core/state.hpp"
 
 #include <array>
@@ -35,6 +36,18 @@ void addFixedTypes(gk::InfoTable<gk::PlainInfo>& table, const std::array<const c
 }
 
 } // namespace
+
+namespace {
+// The path-finder states as the engine handed them over; the rules search on them.
+std::array<GkAStarState*, 7> handedFinders{};
+} // namespace
+
+GkAStarState* gk::finderState(int index)
+{
+    const auto& finders = handedFinders;
+    return index >= 0 && index < static_cast<int>(finders.size()) ? finders[static_cast<std::size_t>(index)]
+                                                                  : nullptr;
+}
 
 GkGlobals& GkGlobals::getInstance()
 {
@@ -96,36 +109,43 @@ bool& GkGlobals::getLogging()
 
 void GkGlobals::setPathFinder(GkAStarState* state)
 {
+    handedFinders[0] = state;
     m_impl->finders[0] = state;
 }
 
 void GkGlobals::setInterfacePathFinder(GkAStarState* state)
 {
+    handedFinders[1] = state;
     m_impl->finders[interfaceFinder] = state;
 }
 
 void GkGlobals::setStepFinder(GkAStarState* state)
 {
+    handedFinders[2] = state;
     m_impl->finders[2] = state;
 }
 
 void GkGlobals::setRouteFinder(GkAStarState* state)
 {
+    handedFinders[3] = state;
     m_impl->finders[3] = state;
 }
 
 void GkGlobals::setBorderFinder(GkAStarState* state)
 {
+    handedFinders[4] = state;
     m_impl->finders[4] = state;
 }
 
 void GkGlobals::setAreaFinder(GkAStarState* state)
 {
+    handedFinders[5] = state;
     m_impl->finders[5] = state;
 }
 
 void GkGlobals::setPlotGroupFinder(GkAStarState* state)
 {
+    handedFinders[6] = state;
     m_impl->finders[6] = state;
 }
 

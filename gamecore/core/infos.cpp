@@ -151,6 +151,7 @@ void GameSpeedInfo::read(InfoReader& r)
     growthPercent = r.integer("iGrowthPercent", 100);
     researchPercent = r.integer("iResearchPercent", 100);
     yearsPerTurn = r.integer("iYearsPerTurn", 40);
+    gameTurns = r.integer("iGameTurns");
 }
 
 void HandicapInfo::read(InfoReader& r)

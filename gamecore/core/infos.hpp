@@ -142,6 +142,7 @@ struct GameSpeedInfo : Info<GkInfoBase>
     int growthPercent = 100;
     int researchPercent = 100;
     int yearsPerTurn = 40;
+    int gameTurns = 0; // the turn limit, 0 for the global define's
     void read(InfoReader& reader);
 };
 

@@ -11,10 +11,8 @@ namespace {
 
 constexpr std::int32_t playerTag = 0x4C504B47; // "GKPL"
 constexpr std::int32_t teamTag = 0x4D544B47;   // "GKTM"
-constexpr std::int32_t stateVersion = 1;
-constexpr int unitFields = 13;
-constexpr int tradeGold = 0;
-constexpr int tradeGoldPerTurn = 1;
+constexpr std::int32_t stateVersion = 2;
+constexpr int unitFields = 19;
 
 int slotIndex(const Player& p)
 {
@@ -41,6 +39,7 @@ void Team::resetState(int index)
     research.assign(static_cast<std::size_t>(infos().techs.size()), 0);
     contacts = index >= 0 ? 1u << index : 0u;
     wars = 0;
+    warChanged.fill(0);
 }
 
 void Team::writeState(Writer& out) const
@@ -55,6 +54,8 @@ void Team::writeState(Writer& out) const
     }
     out.u32(contacts);
     out.u32(wars);
+    for (const std::int32_t turn : warChanged)
+        out.i32(turn);
 }
 
 void Team::readState(Reader& in)
@@ -78,11 +79,14 @@ void Team::readState(Reader& in)
     }
     read.contacts = in.u32();
     read.wars = in.u32();
+    for (std::int32_t& turn : read.warChanged)
+        turn = in.i32();
     id = read.id;
     techs = std::move(read.techs);
     research = std::move(read.research);
     contacts = read.contacts;
     wars = read.wars;
+    warChanged = read.warChanged;
 }
 
 } // namespace gk
@@ -142,7 +146,9 @@ void Player::writeState(Writer& out) const
     for (const auto& [unitId, unit] : units)
         for (const std::int32_t value :
              {unit->id, unit->type, unit->x, unit->y, unit->damage, unit->moves, unit->experience,
-              unit->level, unit->group, unit->facing, unit->build, unit->activity, unit->owner})
+              unit->level, unit->group, unit->facing, unit->build, unit->activity, unit->owner,
+              unit->buildProgress, unit->targetX, unit->targetY, unit->home,
+              static_cast<std::int32_t>(unit->promotions), unit->fortifyTurns})
             out.i32(value);
     out.i32(static_cast<std::int32_t>(cities.size()));
     for (const auto& [cityId, city] : cities) {
@@ -229,6 +235,12 @@ void Player::readState(Reader& in)
         unit->build = in.index("a build", tables.builds.size());
         unit->activity = in.i32();
         unit->owner = in.i32();
+        unit->buildProgress = in.i32();
+        unit->targetX = in.i32();
+        unit->targetY = in.i32();
+        unit->home = in.i32();
+        unit->promotions = static_cast<std::uint32_t>(in.i32());
+        unit->fortifyTurns = in.i32();
         if (unit->owner != index || unit->id <= 0 || unit->id >= read.nextUnitId ||
             read.units.count(unit->id) != 0)
             throw DamagedData("unit " + std::to_string(unit->id) + " of player " + std::to_string(index));
@@ -351,36 +363,7 @@ template <typename Map> typename Map::mapped_type::pointer nth(const Map& items,
     return it->second.get();
 }
 
-int tradeValue(const CLinkList<TradeData>* offer)
-{
-    int value = 0;
-    for (CLLNode<TradeData>* node = offer != nullptr ? offer->head() : nullptr; node != nullptr;
-         node = node->m_pNext)
-        value += node->m_data.itemType == gk::tradeGold ? node->m_data.data : 10 * node->m_data.data;
-    return value;
-}
-
 } // namespace
-
-bool GkPlayer::AI_isWillingToTalk(int ourPlayer) const
-{
-    const gk::Player* other = gk::playerOrNull(ourPlayer);
-    return other != nullptr && !isBarbarian() && !other->isBarbarian();
-}
-
-bool GkPlayer::AI_considerOffer(int, const CLinkList<TradeData>* ourOffer,
-                                const CLinkList<TradeData>* theirOffer, bool) const
-{
-    // The AI takes a trade that gives it at least as much as it gives.
-    return tradeValue(theirOffer) >= tradeValue(ourOffer);
-}
-
-bool GkPlayer::AI_counterPropose(int, const CLinkList<TradeData>*, const CLinkList<TradeData>*,
-                                 CLinkList<TradeData>*, CLinkList<TradeData>*, CLinkList<TradeData>*,
-                                 CLinkList<TradeData>*) const
-{
-    return false;
-}
 
 void GkPlayer::read(ZDataStreamBase* stream)
 {
@@ -478,11 +461,6 @@ std::wstring GkPlayer::getCivilizationShortDescription(unsigned form) const
     return gk::infos().civilizations.at(p.civ).shortDescription;
 }
 
-void GkPlayer::chooseTech(int, const std::wstring&, bool)
-{
-    // Research choice waits for the rules of play; until then research stays unchosen.
-}
-
 int GkPlayer::getTotalPopulation() const
 {
     int total = 0;
@@ -565,47 +543,6 @@ GkDiploParameters* GkPlayer::popFrontDiplomacy()
     GkDiploParameters* parameters = diplomacy.front();
     diplomacy.pop_front();
     return parameters;
-}
-
-void GkPlayer::handleDiploEvent(int, int, int, int)
-{
-    // Diplomacy events take effect with the rules of play.
-}
-
-void GkPlayer::buildTradeTable(int other, CLinkList<TradeData>& table) const
-{
-    const gk::Player& p = self(this);
-    if (gk::playerOrNull(other) == nullptr)
-        return;
-    if (p.gold > 0) {
-        table.insertAtEnd(TradeData{gk::tradeGold, p.gold, false, false});
-        table.insertAtEnd(TradeData{gk::tradeGoldPerTurn, std::max(1, p.gold / 10), false, false});
-    }
-}
-
-void GkPlayer::updateTradeList(int, CLinkList<TradeData>&, const CLinkList<TradeData>&,
-                               const CLinkList<TradeData>&) const
-{}
-
-void GkPlayer::getItemTradeString(int, bool, bool, const TradeData& item, std::wstring& text,
-                                  std::string& art) const
-{
-    text =
-        (item.itemType == gk::tradeGold ? L"Gold (" : L"Gold per turn (") + std::to_wstring(item.data) + L")";
-    art.clear();
-}
-
-int GkPlayer::getTradeDenial(int, const TradeData& item) const
-{
-    // 0: "not enough"; gold is the only thing traded so far.
-    return item.itemType == gk::tradeGold && item.data > self(this).gold ? 0 : -1;
-}
-
-bool GkPlayer::getHeadingTradeString(int, int, std::wstring& text, std::string& art) const
-{
-    text.clear();
-    art.clear();
-    return false;
 }
 
 GkPlayerAI& GkPlayerAI::getPlayerNonInl(int player)

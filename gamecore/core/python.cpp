@@ -432,7 +432,13 @@ void registerGameObjects(py::module_& m)
                  return count;
              })
         .def("calculateSyncChecksum", [](GameObject&) { return gk::game().calculateSyncChecksum(); })
-        .def("setAIAutoPlay", [](GameObject&, int turns) { gk::game().aiAutoPlay = turns; })
+        .def("setAIAutoPlay", [](GameObject&, int turns) { gk::game().aiAutoPlay = std::max(turns, 0); })
+        .def("setAIAutoPlay",
+             [](GameObject&, int who, int turns) {
+                 if (gk::playerOrNull(who) == nullptr)
+                     throw py::value_error("no player " + std::to_string(who));
+                 gk::game().aiAutoPlay = std::max(turns, 0);
+             })
         .def("getAIAutoPlay", [](GameObject&) { return gk::game().aiAutoPlay; });
 
     py::class_<MapObject>(m, "GyMap")

@@ -266,23 +266,6 @@ GkDLLButtonPopup& GkDLLButtonPopup::getInstance()
     return value;
 }
 
-bool GkDLLButtonPopup::launchButtonPopup(GkPopup*, GkPopupInfo&)
-{
-    return false;
-}
-
-void GkDLLButtonPopup::tableEntry0()
-{}
-
-void GkDLLButtonPopup::OnOkClicked(GkPopup*, GkPopupReturn*, GkPopupInfo&)
-{}
-
-void GkDLLButtonPopup::tableEntry2()
-{}
-
-void GkDLLButtonPopup::OnFocus(GkPopup*, GkPopupInfo&)
-{}
-
 GkDLLWidgetData& GkDLLWidgetData::getInstance()
 {
     static GkDLLWidgetData value;

@@ -141,6 +141,12 @@ public:
     std::int32_t facing = 4;
     std::int32_t build = -1;
     std::int32_t activity = 0; // 0 awake, 1 sleeping, 2 fortified
+    std::int32_t buildProgress = 0;
+    std::int32_t targetX = -1; // where its orders lead it, -1 when nowhere
+    std::int32_t targetY = -1;
+    std::int32_t home = -1;       // the city it guards, -1 when none
+    std::uint32_t promotions = 0; // one bit per promotion
+    std::int32_t fortifyTurns = 0;
 
     const UnitInfo& info() const;
     int maxMoves() const;
@@ -175,9 +181,10 @@ class Team : public GkTeamAI
 public:
     std::int32_t id = -1;
     std::vector<bool> techs;
-    std::vector<std::int32_t> research; // progress per tech
-    std::uint32_t contacts = 0;         // one bit per team
-    std::uint32_t wars = 0;             // one bit per team
+    std::vector<std::int32_t> research;              // progress per tech
+    std::uint32_t contacts = 0;                      // one bit per team
+    std::uint32_t wars = 0;                          // one bit per team
+    std::array<std::int32_t, maxTeams> warChanged{}; // turn of the last war or peace with each team
 
     bool hasTech(int tech) const
     {

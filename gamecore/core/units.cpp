@@ -179,21 +179,6 @@ const GkArtInfoUnit* GkUnit::getArtInfo(int, int era) const
     return gk::infos().unitArt.has(art) ? &gk::infos().unitArt.at(art) : nullptr;
 }
 
-bool GkSelectionGroup::canDoInterfaceMode(int)
-{
-    return false;
-}
-
-bool GkSelectionGroup::canDoInterfaceModeAt(int, GkPlot*)
-{
-    return false;
-}
-
-bool GkSelectionGroup::canStartMission(int, int, int, GkPlot*, bool, bool)
-{
-    return false;
-}
-
 int GkSelectionGroup::getNumUnits() const
 {
     return self(this).units.getLength();
@@ -207,51 +192,4 @@ CLLNode<IDInfo>* GkSelectionGroup::headUnitNode() const
 CLLNode<IDInfo>* GkSelectionGroup::nextUnitNode(CLLNode<IDInfo>* node) const
 {
     return node != nullptr ? node->m_pNext : nullptr;
-}
-
-// Missions and battles are played out by the rules of play; until then no definition is ever handed out.
-int GkMissionDefinition::getMissionType() const
-{
-    return -1;
-}
-
-const GkUnit* GkMissionDefinition::getUnit(int) const
-{
-    return nullptr;
-}
-
-float GkMissionDefinition::getMissionTime() const
-{
-    return 0.0f;
-}
-
-const GkPlot* GkMissionDefinition::getPlot() const
-{
-    return nullptr;
-}
-
-bool GkBattleRound::isRangedRound() const
-{
-    return false;
-}
-
-int GkBattleRound::getNumKilled(int) const
-{
-    return 0;
-}
-
-int GkBattleRound::getNumAlive(int) const
-{
-    return 0;
-}
-
-int GkBattleDefinition::getNumBattleRounds() const
-{
-    return 0;
-}
-
-const GkBattleRound& GkBattleDefinition::getBattleRound(int) const
-{
-    static const GkBattleRound none;
-    return none;
 }

@@ -68,6 +68,9 @@ public:
     GkPopupInfo& operator=(const GkPopupInfo&) = delete;
 
     int getButtonPopupType() const;
+    int getData1() const { return m_data1; }
+    int getData2() const { return m_data2; }
+    int getData3() const { return m_data3; }
     void setFlags(int flags);
     void setText(const std::wstring& text);
     void setOnFocusPythonCallback(const char* name);

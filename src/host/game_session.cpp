@@ -1,4 +1,5 @@
 #include "host/game_session.hpp"
+#include "net/multiplayer.hpp"
 
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/iface/utility.hpp"
@@ -253,9 +254,14 @@ void GameSession::startAutoPlay(int turns)
     targetTurn_ = lastTurn_ + turns;
 
     GkInitCore& core = g.getInitCore();
-    for (int p = 0; p < g.getMAX_CIV_PLAYERS(); ++p)
-        if (p != core.m_activePlayer && GkPlayerAI::getPlayerNonInl(p).isHuman())
-            core.setSlotStatus(p, slotAI);
+    // Under a multiplayer link every peer must hold the same game: each has another active player, so
+    // handing the other humans to the AI here would make the seats differ from peer to peer. The game's
+    // own autoplay plays every human seat there instead.
+    if (!Multiplayer::instance().active.load()) {
+        for (int p = 0; p < g.getMAX_CIV_PLAYERS(); ++p)
+            if (p != core.m_activePlayer && GkPlayerAI::getPlayerNonInl(p).isHuman())
+                core.setSlotStatus(p, slotAI);
+    }
 
     // Game cores differ in whether the AI takes over a player or the whole game; the one-argument form
     // is tried first.

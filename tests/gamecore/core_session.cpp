@@ -169,6 +169,54 @@ void startNewGame(const NewGame& settings)
     game.initEvents();
 }
 
+void beginPlay()
+{
+    GkGlobals& globals = GkGlobals::getInstance();
+    static bool finders = false;
+    if (!finders) {
+        finders = true;
+        GkDLLZAStarIFaceBase* pathFinder = globals.getDLLIFaceNonInl()->getZAStarIFace();
+        using Setter = void (GkGlobals::*)(GkAStarState*);
+        for (const Setter set :
+             {&GkGlobals::setPathFinder, &GkGlobals::setInterfacePathFinder, &GkGlobals::setStepFinder,
+              &GkGlobals::setRouteFinder, &GkGlobals::setBorderFinder, &GkGlobals::setAreaFinder,
+              &GkGlobals::setPlotGroupFinder})
+            (globals.*set)(pathFinder->createState());
+    }
+    const bool simultaneous = globals.getGame().isMPOption(0);
+    for (int p = 0; p < globals.getMAX_PLAYERS(); ++p) {
+        GkPlayerAI& player = GkPlayerAI::getPlayerNonInl(p);
+        if (!player.isAlive())
+            continue;
+        player.setTurnActive(true, true);
+        if (!simultaneous)
+            break;
+    }
+}
+
+void startAutoPlay(int turns)
+{
+    const std::string text = "import GkPythonExtensions\n_game = GkPythonExtensions.GyGame()\n"
+                             "_game.setAIAutoPlay(" +
+                             std::to_string(turns) + ")\ndel _game\n";
+    if (!host::runPython(text))
+        throw std::runtime_error("GyGame.setAIAutoPlay failed");
+}
+
+int playTurn()
+{
+    GkGame& game = GkGlobals::getInstance().getGame();
+    auto* utility = static_cast<host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+    const int turn = game.getGameTurn();
+    for (int updates = 1; updates <= 100000; ++updates) {
+        utility->runQueuedMessages();
+        game.update();
+        if (game.getGameTurn() != turn || game.getGameState() == 1)
+            return updates;
+    }
+    return -1;
+}
+
 SavedGame saveGame()
 {
     GkGlobals& globals = GkGlobals::getInstance();

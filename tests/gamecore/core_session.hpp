@@ -39,6 +39,18 @@ struct NewGame
 // A new map-script game made in the order the engine's game session makes one.
 void startNewGame(const NewGame& settings);
 
+// What the engine does before the first update of a game: hands the core its seven path-finder states
+// (once per process) and gives the first turn (to every living player with simultaneous turns, otherwise
+// to the first).
+void beginPlay();
+
+// The engine's autoplay: the active player goes to the AI for the turns.
+void startAutoPlay(int turns);
+
+// The engine's game step until the turn number changes: the queued game messages, then one update.
+// Answers the updates it took, or -1 when the turn did not end within the engine's stall limit.
+int playTurn();
+
 // The setup block and the game data block, written through the objects' write slots.
 struct SavedGame
 {

@@ -155,8 +155,12 @@ TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
     ::testing::internal::CaptureStderr();
     vrn::host::applyGameCommand(vrn::host::encodeNetMessage(2, 3, written.bytes()), commands);
     vrn::host::applyGameCommand(vrn::host::encodeNetMessage(1, 3, written.bytes()), commands);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "[vrncore] game command refused: player 1 acts for player 2\n");
+    // The link lets player 2's own message through (the game itself may still refuse it, as it refuses
+    // messages for a seat the computer plays) and refuses player 1's.
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("[vrncore] game command refused: player 1 acts for player 2\n"), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("game command refused: player 2"), std::string::npos) << said;
 }
 
 // A world-builder module of the test's own in place of the game's: it hands over exactly the values given.

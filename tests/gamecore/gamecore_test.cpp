@@ -623,34 +623,6 @@ TEST_F(GameCore, AScenarioMapTakesItsSizeFromTheInitDataAndRefusesAnImpossibleOn
     }
 }
 
-TEST_F(GameCore, GameMessagesReadBackWhatTheyWroteAndRefuseAnotherType)
-{
-    EXPECT_EQ(GkMessageData::createMessage(-1), nullptr);
-    EXPECT_EQ(GkMessageData::createMessage(1000), nullptr);
-    std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(3));
-    ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->getType(), 3);
-    // The writer's payload: type, player, a count and the values, as a peer would send it.
-    vrn::host::MemoryStream sent;
-    for (const std::int32_t value : {3, 2, 2, 17, -5})
-        sent.writeLong(value);
-    const std::vector<std::uint8_t> bytes(sent.bytes().begin(), sent.bytes().end());
-    vrn::host::MemoryStream incoming(bytes);
-    message->read(&incoming);
-    EXPECT_TRUE(incoming.atEnd());
-    vrn::host::MemoryStream echoed;
-    message->write(&echoed);
-    EXPECT_EQ(std::vector<std::uint8_t>(echoed.bytes().begin(), echoed.bytes().end()), bytes);
-
-    std::unique_ptr<GkMessageData> other(GkMessageData::createMessage(4));
-    vrn::host::MemoryStream wrongType(bytes);
-    EXPECT_THROW(other->read(&wrongType), std::runtime_error);
-    std::vector<std::uint8_t> huge = bytes;
-    huge[8] = 0xFF; // a count of values far beyond the stream
-    vrn::host::MemoryStream damaged(huge);
-    EXPECT_THROW(message->read(&damaged), std::runtime_error);
-}
-
 TEST_F(GameCore, TurnsPassOnceTheAIPlaysTheHumansTurn)
 {
     vrn::test::startNewGame({});
@@ -691,7 +663,7 @@ TEST_F(GameCore, DamagedGameDataIsRefusedWithAClearErrorAndLosesNothing)
         EXPECT_TRUE(refused(damaged)) << "cut at " << cut;
     }
     // Counts that would size huge allocations: the plot block's length, and a map side.
-    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8; // the game block
+    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8 + 8; // the game block, with no deals
     struct Patch
     {
         std::size_t offset;

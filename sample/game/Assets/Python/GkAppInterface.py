@@ -27,6 +27,14 @@ def onLoad(args):
     global _loaded
     data = args[0] if args else b""
     script_data.clear()
-    if data:
-        script_data.update(json.loads(bytes(data).decode("utf-8")))
     _loaded = True
+    if not data:
+        return
+    # A save comes from anywhere: anything but a JSON object leaves the scripts' data empty.
+    try:
+        loaded = json.loads(bytes(data).decode("utf-8"))
+    except (ValueError, UnicodeDecodeError):
+        print("GkAppInterface: the save's script data is damaged and was left out")
+        return
+    if isinstance(loaded, dict):
+        script_data.update(loaded)

@@ -36,6 +36,7 @@ class Desc:
         self.players = []
         self.units = []
         self.cities = []
+        self.plots = []
         self.mapDesc = MapDesc()
 
 
@@ -79,9 +80,15 @@ def readDesc(path):
     global WBDesc
     try:
         with open(path, "rb") as source:
-            text = source.read().decode("utf-8")
-    except (OSError, UnicodeDecodeError):
+            desc = _parse(source.read().decode("utf-8"))
+    except (OSError, UnicodeDecodeError, ValueError) as error:
+        print("GkWBInterface: cannot read the scenario %s: %s" % (path, error))
         return -1
+    WBDesc = desc
+    return 0
+
+
+def _parse(text):
     desc = Desc()
     for section, fields in _sections(text):
         if section == "Game":
@@ -101,10 +108,11 @@ def readDesc(path):
             desc.units.append(fields)
         elif section == "City":
             desc.cities.append(fields)
+        elif section == "Plot":
+            desc.plots.append(fields)
         else:
             raise ValueError("the scenario has an unknown section [%s]" % section)
-    WBDesc = desc
-    return 0
+    return desc
 
 
 def _list(text):
@@ -191,4 +199,83 @@ def applyInitialItems():
     for u in WBDesc.units:
         gc.getPlayer(_int(u.get("Owner", ""))).initUnit(_type(u.get("Type", "")), _int(u.get("X", "")),
                                                          _int(u.get("Y", "")))
+    gmap = gpe.GyMap()
+    for p in WBDesc.plots:
+        plot = gmap.plot(_int(p.get("X", "")), _int(p.get("Y", "")))
+        if plot.isNone():
+            continue
+        if p.get("Bonus"):
+            plot.setBonusType(_type(p["Bonus"]))
+        if p.get("Improvement"):
+            plot.setImprovementType(_type(p["Improvement"]))
+        if p.get("Route"):
+            plot.setRouteType(_type(p["Route"]))
+    return 0
+
+
+def _typeName(info, index):
+    return info(index).getType() if index >= 0 else ""
+
+
+def _letter(plot):
+    # The map rows name each plot by the first letter its terrain has in the scenario's key.
+    terrain = gpe.GyGlobalContext().getTerrainInfo(plot.getTerrainType()).getType() if plot.getTerrainType() >= 0 else ""
+    for letter, (plotType, name) in TERRAINS.items():
+        if plotType == plot.getPlotType() and (plotType == 3 or name == terrain):
+            return letter
+    return "." if plot.isWater() else "g"
+
+
+def writeDesc(args):
+    """Writes the game in play as a scenario file of sections and Key=Value lines, as readDesc reads it."""
+    path = args[0] if isinstance(args, (tuple, list)) else args
+    gc = gpe.GyGlobalContext()
+    game, gmap = gpe.GyGame(), gpe.GyMap()
+    lines = ["[Game]",
+             "WorldSize=" + _typeName(gc.getWorldInfo, gmap.getWorldSize()),
+             "Climate=" + _typeName(gc.getClimateInfo, gmap.getClimate()),
+             "SeaLevel=" + _typeName(gc.getSeaLevelInfo, gmap.getSeaLevel()),
+             "Era=ERA_ANCIENT",
+             "GameSpeed=" + _typeName(gc.getGameSpeedInfo, game.getGameSpeedType()),
+             "Victories=" + ",".join(gc.getVictoryInfo(v).getType() for v in range(gc.getNumVictoryInfos())),
+             "SetupValues=0,0,0,0,0", ""]
+    units, cities = [], []
+    for i in range(gc.getMAX_CIV_PLAYERS()):
+        p = gc.getPlayer(i)
+        if p.isNone() or not p.isEverAlive():
+            break
+        lines += ["[Player]",
+                  "Civilization=" + _typeName(gc.getCivilizationInfo, p.getCivilizationType()),
+                  "Leader=" + _typeName(gc.getLeaderHeadInfo, p.getLeaderType()),
+                  "Team=%d" % p.getTeam(),
+                  "Description=" + p.getCivilizationDescription(0),
+                  "ShortDescription=" + p.getCivilizationShortDescription(0),
+                  "LeaderName=" + p.getName(0), ""]
+        city, it = p.firstCity(False)
+        while not city.isNone():
+            cities += ["[City]", "Owner=%d" % i, "X=%d" % city.getX(), "Y=%d" % city.getY(), ""]
+            city, it = p.nextCity(it, False)
+        unit, it = p.firstUnit(False)
+        while not unit.isNone():
+            units += ["[Unit]", "Owner=%d" % i, "Type=" + gc.getUnitInfo(unit.getUnitType()).getType(),
+                      "X=%d" % unit.getX(), "Y=%d" % unit.getY(), ""]
+            unit, it = p.nextUnit(it, False)
+    width, height = gmap.getGridWidth(), gmap.getGridHeight()
+    lines += ["[Map]", "Width=%d" % width, "Height=%d" % height,
+              "TopLatitude=%d" % gmap.getTopLatitude(), "BottomLatitude=%d" % gmap.getBottomLatitude(),
+              "WrapX=%d" % int(bool(gmap.isWrapX())), "WrapY=%d" % int(bool(gmap.isWrapY()))]
+    for y in range(height - 1, -1, -1):
+        lines.append("Row=" + "".join(_letter(gmap.plot(x, y)) for x in range(width)))
+    lines.append("")
+    plots = []
+    for i in range(gmap.numPlots()):
+        plot = gmap.plotByIndex(i)
+        items = [("Bonus", _typeName(gc.getBonusInfo, plot.getBonusType(-1))),
+                 ("Improvement", _typeName(gc.getImprovementInfo, plot.getImprovementType())),
+                 ("Route", _typeName(gc.getRouteInfo, plot.getRouteType()))]
+        if any(value for _, value in items):
+            plots += ["[Plot]", "X=%d" % plot.getX(), "Y=%d" % plot.getY()]
+            plots += ["%s=%s" % (key, value) for key, value in items if value] + [""]
+    with open(path, "w", encoding="utf-8") as out:
+        out.write("\n".join(lines + cities + units + plots))
     return 0

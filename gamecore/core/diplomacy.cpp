@@ -1,0 +1,566 @@
+// Diplomacy: what players can trade (gold, gold per turn, techs, peace, open borders), the AI's answers,
+// the deals that run over turns, and diplomacy events.
+#include "gamecore/core/host.hpp"
+#include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/rules.hpp"
+#include "gamecore/core/stream.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace gk {
+
+namespace {
+
+constexpr int tradeGold = 0;
+constexpr int tradeGoldPerTurn = 1;
+constexpr int tradeTech = 3;
+constexpr int tradePeace = 6;
+constexpr int tradeOpenBorders = 8;
+// Deals of gold per turn, peace and open borders run this many turns before either side may end them.
+constexpr int dealTurns = 10;
+constexpr int maxDealItems = 64;
+
+// Diplomacy events as the engine sends them.
+constexpr int eventDeclareWar = 1;
+constexpr int eventMakePeace = 2;
+
+class Deal : public GkDeal
+{
+public:
+    int id = -1;
+    int first = -1;
+    int second = -1;
+    int turnStarted = 0;
+    CLinkList<TradeData> firstTrades;  // what the first player gives
+    CLinkList<TradeData> secondTrades; // what the second player gives
+};
+
+struct Deals
+{
+    std::map<int, std::unique_ptr<Deal>> running;
+    int nextId = 1;
+};
+
+Deals& deals()
+{
+    static Deals value;
+    return value;
+}
+
+// Deals read from a save, taken over once the rest of the game block has read cleanly.
+Deals& pendingDeals()
+{
+    static Deals value;
+    return value;
+}
+
+Deal& self(GkDeal* deal)
+{
+    return *static_cast<Deal*>(deal);
+}
+
+const Deal& self(const GkDeal* deal)
+{
+    return *static_cast<const Deal*>(deal);
+}
+
+bool lasting(const TradeData& item)
+{
+    return item.itemType == tradeGoldPerTurn || item.itemType == tradePeace ||
+           item.itemType == tradeOpenBorders;
+}
+
+void forEach(const CLinkList<TradeData>* list, const std::function<void(const TradeData&)>& visit)
+{
+    int guard = 0;
+    for (CLLNode<TradeData>* node = list != nullptr ? list->head() : nullptr;
+         node != nullptr && guard < maxDealItems; node = node->m_pNext, ++guard)
+        visit(node->m_data);
+}
+
+bool hasOpenBorders(int teamA, int teamB)
+{
+    for (const auto& [id, deal] : deals().running) {
+        bool found = false;
+        forEach(&deal->firstTrades,
+                [&](const TradeData& item) { found = found || item.itemType == tradeOpenBorders; });
+        const int a = teamOrNull(player(deal->first).team) != nullptr ? player(deal->first).team : -1;
+        const int b = player(deal->second).team;
+        if (found && ((a == teamA && b == teamB) || (a == teamB && b == teamA)))
+            return true;
+    }
+    return false;
+}
+
+// Whether the giver can hand the item over now.
+bool canGive(const Player& giver, const Player& receiver, const TradeData& item)
+{
+    switch (item.itemType) {
+    case tradeGold:
+        return item.data >= 0 && item.data <= giver.gold;
+    case tradeGoldPerTurn:
+        return item.data >= 0 &&
+               item.data <= std::max(1, giver.gold / 10 + static_cast<int>(giver.cities.size()));
+    case tradeTech:
+        return team(giver.team).hasTech(item.data) && infos().techs.has(item.data) &&
+               !team(receiver.team).hasTech(item.data);
+    case tradePeace:
+        return atWarTeams(giver.team, receiver.team);
+    case tradeOpenBorders:
+        return !atWarTeams(giver.team, receiver.team) && !hasOpenBorders(giver.team, receiver.team);
+    default:
+        return false;
+    }
+}
+
+// What an item is worth to the one who gets it.
+int worth(const Player& receiver, const TradeData& item)
+{
+    switch (item.itemType) {
+    case tradeGold:
+        return item.data;
+    case tradeGoldPerTurn:
+        return item.data * dealTurns;
+    case tradeTech:
+        return techCost(receiver, item.data);
+    case tradeOpenBorders:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+void give(Player& giver, Player& receiver, const TradeData& item)
+{
+    switch (item.itemType) {
+    case tradeGold:
+        giver.gold -= item.data;
+        receiver.gold += item.data;
+        break;
+    case tradeTech:
+        team(receiver.team).techs[static_cast<std::size_t>(item.data)] = true;
+        for (int q = 0; q < maxPlayers; ++q)
+            if (player(q).team == receiver.team)
+                player(q).era = std::max(player(q).era, infos().techs.at(item.data).era);
+        break;
+    case tradePeace:
+        declareWar(giver.team, receiver.team, false);
+        break;
+    default:
+        break;
+    }
+}
+
+std::wstring itemText(const TradeData& item)
+{
+    switch (item.itemType) {
+    case tradeGold:
+        return L"Gold (" + std::to_wstring(item.data) + L")";
+    case tradeGoldPerTurn:
+        return L"Gold per turn (" + std::to_wstring(item.data) + L")";
+    case tradeTech:
+        return infos().techs.at(item.data).getDescription(0);
+    case tradePeace:
+        return L"Peace treaty";
+    case tradeOpenBorders:
+        return L"Open borders";
+    default:
+        return L"";
+    }
+}
+
+} // namespace
+
+bool atPeaceByTreaty(int teamA, int teamB)
+{
+    for (const auto& [id, deal] : deals().running) {
+        const int a = player(deal->first).team, b = player(deal->second).team;
+        if (!((a == teamA && b == teamB) || (a == teamB && b == teamA)))
+            continue;
+        bool peace = false;
+        forEach(&deal->firstTrades,
+                [&](const TradeData& item) { peace = peace || item.itemType == tradePeace; });
+        if (peace && game().turn - deal->turnStarted < dealTurns)
+            return true;
+    }
+    return false;
+}
+
+void killDeal(int id)
+{
+    deals().running.erase(id);
+}
+
+// Each turn the lasting deals pay out; one that can no longer be kept ends.
+void doDeals()
+{
+    std::vector<int> ended;
+    for (auto& [id, deal] : deals().running) {
+        Player& first = player(deal->first);
+        Player& second = player(deal->second);
+        if (!first.alive || !second.alive || atWarTeams(first.team, second.team)) {
+            ended.push_back(id);
+            continue;
+        }
+        const auto pay = [](Player& giver, Player& receiver, const CLinkList<TradeData>& list) {
+            forEach(&list, [&](const TradeData& item) {
+                if (item.itemType == tradeGoldPerTurn) {
+                    const int amount = std::min(item.data, std::max(giver.gold, 0));
+                    giver.gold -= amount;
+                    receiver.gold += amount;
+                }
+            });
+        };
+        pay(first, second, deal->firstTrades);
+        pay(second, first, deal->secondTrades);
+    }
+    for (const int id : ended)
+        killDeal(id);
+}
+
+void resetDeals()
+{
+    deals().running.clear();
+    deals().nextId = 1;
+}
+
+void writeDeals(Writer& out)
+{
+    out.i32(deals().nextId);
+    out.i32(static_cast<std::int32_t>(deals().running.size()));
+    for (const auto& [id, deal] : deals().running) {
+        for (const std::int32_t value : {deal->id, deal->first, deal->second, deal->turnStarted})
+            out.i32(value);
+        for (const CLinkList<TradeData>* list : {&deal->firstTrades, &deal->secondTrades}) {
+            out.i32(list->getLength());
+            forEach(list, [&](const TradeData& item) {
+                out.i32(item.itemType);
+                out.i32(item.data);
+            });
+        }
+    }
+}
+
+void readDeals(Reader& in)
+{
+    Deals read;
+    read.nextId = in.i32();
+    const int count = in.count("deals", 24, 10000);
+    for (int i = 0; i < count; ++i) {
+        auto deal = std::make_unique<Deal>();
+        deal->id = in.i32();
+        deal->first = in.index("a player", maxPlayers);
+        deal->second = in.index("a player", maxPlayers);
+        deal->turnStarted = in.i32();
+        if (deal->first < 0 || deal->second < 0 || deal->id <= 0 || deal->id >= read.nextId ||
+            read.running.count(deal->id) != 0)
+            throw DamagedData("deal " + std::to_string(deal->id));
+        for (CLinkList<TradeData>* list : {&deal->firstTrades, &deal->secondTrades}) {
+            const int items = in.count("deal items", 8, maxDealItems);
+            for (int k = 0; k < items; ++k) {
+                const int type = in.i32();
+                const int data = in.i32();
+                list->insertAtEnd(TradeData{type, data, false, false});
+            }
+        }
+        const int id = deal->id;
+        read.running.emplace(id, std::move(deal));
+    }
+    pendingDeals() = std::move(read);
+}
+
+void commitDeals()
+{
+    deals() = std::move(pendingDeals());
+    pendingDeals() = Deals{};
+}
+
+// The AI's price for a deal: what it gets against what it gives, and whether it would make peace.
+bool aiAccepts(const Player& ai, const Player& other, const CLinkList<TradeData>* aiGives,
+               const CLinkList<TradeData>* aiGets)
+{
+    if (ai.isBarbarian() || other.isBarbarian())
+        return false;
+    int gets = 0, gives = 0;
+    bool valid = true, peace = false;
+    forEach(aiGets, [&](const TradeData& item) {
+        valid = valid && canGive(other, ai, item);
+        gets += worth(ai, item);
+        peace = peace || item.itemType == tradePeace;
+    });
+    forEach(aiGives, [&](const TradeData& item) {
+        valid = valid && canGive(ai, other, item);
+        gives += worth(other, item);
+        peace = peace || item.itemType == tradePeace;
+    });
+    if (!valid)
+        return false;
+    if (peace) {
+        // Peace once the war has gone on a while, unless the AI is clearly winning.
+        const int since = game().turn - team(ai.team).warChanged[static_cast<std::size_t>(other.team)];
+        if (since < 10)
+            return false;
+    }
+    return gets >= gives;
+}
+
+} // namespace gk
+
+using gk::game;
+
+// ---- The game's deals ----
+
+GkDeal* GkGame::firstDeal(int* iterator, bool)
+{
+    if (iterator == nullptr)
+        return nullptr;
+    *iterator = 0;
+    return nextDeal(iterator, false);
+}
+
+GkDeal* GkGame::nextDeal(int* iterator, bool)
+{
+    if (iterator == nullptr)
+        return nullptr;
+    auto& running = gk::deals().running;
+    // The iterator is the id after the last one handed out.
+    const auto next = running.lower_bound(*iterator);
+    if (next == running.end())
+        return nullptr;
+    *iterator = next->first + 1;
+    return next->second.get();
+}
+
+GkDeal* GkGame::getDeal(int id)
+{
+    const auto found = gk::deals().running.find(id);
+    return found != gk::deals().running.end() ? found->second.get() : nullptr;
+}
+
+void GkGame::implementDeal(int first, int second, CLinkList<TradeData>* firstList,
+                           CLinkList<TradeData>* secondList, bool)
+{
+    gk::Player* a = gk::playerOrNull(first);
+    gk::Player* b = gk::playerOrNull(second);
+    if (a == nullptr || b == nullptr || first == second || !a->alive || !b->alive) {
+        gk::report("GkGame", "a deal between players " + std::to_string(first) + " and " +
+                                 std::to_string(second) + " was refused");
+        return;
+    }
+    // Every item must be there to give; the lists stay the caller's.
+    bool valid = true;
+    int items = 0;
+    gk::forEach(firstList,
+                [&](const TradeData& item) { valid = valid && gk::canGive(*a, *b, item), ++items; });
+    gk::forEach(secondList,
+                [&](const TradeData& item) { valid = valid && gk::canGive(*b, *a, item), ++items; });
+    if (!valid || items == 0) {
+        gk::report("GkGame", "a deal that cannot be kept was refused");
+        return;
+    }
+    bool lasts = false;
+    gk::forEach(firstList, [&](const TradeData& item) {
+        gk::give(*a, *b, item);
+        lasts = lasts || gk::lasting(item);
+    });
+    gk::forEach(secondList, [&](const TradeData& item) {
+        gk::give(*b, *a, item);
+        lasts = lasts || gk::lasting(item);
+    });
+    if (!lasts)
+        return;
+    auto deal = std::make_unique<gk::Deal>();
+    deal->id = gk::deals().nextId++;
+    deal->first = first;
+    deal->second = second;
+    deal->turnStarted = game().turn;
+    gk::forEach(firstList, [&](const TradeData& item) {
+        if (gk::lasting(item))
+            deal->firstTrades.insertAtEnd(item);
+    });
+    gk::forEach(secondList, [&](const TradeData& item) {
+        if (gk::lasting(item))
+            deal->secondTrades.insertAtEnd(item);
+    });
+    const int id = deal->id;
+    gk::deals().running.emplace(id, std::move(deal));
+}
+
+void GkGame::handleDiplomacySetAIComment(int) const
+{}
+
+bool GkDeal::isGold(int itemType)
+{
+    return itemType == gk::tradeGold || itemType == gk::tradeGoldPerTurn;
+}
+
+bool GkDeal::hasData(int itemType)
+{
+    return itemType == gk::tradeGold || itemType == gk::tradeGoldPerTurn || itemType == gk::tradeTech;
+}
+
+bool GkDeal::isDual(int itemType, bool)
+{
+    return itemType == gk::tradePeace || itemType == gk::tradeOpenBorders;
+}
+
+bool GkDeal::isAnnual(int itemType)
+{
+    return itemType == gk::tradeGoldPerTurn;
+}
+
+bool GkDeal::isVassalTributeDeal(const CLinkList<TradeData>*)
+{
+    return false;
+}
+
+// clang-format off
+int GkDeal::getID() const { return gk::self(this).id; }
+int GkDeal::getFirstPlayer() const { return gk::self(this).first; }
+int GkDeal::getSecondPlayer() const { return gk::self(this).second; }
+const CLinkList<TradeData>* GkDeal::getFirstTrades() const { return &gk::self(this).firstTrades; }
+const CLinkList<TradeData>* GkDeal::getSecondTrades() const { return &gk::self(this).secondTrades; }
+// clang-format on
+
+bool GkDeal::isCancelable(int player, std::wstring* reason)
+{
+    const gk::Deal& deal = gk::self(this);
+    if (player != deal.first && player != deal.second) {
+        if (reason != nullptr)
+            *reason = L"Not your deal.";
+        return false;
+    }
+    const int left = gk::dealTurns - (game().turn - deal.turnStarted);
+    if (left > 0) {
+        if (reason != nullptr)
+            *reason = L"The deal can be cancelled in " + std::to_wstring(left) + L" turns.";
+        return false;
+    }
+    return true;
+}
+
+void GkDeal::kill(bool)
+{
+    // The deal goes: nothing may use it afterwards.
+    gk::killDeal(gk::self(this).id);
+}
+
+// ---- Diplomacy of the players ----
+
+void GkPlayer::handleDiploEvent(int event, int toPlayer, int, int)
+{
+    gk::Player& who = *static_cast<gk::Player*>(this);
+    gk::Player* other = gk::playerOrNull(toPlayer);
+    if (other == nullptr || !other->alive || !who.alive || other->team == who.team) {
+        gk::report("GkPlayer",
+                   "a diplomacy event toward player " + std::to_string(toPlayer) + " was refused");
+        return;
+    }
+    if (event == gk::eventDeclareWar)
+        gk::declareWar(who.team, other->team, true);
+    else if (event == gk::eventMakePeace && gk::aiAccepts(*other, who, nullptr, nullptr))
+        gk::declareWar(who.team, other->team, false);
+}
+
+void GkPlayer::buildTradeTable(int other, CLinkList<TradeData>& table) const
+{
+    const gk::Player& p = *static_cast<const gk::Player*>(this);
+    const gk::Player* receiver = gk::playerOrNull(other);
+    if (receiver == nullptr || receiver->id == p.id)
+        return;
+    table.insertAtEnd(TradeData{gk::tradeGold, p.gold, false, false});
+    table.insertAtEnd(TradeData{gk::tradeGoldPerTurn,
+                                std::max(1, p.gold / 10 + static_cast<int>(p.cities.size())), false, false});
+    for (int tech = 0; tech < gk::infos().techs.size(); ++tech)
+        if (gk::canGive(p, *receiver, TradeData{gk::tradeTech, tech, false, false}))
+            table.insertAtEnd(TradeData{gk::tradeTech, tech, false, false});
+    if (gk::atWarTeams(p.team, receiver->team))
+        table.insertAtEnd(TradeData{gk::tradePeace, 0, false, false});
+    else if (!gk::hasOpenBorders(p.team, receiver->team))
+        table.insertAtEnd(TradeData{gk::tradeOpenBorders, 0, false, false});
+}
+
+void GkPlayer::updateTradeList(int other, CLinkList<TradeData>& table, const CLinkList<TradeData>&,
+                               const CLinkList<TradeData>&) const
+{
+    for (CLLNode<TradeData>* node = table.head(); node != nullptr; node = node->m_pNext)
+        node->m_data.excluded = getTradeDenial(other, node->m_data) != -1;
+}
+
+void GkPlayer::getItemTradeString(int, bool, bool, const TradeData& item, std::wstring& text,
+                                  std::string& art) const
+{
+    text = gk::itemText(item);
+    art = item.itemType == gk::tradeTech ? gk::infos().techs.at(item.data).getButton() : "";
+}
+
+int GkPlayer::getTradeDenial(int other, const TradeData& item) const
+{
+    // -1: would trade; 0: cannot give it; 1: will not give it to an enemy.
+    const gk::Player& p = *static_cast<const gk::Player*>(this);
+    const gk::Player* receiver = gk::playerOrNull(other);
+    if (receiver == nullptr || !gk::canGive(p, *receiver, item))
+        return 0;
+    if (item.itemType == gk::tradeTech && gk::atWarTeams(p.team, receiver->team))
+        return 1;
+    return -1;
+}
+
+bool GkPlayer::getHeadingTradeString(int, int itemType, std::wstring& text, std::string& art) const
+{
+    art.clear();
+    if (itemType != gk::tradeTech) {
+        text.clear();
+        return false;
+    }
+    text = L"Technologies";
+    return true;
+}
+
+bool GkPlayer::AI_isWillingToTalk(int ourPlayer) const
+{
+    const gk::Player& p = *static_cast<const gk::Player*>(this);
+    const gk::Player* other = gk::playerOrNull(ourPlayer);
+    if (other == nullptr || p.isBarbarian() || other->isBarbarian() || !p.alive)
+        return false;
+    // A war just begun leaves no room for talk.
+    return !gk::atWarTeams(p.team, other->team) ||
+           game().turn - gk::team(p.team).warChanged[static_cast<std::size_t>(other->team)] >= 5;
+}
+
+bool GkPlayer::AI_considerOffer(int ourPlayer, const CLinkList<TradeData>* ourOffer,
+                                const CLinkList<TradeData>* theirOffer, bool) const
+{
+    // "Our" is the human's side: the AI gets what the human offers and gives what it is asked for.
+    const gk::Player* other = gk::playerOrNull(ourPlayer);
+    return other != nullptr && AI_isWillingToTalk(ourPlayer) &&
+           gk::aiAccepts(*static_cast<const gk::Player*>(this), *other, theirOffer, ourOffer);
+}
+
+bool GkPlayer::AI_counterPropose(int ourPlayer, const CLinkList<TradeData>* ourOffer,
+                                 const CLinkList<TradeData>* theirOffer, CLinkList<TradeData>*,
+                                 CLinkList<TradeData>*, CLinkList<TradeData>* ourCounter,
+                                 CLinkList<TradeData>* theirCounter) const
+{
+    // The same trade with the difference made up in the other's gold, when the other has it.
+    const gk::Player& ai = *static_cast<const gk::Player*>(this);
+    const gk::Player* other = gk::playerOrNull(ourPlayer);
+    if (other == nullptr || ourCounter == nullptr || theirCounter == nullptr ||
+        !AI_isWillingToTalk(ourPlayer))
+        return false;
+    int gets = 0, gives = 0;
+    gk::forEach(ourOffer, [&](const TradeData& item) { gets += gk::worth(ai, item); });
+    gk::forEach(theirOffer, [&](const TradeData& item) { gives += gk::worth(*other, item); });
+    const int missing = gives - gets;
+    if (missing <= 0 || missing > other->gold)
+        return false;
+    ourCounter->clear();
+    theirCounter->clear();
+    gk::forEach(ourOffer, [&](const TradeData& item) { ourCounter->insertAtEnd(item); });
+    ourCounter->insertAtEnd(TradeData{gk::tradeGold, missing, true, false});
+    gk::forEach(theirOffer, [&](const TradeData& item) { theirCounter->insertAtEnd(item); });
+    return true;
+}
