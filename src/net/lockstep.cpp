@@ -3,6 +3,7 @@
 #include "net/game_command.hpp"
 #include "net/multiplayer.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fmt/format.h>
@@ -132,18 +133,36 @@ void Multiplayer::takeSync(Peer& peer, std::span<const uint8_t> payload)
     if (!report.complete || !report.check)
         return;
     std::lock_guard lock(mutex_);
-    for (const auto& [frame, checksum] : history_) {
-        if (static_cast<uint32_t>(frame) != report.frame)
-            continue;
-        if (checksum == report.checksum) {
-            ++checksInSync_;
-        } else if (status_.empty()) {
-            status_ = fmt::format("out of sync at frame {}", report.frame);
-            std::printf("  multiplayer: player %d is out of sync at frame %u (%08X, the host %08X)\n",
-                        peer.seat, report.frame, static_cast<uint32_t>(report.checksum),
-                        static_cast<uint32_t>(checksum));
-            std::fflush(stdout);
-        }
+    const auto reached = static_cast<uint32_t>(ownAcknowledged_);
+    if (report.frame >= reached) {
+        // A joiner may be up to 8 frames ahead of the host, so its check can come before the host's own
+        // checksum of that frame: it waits for it. No frame that far ahead was ever sent, so a report of
+        // one is no check at all; a repeated report of a frame replaces the earlier one.
+        if (report.frame - reached >= framesAhead)
+            return;
+        const auto same = std::ranges::find_if(earlyChecks_, [&](const EarlyCheck& early) {
+            return early.seat == peer.seat && early.frame == report.frame;
+        });
+        if (same != earlyChecks_.end())
+            same->checksum = report.checksum;
+        else
+            earlyChecks_.push_back({peer.seat, report.frame, report.checksum});
+        return;
+    }
+    for (const auto& [frame, checksum] : history_)
+        if (static_cast<uint32_t>(frame) == report.frame)
+            compareCheck(peer.seat, report.frame, report.checksum, checksum);
+}
+
+void Multiplayer::compareCheck(int32_t seat, uint32_t frame, int32_t theirs, int32_t own)
+{
+    if (theirs == own) {
+        ++checksInSync_;
+    } else if (status_.empty()) {
+        status_ = fmt::format("out of sync at frame {}", frame);
+        std::printf("  multiplayer: player %d is out of sync at frame %u (%08X, the host %08X)\n", seat,
+                    frame, static_cast<uint32_t>(theirs), static_cast<uint32_t>(own));
+        std::fflush(stdout);
     }
 }
 
@@ -234,7 +253,12 @@ void Multiplayer::reportSync(uint32_t frame, int32_t checksum)
             history_.emplace_back(static_cast<int32_t>(frame), checksum);
             if (history_.size() > historySize)
                 history_.pop_front();
+            // The checks of joiners that were here first, even of those who have left since.
+            for (const EarlyCheck& early : earlyChecks_)
+                if (early.frame == frame)
+                    compareCheck(early.seat, frame, early.checksum, checksum);
         }
+        std::erase_if(earlyChecks_, [frame](const EarlyCheck& early) { return early.frame <= frame; });
     }
     if (host.load())
         return;

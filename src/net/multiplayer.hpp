@@ -161,6 +161,8 @@ private:
     void takeCommand(Peer& peer, std::vector<uint8_t>&& command);
     std::shared_ptr<Peer> firstPeer();
     void takeSync(Peer& peer, std::span<const uint8_t> payload);
+    // Counts a joiner's check or reports the first mismatch; the mutex is held.
+    void compareCheck(int32_t seat, uint32_t frame, int32_t theirs, int32_t own);
     void writeDiagnostics(LockstepGame& game, const Frame& frame, uint32_t checksum);
 
     Clock& clock_;
@@ -178,6 +180,14 @@ private:
     int32_t nextFrame_ = 0;
     int32_t ownAcknowledged_ = 0;
     std::deque<std::pair<int32_t, int32_t>> history_;
+    // A joiner's check of a frame the host has not applied yet.
+    struct EarlyCheck
+    {
+        int32_t seat;
+        uint32_t frame;
+        int32_t checksum;
+    };
+    std::vector<EarlyCheck> earlyChecks_;
     std::vector<int32_t> departed_;
     std::string status_;
     uint32_t checksInSync_ = 0;

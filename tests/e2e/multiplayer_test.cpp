@@ -275,11 +275,13 @@ TEST_F(MultiplayerGame, APeerWhoseGameDriftsIsReportedOutOfSyncOnce)
     const RunResult joinRun = joining->finish(runLimit);
     ASSERT_EQ(hostRun.exitCode, 0) << hostRun.out << hostRun.err;
     ASSERT_EQ(joinRun.exitCode, 0) << joinRun.out << joinRun.err;
-    EXPECT_EQ(count(hostRun.out, " is out of sync at frame "), 1u) << hostRun.out;
+    // The joiner may run ahead of the host and be done first: a failure shows both sides.
+    const std::string both = hostRun.out + "\n-- the joiner:\n" + joinRun.out;
+    EXPECT_EQ(count(hostRun.out, " is out of sync at frame "), 1u) << both;
     EXPECT_NE(hostRun.out.find("  multiplayer: player 1 is out of sync at frame 30 ("), std::string::npos)
-        << hostRun.out;
+        << both;
     EXPECT_NE(hostRun.out.find("  multiplayer: out of sync at frame 30, turn 70\n"), std::string::npos)
-        << hostRun.out;
+        << both;
 }
 
 TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameFromItsHostBeforeTheGameCoreReadsIt)

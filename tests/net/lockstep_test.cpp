@@ -129,6 +129,40 @@ TEST(Lockstep, OnlyTheFirstMismatchIsReported)
     EXPECT_NE(out.find(" is out of sync at frame 0 ("), std::string::npos) << out;
 }
 
+// A joiner may run up to 8 frames ahead of the host: its check of a frame waits for the host's own, and
+// counts even when the joiner has left by then.
+TEST(Lockstep, AJoinersCheckOfAFrameTheHostHasNotReachedIsComparedWhenTheHostGetsThere)
+{
+    const struct
+    {
+        uint32_t skew;
+        const char* status;
+        const char* out;
+    } cases[] = {
+        {0, "multiplayer host, 0 other players, 1 checks in sync", "  multiplayer: player at seat 1 left\n"},
+        {1, "multiplayer: out of sync at frame 0",
+         "  multiplayer: player at seat 1 left\n  multiplayer: player 1 is out of sync at frame 0 ("},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.skew);
+        LoopbackGame game(1);
+        game.game(1).skew = c.skew;
+        testing::internal::CaptureStdout();
+        for (int frame = 0; frame < 8; ++frame)
+            ASSERT_TRUE(vrn::test::pumpOne(game.link(1), game.game(1)));
+        // Its reports went before it closed the link: once the host has seen it leave, it has them all.
+        game.link(1).stop();
+        ASSERT_TRUE(eventually([&] {
+            return game.link(0).statusText() == "multiplayer host, 0 other players, 0 checks in sync";
+        })) << game.link(0).statusText();
+        for (int frame = 0; frame < 8; ++frame)
+            ASSERT_TRUE(vrn::test::pumpOne(game.link(0), game.game(0)));
+        EXPECT_EQ(game.game(0).state, game.game(1).state);
+        EXPECT_EQ(game.link(0).statusText(), c.status);
+        EXPECT_TRUE(testing::internal::GetCapturedStdout().starts_with(c.out));
+    }
+}
+
 TEST(Lockstep, AJoinerWhoseHostLeavesIsToldSoAndPlaysOnAlone)
 {
     LoopbackGame game(1, "[::1]"); // IPv6 reaches the dual-stack host too
