@@ -73,6 +73,9 @@ std::optional<Pcm> decodeMp3(std::span<const uint8_t> bytes, std::string* error)
         if (result != MPG123_OK)
             break;
         const size_t count = frameBytes / sizeof(int16_t);
+        // A frame may decode to nothing, and then comes without a buffer at all.
+        if (count == 0 || frame == nullptr)
+            continue;
         const size_t first = pcm.samples.size();
         pcm.samples.resize(first + count);
         std::memcpy(pcm.samples.data() + first, frame, count * sizeof(int16_t));
