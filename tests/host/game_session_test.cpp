@@ -12,7 +12,7 @@ using vrn::host::drawLineUp;
 using vrn::host::LineUpRequest;
 using vrn::host::LineUpSeat;
 
-// Five playable civilizations (4 is not among them); civilization 4 has no leaders.
+// Five playable civilizations; the one with index 4 has no leaders, so it is not among them.
 LineUpRequest sampleRequest(std::uint32_t seed)
 {
     static const std::map<int, std::vector<int>> leaders = {{0, {0, 1}}, {1, {2, 3}}, {2, {4, 5}},
@@ -83,7 +83,8 @@ TEST(LineUp, ThePlayerCountDefaultsIsAtLeastTwoAndNeverExceedsTheCandidates)
     // A requested civilization counts among the candidates it joins.
     LineUpRequest request = sampleRequest(1);
     request.players = 50;
-    request.civilization = 4;
+    const int leaderlessCivilization = 4;
+    request.civilization = leaderlessCivilization;
     EXPECT_EQ(drawLineUp(request).size(), 6u);
 }
 
