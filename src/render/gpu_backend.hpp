@@ -215,6 +215,10 @@ public:
     virtual bool waitForFence(Fence* fence) = 0;
     virtual void releaseFence(Fence* fence) = 0;
     virtual void waitIdle() = 0;
+    // The serial that work recorded now is submitted under at the earliest, and whether every submission up
+    // to a serial has finished: what lets a caller reuse memory that a copy reads once the copy is done.
+    virtual uint64_t recordingSerial() const = 0;
+    virtual bool finished(uint64_t serial) = 0;
 
     virtual void beginCopyPass(CommandBuffer* commands) = 0;
     virtual void uploadToTexture(CommandBuffer* commands, TransferBuffer* source, uint64_t offset,

@@ -24,6 +24,7 @@
 #include <iostream>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <vulkan/vulkan.h>
 
 // Vulkan's create-info records are started as {sType} and filled field by field.
@@ -255,6 +256,46 @@ struct UniformSlot
     uint32_t length = 0;
 };
 
+// What a texture descriptor set of one stage holds: the layout and every texture, sampler and storage buffer
+// bound to it. Within one command buffer the handles cannot be reused by other objects, because released
+// objects outlive the submissions that may use them.
+struct TextureSetKey
+{
+    VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    std::array<TextureSamplerBinding, maxTextureSlots> samplers{};
+    std::array<Buffer*, maxTextureSlots> storage{};
+
+    bool operator==(const TextureSetKey& other) const
+    {
+        if (layout != other.layout || storage != other.storage)
+            return false;
+        for (size_t i = 0; i < maxTextureSlots; ++i) {
+            if (samplers[i].texture != other.samplers[i].texture ||
+                samplers[i].sampler != other.samplers[i].sampler)
+                return false;
+        }
+        return true;
+    }
+};
+
+struct TextureSetHash
+{
+    size_t operator()(const TextureSetKey& key) const
+    {
+        uint64_t hash = uint64_t(reinterpret_cast<uintptr_t>(key.layout));
+        auto mix = [&](const void* pointer) {
+            hash = (hash ^ uint64_t(reinterpret_cast<uintptr_t>(pointer))) * 0x100000001B3ull;
+            hash ^= hash >> 29;
+        };
+        for (size_t i = 0; i < maxTextureSlots; ++i) {
+            mix(key.samplers[i].texture);
+            mix(key.samplers[i].sampler);
+            mix(key.storage[i]);
+        }
+        return size_t(hash);
+    }
+};
+
 struct CommandBuffer
 {
     VkCommandPool pool = VK_NULL_HANDLE;
@@ -266,12 +307,16 @@ struct CommandBuffer
     std::vector<UniformChunk> chunks;
     size_t chunk = 0;
     uint32_t chunkUsed = 0;
+    // Texture sets written so far, bound again when the same resources come back (valid until reset).
+    std::unordered_map<TextureSetKey, VkDescriptorSet, TextureSetHash> textureSets;
 
     Pipeline* pipeline = nullptr;
     std::array<std::array<UniformSlot, maxUniformSlots>, 2> uniforms{}; // vertex, fragment
     std::array<std::array<TextureSamplerBinding, maxTextureSlots>, 2> samplers{};
     std::array<Buffer*, maxTextureSlots> storage{};
     bool vertexSetDirty = true, fragmentSetDirty = true, uniformsDirty = true;
+    VkRect2D scissor{}; // the scissor last set, when `scissorKnown`
+    bool scissorKnown = false;
 
     VkSemaphore imageAcquired = VK_NULL_HANDLE; // made on the first blit to the window
     int64_t presentImage = -1;                  // the swapchain image presented after this buffer
@@ -318,6 +363,8 @@ public:
     bool waitForFence(Fence* fence) override;
     void releaseFence(Fence* fence) override { delete fence; }
     void waitIdle() override;
+    uint64_t recordingSerial() const override { return submitted_ + 1; }
+    bool finished(uint64_t serial) override;
 
     void beginCopyPass(CommandBuffer* commands) override { barrier(commands); }
     void uploadToTexture(CommandBuffer* commands, TransferBuffer* source, uint64_t offset, Texture* texture,
@@ -1080,6 +1127,7 @@ void VulkanBackend::retire(CommandBuffer* commands)
     for (VkDescriptorPool pool : commands->descriptorPools)
         vkResetDescriptorPool(device_, pool, 0);
     commands->descriptorPool = 0;
+    commands->textureSets.clear();
     for (UniformChunk& chunk : commands->chunks)
         chunk.sets.clear();
     commands->chunk = 0;
@@ -1140,6 +1188,7 @@ CommandBuffer* VulkanBackend::acquireCommandBuffer()
     commands->samplers = {};
     commands->storage = {};
     commands->vertexSetDirty = commands->fragmentSetDirty = commands->uniformsDirty = true;
+    commands->scissorKnown = false;
     VkCommandBufferBeginInfo begin{VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO};
     begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
     if (!check(vkBeginCommandBuffer(commands->commands, &begin), "vkBeginCommandBuffer")) {
@@ -1249,6 +1298,14 @@ void VulkanBackend::waitIdle()
     collect();
 }
 
+bool VulkanBackend::finished(uint64_t serial)
+{
+    if (completed_ >= serial)
+        return true;
+    collect();
+    return completed_ >= serial;
+}
+
 void VulkanBackend::barrier(CommandBuffer* commands)
 {
     VkMemoryBarrier memory{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
@@ -1319,6 +1376,7 @@ bool VulkanBackend::beginRenderPass(CommandBuffer* commands, const ColourTarget&
     info.pDepthAttachment = &depthAttachment;
     info.pStencilAttachment = &depthAttachment;
     vkCmdBeginRendering(commands->commands, &info);
+    commands->scissorKnown = false;
     setScissor(commands, 0, 0, colour.texture->info.width, colour.texture->info.height);
     commands->pipeline = nullptr;
     return true;
@@ -1333,8 +1391,14 @@ void VulkanBackend::setViewport(CommandBuffer* commands, uint32_t width, uint32_
 
 void VulkanBackend::setScissor(CommandBuffer* commands, int32_t x, int32_t y, uint32_t width, uint32_t height)
 {
-    VkRect2D rect{{x, y}, {width, height}};
+    const VkRect2D rect{{x, y}, {width, height}};
+    const VkRect2D& last = commands->scissor;
+    if (commands->scissorKnown && last.offset.x == x && last.offset.y == y && last.extent.width == width &&
+        last.extent.height == height)
+        return;
     vkCmdSetScissor(commands->commands, 0, 1, &rect);
+    commands->scissor = rect;
+    commands->scissorKnown = true;
 }
 
 void VulkanBackend::bindPipeline(CommandBuffer* commands, Pipeline* pipeline)
@@ -1359,17 +1423,25 @@ void VulkanBackend::bindIndexBuffer(CommandBuffer* commands, Buffer* buffer)
 void VulkanBackend::bindVertexSamplers(CommandBuffer* commands, uint32_t first,
                                        std::span<const TextureSamplerBinding> bindings)
 {
-    for (size_t i = 0; i < bindings.size() && first + i < maxTextureSlots; ++i)
-        commands->samplers[0][first + i] = bindings[i];
-    commands->vertexSetDirty = true;
+    for (size_t i = 0; i < bindings.size() && first + i < maxTextureSlots; ++i) {
+        TextureSamplerBinding& slot = commands->samplers[0][first + i];
+        if (slot.texture != bindings[i].texture || slot.sampler != bindings[i].sampler) {
+            slot = bindings[i];
+            commands->vertexSetDirty = true;
+        }
+    }
 }
 
 void VulkanBackend::bindFragmentSamplers(CommandBuffer* commands, uint32_t first,
                                          std::span<const TextureSamplerBinding> bindings)
 {
-    for (size_t i = 0; i < bindings.size() && first + i < maxTextureSlots; ++i)
-        commands->samplers[1][first + i] = bindings[i];
-    commands->fragmentSetDirty = true;
+    for (size_t i = 0; i < bindings.size() && first + i < maxTextureSlots; ++i) {
+        TextureSamplerBinding& slot = commands->samplers[1][first + i];
+        if (slot.texture != bindings[i].texture || slot.sampler != bindings[i].sampler) {
+            slot = bindings[i];
+            commands->fragmentSetDirty = true;
+        }
+    }
 }
 
 void VulkanBackend::bindFragmentStorageBuffers(CommandBuffer* commands, uint32_t first,
@@ -1475,10 +1547,23 @@ void VulkanBackend::flushBindings(CommandBuffer& commands)
     Pipeline* pipeline = commands.pipeline;
     if (!pipeline)
         return;
-    auto textureSet = [&](int stage, uint32_t samplers, uint32_t storage, VkDescriptorSetLayout layout) {
+    auto textureSet = [&](int stage, uint32_t samplers, uint32_t storage,
+                          VkDescriptorSetLayout layout) -> VkDescriptorSet {
+        TextureSetKey key;
+        key.layout = layout;
+        for (uint32_t i = 0; i < samplers && i < maxTextureSlots; ++i)
+            key.samplers[i] = commands.samplers[stage][i];
+        for (uint32_t i = 0; i < storage && i < maxTextureSlots && stage == 1; ++i)
+            key.storage[i] = commands.storage[i];
+        auto [known, fresh] = commands.textureSets.try_emplace(key, VkDescriptorSet{});
+        if (!fresh)
+            return known->second;
         VkDescriptorSet set = allocateSet(commands, layout);
-        if (!set)
-            return;
+        if (!set) {
+            commands.textureSets.erase(known);
+            return set;
+        }
+        known->second = set;
         std::vector<VkDescriptorImageInfo> images;
         std::vector<VkDescriptorBufferInfo> buffers;
         images.reserve(2 * samplers);
@@ -1522,15 +1607,18 @@ void VulkanBackend::flushBindings(CommandBuffer& commands)
         }
         if (!writes.empty())
             vkUpdateDescriptorSets(device_, uint32_t(writes.size()), writes.data(), 0, nullptr);
-        vkCmdBindDescriptorSets(commands.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->layout,
-                                stage == 0 ? 0 : 2, 1, &set, 0, nullptr);
+        return set;
     };
+    // The sets to bind, by set number, with the dynamic offsets of the uniform sets 1 and 3.
+    std::array<VkDescriptorSet, 4> bind{};
+    std::array<std::array<uint32_t, maxUniformSlots>, 4> offsets{};
+    std::array<uint32_t, 4> offsetCount{};
     if (commands.vertexSetDirty) {
-        textureSet(0, pipeline->vertexSamplers, 0, pipeline->sets[0]);
+        bind[0] = textureSet(0, pipeline->vertexSamplers, 0, pipeline->sets[0]);
         commands.vertexSetDirty = false;
     }
     if (commands.fragmentSetDirty) {
-        textureSet(1, pipeline->fragmentSamplers, pipeline->fragmentStorage, pipeline->sets[2]);
+        bind[2] = textureSet(1, pipeline->fragmentSamplers, pipeline->fragmentStorage, pipeline->sets[2]);
         commands.fragmentSetDirty = false;
     }
     if (commands.uniformsDirty) {
@@ -1560,15 +1648,34 @@ void VulkanBackend::flushBindings(CommandBuffer& commands)
                     vkUpdateDescriptorSets(device_, uint32_t(writes.size()), writes.data(), 0, nullptr);
                 chunk.sets.emplace_back(layout, set);
             }
-            std::array<uint32_t, maxUniformSlots> offsets{};
+            const size_t number = stage == 0 ? 1 : 3;
+            bind[number] = set;
             for (uint32_t i = 0; i < count; ++i)
-                offsets[i] = commands.uniforms[stage][i].offset;
-            vkCmdBindDescriptorSets(commands.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->layout,
-                                    stage == 0 ? 1 : 3, 1, &set, count, offsets.data());
+                offsets[number][i] = commands.uniforms[stage][i].offset;
+            offsetCount[number] = count;
         };
         uniformSet(0, pipeline->vertexUniforms, pipeline->sets[1]);
         uniformSet(1, pipeline->fragmentUniforms, pipeline->sets[3]);
         commands.uniformsDirty = false;
+    }
+    // Neighbouring sets go in one call: each call is recorded as a command of its own.
+    for (size_t first = 0; first < bind.size();) {
+        if (!bind[first]) {
+            ++first;
+            continue;
+        }
+        size_t end = first;
+        std::array<uint32_t, 4 * maxUniformSlots> dynamic{};
+        uint32_t dynamicCount = 0;
+        while (end < bind.size() && bind[end]) {
+            for (uint32_t i = 0; i < offsetCount[end]; ++i)
+                dynamic[dynamicCount++] = offsets[end][i];
+            ++end;
+        }
+        vkCmdBindDescriptorSets(commands.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->layout,
+                                uint32_t(first), uint32_t(end - first), &bind[first], dynamicCount,
+                                dynamic.data());
+        first = end;
     }
 }
 

@@ -86,6 +86,9 @@ void GpuDevice::releaseAll()
     depthTarget.reset();
     dynamicVertices_.reset();
     overlayVertices_.reset();
+    for (const StagingBlock& block : staging_)
+        backend_->releaseTransferBuffer(block.buffer);
+    staging_.clear();
     backend_->waitIdle();
     if (window)
         backend_->releaseWindow();

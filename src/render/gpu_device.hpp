@@ -30,6 +30,7 @@ struct CommandBuffer;
 struct Pipeline;
 struct Sampler;
 struct Shader;
+struct TransferBuffer;
 } // namespace gpu
 
 // Throws std::runtime_error "{call} failed: {the GPU layer's last error text}".
@@ -229,6 +230,15 @@ private:
     // Submits what is open, waits for the GPU and releases everything the device made.
     void releaseAll();
     void bindPipeline(gpu::Pipeline* pipeline);
+
+    // A slice of mapped transfer memory for one upload recorded now.
+    struct Staged
+    {
+        gpu::TransferBuffer* buffer = nullptr;
+        uint32_t offset = 0;
+        uint8_t* data = nullptr;
+    };
+    Staged stage(uint32_t length);
     void fillObject(ObjectUniforms& object, const Material& material) const;
 
     gpu::CommandBuffer* commandBuffer_ = nullptr;
@@ -254,6 +264,17 @@ private:
     std::vector<std::vector<Transform>> transformCopies_;
     std::vector<Material> materialCopies_;
     std::array<float, 128 * 12> bonePalette_{};
+
+    // Transfer buffers that uploads are staged in, filled front to back while the work that reads them is
+    // recorded and reused once the submission that read them has finished.
+    struct StagingBlock
+    {
+        gpu::TransferBuffer* buffer = nullptr;
+        uint32_t size = 0;
+        uint32_t used = 0;
+        uint64_t serial = 0; // the submission that reads what was staged
+    };
+    std::vector<StagingBlock> staging_;
 
     Counters counters_;
 };

@@ -67,7 +67,56 @@ uint8_t imageFormatOf(Image::Format format)
     return ImageBgra8;
 }
 
+// Slices start on a boundary that every copy into a buffer or texture of the device accepts.
+constexpr uint64_t stagingAlignment = 256;
+// Blocks are made at least this large, so that the small uploads of a frame share one.
+constexpr uint32_t stagingMinimum = 1u << 20;
+// Blocks kept for reuse; a larger upload gets a transfer buffer of its own that is released after its copy.
+constexpr size_t stagingBlocksKept = 4;
+constexpr uint32_t stagingLargest = 64u << 20;
+
 } // namespace
+
+GpuDevice::Staged GpuDevice::stage(uint32_t length)
+{
+    const uint64_t serial = backend_->recordingSerial();
+    auto slice = [&](StagingBlock& block, uint64_t offset) {
+        block.used = uint32_t(offset + length);
+        block.serial = serial;
+        return Staged{block.buffer, uint32_t(offset), backend_->map(block.buffer) + offset};
+    };
+    // Room left in a block that the work being recorded already reads from, else an idle block.
+    for (StagingBlock& block : staging_) {
+        const uint64_t offset = (block.used + stagingAlignment - 1) / stagingAlignment * stagingAlignment;
+        if (block.serial == serial && offset + length <= block.size)
+            return slice(block, offset);
+    }
+    for (StagingBlock& block : staging_) {
+        if (block.size >= length && block.serial != serial && backend_->finished(block.serial))
+            return slice(block, 0);
+    }
+    uint32_t size = stagingMinimum;
+    while (size < length && size < stagingLargest)
+        size *= 2;
+    size = std::max(size, length);
+    gpu::TransferBuffer* made = backend_->createTransferBuffer(size, false);
+    if (!made)
+        throwSdlError("SDL_CreateGPUTransferBuffer");
+    // Releasing a block that a submission still reads is safe: the backend destroys it only afterwards.
+    if (size > stagingLargest) {
+        backend_->releaseTransferBuffer(made);
+        return {made, 0, backend_->map(made)};
+    }
+    if (staging_.size() >= stagingBlocksKept) {
+        auto oldest = std::min_element(
+            staging_.begin(), staging_.end(),
+            [](const StagingBlock& a, const StagingBlock& b) { return a.serial < b.serial; });
+        backend_->releaseTransferBuffer(oldest->buffer);
+        staging_.erase(oldest);
+    }
+    staging_.push_back({made, size, 0, 0});
+    return slice(staging_.back(), 0);
+}
 
 std::shared_ptr<GpuImage> GpuDevice::createImage(uint32_t imageWidth, uint32_t imageHeight, uint32_t layers,
                                                  uint32_t levels, uint8_t format,
@@ -104,27 +153,23 @@ std::shared_ptr<GpuImage> GpuDevice::createImage(uint32_t imageWidth, uint32_t i
     if (uploads == 0)
         return image;
 
-    gpu::TransferBuffer* transfer = backend_->createTransferBuffer(uint32_t(total), false);
-    if (!transfer)
-        throwSdlError("SDL_CreateGPUTransferBuffer");
-    uint8_t* mapped = backend_->map(transfer);
+    const Staged staged = stage(uint32_t(total));
     uint64_t offset = 0;
     for (uint64_t i = 0; i < uploads; ++i) {
         if (!spans[i].empty())
-            std::memcpy(mapped + offset, spans[i].data(), spans[i].size());
+            std::memcpy(staged.data + offset, spans[i].data(), spans[i].size());
         offset += spans[i].size();
     }
-    backend_->unmap(transfer);
+    backend_->unmap(staged.buffer);
     gpu::CommandBuffer* buffer = beginCopy();
-    offset = 0;
+    offset = staged.offset;
     for (uint64_t i = 0; i < uploads; ++i) {
         const uint32_t level = uint32_t(i % levels), layer = uint32_t(i / levels);
-        backend_->uploadToTexture(buffer, transfer, offset, texture, level, layer, 0, 0,
+        backend_->uploadToTexture(buffer, staged.buffer, offset, texture, level, layer, 0, 0,
                                   std::max(imageWidth >> level, 1u), std::max(imageHeight >> level, 1u));
         offset += spans[i].size();
     }
     endCopy();
-    backend_->releaseTransferBuffer(transfer);
     return image;
 }
 
@@ -139,15 +184,13 @@ void GpuDevice::updateImage(GpuImage& image, uint32_t x, uint32_t y, uint32_t re
         throw std::runtime_error(fmt::format("updateImage: {} bytes for {}x{} at ({}, {}) of a {}x{} image",
                                              bytes.size(), rectWidth, rectHeight, x, y, image.width,
                                              image.height));
-    gpu::TransferBuffer* transfer = backend_->createTransferBuffer(uint32_t(length), false);
-    if (!transfer)
-        throwSdlError("SDL_CreateGPUTransferBuffer");
-    std::memcpy(backend_->map(transfer), bytes.data(), length);
-    backend_->unmap(transfer);
+    const Staged staged = stage(uint32_t(length));
+    std::memcpy(staged.data, bytes.data(), length);
+    backend_->unmap(staged.buffer);
     gpu::CommandBuffer* buffer = beginCopy();
-    backend_->uploadToTexture(buffer, transfer, 0, image.texture, 0, 0, x, y, rectWidth, rectHeight);
+    backend_->uploadToTexture(buffer, staged.buffer, staged.offset, image.texture, 0, 0, x, y, rectWidth,
+                              rectHeight);
     endCopy();
-    backend_->releaseTransferBuffer(transfer);
 }
 
 std::shared_ptr<GpuBuffer> GpuDevice::createBuffer(uint32_t usage, const void* data, uint32_t length)
@@ -169,15 +212,12 @@ void GpuDevice::uploadBuffer(GpuBuffer& target, const void* data, uint32_t lengt
     if (length > target.size)
         throw std::runtime_error(
             fmt::format("uploadBuffer: {} bytes into a buffer of {}", length, target.size));
-    gpu::TransferBuffer* transfer = backend_->createTransferBuffer(length, false);
-    if (!transfer)
-        throwSdlError("SDL_CreateGPUTransferBuffer");
-    std::memcpy(backend_->map(transfer), data, length);
-    backend_->unmap(transfer);
+    const Staged staged = stage(length);
+    std::memcpy(staged.data, data, length);
+    backend_->unmap(staged.buffer);
     gpu::CommandBuffer* buffer = beginCopy();
-    backend_->uploadToBuffer(buffer, transfer, 0, target.buffer, length);
+    backend_->uploadToBuffer(buffer, staged.buffer, staged.offset, target.buffer, length);
     endCopy();
-    backend_->releaseTransferBuffer(transfer);
 }
 
 GpuImage* GpuDevice::loadTexture(const AssetResolver& resolver, const AssetResolver::Location& location,

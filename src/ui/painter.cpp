@@ -22,6 +22,16 @@ int32_t roundClip(float value)
     return int32_t(rounded);
 }
 
+// std::floor without a call into the maths library where the target has no rounding instruction. Values
+// of 2^23 and more are whole already (and infinities and NaN come back as they are).
+float floorOf(float value)
+{
+    if (!(std::fabs(value) < 8388608.0f))
+        return value;
+    const float truncated = float(int32_t(value));
+    return truncated > value ? truncated - 1 : truncated;
+}
+
 float roundHalfAway(float value)
 {
     return std::round(value);
@@ -510,11 +520,21 @@ void Painter::drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& 
                          bool useRunColours)
 {
     const uint32_t colour = premultiplied(rgb, alpha);
-    auto colourOf = [&](uint32_t own) { return useRunColours && own != 0 ? runColour(own, alpha) : colour; };
+    // Runs colour many glyphs in a row: the last conversion is kept.
+    uint32_t lastOwn = 0, lastOwnColour = 0;
+    auto colourOf = [&](uint32_t own) {
+        if (!useRunColours || own == 0)
+            return colour;
+        if (own != lastOwn) {
+            lastOwn = own;
+            lastOwnColour = runColour(own, alpha);
+        }
+        return lastOwnColour;
+    };
     bool inGlyphBatch = false;
     for (const TextLayout::PlacedGlyph& placed : layout.glyphs) {
         const float gx = x + placed.x;
-        float fx = std::floor(gx);
+        float fx = floorOf(gx);
         int q = int((gx - fx) * 4 + 0.5f);
         if (q == 4) {
             fx += 1;
@@ -529,7 +549,7 @@ void Painter::drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& 
             setTexture(glyphAtlas_.get());
         inGlyphBatch = true;
         const float left = fx + float(e.left);
-        const float top = std::floor(y + placed.y + 0.5f) + float(e.top);
+        const float top = floorOf(y + placed.y + 0.5f) + float(e.top);
         quad(left, top, left + float(e.width), top + float(e.height), float(e.atlasX) / atlasSide,
              float(e.atlasY) / atlasSide, float(e.atlasX + e.width) / atlasSide,
              float(e.atlasY + e.height) / atlasSide, colourOf(placed.colour));

@@ -455,6 +455,23 @@ const TextLayout& TextLayoutCache::layout(GlyphRasterizer& rasterizer, const std
                                           bool bold, float maxWidth, bool rich, uint64_t frame)
 {
     const KeyView key{text, roundToInt(double(size) * 4), uint8_t(bold), roundToInt(maxWidth), uint8_t(rich)};
+    constexpr size_t recentSlots = 4096;
+    if (recent_.empty())
+        recent_.assign(recentSlots, nullptr);
+    uint64_t hash = 0xCBF29CE484222325ull ^ uint64_t(uint32_t(key.sizeQuarters)) ^ uint64_t(key.bold) << 33 ^
+                    uint64_t(uint32_t(key.maxWidth)) << 34 ^ uint64_t(key.rich) << 63;
+    for (wchar_t unit : text)
+        hash = (hash ^ uint64_t(unit)) * 0x100000001B3ull;
+    Map::value_type*& slot = recent_[(hash ^ hash >> 32) % recentSlots];
+    if (slot) {
+        const Key& known = slot->first;
+        if (known.sizeQuarters == key.sizeQuarters && known.bold == key.bold &&
+            known.maxWidth == key.maxWidth && known.rich == key.rich &&
+            std::wstring_view(known.text) == text) {
+            slot->second.lastUsed = frame;
+            return slot->second.layout;
+        }
+    }
     auto it = layouts_.find(key);
     if (it == layouts_.end()) {
         Entry entry;
@@ -479,12 +496,20 @@ const TextLayout& TextLayoutCache::layout(GlyphRasterizer& rasterizer, const std
                  .first;
     }
     it->second.lastUsed = frame;
+    slot = &*it;
     return it->second.layout;
+}
+
+void TextLayoutCache::forgetRecent()
+{
+    std::fill(recent_.begin(), recent_.end(), nullptr);
 }
 
 void TextLayoutCache::evict(uint64_t frame, uint64_t unusedFrames)
 {
-    std::erase_if(layouts_, [&](const auto& entry) { return frame > entry.second.lastUsed + unusedFrames; });
+    if (std::erase_if(layouts_,
+                      [&](const auto& entry) { return frame > entry.second.lastUsed + unusedFrames; }))
+        forgetRecent();
 }
 
 } // namespace vrn::render

@@ -93,7 +93,11 @@ public:
                              uint64_t frame);
     // Drops the layouts not used for more than `unusedFrames` frames before `frame`.
     void evict(uint64_t frame, uint64_t unusedFrames);
-    void clear() { layouts_.clear(); }
+    void clear()
+    {
+        layouts_.clear();
+        forgetRecent();
+    }
     size_t size() const { return layouts_.size(); }
 
 private:
@@ -128,7 +132,13 @@ private:
         uint64_t lastUsed = 0;
     };
 
-    std::map<Key, Entry, Less> layouts_;
+    using Map = std::map<Key, Entry, Less>;
+    void forgetRecent();
+
+    Map layouts_;
+    // Entries found lately, by a hash of their key: a screen asks for the same texts every frame, and one
+    // comparison is cheaper than a walk down the map. Emptied whenever entries leave the map.
+    std::vector<Map::value_type*> recent_;
 };
 
 // round(value), halves away from zero, within the int range.

@@ -134,6 +134,40 @@ TEST_F(DrawTest, OverlayQuadsSampleTheirTextureBlendPremultipliedAndClipToTheirR
     EXPECT_THAT(pixel(pixels, width, 40, 24), NearBgra(background));
 }
 
+TEST_F(DrawTest, EachUploadKeepsItsOwnBytesUntilTheDrawsRecordedAfterItHaveRun)
+{
+    start(32, 16);
+    auto texel = [](uint8_t b, uint8_t g, uint8_t r) { return std::vector<uint8_t>{b, g, r, 255}; };
+    auto quadAt = [](float x0, float x1) {
+        const std::array<uint8_t, 4> white{255, 255, 255, 255};
+        const OverlayVertex a{{x0, 0}, {0, 0}, white}, b{{x1, 0}, {1, 0}, white}, c{{x1, 16}, {1, 1}, white},
+            d{{x0, 16}, {0, 1}, white};
+        return std::vector<OverlayVertex>{a, b, c, a, c, d};
+    };
+    const std::vector<uint8_t> red = texel(0, 0, 255), blue = texel(255, 0, 0), green = texel(0, 255, 0);
+    const std::span<const uint8_t> spans[] = {red};
+    auto picture = device->createImage(1, 1, 1, 1, ImageBgra8, spans);
+    ASSERT_TRUE(picture);
+    // Two frames, so that the second reuses what the first staged once its submission has finished. Within
+    // a frame the picture changes between two draws, and every draw must see the bytes uploaded before it.
+    const std::vector<uint8_t>* firsts[] = {&red, &green};
+    const std::vector<uint8_t>* seconds[] = {&blue, &red};
+    for (int frame = 0; frame < 2; ++frame) {
+        device->startFrame();
+        device->updateImage(*picture, 0, 0, 1, 1, *firsts[frame]);
+        const auto left = quadAt(0, 16), right = quadAt(16, 32);
+        const OverlayBatch leftBatch{picture.get(), 0, 6, 0, 0, 32, 16};
+        device->drawQuads(left, {&leftBatch, 1});
+        device->updateImage(*picture, 0, 0, 1, 1, *seconds[frame]);
+        device->drawQuads(right, {&leftBatch, 1});
+        const auto pixels = read();
+        const auto& one = *firsts[frame];
+        const auto& two = *seconds[frame];
+        EXPECT_THAT(pixel(pixels, width, 8, 8), NearBgra(bgra(one[0], one[1], one[2], 255))) << frame;
+        EXPECT_THAT(pixel(pixels, width, 24, 8), NearBgra(bgra(two[0], two[1], two[2], 255))) << frame;
+    }
+}
+
 TEST_F(DrawTest, AnOffscreenViewKeepsItsBackgroundAlphaAndWritesOpaqueAlphaForOpaqueMeshes)
 {
     start(32, 32);

@@ -233,6 +233,13 @@ TEST(RichText, LayoutsAreSharedByRoundedKeysAndEvictedWhenUnused)
     cache.layout(stub, face, fontSizes, L"abc", 12.0f, false, 100, false, 300);
     cache.evict(300, 240);
     EXPECT_EQ(cache.size(), 1u);
+    // What was evicted is made again on its next use, and the kept layout is still found.
+    EXPECT_EQ(cache.layout(stub, face, fontSizes, L"abcd", 12.0f, false, 100, false, 301).glyphs.size(), 4u);
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.layout(stub, face, fontSizes, L"abc", 12.0f, false, 100, false, 301).glyphs.size(), 3u);
+    cache.clear();
+    cache.layout(stub, face, fontSizes, L"abc", 12.0f, false, 100, false, 302);
+    EXPECT_EQ(cache.size(), 1u);
 }
 
 // The whole path over real fonts: bold and italic faces, colours, links, a picture of the game font and
