@@ -27,6 +27,18 @@ enum MessageType : int
 // How many values each message type carries.
 constexpr std::array<int, numMessageTypes> messageValues = {0, 4, 4, 1, 2};
 
+// Control types of the actions that act on the session rather than on units. The requests reach the
+// engine directly: saving, loading and leaving are this machine's business, not the game's.
+enum ControlType : int
+{
+    controlEndTurn = 0,
+    controlSave = 1,
+    controlLoad = 2,
+    controlQuickSave = 3,
+    controlQuickLoad = 4,
+    controlDone = 5,
+};
+
 int mission(const char* name)
 {
     return infos().typeIndex(name);
@@ -425,8 +437,8 @@ bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) c
     gk::Player* who = gk::playerOrNull(game().activePlayer);
     if (who == nullptr || !who->turnActive)
         return false;
-    if (info.controlType == 0)
-        return true; // the end of the turn
+    if (info.controlType >= gk::controlEndTurn && info.controlType <= gk::controlDone)
+        return true;
     const auto units = selectedUnits();
     if (units.empty())
         return false;
@@ -450,9 +462,29 @@ void GkGame::handleAction(int action)
     const bool alt = utility != nullptr && utility->altKey();
     (void)ctrl;
     (void)alt;
-    if (info.controlType == 0) {
+    if (info.controlType > gk::controlEndTurn && info.controlType <= gk::controlDone && utility == nullptr)
+        return;
+    switch (info.controlType) {
+    case gk::controlEndTurn:
         gk::sendMessage(gk::messageEndTurn, game().activePlayer, {});
         return;
+    case gk::controlSave:
+        utility->SaveGame(SAVEGAME_NORMAL);
+        return;
+    case gk::controlLoad:
+        utility->LoadGame();
+        return;
+    case gk::controlQuickSave:
+        utility->QuickSave();
+        return;
+    case gk::controlQuickLoad:
+        utility->QuickLoad();
+        return;
+    case gk::controlDone:
+        utility->SetDone(true);
+        return;
+    default:
+        break;
     }
     int data1 = -1;
     if (info.mission == gk::mission("MISSION_BUILD"))

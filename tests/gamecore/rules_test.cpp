@@ -254,6 +254,60 @@ TEST_F(Rules, TheHumansTurnEndsThroughTheCoreWhenEveryUnitHasOrdersAndComesBack)
     EXPECT_TRUE(player(0).isTurnActive());
 }
 
+TEST_F(Rules, SessionActionsReachTheEnginesHandlersAndEveryNewTurnAsksForOneAutosave)
+{
+    // The engine's play loop installs these; the core reaches them only through the slots.
+    std::vector<std::string> calls;
+    utility().saveGameHandler = [&](SaveGameTypes type) { calls.push_back("save " + std::to_string(type)); };
+    utility().loadGameHandler = [&] { calls.push_back("load"); };
+    utility().quickSaveHandler = [&] { calls.push_back("quick save"); };
+    utility().quickLoadHandler = [&] { calls.push_back("quick load"); };
+    utility().doneHandler = [&] { calls.push_back("done"); };
+    int autosaves = 0;
+    utility().engine.autoSaveHandler = [&](bool) { ++autosaves; };
+    const struct
+    {
+        const char* action;
+        std::string call;
+    } cases[] = {
+        {"ACTION_SAVE", "save " + std::to_string(SAVEGAME_NORMAL)},
+        {"ACTION_LOAD", "load"},
+        {"ACTION_QUICK_SAVE", "quick save"},
+        {"ACTION_QUICK_LOAD", "quick load"},
+        {"ACTION_DONE", "done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        int action = -1;
+        for (int a = 0; a < globals().getNumActionInfos(); ++a)
+            action = std::string(globals().getActionInfo(a).getType()) == c.action ? a : action;
+        ASSERT_GE(action, 0);
+        const GkActionInfo& info = globals().getActionInfo(action);
+        EXPECT_GT(info.getHotKeyVal(), 0);
+        EXPECT_FALSE(info.isVisible()); // not a unit's order: kept off the action bar
+        calls.clear();
+        ASSERT_TRUE(game().canHandleAction(action, nullptr, false, false));
+        game().handleAction(action);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call});
+        EXPECT_TRUE(utility().queuedMessages.empty()); // nothing for the peers
+    }
+    EXPECT_TRUE(utility().GetDone());
+    utility().done = false;
+    EXPECT_EQ(autosaves, 0);
+    // One autosave as each turn begins, not one per update.
+    vrn::test::startAutoPlay(3);
+    for (int turn = 1; turn <= 3; ++turn) {
+        EXPECT_GT(vrn::test::playTurn(), 0);
+        EXPECT_EQ(autosaves, turn);
+    }
+    utility().saveGameHandler = {};
+    utility().loadGameHandler = {};
+    utility().quickSaveHandler = {};
+    utility().quickLoadHandler = {};
+    utility().doneHandler = {};
+    utility().engine.autoSaveHandler = {};
+}
+
 TEST_F(Rules, WithoutResearchChooseTechRaisesAPopupWhoseAnswerSetsIt)
 {
     ASSERT_EQ(player(0).getCurrentResearch(), -1);
