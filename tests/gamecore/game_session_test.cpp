@@ -34,6 +34,10 @@ protected:
 
     GameSessionTest() : session(vrn::test::coreUtility(), vrn::test::corePython()) { session.initEngine(); }
 
+    // A test may put a world-builder module of its own in place of the game's; the next test imports the
+    // game's again.
+    void TearDown() override { vrn::host::runPython("import sys\nsys.modules.pop('GkWBInterface', None)\n"); }
+
     // No game in play: no map, every player gone, the game inactive.
     static void expectNothingInPlay()
     {
