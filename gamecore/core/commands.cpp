@@ -14,18 +14,12 @@ namespace gk {
 
 namespace {
 
-enum MessageType : int
-{
-    messageEndTurn = 0,
-    messageMission = 1,   // unit, mission, data1, data2
-    messagePushOrder = 2, // city, order type, data, append
-    messageResearch = 3,  // tech
-    messageChangeWar = 4, // team, war
-    numMessageTypes = 5,
-};
-
-// How many values each message type carries.
-constexpr std::array<int, numMessageTypes> messageValues = {0, 4, 4, 1, 2};
+constexpr int messageEndTurn = GAMEMESSAGE_END_TURN;
+constexpr int messageMission = GAMEMESSAGE_MISSION;
+constexpr int messagePushOrder = GAMEMESSAGE_PUSH_ORDER;
+constexpr int messageResearch = GAMEMESSAGE_RESEARCH;
+constexpr int messageChangeWar = GAMEMESSAGE_CHANGE_WAR;
+constexpr int numMessageTypes = NUM_GAMEMESSAGE_TYPES;
 
 // Control types of the actions that act on the session rather than on units. The requests reach the
 // engine directly: saving, loading and leaving are this machine's business, not the game's.
@@ -81,9 +75,9 @@ public:
                                   std::to_string(m_type));
             const int who = in.index("a player", maxPlayers);
             const int count = in.i32();
-            if (count != messageValues[static_cast<std::size_t>(m_type)])
+            if (count != gameMessageValues[static_cast<std::size_t>(m_type)])
                 throw DamagedData("type " + std::to_string(m_type) + " carries " +
-                                  std::to_string(messageValues[static_cast<std::size_t>(m_type)]) +
+                                  std::to_string(gameMessageValues[static_cast<std::size_t>(m_type)]) +
                                   " values, not " + std::to_string(count));
             std::vector<std::int32_t> read(static_cast<std::size_t>(count));
             for (std::int32_t& value : read)
@@ -112,7 +106,8 @@ std::string whyRefused(const GameMessage& message)
     // Peers command only the seats people play; the computer's are the AI's alone.
     if (playedByAI(*who))
         return "player " + std::to_string(message.player) + " is played by the computer";
-    if (static_cast<int>(message.values.size()) != messageValues[static_cast<std::size_t>(message.getType())])
+    if (static_cast<int>(message.values.size()) !=
+        gameMessageValues[static_cast<std::size_t>(message.getType())])
         return "the message carries the wrong number of values";
     const auto& v = message.values;
     switch (message.getType()) {
@@ -124,7 +119,7 @@ std::string whyRefused(const GameMessage& message)
             return "unit " + std::to_string(v[0]) + " is not player " + std::to_string(message.player) + "'s";
         if (!infos().missions.has(v[1]))
             return "no mission " + std::to_string(v[1]);
-        if (v[1] == mission("MISSION_MOVE_TO") && map().at(v[2], v[3]) == nullptr)
+        if (v[1] == mission(gameMessageMoveMission) && map().at(v[2], v[3]) == nullptr)
             return "plot " + std::to_string(v[2]) + ", " + std::to_string(v[3]) + " is off the map";
         if (v[1] == mission("MISSION_BUILD") && !infos().builds.has(v[2]))
             return "no build " + std::to_string(v[2]);
@@ -153,7 +148,7 @@ std::string whyRefused(const GameMessage& message)
 
 void runMission(Player& who, Unit& unit, int type, int data1, int data2)
 {
-    if (type == mission("MISSION_MOVE_TO")) {
+    if (type == mission(gameMessageMoveMission)) {
         unit.targetX = data1;
         unit.targetY = data2;
         unit.activity = 0;

@@ -144,6 +144,24 @@ protected:
     std::int32_t m_type = -1;
 };
 
+// This core's game messages. Each writes its type, the acting player, the count of its values and the
+// values, all 32-bit; the type fixes the count and what each value names. The host reads the same layout
+// to check what a peer's message acts on before the core sees it.
+enum GameMessageTypes : int
+{
+    GAMEMESSAGE_END_TURN = 0,
+    GAMEMESSAGE_MISSION = 1,    // unit (the player's own id), mission, data1, data2
+    GAMEMESSAGE_PUSH_ORDER = 2, // city (the player's own id), order type, data, append
+    GAMEMESSAGE_RESEARCH = 3,   // tech
+    GAMEMESSAGE_CHANGE_WAR = 4, // team, war
+    NUM_GAMEMESSAGE_TYPES = 5,
+};
+
+// How many values each message type carries.
+inline constexpr std::int32_t gameMessageValues[NUM_GAMEMESSAGE_TYPES] = {0, 4, 4, 1, 2};
+// The mission whose data1 and data2 are the x and y of the plot to move to.
+inline constexpr const char* gameMessageMoveMission = "MISSION_MOVE_TO";
+
 class GkMessageControl
 {
 public:

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -165,6 +166,47 @@ TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
     EXPECT_NE(said.find("[vrncore] game command refused: player 1 acts for player 2\n"), std::string::npos)
         << said;
     EXPECT_EQ(said.find("game command refused: player 2"), std::string::npos) << said;
+
+    // The units, cities and plots a message names are the sender's own and on the map, as the core reads
+    // them, or the link refuses it alike on every peer.
+    const GkPlayer& two = GkPlayerAI::getPlayerNonInl(2);
+    int iterator = 0;
+    const GkUnit* unit = two.firstUnit(&iterator, false);
+    ASSERT_NE(unit, nullptr);
+    const int own = unit->getID();
+    int stranger = own + 1;
+    while (two.getUnit(stranger) != nullptr)
+        ++stranger;
+    ASSERT_EQ(two.getCity(7), nullptr);
+    const int move = globals().getInfoTypeForString("MISSION_MOVE_TO", false);
+    const int build = globals().getInfoTypeForString("MISSION_BUILD", false);
+    const int height = globals().getMap().getGridHeight();
+    ASSERT_EQ(globals().getMap().plot(0, height), nullptr); // the map wraps only east to west
+    const auto send = [&commands](int type, std::vector<std::int32_t> values) {
+        std::vector<std::uint8_t> body;
+        for (const std::int32_t word : {type, 2, static_cast<std::int32_t>(values.size())})
+            vrn::host::putU32(body, static_cast<std::uint32_t>(word));
+        for (const std::int32_t value : values)
+            vrn::host::putU32(body, static_cast<std::uint32_t>(value));
+        vrn::host::applyGameCommand(vrn::host::encodeNetMessage(2, static_cast<std::uint32_t>(type), body),
+                                    commands);
+    };
+    ::testing::internal::CaptureStderr();
+    send(GAMEMESSAGE_MISSION, {stranger, move, 0, 0});
+    send(GAMEMESSAGE_PUSH_ORDER, {7, 0, 0, 0});
+    send(GAMEMESSAGE_MISSION, {own, move, 0, height});
+    send(GAMEMESSAGE_MISSION, {own, build, 0, -1}); // a build's data is no plot
+    // The core may still refuse the rest for its own reasons (the computer plays player 2); the link may not.
+    std::string refused;
+    std::istringstream lines(::testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("game command refused") != std::string::npos)
+            refused += line + "\n";
+    EXPECT_EQ(refused,
+              fmt::format("[vrncore] game command refused: player 2 moves unit {} of another player\n"
+                          "[vrncore] game command refused: player 2 runs city 7 of another player\n"
+                          "[vrncore] game command refused: player 2 names the plot (0, {}) off the map\n",
+                          stranger, height));
 }
 
 // A world-builder module of the test's own in place of the game's: it hands over exactly the values given.

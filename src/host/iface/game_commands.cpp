@@ -29,16 +29,34 @@ GkGame& game()
 
 std::optional<MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body)
 {
-    constexpr uint32_t maxValues = 16;
+    if (type >= NUM_GAMEMESSAGE_TYPES)
+        return std::nullopt;
     WireReader in(body);
     const uint32_t written = in.u32();
     const auto player = in.i32();
-    const uint32_t count = in.u32();
-    if (!in.whole() || written != type || !isPlayer(player) || count > maxValues ||
-        in.remaining() < count * 4)
+    const auto count = in.i32();
+    // The core drops a message whose count is not its type's; the link must not let one through either.
+    if (!in.whole() || written != type || !isPlayer(player) || count != gameMessageValues[type] ||
+        in.remaining() < static_cast<size_t>(count) * 4)
         return std::nullopt;
+    std::vector<int32_t> values(static_cast<size_t>(count));
+    for (int32_t& value : values)
+        value = in.i32();
     MessageClaims claims;
     claims.player = player;
+    switch (type) {
+    case GAMEMESSAGE_MISSION:
+        claims.units = {values[0]};
+        // Only a move reads its data as a plot; other missions carry a build or nothing there.
+        if (values[1] == GkGlobals::getInstance().getInfoTypeForString(gameMessageMoveMission, false))
+            claims.plots = {{values[2], values[3]}};
+        break;
+    case GAMEMESSAGE_PUSH_ORDER:
+        claims.cities = {values[0]};
+        break;
+    default:
+        break;
+    }
     return claims;
 }
 

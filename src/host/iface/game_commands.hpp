@@ -8,8 +8,9 @@
 namespace vrn::host {
 
 // What a game message of our game core claims, read from the bytes it writes of itself: its type, the
-// acting player, a count of at most 16 values and the values. Nothing when the bytes are not such a
-// message of that type. The values name no units, cities or plots that the host could check.
+// acting player, its type's count of values and the values. A mission claims its unit and, when it is a
+// move, the plot it moves to; a production order claims its city. Nothing when the bytes are not such a
+// message of that type.
 std::optional<MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body);
 
 class CoreCommands final : public CommandTarget

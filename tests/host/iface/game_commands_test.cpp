@@ -1,6 +1,7 @@
 // Game commands applied to the game core: each becomes the call that its send slot makes without a link,
 // and one that acts for someone else reaches the core not at all.
 #include "fake_core.hpp"
+#include "gamecore/sdk/GkGame.h"
 #include "host/iface/game_commands.hpp"
 
 #include <gtest/gtest.h>
@@ -81,26 +82,44 @@ TEST(CoreCommands, CommandsBecomeTheCallsOfTheirSlotsForTheSenderOnly)
     EXPECT_TRUE(core.log.empty());
 }
 
-// Our game core writes a message as its type, the acting player, a count of at most 16 values and the
-// values; only such bytes of the named type tell who acts.
-TEST(CoreCommands, OurCoresMessagesTellTheirPlayerAndNothingElseIsAMessage)
+// Our game core writes a message as its type, the acting player, its type's count of values and the
+// values; only such bytes of the named type are a message, and each type claims what the core acts on.
+TEST(CoreCommands, OurCoresMessagesClaimTheirPlayerUnitCityAndPlotAsTheCoreReadsThem)
 {
+    fake::Core core;
+    core.infoTypes[gameMessageMoveMission] = 5;
+    using Plots = std::vector<std::pair<int32_t, int32_t>>;
     struct Case
     {
         const char* what;
         uint32_t type;
         std::vector<uint32_t> words;
         int32_t player; // -2: not a message
+        std::vector<int32_t> units = {};
+        std::vector<int32_t> cities = {};
+        Plots plots = {};
     };
     const Case cases[] = {
-        {"two values", 3, {3, 2, 2, 17, 0xFFFFFFFB}, 2},
-        {"no values", 7, {7, 18, 0}, 18},
-        {"another type's bytes", 4, {3, 2, 0}, -2},
-        {"no player", 3, {3, 0xFFFFFFFF, 0}, -2},
-        {"a player beyond the slots", 3, {3, 19, 0}, -2},
-        {"more values than a message holds", 3, {3, 1, 17}, -2},
-        {"values cut short", 3, {3, 1, 2, 5}, -2},
-        {"cut inside the count", 3, {3, 1}, -2},
+        {"the end of a turn", GAMEMESSAGE_END_TURN, {0, 18, 0}, 18},
+        {"a move claims its unit and plot",
+         GAMEMESSAGE_MISSION,
+         {1, 2, 4, 7, 5, 0xFFFFFFFF, 9},
+         2,
+         {7},
+         {},
+         Plots{{-1, 9}}},
+        {"another mission's data is no plot", GAMEMESSAGE_MISSION, {1, 2, 4, 7, 6, 40, 0xFFFFFFFF}, 2, {7}},
+        {"an order claims its city", GAMEMESSAGE_PUSH_ORDER, {2, 3, 4, 21, 0, 1, 0}, 3, {}, {21}},
+        {"research", GAMEMESSAGE_RESEARCH, {3, 2, 1, 40}, 2},
+        {"war", GAMEMESSAGE_CHANGE_WAR, {4, 0, 2, 1, 1}, 0},
+        {"another type's bytes", GAMEMESSAGE_MISSION, {3, 2, 1, 40}, -2},
+        {"no such type", NUM_GAMEMESSAGE_TYPES, {5, 2, 0}, -2},
+        {"no player", GAMEMESSAGE_END_TURN, {0, 0xFFFFFFFF, 0}, -2},
+        {"a player beyond the slots", GAMEMESSAGE_END_TURN, {0, 19, 0}, -2},
+        {"fewer values than its type", GAMEMESSAGE_MISSION, {1, 2, 3, 7, 5, 1}, -2},
+        {"more values than its type", GAMEMESSAGE_RESEARCH, {3, 2, 2, 40, 41}, -2},
+        {"values cut short", GAMEMESSAGE_CHANGE_WAR, {4, 1, 2, 5}, -2},
+        {"cut inside the count", GAMEMESSAGE_END_TURN, {0, 1}, -2},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> body;
@@ -113,7 +132,9 @@ TEST(CoreCommands, OurCoresMessagesTellTheirPlayerAndNothingElseIsAMessage)
         }
         ASSERT_TRUE(claims) << c.what;
         EXPECT_EQ(claims->player, c.player) << c.what;
-        EXPECT_TRUE(claims->units.empty() && claims->cities.empty() && claims->plots.empty()) << c.what;
+        EXPECT_EQ(claims->units, c.units) << c.what;
+        EXPECT_EQ(claims->cities, c.cities) << c.what;
+        EXPECT_EQ(claims->plots, c.plots) << c.what;
     }
 }
 
