@@ -16,6 +16,40 @@ constexpr int noGameMode = -1;
 
 } // namespace
 
+void runXmlStages(GkXMLLoadUtility& xml, const XmlStageRunner& run)
+{
+    using Stage = bool (GkXMLLoadUtility::*)();
+    const std::pair<const char*, Stage> beforeArt[] = {
+        {"LoadPlayerOptions", &GkXMLLoadUtility::LoadPlayerOptions},
+        {"LoadGraphicOptions", &GkXMLLoadUtility::LoadGraphicOptions},
+        {"SetGlobalDefines", &GkXMLLoadUtility::SetGlobalDefines},
+        {"SetGlobalTypes", &GkXMLLoadUtility::SetGlobalTypes},
+        {"LoadBasicInfos", &GkXMLLoadUtility::LoadBasicInfos},
+        {"LoadGlobalText", &GkXMLLoadUtility::LoadGlobalText},
+    };
+    for (const auto& [name, stage] : beforeArt)
+        run(name, [&xml, stage = stage] { return (xml.*stage)(); });
+
+    run("SetGlobalArtDefines", [&xml] {
+        // The art maps are built from the art defines, so they wait for a complete set.
+        const bool ok = xml.SetGlobalArtDefines();
+        if (ok)
+            GkArtFileMgr::GetInstance().buildArtFileInfoMaps();
+        return ok;
+    });
+
+    const std::pair<const char*, Stage> afterArt[] = {
+        {"LoadPreMenuGlobals", &GkXMLLoadUtility::LoadPreMenuGlobals},
+        {"SetPostGlobalsGlobalDefines", &GkXMLLoadUtility::SetPostGlobalsGlobalDefines},
+        {"SetupGlobalLandscapeInfo", &GkXMLLoadUtility::SetupGlobalLandscapeInfo},
+    };
+    for (const auto& [name, stage] : afterArt)
+        run(name, [&xml, stage = stage] { return (xml.*stage)(); });
+
+    GkGlobals::getInstance().getInitCore().init(noGameMode);
+    run("LoadPostMenuGlobals", [&xml] { return xml.LoadPostMenuGlobals(); });
+}
+
 void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& services,
                      const Options& options, const std::optional<std::filesystem::path>& modFolder,
                      std::optional<GkXMLLoadUtility>& loader)
@@ -32,37 +66,8 @@ void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& s
         return true;
     });
 
-    GkXMLLoadUtility& xml = loader.emplace();
-    using Stage = bool (GkXMLLoadUtility::*)();
-    const std::pair<const char*, Stage> beforeArt[] = {
-        {"LoadPlayerOptions", &GkXMLLoadUtility::LoadPlayerOptions},
-        {"LoadGraphicOptions", &GkXMLLoadUtility::LoadGraphicOptions},
-        {"SetGlobalDefines", &GkXMLLoadUtility::SetGlobalDefines},
-        {"SetGlobalTypes", &GkXMLLoadUtility::SetGlobalTypes},
-        {"LoadBasicInfos", &GkXMLLoadUtility::LoadBasicInfos},
-        {"LoadGlobalText", &GkXMLLoadUtility::LoadGlobalText},
-    };
-    for (const auto& [name, stage] : beforeArt)
-        runTimedStep(name, [&xml, stage] { return (xml.*stage)(); });
-
-    runTimedStep("SetGlobalArtDefines", [&xml] {
-        // The art maps are built from the art defines, so they wait for a complete set.
-        const bool ok = xml.SetGlobalArtDefines();
-        if (ok)
-            GkArtFileMgr::GetInstance().buildArtFileInfoMaps();
-        return ok;
-    });
-
-    const std::pair<const char*, Stage> afterArt[] = {
-        {"LoadPreMenuGlobals", &GkXMLLoadUtility::LoadPreMenuGlobals},
-        {"SetPostGlobalsGlobalDefines", &GkXMLLoadUtility::SetPostGlobalsGlobalDefines},
-        {"SetupGlobalLandscapeInfo", &GkXMLLoadUtility::SetupGlobalLandscapeInfo},
-    };
-    for (const auto& [name, stage] : afterArt)
-        runTimedStep(name, [&xml, stage] { return (xml.*stage)(); });
-
-    GkGlobals::getInstance().getInitCore().init(noGameMode);
-    runTimedStep("LoadPostMenuGlobals", [&xml] { return xml.LoadPostMenuGlobals(); });
+    runXmlStages(loader.emplace(),
+                 [](const char* name, const std::function<bool()>& stage) { runTimedStep(name, stage); });
 
     vrn::host::buildFontSymbolTable(GkGameTextMgr::GetInstance());
 }

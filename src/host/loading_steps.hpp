@@ -7,7 +7,13 @@
 #include "python/python_services.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+
+// Runs the game core's eleven XML stages in order, each through `run` (start-up times them), with what
+// belongs between them: the art maps after the art defines, the init core's reset before the last one.
+using XmlStageRunner = std::function<void(const char* name, const std::function<bool()>& stage)>;
+void runXmlStages(GkXMLLoadUtility& xml, const XmlStageRunner& run);
 
 // Runs the stages in order. The loader is made just before the first XML stage, in `loader`, and stays
 // there for the rest of the run: every XML stage asks this one object. Exceptions pass through.

@@ -6,6 +6,7 @@
 #include "host/iface/memory_stream.hpp"
 #include "host/iface/utility.hpp"
 #include "host/iface/xml_interface.hpp"
+#include "host/loading_steps.hpp"
 #include "host/utility_python_services.hpp"
 #include "python/game_python.hpp"
 #include "python/python_host.hpp"
@@ -63,28 +64,9 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
     GkGlobals::getInstance().init();
     GkArtFileMgr::GetInstance().Init();
     static GkXMLLoadUtility* loader = new GkXMLLoadUtility;
-    using Step = bool (GkXMLLoadUtility::*)();
-    const std::pair<const char*, Step> steps[] = {
-        {"LoadPlayerOptions", &GkXMLLoadUtility::LoadPlayerOptions},
-        {"LoadGraphicOptions", &GkXMLLoadUtility::LoadGraphicOptions},
-        {"SetGlobalDefines", &GkXMLLoadUtility::SetGlobalDefines},
-        {"SetGlobalTypes", &GkXMLLoadUtility::SetGlobalTypes},
-        {"LoadBasicInfos", &GkXMLLoadUtility::LoadBasicInfos},
-        {"LoadGlobalText", &GkXMLLoadUtility::LoadGlobalText},
-        {"SetGlobalArtDefines", &GkXMLLoadUtility::SetGlobalArtDefines},
-        {"LoadPreMenuGlobals", &GkXMLLoadUtility::LoadPreMenuGlobals},
-        {"SetPostGlobalsGlobalDefines", &GkXMLLoadUtility::SetPostGlobalsGlobalDefines},
-        {"SetupGlobalLandscapeInfo", &GkXMLLoadUtility::SetupGlobalLandscapeInfo},
-        {"LoadPostMenuGlobals", &GkXMLLoadUtility::LoadPostMenuGlobals},
-    };
-    for (const auto& [name, step] : steps) {
-        if (std::string(name) == "LoadPostMenuGlobals")
-            GkGlobals::getInstance().getInitCore().init(-1);
-        const bool ok = (loader->*step)();
-        if (std::string(name) == "SetGlobalArtDefines" && ok)
-            GkArtFileMgr::GetInstance().buildArtFileInfoMaps();
-        objects->session.steps.emplace_back(name, ok);
-    }
+    runXmlStages(*loader, [](const char* name, const std::function<bool()>& stage) {
+        objects->session.steps.emplace_back(name, stage());
+    });
     return objects->session;
 }
 
