@@ -10,6 +10,7 @@ public:
 
     const vrn::host::TextStore& textStore() const override { return utility.textStore; }
     void logBytes(const std::string& file, std::string_view bytes) override { utility.logBytes(file, bytes); }
+    vrn::host::Utility* screenHost() override { return &utility; }
 
 private:
     vrn::host::Utility& utility;

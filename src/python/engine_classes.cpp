@@ -5,6 +5,7 @@
 #include "python/embedded_sources.hpp"
 #include "python/python_error.hpp"
 #include "python/python_values.hpp"
+#include "python/screen_functions.hpp"
 
 #include <cstring>
 #include <memory>
@@ -193,6 +194,8 @@ void registerEngineClasses(PythonServices& services)
         registerFractal(extensions);
         py::module_ vrnhost = existingModule("vrnhost");
         registerHostFunctions(vrnhost, services);
+        if (Utility* utility = services.screenHost())
+            registerScreenFunctions(*utility);
     } catch (py::error_already_set& error) {
         printPythonError(error);
         throw std::runtime_error("registering the engine's Python classes failed");

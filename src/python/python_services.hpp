@@ -1,12 +1,15 @@
 #pragma once
-// What the engine's Python functions need of the root interface: its text store and its log files. The
-// root interface provides them; tests give their own.
+// What the engine's Python functions need of the root interface: its text store, its log files and,
+// for the screen functions, the root interface itself. The root interface provides them; tests give
+// their own.
 #include "host/iface/text_store.hpp"
 
 #include <string>
 #include <string_view>
 
 namespace vrn::host {
+
+class Utility;
 
 class PythonServices
 {
@@ -15,6 +18,9 @@ public:
     // Appends raw bytes to the named log file of the log folder (a name that is not a plain file name
     // stays out of other folders; without a log folder nothing is written).
     virtual void logBytes(const std::string& file, std::string_view bytes) = 0;
+    // The root interface whose objects the screen functions of vrnhost drive; without one (tests of the
+    // Python host alone) those functions are not registered.
+    virtual Utility* screenHost() { return nullptr; }
 
 protected:
     PythonServices() = default;

@@ -1,0 +1,8 @@
+#include "python/screen_functions.hpp"
+
+namespace vrn::host {
+
+void installInterfaceCallbacks(Utility& /*utility*/)
+{}
+
+} // namespace vrn::host

@@ -1,0 +1,10 @@
+#include "python/screen_functions.hpp"
+
+namespace py = pybind11;
+
+namespace vrn::host {
+
+void registerDiplomacyFunctions(py::module_& /*vrnhost*/, Utility& /*utility*/)
+{}
+
+} // namespace vrn::host

@@ -1,0 +1,10 @@
+#include "python/screen_functions.hpp"
+
+namespace py = pybind11;
+
+namespace vrn::host {
+
+void registerMapFunctions(py::module_& /*vrnhost*/, Utility& /*utility*/)
+{}
+
+} // namespace vrn::host
