@@ -1,10 +1,10 @@
 #include "audio/audio_tables.hpp"
 
 #include "assets/xml.hpp"
+#include "platform/leading_int.hpp"
 
 #include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <fmt/format.h>
 #include <limits>
 
@@ -34,30 +34,11 @@ std::string childText(const XmlNode& node, std::string_view name)
     return child ? lowBytes(child->text) : std::string();
 }
 
-// Base 10 as wcstol reads it with a 32-bit long: leading blanks, a sign, digits up to the first other
-// character, saturating; no digits read as 0.
-int32_t parseInt(std::u16string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-'))
-        negative = text[i++] == L'-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-        value = std::min<int64_t>(value * 10 + (text[i] - L'0'),
-                                  int64_t{std::numeric_limits<int32_t>::max()} + 1);
-    value = negative ? -value : value;
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
 // An absent child and an empty text both give the default.
 int32_t childInt(const XmlNode& node, std::string_view name, int32_t fallback)
 {
     const XmlNode* child = node.child(name);
-    return child && !child->text.empty() ? parseInt(child->text) : fallback;
+    return child && !child->text.empty() ? parseLeadingInt(child->text) : fallback;
 }
 
 int32_t category(const std::string& soundType)

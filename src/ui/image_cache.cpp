@@ -57,22 +57,6 @@ void copyBlock(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t x,
 
 } // namespace
 
-int parseLeadingInt(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<int64_t>(int64_t(std::numeric_limits<int>::max()) + 1, value * 10 + (text[i] - '0'));
-    value = negative ? -value : value;
-    return static_cast<int>(
-        std::clamp<int64_t>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
-
 void ImageCache::setFontSymbols(std::vector<host::FontSymbolGroup> groups)
 {
     groups_ = std::move(groups);

@@ -3,6 +3,7 @@
 // variants, and the glyphs of the game font ("font:" and a code point) cut from "res/fonts/gamefont.tga".
 // Pictures are decoded once on the CPU and kept for the cache's life, each with its own texture key.
 #include "assets/asset_resolver.hpp"
+#include "platform/leading_int.hpp"
 
 #include <cstdint>
 #include <map>
@@ -84,7 +85,6 @@ private:
     uint64_t keyCounter_ = 0;
 };
 
-// atoi's reading of a number (blanks, a sign, digits; 0 when there are none), clamped to the int range.
-int parseLeadingInt(std::string_view text);
+using vrn::parseLeadingInt;
 
 } // namespace vrn::render
