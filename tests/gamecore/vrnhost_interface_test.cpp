@@ -10,6 +10,8 @@
 #include <SDL2/SDL_keyboard.h>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -415,6 +417,218 @@ TEST_F(VrnhostInterface, CitiesAreSelectedAndTheirOrdersReadAndAUnitShowsNoActio
     eval("h.ui_look_at_city(" + id + ")");
     EXPECT_EQ(ui().lookAtPlot.x, city->getX());
     EXPECT_EQ(ui().lookAtPlot.y, city->getY());
+}
+
+TEST_F(VrnhostInterface, TurnAndDisplayStateComeFromTheGameAndTheEndTurnPrompt)
+{
+    GkGame& game = globals().getGame();
+    ASSERT_EQ(game.getActivePlayer(), 0);
+    ASSERT_TRUE(player(0).isTurnActive());
+    EXPECT_EQ(evalAs<bool>("h.ui_display_flag()"), game.shouldDisplayFlag());
+    EXPECT_EQ(evalAs<bool>("h.ui_display_unit_model()"), game.shouldDisplayUnitModel());
+    EXPECT_TRUE(evalAs<bool>("h.ui_turn_active()"));
+    EXPECT_EQ(evalAs<bool>("h.ui_should_show_research()"), player(0).getCurrentResearch() == -1);
+    ui().setEndTurnPrompt(true);
+    EXPECT_TRUE(evalAs<bool>("h.ui_end_turn_message()"));
+    EXPECT_EQ(evalAs<int>("h.ui_end_turn_state()"), 0);
+    ui().setEndTurnPrompt(false);
+    EXPECT_FALSE(evalAs<bool>("h.ui_end_turn_message()"));
+    EXPECT_EQ(evalAs<int>("h.ui_end_turn_state()"), 1);
+
+    vrn::host::setLastWidgetHelp(L"Ends the turn \u00e9");
+    EXPECT_TRUE(evalAs<bool>("h.ui_help_string() == u'Ends the turn \\xe9'"));
+    vrn::host::setLastWidgetHelp({});
+    EXPECT_EQ(repr("h.ui_help_string()"), "''");
+}
+
+TEST_F(VrnhostInterface, MessagesReachTheActivePlayerWithTheGamesTimeAndCombatMessagesNeedAPlayer)
+{
+    SoundRecorder recorder;
+    const std::unique_ptr<vrn::host::SoundRequests*, void (*)(vrn::host::SoundRequests**)> restore(
+        &ui().sounds, [](vrn::host::SoundRequests** slot) { *slot = &vrn::test::coreUtility().sounds; });
+    ui().sounds = &recorder;
+    ui().clearEventMessages();
+    const auto logSize = [](int p) { return player(p).getGameMessages().size(); };
+    const std::size_t before0 = logSize(0), before1 = logSize(1);
+    const int eventTime = globals().getEVENT_MESSAGE_TIME();
+
+    eval("h.ui_add_message(-1, False, -1, u'Hello', None, 0, None, -1, -1, -1, False, False)");
+    ASSERT_EQ(logSize(0), before0 + 1);
+    const GkTalkingHeadMessage& hello = player(0).getGameMessages().back();
+    EXPECT_EQ(hello.getDescription(), L"Hello");
+    EXPECT_EQ(hello.getLength(), eventTime);
+    EXPECT_EQ(hello.getSound(), "");
+    EXPECT_TRUE(recorder.played.empty());
+    const auto live = ui().liveEventMessages();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0].markup, "Hello");
+
+    // Another player's message goes to its log only; a sound plays for the active player only.
+    eval("h.ui_add_message(1, True, 4, 7, 'AS2D_WELCOME', 2, 'icon.dds', 3, 1, 2, True, True)");
+    ASSERT_EQ(logSize(1), before1 + 1);
+    EXPECT_EQ(player(1).getGameMessages().back().getDescription(), L"7");
+    EXPECT_EQ(player(1).getGameMessages().back().getLength(), 4);
+    EXPECT_TRUE(recorder.played.empty());
+    eval("h.ui_add_message(0, False, 3, u'Bells', 'AS2D_WELCOME', 0, None, -1, -1, -1, False, False)");
+    EXPECT_EQ(recorder.played, std::vector<std::string>{"AS2D_WELCOME"});
+
+    // A combat message goes to the named player's log for the game's time, and nowhere without a player.
+    eval("h.ui_add_combat_message(-1, u'Nobody')");
+    eval("h.ui_add_combat_message(19, u'Nobody')");
+    EXPECT_EQ(logSize(0), before0 + 2);
+    EXPECT_EQ(logSize(1), before1 + 1);
+    eval("h.ui_add_combat_message(1, u'Hit')");
+    ASSERT_EQ(logSize(1), before1 + 2);
+    EXPECT_EQ(player(1).getGameMessages().back().getMessageType(), 5);
+    EXPECT_EQ(player(1).getGameMessages().back().getLength(), eventTime);
+    EXPECT_EQ(ui().liveEventMessages().size(), 2u); // Hello and Bells only
+}
+
+// A module of the test's own in place of one the engine imports, for the object's lifetime; no source
+// makes the module one that cannot be imported.
+class FakeModule
+{
+public:
+    FakeModule(const std::string& name, const std::optional<std::string>& source) : name_(name)
+    {
+        std::string script = "import sys, types\n"
+                             "_saved_modules = globals().get('_saved_modules', {})\n"
+                             "_saved_modules['" +
+                             name + "'] = sys.modules.get('" + name + "')\n";
+        if (source)
+            script += "_fake = types.ModuleType('" + name + "')\nexec('''" + *source +
+                      "''', _fake.__dict__)\nsys.modules['" + name + "'] = _fake\n";
+        else
+            script += "sys.modules['" + name + "'] = None\n";
+        vrn::test::execOnGameThread(script);
+    }
+    ~FakeModule()
+    {
+        vrn::test::execOnGameThread("_old = _saved_modules.pop('" + name_ +
+                                    "')\n"
+                                    "if _old is None:\n    sys.modules.pop('" +
+                                    name_ + "', None)\nelse:\n    sys.modules['" + name_ + "'] = _old\n");
+    }
+    FakeModule(const FakeModule&) = delete;
+    FakeModule& operator=(const FakeModule&) = delete;
+
+private:
+    std::string name_;
+};
+
+// What the Python error printer wrote while `ask` ran.
+template <typename Ask> std::string printedBy(Ask&& ask)
+{
+    testing::internal::CaptureStderr();
+    ask();
+    vrn::test::execOnGameThread("sys.stderr.flush()\nsys.__stderr__.flush()\n");
+    return testing::internal::GetCapturedStderr();
+}
+
+std::size_t countOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The interface's questions survive scripts that fail, answer the wrong type or are missing: the error
+// is printed once and the interface gets the answer it has without the scripts.
+struct ScriptCase
+{
+    std::optional<std::string> module; // none: the module cannot be imported
+    int answer;
+    const char* printed; // printed exactly once; empty: nothing printed
+};
+
+class VrnhostCallbacks : public VrnhostInterface
+{};
+
+TEST_F(VrnhostCallbacks, PlotListButtonCountIsTheScriptsIntOrOne)
+{
+    const ScriptCase cases[] = {
+        {"def numPlotListButtons():\n    return 5\n", 5, ""},
+        {"def numPlotListButtons():\n    return True\n", 1, ""},
+        {"def numPlotListButtons():\n    return 'x'\n", 1, "numPlotListButtons() answered 'x', not an int"},
+        {"def numPlotListButtons():\n    return 2.5\n", 1, "answered 2.5, not an int"},
+        {"def numPlotListButtons():\n    return 2**40\n", 1, "answered 1099511627776, not an int"},
+        {"def numPlotListButtons():\n    return 1 / 0\n", 1, "ZeroDivisionError"},
+        {"", 1, "AttributeError"},
+        {std::nullopt, 1, "GkScreensInterface"},
+    };
+    for (const ScriptCase& c : cases) {
+        const FakeModule screens("GkScreensInterface", c.module);
+        int answer = 0;
+        const std::string printed = printedBy([&] { answer = ui().plotListButtonCount(); });
+        EXPECT_EQ(answer, c.answer) << c.module.value_or("(missing)");
+        if (*c.printed == '\0')
+            EXPECT_EQ(printed, "") << c.module.value_or("(missing)");
+        else
+            EXPECT_EQ(countOf(printed, c.printed), 1u) << c.module.value_or("(missing)") << printed;
+        // The offset asks the count, on the game's thread: rows of that many buttons.
+        int offset = 0;
+        printedBy([&] { offset = evalAs<int>("h.ui_plot_list_offset()"); });
+        EXPECT_EQ(offset, globals().getMAX_PLOT_LIST_ROWS() * c.answer);
+    }
+}
+
+TEST_F(VrnhostCallbacks, ModalUpIsTheScriptsTruthOrFalse)
+{
+    const ScriptCase cases[] = {
+        {"def modalUp():\n    return True\n", 1, ""},
+        {"def modalUp():\n    return 2\n", 1, ""},
+        {"def modalUp():\n    return None\n", 0, ""},
+        {"def modalUp():\n    return 0\n", 0, ""},
+        {"def modalUp():\n    return 'yes'\n", 0, "modalUp() answered 'yes', not a bool"},
+        {"def modalUp():\n    raise KeyError('boom')\n", 0, "KeyError: 'boom'"},
+        {"", 0, "AttributeError"},
+        {std::nullopt, 0, "vrnscreens"},
+    };
+    for (const ScriptCase& c : cases) {
+        const FakeModule screens("vrnscreens", c.module);
+        bool answer = c.answer == 0;
+        const std::string printed = printedBy([&] { answer = ui().screensModalUp(); });
+        EXPECT_EQ(answer, c.answer != 0) << c.module.value_or("(missing)");
+        if (*c.printed == '\0')
+            EXPECT_EQ(printed, "") << c.module.value_or("(missing)");
+        else
+            EXPECT_EQ(countOf(printed, c.printed), 1u) << c.module.value_or("(missing)") << printed;
+    }
+}
+
+TEST_F(VrnhostCallbacks, PopupAnswersReachTheScriptsInKeyOrderAndTheirFailuresStayThere)
+{
+    vrn::host::Interface::Popup popup;
+    popup.id = 42;
+    vrn::host::Interface::PopupAnswer answer;
+    answer.button = 3;
+    answer.radio[{1, 2}] = 7;
+    answer.radio[{0, 5}] = 1;
+    answer.radio[{0, -1}] = 4;
+    answer.checkBoxes[4] = 6;
+    answer.checkBoxes[1] = 1;
+    answer.edits[2] = L"Ab\u00e9";
+    answer.edits[0] = std::wstring{wchar_t{0xD800}}; // an unpaired surrogate stays one unit
+
+    {
+        const FakeModule screens("vrnscreens",
+                                 "calls = []\ndef popupAnswered(*args):\n    calls.append(args)\n");
+        EXPECT_EQ(printedBy([&] { ui().popupAnsweredCallback(popup, answer); }), "");
+        EXPECT_EQ(evalAs<std::string>("ascii(sys.modules['vrnscreens'].calls)"),
+                  "[(42, 3, [(0, -1, 4), (0, 5, 1), (1, 2, 7)], [(1, 1), (4, 6)], [(0, '\\ud800'), (2, "
+                  "'Ab\\xe9')])]");
+    }
+    const ScriptCase failures[] = {
+        {"def popupAnswered(*args):\n    raise ValueError('no')\n", 0, "ValueError: no"},
+        {"def popupAnswered():\n    pass\n", 0, "TypeError"},
+        {std::nullopt, 0, "vrnscreens"},
+    };
+    for (const ScriptCase& c : failures) {
+        const FakeModule screens("vrnscreens", c.module);
+        const std::string printed = printedBy([&] { ui().popupAnsweredCallback(popup, answer); });
+        EXPECT_EQ(countOf(printed, c.printed), 1u) << c.module.value_or("(missing)") << printed;
+    }
 }
 
 } // namespace
