@@ -10,6 +10,7 @@
 #include <Python.h>
 #include <cstdio>
 #include <cxxabi.h>
+#include <type_traits>
 
 namespace py = pybind11;
 
