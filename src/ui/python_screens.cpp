@@ -2,7 +2,9 @@
 
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkInfos.h"
+#include "gamecore/sdk/GkScreens.h"
 #include "host/iface/game_text.hpp"
+#include "python/interface_texts.hpp"
 #include "python/python_values.hpp"
 #include "ui/image_cache.hpp"
 
@@ -354,6 +356,20 @@ void PythonScreens::fetchDisplayList(const std::function<void(std::vector<render
     std::vector<render::UiItem> items = readDisplayList(mainScreenId_, gameLeaderArt, entries_);
     setUiItems(std::move(items));
     helpItem_ = -2;
+}
+
+std::wstring PythonScreens::widgetText(const Entry& entry)
+{
+    std::wstring help =
+        toWideString(py::module_::import("vrnscreens").attr("widgetText")(entry.fileId, py::str(entry.name)));
+    if (help.empty()) {
+        GkWidgetDataStruct widget{entry.data1, entry.data2, entry.option, entry.widgetType};
+        GkWStringBuffer buffer;
+        GkDLLWidgetData::getInstance().parseHelp(buffer, widget);
+        help = buffer.getText();
+    }
+    setLastWidgetHelp(help);
+    return help;
 }
 
 } // namespace vrn::host

@@ -67,6 +67,11 @@ public:
     // then keeps its previous items while the entries hold those read before the error.
     void fetchDisplayList(const std::function<void(std::vector<render::UiItem>)>& setUiItems);
 
+    // The tool tip of an entry's widget: vrnscreens.widgetText(file id, name), or the game core's help for
+    // the widget's type and data when that is empty. Kept as the last widget help (vrnhost.ui_help_string
+    // answers it). A Python error leaves as pybind11::error_already_set and keeps the last help.
+    static std::wstring widgetText(const Entry& entry);
+
     const std::vector<Entry>& entries() const { return entries_; }
     int mainScreenId() const { return mainScreenId_; }
     int helpItem() const { return helpItem_; }

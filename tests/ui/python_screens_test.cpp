@@ -1,3 +1,4 @@
+#include "python/interface_texts.hpp"
 #include "temp_folder.hpp"
 #include "ui/python_screens.hpp"
 
@@ -313,6 +314,34 @@ TEST(DisplayList, TheDumpIsAskedForWhenSet)
     ASSERT_EQ(dumped.size(), 1u);
     EXPECT_EQ(dumped[0].cast<std::string>(), path);
     EXPECT_TRUE(py::isinstance<py::bytes>(dumped[0]));
+}
+
+TEST(WidgetHelp, TheScreensTextIsTheHelpAndIsKeptForTheScripts)
+{
+    py::exec(R"(
+import sys
+asked = []
+def widgetText(fileId, name):
+    asked.append((fileId, name))
+    if name == 'Broken':
+        raise ValueError('no help')
+    return u'Found a city \xe9'
+sys.modules['vrnscreens'].widgetText = widgetText
+)");
+    vrn::host::setLastWidgetHelp(L"older");
+    PythonScreens::Entry entry;
+    entry.fileId = 31;
+    entry.name = "Button3";
+    EXPECT_EQ(PythonScreens::widgetText(entry), L"Found a city \u00e9");
+    EXPECT_EQ(vrn::host::lastWidgetHelp(), L"Found a city \u00e9");
+    entry.name = "Broken";
+    vrn::host::setLastWidgetHelp(L"older");
+    EXPECT_THROW(PythonScreens::widgetText(entry), py::error_already_set);
+    EXPECT_EQ(vrn::host::lastWidgetHelp(), L"older");
+    EXPECT_EQ(py::repr(py::module_::import("__main__").attr("asked")).cast<std::string>(),
+              "[(31, 'Button3'), (31, 'Broken')]");
+    py::exec("del sys.modules['vrnscreens'].widgetText\n");
+    vrn::host::setLastWidgetHelp({});
 }
 
 } // namespace

@@ -1,0 +1,12 @@
+#pragma once
+// The ui_ functions of vrnhost that read and change the unit and city selections, in a file of their own.
+#include <pybind11/pybind11.h>
+
+namespace vrn::host {
+
+class Interface;
+
+// ui_ functions of cities, units, groups and actions.
+void registerSelectionFunctions(pybind11::module_& vrnhost, Interface& ui);
+
+} // namespace vrn::host
