@@ -35,7 +35,8 @@ def handleInput(args):
 
 
 def onClose(args):
-    shown.discard(int(args[0]))
+    screen = int(args[0]) if isinstance(args, (tuple, list)) else int(args)
+    shown.discard(screen)
 
 
 def numPlotListButtons():
