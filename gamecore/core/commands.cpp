@@ -170,7 +170,12 @@ void runMission(Player& who, Unit& unit, int type, int data1, int data2)
     } else if (type == mission("MISSION_EXPLORE")) {
         // Exploring is the AI's business: it keeps going on each of the player's turns.
         unit.activity = 3;
+    } else if (type == mission("MISSION_WAIT") || type == mission("MISSION_HOLD")) {
+        const bool wait = type == mission("MISSION_WAIT");
+        unit.activity = wait ? activityWaiting : activityHolding;
+        showEntityEvent(unit, wait ? "ENTITY_EVENT_WAIT" : "ENTITY_EVENT_HOLD");
     } else if (type == mission("MISSION_DISBAND")) {
+        showTimedAction(unit, "MISSION_DISBAND", nullptr, disbandSlices);
         killUnit(unit);
     }
 }
@@ -330,6 +335,10 @@ bool canStart(const gk::Unit& unit, int missionType, const GkPlot* plot)
         return unit.damage > 0;
     if (missionType == gk::mission("MISSION_EXPLORE"))
         return unit.info().combat <= 1 && !unit.info().found && !unit.info().worker;
+    if (missionType == gk::mission("MISSION_WAIT"))
+        return unit.activity != gk::activityWaiting && unit.moves < unit.maxMoves();
+    if (missionType == gk::mission("MISSION_HOLD"))
+        return unit.activity != gk::activityHolding;
     return missionType == gk::mission("MISSION_SLEEP") || missionType == gk::mission("MISSION_SKIP") ||
            missionType == gk::mission("MISSION_DISBAND");
 }
@@ -447,8 +456,13 @@ bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) c
 
 void GkGame::handleAction(int action)
 {
+    gk::handleAction(action, false);
+}
+
+void gk::handleAction(int action, bool headOnly)
+{
     const gk::InfoTables& tables = gk::infos();
-    if (!canHandleAction(action, nullptr, false, false))
+    if (!game().canHandleAction(action, nullptr, false, false))
         return;
     const gk::ActionInfo& info = tables.actions.at(action);
     GkDLLUtilityIFaceBase* utility = gk::root();
@@ -490,7 +504,12 @@ void GkGame::handleAction(int action)
                 break;
             }
     const int missionType = info.mission;
-    for (gk::Unit* unit : selectedUnits())
+    auto units = selectedUnits();
+    if (headOnly)
+        units.erase(
+            std::remove_if(units.begin(), units.end(), [](const gk::Unit* u) { return u != headSelected(); }),
+            units.end());
+    for (gk::Unit* unit : units)
         if (canStart(*unit, missionType, nullptr))
             gk::sendMessage(gk::messageMission, game().activePlayer, {unit->id, missionType, data1, -1});
     gk::askForNextUnit();

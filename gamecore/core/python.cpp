@@ -464,6 +464,31 @@ void registerGameObjects(py::module_& m)
                  return plot != nullptr ? PlotObject{plot->x, plot->y} : PlotObject{};
              })
         .def("recalculateAreas", [](MapObject&) { gk::map().calculateAreas(); })
+        // A script's new map: empty, of the size and kind asked, with nobody on it. The game's maps have no
+        // custom options, so their count is left alone.
+        .def("rebuild",
+             [](MapObject&, int width, int height, int top, int bottom, bool wrapX, bool wrapY, int worldSize,
+                int climate, int seaLevel, int, int) {
+                 if (width <= 0 || height <= 0 || width > gk::maxGridSide || height > gk::maxGridSide)
+                     throw py::value_error("a map of " + std::to_string(width) + " x " +
+                                           std::to_string(height) + " plots cannot be made");
+                 if (!infos().worlds.has(worldSize) || !infos().climates.has(climate) ||
+                     !infos().seaLevels.has(seaLevel))
+                     throw py::value_error("no such world size, climate or sea level");
+                 gk::emptyPlayers();
+                 gk::InitCore& setup = gk::initCore();
+                 setup.m_worldSize = worldSize;
+                 setup.m_climate = climate;
+                 setup.m_seaLevel = seaLevel;
+                 GkMapInitData data;
+                 data.gridWidth = width;
+                 data.gridHeight = height;
+                 data.topLatitude = top;
+                 data.bottomLatitude = bottom;
+                 data.wrapX = wrapX;
+                 data.wrapY = wrapY;
+                 gk::map().init(&data);
+             })
         .def("plotByIndex", [](MapObject&, int i) {
             const auto& plots = gk::map().plots;
             return i >= 0 && i < static_cast<int>(plots.size()) ? PlotObject{plots[i].x, plots[i].y}

@@ -35,6 +35,10 @@ bool startBuild(Unit& unit, int build);
 void killUnit(Unit& unit);
 // An entity event of the unit's (by its type name) to the engine's entity.
 void showEntityEvent(Unit& unit, const char* type);
+// A timed action of the unit (by its mission's type name) at the plot, or where the unit stands, shown by
+// the engine for the slices (0.15 s each).
+void showTimedAction(const Unit& unit, const char* mission, const Plot* plot, float slices);
+inline constexpr float disbandSlices = 6.0f;
 void declareWar(int team, int otherTeam, bool war);
 void meet(int team, int otherTeam);
 
@@ -57,6 +61,8 @@ bool playedByAI(const Player& player);
 void sendMessage(int type, int player, std::vector<std::int32_t> values);
 // Has the engine select the next unit that needs orders shortly (its selection countdown).
 void askForNextUnit();
+// The local player's action for the selection, or for its head unit alone.
+void handleAction(int action, bool headOnly);
 // The orders a human player gave that last over turns: moves to a far plot, exploring.
 void continueOrders(Player& player);
 
