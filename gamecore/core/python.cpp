@@ -181,8 +181,16 @@ void registerInfos(py::module_& m)
         .def("getColorTypePrimary", [](const gk::PlayerColorInfo& info) { return info.primary; })
         .def("getColorTypeSecondary", [](const gk::PlayerColorInfo& info) { return info.secondary; });
     py::class_<gk::EraInfo, GkInfoBase>(m, "GyEraInfo")
-        .def("getCitySoundscapeSciptId", [](const gk::EraInfo& info, int size) {
-            return size >= 0 && size < 3 ? info.citySoundscapes[size] : -1;
+        .def("getCitySoundscapeSciptId",
+             [](const gk::EraInfo& info, int size) {
+                 return size >= 0 && size < 3 ? info.citySoundscapes[size] : -1;
+             })
+        .def("getNumSoundtracks",
+             [](const gk::EraInfo& info) { return static_cast<int>(info.soundtracks.size()); })
+        .def("getSoundtracks", [](const gk::EraInfo& info, int i) {
+            return i >= 0 && i < static_cast<int>(info.soundtracks.size())
+                       ? info.soundtracks[static_cast<std::size_t>(i)].id
+                       : -1;
         });
     py::class_<gk::EffectInfo, GkInfoBase>(m, "GyEffectInfo")
         .def("getPath", [](const gk::EffectInfo& info) { return info.path; })
@@ -273,6 +281,14 @@ void registerInfos(py::module_& m)
         .def("getProductionCost", [](const gk::ProjectInfo& info) { return info.cost; });
     py::class_<gk::PromotionInfo, GkInfoBase>(m, "GyPromotionInfo");
     py::class_<gk::LeaderHeadInfo, GkInfoBase>(m, "GyLeaderHeadInfo")
+        .def("getDiploPeaceIntroMusicScriptIds",
+             [](const gk::LeaderHeadInfo& info, int era) { return info.talkMusicId(info.peaceIntro, era); })
+        .def("getDiploPeaceMusicScriptIds",
+             [](const gk::LeaderHeadInfo& info, int era) { return info.talkMusicId(info.peaceMusic, era); })
+        .def("getDiploWarIntroMusicScriptIds",
+             [](const gk::LeaderHeadInfo& info, int era) { return info.talkMusicId(info.warIntro, era); })
+        .def("getDiploWarMusicScriptIds",
+             [](const gk::LeaderHeadInfo& info, int era) { return info.talkMusicId(info.warMusic, era); })
         .def(
             "getArtInfo",
             [](const gk::LeaderHeadInfo& info) {

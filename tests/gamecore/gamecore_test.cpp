@@ -214,6 +214,33 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
     EXPECT_STREQ(globals().getTerrainInfo(1000).getType(), "");
 }
 
+TEST_F(GameCore, SoundsAndMusicTheDataNamesHaveTheEnginesScriptNumbers)
+{
+    // Each number is the script's place in its own audio table, 2D, 3D or soundscape, as the prefix says.
+    GkDLLUtilityIFaceBase& utility = *globals().getDLLIFaceNonInl();
+    const GkCivilizationInfo& civ = globals().getCivilizationInfo(typeOf("CIVILIZATION_AMERICA"));
+    EXPECT_EQ(civ.getSelectionSoundScriptId(), utility.getAudioTagIndex("AS2D_CIV_AMERICA_SELECT", 3));
+    EXPECT_GE(civ.getSelectionSoundScriptId(), 0);
+    EXPECT_GE(civ.getActionSoundScriptId(), 0);
+    EXPECT_TRUE(vrn::host::runPython(R"(
+import GkPythonExtensions as gk
+gc = gk.GyGlobalContext()
+ancient = gc.getEraInfo(gc.getInfoTypeForString("ERA_ANCIENT"))
+assert ancient.getNumSoundtracks() == 2 and ancient.getSoundtracks(0) >= 0 and ancient.getSoundtracks(2) == -1
+assert ancient.getSoundtracks(0) != ancient.getSoundtracks(1)
+assert all(ancient.getCitySoundscapeSciptId(size) >= 0 for size in range(3))
+leader = gc.getLeaderHeadInfo(gc.getInfoTypeForString("LEADER_MARGARET_HALE"))
+for era in range(3):
+    ids = (leader.getDiploPeaceIntroMusicScriptIds(era), leader.getDiploPeaceMusicScriptIds(era),
+           leader.getDiploWarIntroMusicScriptIds(era), leader.getDiploWarMusicScriptIds(era))
+    assert min(ids) >= 0, ids
+# The war music changes with the era; a later era than the list keeps its last entry.
+assert leader.getDiploWarMusicScriptIds(0) != leader.getDiploWarMusicScriptIds(2)
+assert leader.getDiploWarMusicScriptIds(7) == leader.getDiploWarMusicScriptIds(2)
+assert leader.getDiploPeaceMusicScriptIds(-1) == -1
+)"));
+}
+
 TEST_F(GameCore, EveryArtPathTheMapViewReadsIsInTheSampleGame)
 {
     const vrn::AssetResolver resolver(sampleGame, std::nullopt);
