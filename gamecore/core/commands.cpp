@@ -19,6 +19,7 @@ constexpr int messageMission = GAMEMESSAGE_MISSION;
 constexpr int messagePushOrder = GAMEMESSAGE_PUSH_ORDER;
 constexpr int messageResearch = GAMEMESSAGE_RESEARCH;
 constexpr int messageChangeWar = GAMEMESSAGE_CHANGE_WAR;
+constexpr int messageLaunch = GAMEMESSAGE_LAUNCH;
 constexpr int numMessageTypes = NUM_GAMEMESSAGE_TYPES;
 
 // Control types of the actions that act on the session rather than on units. The requests reach the
@@ -129,8 +130,11 @@ std::string whyRefused(const GameMessage& message)
         const City* city = who->city(v[0]);
         if (city == nullptr)
             return "city " + std::to_string(v[0]) + " is not player " + std::to_string(message.player) + "'s";
-        if (v[1] == orderTrain ? !canTrain(*who, v[2])
-                               : (v[1] != orderConstruct || !canConstruct(*city, v[2])))
+        const bool can = v[1] == orderTrain       ? canTrain(*who, v[2])
+                         : v[1] == orderConstruct ? canConstruct(*city, v[2])
+                         : v[1] == orderCreate    ? canCreate(*city, v[2])
+                                                  : false;
+        if (!can)
             return "the city cannot build that";
         return {};
     }
@@ -141,6 +145,8 @@ std::string whyRefused(const GameMessage& message)
         if (teamOrNull(v[0]) == nullptr || v[0] == who->team || v[0] == barbarianTeam)
             return "no team " + std::to_string(v[0]) + " to make war or peace with";
         return {};
+    case messageLaunch:
+        return whyNoLaunch(team(who->team), v[0]);
     default:
         return "no message type " + std::to_string(message.getType());
     }
@@ -212,6 +218,9 @@ void GameMessage::execute()
     case messageChangeWar:
         declareWar(who.team, v[0], v[1] != 0);
         break;
+    case messageLaunch:
+        launchSpaceship(who, v[0]);
+        break;
     default:
         break;
     }
@@ -266,9 +275,10 @@ void GkMessageControl::sendChangeWar(int team, bool war)
         gk::sendMessage(gk::messageChangeWar, who, {team, war ? 1 : 0});
 }
 
-void GkMessageControl::sendLaunch(int, int)
+void GkMessageControl::sendLaunch(int who, int victory)
 {
-    // The game has no spaceship to launch.
+    if (gk::playerOrNull(who) != nullptr)
+        gk::sendMessage(gk::messageLaunch, who, {victory});
 }
 
 // ---- Selection ----

@@ -389,6 +389,8 @@ void ProjectInfo::read(InfoReader& r)
     cost = r.integer("iCost");
     spaceship = r.flag("bSpaceship");
     r.link("VictoryPrereq", infos().victories, victoryPrereq);
+    r.link("PrereqTech", infos().techs, techPrereq);
+    maxTeamInstances = std::max(1, r.integer("iMaxTeamInstances", 1));
 }
 
 void PromotionInfo::read(InfoReader& r)

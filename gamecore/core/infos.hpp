@@ -359,6 +359,8 @@ struct ProjectInfo : Info<GkInfoBase>
     int cost = 0;
     bool spaceship = false;
     int victoryPrereq = -1;
+    int techPrereq = -1;
+    int maxTeamInstances = 1;
     void read(InfoReader& reader);
 };
 

@@ -4,8 +4,10 @@
 // (owner, id), never a pointer, so a Python object that outlives its unit answers as none.
 #include "gamecore/core/enums.hpp"
 #include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/rules.hpp"
 #include "gamecore/core/state.hpp"
 
+#include <algorithm>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -751,8 +753,44 @@ void registerGameObjects(py::module_& m)
             },
             py::arg("iterator"), py::arg("reverse") = false);
 
+    // A project of the team's, checked; the index into its lists.
+    const auto project = [](const TeamObject& t, int p) {
+        if (p < 0 || p >= static_cast<int>(t.get().projects.size()))
+            throw py::value_error("no project " + std::to_string(p));
+        return static_cast<std::size_t>(p);
+    };
     py::class_<TeamObject>(m, "GyTeam")
         .def("isNone", [](const TeamObject& t) { return t.id < 0; })
+        .def("getProjectCount",
+             [project](const TeamObject& t, int p) { return t.get().projects[project(t, p)]; })
+        // The world builder's: a scenario hands a team what it has built.
+        .def("changeProjectCount",
+             [project](const TeamObject& t, int p, int change) {
+                 std::int32_t& count = t.get().projects[project(t, p)];
+                 count = std::clamp(count + change, 0, infos().projects.at(p).maxTeamInstances);
+             })
+        .def("getSpaceshipArrival", [](const TeamObject& t) { return gk::spaceshipArrival(t.get()); })
+        // The look the spaceship screen chose for each built part: -1 until chosen.
+        .def("getProjectArtType",
+             [project](const TeamObject& t, int p, int n) {
+                 const auto& arts = t.get().projectArts[project(t, p)];
+                 return n >= 0 && n < static_cast<int>(arts.size()) ? arts[static_cast<std::size_t>(n)] : -1;
+             })
+        .def("setProjectArtType",
+             [project](const TeamObject& t, int p, int n, int art) {
+                 auto& arts = t.get().projectArts[project(t, p)];
+                 if (n < 0 || n >= t.get().projects[project(t, p)])
+                     throw py::value_error("the team has no part " + std::to_string(n) + " of that project");
+                 if (arts.size() <= static_cast<std::size_t>(n))
+                     arts.resize(static_cast<std::size_t>(n) + 1, -1);
+                 arts[static_cast<std::size_t>(n)] = art;
+             })
+        .def("getProjectDefaultArtType",
+             [project](const TeamObject& t, int p) { return t.get().defaultProjectArts[project(t, p)]; })
+        .def("setProjectDefaultArtType",
+             [project](const TeamObject& t, int p, int art) {
+                 t.get().defaultProjectArts[project(t, p)] = art;
+             })
         .def("getID", [](const TeamObject& t) { return t.id; })
         .def("isHasTech", [](const TeamObject& t, int tech) { return tech >= 0 && t.get().hasTech(tech); })
         .def("isHasMet",

@@ -985,6 +985,8 @@ void completeOrder(City& city, Player& owner)
         city.buildings[static_cast<std::size_t>(order.data1)] = 1;
         city.layoutDirty = true;
         tell(owner.id, city.name + L" completed a building.", city.x, city.y);
+    } else if (order.type == orderCreate) {
+        completeProject(city, owner, order.data1);
     }
     city.production = 0;
     city.infoDirty = true;
@@ -1017,6 +1019,7 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
         const OrderData& order = city.orders.front();
         const bool valid = order.type == orderTrain       ? canTrain(owner, order.data1)
                            : order.type == orderConstruct ? canConstruct(city, order.data1)
+                           : order.type == orderCreate    ? canCreate(city, order.data1)
                                                           : false;
         if (!valid) {
             city.orders.erase(city.orders.begin());
@@ -1298,6 +1301,17 @@ void checkVictory()
         if (player(q).alive)
             teamsAlive |= 1u << player(q).team;
     const bool conquest = teamsAlive != 0 && (teamsAlive & (teamsAlive - 1)) == 0 && g.turn > 0;
+    // A spaceship that arrives wins for its team, before anything else this turn decides.
+    for (int t = 0; t < maxCivPlayers; ++t) {
+        const int arrival = spaceshipArrival(team(t));
+        if (arrival < 0 || g.turn < arrival || (teamsAlive >> t & 1u) == 0)
+            continue;
+        g.state = 1;
+        for (int q = 0; q < maxCivPlayers; ++q)
+            if (player(q).alive)
+                tell(q, player(q).team == t ? L"Victory! The spaceship has arrived." : L"The game is over.");
+        return;
+    }
     if (conquest || teamsAlive == 0 || (g.maxTurns > 0 && g.turn >= g.maxTurns)) {
         g.state = 1;
         int winner = -1, best = -1;

@@ -4,6 +4,7 @@
 // cities in id order, so the same game on every peer takes the same course.
 #include "gamecore/core/state.hpp"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,15 @@ int cityYield(const City& city, int kind);
 bool canTrain(const Player& player, int unitType);
 bool canConstruct(const City& city, int building);
 bool canResearch(const Team& team, int tech);
+
+// The space race: projects, the launch and the arrival.
+bool canCreate(const City& city, int project);
+void completeProject(City& city, Player& owner, int project);
+// Why the team's spaceship may not leave for the victory now; empty when it may.
+std::string whyNoLaunch(const Team& ship, int victory);
+void launchSpaceship(Player& who, int victory);
+// The turn the team's spaceship arrives, -1 when none flies.
+int spaceshipArrival(const Team& ship);
 int techCost(const Player& player, int tech);
 void setResearch(Player& player, int tech);
 

@@ -166,6 +166,8 @@ void GkGameTextMgr::buildCityBillboardProductionString(std::wstring& text, GkCit
         text = gk::infos().units.at(order.data1).getDescription();
     else if (order.type == gk::orderConstruct)
         text = gk::infos().buildings.at(order.data1).getDescription();
+    else if (order.type == gk::orderCreate)
+        text = gk::infos().projects.at(order.data1).getDescription();
 }
 
 void GkGameTextMgr::getCityBillboardFoodbarColors(GkCity*, std::vector<GkColor>& colors)

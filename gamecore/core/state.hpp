@@ -192,6 +192,12 @@ public:
     std::uint32_t contacts = 0;                      // one bit per team
     std::uint32_t wars = 0;                          // one bit per team
     std::array<std::int32_t, maxTeams> warChanged{}; // turn of the last war or peace with each team
+    std::vector<std::int32_t> projects;              // how many of each project the team has built
+    std::int32_t launchTurn = -1;                    // when its spaceship left, -1 before
+    std::int32_t launchVictory = -1;                 // the victory it flies for
+    // The spaceship screen's choice of each part's look: this machine's alone, never saved or compared.
+    std::vector<std::vector<std::int32_t>> projectArts;
+    std::vector<std::int32_t> defaultProjectArts;
 
     bool hasTech(int tech) const
     {
