@@ -299,7 +299,7 @@ gk::City* ownCity(const GkWidgetDataStruct& widget)
     return owner != nullptr && owner->id == gk::game().activePlayer ? owner->city(widget.data2) : nullptr;
 }
 
-// The key of an action as its button shows it: letters and digits as they are, Enter and Space by name.
+// The key of an action as its button shows it: letters and digits as they are, the others by name.
 std::wstring hotKeyText(const GkActionInfo& info)
 {
     const int key = info.getHotKeyVal();
@@ -373,7 +373,9 @@ void GkDLLWidgetData::parseHelp(GkWStringBuffer& buffer, GkWidgetDataStruct& wid
     case widgetZoomCity: {
         const gk::Player* owner = gk::playerOrNull(widget.data1);
         const gk::City* city = owner != nullptr ? owner->city(widget.data2) : nullptr;
-        if (city != nullptr)
+        const gk::Plot* plot = city != nullptr ? gk::map().at(city->x, city->y) : nullptr;
+        // Only what the local player has seen.
+        if (plot != nullptr && plot->revealedTo(gk::game().getActiveTeam()))
             buffer.append(city->name + L" (" + std::to_wstring(city->population) + L")");
         return;
     }

@@ -385,6 +385,20 @@ TEST_F(Events, WidgetHelpNamesTheActionItsKeyAndTheCity)
     std::wstring name;
     GkGameTextMgr::GetInstance().buildCityBillboardCityNameString(name, city);
     EXPECT_EQ(help(5, 0, city->getID()), name + L" (1)");
+    // A city the player has never seen gets no help: its button tells nothing of it.
+    GkMap& map = globals().getMap();
+    GkPlot* unseen = nullptr;
+    for (int i = 0; i < map.numPlots() && unseen == nullptr; ++i)
+        if (GkPlot* p = map.plotByIndex(i);
+            !p->isWater() && !p->isRevealed(0, false) && p->getPlotCity() == nullptr)
+            unseen = p;
+    ASSERT_NE(unseen, nullptr);
+    ASSERT_TRUE(vrn::host::runPython(
+        fmt::format("import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(1).initCity({}, {})\n",
+                    unseen->getX(), unseen->getY())));
+    GkCity* hidden = unseen->getPlotCity();
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(help(5, 1, hidden->getID()), L"");
     // A city button selects the local player's city; another player's is left alone.
     ui().clearSelectedCities();
     GkWidgetDataStruct zoom{0, city->getID(), false, 5};
