@@ -417,8 +417,9 @@ import GkPythonExtensions as gk
 gc = gk.GyGlobalContext()
 m = gk.GyMap()
 size = gc.getInfoTypeForString("WORLDSIZE_STANDARD")
+# As a map script calls it, through the engine's wrapper, which fills in the custom options.
 m.rebuild(30, 20, 60, -50, False, True, size, gc.getInfoTypeForString("CLIMATE_TEMPERATE"),
-          gc.getInfoTypeForString("SEALEVEL_MEDIUM"), 0, 0)
+          gc.getInfoTypeForString("SEALEVEL_MEDIUM"))
 assert (m.getGridWidth(), m.getGridHeight(), m.numPlots()) == (30, 20, 600)
 assert (m.getTopLatitude(), m.getBottomLatitude(), m.isWrapX(), m.isWrapY()) == (60, -50, False, True)
 assert m.getWorldSize() == size
