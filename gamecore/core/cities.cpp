@@ -15,6 +15,8 @@ int City::productionNeeded() const
         return infos().units.at(order.data1).cost;
     if (order.type == orderConstruct)
         return infos().buildings.at(order.data1).cost;
+    if (order.type == orderCreate)
+        return infos().projects.at(order.data1).cost;
     return 0;
 }
 

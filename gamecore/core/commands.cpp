@@ -19,6 +19,7 @@ constexpr int messageMission = GAMEMESSAGE_MISSION;
 constexpr int messagePushOrder = GAMEMESSAGE_PUSH_ORDER;
 constexpr int messageResearch = GAMEMESSAGE_RESEARCH;
 constexpr int messageChangeWar = GAMEMESSAGE_CHANGE_WAR;
+constexpr int messageLaunch = GAMEMESSAGE_LAUNCH;
 constexpr int numMessageTypes = NUM_GAMEMESSAGE_TYPES;
 
 // Control types of the actions that act on the session rather than on units. The requests reach the
@@ -129,8 +130,11 @@ std::string whyRefused(const GameMessage& message)
         const City* city = who->city(v[0]);
         if (city == nullptr)
             return "city " + std::to_string(v[0]) + " is not player " + std::to_string(message.player) + "'s";
-        if (v[1] == orderTrain ? !canTrain(*who, v[2])
-                               : (v[1] != orderConstruct || !canConstruct(*city, v[2])))
+        const bool can = v[1] == orderTrain       ? canTrain(*who, v[2])
+                         : v[1] == orderConstruct ? canConstruct(*city, v[2])
+                         : v[1] == orderCreate    ? canCreate(*city, v[2])
+                                                  : false;
+        if (!can)
             return "the city cannot build that";
         return {};
     }
@@ -141,6 +145,8 @@ std::string whyRefused(const GameMessage& message)
         if (teamOrNull(v[0]) == nullptr || v[0] == who->team || v[0] == barbarianTeam)
             return "no team " + std::to_string(v[0]) + " to make war or peace with";
         return {};
+    case messageLaunch:
+        return whyNoLaunch(team(who->team), v[0]);
     default:
         return "no message type " + std::to_string(message.getType());
     }
@@ -170,7 +176,12 @@ void runMission(Player& who, Unit& unit, int type, int data1, int data2)
     } else if (type == mission("MISSION_EXPLORE")) {
         // Exploring is the AI's business: it keeps going on each of the player's turns.
         unit.activity = 3;
+    } else if (type == mission("MISSION_WAIT") || type == mission("MISSION_HOLD")) {
+        const bool wait = type == mission("MISSION_WAIT");
+        unit.activity = wait ? activityWaiting : activityHolding;
+        showEntityEvent(unit, wait ? "ENTITY_EVENT_WAIT" : "ENTITY_EVENT_HOLD");
     } else if (type == mission("MISSION_DISBAND")) {
+        showTimedAction(unit, "MISSION_DISBAND", nullptr, disbandSlices);
         killUnit(unit);
     }
 }
@@ -206,6 +217,9 @@ void GameMessage::execute()
         break;
     case messageChangeWar:
         declareWar(who.team, v[0], v[1] != 0);
+        break;
+    case messageLaunch:
+        launchSpaceship(who, v[0]);
         break;
     default:
         break;
@@ -261,9 +275,10 @@ void GkMessageControl::sendChangeWar(int team, bool war)
         gk::sendMessage(gk::messageChangeWar, who, {team, war ? 1 : 0});
 }
 
-void GkMessageControl::sendLaunch(int, int)
+void GkMessageControl::sendLaunch(int who, int victory)
 {
-    // The game has no spaceship to launch.
+    if (gk::playerOrNull(who) != nullptr)
+        gk::sendMessage(gk::messageLaunch, who, {victory});
 }
 
 // ---- Selection ----
@@ -330,6 +345,10 @@ bool canStart(const gk::Unit& unit, int missionType, const GkPlot* plot)
         return unit.damage > 0;
     if (missionType == gk::mission("MISSION_EXPLORE"))
         return unit.info().combat <= 1 && !unit.info().found && !unit.info().worker;
+    if (missionType == gk::mission("MISSION_WAIT"))
+        return unit.activity != gk::activityWaiting && unit.moves < unit.maxMoves();
+    if (missionType == gk::mission("MISSION_HOLD"))
+        return unit.activity != gk::activityHolding;
     return missionType == gk::mission("MISSION_SLEEP") || missionType == gk::mission("MISSION_SKIP") ||
            missionType == gk::mission("MISSION_DISBAND");
 }
@@ -447,8 +466,13 @@ bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) c
 
 void GkGame::handleAction(int action)
 {
+    gk::handleAction(action, false);
+}
+
+void gk::handleAction(int action, bool headOnly)
+{
     const gk::InfoTables& tables = gk::infos();
-    if (!canHandleAction(action, nullptr, false, false))
+    if (!game().canHandleAction(action, nullptr, false, false))
         return;
     const gk::ActionInfo& info = tables.actions.at(action);
     GkDLLUtilityIFaceBase* utility = gk::root();
@@ -490,7 +514,12 @@ void GkGame::handleAction(int action)
                 break;
             }
     const int missionType = info.mission;
-    for (gk::Unit* unit : selectedUnits())
+    auto units = selectedUnits();
+    if (headOnly)
+        units.erase(
+            std::remove_if(units.begin(), units.end(), [](const gk::Unit* u) { return u != headSelected(); }),
+            units.end());
+    for (gk::Unit* unit : units)
         if (canStart(*unit, missionType, nullptr))
             gk::sendMessage(gk::messageMission, game().activePlayer, {unit->id, missionType, data1, -1});
     gk::askForNextUnit();

@@ -35,6 +35,7 @@ enum Order : int
 {
     orderTrain = 0,
     orderConstruct = 1,
+    orderCreate = 2,
 };
 
 } // namespace gk

@@ -69,6 +69,8 @@ void EraInfo::read(InfoReader& r)
     const std::vector<std::string> names = r.texts("CitySoundscapes", "Soundscape");
     for (std::size_t i = 0; i < names.size() && i < citySoundscapeNames.size(); ++i)
         citySoundscapeNames[i] = names[i];
+    for (std::string& name : r.texts("EraInfoSoundtracks", "EraInfoSoundtrack"))
+        soundtracks.push_back({std::move(name), -1});
 }
 
 void EffectInfo::read(InfoReader& r)
@@ -387,6 +389,8 @@ void ProjectInfo::read(InfoReader& r)
     cost = r.integer("iCost");
     spaceship = r.flag("bSpaceship");
     r.link("VictoryPrereq", infos().victories, victoryPrereq);
+    r.link("PrereqTech", infos().techs, techPrereq);
+    maxTeamInstances = std::max(1, r.integer("iMaxTeamInstances", 1));
 }
 
 void PromotionInfo::read(InfoReader& r)
@@ -400,6 +404,22 @@ void LeaderHeadInfo::read(InfoReader& r)
 {
     readBase(r);
     r.link("ArtDefineTag", infos().leaderheadArt, art);
+    static constexpr std::array<const char*, talkMusicKinds> lists = {
+        "DiploPeaceIntroMusicScriptIds", "DiploPeaceMusicScriptIds", "DiploWarIntroMusicScriptIds",
+        "DiploWarMusicScriptIds"};
+    for (std::size_t kind = 0; kind < lists.size(); ++kind)
+        for (std::string& name : r.texts(lists[kind], "ScriptId"))
+            talkMusic[kind].push_back({std::move(name), -1});
+}
+
+int LeaderHeadInfo::talkMusicId(int kind, int era) const
+{
+    if (kind < 0 || kind >= talkMusicKinds || era < 0)
+        return -1;
+    const auto& scripts = talkMusic[static_cast<std::size_t>(kind)];
+    if (scripts.empty())
+        return -1;
+    return scripts[std::min(static_cast<std::size_t>(era), scripts.size() - 1)].id;
 }
 
 void CivilizationInfo::read(InfoReader& r)

@@ -57,10 +57,18 @@ struct CursorInfo : Info<GkCursorInfo>
     void read(InfoReader& reader);
 };
 
+// An audio script named in the data, and its number once the engine's audio tables can say it.
+struct SoundScript
+{
+    std::string name;
+    int id = -1;
+};
+
 struct EraInfo : Info<GkEraInfo>
 {
     std::array<int, 3> citySoundscapes{-1, -1, -1};
     std::array<std::string, 3> citySoundscapeNames;
+    std::vector<SoundScript> soundtracks; // the era's music, in playing order
     void read(InfoReader& reader);
 };
 
@@ -351,6 +359,8 @@ struct ProjectInfo : Info<GkInfoBase>
     int cost = 0;
     bool spaceship = false;
     int victoryPrereq = -1;
+    int techPrereq = -1;
+    int maxTeamInstances = 1;
     void read(InfoReader& reader);
 };
 
@@ -363,7 +373,18 @@ struct PromotionInfo : Info<GkInfoBase>
 
 struct LeaderHeadInfo : Info<GkLeaderHeadInfo>
 {
+    // The music of a talk with the leader, one script per era (the last one serves later eras).
+    enum TalkMusic
+    {
+        peaceIntro,
+        peaceMusic,
+        warIntro,
+        warMusic,
+        talkMusicKinds
+    };
     int art = -1;
+    std::array<std::vector<SoundScript>, talkMusicKinds> talkMusic;
+    int talkMusicId(int kind, int era) const;
     void read(InfoReader& reader);
 };
 

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::int32_t mapTag = 0x504D4B47; // "GKMP"
 constexpr std::int32_t mapVersion = 1;
-constexpr int maxGridSide = 1024;
 constexpr std::size_t plotBytes = 1 + 2 + 2 + 1 + 2 + 2 + 2 + 1 + 4 + 1 + 4 + maxTeams + 4 * maxPlayers;
 
 void put16(std::vector<std::uint8_t>& out, int value)

@@ -12,6 +12,7 @@ namespace {
 constexpr std::int32_t playerTag = 0x4C504B47; // "GKPL"
 constexpr std::int32_t teamTag = 0x4D544B47;   // "GKTM"
 constexpr std::int32_t stateVersion = 2;
+constexpr std::int32_t teamVersion = 3; // 3: the projects built and the spaceship's launch
 constexpr int unitFields = 19;
 
 int slotIndex(const Player& p)
@@ -40,12 +41,17 @@ void Team::resetState(int index)
     contacts = index >= 0 ? 1u << index : 0u;
     wars = 0;
     warChanged.fill(0);
+    projects.assign(static_cast<std::size_t>(infos().projects.size()), 0);
+    launchTurn = -1;
+    launchVictory = -1;
+    projectArts.assign(projects.size(), {});
+    defaultProjectArts.assign(projects.size(), -1);
 }
 
 void Team::writeState(Writer& out) const
 {
     out.i32(teamTag);
-    out.i32(stateVersion);
+    out.i32(teamVersion);
     out.i32(id);
     out.i32(static_cast<std::int32_t>(techs.size()));
     for (std::size_t t = 0; t < techs.size(); ++t) {
@@ -56,11 +62,16 @@ void Team::writeState(Writer& out) const
     out.u32(wars);
     for (const std::int32_t turn : warChanged)
         out.i32(turn);
+    out.i32(static_cast<std::int32_t>(projects.size()));
+    for (const std::int32_t count : projects)
+        out.i32(count);
+    out.i32(launchTurn);
+    out.i32(launchVictory);
 }
 
 void Team::readState(Reader& in)
 {
-    if (in.i32() != teamTag || in.i32() != stateVersion)
+    if (in.i32() != teamTag || in.i32() != teamVersion)
         throw DamagedData("a team block is not this game core's");
     Team read;
     read.id = in.i32();
@@ -81,12 +92,33 @@ void Team::readState(Reader& in)
     read.wars = in.u32();
     for (std::int32_t& turn : read.warChanged)
         turn = in.i32();
+    const int projectCount = in.count("projects", 4, infos().projects.size());
+    if (projectCount != infos().projects.size())
+        throw DamagedData("a team knows of " + std::to_string(projectCount) + " projects, the game has " +
+                          std::to_string(infos().projects.size()));
+    read.projects.assign(static_cast<std::size_t>(projectCount), 0);
+    for (std::int32_t& count : read.projects) {
+        count = in.i32();
+        if (count < 0)
+            throw DamagedData("a team built " + std::to_string(count) + " of a project");
+    }
+    read.launchTurn = in.i32();
+    read.launchVictory = in.i32();
+    if (read.launchTurn >= 0 && !infos().victories.has(read.launchVictory))
+        throw DamagedData("a spaceship flies for victory " + std::to_string(read.launchVictory));
     id = read.id;
     techs = std::move(read.techs);
     research = std::move(read.research);
     contacts = read.contacts;
     wars = read.wars;
     warChanged = read.warChanged;
+    projects = std::move(read.projects);
+    launchTurn = read.launchTurn;
+    launchVictory = read.launchVictory;
+    if (projectArts.size() != projects.size()) {
+        projectArts.assign(projects.size(), {});
+        defaultProjectArts.assign(projects.size(), -1);
+    }
 }
 
 } // namespace gk

@@ -4,8 +4,10 @@
 // (owner, id), never a pointer, so a Python object that outlives its unit answers as none.
 #include "gamecore/core/enums.hpp"
 #include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/rules.hpp"
 #include "gamecore/core/state.hpp"
 
+#include <algorithm>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -181,8 +183,16 @@ void registerInfos(py::module_& m)
         .def("getColorTypePrimary", [](const gk::PlayerColorInfo& info) { return info.primary; })
         .def("getColorTypeSecondary", [](const gk::PlayerColorInfo& info) { return info.secondary; });
     py::class_<gk::EraInfo, GkInfoBase>(m, "GyEraInfo")
-        .def("getCitySoundscapeSciptId", [](const gk::EraInfo& info, int size) {
-            return size >= 0 && size < 3 ? info.citySoundscapes[size] : -1;
+        .def("getCitySoundscapeSciptId",
+             [](const gk::EraInfo& info, int size) {
+                 return size >= 0 && size < 3 ? info.citySoundscapes[size] : -1;
+             })
+        .def("getNumSoundtracks",
+             [](const gk::EraInfo& info) { return static_cast<int>(info.soundtracks.size()); })
+        .def("getSoundtracks", [](const gk::EraInfo& info, int i) {
+            return i >= 0 && i < static_cast<int>(info.soundtracks.size())
+                       ? info.soundtracks[static_cast<std::size_t>(i)].id
+                       : -1;
         });
     py::class_<gk::EffectInfo, GkInfoBase>(m, "GyEffectInfo")
         .def("getPath", [](const gk::EffectInfo& info) { return info.path; })
@@ -273,6 +283,14 @@ void registerInfos(py::module_& m)
         .def("getProductionCost", [](const gk::ProjectInfo& info) { return info.cost; });
     py::class_<gk::PromotionInfo, GkInfoBase>(m, "GyPromotionInfo");
     py::class_<gk::LeaderHeadInfo, GkInfoBase>(m, "GyLeaderHeadInfo")
+        .def("getDiploPeaceIntroMusicScriptIds",
+             [](const gk::LeaderHeadInfo& info, int era) { return info.talkMusicId(info.peaceIntro, era); })
+        .def("getDiploPeaceMusicScriptIds",
+             [](const gk::LeaderHeadInfo& info, int era) { return info.talkMusicId(info.peaceMusic, era); })
+        .def("getDiploWarIntroMusicScriptIds",
+             [](const gk::LeaderHeadInfo& info, int era) { return info.talkMusicId(info.warIntro, era); })
+        .def("getDiploWarMusicScriptIds",
+             [](const gk::LeaderHeadInfo& info, int era) { return info.talkMusicId(info.warMusic, era); })
         .def(
             "getArtInfo",
             [](const gk::LeaderHeadInfo& info) {
@@ -464,6 +482,31 @@ void registerGameObjects(py::module_& m)
                  return plot != nullptr ? PlotObject{plot->x, plot->y} : PlotObject{};
              })
         .def("recalculateAreas", [](MapObject&) { gk::map().calculateAreas(); })
+        // A script's new map: empty, of the size and kind asked, with nobody on it. The game's maps have no
+        // custom options, so their count is left alone.
+        .def("rebuild",
+             [](MapObject&, int width, int height, int top, int bottom, bool wrapX, bool wrapY, int worldSize,
+                int climate, int seaLevel, int, int) {
+                 if (width <= 0 || height <= 0 || width > gk::maxGridSide || height > gk::maxGridSide)
+                     throw py::value_error("a map of " + std::to_string(width) + " x " +
+                                           std::to_string(height) + " plots cannot be made");
+                 if (!infos().worlds.has(worldSize) || !infos().climates.has(climate) ||
+                     !infos().seaLevels.has(seaLevel))
+                     throw py::value_error("no such world size, climate or sea level");
+                 gk::emptyPlayers();
+                 gk::InitCore& setup = gk::initCore();
+                 setup.m_worldSize = worldSize;
+                 setup.m_climate = climate;
+                 setup.m_seaLevel = seaLevel;
+                 GkMapInitData data;
+                 data.gridWidth = width;
+                 data.gridHeight = height;
+                 data.topLatitude = top;
+                 data.bottomLatitude = bottom;
+                 data.wrapX = wrapX;
+                 data.wrapY = wrapY;
+                 gk::map().init(&data);
+             })
         .def("plotByIndex", [](MapObject&, int i) {
             const auto& plots = gk::map().plots;
             return i >= 0 && i < static_cast<int>(plots.size()) ? PlotObject{plots[i].x, plots[i].y}
@@ -710,8 +753,44 @@ void registerGameObjects(py::module_& m)
             },
             py::arg("iterator"), py::arg("reverse") = false);
 
+    // A project of the team's, checked; the index into its lists.
+    const auto project = [](const TeamObject& t, int p) {
+        if (p < 0 || p >= static_cast<int>(t.get().projects.size()))
+            throw py::value_error("no project " + std::to_string(p));
+        return static_cast<std::size_t>(p);
+    };
     py::class_<TeamObject>(m, "GyTeam")
         .def("isNone", [](const TeamObject& t) { return t.id < 0; })
+        .def("getProjectCount",
+             [project](const TeamObject& t, int p) { return t.get().projects[project(t, p)]; })
+        // The world builder's: a scenario hands a team what it has built.
+        .def("changeProjectCount",
+             [project](const TeamObject& t, int p, int change) {
+                 std::int32_t& count = t.get().projects[project(t, p)];
+                 count = std::clamp(count + change, 0, infos().projects.at(p).maxTeamInstances);
+             })
+        .def("getSpaceshipArrival", [](const TeamObject& t) { return gk::spaceshipArrival(t.get()); })
+        // The look the spaceship screen chose for each built part: -1 until chosen.
+        .def("getProjectArtType",
+             [project](const TeamObject& t, int p, int n) {
+                 const auto& arts = t.get().projectArts[project(t, p)];
+                 return n >= 0 && n < static_cast<int>(arts.size()) ? arts[static_cast<std::size_t>(n)] : -1;
+             })
+        .def("setProjectArtType",
+             [project](const TeamObject& t, int p, int n, int art) {
+                 auto& arts = t.get().projectArts[project(t, p)];
+                 if (n < 0 || n >= t.get().projects[project(t, p)])
+                     throw py::value_error("the team has no part " + std::to_string(n) + " of that project");
+                 if (arts.size() <= static_cast<std::size_t>(n))
+                     arts.resize(static_cast<std::size_t>(n) + 1, -1);
+                 arts[static_cast<std::size_t>(n)] = art;
+             })
+        .def("getProjectDefaultArtType",
+             [project](const TeamObject& t, int p) { return t.get().defaultProjectArts[project(t, p)]; })
+        .def("setProjectDefaultArtType",
+             [project](const TeamObject& t, int p, int art) {
+                 t.get().defaultProjectArts[project(t, p)] = art;
+             })
         .def("getID", [](const TeamObject& t) { return t.id; })
         .def("isHasTech", [](const TeamObject& t, int tech) { return tech >= 0 && t.get().hasTech(tech); })
         .def("isHasMet",

@@ -10,7 +10,7 @@
 
 namespace gk {
 
-// A battle as the entity interface reads it.
+// A battle, or a timed action of one unit (no rounds, no second unit), as the entity interface reads it.
 class Round : public GkBattleRound
 {
 public:
@@ -33,6 +33,10 @@ namespace {
 constexpr int fullMoves = 60;
 constexpr int maxDamage = 100;
 constexpr int cityRadius = 2;
+// How long the engine shows each timed action, in its slices (0.15 s each).
+constexpr float buildSlices = 10.0f;
+constexpr float captureSlices = 12.0f;
+constexpr float razeSlices = 20.0f;
 
 int typeOf(const char* name)
 {
@@ -349,6 +353,23 @@ void showBattle(const Unit& attacker, const Unit& defender, int attackerHits, in
 
 } // namespace
 
+void showTimedAction(const Unit& unit, const char* mission, const Plot* plot, float slices)
+{
+    GkDLLEntityIFaceBase* entityIFace = entities();
+    const int type = infos().typeIndex(mission);
+    if (entityIFace == nullptr || unit.m_entityHandle == 0 || type < 0)
+        return;
+    auto& kept = battles();
+    if (!kept.empty())
+        kept.pop_front();
+    Battle& action = kept.emplace_back();
+    action.missionType = type;
+    action.units = {&unit, nullptr};
+    action.plot = plot != nullptr ? plot : map().at(unit.x, unit.y);
+    action.time = slices;
+    entityIFace->addMission(&action);
+}
+
 void showEntityEvent(Unit& unit, const char* type)
 {
     GkDLLEntityIFaceBase* entityIFace = entities();
@@ -436,7 +457,7 @@ void gainExperience(Unit& unit, int amount)
         }
 }
 
-void captureCity(City& city, Player& conqueror);
+void captureCity(City& city, Player& conqueror, const Unit& taker);
 
 // Moves a unit onto a plot without any check: the rules decided already.
 void relocate(Unit& unit, Plot& to)
@@ -461,7 +482,7 @@ void relocate(Unit& unit, Plot& to)
     showMove(unit);
     if (to.city.owner >= 0 && to.city.owner != unit.owner && atWarTeams(team, teamOf(to.city.owner)))
         if (City* city = cityAt(to))
-            captureCity(*city, player(unit.owner));
+            captureCity(*city, player(unit.owner), unit);
 }
 
 // One battle: rounds until one side is beaten. True when the attacker won.
@@ -798,7 +819,7 @@ void claimAround(City& city, int radius)
         }
 }
 
-void captureCity(City& city, Player& conqueror)
+void captureCity(City& city, Player& conqueror, const Unit& taker)
 {
     Player& loser = player(city.owner);
     const int x = city.x, y = city.y;
@@ -817,6 +838,7 @@ void captureCity(City& city, Player& conqueror)
     if (population <= 0 || conqueror.isBarbarian()) {
         // A city of one is razed; its ruins stay on the map.
         tell(conqueror.id, L"City razed: " + name, x, y);
+        showTimedAction(taker, "MISSION_BURN", plot, razeSlices);
         GkDLLUtilityIFaceBase* utility = root();
         if (GkDLLEngineIFaceBase* engine = utility != nullptr ? utility->getEngineIFace() : nullptr;
             engine != nullptr && plot != nullptr) {
@@ -833,6 +855,7 @@ void captureCity(City& city, Player& conqueror)
             if (static_cast<int>(b) != palace)
                 taken.buildings[b] = buildings[b];
         tell(conqueror.id, L"City captured: " + name, x, y);
+        showTimedAction(taker, "MISSION_CAPTURE", plot, captureSlices);
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
                 if (Plot* near = map().at(x + dx, y + dy); near != nullptr && near->owner == loser.id)
@@ -962,6 +985,8 @@ void completeOrder(City& city, Player& owner)
         city.buildings[static_cast<std::size_t>(order.data1)] = 1;
         city.layoutDirty = true;
         tell(owner.id, city.name + L" completed a building.", city.x, city.y);
+    } else if (order.type == orderCreate) {
+        completeProject(city, owner, order.data1);
     }
     city.production = 0;
     city.infoDirty = true;
@@ -994,6 +1019,7 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
         const OrderData& order = city.orders.front();
         const bool valid = order.type == orderTrain       ? canTrain(owner, order.data1)
                            : order.type == orderConstruct ? canConstruct(city, order.data1)
+                           : order.type == orderCreate    ? canCreate(city, order.data1)
                                                           : false;
         if (!valid) {
             city.orders.erase(city.orders.begin());
@@ -1130,8 +1156,10 @@ void doResearchAndGold(Player& p, int commerce)
             if (unit->info().combat > 0 && unit->home < 0 &&
                 (weakest == nullptr || unit->info().combat < weakest->info().combat))
                 weakest = unit.get();
-        if (weakest != nullptr)
+        if (weakest != nullptr) {
+            showTimedAction(*weakest, "MISSION_DISBAND", nullptr, disbandSlices);
             killUnit(*weakest);
+        }
     }
     if (p.research < 0 || !canResearch(team(p.team), p.research))
         return;
@@ -1153,6 +1181,9 @@ void healUnits(Player& p)
         }
         if (unit->activity == 2)
             ++unit->fortifyTurns;
+        // Units set aside for a turn are back for the next.
+        if (unit->activity == activityWaiting)
+            unit->activity = 0;
         unit->moves = 0;
     }
 }
@@ -1169,6 +1200,7 @@ void doWorkers(Player& p)
             continue;
         }
         unit->buildProgress += 100;
+        showTimedAction(*unit, "MISSION_BUILD", plot, buildSlices);
         const BuildInfo& build = infos().builds.at(unit->build);
         if (unit->buildProgress >= build.time) {
             if (build.improvement >= 0) {
@@ -1269,6 +1301,17 @@ void checkVictory()
         if (player(q).alive)
             teamsAlive |= 1u << player(q).team;
     const bool conquest = teamsAlive != 0 && (teamsAlive & (teamsAlive - 1)) == 0 && g.turn > 0;
+    // A spaceship that arrives wins for its team, before anything else this turn decides.
+    for (int t = 0; t < maxCivPlayers; ++t) {
+        const int arrival = spaceshipArrival(team(t));
+        if (arrival < 0 || g.turn < arrival || (teamsAlive >> t & 1u) == 0)
+            continue;
+        g.state = 1;
+        for (int q = 0; q < maxCivPlayers; ++q)
+            if (player(q).alive)
+                tell(q, player(q).team == t ? L"Victory! The spaceship has arrived." : L"The game is over.");
+        return;
+    }
     if (conquest || teamsAlive == 0 || (g.maxTurns > 0 && g.turn >= g.maxTurns)) {
         g.state = 1;
         int winner = -1, best = -1;

@@ -4,6 +4,7 @@
 // cities in id order, so the same game on every peer takes the same course.
 #include "gamecore/core/state.hpp"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,10 @@ bool startBuild(Unit& unit, int build);
 void killUnit(Unit& unit);
 // An entity event of the unit's (by its type name) to the engine's entity.
 void showEntityEvent(Unit& unit, const char* type);
+// A timed action of the unit (by its mission's type name) at the plot, or where the unit stands, shown by
+// the engine for the slices (0.15 s each).
+void showTimedAction(const Unit& unit, const char* mission, const Plot* plot, float slices);
+inline constexpr float disbandSlices = 6.0f;
 void declareWar(int team, int otherTeam, bool war);
 void meet(int team, int otherTeam);
 
@@ -42,6 +47,15 @@ int cityYield(const City& city, int kind);
 bool canTrain(const Player& player, int unitType);
 bool canConstruct(const City& city, int building);
 bool canResearch(const Team& team, int tech);
+
+// The space race: projects, the launch and the arrival.
+bool canCreate(const City& city, int project);
+void completeProject(City& city, Player& owner, int project);
+// Why the team's spaceship may not leave for the victory now; empty when it may.
+std::string whyNoLaunch(const Team& ship, int victory);
+void launchSpaceship(Player& who, int victory);
+// The turn the team's spaceship arrives, -1 when none flies.
+int spaceshipArrival(const Team& ship);
 int techCost(const Player& player, int tech);
 void setResearch(Player& player, int tech);
 
@@ -57,6 +71,8 @@ bool playedByAI(const Player& player);
 void sendMessage(int type, int player, std::vector<std::int32_t> values);
 // Has the engine select the next unit that needs orders shortly (its selection countdown).
 void askForNextUnit();
+// The local player's action for the selection, or for its head unit alone.
+void handleAction(int action, bool headOnly);
 // The orders a human player gave that last over turns: moves to a far plot, exploring.
 void continueOrders(Player& player);
 

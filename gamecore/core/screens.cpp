@@ -1,5 +1,7 @@
 // Texts of the game for the screens and the map view, popups, widgets and event messages.
+#include "gamecore/core/host.hpp"
 #include "gamecore/core/info_tables.hpp"
+#include "gamecore/core/rules.hpp"
 #include "gamecore/core/state.hpp"
 
 #include <algorithm>
@@ -164,6 +166,8 @@ void GkGameTextMgr::buildCityBillboardProductionString(std::wstring& text, GkCit
         text = gk::infos().units.at(order.data1).getDescription();
     else if (order.type == gk::orderConstruct)
         text = gk::infos().buildings.at(order.data1).getDescription();
+    else if (order.type == gk::orderCreate)
+        text = gk::infos().projects.at(order.data1).getDescription();
 }
 
 void GkGameTextMgr::getCityBillboardFoodbarColors(GkCity*, std::vector<GkColor>& colors)
@@ -272,14 +276,119 @@ GkDLLWidgetData& GkDLLWidgetData::getInstance()
     return value;
 }
 
-void GkDLLWidgetData::executeAction(GkWidgetDataStruct&)
-{}
+namespace {
 
-void GkDLLWidgetData::executeAltAction(GkWidgetDataStruct&)
-{}
+// The widget types this game's screens use; the engine hands every one but 35 and 38-54 to the core.
+enum WidgetType : int
+{
+    widgetAction = 15,     // data1: the action
+    widgetZoomCity = 5,    // data1: the owner, data2: the city
+    widgetLeaderhead = 20, // data1: the player shown
+};
 
-void GkDLLWidgetData::parseHelp(GkWStringBuffer&, GkWidgetDataStruct&)
-{}
+GkDLLInterfaceIFaceBase* interfaceIFace()
+{
+    GkDLLUtilityIFaceBase* utility = gk::root();
+    return utility != nullptr ? utility->getInterfaceIFace() : nullptr;
+}
+
+// A city of the local player's, the only ones its screens act on.
+gk::City* ownCity(const GkWidgetDataStruct& widget)
+{
+    gk::Player* owner = gk::playerOrNull(widget.data1);
+    return owner != nullptr && owner->id == gk::game().activePlayer ? owner->city(widget.data2) : nullptr;
+}
+
+// The key of an action as its button shows it: letters and digits as they are, the others by name.
+std::wstring hotKeyText(const GkActionInfo& info)
+{
+    const int key = info.getHotKeyVal();
+    std::wstring text;
+    if (info.isCtrlDown())
+        text += L"Ctrl+";
+    if (info.isShiftDown())
+        text += L"Shift+";
+    if (key == 13)
+        return text + L"Enter";
+    if (key == 32)
+        return text + L"Space";
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        return text + static_cast<wchar_t>(key);
+    if (key >= 112 && key <= 123)
+        return text + L"F" + std::to_wstring(key - 111);
+    return {};
+}
+
+} // namespace
+
+void GkDLLWidgetData::executeAction(GkWidgetDataStruct& widget)
+{
+    switch (widget.widgetType) {
+    case widgetAction:
+        gk::handleAction(widget.data1, false);
+        break;
+    case widgetZoomCity:
+        if (gk::City* city = ownCity(widget))
+            if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+                iface->selectCity(city);
+        break;
+    default:
+        break;
+    }
+}
+
+void GkDLLWidgetData::executeAltAction(GkWidgetDataStruct& widget)
+{
+    switch (widget.widgetType) {
+    case widgetAction:
+        // The right button gives the order to the head of the selection alone.
+        gk::handleAction(widget.data1, true);
+        break;
+    case widgetZoomCity:
+        if (gk::City* city = ownCity(widget))
+            if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+                iface->lookAtCity(city->id);
+        break;
+    default:
+        break;
+    }
+}
+
+void GkDLLWidgetData::parseHelp(GkWStringBuffer& buffer, GkWidgetDataStruct& widget)
+{
+    // Reads only: help is asked for on every peer at its own moments.
+    const gk::InfoTables& tables = gk::infos();
+    switch (widget.widgetType) {
+    case widgetAction: {
+        if (!tables.actions.has(widget.data1))
+            return;
+        const gk::ActionInfo& info = tables.actions.at(widget.data1);
+        buffer.append(info.getDescription());
+        if (const std::wstring key = hotKeyText(info); !key.empty())
+            buffer.append(L" (" + key + L")");
+        if (!gk::game().canHandleAction(widget.data1, nullptr, false, false))
+            buffer.append(L"\nNot possible now");
+        return;
+    }
+    case widgetZoomCity: {
+        const gk::Player* owner = gk::playerOrNull(widget.data1);
+        const gk::City* city = owner != nullptr ? owner->city(widget.data2) : nullptr;
+        const gk::Plot* plot = city != nullptr ? gk::map().at(city->x, city->y) : nullptr;
+        // Only what the local player has seen.
+        if (plot != nullptr && plot->revealedTo(gk::game().getActiveTeam()))
+            buffer.append(city->name + L" (" + std::to_wstring(city->population) + L")");
+        return;
+    }
+    case widgetLeaderhead: {
+        const gk::Player* shown = gk::playerOrNull(widget.data1);
+        if (shown != nullptr && shown->everAlive)
+            buffer.append(shown->getName(0) + L", " + shown->getCivilizationShortDescription(0));
+        return;
+    }
+    default:
+        return;
+    }
+}
 
 GkTalkingHeadMessage::GkTalkingHeadMessage(int turn, int length, const std::wstring& text, const char* sound,
                                            int messageType, const char* icon, int color, int x, int y,

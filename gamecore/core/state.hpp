@@ -25,6 +25,8 @@ inline constexpr int maxCivPlayers = 18;
 inline constexpr int barbarianPlayer = 18;
 inline constexpr int maxTeams = 19;
 inline constexpr int barbarianTeam = 18;
+// The longest side of a map, in plots.
+inline constexpr int maxGridSide = 1024;
 
 // Slot statuses as the engine uses them.
 enum SlotStatus : int
@@ -140,7 +142,7 @@ public:
     std::int32_t group = -1;
     std::int32_t facing = 4;
     std::int32_t build = -1;
-    std::int32_t activity = 0; // 0 awake, 1 sleeping, 2 fortified
+    std::int32_t activity = 0; // 0 awake, 1 sleeping, 2 fortified, 3 exploring, then the two below
     std::int32_t buildProgress = 0;
     std::int32_t targetX = -1; // where its orders lead it, -1 when nowhere
     std::int32_t targetY = -1;
@@ -151,6 +153,11 @@ public:
     const UnitInfo& info() const;
     int maxMoves() const;
 };
+
+// Set aside until the turn passes, moves kept.
+inline constexpr int activityWaiting = 4;
+// Holding its plot until ordered otherwise.
+inline constexpr int activityHolding = 5;
 
 class City : public GkCity
 {
@@ -185,6 +192,12 @@ public:
     std::uint32_t contacts = 0;                      // one bit per team
     std::uint32_t wars = 0;                          // one bit per team
     std::array<std::int32_t, maxTeams> warChanged{}; // turn of the last war or peace with each team
+    std::vector<std::int32_t> projects;              // how many of each project the team has built
+    std::int32_t launchTurn = -1;                    // when its spaceship left, -1 before
+    std::int32_t launchVictory = -1;                 // the victory it flies for
+    // The spaceship screen's choice of each part's look: this machine's alone, never saved or compared.
+    std::vector<std::vector<std::int32_t>> projectArts;
+    std::vector<std::int32_t> defaultProjectArts;
 
     bool hasTech(int tech) const
     {
@@ -277,6 +290,8 @@ void showUnit(Unit& unit);
 void hideUnit(Unit& unit);
 // Puts every unit and city of the players back on its plot, after a load.
 void placeOnPlots();
+// Takes every unit and city off the map (their entities go too): the map is about to be made anew.
+void emptyPlayers();
 // The whole game state (game, map, teams, players) as the checksum sees it.
 std::uint32_t checksum();
 

@@ -78,6 +78,20 @@ Unit* Player::unit(int unitId) const
     return found != units.end() ? found->second.get() : nullptr;
 }
 
+void emptyPlayers()
+{
+    for (int p = 0; p < maxPlayers; ++p) {
+        Player& owner = player(p);
+        for (auto& [unitId, unit] : owner.units)
+            hideUnit(*unit);
+        owner.units.clear();
+        owner.groups.clear();
+        owner.cities.clear();
+        owner.capital = -1;
+    }
+    placeOnPlots();
+}
+
 void placeOnPlots()
 {
     for (Plot& plot : map().plots) {

@@ -26,9 +26,17 @@ std::wstring textOf(GkDLLUtilityIFaceBase& utility, const std::string& key)
     return key.empty() ? std::wstring() : utility.getObjectText(std::wstring(key.begin(), key.end()), 0);
 }
 
+// The engine numbers the scripts of each of its audio tables apart: the name's prefix says which table.
 int soundId(GkDLLUtilityIFaceBase& utility, const std::string& script)
 {
-    return script.empty() ? -1 : utility.getAudioTagIndex(script.c_str(), 0);
+    constexpr int table2d = 3, table3d = 4, soundscapes = 5;
+    if (script.empty())
+        return -1;
+    const int table = script.rfind("AS2D_", 0) == 0   ? table2d
+                      : script.rfind("AS3D_", 0) == 0 ? table3d
+                      : script.rfind("ASSS_", 0) == 0 ? soundscapes
+                                                      : -1;
+    return utility.getAudioTagIndex(script.c_str(), table);
 }
 
 // Descriptions are text keys until the texts are there; from then on every step gives them their text.
@@ -201,6 +209,16 @@ bool GkXMLLoadUtility::LoadPostMenuGlobals()
             art->selectionSoundId = soundId(*utility, art->selectionSound);
             art->actionSoundId = soundId(*utility, art->actionSound);
         }
+        for (const auto& era : infos().eras) {
+            for (std::size_t size = 0; size < era->citySoundscapes.size(); ++size)
+                era->citySoundscapes[size] = soundId(*utility, era->citySoundscapeNames[size]);
+            for (gk::SoundScript& track : era->soundtracks)
+                track.id = soundId(*utility, track.name);
+        }
+        for (const auto& leader : infos().leaders)
+            for (auto& scripts : leader->talkMusic)
+                for (gk::SoundScript& script : scripts)
+                    script.id = soundId(*utility, script.name);
     }
     if (m_impl->textsLoaded)
         describeAll();

@@ -154,11 +154,12 @@ enum GameMessageTypes : int
     GAMEMESSAGE_PUSH_ORDER = 2, // city (the player's own id), order type, data, append
     GAMEMESSAGE_RESEARCH = 3,   // tech
     GAMEMESSAGE_CHANGE_WAR = 4, // team, war
-    NUM_GAMEMESSAGE_TYPES = 5,
+    GAMEMESSAGE_LAUNCH = 5,     // victory the spaceship is launched for
+    NUM_GAMEMESSAGE_TYPES = 6,
 };
 
 // How many values each message type carries.
-inline constexpr std::int32_t gameMessageValues[NUM_GAMEMESSAGE_TYPES] = {0, 4, 4, 1, 2};
+inline constexpr std::int32_t gameMessageValues[NUM_GAMEMESSAGE_TYPES] = {0, 4, 4, 1, 2, 1};
 // The mission whose data1 and data2 are the x and y of the plot to move to.
 inline constexpr const char* gameMessageMoveMission = "MISSION_MOVE_TO";
 

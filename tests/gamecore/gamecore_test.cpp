@@ -4,15 +4,21 @@
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/iface/memory_stream.hpp"
+#include "nif/file.hpp"
+#include "nif/kfm.hpp"
+#include "nif/object.hpp"
 #include "python/python_host.hpp"
 #include "temp_folder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -214,6 +220,33 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
     EXPECT_STREQ(globals().getTerrainInfo(1000).getType(), "");
 }
 
+TEST_F(GameCore, SoundsAndMusicTheDataNamesHaveTheEnginesScriptNumbers)
+{
+    // Each number is the script's place in its own audio table, 2D, 3D or soundscape, as the prefix says.
+    GkDLLUtilityIFaceBase& utility = *globals().getDLLIFaceNonInl();
+    const GkCivilizationInfo& civ = globals().getCivilizationInfo(typeOf("CIVILIZATION_AMERICA"));
+    EXPECT_EQ(civ.getSelectionSoundScriptId(), utility.getAudioTagIndex("AS2D_CIV_AMERICA_SELECT", 3));
+    EXPECT_GE(civ.getSelectionSoundScriptId(), 0);
+    EXPECT_GE(civ.getActionSoundScriptId(), 0);
+    EXPECT_TRUE(vrn::host::runPython(R"(
+import GkPythonExtensions as gk
+gc = gk.GyGlobalContext()
+ancient = gc.getEraInfo(gc.getInfoTypeForString("ERA_ANCIENT"))
+assert ancient.getNumSoundtracks() == 2 and ancient.getSoundtracks(0) >= 0 and ancient.getSoundtracks(2) == -1
+assert ancient.getSoundtracks(0) != ancient.getSoundtracks(1)
+assert all(ancient.getCitySoundscapeSciptId(size) >= 0 for size in range(3))
+leader = gc.getLeaderHeadInfo(gc.getInfoTypeForString("LEADER_MARGARET_HALE"))
+for era in range(3):
+    ids = (leader.getDiploPeaceIntroMusicScriptIds(era), leader.getDiploPeaceMusicScriptIds(era),
+           leader.getDiploWarIntroMusicScriptIds(era), leader.getDiploWarMusicScriptIds(era))
+    assert min(ids) >= 0, ids
+# The war music changes with the era; a later era than the list keeps its last entry.
+assert leader.getDiploWarMusicScriptIds(0) != leader.getDiploWarMusicScriptIds(2)
+assert leader.getDiploWarMusicScriptIds(7) == leader.getDiploWarMusicScriptIds(2)
+assert leader.getDiploPeaceMusicScriptIds(-1) == -1
+)"));
+}
+
 TEST_F(GameCore, EveryArtPathTheMapViewReadsIsInTheSampleGame)
 {
     const vrn::AssetResolver resolver(sampleGame, std::nullopt);
@@ -257,6 +290,53 @@ TEST_F(GameCore, EveryArtPathTheMapViewReadsIsInTheSampleGame)
     }
     for (const std::string& path : paths)
         EXPECT_TRUE(resolver.resolve(path).has_value()) << path;
+}
+
+TEST_F(GameCore, TheLaunchPadHasAClipForEveryStateTheSpaceshipScreenShows)
+{
+    // The screen names the clips by number: a part's resting clip, then per instance (counted parts), kind
+    // (chosen parts) or segment and kind (the casing) its pending, coming-on and on clips; the camera's.
+    std::set<std::uint32_t> wanted = {1000, 1001, 3031, 3041, 1100, 1200, 1300, 1400, 1500, 1600};
+    for (const std::uint32_t base : {2000u, 3000u, 4000u, 5000u, 6000u, 7000u}) {
+        wanted.insert(base);
+        for (std::uint32_t n = 0; n < 3; ++n)
+            wanted.insert({base + 10 * n + 5, base + 10 * n + 10, base + 10 * n + 11});
+    }
+    for (std::uint32_t segment = 0; segment < 5; ++segment) {
+        wanted.insert({8100 + 100 * segment, 100 + 100 * segment});
+        for (std::uint32_t kind = 0; kind < 3; ++kind)
+            for (const std::uint32_t state : {5u, 10u, 11u})
+                wanted.insert(8100 + 100 * segment + 10 * kind + state);
+    }
+    const vrn::AssetResolver resolver(sampleGame, std::nullopt);
+    const auto read = [&](const std::string& path) {
+        const auto location = resolver.resolve(path);
+        EXPECT_TRUE(location.has_value()) << path;
+        return location ? resolver.read(*location) : std::vector<std::uint8_t>{};
+    };
+    const std::string folder = "art/interface/screens/spaceship/";
+    const std::vector<std::uint8_t> kfmBytes = read(folder + "launchpad.kfm");
+    const vrn::nif::Kfm kfm = vrn::nif::parseKfm(kfmBytes.data(), kfmBytes.size());
+    std::map<std::string, std::size_t> clipsPerFile;
+    for (const auto& sequence : kfm.sequences) {
+        wanted.erase(sequence.id);
+        if (clipsPerFile.count(sequence.kfFile) == 0) {
+            const std::vector<std::uint8_t> kf = read(folder + sequence.kfFile);
+            const vrn::nif::File file = vrn::nif::parseFile(kf.data(), kf.size());
+            clipsPerFile[sequence.kfFile] = static_cast<std::size_t>(
+                std::count_if(file.blocks.begin(), file.blocks.end(),
+                              [](const auto& block) { return block->typeName == "NiControllerSequence"; }));
+        }
+        EXPECT_LT(sequence.index, clipsPerFile[sequence.kfFile]) << sequence.id;
+    }
+    EXPECT_TRUE(wanted.empty()) << wanted.size() << " clips missing, the first " << *wanted.begin();
+    // The scene names its camera as the screen asks for it.
+    const std::vector<std::uint8_t> nifBytes = read(folder + kfm.modelPath);
+    const vrn::nif::File scene = vrn::nif::parseFile(nifBytes.data(), nifBytes.size());
+    EXPECT_TRUE(std::any_of(scene.blocks.begin(), scene.blocks.end(), [](const auto& block) {
+        const auto* named = dynamic_cast<const vrn::nif::NiObjectNET*>(block.get());
+        return block->typeName == "NiCamera" && named != nullptr && named->name == "Spacecraft Camera";
+    }));
 }
 
 TEST_F(GameCore, ANewGameAnswersFromItsMapPlayersAndUnits)

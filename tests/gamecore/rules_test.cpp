@@ -163,7 +163,7 @@ TEST_F(Rules, EveryGameMessageTypeIsWrittenReadAndApplied)
         EXPECT_TRUE(c.applied()) << c.what;
     }
     EXPECT_EQ(GkMessageData::createMessage(-1), nullptr);
-    EXPECT_EQ(GkMessageData::createMessage(5), nullptr);
+    EXPECT_EQ(GkMessageData::createMessage(NUM_GAMEMESSAGE_TYPES), nullptr);
 }
 
 TEST_F(Rules, DamagedAndHostileMessagesAreDroppedWithOneLineAndChangeNothing)

@@ -33,6 +33,7 @@ void addScout(ArtFiles& out);
 // The sample mod's ship, kept only in the mod's archive; its textures lie in the archives of the layers
 // below it, in the folders that textures fall back to.
 void addLightship(ArtArchives& out);
+// A hall for the buildings, and the palace at the heart of a city.
 void addBuilding(ArtFiles& out);
 void addFeature(ArtFiles& out);
 // The ground ring under selected units, with its clips.
@@ -40,6 +41,8 @@ void addSelectionRing(ArtFiles& out);
 void addParticleEffect(ArtFiles& out);
 // A shrine with an animated rune and an emitter of every shape.
 void addShrine(ArtFiles& out);
+// The spaceship screen's launch pad: every part of the ship in one scene, and its clips by number.
+void addLaunchPad(ArtFiles& out);
 // A leader's head with its camera, lights, morphs and animations, and its animated background.
 void addLeaderhead(ArtFiles& out);
 void addTerrainTextures(ArtFiles& out);

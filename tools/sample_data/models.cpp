@@ -432,6 +432,36 @@ void addScout(ArtFiles& out)
                                                                kfmSequence(1010, "Scout_Run.kf", 0, ids)})});
 }
 
+namespace {
+
+// The seat of a city: a keep with a tower at each corner and a banner pole, the city's own landmark.
+void addPalace(ArtFiles& out)
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    Mesh keep = box({-9, -9, 0}, {9, 9, 14});
+    for (const float x : {-11.0f, 7.0f})
+        for (const float y : {-11.0f, 7.0f})
+            append(keep, box({x, y, 0}, {x + 4, y + 4, 20}));
+    keep.colours.assign(keep.vertices.size(), {0.85f, 0.82f, 0.75f, 1});
+    const int32_t walls = addShape(s, {"Keep", {0, 0, 0}, -1, -1, {}}, keep,
+                                   withVertexColours(surface("Palace.dds", {0.9f, 0.88f, 0.8f})));
+    Mesh roof = box({-10, -10, 14}, {10, 10, 16});
+    append(roof, box({-0.5f, -0.5f, 16}, {0.5f, 0.5f, 28}));
+    append(roof, box({0.5f, -0.2f, 24}, {6, 0.2f, 27}));
+    roof.colours.assign(roof.vertices.size(), {0.3f, 0.35f, 0.6f, 1});
+    const int32_t top = addShape(s, {"Roof", {0, 0, 0}, -1, -1, {}}, roof,
+                                 withVertexColours(surface("Palace.dds", {0.4f, 0.45f, 0.7f})));
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {walls, top};
+    s.set(root, nw::node(w, scene));
+    out.push_back({"Art/Structures/Buildings/Palace/Palace.nif", s.file({root})});
+    out.push_back({"Art/Structures/Buildings/Palace/Palace.dds", ddsTexture("DXT1", 64, 64, 3)});
+}
+
+} // namespace
+
 void addBuilding(ArtFiles& out)
 {
     SceneBuilder s;
@@ -449,6 +479,7 @@ void addBuilding(ArtFiles& out)
     s.set(root, nw::node(w, scene));
     out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.nif", s.file({root})});
     out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.dds", ddsTexture("DXT1", 64, 64, 2)});
+    addPalace(out);
 }
 
 void addFeature(ArtFiles& out)

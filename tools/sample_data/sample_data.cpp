@@ -57,6 +57,7 @@ int main(int argc, char** argv)
         addParticleEffect(files);
         addShrine(files);
         addLeaderhead(files);
+        addLaunchPad(files);
         addTerrainTextures(files);
         addMapPieces(files);
         addInterfaceTextures(files);

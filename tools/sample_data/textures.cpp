@@ -145,8 +145,11 @@ Bytes tgaTexture(uint16_t width, uint16_t height, uint32_t seed, bool rle)
 void addTerrainTextures(ArtFiles& out)
 {
     // Blend textures hold 4 tiles a row of 128 pixels, 32 tiles; details are 256 pixels square.
-    for (const auto& [name, seed] :
-         {std::pair<const char*, uint32_t>{"Grassland", 11}, {"Plains", 12}, {"Desert", 13}}) {
+    for (const auto& [name, seed] : {std::pair<const char*, uint32_t>{"Grassland", 11},
+                                     {"Plains", 12},
+                                     {"Desert", 13},
+                                     {"Hills", 14},
+                                     {"Peaks", 15}}) {
         const std::string folder = std::string("Art/Terrain/Textures/") + name + "/";
         out.push_back({folder + name + "Blend.dds", ddsTexture("DXT1", 512, 1024, seed)});
         out.push_back({folder + name + "Detail.dds", ddsTexture("DXT1", 256, 256, seed + 100)});

@@ -1,0 +1,180 @@
+// The space race as the engine drives it: parts ordered in cities by game messages, the spaceship screen's
+// launch through the message control, refusals of a launch that may not happen, and the arrival that ends
+// the game; the launch kept across a save.
+#include "core_session.hpp"
+#include "gamecore/sdk/GkGameCore.h"
+#include "host/iface/memory_stream.hpp"
+#include "host/iface/utility.hpp"
+#include "python/python_host.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
+
+GkGlobals& globals()
+{
+    return GkGlobals::getInstance();
+}
+
+GkGame& game()
+{
+    return globals().getGame();
+}
+
+GkPlayerAI& player(int p)
+{
+    return GkPlayerAI::getPlayerNonInl(p);
+}
+
+int typeOf(const char* name)
+{
+    return globals().getInfoTypeForString(name, false);
+}
+
+vrn::host::Utility& utility()
+{
+    return *static_cast<vrn::host::Utility*>(globals().getDLLIFaceNonInl());
+}
+
+// A message of player 0's as a peer's bytes, run with the engine's queue; answers what the core printed.
+std::string send(int type, std::initializer_list<std::int32_t> values)
+{
+    vrn::host::MemoryStream out;
+    out.writeLong(type);
+    out.writeLong(0);
+    out.writeLong(static_cast<std::int32_t>(values.size()));
+    for (const std::int32_t value : values)
+        out.writeLong(value);
+    vrn::host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
+    GkMessageData* message = GkMessageData::createMessage(type);
+    message->read(&in);
+    utility().sendMessageData(message);
+    testing::internal::CaptureStderr();
+    utility().runQueuedMessages();
+    return testing::internal::GetCapturedStderr();
+}
+
+bool python(const std::string& script)
+{
+    return vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + script);
+}
+
+const char* const parts[] = {"PROJECT_SS_THRUSTERS",   "PROJECT_SS_ENGINE",       "PROJECT_SS_COCKPIT",
+                             "PROJECT_SS_DOCKING_BAY", "PROJECT_SS_LIFE_SUPPORT", "PROJECT_SS_STASIS_CHAMBER",
+                             "PROJECT_SS_CASING"};
+
+class Spaceship : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { vrn::test::coreSession(sampleGame, std::nullopt); }
+
+    void SetUp() override
+    {
+        vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 3, 2});
+        vrn::test::beginPlay();
+        space = typeOf("VICTORY_SPACE_RACE");
+        ASSERT_GE(space, 0);
+    }
+
+    // The world builder's way of handing a team what it has built.
+    void give(const char* project, int count)
+    {
+        ASSERT_TRUE(python(fmt::format(
+            "gc.getTeam(0).changeProjectCount(gc.getInfoTypeForString('{}'), {})\n", project, count)));
+    }
+
+    int space = -1;
+};
+
+TEST_F(Spaceship, PartsAreOrderedOnlyWithTheirTechAndUpToTheirLimit)
+{
+    int iterator = 0;
+    GkUnit* settler = nullptr;
+    for (GkUnit* unit = player(0).firstUnit(&iterator, false); unit != nullptr;
+         unit = player(0).nextUnit(&iterator, false))
+        if (unit->getUnitType() == typeOf("UNIT_SETTLER"))
+            settler = unit;
+    ASSERT_NE(settler, nullptr);
+    send(GAMEMESSAGE_MISSION, {settler->getID(), typeOf("MISSION_FOUND"), -1, -1});
+    GkCity* city = player(0).getCapitalCity();
+    ASSERT_NE(city, nullptr);
+    const int cockpit = typeOf("PROJECT_SS_COCKPIT");
+    constexpr int orderCreate = 2;
+
+    // Without the tech the order is refused with one line.
+    const std::string refused = send(GAMEMESSAGE_PUSH_ORDER, {city->getID(), orderCreate, cockpit, 0});
+    EXPECT_NE(refused.find("[vrncore]"), std::string::npos);
+    EXPECT_EQ(city->getNumOrdersQueued(), 0);
+
+    ASSERT_TRUE(python("gc.getTeam(0).setHasTech(gc.getInfoTypeForString('TECH_ENGINEERING'), True)\n"));
+    EXPECT_EQ(send(GAMEMESSAGE_PUSH_ORDER, {city->getID(), orderCreate, cockpit, 0}), "");
+    ASSERT_EQ(city->getNumOrdersQueued(), 1);
+    EXPECT_EQ(city->getOrderData(0).type, orderCreate);
+    std::wstring building;
+    GkGameTextMgr::GetInstance().buildCityBillboardProductionString(building, city);
+    EXPECT_FALSE(building.empty());
+
+    // One cockpit is all a team builds: once it stands, the order is refused.
+    give("PROJECT_SS_COCKPIT", 1);
+    EXPECT_NE(send(GAMEMESSAGE_PUSH_ORDER, {city->getID(), orderCreate, cockpit, 1}).find("[vrncore]"),
+              std::string::npos);
+    EXPECT_EQ(city->getNumOrdersQueued(), 1);
+    ASSERT_TRUE(python("t = gc.getTeam(0)\n"
+                       "c = gc.getInfoTypeForString('PROJECT_SS_COCKPIT')\n"
+                       "assert t.getProjectCount(c) == 1\n"
+                       "t.changeProjectCount(c, 5)\n"
+                       "assert t.getProjectCount(c) == 1\n" // the limit holds for the world builder too
+                       "assert t.getProjectArtType(c, 0) == -1\n"
+                       "t.setProjectArtType(c, 0, 2)\n"
+                       "assert t.getProjectArtType(c, 0) == 2\n"
+                       "try:\n"
+                       "    t.setProjectArtType(c, 1, 0)\n"
+                       "    raise AssertionError('a look for a part never built')\n"
+                       "except ValueError:\n"
+                       "    pass\n"));
+}
+
+TEST_F(Spaceship, ALaunchNeedsEveryPartFliesTenTurnsAndWinsAcrossASave)
+{
+    for (std::size_t i = 0; i + 1 < std::size(parts); ++i)
+        give(parts[i], 1);
+    // The casing is missing: the screen's launch is refused and nothing flies.
+    GkMessageControl::getInstance().sendLaunch(0, space);
+    testing::internal::CaptureStderr();
+    utility().runQueuedMessages();
+    const std::string missing = testing::internal::GetCapturedStderr();
+    EXPECT_NE(missing.find("PROJECT_SS_CASING"), std::string::npos) << missing;
+    ASSERT_TRUE(python("assert gc.getTeam(0).getSpaceshipArrival() == -1\n"));
+
+    give("PROJECT_SS_CASING", 1);
+    EXPECT_NE(send(GAMEMESSAGE_LAUNCH, {typeOf("VICTORY_CONQUEST")}).find("[vrncore]"), std::string::npos);
+    EXPECT_NE(send(GAMEMESSAGE_LAUNCH, {999}).find("[vrncore]"), std::string::npos);
+    GkMessageControl::getInstance().sendLaunch(0, space);
+    testing::internal::CaptureStderr();
+    utility().runQueuedMessages();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const int launched = game().getGameTurn();
+    ASSERT_TRUE(python(fmt::format("assert gc.getTeam(0).getSpaceshipArrival() == {}\n", launched + 10)));
+    // Once is enough: a second launch is refused.
+    EXPECT_NE(send(GAMEMESSAGE_LAUNCH, {space}).find("launched its spaceship already"), std::string::npos);
+
+    // The flight survives a save and a read.
+    const std::uint32_t before = game().calculateSyncChecksum();
+    const vrn::test::SavedGame saved = vrn::test::saveGame();
+    ASSERT_TRUE(vrn::test::loadGame(saved));
+    EXPECT_EQ(game().calculateSyncChecksum(), before);
+    ASSERT_TRUE(python(fmt::format("assert gc.getTeam(0).getSpaceshipArrival() == {}\n", launched + 10)));
+
+    vrn::test::startAutoPlay(20);
+    while (game().getGameState() != 1 && game().getGameTurn() < launched + 12)
+        ASSERT_GT(vrn::test::playTurn(), 0);
+    EXPECT_EQ(game().getGameState(), 1);
+    EXPECT_EQ(game().getGameTurn(), launched + 10);
+}
+
+} // namespace
