@@ -97,6 +97,11 @@ void Sounds::setVolumes(float master, float music, float effects, float speech, 
     v.interface.store(clampVolume(interface));
 }
 
+float Sounds::masterVolume()
+{
+    return volumes().master.load();
+}
+
 float Sounds::categoryVolume(int32_t category)
 {
     const Volumes& v = volumes();
@@ -150,7 +155,7 @@ void Sounds::update(const Listener& listener, const std::string& eraType)
         return;
     Impl& impl = *impl_;
 
-    const float gain = impl.muted ? 0.0f : volumes().master.load();
+    const float gain = impl.muted ? 0.0f : masterVolume();
     if (gain != impl.appliedGain || std::isnan(gain) || std::isnan(impl.appliedGain)) {
         impl.appliedGain = gain;
         impl.mixer->setOutputGain(std::max(gain, 0.0f));

@@ -70,6 +70,7 @@ public:
     // ambience, interface. All 1 at start.
     static void setVolumes(float master, float music, float effects, float speech, float ambience,
                            float interface);
+    static float masterVolume();
     // Music for category 1, speech 2, ambience 3, interface 4, effects for any other.
     static float categoryVolume(int32_t category);
 

@@ -1,10 +1,108 @@
+// The player's profile file, the graphic options the game core asks the host for, the volume levels,
+// interface and event sounds, the music of a diplomacy talk and whether a movie can be played.
+#include "assets/asset_resolver.hpp"
+#include "audio/movie_player.hpp"
+#include "gamecore/sdk/GkGame.h"
+#include "gamecore/sdk/GkGlobals.h"
+#include "gamecore/sdk/GkMap.h"
+#include "host/iface/utility.hpp"
+#include "platform/system_paths.hpp"
 #include "python/screen_functions.hpp"
+
+#include <Python.h>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <pybind11/stl.h>
+#include <system_error>
+#include <vector>
 
 namespace py = pybind11;
 
 namespace vrn::host {
 
-void registerOptionFunctions(py::module_& /*vrnhost*/, Utility& /*utility*/)
-{}
+namespace {
+
+// Kind 4 of the scripts' sound requests names the 3D scripts; every other kind the 2D ones.
+constexpr int threeDSoundKind = 4;
+
+// The path as Python spells a file name: the file-system encoding, undecodable bytes kept as escapes.
+py::str pathText(const std::filesystem::path& path)
+{
+    const std::string& bytes = path.native();
+    PyObject* text = PyUnicode_DecodeFSDefaultAndSize(bytes.data(), static_cast<Py_ssize_t>(bytes.size()));
+    if (text == nullptr)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(text);
+}
+
+py::str profilePath()
+{
+    const std::filesystem::path documents = platform::documentsFolder();
+    if (documents.empty())
+        return pathText({});
+    const std::filesystem::path folder = documents / "My Games" / "vantorel";
+    // A folder that cannot be made shows when the options module opens the file.
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return pathText(folder / "profile.ini");
+}
+
+void setVolumes(const std::vector<float>& levels)
+{
+    std::array<float, 6> values{1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    for (std::size_t i = 0; i < values.size() && i < levels.size(); ++i)
+        // A NaN would reach the mixer as noise or silence the category for good: it counts as no level.
+        values[i] = std::isnan(levels[i]) ? 1.0f : levels[i];
+    Sounds::setVolumes(values[0], values[1], values[2], values[3], values[4], values[5]);
+}
+
+void playAt(Sounds& sounds, const std::string& name, int x, int y)
+{
+    GkGlobals& globals = GkGlobals::getInstance();
+    const GkPlot* plot = globals.getMap().plot(x, y);
+    const int team = globals.getGame().getActiveTeam();
+    if (plot != nullptr && team != -1 && !plot->isVisible(team, false))
+        return;
+    sounds.play(name, SoundRequests::Position{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+}
+
+// The movie player opens a file on disk, so a movie only inside an archive cannot be played.
+bool moviePlayable(const AssetResolver& resolver, const std::string& name)
+{
+    if (!MoviePlayer::available())
+        return false;
+    const std::optional<AssetResolver::Location> found =
+        resolver.resolveKey(AssetResolver::normalizeKey(name));
+    return found && !found->path.empty();
+}
+
+} // namespace
+
+void registerOptionFunctions(py::module_& vrnhost, Utility& utility)
+{
+    vrnhost.def("profile_path", &profilePath);
+    vrnhost.def("set_graphic_option", [&utility](int index, bool on) {
+        if (index >= 0 && static_cast<std::size_t>(index) < Utility::graphicOptionCount)
+            utility.graphicOptions[static_cast<std::size_t>(index)].exchange(on ? 2 : 1);
+    });
+    vrnhost.def("reset_graphic_options", [&utility] {
+        for (std::atomic<std::uint8_t>& option : utility.graphicOptions)
+            option.exchange(0);
+    });
+    vrnhost.def("set_volumes", &setVolumes);
+
+    Sounds& sounds = utility.sounds;
+    vrnhost.def("audio_play", [&sounds](const std::string& name) { sounds.play(name, std::nullopt); });
+    vrnhost.def("audio_play_id", [&sounds](int id, int kind) {
+        sounds.request(Sounds::Request{kind == threeDSoundKind ? 1 : 0, id, std::nullopt});
+    });
+    vrnhost.def("audio_play_at",
+                [&sounds](const std::string& name, int x, int y) { playAt(sounds, name, x, y); });
+    vrnhost.def("audio_talk_music", [&sounds](int intro, int music) { sounds.setTalkMusic(intro, music); });
+
+    vrnhost.def("movie_playable",
+                [&utility](const std::string& name) { return moviePlayable(*utility.resolver, name); });
+}
 
 } // namespace vrn::host

@@ -58,6 +58,8 @@ public:
     DiplomacySession& operator=(const DiplomacySession&) = delete;
 
     bool isOpen() const { return parameters != nullptr; }
+    // Open, and both players are real player slots, so the game core may be asked about them.
+    bool playersValid() const;
 
     // Opens the session with the game core's parameters, which it owns from now on. Null parameters
     // change nothing; parameters of a session still open are released first.
@@ -104,9 +106,6 @@ public:
     uint32_t revision = 0;
 
 private:
-    // Both players are real player slots, so the game core may be asked about them.
-    bool playersValid() const;
-
     GkDLLUtilityIFaceBase& root_;
 };
 
