@@ -18,17 +18,19 @@ constexpr int noGameMode = -1;
 
 void runXmlStages(GkXMLLoadUtility& xml, const XmlStageRunner& run)
 {
-    using Stage = bool (GkXMLLoadUtility::*)();
+    // Plain calls rather than pointers to members of the game core's class: the undefined-behaviour
+    // sanitizer's alignment check misreads calls through such pointers.
+    using Stage = bool (*)(GkXMLLoadUtility&);
     const std::pair<const char*, Stage> beforeArt[] = {
-        {"LoadPlayerOptions", &GkXMLLoadUtility::LoadPlayerOptions},
-        {"LoadGraphicOptions", &GkXMLLoadUtility::LoadGraphicOptions},
-        {"SetGlobalDefines", &GkXMLLoadUtility::SetGlobalDefines},
-        {"SetGlobalTypes", &GkXMLLoadUtility::SetGlobalTypes},
-        {"LoadBasicInfos", &GkXMLLoadUtility::LoadBasicInfos},
-        {"LoadGlobalText", &GkXMLLoadUtility::LoadGlobalText},
+        {"LoadPlayerOptions", [](GkXMLLoadUtility& loader) { return loader.LoadPlayerOptions(); }},
+        {"LoadGraphicOptions", [](GkXMLLoadUtility& loader) { return loader.LoadGraphicOptions(); }},
+        {"SetGlobalDefines", [](GkXMLLoadUtility& loader) { return loader.SetGlobalDefines(); }},
+        {"SetGlobalTypes", [](GkXMLLoadUtility& loader) { return loader.SetGlobalTypes(); }},
+        {"LoadBasicInfos", [](GkXMLLoadUtility& loader) { return loader.LoadBasicInfos(); }},
+        {"LoadGlobalText", [](GkXMLLoadUtility& loader) { return loader.LoadGlobalText(); }},
     };
     for (const auto& [name, stage] : beforeArt)
-        run(name, [&xml, stage = stage] { return (xml.*stage)(); });
+        run(name, [&xml, stage = stage] { return stage(xml); });
 
     run("SetGlobalArtDefines", [&xml] {
         // The art maps are built from the art defines, so they wait for a complete set.
@@ -39,12 +41,14 @@ void runXmlStages(GkXMLLoadUtility& xml, const XmlStageRunner& run)
     });
 
     const std::pair<const char*, Stage> afterArt[] = {
-        {"LoadPreMenuGlobals", &GkXMLLoadUtility::LoadPreMenuGlobals},
-        {"SetPostGlobalsGlobalDefines", &GkXMLLoadUtility::SetPostGlobalsGlobalDefines},
-        {"SetupGlobalLandscapeInfo", &GkXMLLoadUtility::SetupGlobalLandscapeInfo},
+        {"LoadPreMenuGlobals", [](GkXMLLoadUtility& loader) { return loader.LoadPreMenuGlobals(); }},
+        {"SetPostGlobalsGlobalDefines",
+         [](GkXMLLoadUtility& loader) { return loader.SetPostGlobalsGlobalDefines(); }},
+        {"SetupGlobalLandscapeInfo",
+         [](GkXMLLoadUtility& loader) { return loader.SetupGlobalLandscapeInfo(); }},
     };
     for (const auto& [name, stage] : afterArt)
-        run(name, [&xml, stage = stage] { return (xml.*stage)(); });
+        run(name, [&xml, stage = stage] { return stage(xml); });
 
     GkGlobals::getInstance().getInitCore().init(noGameMode);
     run("LoadPostMenuGlobals", [&xml] { return xml.LoadPostMenuGlobals(); });

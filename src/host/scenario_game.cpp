@@ -161,14 +161,18 @@ void GameSession::readScenario(const NewGameSettings& settings)
 
         if (static_cast<std::size_t>(textsPerPlayer) * static_cast<std::size_t>(p + 1) > texts.size())
             continue;
-        using Setter = void (GkInitCore::*)(int, const std::wstring&);
-        const Setter setters[] = {&GkInitCore::setCivDescription, &GkInitCore::setCivShortDesc,
-                                  &GkInitCore::setLeaderName, &GkInitCore::setCivAdjective,
-                                  &GkInitCore::setFlagDecal};
+        using Setter = void (*)(GkInitCore&, int, const std::wstring&);
+        const Setter setters[] = {
+            [](GkInitCore& c, int player, const std::wstring& text) { c.setCivDescription(player, text); },
+            [](GkInitCore& c, int player, const std::wstring& text) { c.setCivShortDesc(player, text); },
+            [](GkInitCore& c, int player, const std::wstring& text) { c.setLeaderName(player, text); },
+            [](GkInitCore& c, int player, const std::wstring& text) { c.setCivAdjective(player, text); },
+            [](GkInitCore& c, int player, const std::wstring& text) { c.setFlagDecal(player, text); },
+        };
         for (int k = 0; k < textsPerPlayer; ++k) {
             const std::wstring text = scenarioText(texts[static_cast<std::size_t>(textsPerPlayer * p + k)]);
             if (!text.empty())
-                (core.*setters[k])(p, text);
+                setters[k](core, p, text);
         }
     }
     setBarbarianSlot();

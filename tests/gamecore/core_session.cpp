@@ -158,12 +158,13 @@ void beginPlay()
     if (!finders) {
         finders = true;
         GkDLLZAStarIFaceBase* pathFinder = globals.getDLLIFaceNonInl()->getZAStarIFace();
-        using Setter = void (GkGlobals::*)(GkAStarState*);
-        for (const Setter set :
-             {&GkGlobals::setPathFinder, &GkGlobals::setInterfacePathFinder, &GkGlobals::setStepFinder,
-              &GkGlobals::setRouteFinder, &GkGlobals::setBorderFinder, &GkGlobals::setAreaFinder,
-              &GkGlobals::setPlotGroupFinder})
-            (globals.*set)(pathFinder->createState());
+        globals.setPathFinder(pathFinder->createState());
+        globals.setInterfacePathFinder(pathFinder->createState());
+        globals.setStepFinder(pathFinder->createState());
+        globals.setRouteFinder(pathFinder->createState());
+        globals.setBorderFinder(pathFinder->createState());
+        globals.setAreaFinder(pathFinder->createState());
+        globals.setPlotGroupFinder(pathFinder->createState());
     }
     const bool simultaneous = globals.getGame().isMPOption(0);
     for (int p = 0; p < globals.getMAX_PLAYERS(); ++p) {
