@@ -17,4 +17,20 @@ TEST(VrnhostRegistration, TheModuleIsReachedFromTheGameThread)
     EXPECT_THROW(vrn::test::evalOnGameThread("1 / 0"), py::error_already_set);
 }
 
+TEST(VrnhostRegistration, EveryScreenFunctionOfEachFamilyIsThere)
+{
+    vrn::test::coreSession(sampleGame, std::nullopt);
+    vrn::test::execOnGameThread(R"(
+import vrnhost
+def family(*prefixes):
+    return [n for n in dir(vrnhost) if n.startswith(prefixes) and callable(getattr(vrnhost, n))]
+counts = (len(family('ui_')), len(family('turnlog_', 'engine_', 'globe_', 'camera_look_at', 'popup_',
+                                         'screen_closed', 'spaceship_launch')),
+          len(family('profile_path', 'set_graphic_option', 'reset_graphic_options', 'set_volumes', 'audio_',
+                     'movie_playable')),
+          len(family('diplo_')))
+)");
+    EXPECT_EQ(py::cast<std::string>(py::str(vrn::test::evalOnGameThread("counts"))), "(50, 17, 9, 32)");
+}
+
 } // namespace
