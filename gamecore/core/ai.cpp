@@ -758,6 +758,7 @@ void playAITurn(Player& p)
     chooseResearch(p);
     considerWarAndPeace(p);
     proposeTrades(p);
+    rememberPaths(true);
     for (const int id : unitIds(p)) {
         Unit* unit = p.unit(id);
         if (unit == nullptr || !p.alive)
@@ -771,6 +772,7 @@ void playAITurn(Player& p)
         else
             playExplorer(p, *unit);
     }
+    rememberPaths(false);
     for (auto& [id, city] : p.cities)
         chooseBuild(p, *city);
 }

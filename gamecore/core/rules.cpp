@@ -163,7 +163,7 @@ bool enterable(const PathQuery& query, const Plot& plot, bool destination)
     } else if (water) {
         return false;
     }
-    if (plot.owner >= 0 && !mayEnterLand(query.team, teamOf(plot.owner)))
+    if (plot.owner >= 0 && plot.owner != query.owner && !mayEnterLand(query.team, teamOf(plot.owner)))
         return false;
     if (foreignUnitsOn(plot, query.team) || (plot.city.owner >= 0 && teamOf(plot.city.owner) != query.team)) {
         // Foreign ground with someone on it is a goal only for an attack, never a way through.
@@ -548,12 +548,73 @@ bool canStandOn(const Unit& unit, const Plot& plot)
     return !plot.water();
 }
 
+namespace {
+
+std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destination, bool attack);
+
+// The last path found while an AI plays its turn: a stack that marches together asks for the same way
+// once per unit. Kept for one turn of one player only, so every peer asks and answers alike.
+struct PathMemo
+{
+    bool on = false;
+    bool valid = false;
+    int team = -1, domain = -1, fromX = -1, fromY = -1, toX = -1, toY = -1;
+    bool attack = false;
+    std::vector<std::pair<int, int>> path;
+
+    bool matches(int t, int d, int fx, int fy, int tx, int ty, bool a) const
+    {
+        return on && valid && t == team && d == domain && fx == fromX && fy == fromY && tx == toX &&
+               ty == toY && a == attack;
+    }
+};
+
+PathMemo& pathMemo()
+{
+    static PathMemo value;
+    return value;
+}
+
+} // namespace
+
+void rememberPaths(bool on)
+{
+    pathMemo() = PathMemo{};
+    pathMemo().on = on;
+}
+
 std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool attack)
 {
     std::vector<std::pair<int, int>> path;
     const Plot* dest = map().at(x, y);
     if (dest == nullptr || (dest->x == unit.x && dest->y == unit.y))
         return path;
+    const int team = player(unit.owner).team;
+    const int domain = unit.info().domain < 0 ? domainLand : unit.info().domain;
+    PathMemo& memo = pathMemo();
+    if (memo.matches(team, domain, unit.x, unit.y, dest->x, dest->y, attack))
+        return memo.path;
+    path = searchPath(unit, *dest, attack);
+    if (memo.on) {
+        memo.valid = true;
+        memo.team = team;
+        memo.domain = domain;
+        memo.fromX = unit.x;
+        memo.fromY = unit.y;
+        memo.toX = dest->x;
+        memo.toY = dest->y;
+        memo.attack = attack;
+        memo.path = path;
+    }
+    return path;
+}
+
+namespace {
+
+std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destination, bool attack)
+{
+    std::vector<std::pair<int, int>> path;
+    const Plot* dest = &destination;
     static PathQuery query;
     query.owner = unit.owner;
     query.team = player(unit.owner).team;
@@ -581,6 +642,8 @@ std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool a
     std::reverse(path.begin(), path.end());
     return path;
 }
+
+} // namespace
 
 bool stepUnit(Unit& unit, int x, int y)
 {

@@ -20,6 +20,8 @@ int moveCost(const Plot& from, const Plot& to);
 bool canStandOn(const Unit& unit, const Plot& plot);
 // The plots of a path from the unit to (x, y), first step first; empty when there is none.
 std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool attack);
+// While on, a search asked again for the same way answers the last path (one AI player's turn).
+void rememberPaths(bool on);
 // Sets up the engine's path-finder states for this map (the go-to preview's among them).
 void preparePathFinders();
 
