@@ -363,11 +363,6 @@ bool aiAccepts(const Player& ai, const Player& other, const CLinkList<TradeData>
     return gets >= gives;
 }
 
-bool openBorders(int teamA, int teamB)
-{
-    return hasOpenBorders(teamA, teamB);
-}
-
 bool mayEnterLand(int unitTeam, int ownerTeam)
 {
     if (ownerTeam < 0 || unitTeam == ownerTeam || unitTeam == barbarianTeam || ownerTeam == barbarianTeam)

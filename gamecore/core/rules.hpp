@@ -69,8 +69,6 @@ void readDeals(Reader& in);
 void commitDeals();
 void doDeals();
 bool atPeaceByTreaty(int team, int otherTeam);
-// Whether the two teams run an open-borders deal.
-bool openBorders(int team, int otherTeam);
 // Whether units of the team may enter land the other team owns: their own, at war, with open borders;
 // barbarians go anywhere and own nothing that closes.
 bool mayEnterLand(int team, int ownerTeam);
