@@ -180,6 +180,8 @@ std::optional<std::pair<GkPlot*, GkPlot*>> borderCrossing(int owner)
     return std::nullopt;
 }
 
+int buttonItem(int id);
+
 class Diplomacy : public ::testing::Test
 {
 protected:
@@ -244,6 +246,30 @@ TEST_F(Diplomacy, PeacefulNeighboursStayOutsideUntilOpenBordersOrWarAndLeaveWhen
     send(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
     ASSERT_TRUE(atWar(0, 1));
     EXPECT_TRUE(moveIn());
+}
+
+TEST_F(Diplomacy, MovingTheSelectionIntoClosedLandAsksFirstAndWarLetsItIn)
+{
+    endTurn();
+    const auto crossing = borderCrossing(1);
+    ASSERT_TRUE(crossing);
+    const auto [inside, outside] = *crossing;
+    GkUnit* warrior = placeUnit(0, "UNIT_WARRIOR", outside->getX(), outside->getY());
+    ASSERT_NE(warrior, nullptr);
+    game().selectUnit(warrior, true, false, false);
+    ASSERT_EQ(ui().getHeadSelectedUnit(), warrior);
+    // The right click asks; nothing goes to the peers yet.
+    game().selectionListMove(inside, false, false, false);
+    EXPECT_TRUE(utility().queuedMessages.empty());
+    ui().showNextPopup(0);
+    ASSERT_NE(ui().currentPopup, nullptr);
+    ASSERT_EQ(ui().currentPopup->info->getButtonPopupType(), 3);
+    EXPECT_EQ(ui().currentPopup->info->getData1(), player(1).getTeam());
+    ui().handlePopupAnswer(buttonItem(1), {}, {}, {});
+    utility().runQueuedMessages();
+    EXPECT_TRUE(atWar(0, 1));
+    EXPECT_EQ(warrior->plot(), inside);
+    ui().clearSelectionList();
 }
 
 TEST_F(Diplomacy, TheAIKeepsToOthersBordersAndTradesWithTheAIsItKnows)
