@@ -492,16 +492,22 @@ bool fight(Unit& attacker, Unit& defender)
 
 void dieIfBeaten(Player& p);
 
+std::wstring withArticle(const std::wstring& noun)
+{
+    const bool vowel = !noun.empty() && std::wstring(L"AEIOUaeiou").find(noun.front()) != std::wstring::npos;
+    return (vowel ? L"an " : L"a ") + noun;
+}
+
 // Both sides of a battle find it in their logs.
 void reportBattle(const Unit& attacker, const Unit& defender, bool attackerWon)
 {
     const std::wstring ours = attacker.info().getDescription(0);
     const std::wstring theirs = defender.info().getDescription(0);
     if (attackerWon) {
-        logCombat(attacker.owner, L"Your " + ours + L" defeated a " + theirs + L".");
+        logCombat(attacker.owner, L"Your " + ours + L" defeated " + withArticle(theirs) + L".");
         logCombat(defender.owner, L"Your " + theirs + L" fell to an attacking " + ours + L".");
     } else {
-        logCombat(attacker.owner, L"Your " + ours + L" fell attacking a " + theirs + L".");
+        logCombat(attacker.owner, L"Your " + ours + L" fell attacking " + withArticle(theirs) + L".");
         logCombat(defender.owner, L"Your " + theirs + L" held against an attacking " + ours + L".");
     }
 }
