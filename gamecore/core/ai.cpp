@@ -180,8 +180,10 @@ void playSettler(Player& p, Unit& unit)
     if (unit.x != target->x || unit.y != target->y)
         if (!moveUnitToward(unit, target->x, target->y, false)) {
             if (p.unit(id) != nullptr && unit.moves == 0) {
+                // No way there (closed borders, a blocked pass): a good enough site here will do.
                 unit.targetX = unit.targetY = -1;
-                if (p.cities.empty() && canFound(unit))
+                const Plot* here = map().at(unit.x, unit.y);
+                if (canFound(unit) && (p.cities.empty() || (here != nullptr && siteScore(p, *here) >= 0)))
                     foundCity(unit);
             }
             return;
@@ -273,6 +275,7 @@ bool explore(Player& p, Unit& unit)
                         continue;
                     const Plot* plot = map().at(unit.x + dx, unit.y + dy);
                     if (plot != nullptr && plot->revealedTo(p.team) && canStandOn(unit, *plot) &&
+                        (plot->owner < 0 || mayEnterLand(p.team, teamOfPlayer(plot->owner))) &&
                         !hostileOn(*plot, p.team) && plot->units.empty() && plot->city.owner < 0 &&
                         unexploredNext(*plot, p.team))
                         target = plot;
@@ -371,7 +374,10 @@ const City* warTarget(const Player& p, const Unit& unit)
         if (!enemy.alive || !atWarTeams(p.team, enemy.team))
             continue;
         for (const auto& [id, city] : enemy.cities) {
-            // Teams at war know where each other's cities stand; only those on the unit's land count.
+            // Teams at war know where each other's cities stand; only those on the unit's land count, and
+            // not the one the unit last found no way to (its target plot remembers it).
+            if (city->x == unit.targetX && city->y == unit.targetY)
+                continue;
             const Plot* plot = map().at(city->x, city->y);
             const Plot* here = map().at(unit.x, unit.y);
             if (plot == nullptr || here == nullptr || plot->area != here->area)
@@ -416,22 +422,31 @@ void playSoldier(Player& p, Unit& unit)
             moveUnitToward(unit, staging->x, staging->y, false);
             return;
         }
+        std::vector<int> army{unit.id};
         if (!outside) {
-            int soldiers = 0;
+            army.clear();
             for (const IDInfo& id : here->units)
                 if (const Unit* other = player(id.owner).unit(id.id);
                     other != nullptr && id.owner == p.id && isSoldier(*other) && other->home < 0)
-                    ++soldiers;
-            if (soldiers < stackSize) {
+                    army.push_back(id.id);
+            if (static_cast<int>(army.size()) < stackSize) {
                 fortify(unit);
                 return;
             }
         }
-        const int id = unit.id;
-        if (!moveUnitToward(unit, target->x, target->y, true) && p.unit(id) != nullptr && unit.moves == 0) {
-            // No way there: back to a city.
-            if (const City* home = nearestOwnCity(p, unit.x, unit.y))
-                moveUnitToward(unit, home->x, home->y, false);
+        // The whole stack sets out at once: counted one by one, those left behind would wait for the rest.
+        for (const int id : army) {
+            Unit* soldier = p.unit(id);
+            if (soldier == nullptr || soldier->moves >= soldier->maxMoves())
+                continue;
+            if (!moveUnitToward(*soldier, target->x, target->y, true) && p.unit(id) != nullptr &&
+                soldier->moves == 0) {
+                // No way there (others' closed land, the sea): another city next time, back to a city now.
+                soldier->targetX = target->x;
+                soldier->targetY = target->y;
+                if (const City* home = nearestOwnCity(p, soldier->x, soldier->y))
+                    moveUnitToward(*soldier, home->x, home->y, false);
+            }
         }
         return;
     }
@@ -606,8 +621,6 @@ bool reachable(const Player& p, int otherTeam)
 // Asks the people of a team for peace: a talk the engine shows them, whose answer comes back as a deal.
 void offerPeace(const Player& p, int otherTeam)
 {
-    GkDLLUtilityIFaceBase* utility = root();
-    GkDLLInterfaceIFaceBase* iface = utility != nullptr ? utility->getInterfaceIFace() : nullptr;
     for (int q = 0; q < maxCivPlayers; ++q) {
         Player& other = player(q);
         if (!other.alive || other.team != otherTeam || playedByAI(other))
@@ -617,10 +630,7 @@ void offerPeace(const Player& p, int otherTeam)
         talk->m_aiContact = true;
         talk->m_ourOffer.insertAtEnd(TradeData{6, 0, true, false});
         talk->m_theirOffer.insertAtEnd(TradeData{6, 0, true, false});
-        if (iface != nullptr && q == game().activePlayer)
-            iface->addDiplomacy(talk, static_cast<PlayerTypes>(q));
-        else
-            other.addDiplomacy(talk);
+        talkTo(other, talk);
     }
 }
 
@@ -644,7 +654,7 @@ void considerWarAndPeace(Player& p)
             if ((losing || (since >= 20 && !reachable(p, t))) && since % 10 == 0)
                 offerPeace(p, t);
         } else if ((losing && theirPower < myPower * 2) || (since >= 20 && !reachable(p, t))) {
-            declareWar(p.team, t, false);
+            makePeaceTreaty(p, t);
         }
     }
     if (g.turn < 25 || (g.turn + 3 * p.id) % 6 != 0)
@@ -747,6 +757,8 @@ void playAITurn(Player& p)
     }
     chooseResearch(p);
     considerWarAndPeace(p);
+    proposeTrades(p);
+    rememberPaths(true);
     for (const int id : unitIds(p)) {
         Unit* unit = p.unit(id);
         if (unit == nullptr || !p.alive)
@@ -760,6 +772,7 @@ void playAITurn(Player& p)
         else
             playExplorer(p, *unit);
     }
+    rememberPaths(false);
     for (auto& [id, city] : p.cities)
         chooseBuild(p, *city);
 }

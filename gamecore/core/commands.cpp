@@ -130,6 +130,8 @@ std::string whyRefused(const GameMessage& message)
         const City* city = who->city(v[0]);
         if (city == nullptr)
             return "city " + std::to_string(v[0]) + " is not player " + std::to_string(message.player) + "'s";
+        if (v[1] == orderRaze)
+            return city->id == who->capital ? "the capital cannot be razed" : std::string();
         const bool can = v[1] == orderTrain       ? canTrain(*who, v[2])
                          : v[1] == orderConstruct ? canConstruct(*city, v[2])
                          : v[1] == orderCreate    ? canCreate(*city, v[2])
@@ -206,6 +208,10 @@ void GameMessage::execute()
         break;
     case messagePushOrder: {
         City& city = *who.city(v[0]);
+        if (v[1] == orderRaze) {
+            razeCity(who, city);
+            break;
+        }
         if (v[3] == 0)
             city.orders.clear();
         city.orders.push_back(OrderData{v[1], v[2], 0, false});
@@ -525,17 +531,24 @@ void gk::handleAction(int action, bool headOnly)
     gk::askForNextUnit();
 }
 
+void gk::orderSelection(int missionType, int x, int y)
+{
+    sendMission(missionType, x, y);
+}
+
 void GkGame::selectionListGameNetMessage(int message, int missionType, int x, int y, int, bool, bool)
 {
     // Interface modes end here with the mission at the clicked plot.
     if (message != 38 || !gk::infos().missions.has(missionType))
+        return;
+    if (missionType == gk::mission("MISSION_MOVE_TO") && gk::warnBeforeEntering(x, y))
         return;
     sendMission(missionType, x, y);
 }
 
 void GkGame::selectionListMove(GkPlot* plot, bool, bool, bool)
 {
-    if (plot == nullptr)
+    if (plot == nullptr || gk::warnBeforeEntering(plot->getX(), plot->getY()))
         return;
     sendMission(gk::mission("MISSION_MOVE_TO"), plot->getX(), plot->getY());
 }
@@ -579,116 +592,4 @@ bool GkSelectionGroup::canStartMission(int missionType, int, int, GkPlot* plot, 
             if (canStart(*unit, missionType, plot))
                 return true;
     return false;
-}
-
-// ---- Research and its popup ----
-
-namespace {
-
-constexpr int popupChooseProduction = 5;
-constexpr int popupChooseResearch = 6;
-// Buttons of the production popup: a unit type, or a building type after this offset.
-constexpr int buildingButtons = 1000;
-
-} // namespace
-
-void gk::askProduction(Player& who, City& city)
-{
-    if (!who.alive || playedByAI(who))
-        return;
-    auto* info = new GkPopupInfo(popupChooseProduction, city.id, -1, -1, 0, false, false);
-    GkDLLInterfaceIFaceBase* iface = interfaceIFace();
-    if (iface != nullptr && who.id == game().activePlayer) {
-        iface->addPopup(info, static_cast<PlayerTypes>(who.id), false, false);
-        return;
-    }
-    who.addPopup(info, false);
-}
-
-void GkPlayer::chooseTech(int, const std::wstring& text, bool)
-{
-    gk::Player& who = *static_cast<gk::Player*>(this);
-    if (!who.alive || gk::playedByAI(who))
-        return;
-    auto* info = new GkPopupInfo(popupChooseResearch, -1, -1, -1, 0, false, false);
-    if (!text.empty())
-        info->setText(text);
-    GkDLLInterfaceIFaceBase* iface = gk::interfaceIFace();
-    if (iface != nullptr && who.id == gk::game().activePlayer) {
-        iface->addPopup(info, static_cast<PlayerTypes>(who.id), false, false);
-        return;
-    }
-    addPopup(info, false);
-}
-
-bool GkDLLButtonPopup::launchButtonPopup(GkPopup* popup, GkPopupInfo& info)
-{
-    GkDLLInterfaceIFaceBase* iface = gk::interfaceIFace();
-    gk::Player* who = gk::playerOrNull(gk::game().activePlayer);
-    if (iface == nullptr || who == nullptr)
-        return false;
-    if (info.getButtonPopupType() == popupChooseProduction) {
-        gk::City* city = who->city(info.getData1());
-        if (city == nullptr || !city->orders.empty())
-            return true; // gone or chosen meanwhile: closes unseen
-        iface->setPopupText(popup, L"What should " + city->name + L" build?");
-        for (int u = 0; u < gk::infos().units.size(); ++u)
-            if (gk::canTrain(*who, u))
-                iface->addPopupButton(popup, gk::infos().units.at(u).getDescription(0),
-                                      gk::infos().units.at(u).getButton(), u, 35, u, -1, false);
-        for (int b = 0; b < gk::infos().buildings.size(); ++b)
-            if (gk::canConstruct(*city, b))
-                iface->addPopupButton(popup, gk::infos().buildings.at(b).getDescription(0),
-                                      gk::infos().buildings.at(b).getButton(), buildingButtons + b, 35, b, -1,
-                                      false);
-        iface->setPopupOkButton(popup, false);
-        return true;
-    }
-    if (info.getButtonPopupType() != popupChooseResearch)
-        return false;
-    if (who->research >= 0)
-        return true; // chosen meanwhile: closes unseen
-    iface->setPopupText(popup, L"Choose research");
-    int buttons = 0;
-    for (int tech = 0; tech < gk::infos().techs.size(); ++tech)
-        if (gk::canResearch(gk::team(who->team), tech)) {
-            const gk::TechInfo& techInfo = gk::infos().techs.at(tech);
-            iface->addPopupButton(popup, techInfo.getDescription(0), techInfo.getButton(), tech, 35, tech, -1,
-                                  false);
-            ++buttons;
-        }
-    if (buttons == 0)
-        return false;
-    iface->setPopupOkButton(popup, false);
-    return true;
-}
-
-void GkDLLButtonPopup::tableEntry0()
-{}
-
-void GkDLLButtonPopup::OnOkClicked(GkPopup*, GkPopupReturn* answer, GkPopupInfo& info)
-{
-    if (answer == nullptr || answer->buttonClicked.empty())
-        return;
-    const int who = gk::game().activePlayer;
-    const int clicked = answer->buttonClicked.front();
-    if (info.getButtonPopupType() == popupChooseResearch)
-        gk::sendMessage(gk::messageResearch, who, {clicked});
-    else if (info.getButtonPopupType() == popupChooseProduction)
-        gk::sendMessage(gk::messagePushOrder, who,
-                        {info.getData1(), clicked >= buildingButtons ? gk::orderConstruct : gk::orderTrain,
-                         clicked % buildingButtons, 0});
-}
-
-void GkDLLButtonPopup::tableEntry2()
-{}
-
-void GkDLLButtonPopup::OnFocus(GkPopup* popup, GkPopupInfo& info)
-{
-    // A research popup whose choice was made elsewhere closes.
-    gk::Player* who = gk::playerOrNull(gk::game().activePlayer);
-    GkDLLInterfaceIFaceBase* iface = gk::interfaceIFace();
-    if (iface != nullptr && who != nullptr && info.getButtonPopupType() == popupChooseResearch &&
-        who->research >= 0)
-        iface->markPopupDone(popup);
 }

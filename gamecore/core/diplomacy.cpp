@@ -6,6 +6,7 @@
 #include "gamecore/core/stream.hpp"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -81,18 +82,56 @@ void forEach(const CLinkList<TradeData>* list, const std::function<void(const Tr
         visit(node->m_data);
 }
 
+bool holds(const CLinkList<TradeData>& list, int itemType)
+{
+    bool found = false;
+    forEach(&list, [&](const TradeData& item) { found = found || item.itemType == itemType; });
+    return found;
+}
+
+// Which teams run open borders, worked out again after any change of the deals: path searches ask for
+// every plot they look at.
+struct BorderTable
+{
+    std::array<std::uint32_t, maxTeams> open{};
+    bool valid = false;
+};
+
+BorderTable& borderTable()
+{
+    static BorderTable value;
+    return value;
+}
+
+void dealsChanged()
+{
+    borderTable().valid = false;
+}
+
 bool hasOpenBorders(int teamA, int teamB)
 {
-    for (const auto& [id, deal] : deals().running) {
-        bool found = false;
-        forEach(&deal->firstTrades,
-                [&](const TradeData& item) { found = found || item.itemType == tradeOpenBorders; });
-        const int a = teamOrNull(player(deal->first).team) != nullptr ? player(deal->first).team : -1;
-        const int b = player(deal->second).team;
-        if (found && ((a == teamA && b == teamB) || (a == teamB && b == teamA)))
-            return true;
+    if (teamA < 0 || teamA >= maxTeams || teamB < 0 || teamB >= maxTeams)
+        return false;
+    BorderTable& table = borderTable();
+    if (!table.valid) {
+        table.open.fill(0);
+        for (const auto& [id, deal] : deals().running) {
+            const int a = player(deal->first).team, b = player(deal->second).team;
+            if (a < 0 || a >= maxTeams || b < 0 || b >= maxTeams ||
+                !(holds(deal->firstTrades, tradeOpenBorders) || holds(deal->secondTrades, tradeOpenBorders)))
+                continue;
+            table.open[static_cast<std::size_t>(a)] |= 1u << b;
+            table.open[static_cast<std::size_t>(b)] |= 1u << a;
+        }
+        table.valid = true;
     }
-    return false;
+    return (table.open[static_cast<std::size_t>(teamA)] >> teamB & 1u) != 0;
+}
+
+std::wstring nameOf(int playerIndex)
+{
+    const Player* p = playerOrNull(playerIndex);
+    return p != nullptr ? p->getName(0) : std::wstring();
 }
 
 // Whether the giver can hand the item over now.
@@ -191,7 +230,22 @@ bool atPeaceByTreaty(int teamA, int teamB)
 
 void killDeal(int id)
 {
-    deals().running.erase(id);
+    const auto found = deals().running.find(id);
+    if (found == deals().running.end())
+        return;
+    const std::unique_ptr<Deal> deal = std::move(found->second);
+    deals().running.erase(found);
+    dealsChanged();
+    // Both sides hear of it; people get a notice.
+    for (const auto& [who, other] :
+         {std::pair{deal->first, deal->second}, std::pair{deal->second, deal->first}}) {
+        logDiplomacy(who, L"The deal with " + nameOf(other) + L" has ended.");
+        Player& p = player(who);
+        if (p.alive && !playedByAI(p))
+            queuePopup(p, new GkPopupInfo(popupDealCanceled, other, -1, -1, 0, false, false));
+    }
+    if (holds(deal->firstTrades, tradeOpenBorders) || holds(deal->secondTrades, tradeOpenBorders))
+        evictTrespassers();
 }
 
 // Each turn the lasting deals pay out; one that can no longer be kept ends.
@@ -225,6 +279,8 @@ void resetDeals()
 {
     deals().running.clear();
     deals().nextId = 1;
+    dealsChanged();
+    forgetTalk();
 }
 
 void writeDeals(Writer& out)
@@ -276,6 +332,8 @@ void commitDeals()
 {
     deals() = std::move(pendingDeals());
     pendingDeals() = Deals{};
+    dealsChanged();
+    forgetTalk();
 }
 
 // The AI's price for a deal: what it gets against what it gives, and whether it would make peace.
@@ -305,6 +363,193 @@ bool aiAccepts(const Player& ai, const Player& other, const CLinkList<TradeData>
             return false;
     }
     return gets >= gives;
+}
+
+bool mayEnterLand(int unitTeam, int ownerTeam)
+{
+    if (ownerTeam < 0 || unitTeam == ownerTeam || unitTeam == barbarianTeam || ownerTeam == barbarianTeam)
+        return true;
+    return atWarTeams(unitTeam, ownerTeam) || hasOpenBorders(unitTeam, ownerTeam);
+}
+
+void talkTo(Player& person, GkDiploParameters* talk)
+{
+    // The local player's talk goes to the engine's screens; anyone else's waits in their list.
+    GkDLLUtilityIFaceBase* utility = root();
+    GkDLLInterfaceIFaceBase* iface = utility != nullptr ? utility->getInterfaceIFace() : nullptr;
+    if (iface != nullptr && person.id == game().activePlayer)
+        iface->addDiplomacy(talk, static_cast<PlayerTypes>(person.id));
+    else
+        person.addDiplomacy(talk);
+}
+
+void greetOnContact(int teamA, int teamB)
+{
+    if (teamA == barbarianTeam || teamB == barbarianTeam)
+        return;
+    const int firstContact = infos().typeIndex("AI_DIPLOCOMMENT_FIRST_CONTACT");
+    for (const auto& [from, to] : {std::pair{teamA, teamB}, std::pair{teamB, teamA}})
+        for (int q = 0; q < maxCivPlayers; ++q) {
+            const Player& leader = player(q);
+            if (!leader.alive || leader.team != from)
+                continue;
+            for (int h = 0; h < maxCivPlayers; ++h) {
+                Player& met = player(h);
+                if (!met.alive || met.team != to)
+                    continue;
+                logDiplomacy(h, L"You have met " + leader.getName(0) + L".");
+                // The computer's leaders greet the people they meet.
+                if (leader.human || playedByAI(met) || firstContact < 0)
+                    continue;
+                auto* talk = new GkDiploParameters(leader.id);
+                talk->m_diploComment = firstContact;
+                talk->m_aiContact = true;
+                talkTo(met, talk);
+            }
+        }
+}
+
+void makePeaceTreaty(Player& p, int otherTeam)
+{
+    for (int q = 0; q < maxCivPlayers; ++q) {
+        Player& other = player(q);
+        if (!other.alive || other.team != otherTeam)
+            continue;
+        CLinkList<TradeData> peace;
+        peace.insertAtEnd(TradeData{tradePeace, 0, false, false});
+        game().implementDeal(p.id, other.id, &peace, &peace, false);
+        return;
+    }
+}
+
+namespace {
+
+// A proposal's items travel in the popup's data: the item type and its datum in one number.
+constexpr int itemScale = 10000;
+
+int encodeItem(const TradeData& item)
+{
+    return item.itemType * itemScale + item.data;
+}
+
+TradeData decodeItem(int value)
+{
+    return TradeData{value / itemScale, value % itemScale, false, false};
+}
+
+// What the AI would trade with the other: a tech swap it finds fair, else open borders now and then.
+bool chooseProposal(const Player& ai, const Player& other, TradeData& gives, TradeData& asks)
+{
+    int wanted = -1, wantedWorth = 0;
+    for (int tech = 0; tech < infos().techs.size(); ++tech)
+        if (canGive(other, ai, TradeData{tradeTech, tech, false, false})) {
+            const int value = techCost(ai, tech);
+            if (value > wantedWorth) {
+                wanted = tech;
+                wantedWorth = value;
+            }
+        }
+    if (wanted >= 0) {
+        // The cheapest of its own techs the other would take for it, and that the AI does not overpay.
+        int offered = -1, offeredWorth = 0;
+        for (int tech = 0; tech < infos().techs.size(); ++tech)
+            if (canGive(ai, other, TradeData{tradeTech, tech, false, false})) {
+                const int value = techCost(other, tech);
+                if (value >= wantedWorth && value <= 2 * wantedWorth &&
+                    (offered < 0 || value < offeredWorth)) {
+                    offered = tech;
+                    offeredWorth = value;
+                }
+            }
+        if (offered >= 0) {
+            gives = TradeData{tradeTech, offered, false, false};
+            asks = TradeData{tradeTech, wanted, false, false};
+            return true;
+        }
+    }
+    const int lastChange = team(ai.team).warChanged[static_cast<std::size_t>(other.team)];
+    if (canGive(ai, other, TradeData{tradeOpenBorders, 0, false, false}) &&
+        (lastChange == 0 || game().turn - lastChange >= 20)) {
+        gives = asks = TradeData{tradeOpenBorders, 0, false, false};
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void proposeTrades(Player& p)
+{
+    Game& g = game();
+    if (p.isBarbarian() || p.human || p.cities.empty() || g.turn < 10 || (g.turn + 3 * p.id) % 8 != 0)
+        return;
+    const int start = g.syncRand.get(maxCivPlayers);
+    for (int k = 0; k < maxCivPlayers; ++k) {
+        Player& other = player((start + k) % maxCivPlayers);
+        if (!other.alive || other.team == p.team || other.cities.empty() ||
+            (team(p.team).contacts >> other.team & 1u) == 0 || atWarTeams(p.team, other.team))
+            continue;
+        TradeData gives, asks;
+        if (!chooseProposal(p, other, gives, asks))
+            continue;
+        CLinkList<TradeData> ours, theirs;
+        ours.insertAtEnd(gives);
+        theirs.insertAtEnd(asks);
+        if (playedByAI(other)) {
+            if (aiAccepts(other, p, &theirs, &ours))
+                game().implementDeal(p.id, other.id, &ours, &theirs, false);
+        } else {
+            logDiplomacy(other.id, p.getName(0) + L" proposes a trade.");
+            queuePopup(other, new GkPopupInfo(popupDiplomacy, p.id, encodeItem(gives), encodeItem(asks), 0,
+                                              false, false));
+        }
+        return;
+    }
+}
+
+// A proposal popup: the AI, what it gives and what it asks, when the trade can still be made.
+bool readProposal(const GkPopupInfo& info, int person, int& ai, TradeData& gives, TradeData& asks)
+{
+    const Player* proposer = playerOrNull(info.getData1());
+    const Player* receiver = playerOrNull(person);
+    if (proposer == nullptr || receiver == nullptr || !proposer->alive || !receiver->alive ||
+        proposer->team == receiver->team || atWarTeams(proposer->team, receiver->team))
+        return false;
+    ai = proposer->id;
+    gives = decodeItem(info.getData2());
+    asks = decodeItem(info.getData3());
+    return canGive(*proposer, *receiver, gives) && canGive(*receiver, *proposer, asks);
+}
+
+std::wstring tradeItemText(const TradeData& item)
+{
+    return itemText(item);
+}
+
+// The talk the local player has open, as the AI's comments left it. Only the local screens use it.
+struct Talk
+{
+    int person = -1;
+    int ai = -1;
+    int turn = -1;
+    bool refused = false;
+};
+
+Talk& openTalk()
+{
+    static Talk value;
+    return value;
+}
+
+bool refusedInTalk(int ai, int person)
+{
+    const Talk& talk = openTalk();
+    return talk.refused && talk.ai == ai && talk.person == person && talk.turn == game().turn;
+}
+
+void forgetTalk()
+{
+    openTalk() = Talk{};
 }
 
 } // namespace gk
@@ -370,6 +615,8 @@ void GkGame::implementDeal(int first, int second, CLinkList<TradeData>* firstLis
         gk::give(*b, *a, item);
         lasts = lasts || gk::lasting(item);
     });
+    gk::logDiplomacy(first, L"A deal was made with " + gk::nameOf(second) + L".");
+    gk::logDiplomacy(second, L"A deal was made with " + gk::nameOf(first) + L".");
     if (!lasts)
         return;
     auto deal = std::make_unique<gk::Deal>();
@@ -387,10 +634,38 @@ void GkGame::implementDeal(int first, int second, CLinkList<TradeData>* firstLis
     });
     const int id = deal->id;
     gk::deals().running.emplace(id, std::move(deal));
+    gk::dealsChanged();
 }
 
-void GkGame::handleDiplomacySetAIComment(int) const
-{}
+void GkGame::handleDiplomacySetAIComment(int comment) const
+{
+    // The screens changed what the AI says in the open talk. A refusal holds for the rest of the turn: the
+    // AI takes no offer and makes none to that player until the next. Then the game's diplomacy script
+    // gives the player the answers that follow the comment.
+    static bool answering = false;
+    GkDLLUtilityIFaceBase* utility = gk::root();
+    if (answering || utility == nullptr || !utility->isDiplomacy() ||
+        !gk::infos().diplomacyComments.has(comment))
+        return;
+    const int person = game().activePlayer;
+    gk::Player* ai = gk::playerOrNull(utility->getDiplomacyPlayer());
+    if (ai == nullptr || gk::playerOrNull(person) == nullptr || ai->id == person)
+        return;
+    const std::string type = gk::infos().diplomacyComments.at(comment).getType();
+    gk::Talk& talk = gk::openTalk();
+    if (talk.ai != ai->id || talk.person != person || talk.turn != game().turn)
+        talk = gk::Talk{person, ai->id, game().turn, false};
+    if (type == "AI_DIPLOCOMMENT_REFUSE_TO_TALK" || type == "AI_DIPLOCOMMENT_REJECT" ||
+        type == "AI_DIPLOCOMMENT_DECLARE_WAR" ||
+        (type == "AI_DIPLOCOMMENT_TRADING" && !ai->AI_isWillingToTalk(person)))
+        talk.refused = true;
+    GkDLLPythonIFaceBase* python = gk::pythonIFace();
+    if (python != nullptr && python->isInitialized() && python->moduleExists("GkDiplomacyInterface", true)) {
+        answering = true;
+        python->callWithInt("GkDiplomacyInterface", "refresh", comment, nullptr);
+        answering = false;
+    }
+}
 
 bool GkDeal::isGold(int itemType)
 {
@@ -524,7 +799,8 @@ bool GkPlayer::AI_isWillingToTalk(int ourPlayer) const
 {
     const gk::Player& p = *static_cast<const gk::Player*>(this);
     const gk::Player* other = gk::playerOrNull(ourPlayer);
-    if (other == nullptr || p.isBarbarian() || other->isBarbarian() || !p.alive)
+    if (other == nullptr || p.isBarbarian() || other->isBarbarian() || !p.alive ||
+        gk::refusedInTalk(p.id, ourPlayer))
         return false;
     // A war just begun leaves no room for talk.
     return !gk::atWarTeams(p.team, other->team) ||
@@ -536,8 +812,9 @@ bool GkPlayer::AI_considerOffer(int ourPlayer, const CLinkList<TradeData>* ourOf
 {
     // "Our" is the human's side: the AI gets what the human offers and gives what it is asked for.
     const gk::Player* other = gk::playerOrNull(ourPlayer);
-    return other != nullptr && AI_isWillingToTalk(ourPlayer) &&
-           gk::aiAccepts(*static_cast<const gk::Player*>(this), *other, theirOffer, ourOffer);
+    const gk::Player& ai = *static_cast<const gk::Player*>(this);
+    return other != nullptr && AI_isWillingToTalk(ourPlayer) && !gk::refusedInTalk(ai.id, ourPlayer) &&
+           gk::aiAccepts(ai, *other, theirOffer, ourOffer);
 }
 
 bool GkPlayer::AI_counterPropose(int ourPlayer, const CLinkList<TradeData>* ourOffer,
@@ -545,11 +822,12 @@ bool GkPlayer::AI_counterPropose(int ourPlayer, const CLinkList<TradeData>* ourO
                                  CLinkList<TradeData>*, CLinkList<TradeData>* ourCounter,
                                  CLinkList<TradeData>* theirCounter) const
 {
-    // The same trade with the difference made up in the other's gold, when the other has it.
+    // The difference made up in the other's gold, when the other has it. The engine appends the counter
+    // lists to the offers on the table, so they hold only what is added.
     const gk::Player& ai = *static_cast<const gk::Player*>(this);
     const gk::Player* other = gk::playerOrNull(ourPlayer);
     if (other == nullptr || ourCounter == nullptr || theirCounter == nullptr ||
-        !AI_isWillingToTalk(ourPlayer))
+        !AI_isWillingToTalk(ourPlayer) || gk::refusedInTalk(ai.id, ourPlayer))
         return false;
     int gets = 0, gives = 0;
     gk::forEach(ourOffer, [&](const TradeData& item) { gets += gk::worth(ai, item); });
@@ -557,10 +835,14 @@ bool GkPlayer::AI_counterPropose(int ourPlayer, const CLinkList<TradeData>* ourO
     const int missing = gives - gets;
     if (missing <= 0 || missing > other->gold)
         return false;
+    bool goldOffered = false;
+    gk::forEach(ourOffer,
+                [&](const TradeData& item) { goldOffered = goldOffered || item.itemType == gk::tradeGold; });
+    // Gold already on the table is one item: another amount beside it would not add up.
+    if (goldOffered)
+        return false;
     ourCounter->clear();
     theirCounter->clear();
-    gk::forEach(ourOffer, [&](const TradeData& item) { ourCounter->insertAtEnd(item); });
-    ourCounter->insertAtEnd(TradeData{gk::tradeGold, missing, true, false});
-    gk::forEach(theirOffer, [&](const TradeData& item) { theirCounter->insertAtEnd(item); });
+    ourCounter->insertAtEnd(TradeData{gk::tradeGold, missing, false, false});
     return true;
 }

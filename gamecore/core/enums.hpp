@@ -119,7 +119,7 @@ inline constexpr std::array endTurnButtonNames = {"END_TURN_GO", "END_TURN_OVER_
                                                   "END_TURN_OVER_DARK"};
 inline constexpr std::array messageTypeNames = {
     "MESSAGE_TYPE_INFO", "MESSAGE_TYPE_DISPLAY_ONLY", "MESSAGE_TYPE_MAJOR", "MESSAGE_TYPE_MINOR",
-    "MESSAGE_TYPE_CHAT", "MESSAGE_TYPE_COMBAT",       "MESSAGE_TYPE_QUEST"};
+    "MESSAGE_TYPE_CHAT", "MESSAGE_TYPE_COMBAT",       "MESSAGE_TYPE_DIPLOMACY"};
 inline constexpr std::array buttonPopupNames = {
     "BUTTONPOPUP_TEXT",
     "BUTTONPOPUP_MAIN_MENU",

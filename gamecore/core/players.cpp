@@ -558,7 +558,11 @@ GkPopupInfo* GkPlayer::popFrontPopup()
 
 void GkPlayer::addMessage(const GkTalkingHeadMessage& message)
 {
-    self(this).messages.push_back(message);
+    // The log keeps the latest hundred, whoever adds to it.
+    auto& messages = self(this).messages;
+    if (messages.size() >= 100)
+        messages.pop_front();
+    messages.push_back(message);
 }
 
 void GkPlayer::addDiplomacy(GkDiploParameters* parameters)

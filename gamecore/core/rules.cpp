@@ -167,6 +167,8 @@ bool enterable(const PathQuery& query, const Plot& plot, bool destination)
     } else if (water) {
         return false;
     }
+    if (plot.owner >= 0 && plot.owner != query.owner && !mayEnterLand(query.team, teamOf(plot.owner)))
+        return false;
     if (foreignUnitsOn(plot, query.team) || (plot.city.owner >= 0 && teamOf(plot.city.owner) != query.team)) {
         // Foreign ground with someone on it is a goal only for an attack, never a way through.
         if (!destination || !query.attack)
@@ -511,6 +513,26 @@ bool fight(Unit& attacker, Unit& defender)
 
 void dieIfBeaten(Player& p);
 
+std::wstring withArticle(const std::wstring& noun)
+{
+    const bool vowel = !noun.empty() && std::wstring(L"AEIOUaeiou").find(noun.front()) != std::wstring::npos;
+    return (vowel ? L"an " : L"a ") + noun;
+}
+
+// Both sides of a battle find it in their logs.
+void reportBattle(const Unit& attacker, const Unit& defender, bool attackerWon)
+{
+    const std::wstring ours = attacker.info().getDescription(0);
+    const std::wstring theirs = defender.info().getDescription(0);
+    if (attackerWon) {
+        logCombat(attacker.owner, L"Your " + ours + L" defeated " + withArticle(theirs) + L".");
+        logCombat(defender.owner, L"Your " + theirs + L" fell to an attacking " + ours + L".");
+    } else {
+        logCombat(attacker.owner, L"Your " + ours + L" fell attacking " + withArticle(theirs) + L".");
+        logCombat(defender.owner, L"Your " + theirs + L" held against an attacking " + ours + L".");
+    }
+}
+
 } // namespace
 
 int plotDistance(int x1, int y1, int x2, int y2)
@@ -553,12 +575,73 @@ bool canStandOn(const Unit& unit, const Plot& plot)
     return !plot.water();
 }
 
+namespace {
+
+std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destination, bool attack);
+
+// The last path found while an AI plays its turn: a stack that marches together asks for the same way
+// once per unit. Kept for one turn of one player only, so every peer asks and answers alike.
+struct PathMemo
+{
+    bool on = false;
+    bool valid = false;
+    int team = -1, domain = -1, fromX = -1, fromY = -1, toX = -1, toY = -1;
+    bool attack = false;
+    std::vector<std::pair<int, int>> path;
+
+    bool matches(int t, int d, int fx, int fy, int tx, int ty, bool a) const
+    {
+        return on && valid && t == team && d == domain && fx == fromX && fy == fromY && tx == toX &&
+               ty == toY && a == attack;
+    }
+};
+
+PathMemo& pathMemo()
+{
+    static PathMemo value;
+    return value;
+}
+
+} // namespace
+
+void rememberPaths(bool on)
+{
+    pathMemo() = PathMemo{};
+    pathMemo().on = on;
+}
+
 std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool attack)
 {
     std::vector<std::pair<int, int>> path;
     const Plot* dest = map().at(x, y);
     if (dest == nullptr || (dest->x == unit.x && dest->y == unit.y))
         return path;
+    const int team = player(unit.owner).team;
+    const int domain = unit.info().domain < 0 ? domainLand : unit.info().domain;
+    PathMemo& memo = pathMemo();
+    if (memo.matches(team, domain, unit.x, unit.y, dest->x, dest->y, attack))
+        return memo.path;
+    path = searchPath(unit, *dest, attack);
+    if (memo.on) {
+        memo.valid = true;
+        memo.team = team;
+        memo.domain = domain;
+        memo.fromX = unit.x;
+        memo.fromY = unit.y;
+        memo.toX = dest->x;
+        memo.toY = dest->y;
+        memo.attack = attack;
+        memo.path = path;
+    }
+    return path;
+}
+
+namespace {
+
+std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destination, bool attack)
+{
+    std::vector<std::pair<int, int>> path;
+    const Plot* dest = &destination;
     static PathQuery query;
     query.owner = unit.owner;
     query.team = player(unit.owner).team;
@@ -587,6 +670,8 @@ std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool a
     return path;
 }
 
+} // namespace
+
 bool stepUnit(Unit& unit, int x, int y)
 {
     Plot* to = map().at(x, y);
@@ -595,6 +680,8 @@ bool stepUnit(Unit& unit, int x, int y)
         unit.moves >= unit.maxMoves() || !canStandOn(unit, *to))
         return false;
     Player& owner = player(unit.owner);
+    if (to->owner >= 0 && !mayEnterLand(owner.team, teamOf(to->owner)))
+        return false;
     if (hostileUnitsOn(*to, owner.team)) {
         if (unit.info().combat <= 0)
             return false;
@@ -609,11 +696,13 @@ bool stepUnit(Unit& unit, int x, int y)
             killUnit(*defender);
         } else if (fight(unit, *defender)) {
             gainExperience(unit, 2);
+            reportBattle(unit, *defender, true);
             Player& loser = player(defender->owner);
             killUnit(*defender);
             dieIfBeaten(loser);
         } else {
             gainExperience(*defender, 1);
+            reportBattle(unit, *defender, false);
             killUnit(unit);
             dieIfBeaten(owner);
             return true;
@@ -773,10 +862,11 @@ void meet(int teamA, int teamB)
 {
     Team* a = teamOrNull(teamA);
     Team* b = teamOrNull(teamB);
-    if (a == nullptr || b == nullptr || teamA == teamB)
+    if (a == nullptr || b == nullptr || teamA == teamB || (a->contacts >> teamB & 1u) != 0)
         return;
     a->contacts |= 1u << teamB;
     b->contacts |= 1u << teamA;
+    greetOnContact(teamA, teamB);
 }
 
 void declareWar(int teamA, int teamB, bool war)
@@ -800,6 +890,8 @@ void declareWar(int teamA, int teamB, bool war)
         if (who.alive && (who.team == teamA || who.team == teamB))
             tell(p, war ? L"War has been declared." : L"Peace has been made.");
     }
+    if (!war)
+        evictTrespassers();
 }
 
 namespace {
@@ -817,6 +909,16 @@ void claimAround(City& city, int radius)
                                         2 * plot->culture[static_cast<std::size_t>(plot->owner)]))
                 plot->owner = city.owner;
         }
+}
+
+void leaveRuins(Plot* plot, const std::wstring& name)
+{
+    GkDLLUtilityIFaceBase* utility = root();
+    if (GkDLLEngineIFaceBase* engine = utility != nullptr ? utility->getEngineIFace() : nullptr;
+        engine != nullptr && plot != nullptr) {
+        const std::wstring caption = L"Ruins of " + name;
+        engine->addLandmark(plot, caption.c_str());
+    }
 }
 
 void captureCity(City& city, Player& conqueror, const Unit& taker)
@@ -839,12 +941,7 @@ void captureCity(City& city, Player& conqueror, const Unit& taker)
         // A city of one is razed; its ruins stay on the map.
         tell(conqueror.id, L"City razed: " + name, x, y);
         showTimedAction(taker, "MISSION_BURN", plot, razeSlices);
-        GkDLLUtilityIFaceBase* utility = root();
-        if (GkDLLEngineIFaceBase* engine = utility != nullptr ? utility->getEngineIFace() : nullptr;
-            engine != nullptr && plot != nullptr) {
-            const std::wstring caption = L"Ruins of " + name;
-            engine->addLandmark(plot, caption.c_str());
-        }
+        leaveRuins(plot, name);
     } else {
         City& taken = conqueror.addCity(x, y);
         taken.name = name;
@@ -860,6 +957,8 @@ void captureCity(City& city, Player& conqueror, const Unit& taker)
             for (int dx = -1; dx <= 1; ++dx)
                 if (Plot* near = map().at(x + dx, y + dy); near != nullptr && near->owner == loser.id)
                     near->owner = conqueror.id;
+        if (!playedByAI(conqueror))
+            askKeepOrRaze(conqueror, taken);
     }
     if (plot != nullptr && plot->city.owner < 0)
         plot->owner = -1;
@@ -890,6 +989,60 @@ void dieIfBeaten(Player& p)
 }
 
 } // namespace
+
+void razeCity(Player& owner, City& city)
+{
+    const int x = city.x, y = city.y;
+    const std::wstring name = city.name;
+    Plot* plot = map().at(x, y);
+    if (owner.capital == city.id)
+        owner.capital = -1;
+    owner.cities.erase(city.id);
+    if (plot != nullptr) {
+        plot->city = IDInfo{};
+        plot->owner = -1;
+    }
+    tell(owner.id, L"City razed: " + name, x, y);
+    leaveRuins(plot, name);
+    dieIfBeaten(owner);
+}
+
+void evictTrespassers()
+{
+    constexpr int searchRadius = 12;
+    for (int q = 0; q < maxCivPlayers; ++q) {
+        Player& who = player(q);
+        if (!who.alive)
+            continue;
+        std::vector<Unit*> trespassers;
+        for (auto& [id, unit] : who.units)
+            if (const Plot* here = plotOf(*unit);
+                here != nullptr && here->owner >= 0 && !mayEnterLand(who.team, teamOf(here->owner)))
+                trespassers.push_back(unit.get());
+        for (Unit* unit : trespassers) {
+            // The nearest plot it may stand on, rings outward, each ring in a fixed order.
+            Plot* refuge = nullptr;
+            for (int r = 1; r <= searchRadius && refuge == nullptr; ++r)
+                for (int dy = -r; dy <= r && refuge == nullptr; ++dy)
+                    for (int dx = -r; dx <= r && refuge == nullptr; ++dx) {
+                        Plot* plot = std::max(std::abs(dx), std::abs(dy)) == r
+                                         ? map().at(unit->x + dx, unit->y + dy)
+                                         : nullptr;
+                        if (plot != nullptr && canStandOn(*unit, *plot) &&
+                            (plot->owner < 0 || mayEnterLand(who.team, teamOf(plot->owner))) &&
+                            !foreignUnitsOn(*plot, who.team) &&
+                            (plot->city.owner < 0 || teamOf(plot->city.owner) == who.team))
+                            refuge = plot;
+                    }
+            if (refuge == nullptr)
+                continue;
+            unit->targetX = unit->targetY = -1;
+            unit->build = -1;
+            unit->buildProgress = 0;
+            relocate(*unit, *refuge);
+        }
+    }
+}
 
 // ---- Cities ----
 
@@ -1399,6 +1552,7 @@ void doGameTurn()
             doResearchAndGold(who, commerce);
     }
     doDeals();
+    evictTrespassers();
     spawnBarbarians();
     updateSight();
     ++g.turn;
@@ -1511,6 +1665,47 @@ void tell(int playerIndex, const std::wstring& text, int x, int y)
         return;
     }
     who->messages.push_back(message);
+}
+
+namespace {
+
+void logOnly(int playerIndex, const std::wstring& text, int type)
+{
+    Player* who = playerOrNull(playerIndex);
+    if (who == nullptr || !who->alive || who->isBarbarian())
+        return;
+    GkDLLUtilityIFaceBase* utility = root();
+    GkDLLInterfaceIFaceBase* iface = utility != nullptr ? utility->getInterfaceIFace() : nullptr;
+    // Every peer logs it for every player alike: nothing depends on who the local player is.
+    if (iface != nullptr) {
+        if (type == 5)
+            iface->addKind5Message(static_cast<PlayerTypes>(playerIndex), text);
+        else
+            iface->addKind6Message(static_cast<PlayerTypes>(playerIndex), text);
+        return;
+    }
+    who->addMessage(GkTalkingHeadMessage(game().turn, GkGlobals::getInstance().getEVENT_MESSAGE_TIME(), text,
+                                         "", type, "", -1, -1, -1, false, false));
+}
+
+} // namespace
+
+void logCombat(int playerIndex, const std::wstring& text)
+{
+    logOnly(playerIndex, text, 5);
+}
+
+void logDiplomacy(int playerIndex, const std::wstring& text)
+{
+    logOnly(playerIndex, text, 6);
+}
+
+void showNotice(const std::wstring& text)
+{
+    GkDLLUtilityIFaceBase* utility = root();
+    GkDLLInterfaceIFaceBase* iface = utility != nullptr ? utility->getInterfaceIFace() : nullptr;
+    if (iface != nullptr && playerOrNull(game().activePlayer) != nullptr)
+        iface->showMessage(GkTalkingHeadMessage(game().turn, 5, text, "", 1, "", -1, -1, -1, false, false));
 }
 
 } // namespace gk

@@ -21,6 +21,8 @@ int moveCost(const Plot& from, const Plot& to);
 bool canStandOn(const Unit& unit, const Plot& plot);
 // The plots of a path from the unit to (x, y), first step first; empty when there is none.
 std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool attack);
+// While on, a search asked again for the same way answers the last path (one AI player's turn).
+void rememberPaths(bool on);
 // Sets up the engine's path-finder states for this map (the go-to preview's among them).
 void preparePathFinders();
 
@@ -83,11 +85,64 @@ void readDeals(Reader& in);
 void commitDeals();
 void doDeals();
 bool atPeaceByTreaty(int team, int otherTeam);
+// Whether units of the team may enter land the other team owns: their own, at war, with open borders;
+// barbarians go anywhere and own nothing that closes.
+bool mayEnterLand(int team, int ownerTeam);
+// Moves every unit standing on land it may not enter to the nearest plot it may stand on.
+void evictTrespassers();
+// Teams met for the first time: the computer's leaders greet the people they met.
+void greetOnContact(int team, int otherTeam);
+// The AI's trades of a turn with those it knows: with other AIs at once, to people as a proposal.
+void proposeTrades(Player& player);
+// Reads an AI's proposal popup for the person: false when the trade can no longer be made.
+bool readProposal(const GkPopupInfo& info, int person, int& ai, TradeData& gives, TradeData& asks);
+std::wstring tradeItemText(const TradeData& item);
+// Hands a talk to a person: the engine's screens for the local player, the player's list otherwise.
+void talkTo(Player& person, GkDiploParameters* talk);
+// Whether the AI refused the person in their talk this turn (the local screens' state only).
+bool refusedInTalk(int ai, int person);
+// Forgets the talk: a new or loaded game starts with no refusal held from another.
+void forgetTalk();
+// Peace between an AI and another AI's team, as a treaty that holds for a while.
+void makePeaceTreaty(Player& player, int otherTeam);
+
+// The game's popups (button-popup types) and the order type that razes a city.
+enum PopupType : int
+{
+    popupText = 0,
+    popupMainMenu = 1,
+    popupConfirm = 2,
+    popupWarWarning = 3,
+    popupChooseProduction = 5,
+    popupChooseResearch = 6,
+    popupCityCaptured = 7,
+    popupDealCanceled = 12,
+    popupPython = 13,
+    popupDiplomacy = 18,
+};
+inline constexpr int orderRaze = 100;
+// Queues a popup for a person: at the front of the engine's queue when `immediate` and the person is the
+// local player, otherwise in the player's own list.
+void queuePopup(Player& player, GkPopupInfo* info, bool immediate = false);
+// A human conqueror decides whether to keep or raze the city.
+void askKeepOrRaze(Player& player, City& city);
+// Razes a city of the player's: its people leave and ruins stay.
+void razeCity(Player& player, City& city);
+// A move of the local player's selection into land closed to it asks first whether to declare war; true
+// when it asked (the move waits for the answer).
+bool warnBeforeEntering(int x, int y);
+// The mission for the local player's selection, sent to every peer.
+void orderSelection(int missionType, int x, int y);
 
 // Asks a human player what an idle city should build (a popup).
 void askProduction(Player& player, City& city);
 
 // A message into the player's log and onto the engine's screen when the player is the local one.
 void tell(int player, const std::wstring& text, int x = -1, int y = -1);
+// Into the player's log only (the engine's type-5 combat and type-6 diplomacy messages), on every peer.
+void logCombat(int player, const std::wstring& text);
+void logDiplomacy(int player, const std::wstring& text);
+// On the local player's screen for a while, kept in no log.
+void showNotice(const std::wstring& text);
 
 } // namespace gk

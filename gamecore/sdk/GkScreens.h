@@ -71,6 +71,11 @@ public:
     int getData1() const { return m_data1; }
     int getData2() const { return m_data2; }
     int getData3() const { return m_data3; }
+    bool getOption1() const { return m_option1; }
+    bool getOption2() const { return m_option2; }
+    const std::wstring& getText() const { return m_text; }
+    const std::string& getOnClickedPythonCallback() const { return m_onClickedPythonCallback; }
+    const std::string& getPythonModule() const { return m_pythonModule; }
     void setFlags(int flags);
     void setText(const std::wstring& text);
     void setOnFocusPythonCallback(const char* name);
@@ -83,6 +88,7 @@ public:
         std::wstring text;
         std::string art;
     };
+    const std::vector<Button>& getPythonButtons() const { return m_buttons; }
 
 protected:
     std::int32_t m_buttonPopupType = -1;

@@ -1,0 +1,602 @@
+// The game core's diplomacy as the engine meets it: borders that open with a deal or a war, the AI's
+// greetings and proposals, the comments of an open talk, every popup the game raises or the engine opens,
+// and the messages the core posts through the interface's message slots.
+#include "core_session.hpp"
+#include "gamecore/sdk/GkGameCore.h"
+#include "host/iface/memory_stream.hpp"
+#include "host/iface/utility.hpp"
+#include "python/python_host.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
+
+constexpr int tradeGold = 0, tradeTech = 3, tradeOpenBorders = 8;
+
+GkGlobals& globals()
+{
+    return GkGlobals::getInstance();
+}
+
+GkGame& game()
+{
+    return globals().getGame();
+}
+
+GkPlayerAI& player(int p)
+{
+    return GkPlayerAI::getPlayerNonInl(p);
+}
+
+int typeOf(const char* name)
+{
+    return globals().getInfoTypeForString(name, false);
+}
+
+vrn::host::Utility& utility()
+{
+    return *static_cast<vrn::host::Utility*>(globals().getDLLIFaceNonInl());
+}
+
+vrn::host::GameInterface& ui()
+{
+    return utility().interface;
+}
+
+// A game message from the local player, as the engine runs it from its queue.
+void send(int type, std::initializer_list<std::int32_t> values)
+{
+    vrn::host::MemoryStream stream;
+    for (const std::int32_t word : {type, 0, static_cast<std::int32_t>(values.size())})
+        stream.writeLong(word);
+    for (const std::int32_t value : values)
+        stream.writeLong(value);
+    std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(type));
+    vrn::host::MemoryStream incoming({stream.bytes().begin(), stream.bytes().end()});
+    message->read(&incoming);
+    message->execute();
+}
+
+void endTurn()
+{
+    send(GAMEMESSAGE_END_TURN, {});
+    ASSERT_GT(vrn::test::playTurn(), 0);
+}
+
+GkUnit* placeUnit(int p, const char* type, int x, int y)
+{
+    EXPECT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(" +
+                                     std::to_string(p) + ").initUnit(" + std::to_string(typeOf(type)) + ", " +
+                                     std::to_string(x) + ", " + std::to_string(y) + ")\n"));
+    GkUnit* placed = nullptr;
+    int iterator = 0;
+    for (GkUnit* unit = player(p).firstUnit(&iterator, false); unit != nullptr;
+         unit = player(p).nextUnit(&iterator, false))
+        if (unit->getX() == x && unit->getY() == y && unit->getUnitType() == typeOf(type))
+            placed = unit;
+    return placed;
+}
+
+void foundCapital()
+{
+    int iterator = 0;
+    for (GkUnit* unit = player(0).firstUnit(&iterator, false); unit != nullptr;
+         unit = player(0).nextUnit(&iterator, false))
+        if (unit->getUnitType() == typeOf("UNIT_SETTLER")) {
+            send(GAMEMESSAGE_MISSION, {unit->getID(), typeOf("MISSION_FOUND"), -1, -1});
+            break;
+        }
+    ASSERT_EQ(player(0).getNumCities(), 1);
+}
+
+void giveTech(int team, const char* tech)
+{
+    ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getTeam(" +
+                                     std::to_string(team) + ").setHasTech(" + std::to_string(typeOf(tech)) +
+                                     ", True)\n"));
+}
+
+// A condition on the game as the scripts see it.
+bool holdsInPython(const std::string& condition)
+{
+    return vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\nassert " +
+                                condition + "\n");
+}
+
+bool hasTech(int team, const char* tech)
+{
+    return holdsInPython("gc.getTeam(" + std::to_string(team) + ").isHasTech(" +
+                         std::to_string(typeOf(tech)) + ")");
+}
+
+CLinkList<TradeData> items(std::initializer_list<TradeData> list)
+{
+    CLinkList<TradeData> result;
+    for (const TradeData& item : list)
+        result.insertAtEnd(item);
+    return result;
+}
+
+// Whether a running deal between the two holds an item of the type.
+bool dealHolds(int a, int b, int itemType)
+{
+    int iterator = 0;
+    for (GkDeal* deal = game().firstDeal(&iterator, false); deal != nullptr;
+         deal = game().nextDeal(&iterator, false)) {
+        if (!((deal->getFirstPlayer() == a && deal->getSecondPlayer() == b) ||
+              (deal->getFirstPlayer() == b && deal->getSecondPlayer() == a)))
+            continue;
+        for (const CLinkList<TradeData>* list : {deal->getFirstTrades(), deal->getSecondTrades()})
+            for (CLLNode<TradeData>* node = list->head(); node != nullptr; node = node->m_pNext)
+                if (node->m_data.itemType == itemType)
+                    return true;
+    }
+    return false;
+}
+
+bool logged(int p, int type, const std::wstring& part)
+{
+    for (const GkTalkingHeadMessage& message : player(p).getGameMessages())
+        if (message.getMessageType() == type && message.getDescription().find(part) != std::wstring::npos)
+            return true;
+    return false;
+}
+
+// The next talk for the local player: the engine's screens queue it, or it waits in the player's list.
+GkDiploParameters* takeTalk()
+{
+    auto& pending = utility().diplomacy.pendingRequests;
+    if (!pending.empty()) {
+        GkDiploParameters* talk = pending.front().parameters.release();
+        pending.erase(pending.begin());
+        return talk;
+    }
+    return player(0).getDiplomacy().empty() ? nullptr : player(0).popFrontDiplomacy();
+}
+
+// A plot the player owns beside land nobody owns: (inside, outside), both free land.
+std::optional<std::pair<GkPlot*, GkPlot*>> borderCrossing(int owner)
+{
+    GkMap& map = globals().getMap();
+    for (int i = 0; i < map.numPlots(); ++i) {
+        GkPlot* inside = map.plotByIndex(i);
+        if (inside->getOwner() != owner || inside->isWater() || inside->isPeak() ||
+            inside->getPlotCity() != nullptr || inside->getNumUnits() > 0)
+            continue;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                GkPlot* outside = map.plot(inside->getX() + dx, inside->getY() + dy);
+                if (outside != nullptr && outside->getOwner() < 0 && !outside->isWater() &&
+                    !outside->isPeak() && outside->getNumUnits() == 0)
+                    return std::pair{inside, outside};
+            }
+    }
+    return std::nullopt;
+}
+
+int buttonItem(int id);
+
+class Diplomacy : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { vrn::test::coreSession(sampleGame, std::nullopt); }
+
+    void SetUp() override
+    {
+        vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 3, 2});
+        vrn::test::beginPlay();
+        ui().clearPopupQueue();
+        ui().closeCurrentPopup();
+    }
+
+    void TearDown() override
+    {
+        utility().diplomacy.pendingRequests.clear();
+        ui().clearPopupQueue();
+        ui().closeCurrentPopup();
+        utility().diplomacy.close();
+    }
+};
+
+TEST_F(Diplomacy, PeacefulNeighboursStayOutsideUntilOpenBordersOrWarAndLeaveWhenTheDealEnds)
+{
+    endTurn(); // the AI founds its city in its first turn
+    ASSERT_EQ(player(1).getNumCities(), 1);
+    const auto crossing = borderCrossing(1);
+    ASSERT_TRUE(crossing);
+    const auto [inside, outside] = *crossing;
+    GkUnit* warrior = placeUnit(0, "UNIT_WARRIOR", outside->getX(), outside->getY());
+    ASSERT_NE(warrior, nullptr);
+    const int id = warrior->getID();
+    const auto moveIn = [&] {
+        send(GAMEMESSAGE_MISSION, {id, typeOf("MISSION_MOVE_TO"), inside->getX(), inside->getY()});
+        return warrior->getX() == inside->getX() && warrior->getY() == inside->getY();
+    };
+    ASSERT_FALSE(atWar(0, 1));
+    EXPECT_FALSE(moveIn()); // at peace the path finder finds no way in
+
+    auto borders = items({TradeData{tradeOpenBorders, 0, false, false}});
+    game().implementDeal(0, 1, &borders, &borders, false);
+    ASSERT_TRUE(dealHolds(0, 1, tradeOpenBorders));
+    EXPECT_TRUE(logged(0, 6, L"A deal was made"));
+    EXPECT_TRUE(moveIn());
+
+    // The deal ends: the warrior is put outside at once, and the person hears of it.
+    int iterator = 0;
+    game().firstDeal(&iterator, false)->kill(true);
+    EXPECT_FALSE(dealHolds(0, 1, tradeOpenBorders));
+    const GkPlot* now = warrior->plot();
+    EXPECT_NE(now->getOwner(), 1);
+    EXPECT_FALSE(now->isWater());
+    bool notice = false;
+    for (const GkPopupInfo* info : player(0).getPopups())
+        notice = notice || (info->getButtonPopupType() == 12 && info->getData1() == 1);
+    EXPECT_TRUE(notice);
+    EXPECT_TRUE(logged(0, 6, L"has ended"));
+
+    // War opens the land too (on a new turn: the warrior spent its moves).
+    endTurn();
+    ASSERT_EQ(player(0).getUnit(id), warrior);
+    send(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
+    ASSERT_TRUE(atWar(0, 1));
+    EXPECT_TRUE(moveIn());
+}
+
+TEST_F(Diplomacy, MovingTheSelectionIntoClosedLandAsksFirstAndWarLetsItIn)
+{
+    endTurn();
+    const auto crossing = borderCrossing(1);
+    ASSERT_TRUE(crossing);
+    const auto [inside, outside] = *crossing;
+    GkUnit* warrior = placeUnit(0, "UNIT_WARRIOR", outside->getX(), outside->getY());
+    ASSERT_NE(warrior, nullptr);
+    game().selectUnit(warrior, true, false, false);
+    ASSERT_EQ(ui().getHeadSelectedUnit(), warrior);
+    // The right click asks; nothing goes to the peers yet.
+    game().selectionListMove(inside, false, false, false);
+    EXPECT_TRUE(utility().queuedMessages.empty());
+    ui().showNextPopup(0);
+    ASSERT_NE(ui().currentPopup, nullptr);
+    ASSERT_EQ(ui().currentPopup->info->getButtonPopupType(), 3);
+    EXPECT_EQ(ui().currentPopup->info->getData1(), player(1).getTeam());
+    ui().handlePopupAnswer(buttonItem(1), {}, {}, {});
+    utility().runQueuedMessages();
+    EXPECT_TRUE(atWar(0, 1));
+    EXPECT_EQ(warrior->plot(), inside);
+    ui().clearSelectionList();
+}
+
+TEST_F(Diplomacy, TheAIKeepsToOthersBordersAndTradesWithTheAIsItKnows)
+{
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_SMALL", 2, 0});
+    vrn::test::beginPlay();
+    vrn::test::startAutoPlay(120);
+    bool openBorders = false, trespass = false;
+    GkMap& map = globals().getMap();
+    while (game().getGameTurn() < 120 && game().getGameState() != 1) {
+        ASSERT_GT(vrn::test::playTurn(), 0);
+        for (int i = 0; i < map.numPlots(); ++i) {
+            const GkPlot* plot = map.plotByIndex(i);
+            const int owner = plot->getOwner();
+            if (owner < 0 || owner >= 18)
+                continue;
+            for (int u = 0; u < plot->getNumUnits(); ++u) {
+                const int visitor = plot->getUnitByIndex(u)->getOwner();
+                if (visitor >= 18 || player(visitor).getTeam() == player(owner).getTeam())
+                    continue;
+                trespass = trespass || !(atWar(player(visitor).getTeam(), player(owner).getTeam()) ||
+                                         dealHolds(visitor, owner, tradeOpenBorders));
+            }
+        }
+        for (int a = 1; a < 18; ++a)
+            for (int b = a + 1; b < 18; ++b)
+                openBorders = openBorders || dealHolds(a, b, tradeOpenBorders);
+    }
+    EXPECT_GE(game().getGameTurn(), 100);
+    EXPECT_FALSE(trespass);
+    EXPECT_TRUE(openBorders); // the AIs agreed among themselves
+}
+
+TEST_F(Diplomacy, TheAIGreetsThePersonItMeetsAndLaterProposesATrade)
+{
+    foundCapital(); // the AI trades with those who have a city
+    endTurn();
+    ASSERT_EQ(player(1).getNumCities(), 1);
+    EXPECT_EQ(takeTalk(), nullptr);
+    // A warrior of ours walks up to their land: the two meet at the end of the turn.
+    const auto crossing = borderCrossing(1);
+    ASSERT_TRUE(crossing);
+    ASSERT_NE(placeUnit(0, "UNIT_WARRIOR", crossing->second->getX(), crossing->second->getY()), nullptr);
+    endTurn();
+    ASSERT_TRUE(holdsInPython("gc.getTeam(" + std::to_string(player(0).getTeam()) + ").isHasMet(" +
+                              std::to_string(player(1).getTeam()) + ")"));
+    GkDiploParameters* greeting = takeTalk();
+    ASSERT_NE(greeting, nullptr);
+    EXPECT_EQ(takeTalk(), nullptr); // one greeting
+    EXPECT_EQ(greeting->getWhoTalkingTo(), 1);
+    EXPECT_EQ(greeting->getDiploComment(), typeOf("AI_DIPLOCOMMENT_FIRST_CONTACT"));
+    delete greeting;
+    EXPECT_TRUE(logged(0, 6, L"You have met"));
+
+    // Now and then the AI proposes a trade: a popup of its own, which the person accepts.
+    const GkPopupInfo* proposal = nullptr;
+    for (int turn = 0; turn < 20 && proposal == nullptr; ++turn) {
+        endTurn();
+        for (const GkPopupInfo* info : player(0).getPopups())
+            proposal = info->getButtonPopupType() == 18 ? info : proposal;
+    }
+    ASSERT_NE(proposal, nullptr);
+    EXPECT_EQ(proposal->getData1(), 1);
+    // The engine shows the player's popups in order; the others are dismissed here.
+    for (int guard = 0; guard < 50; ++guard) {
+        ui().showNextPopup(0);
+        ASSERT_NE(ui().currentPopup, nullptr);
+        if (ui().currentPopup->info->getButtonPopupType() == 18)
+            break;
+        ui().closeCurrentPopup();
+    }
+    const auto& popup = *ui().currentPopup;
+    ASSERT_EQ(popup.info->getButtonPopupType(), 18);
+    EXPECT_NE(popup.text.find(L"proposes a trade"), std::wstring::npos);
+    const bool bordersOffered = popup.text.find(L"Open borders") != std::wstring::npos;
+    int accept = -1;
+    for (std::size_t i = 0; i < popup.items.size(); ++i)
+        accept = popup.items[i].kind == 1 && popup.items[i].itemId == 1 ? static_cast<int>(i) : accept;
+    ASSERT_GE(accept, 0);
+    const std::uint32_t before = game().calculateSyncChecksum();
+    ui().handlePopupAnswer(accept, {}, {}, {});
+    utility().runQueuedMessages();
+    EXPECT_NE(game().calculateSyncChecksum(), before);
+    if (bordersOffered) {
+        EXPECT_TRUE(dealHolds(0, 1, tradeOpenBorders));
+    }
+}
+
+TEST_F(Diplomacy, TheCommentOfAnOpenTalkTakesEffectAndUnknownOnesChangeNothing)
+{
+    giveTech(player(0).getTeam(), "TECH_TILLING");
+    const auto offerTech = items({TradeData{tradeTech, typeOf("TECH_TILLING"), false, false}});
+    const auto askGold = items({TradeData{tradeGold, 1, false, false}});
+    ASSERT_TRUE(player(1).AI_considerOffer(0, &offerTech, &askGold, true));
+    const auto state = [](const std::string& key) {
+        return vrn::host::runPython("import GkDiplomacyInterface as d\nassert " + key + "\n");
+    };
+    const int refuse = typeOf("AI_DIPLOCOMMENT_REFUSE_TO_TALK");
+    const int accept = typeOf("AI_DIPLOCOMMENT_ACCEPT");
+    const int exitAnswer = typeOf("USER_DIPLOCOMMENT_EXIT");
+
+    // Without a talk the comment changes nothing.
+    ASSERT_TRUE(vrn::host::runPython("import GkDiplomacyInterface as d\nd.state['comment'] = -5\n"));
+    game().handleDiplomacySetAIComment(refuse);
+    EXPECT_TRUE(state("d.state['comment'] == -5"));
+    EXPECT_TRUE(player(1).AI_considerOffer(0, &offerTech, &askGold, true));
+
+    // The talk the AI opens when the two meet, as the engine's screens begin it.
+    endTurn();
+    const auto crossing = borderCrossing(1);
+    ASSERT_TRUE(crossing);
+    ASSERT_NE(placeUnit(0, "UNIT_WARRIOR", crossing->second->getX(), crossing->second->getY()), nullptr);
+    endTurn();
+    GkDiploParameters* talk = takeTalk();
+    ASSERT_NE(talk, nullptr);
+    utility().diplomacy.begin(talk, 0);
+    ASSERT_TRUE(utility().isDiplomacy());
+    // The AI refuses: it takes no offer this turn, and the game's script gives the answers that follow.
+    game().handleDiplomacySetAIComment(refuse);
+    EXPECT_TRUE(state("d.state['comment'] == " + std::to_string(refuse)));
+    EXPECT_TRUE(state("d.diplomacy.answers == [" + std::to_string(exitAnswer) + "]"));
+    EXPECT_FALSE(player(1).AI_considerOffer(0, &offerTech, &askGold, true));
+    EXPECT_FALSE(player(1).AI_isWillingToTalk(0));
+    CLinkList<TradeData> table, counterOurs, counterTheirs;
+    EXPECT_FALSE(
+        player(1).AI_counterPropose(0, &offerTech, &askGold, &table, &table, &counterOurs, &counterTheirs));
+
+    // A comment the core does not know leaves the talk as it was.
+    game().handleDiplomacySetAIComment(100000);
+    game().handleDiplomacySetAIComment(-1);
+    EXPECT_TRUE(state("d.state['comment'] == " + std::to_string(refuse)));
+    // The next comment rebuilds the answers; the refusal holds for the turn.
+    game().handleDiplomacySetAIComment(accept);
+    EXPECT_TRUE(state("d.state['comment'] == " + std::to_string(accept)));
+    EXPECT_FALSE(player(1).AI_considerOffer(0, &offerTech, &askGold, true));
+    utility().diplomacy.close();
+    endTurn();
+    EXPECT_TRUE(player(1).AI_considerOffer(0, &offerTech, &askGold, true));
+}
+
+TEST_F(Diplomacy, ACounterProposalHoldsOnlyWhatItAddsToTheTable)
+{
+    // The AI pays the person gold to have some; then asks back part of it for a tech.
+    endTurn();
+    giveTech(player(1).getTeam(), "TECH_TILLING");
+    const int aiGold = player(1).AI_maxGoldTrade(0);
+    ASSERT_GT(aiGold, 0);
+    auto gold = items({TradeData{tradeGold, aiGold, false, false}});
+    auto nothing = items({});
+    game().implementDeal(1, 0, &gold, &nothing, false);
+    ASSERT_GE(player(0).AI_maxGoldTrade(1), aiGold);
+    const auto ours = items({});
+    const auto theirs = items({TradeData{tradeTech, typeOf("TECH_TILLING"), false, false}});
+    CLinkList<TradeData> table, counterOurs, counterTheirs;
+    ASSERT_TRUE(player(1).AI_counterPropose(0, &ours, &theirs, &table, &table, &counterOurs, &counterTheirs));
+    ASSERT_EQ(counterOurs.getLength(), 1); // the gold that makes up the difference, nothing twice
+    EXPECT_EQ(counterOurs.head()->m_data.itemType, tradeGold);
+    EXPECT_GT(counterOurs.head()->m_data.data, 0);
+    EXPECT_EQ(counterTheirs.getLength(), 0);
+}
+
+// The shown popup's button with that id, as an item index; -1 when there is none.
+int buttonItem(int id)
+{
+    const auto& items = ui().currentPopup->items;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].kind == 1 && items[i].itemId == id)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int buttonCount()
+{
+    int count = 0;
+    for (const auto& item : ui().currentPopup->items)
+        count += item.kind == 1 ? 1 : 0;
+    return count;
+}
+
+TEST_F(Diplomacy, EveryPopupTypeIsDescribedThroughTheSlotsAndAnsweredThroughTheButtonPopup)
+{
+    // Our capital, and a second city to decide about.
+    foundCapital();
+    GkMap& map = globals().getMap();
+    const GkCity* capital = player(0).getCapitalCity();
+    int secondCity = -1;
+    for (int i = 0; i < map.numPlots() && secondCity < 0; ++i) {
+        const GkPlot* plot = map.plotByIndex(i);
+        if (plot->isWater() || plot->isPeak() || plot->getOwner() >= 0 || plot->getNumUnits() > 0 ||
+            std::abs(plot->getX() - capital->getX()) < 4)
+            continue;
+        ASSERT_TRUE(vrn::host::runPython(
+            "import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(0).initCity(" +
+            std::to_string(plot->getX()) + ", " + std::to_string(plot->getY()) + ")\n"));
+        secondCity = plot->getPlotCity()->getID();
+    }
+    ASSERT_GE(secondCity, 0);
+    // A tech each side lacks, for the AI's proposal.
+    giveTech(player(0).getTeam(), "TECH_TILLING");
+    giveTech(player(1).getTeam(), "TECH_TRACKING");
+    ASSERT_TRUE(
+        vrn::host::runPython("import sys, types\nm = types.ModuleType('popup_answers')\nm.clicked = []\n"
+                             "m.onClicked = lambda args: m.clicked.append(args[0])\n"
+                             "sys.modules['popup_answers'] = m\n"));
+    std::vector<std::string> requests;
+    utility().quickSaveHandler = [&] { requests.push_back("quick save"); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<GkPopupInfo*()> make;
+        std::wstring text; // part of the popup's text
+        int buttons;       // -1: not shown at all
+        int click;         // the button id answered, 0: none
+        std::function<bool()> applied;
+    };
+    const int tech = 3;
+    const Case cases[] = {
+        {"a notice",
+         [] {
+             auto* info = new GkPopupInfo(0, -1, -1, -1, 0, false, false);
+             info->setText(L"Welcome");
+             return info;
+         },
+         L"Welcome", 0, 0, [] { return true; }},
+        {"the main menu from Esc", [] { return new GkPopupInfo(1, -1, -1, -1, 0, false, false); },
+         L"Main menu", 6, 3, [&] { return requests == std::vector<std::string>{"quick save"}; }},
+        {"leaving, once more", [] { return new GkPopupInfo(2, 0, -1, -1, 0, false, false); }, L"Leave", 2, 1,
+         [] { return utility().GetDone(); }},
+        {"the AI's proposal",
+         [&] {
+             return new GkPopupInfo(18, 1, tech * 10000 + typeOf("TECH_TRACKING"),
+                                    tech * 10000 + typeOf("TECH_TILLING"), 0, false, false);
+         },
+         L"proposes a trade", 2, 1,
+         [] {
+             return hasTech(player(0).getTeam(), "TECH_TRACKING") &&
+                    hasTech(player(1).getTeam(), "TECH_TILLING");
+         }},
+        {"a proposal that can no longer be kept",
+         [&] {
+             return new GkPopupInfo(18, 1, tech * 10000 + typeOf("TECH_TRACKING"),
+                                    tech * 10000 + typeOf("TECH_TILLING"), 0, false, false);
+         },
+         L"", -1, 0, [] { return true; }},
+        {"a war to enter their land",
+         [] { return new GkPopupInfo(3, player(1).getTeam(), 0, 0, 0, false, false); }, L"means war", 2, 1,
+         [] { return atWar(0, 1); }},
+        {"a captured city razed", [&] { return new GkPopupInfo(7, secondCity, -1, -1, 0, false, false); },
+         L"Keep it or raze it", 2, 2, [&] { return player(0).getCity(secondCity) == nullptr; }},
+        {"a city that is gone", [&] { return new GkPopupInfo(7, secondCity, -1, -1, 0, false, false); }, L"",
+         -1, 0, [] { return true; }},
+        {"a deal that ended", [] { return new GkPopupInfo(12, 1, -1, -1, 0, false, false); }, L"has ended", 0,
+         0, [] { return true; }},
+        {"a script's popup",
+         [] {
+             auto* info = new GkPopupInfo(13, -1, -1, -1, 0, false, false);
+             info->setText(L"Pick one");
+             info->addPythonButton(L"First", "");
+             info->addPythonButton(L"Second", "");
+             info->setPythonModule("popup_answers");
+             info->setOnClickedPythonCallback("onClicked");
+             return info;
+         },
+         L"Pick one", 2, 2,
+         [] { return vrn::host::runPython("import popup_answers\nassert popup_answers.clicked == [1]\n"); }},
+        {"nothing to show", [] { return new GkPopupInfo(20, -1, -1, -1, 0, false, false); }, L"", -1, 0,
+         [] { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui().addPopup(c.make(), static_cast<PlayerTypes>(0), true, false);
+        ui().showNextPopup(0);
+        if (c.buttons < 0) {
+            EXPECT_EQ(ui().currentPopup, nullptr); // closed unseen
+            continue;
+        }
+        ASSERT_NE(ui().currentPopup, nullptr);
+        EXPECT_TRUE(ui().currentPopup->launched);
+        EXPECT_NE(ui().currentPopup->text.find(c.text), std::wstring::npos);
+        EXPECT_EQ(buttonCount(), c.buttons);
+        EXPECT_EQ(ui().currentPopup->okButton, c.buttons == 0);
+        ui().handlePopupAnswer(c.click > 0 ? buttonItem(c.click) : -1, {}, {}, {});
+        utility().runQueuedMessages();
+        EXPECT_EQ(ui().currentPopup, nullptr);
+        EXPECT_TRUE(c.applied());
+    }
+    utility().done = false;
+    utility().quickSaveHandler = {};
+}
+
+TEST_F(Diplomacy, BattlesAndDealsGoToBothLogsAndNoticesOnlyOnTheScreen)
+{
+    // Two warriors side by side on open land, then war.
+    GkMap& map = globals().getMap();
+    GkPlot* ours = nullptr;
+    GkPlot* theirs = nullptr;
+    for (int i = 0; i < map.numPlots() && theirs == nullptr; ++i) {
+        GkPlot* plot = map.plotByIndex(i);
+        GkPlot* next = map.plot(plot->getX() + 1, plot->getY());
+        if (next != nullptr && !plot->isWater() && !next->isWater() && !plot->isPeak() && !next->isPeak() &&
+            plot->getOwner() < 0 && next->getOwner() < 0 && plot->getNumUnits() == 0 &&
+            next->getNumUnits() == 0) {
+            ours = plot;
+            theirs = next;
+        }
+    }
+    ASSERT_NE(theirs, nullptr);
+    GkUnit* attacker = placeUnit(0, "UNIT_WARRIOR", ours->getX(), ours->getY());
+    ASSERT_NE(placeUnit(1, "UNIT_WARRIOR", theirs->getX(), theirs->getY()), nullptr);
+    send(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
+    send(GAMEMESSAGE_MISSION, {attacker->getID(), typeOf("MISSION_MOVE_TO"), theirs->getX(), theirs->getY()});
+    EXPECT_TRUE(logged(0, 5, L"Warrior"));
+    EXPECT_TRUE(logged(1, 5, L"Warrior"));
+
+    // A notice for the local player is shown and kept in no log.
+    const std::size_t kept = player(0).getGameMessages().size();
+    auto* stale = new GkPopupInfo(18, 1, 3 * 10000 + 999, 3 * 10000 + 998, 0, false, false);
+    GkPopupReturn answer;
+    answer.buttonClicked = {1};
+    GkDLLButtonPopup::getInstance().OnOkClicked(nullptr, &answer, *stale);
+    delete stale;
+    bool shown = false;
+    for (const auto& live : ui().liveEventMessages())
+        shown = shown || live.markup.find("can no longer be taken") != std::string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(player(0).getGameMessages().size(), kept);
+}
+
+} // namespace
