@@ -628,9 +628,11 @@ void offerPeace(const Player& p, int otherTeam)
         auto* talk = new GkDiploParameters(p.id);
         talk->m_diploComment = infos().typeIndex("AI_DIPLOCOMMENT_OFFER_PEACE");
         talk->m_aiContact = true;
-        talk->m_ourOffer.insertAtEnd(TradeData{6, 0, true, false});
-        talk->m_theirOffer.insertAtEnd(TradeData{6, 0, true, false});
+        const TradeData peace{6, 0, true, false};
+        talk->m_ourOffer.insertAtEnd(peace);
+        talk->m_theirOffer.insertAtEnd(peace);
         talkTo(other, talk);
+        openProposal(p, other, peace, peace);
     }
 }
 

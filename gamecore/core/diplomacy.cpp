@@ -23,6 +23,9 @@ constexpr int tradeOpenBorders = 8;
 // Deals of gold per turn, peace and open borders run this many turns before either side may end them.
 constexpr int dealTurns = 10;
 constexpr int maxDealItems = 64;
+// The computer's proposals to a person that stay open at once, per computer and person: the oldest goes
+// first.
+constexpr int maxProposalsPerPair = 8;
 
 // Diplomacy events as the engine sends them.
 constexpr int eventDeclareWar = 1;
@@ -39,10 +42,22 @@ public:
     CLinkList<TradeData> secondTrades; // what the second player gives
 };
 
+// A trade or a peace the computer offered a person, open until it can no longer be kept: the person's
+// answer comes back as a deal from the person's own machine, and every peer must know it for the
+// computer's own. Items are coded as in the proposal popup.
+struct Proposal
+{
+    int ai = -1;
+    int person = -1;
+    int gives = 0;
+    int asks = 0;
+};
+
 struct Deals
 {
     std::map<int, std::unique_ptr<Deal>> running;
     int nextId = 1;
+    std::vector<Proposal> proposals;
 };
 
 Deals& deals()
@@ -211,6 +226,62 @@ std::wstring itemText(const TradeData& item)
     }
 }
 
+// A proposal's items travel in the popup's data: the item type and its datum in one number.
+constexpr int itemScale = 10000;
+
+int encodeItem(const TradeData& item)
+{
+    return item.itemType * itemScale + item.data;
+}
+
+TradeData decodeItem(int value)
+{
+    return TradeData{value / itemScale, value % itemScale, false, false};
+}
+
+// Whether a proposal can still be taken as it was made: both alive on other teams, each item there to give;
+// a trade, unlike peace, only while at peace (a war closes its popup).
+bool proposalOpen(const Proposal& proposal)
+{
+    const Player* ai = playerOrNull(proposal.ai);
+    const Player* person = playerOrNull(proposal.person);
+    if (ai == nullptr || person == nullptr || !ai->alive || !person->alive || ai->team == person->team)
+        return false;
+    const TradeData gives = decodeItem(proposal.gives);
+    const TradeData asks = decodeItem(proposal.asks);
+    if (gives.itemType != tradePeace && atWarTeams(ai->team, person->team))
+        return false;
+    return canGive(*ai, *person, gives) && canGive(*person, *ai, asks);
+}
+
+void forgetClosedProposals()
+{
+    std::erase_if(deals().proposals, [](const Proposal& proposal) { return !proposalOpen(proposal); });
+}
+
+bool sameItem(const TradeData& a, const TradeData& b)
+{
+    return a.itemType == b.itemType && a.data == b.data;
+}
+
+// Whether the computer gives exactly the one item and gets exactly the other of a proposal of its own to
+// the person that is still open.
+bool proposedByComputer(const Player& ai, const Player& person, const CLinkList<TradeData>* aiGives,
+                        const CLinkList<TradeData>* aiGets)
+{
+    int givesCount = 0, getsCount = 0;
+    TradeData gives{}, gets{};
+    forEach(aiGives, [&](const TradeData& item) { gives = item, ++givesCount; });
+    forEach(aiGets, [&](const TradeData& item) { gets = item, ++getsCount; });
+    if (givesCount != 1 || getsCount != 1)
+        return false;
+    return std::any_of(deals().proposals.begin(), deals().proposals.end(), [&](const Proposal& proposal) {
+        return proposal.ai == ai.id && proposal.person == person.id &&
+               sameItem(decodeItem(proposal.gives), gives) && sameItem(decodeItem(proposal.asks), gets) &&
+               proposalOpen(proposal);
+    });
+}
+
 } // namespace
 
 bool atPeaceByTreaty(int teamA, int teamB)
@@ -273,12 +344,12 @@ void doDeals()
     }
     for (const int id : ended)
         killDeal(id);
+    forgetClosedProposals();
 }
 
 void resetDeals()
 {
-    deals().running.clear();
-    deals().nextId = 1;
+    deals() = Deals{};
     dealsChanged();
     forgetTalk();
 }
@@ -298,6 +369,10 @@ void writeDeals(Writer& out)
             });
         }
     }
+    out.i32(static_cast<std::int32_t>(deals().proposals.size()));
+    for (const Proposal& proposal : deals().proposals)
+        for (const std::int32_t value : {proposal.ai, proposal.person, proposal.gives, proposal.asks})
+            out.i32(value);
 }
 
 void readDeals(Reader& in)
@@ -324,6 +399,18 @@ void readDeals(Reader& in)
         }
         const int id = deal->id;
         read.running.emplace(id, std::move(deal));
+    }
+    const int proposals = in.count("proposals", 16, maxCivPlayers * maxCivPlayers * maxProposalsPerPair);
+    for (int i = 0; i < proposals; ++i) {
+        Proposal proposal;
+        proposal.ai = in.index("a player", maxPlayers);
+        proposal.person = in.index("a player", maxPlayers);
+        proposal.gives = in.i32();
+        proposal.asks = in.i32();
+        if (proposal.ai < 0 || proposal.person < 0)
+            throw DamagedData("a proposal between players " + std::to_string(proposal.ai) + " and " +
+                              std::to_string(proposal.person));
+        read.proposals.push_back(proposal);
     }
     pendingDeals() = std::move(read);
 }
@@ -357,13 +444,93 @@ bool aiAccepts(const Player& ai, const Player& other, const CLinkList<TradeData>
     if (!valid)
         return false;
     if (peace) {
-        // Peace once the war has gone on a while, unless the AI is clearly winning.
+        // Peace once the war has gone on ten turns, however it goes: strength does not enter into it.
         const int since = game().turn - team(ai.team).warChanged[static_cast<std::size_t>(other.team)];
         if (since < 10)
             return false;
     }
     return gets >= gives;
 }
+
+namespace {
+
+enum class DealMadeBy
+{
+    core,  // for its computer players, which agreed already
+    people // the computer side, if any, must agree
+};
+
+// A person's deal with the computer needs the computer's word: its price met, or its own open proposal
+// taken as it was made. A deal between people, or between computers, is theirs alone.
+bool computerAgrees(const Player& a, const Player& b, const CLinkList<TradeData>* firstList,
+                    const CLinkList<TradeData>* secondList)
+{
+    if (a.human == b.human)
+        return true;
+    const Player& ai = a.human ? b : a;
+    const Player& person = a.human ? a : b;
+    const CLinkList<TradeData>* aiGives = a.human ? secondList : firstList;
+    const CLinkList<TradeData>* aiGets = a.human ? firstList : secondList;
+    return aiAccepts(ai, person, aiGives, aiGets) || proposedByComputer(ai, person, aiGives, aiGets);
+}
+
+void implementDeal(int first, int second, const CLinkList<TradeData>* firstList,
+                   const CLinkList<TradeData>* secondList, DealMadeBy madeBy)
+{
+    Player* a = playerOrNull(first);
+    Player* b = playerOrNull(second);
+    if (a == nullptr || b == nullptr || first == second || !a->alive || !b->alive) {
+        report("GkGame", "a deal between players " + std::to_string(first) + " and " +
+                             std::to_string(second) + " was refused");
+        return;
+    }
+    // Every item must be there to give; the lists stay the caller's.
+    bool valid = true;
+    int items = 0;
+    forEach(firstList, [&](const TradeData& item) { valid = valid && canGive(*a, *b, item), ++items; });
+    forEach(secondList, [&](const TradeData& item) { valid = valid && canGive(*b, *a, item), ++items; });
+    if (!valid || items == 0) {
+        report("GkGame", "a deal that cannot be kept was refused");
+        return;
+    }
+    if (madeBy == DealMadeBy::people && !computerAgrees(*a, *b, firstList, secondList)) {
+        report("GkGame", "a deal the computer did not agree to was refused");
+        return;
+    }
+    bool lasts = false;
+    forEach(firstList, [&](const TradeData& item) {
+        give(*a, *b, item);
+        lasts = lasts || lasting(item);
+    });
+    forEach(secondList, [&](const TradeData& item) {
+        give(*b, *a, item);
+        lasts = lasts || lasting(item);
+    });
+    logDiplomacy(first, L"A deal was made with " + nameOf(second) + L".");
+    logDiplomacy(second, L"A deal was made with " + nameOf(first) + L".");
+    if (lasts) {
+        auto deal = std::make_unique<Deal>();
+        deal->id = deals().nextId++;
+        deal->first = first;
+        deal->second = second;
+        deal->turnStarted = game().turn;
+        forEach(firstList, [&](const TradeData& item) {
+            if (lasting(item))
+                deal->firstTrades.insertAtEnd(item);
+        });
+        forEach(secondList, [&](const TradeData& item) {
+            if (lasting(item))
+                deal->secondTrades.insertAtEnd(item);
+        });
+        const int id = deal->id;
+        deals().running.emplace(id, std::move(deal));
+        dealsChanged();
+    }
+    // A proposal taken, or overtaken by what changed hands, is open no longer.
+    forgetClosedProposals();
+}
+
+} // namespace
 
 bool mayEnterLand(int unitTeam, int ownerTeam)
 {
@@ -417,25 +584,12 @@ void makePeaceTreaty(Player& p, int otherTeam)
             continue;
         CLinkList<TradeData> peace;
         peace.insertAtEnd(TradeData{tradePeace, 0, false, false});
-        game().implementDeal(p.id, other.id, &peace, &peace, false);
+        implementDeal(p.id, other.id, &peace, &peace, DealMadeBy::core);
         return;
     }
 }
 
 namespace {
-
-// A proposal's items travel in the popup's data: the item type and its datum in one number.
-constexpr int itemScale = 10000;
-
-int encodeItem(const TradeData& item)
-{
-    return item.itemType * itemScale + item.data;
-}
-
-TradeData decodeItem(int value)
-{
-    return TradeData{value / itemScale, value % itemScale, false, false};
-}
 
 // What the AI would trade with the other: a tech swap it finds fair, else open borders now and then.
 bool chooseProposal(const Player& ai, const Player& other, TradeData& gives, TradeData& asks)
@@ -478,6 +632,23 @@ bool chooseProposal(const Player& ai, const Player& other, TradeData& gives, Tra
 
 } // namespace
 
+void openProposal(const Player& ai, const Player& person, const TradeData& gives, const TradeData& asks)
+{
+    forgetClosedProposals();
+    std::vector<Proposal>& open = deals().proposals;
+    const Proposal made{ai.id, person.id, encodeItem(gives), encodeItem(asks)};
+    const auto samePair = [&](const Proposal& proposal) {
+        return proposal.ai == made.ai && proposal.person == made.person;
+    };
+    // The same offer made again is one offer.
+    std::erase_if(open, [&](const Proposal& proposal) {
+        return samePair(proposal) && proposal.gives == made.gives && proposal.asks == made.asks;
+    });
+    if (std::count_if(open.begin(), open.end(), samePair) >= maxProposalsPerPair)
+        open.erase(std::find_if(open.begin(), open.end(), samePair));
+    open.push_back(made);
+}
+
 void proposeTrades(Player& p)
 {
     Game& g = game();
@@ -497,11 +668,12 @@ void proposeTrades(Player& p)
         theirs.insertAtEnd(asks);
         if (playedByAI(other)) {
             if (aiAccepts(other, p, &theirs, &ours))
-                game().implementDeal(p.id, other.id, &ours, &theirs, false);
+                implementDeal(p.id, other.id, &ours, &theirs, DealMadeBy::core);
         } else {
             logDiplomacy(other.id, p.getName(0) + L" proposes a trade.");
             queuePopup(other, new GkPopupInfo(popupDiplomacy, p.id, encodeItem(gives), encodeItem(asks), 0,
                                               false, false));
+            openProposal(p, other, gives, asks);
         }
         return;
     }
@@ -588,53 +760,8 @@ GkDeal* GkGame::getDeal(int id)
 void GkGame::implementDeal(int first, int second, CLinkList<TradeData>* firstList,
                            CLinkList<TradeData>* secondList, bool)
 {
-    gk::Player* a = gk::playerOrNull(first);
-    gk::Player* b = gk::playerOrNull(second);
-    if (a == nullptr || b == nullptr || first == second || !a->alive || !b->alive) {
-        gk::report("GkGame", "a deal between players " + std::to_string(first) + " and " +
-                                 std::to_string(second) + " was refused");
-        return;
-    }
-    // Every item must be there to give; the lists stay the caller's.
-    bool valid = true;
-    int items = 0;
-    gk::forEach(firstList,
-                [&](const TradeData& item) { valid = valid && gk::canGive(*a, *b, item), ++items; });
-    gk::forEach(secondList,
-                [&](const TradeData& item) { valid = valid && gk::canGive(*b, *a, item), ++items; });
-    if (!valid || items == 0) {
-        gk::report("GkGame", "a deal that cannot be kept was refused");
-        return;
-    }
-    bool lasts = false;
-    gk::forEach(firstList, [&](const TradeData& item) {
-        gk::give(*a, *b, item);
-        lasts = lasts || gk::lasting(item);
-    });
-    gk::forEach(secondList, [&](const TradeData& item) {
-        gk::give(*b, *a, item);
-        lasts = lasts || gk::lasting(item);
-    });
-    gk::logDiplomacy(first, L"A deal was made with " + gk::nameOf(second) + L".");
-    gk::logDiplomacy(second, L"A deal was made with " + gk::nameOf(first) + L".");
-    if (!lasts)
-        return;
-    auto deal = std::make_unique<gk::Deal>();
-    deal->id = gk::deals().nextId++;
-    deal->first = first;
-    deal->second = second;
-    deal->turnStarted = game().turn;
-    gk::forEach(firstList, [&](const TradeData& item) {
-        if (gk::lasting(item))
-            deal->firstTrades.insertAtEnd(item);
-    });
-    gk::forEach(secondList, [&](const TradeData& item) {
-        if (gk::lasting(item))
-            deal->secondTrades.insertAtEnd(item);
-    });
-    const int id = deal->id;
-    gk::deals().running.emplace(id, std::move(deal));
-    gk::dealsChanged();
+    // The deal comes from a person's machine (or a peer claiming one): a computer in it has its say.
+    gk::implementDeal(first, second, firstList, secondList, gk::DealMadeBy::people);
 }
 
 void GkGame::handleDiplomacySetAIComment(int comment) const
@@ -840,6 +967,12 @@ bool GkPlayer::AI_counterPropose(int ourPlayer, const CLinkList<TradeData>* ourO
                 [&](const TradeData& item) { goldOffered = goldOffered || item.itemType == gk::tradeGold; });
     // Gold already on the table is one item: another amount beside it would not add up.
     if (goldOffered)
+        return false;
+    // The AI proposes only what it would take itself: the game holds it to that when the deal comes back.
+    CLinkList<TradeData> aiGets;
+    gk::forEach(ourOffer, [&](const TradeData& item) { aiGets.insertAtEnd(item); });
+    aiGets.insertAtEnd(TradeData{gk::tradeGold, missing, false, false});
+    if (!gk::aiAccepts(ai, *other, theirOffer, &aiGets))
         return false;
     ourCounter->clear();
     theirCounter->clear();

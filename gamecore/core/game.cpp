@@ -12,7 +12,7 @@ namespace gk {
 namespace {
 
 constexpr std::int32_t gameTag = 0x4D474B47; // "GKGM"
-constexpr std::int32_t gameVersion = 2;
+constexpr std::int32_t gameVersion = 3;      // 3: the computer's open proposals
 
 std::uint32_t fnv1a(const std::vector<std::uint8_t>& bytes)
 {

@@ -94,6 +94,9 @@ void evictTrespassers();
 void greetOnContact(int team, int otherTeam);
 // The AI's trades of a turn with those it knows: with other AIs at once, to people as a proposal.
 void proposeTrades(Player& player);
+// Keeps the AI's proposal to a person (a trade, or peace for peace) open in the game, so that the person's
+// acceptance is known for the AI's own on every peer until the proposal can no longer be kept.
+void openProposal(const Player& ai, const Player& person, const TradeData& gives, const TradeData& asks);
 // Reads an AI's proposal popup for the person: false when the trade can no longer be made.
 bool readProposal(const GkPopupInfo& info, int person, int& ai, TradeData& gives, TradeData& asks);
 std::wstring tradeItemText(const TradeData& item);

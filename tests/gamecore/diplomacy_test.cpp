@@ -3,6 +3,7 @@
 // and the messages the core posts through the interface's message slots.
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
+#include "host/iface/game_commands.hpp"
 #include "host/iface/memory_stream.hpp"
 #include "host/iface/utility.hpp"
 #include "python/python_host.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
-constexpr int tradeGold = 0, tradeTech = 3, tradeOpenBorders = 8;
+constexpr int tradeGold = 0, tradeTech = 3, tradePeace = 6, tradeOpenBorders = 8;
 
 GkGlobals& globals()
 {
@@ -415,11 +416,12 @@ TEST_F(Diplomacy, ACounterProposalHoldsOnlyWhatItAddsToTheTable)
     // The AI pays the person gold to have some; then asks back part of it for a tech.
     endTurn();
     giveTech(player(1).getTeam(), "TECH_TILLING");
+    giveTech(player(0).getTeam(), "TECH_VASSALAGE");
     const int aiGold = player(1).AI_maxGoldTrade(0);
     ASSERT_GT(aiGold, 0);
+    auto vassalage = items({TradeData{tradeTech, typeOf("TECH_VASSALAGE"), false, false}});
     auto gold = items({TradeData{tradeGold, aiGold, false, false}});
-    auto nothing = items({});
-    game().implementDeal(1, 0, &gold, &nothing, false);
+    game().implementDeal(0, 1, &vassalage, &gold, false);
     ASSERT_GE(player(0).AI_maxGoldTrade(1), aiGold);
     const auto ours = items({});
     const auto theirs = items({TradeData{tradeTech, typeOf("TECH_TILLING"), false, false}});
@@ -429,6 +431,112 @@ TEST_F(Diplomacy, ACounterProposalHoldsOnlyWhatItAddsToTheTable)
     EXPECT_EQ(counterOurs.head()->m_data.itemType, tradeGold);
     EXPECT_GT(counterOurs.head()->m_data.data, 0);
     EXPECT_EQ(counterTheirs.getLength(), 0);
+}
+
+// A deal as a peer sends it: the sender, the other player, what each gives.
+void dealFromPeer(int sender, int other, const CLinkList<TradeData>& gives, const CLinkList<TradeData>& gets)
+{
+    vrn::host::CoreCommands commands;
+    vrn::host::applyGameCommand(vrn::host::encodeImplementDeal(static_cast<std::uint32_t>(sender),
+                                                               static_cast<std::uint32_t>(other), &gives,
+                                                               &gets),
+                                commands);
+}
+
+TEST_F(Diplomacy, APeersDealWithTheComputerTakesEffectOnlyWithTheComputersConsent)
+{
+    endTurn();
+    giveTech(player(1).getTeam(), "TECH_TILLING");
+    giveTech(player(0).getTeam(), "TECH_VASSALAGE");
+    const int aiGold = player(1).AI_maxGoldTrade(0);
+    ASSERT_GT(aiGold, 0);
+    const TradeData tilling{tradeTech, typeOf("TECH_TILLING"), false, false};
+    const TradeData vassalage{tradeTech, typeOf("TECH_VASSALAGE"), false, false};
+    const TradeData peace{tradePeace, 0, false, false};
+    struct Case
+    {
+        const char* what;
+        int other;
+        CLinkList<TradeData> ours, theirs;
+    };
+    const Case refused[] = {
+        {"the AI's tech for nothing", 1, items({}), items({tilling})},
+        {"the AI's gold for nothing", 1, items({}), items({TradeData{tradeGold, aiGold, false, false}})},
+        {"the AI's tech for gold it does not want", 1, items({TradeData{tradeGold, 1, false, false}}),
+         items({tilling})},
+        {"peace with the barbarians", 18, items({peace}), items({peace})},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::uint32_t before = game().calculateSyncChecksum();
+        testing::internal::CaptureStderr();
+        dealFromPeer(0, c.other, c.ours, c.theirs);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("[vrncore] "), std::string::npos) << said;
+        EXPECT_NE(said.find("a deal the computer did not agree to was refused"), std::string::npos) << said;
+        EXPECT_EQ(game().calculateSyncChecksum(), before);
+    }
+    EXPECT_FALSE(hasTech(player(0).getTeam(), "TECH_TILLING"));
+
+    // The same tech for one worth more to the AI: it agrees, whichever side sends the deal.
+    dealFromPeer(0, 1, items({vassalage}), items({tilling}));
+    EXPECT_TRUE(hasTech(player(0).getTeam(), "TECH_TILLING"));
+    EXPECT_TRUE(hasTech(player(1).getTeam(), "TECH_VASSALAGE"));
+}
+
+TEST_F(Diplomacy, TheAIsOwnProposalIsTakenThoughItPaysMoreThanItsPrice)
+{
+    foundCapital(); // the AI trades with those who have a city
+    endTurn();
+    const auto crossing = borderCrossing(1);
+    ASSERT_TRUE(crossing);
+    ASSERT_NE(placeUnit(0, "UNIT_WARRIOR", crossing->second->getX(), crossing->second->getY()), nullptr);
+    endTurn();
+    while (GkDiploParameters* talk = takeTalk())
+        delete talk;
+    // The AI wants the person's dearest tech and offers the cheapest of its own that is worth as much to
+    // the person: here a dearer one.
+    giveTech(player(0).getTeam(), "TECH_RECKONING");
+    giveTech(player(1).getTeam(), "TECH_VASSALAGE");
+    const auto reckoning = items({TradeData{tradeTech, typeOf("TECH_RECKONING"), false, false}});
+    const auto vassalage = items({TradeData{tradeTech, typeOf("TECH_VASSALAGE"), false, false}});
+    ASSERT_FALSE(player(1).AI_considerOffer(0, &reckoning, &vassalage, true));
+    bool proposed = false;
+    for (int turn = 0; turn < 20 && !proposed; ++turn) {
+        endTurn();
+        for (const GkPopupInfo* info : player(0).getPopups())
+            proposed = proposed || info->getButtonPopupType() == 18;
+    }
+    ASSERT_TRUE(proposed);
+    const vrn::test::SavedGame saved = vrn::test::saveGame();
+
+    // Accepted through its popup.
+    for (int guard = 0; guard < 50; ++guard) {
+        ui().showNextPopup(0);
+        ASSERT_NE(ui().currentPopup, nullptr);
+        if (ui().currentPopup->info->getButtonPopupType() == 18)
+            break;
+        ui().closeCurrentPopup();
+    }
+    ASSERT_EQ(ui().currentPopup->info->getData1(), 1);
+    ASSERT_EQ(ui().currentPopup->info->getData2(), tradeTech * 10000 + typeOf("TECH_VASSALAGE"));
+    ASSERT_EQ(ui().currentPopup->info->getData3(), tradeTech * 10000 + typeOf("TECH_RECKONING"));
+    ui().handlePopupAnswer(buttonItem(1), {}, {}, {});
+    utility().runQueuedMessages();
+    EXPECT_TRUE(hasTech(player(0).getTeam(), "TECH_VASSALAGE"));
+    EXPECT_TRUE(hasTech(player(1).getTeam(), "TECH_RECKONING"));
+
+    // The open proposal is part of the saved game, so every peer takes the person's answer alike; a deal
+    // that is not exactly the proposal still needs the AI's price.
+    ASSERT_TRUE(vrn::test::loadGame(saved));
+    ASSERT_FALSE(hasTech(player(0).getTeam(), "TECH_VASSALAGE"));
+    testing::internal::CaptureStderr();
+    dealFromPeer(0, 1, items({}), vassalage);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("did not agree"), std::string::npos);
+    EXPECT_FALSE(hasTech(player(0).getTeam(), "TECH_VASSALAGE"));
+    dealFromPeer(0, 1, reckoning, vassalage);
+    EXPECT_TRUE(hasTech(player(0).getTeam(), "TECH_VASSALAGE"));
+    EXPECT_TRUE(hasTech(player(1).getTeam(), "TECH_RECKONING"));
 }
 
 // The shown popup's button with that id, as an item index; -1 when there is none.

@@ -743,7 +743,7 @@ TEST_F(GameCore, DamagedGameDataIsRefusedWithAClearErrorAndLosesNothing)
         EXPECT_TRUE(refused(damaged)) << "cut at " << cut;
     }
     // Counts that would size huge allocations: the plot block's length, and a map side.
-    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8 + 8; // the game block, with no deals
+    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8 + 4 + 8; // the game block, no deals or proposals
     struct Patch
     {
         std::size_t offset;
