@@ -138,6 +138,10 @@ protected:
         vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 3, 2});
         vrn::test::beginPlay();
         player(0).setOption(typeOf("PLAYEROPTION_WAIT_END_TURN"), false);
+        // The engine keeps timed actions across games until they age out: an earlier test's would share
+        // unit ids with this game's.
+        const std::lock_guard lock(Entities::effectsMutex);
+        Entities::effects.clear();
     }
 
     // A block of grassland, 5 plots wide and 3 high, where nobody stands: the stage of the cases below.
