@@ -1,6 +1,7 @@
 // The game core's diplomacy as the engine meets it: borders that open with a deal or a war, the AI's
 // greetings and proposals, the comments of an open talk, every popup the game raises or the engine opens,
 // and the messages the core posts through the interface's message slots.
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/iface/game_commands.hpp"
@@ -16,39 +17,11 @@
 
 namespace {
 
+using namespace vrn::test;
+
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
 constexpr int tradeGold = 0, tradeTech = 3, tradePeace = 6, tradeOpenBorders = 8;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
-GkGame& game()
-{
-    return globals().getGame();
-}
-
-GkPlayerAI& player(int p)
-{
-    return GkPlayerAI::getPlayerNonInl(p);
-}
-
-int typeOf(const char* name)
-{
-    return globals().getInfoTypeForString(name, false);
-}
-
-vrn::host::Utility& utility()
-{
-    return *static_cast<vrn::host::Utility*>(globals().getDLLIFaceNonInl());
-}
-
-vrn::host::GameInterface& ui()
-{
-    return utility().interface;
-}
 
 // A game message from the local player, as the engine runs it from its queue.
 void send(int type, std::initializer_list<std::int32_t> values)

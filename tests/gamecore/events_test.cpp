@@ -2,6 +2,7 @@
 // actions on the entity interface; coloured plots, borders, landmarks and effects on the engine; widget
 // actions and their help; and a map made anew from a script. Driven as the engine drives the core: game
 // messages run from the engine's queue, the selection through the interface slots, scripts through Python.
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/iface/memory_stream.hpp"
@@ -16,40 +17,12 @@
 
 namespace {
 
+using namespace vrn::test;
+
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
 using vrn::host::Engine;
 using vrn::host::Entities;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
-GkGame& game()
-{
-    return globals().getGame();
-}
-
-GkPlayerAI& player(int p)
-{
-    return GkPlayerAI::getPlayerNonInl(p);
-}
-
-int typeOf(const char* name)
-{
-    return globals().getInfoTypeForString(name, false);
-}
-
-vrn::host::Utility& utility()
-{
-    return *static_cast<vrn::host::Utility*>(globals().getDLLIFaceNonInl());
-}
-
-GkDLLInterfaceIFaceBase& ui()
-{
-    return *utility().getInterfaceIFace();
-}
 
 GkUnit* unitAt(int p, int x, int y)
 {
@@ -57,16 +30,6 @@ GkUnit* unitAt(int p, int x, int y)
     for (GkUnit* unit = player(p).firstUnit(&iterator, false); unit != nullptr;
          unit = player(p).nextUnit(&iterator, false))
         if (unit->getX() == x && unit->getY() == y)
-            return unit;
-    return nullptr;
-}
-
-GkUnit* unitOfType(int p, const char* type)
-{
-    int iterator = 0;
-    for (GkUnit* unit = player(p).firstUnit(&iterator, false); unit != nullptr;
-         unit = player(p).nextUnit(&iterator, false))
-        if (unit->getUnitType() == typeOf(type))
             return unit;
     return nullptr;
 }

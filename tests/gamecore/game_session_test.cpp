@@ -1,5 +1,6 @@
 // The engine's game session over the project's game core on the sample game: what a new game sets up,
 // and what is left in the core after a load that fails and after a probe.
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_session.hpp"
@@ -21,12 +22,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace vrn::test;
 
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
+namespace fs = std::filesystem;
 
 class GameSessionTest : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 // The project's game core against the sample game: loaded through loadGameCore, its XML steps run through
 // the engine's XML interface, published to Python, a new game made, saved and read back.
 #include "assets/asset_resolver.hpp"
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/iface/memory_stream.hpp"
@@ -27,17 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace vrn::test;
+
 const fs::path sampleGame = VRN_SAMPLE_GAME;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
-int typeOf(const char* name)
-{
-    return globals().getInfoTypeForString(name, false);
-}
 
 class GameCore : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 // The game core's rules of play, driven as the engine drives them: turns through GkGame::update after the
 // queued game messages, the selection and actions through the engine's interface slots, game messages
 // written and read through the engine's streams, and AI games of every world size.
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/iface/memory_stream.hpp"
@@ -17,55 +18,9 @@
 
 namespace {
 
+using namespace vrn::test;
+
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
-GkGame& game()
-{
-    return globals().getGame();
-}
-
-GkPlayerAI& player(int p)
-{
-    return GkPlayerAI::getPlayerNonInl(p);
-}
-
-int typeOf(const char* name)
-{
-    return globals().getInfoTypeForString(name, false);
-}
-
-vrn::host::Utility& utility()
-{
-    return *static_cast<vrn::host::Utility*>(globals().getDLLIFaceNonInl());
-}
-
-GkDLLInterfaceIFaceBase& ui()
-{
-    return *utility().getInterfaceIFace();
-}
-
-std::vector<GkUnit*> unitsOf(int p)
-{
-    std::vector<GkUnit*> units;
-    int iterator = 0;
-    for (GkUnit* unit = player(p).firstUnit(&iterator, false); unit != nullptr;
-         unit = player(p).nextUnit(&iterator, false))
-        units.push_back(unit);
-    return units;
-}
-
-GkUnit* unitOfType(int p, const char* type)
-{
-    for (GkUnit* unit : unitsOf(p))
-        if (unit->getUnitType() == typeOf(type))
-            return unit;
-    return nullptr;
-}
 
 class Rules : public ::testing::Test
 {

@@ -1,6 +1,7 @@
 // The space race as the engine drives it: parts ordered in cities by game messages, the spaceship screen's
 // launch through the message control, refusals of a launch that may not happen, and the arrival that ends
 // the game; the launch kept across a save.
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/iface/memory_stream.hpp"
@@ -14,32 +15,9 @@
 
 namespace {
 
+using namespace vrn::test;
+
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
-GkGame& game()
-{
-    return globals().getGame();
-}
-
-GkPlayerAI& player(int p)
-{
-    return GkPlayerAI::getPlayerNonInl(p);
-}
-
-int typeOf(const char* name)
-{
-    return globals().getInfoTypeForString(name, false);
-}
-
-vrn::host::Utility& utility()
-{
-    return *static_cast<vrn::host::Utility*>(globals().getDLLIFaceNonInl());
-}
 
 // A message of player 0's as a peer's bytes, run with the engine's queue; answers what the core printed.
 std::string send(int type, std::initializer_list<std::int32_t> values)

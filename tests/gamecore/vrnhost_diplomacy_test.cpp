@@ -1,5 +1,6 @@
 // The diplomacy functions of vrnhost as the diplomacy screen calls them, inside game-core jobs, over an
 // encounter that the real game core queued for the player at the screen.
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "game_thread_python.hpp"
 #include "gamecore/sdk/GkGame.h"
@@ -17,20 +18,12 @@ namespace py = pybind11;
 
 namespace {
 
+using namespace vrn::test;
+
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
 using vrn::test::evalOnGameThread;
 using vrn::test::execOnGameThread;
-
-vrn::host::Utility& utility()
-{
-    return vrn::test::coreUtility();
-}
-
-GkPlayerAI& player(int p)
-{
-    return GkPlayerAI::getPlayerNonInl(p);
-}
 
 std::uint32_t revision()
 {

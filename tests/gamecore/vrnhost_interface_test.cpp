@@ -1,6 +1,7 @@
 // The ui_ functions of vrnhost and the interface's questions to the screens scripts, on the project's game
 // core and the sample game. Every script runs where the game's scripts run during play: inside a
 // game-core job.
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "game_thread_python.hpp"
 #include "gamecore/sdk/GkGameCore.h"
@@ -20,22 +21,9 @@ namespace py = pybind11;
 
 namespace {
 
+using namespace vrn::test;
+
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
-GkPlayerAI& player(int p)
-{
-    return GkPlayerAI::getPlayerNonInl(p);
-}
-
-vrn::host::GameInterface& ui()
-{
-    return vrn::test::coreUtility().interface;
-}
 
 py::object eval(const std::string& expression)
 {
@@ -58,16 +46,6 @@ int actionOfType(const std::string& type)
         if (globals().getActionInfo(a).getType() == type)
             return a;
     return -1;
-}
-
-GkUnit* unitOfType(int p, const char* type)
-{
-    int iterator = 0;
-    for (GkUnit* unit = player(p).firstUnit(&iterator, false); unit != nullptr;
-         unit = player(p).nextUnit(&iterator, false))
-        if (unit->getUnitType() == globals().getInfoTypeForString(type, false))
-            return unit;
-    return nullptr;
 }
 
 // Records what the interface asks the sound service to play.

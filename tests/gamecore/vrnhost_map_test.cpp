@@ -1,5 +1,6 @@
 // The vrnhost functions of the map, the globe view, the camera, popups, the turn log and the screens, as
 // the game's scripts call them during a game of the sample game.
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "game_thread_python.hpp"
 #include "gamecore/sdk/GkGame.h"
@@ -20,20 +21,12 @@ namespace py = pybind11;
 
 namespace {
 
+using namespace vrn::test;
+
 using vrn::test::evalOnGameThread;
 using vrn::test::execOnGameThread;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
-vrn::host::Utility& utility()
-{
-    return vrn::test::coreUtility();
-}
 
 // The name of the exception the expression raises; empty when it raises none.
 std::string raised(const std::string& expression)

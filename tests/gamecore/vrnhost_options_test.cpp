@@ -1,6 +1,7 @@
 // The options and sound functions of vrnhost as the options module and the screens call them, inside
 // game-core jobs, over the real game core and the sample game.
 #include "audio/movie_player.hpp"
+#include "core_objects.hpp"
 #include "core_session.hpp"
 #include "game_thread_python.hpp"
 #include "gamecore/sdk/GkGame.h"
@@ -23,15 +24,12 @@ namespace py = pybind11;
 
 namespace {
 
+using namespace vrn::test;
+
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
 using vrn::test::evalOnGameThread;
 using vrn::test::execOnGameThread;
-
-vrn::host::Utility& utility()
-{
-    return vrn::test::coreUtility();
-}
 
 // master, music, effects, speech, ambience, interface
 std::array<float, 6> volumes()

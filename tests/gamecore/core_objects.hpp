@@ -1,0 +1,49 @@
+#pragma once
+// Short ways to the running game's objects, the game core's and the engine's, for the tests that drive a
+// game through the interfaces the engine uses (after coreSession).
+#include "gamecore/sdk/GkGameCore.h"
+#include "host/iface/utility.hpp"
+
+#include <vector>
+
+namespace vrn::test {
+
+inline GkGlobals& globals()
+{
+    return GkGlobals::getInstance();
+}
+
+inline GkGame& game()
+{
+    return globals().getGame();
+}
+
+inline GkPlayerAI& player(int p)
+{
+    return GkPlayerAI::getPlayerNonInl(p);
+}
+
+// The info type of a name; -1 when the data has none.
+inline int typeOf(const char* name)
+{
+    return globals().getInfoTypeForString(name, false);
+}
+
+// The engine's root interface, as the core holds it.
+inline host::Utility& utility()
+{
+    return *static_cast<host::Utility*>(globals().getDLLIFaceNonInl());
+}
+
+inline host::GameInterface& ui()
+{
+    return utility().interface;
+}
+
+// The player's units in the core's order.
+std::vector<GkUnit*> unitsOf(int p);
+
+// The player's first unit of that type, or null.
+GkUnit* unitOfType(int p, const char* type);
+
+} // namespace vrn::test
