@@ -1,5 +1,7 @@
 #include "core_objects.hpp"
 
+#include "host/iface/memory_stream.hpp"
+
 namespace vrn::test {
 
 std::vector<GkUnit*> unitsOf(int p)
@@ -19,6 +21,21 @@ GkUnit* unitOfType(int p, const char* type)
         if (unit->getUnitType() == wanted)
             return unit;
     return nullptr;
+}
+
+void runPlayerZeroMessage(int type, std::initializer_list<std::int32_t> values)
+{
+    host::MemoryStream out;
+    out.writeLong(type);
+    out.writeLong(0);
+    out.writeLong(static_cast<std::int32_t>(values.size()));
+    for (const std::int32_t value : values)
+        out.writeLong(value);
+    host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
+    GkMessageData* message = GkMessageData::createMessage(type);
+    message->read(&in);
+    utility().sendMessageData(message);
+    utility().runQueuedMessages();
 }
 
 } // namespace vrn::test

@@ -4,6 +4,8 @@
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/iface/utility.hpp"
 
+#include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace vrn::test {
@@ -45,5 +47,9 @@ std::vector<GkUnit*> unitsOf(int p);
 
 // The player's first unit of that type, or null.
 GkUnit* unitOfType(int p, const char* type);
+
+// A game message of player 0's, read from the bytes a peer would send (type, player, count, values),
+// handed to the engine and run with its queue, as before an update.
+void runPlayerZeroMessage(int type, std::initializer_list<std::int32_t> values);
 
 } // namespace vrn::test

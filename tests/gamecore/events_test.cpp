@@ -34,20 +34,9 @@ GkUnit* unitAt(int p, int x, int y)
     return nullptr;
 }
 
-// A game message of the local player's as the engine receives it, run with the engine's queue.
 void send(int type, std::initializer_list<std::int32_t> values)
 {
-    vrn::host::MemoryStream out;
-    out.writeLong(type);
-    out.writeLong(0);
-    out.writeLong(static_cast<std::int32_t>(values.size()));
-    for (const std::int32_t value : values)
-        out.writeLong(value);
-    vrn::host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
-    GkMessageData* message = GkMessageData::createMessage(type);
-    message->read(&in);
-    utility().sendMessageData(message);
-    utility().runQueuedMessages();
+    runPlayerZeroMessage(type, values);
 }
 
 void order(GkUnit* unit, const char* mission, int data1 = -1, int data2 = -1)

@@ -22,18 +22,8 @@ const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 // A message of player 0's as a peer's bytes, run with the engine's queue; answers what the core printed.
 std::string send(int type, std::initializer_list<std::int32_t> values)
 {
-    vrn::host::MemoryStream out;
-    out.writeLong(type);
-    out.writeLong(0);
-    out.writeLong(static_cast<std::int32_t>(values.size()));
-    for (const std::int32_t value : values)
-        out.writeLong(value);
-    vrn::host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
-    GkMessageData* message = GkMessageData::createMessage(type);
-    message->read(&in);
-    utility().sendMessageData(message);
     testing::internal::CaptureStderr();
-    utility().runQueuedMessages();
+    runPlayerZeroMessage(type, values);
     return testing::internal::GetCapturedStderr();
 }
 
