@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -137,7 +138,7 @@ public:
     bool drawing() const { return drawing_; }
     float targetWidth() const;
     float targetHeight() const;
-    const std::vector<Vertex>& vertices() const { return vertices_; }
+    std::span<const Vertex> vertices() const { return {vertexBegin_, vertexEnd_}; }
     const std::vector<Batch>& batches() const { return batches_; }
     const std::vector<ClipRect>& clips() const { return clips_; }
     uint64_t flushCount() const { return flushCount_; }
@@ -159,12 +160,32 @@ private:
                      float thickness, uint32_t colour);
     void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
               uint32_t colour);
+    // Room for `count` more vertices, written by the caller; the last batch's count is the caller's too.
+    Vertex* take(size_t count)
+    {
+        if (size_t(vertexLimit_ - vertexEnd_) < count)
+            grow(count);
+        Vertex* at = vertexEnd_;
+        vertexEnd_ += count;
+        return at;
+    }
+    void grow(size_t count);
+    void releaseRoom();
+    void drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
+                      bool useRunColours, bool keepGlyphs, bool reuseGlyphs);
     void drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, float x1, float y1, float alpha);
 
     GpuDevice& device_;
     std::unique_ptr<GlyphRasterizer> rasterizer_;
     bool drawing_ = false;
-    std::vector<Vertex> vertices_;
+    // The pending vertices, written straight into mapped transfer memory of the device (a room) that
+    // flush hands to drawQuads as it is: a busy screen's vertices are megabytes a frame, too many to copy.
+    Vertex* vertexBegin_ = nullptr;
+    Vertex* vertexEnd_ = nullptr;
+    Vertex* vertexLimit_ = nullptr;
+    // Vertices flushed so far this frame and in all of the last frame: the size of the next room.
+    size_t frameVertices_ = 0;
+    size_t lastFrameVertices_ = 0;
     std::vector<Batch> batches_;
     std::vector<ClipRect> clips_;
     uint64_t flushCount_ = 0;
@@ -190,6 +211,15 @@ private:
     // The texture entry of the last picture drawn: the cells of a skin come one after another.
     uint64_t lastImageKey_ = 0;
     ImageTexture* lastImage_ = nullptr;
+    // The glyphs of a text's shadow, looked up again for the text itself only when its quarter-pixel
+    // position differs (or the atlas started over in between).
+    struct ResolvedGlyph
+    {
+        const GlyphAtlas::Entry* entry = nullptr;
+        int quarter = 0;
+    };
+    std::vector<ResolvedGlyph> resolved_;
+    uint64_t resolvedGeneration_ = ~uint64_t(0);
     // Reused from shape to shape, so a frame of fills allocates nothing once warm.
     std::vector<Point> path_;
     std::vector<Point> offsets_;
