@@ -258,20 +258,29 @@ struct UniformSlot
 
 // What a texture descriptor set of one stage holds: the layout and every texture, sampler and storage buffer
 // bound to it. Within one command buffer the handles cannot be reused by other objects, because released
-// objects outlive the submissions that may use them.
+// objects outlive the submissions that may use them. Only the first `samplerCount` and `storageCount` slots
+// are compared and hashed: a set is looked up at every draw whose textures changed, and most layouts have
+// one or two.
 struct TextureSetKey
 {
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    uint32_t samplerCount = 0;
+    uint32_t storageCount = 0;
     std::array<TextureSamplerBinding, maxTextureSlots> samplers{};
     std::array<Buffer*, maxTextureSlots> storage{};
 
     bool operator==(const TextureSetKey& other) const
     {
-        if (layout != other.layout || storage != other.storage)
+        if (layout != other.layout || samplerCount != other.samplerCount ||
+            storageCount != other.storageCount)
             return false;
-        for (size_t i = 0; i < maxTextureSlots; ++i) {
+        for (size_t i = 0; i < samplerCount; ++i) {
             if (samplers[i].texture != other.samplers[i].texture ||
                 samplers[i].sampler != other.samplers[i].sampler)
+                return false;
+        }
+        for (size_t i = 0; i < storageCount; ++i) {
+            if (storage[i] != other.storage[i])
                 return false;
         }
         return true;
@@ -287,11 +296,12 @@ struct TextureSetHash
             hash = (hash ^ uint64_t(reinterpret_cast<uintptr_t>(pointer))) * 0x100000001B3ull;
             hash ^= hash >> 29;
         };
-        for (size_t i = 0; i < maxTextureSlots; ++i) {
+        for (size_t i = 0; i < key.samplerCount; ++i) {
             mix(key.samplers[i].texture);
             mix(key.samplers[i].sampler);
-            mix(key.storage[i]);
         }
+        for (size_t i = 0; i < key.storageCount; ++i)
+            mix(key.storage[i]);
         return size_t(hash);
     }
 };
@@ -1551,9 +1561,11 @@ void VulkanBackend::flushBindings(CommandBuffer& commands)
                           VkDescriptorSetLayout layout) -> VkDescriptorSet {
         TextureSetKey key;
         key.layout = layout;
-        for (uint32_t i = 0; i < samplers && i < maxTextureSlots; ++i)
+        key.samplerCount = std::min(samplers, maxTextureSlots);
+        key.storageCount = stage == 1 ? std::min(storage, maxTextureSlots) : 0;
+        for (uint32_t i = 0; i < key.samplerCount; ++i)
             key.samplers[i] = commands.samplers[stage][i];
-        for (uint32_t i = 0; i < storage && i < maxTextureSlots && stage == 1; ++i)
+        for (uint32_t i = 0; i < key.storageCount; ++i)
             key.storage[i] = commands.storage[i];
         auto [known, fresh] = commands.textureSets.try_emplace(key, VkDescriptorSet{});
         if (!fresh)

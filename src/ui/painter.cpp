@@ -511,6 +511,15 @@ void Painter::drawImageRegion(uint64_t key, std::span<const uint8_t> pixels, uin
         return;
     if (!(x0 < x1) || !(y0 < y1) || !(sx0 < sx1) || !(sy0 < sy1))
         return;
+    if (!readyImage(key, pixels, width, height, revision))
+        return;
+    const float w = float(width), h = float(height);
+    quad(x0, y0, x1, y1, sx0 / w, sy0 / h, sx1 / w, sy1 / h, packColor(alpha, alpha, alpha, alpha));
+}
+
+GpuImage* Painter::readyImage(uint64_t key, std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                              uint64_t revision)
+{
     if (!lastImage_ || lastImageKey_ != key) {
         lastImage_ = &imageTextures_[key];
         lastImageKey_ = key;
@@ -534,12 +543,11 @@ void Painter::drawImageRegion(uint64_t key, std::span<const uint8_t> pixels, uin
         entry.revision = revision;
     }
     if (!entry.texture)
-        return;
+        return nullptr;
     entry.lastUsedFrame = frameCount_;
     entry.lastFlush = flushCount_;
     setTexture(entry.texture.get());
-    const float w = float(width), h = float(height);
-    quad(x0, y0, x1, y1, sx0 / w, sy0 / h, sx1 / w, sy1 / h, packColor(alpha, alpha, alpha, alpha));
+    return entry.texture.get();
 }
 
 void Painter::drawTexture(GpuImage* texture, float x0, float y0, float x1, float y1, float alpha)
@@ -553,9 +561,10 @@ void Painter::drawTexture(GpuImage* texture, float x0, float y0, float x1, float
 // ---- text ----
 
 const TextLayout& Painter::layoutText(std::wstring_view text, float size, bool bold, float maxWidth,
-                                      bool rich)
+                                      bool rich, TextLayoutCache::Kept* keep)
 {
-    return layouts_.layout(*rasterizer_, face_, fontSizes_, text, size, bold, maxWidth, rich, frameCount_);
+    return layouts_.layout(*rasterizer_, face_, fontSizes_, text, size, bold, maxWidth, rich, frameCount_,
+                           keep);
 }
 
 const GlyphAtlas::Entry& Painter::glyph(int font, uint16_t glyphIndex, float size, int quarter)
@@ -566,7 +575,8 @@ const GlyphAtlas::Entry& Painter::glyph(int font, uint16_t glyphIndex, float siz
         return atlas_.glyph(*rasterizer_, *atlasTarget_, font, glyphIndex, size, quarter);
     const uint64_t key = uint64_t(font) << 44 | uint64_t(sizeQuarters) << 20 | uint64_t(glyphIndex) << 4 |
                          uint64_t(quarter & 3);
-    RecentGlyph& recent = recentGlyphs_[(key ^ key >> 13 ^ key >> 29) % recentGlyphs_.size()];
+    // Multiplied, so that every field reaches the slot's bits (sizes 14 and 16 shared slots when shifted).
+    RecentGlyph& recent = recentGlyphs_[(key * 0x9E3779B97F4A7C15ull >> 40) % recentGlyphs_.size()];
     if (recent.key == key && recent.generation == atlas_.generation())
         return *recent.entry;
     const GlyphAtlas::Entry& entry =
@@ -753,18 +763,27 @@ void Painter::drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, f
                 {sides && section[0], layer.centreMode != Theme::Empty, sides && section[2]},
                 {sides && section[0] && section[3], sides && section[3], sides && section[2] && section[3]},
             };
-            for (int row = 0; row < 3; ++row) {
-                for (int column = 0; column < 3; ++column) {
+            // The cells are regions of one picture: its texture is made ready with the first cell drawn.
+            const uint32_t width = picture->width, height = picture->height;
+            const bool whole = width > 0 && height > 0 && picture->pixels.size() / 4 / width >= height;
+            const float pw = float(width), ph = float(height);
+            const uint32_t colour = packColor(alpha, alpha, alpha, alpha);
+            int ready = whole ? 0 : -1; // -1: nothing to draw the cells with
+            for (int row = 0; row < 3 && ready >= 0; ++row) {
+                for (int column = 0; column < 3 && ready >= 0; ++column) {
                     if (!visible[row][column])
                         continue;
                     if (!(columns[column] < columns[column + 1]) || !(rows[row] < rows[row + 1]) ||
                         !(pictureColumns[column] < pictureColumns[column + 1]) ||
                         !(pictureRows[row] < pictureRows[row + 1]))
                         continue;
-                    drawImageRegion(picture->id, picture->pixels, picture->width, picture->height, 1,
-                                    columns[column], rows[row], columns[column + 1], rows[row + 1],
-                                    pictureColumns[column], pictureRows[row], pictureColumns[column + 1],
-                                    pictureRows[row + 1], alpha);
+                    if (ready == 0)
+                        ready = readyImage(picture->id, picture->pixels, width, height, 1) ? 1 : -1;
+                    if (ready < 0)
+                        break;
+                    quad(columns[column], rows[row], columns[column + 1], rows[row + 1],
+                         pictureColumns[column] / pw, pictureRows[row] / ph, pictureColumns[column + 1] / pw,
+                         pictureRows[row + 1] / ph, colour);
                 }
             }
         }

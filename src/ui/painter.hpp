@@ -111,7 +111,13 @@ public:
     void drawTexture(GpuImage* texture, float x0, float y0, float x1, float y1, float alpha);
 
     // Text.
-    const TextLayout& layoutText(std::wstring_view text, float size, bool bold, float maxWidth, bool rich);
+    const TextLayout& layoutText(std::wstring_view text, float size, bool bold, float maxWidth, bool rich,
+                                 TextLayoutCache::Kept* keep = nullptr);
+    // A layout kept by layoutText, or null when it may have left the cache since.
+    const TextLayout* layoutAgain(const TextLayoutCache::Kept& kept)
+    {
+        return layouts_.again(kept, frameCount_);
+    }
     const GlyphAtlas::Entry& glyph(int font, uint16_t glyphIndex, float size, int quarter);
     void drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
                     bool useRunColours);
@@ -174,6 +180,10 @@ private:
     void drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
                       bool useRunColours, bool keepGlyphs, bool reuseGlyphs);
     void drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, float x1, float y1, float alpha);
+    // The image's texture, made or updated as the revision asks (after a flush when pending batches draw
+    // its old pixels), and made the current batch's; null when it cannot be made.
+    GpuImage* readyImage(uint64_t key, std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                         uint64_t revision);
 
     GpuDevice& device_;
     std::unique_ptr<GlyphRasterizer> rasterizer_;

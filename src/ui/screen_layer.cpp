@@ -91,6 +91,7 @@ void ScreenLayer::takeSkins(Theme& theme)
 void ScreenLayer::setItems(std::vector<UiItem> items)
 {
     uiItems_ = std::move(items);
+    keptTexts_.assign(uiItems_.size(), KeptText{});
     if (!skinsReady_) {
         if (Theme* theme = loadedTheme())
             takeSkins(*theme);
@@ -259,20 +260,33 @@ bool ScreenLayer::drawNamedImage(Painter& painter, const std::string& name, floa
     return true;
 }
 
-const TextLayout* ScreenLayer::laidOut(Painter& painter, const std::string& text, float size, bool bold)
+const TextLayout* ScreenLayer::laidOut(const ItemContext& c, float size, bool bold)
 {
+    Painter& painter = c.painter;
+    const std::string& text = c.item.text;
     if (!painter.drawing() || text.empty())
         return nullptr;
-    wideFromUtf8(text, wide_);
-    const TextLayout& layout = painter.layoutText(wide_, size, bold, oneLine, true);
-    if (layout.glyphs.empty() && layout.images.empty() && layout.underlines.empty())
+    // The list stays the same from frame to frame: each item keeps its layout.
+    KeptText* kept = size_t(c.index) < keptTexts_.size() ? &keptTexts_[size_t(c.index)] : nullptr;
+    const TextLayout* layout = nullptr;
+    if (kept && kept->size == size && kept->bold == bold)
+        layout = painter.layoutAgain(kept->layout);
+    if (!layout) {
+        wideFromUtf8(text, wide_);
+        layout = &painter.layoutText(wide_, size, bold, oneLine, true, kept ? &kept->layout : nullptr);
+        if (kept) {
+            kept->size = size;
+            kept->bold = bold;
+        }
+    }
+    if (layout->glyphs.empty() && layout->images.empty() && layout->underlines.empty())
         return nullptr;
-    return &layout;
+    return layout;
 }
 
 void ScreenLayer::drawItemText(const ItemContext& c, float y, float size, bool bold, const Rgb& colour)
 {
-    const TextLayout* layout = laidOut(c.painter, c.item.text, size, bold);
+    const TextLayout* layout = laidOut(c, size, bold);
     if (!layout)
         return;
     float x = c.item.x0;
@@ -371,7 +385,7 @@ void ScreenLayer::paintItem(const ItemContext& c)
         break;
     case UiItemKind::Header: {
         painter.fillRect(item.x0, item.y0, item.x1, item.y1, headerColour, 0.9f, 0);
-        if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[1], true)) {
+        if (const TextLayout* layout = laidOut(c, fontSizes_[1], true)) {
             const float x = item.flags & 2 ? item.x1 - 4 - layout->width : item.x0 + 4;
             painter.drawText(*layout, x, item.y0 + 2, headerText, 1, true);
         }
@@ -381,7 +395,7 @@ void ScreenLayer::paintItem(const ItemContext& c)
         paintCell(c);
         break;
     case UiItemKind::EndTurn:
-        if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[3], false))
+        if (const TextLayout* layout = laidOut(c, fontSizes_[3], false))
             painter.drawText(*layout, c.W / 2 - layout->width / 2, item.y0 + 6, endTurnColour,
                              float(0.6 + 0.4 * std::sin(3 * c.time)), true);
         break;
@@ -500,7 +514,7 @@ void ScreenLayer::paintButton(const ItemContext& c)
                        c.a))
         textX = item.x0 + height + 2;
 
-    if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[2], false)) {
+    if (const TextLayout* layout = laidOut(c, fontSizes_[2], false)) {
         const float y = (height - layout->height) / 2 + item.y0;
         Theme* theme = skinned ? loadedTheme() : nullptr;
         const Theme::ButtonLook* look = theme ? theme->buttonLook(item.style) : nullptr;
@@ -601,7 +615,7 @@ void ScreenLayer::paintCell(const ItemContext& c)
             else
                 painter.fillRect(item.x0 + 2, item.y0, item.x1 - 2, item.y1, selection, 0.7f, 0);
         }
-        if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[2], false))
+        if (const TextLayout* layout = laidOut(c, fontSizes_[2], false))
             painter.drawText(*layout, item.x0 + 8, (height - layout->height) / 2 + item.y0,
                              item.state ? highlight : textColour, c.a, true);
         return;
@@ -614,7 +628,7 @@ void ScreenLayer::paintCell(const ItemContext& c)
     if (!item.texture.empty() && drawNamedImage(painter, item.texture, item.x0 + 2, item.y0 + 1,
                                                 item.x0 + height - 1, item.y1 - 1, c.a))
         textX = item.x0 + height + 2;
-    if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[2], false)) {
+    if (const TextLayout* layout = laidOut(c, fontSizes_[2], false)) {
         float x = textX;
         if (item.flags & 2)
             x = item.x1 - 4 - layout->width;
