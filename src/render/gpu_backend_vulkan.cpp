@@ -319,6 +319,15 @@ struct CommandBuffer
     uint32_t chunkUsed = 0;
     // Texture sets written so far, bound again when the same resources come back (valid until reset).
     std::unordered_map<TextureSetKey, VkDescriptorSet, TextureSetHash> textureSets;
+    // In front of it, the sets of layouts with one texture and nothing else, by a hash of the three: 2D
+    // drawing changes textures at almost every draw.
+    struct SingleSet
+    {
+        VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+        TextureSamplerBinding binding;
+        VkDescriptorSet set = VK_NULL_HANDLE;
+    };
+    std::array<SingleSet, 64> singleSets{};
 
     Pipeline* pipeline = nullptr;
     std::array<std::array<UniformSlot, maxUniformSlots>, 2> uniforms{}; // vertex, fragment
@@ -1138,6 +1147,7 @@ void VulkanBackend::retire(CommandBuffer* commands)
         vkResetDescriptorPool(device_, pool, 0);
     commands->descriptorPool = 0;
     commands->textureSets.clear();
+    commands->singleSets.fill({});
     for (UniformChunk& chunk : commands->chunks)
         chunk.sets.clear();
     commands->chunk = 0;
@@ -1559,6 +1569,24 @@ void VulkanBackend::flushBindings(CommandBuffer& commands)
         return;
     auto textureSet = [&](int stage, uint32_t samplers, uint32_t storage,
                           VkDescriptorSetLayout layout) -> VkDescriptorSet {
+        CommandBuffer::SingleSet* single = nullptr;
+        if (samplers == 1 && (storage == 0 || stage == 0)) {
+            const TextureSamplerBinding& pair = commands.samplers[stage][0];
+            const uint64_t hash =
+                (uint64_t(reinterpret_cast<uintptr_t>(layout)) ^
+                 uint64_t(reinterpret_cast<uintptr_t>(pair.texture)) * 0x9E3779B97F4A7C15ull ^
+                 uint64_t(reinterpret_cast<uintptr_t>(pair.sampler)) * 0xC2B2AE3D27D4EB4Full) >>
+                40;
+            single = &commands.singleSets[hash % commands.singleSets.size()];
+            if (single->set && single->layout == layout && single->binding.texture == pair.texture &&
+                single->binding.sampler == pair.sampler)
+                return single->set;
+        }
+        auto remember = [&](VkDescriptorSet set) {
+            if (single && set)
+                *single = {layout, commands.samplers[stage][0], set};
+            return set;
+        };
         TextureSetKey key;
         key.layout = layout;
         key.samplerCount = std::min(samplers, maxTextureSlots);
@@ -1569,7 +1597,7 @@ void VulkanBackend::flushBindings(CommandBuffer& commands)
             key.storage[i] = commands.storage[i];
         auto [known, fresh] = commands.textureSets.try_emplace(key, VkDescriptorSet{});
         if (!fresh)
-            return known->second;
+            return remember(known->second);
         VkDescriptorSet set = allocateSet(commands, layout);
         if (!set) {
             commands.textureSets.erase(known);
@@ -1619,7 +1647,7 @@ void VulkanBackend::flushBindings(CommandBuffer& commands)
         }
         if (!writes.empty())
             vkUpdateDescriptorSets(device_, uint32_t(writes.size()), writes.data(), 0, nullptr);
-        return set;
+        return remember(set);
     };
     // The sets to bind, by set number, with the dynamic offsets of the uniform sets 1 and 3.
     std::array<VkDescriptorSet, 4> bind{};

@@ -588,11 +588,11 @@ const GlyphAtlas::Entry& Painter::glyph(int font, uint16_t glyphIndex, float siz
 void Painter::drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
                          bool useRunColours)
 {
-    drawGlyphRun(layout, x, y, rgb, alpha, useRunColours, false, false);
+    drawGlyphRun(layout, x, y, rgb, alpha, useRunColours, false, false, nullptr);
 }
 
 void Painter::drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
-                           bool useRunColours, bool keepGlyphs, bool reuseGlyphs)
+                           bool useRunColours, bool keepGlyphs, bool reuseGlyphs, PlacedGlyphs* memo)
 {
     const uint32_t colour = premultiplied(rgb, alpha);
     // Runs colour many glyphs in a row: the last conversion is kept.
@@ -608,56 +608,102 @@ void Painter::drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb
     };
     const size_t count = layout.glyphs.size();
     const uint64_t generation = atlas_.generation();
-    if (keepGlyphs)
-        resolved_.resize(count);
-    reuseGlyphs = reuseGlyphs && resolved_.size() == count && resolvedGeneration_ == generation;
-    bool inGlyphBatch = false;
-    for (size_t i = 0; i < count; ++i) {
-        const TextLayout::PlacedGlyph& placed = layout.glyphs[i];
-        const float gx = x + placed.x;
-        float fx = floorOf(gx);
-        int q = int((gx - fx) * 4 + 0.5f);
-        if (q == 4) {
-            fx += 1;
-            q = 0;
-        }
-        const GlyphAtlas::Entry* found = nullptr;
-        if (reuseGlyphs && resolved_[i].quarter == q && resolved_[i].entry)
-            found = resolved_[i].entry;
-        else
-            found = &glyph(placed.font, placed.index, placed.size, q);
+    if (memo && memo->generation == generation && memo->x == x && memo->y == y) {
+        // The same glyphs at the same place, still where they were in the atlas: the same quads.
         if (keepGlyphs)
-            resolved_[i] = {found, q};
-        const GlyphAtlas::Entry& e = *found;
-        if (e.width == 0 || !glyphAtlas_)
-            continue;
-        // The clip cannot change within one call: only a flush (a full atlas) or other work since the
-        // last glyph needs a new batch.
-        if (!inGlyphBatch || batches_.empty() || batches_.back().texture != glyphAtlas_.get())
+            resolvedGeneration_ = ~uint64_t(0);
+        if (const size_t quads = memo->quads.size()) {
             setTexture(glyphAtlas_.get());
-        inGlyphBatch = true;
-        const float left = fx + float(e.left);
-        const float top = floorOf(y + placed.y + 0.5f) + float(e.top);
-        putQuad(take(6), left, top, left + float(e.width), top + float(e.height), float(e.atlasX) / atlasSide,
-                float(e.atlasY) / atlasSide, float(e.atlasX + e.width) / atlasSide,
-                float(e.atlasY + e.height) / atlasSide, colourOf(placed.colour));
-        batches_.back().count += 6;
+            Vertex* out = take(6 * quads);
+            batches_.back().count += uint32_t(6 * quads);
+            for (const GlyphQuad& q : memo->quads) {
+                putQuad(out, q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, colourOf(q.colour));
+                out += 6;
+            }
+        }
+    } else {
+        if (memo) {
+            memo->generation = ~uint64_t(0);
+            memo->quads.clear();
+        }
+        if (keepGlyphs)
+            resolved_.resize(count);
+        reuseGlyphs = reuseGlyphs && resolved_.size() == count && resolvedGeneration_ == generation;
+        bool inGlyphBatch = false;
+        for (size_t i = 0; i < count; ++i) {
+            const TextLayout::PlacedGlyph& placed = layout.glyphs[i];
+            const float gx = x + placed.x;
+            float fx = floorOf(gx);
+            int q = int((gx - fx) * 4 + 0.5f);
+            if (q == 4) {
+                fx += 1;
+                q = 0;
+            }
+            const GlyphAtlas::Entry* found = nullptr;
+            if (reuseGlyphs && resolved_[i].quarter == q && resolved_[i].entry)
+                found = resolved_[i].entry;
+            else
+                found = &glyph(placed.font, placed.index, placed.size, q);
+            if (keepGlyphs)
+                resolved_[i] = {found, q};
+            const GlyphAtlas::Entry& e = *found;
+            if (e.width == 0 || !glyphAtlas_)
+                continue;
+            // The clip cannot change within one call: only a flush (a full atlas) or other work since the
+            // last glyph needs a new batch.
+            if (!inGlyphBatch || batches_.empty() || batches_.back().texture != glyphAtlas_.get())
+                setTexture(glyphAtlas_.get());
+            inGlyphBatch = true;
+            const float left = fx + float(e.left);
+            const float top = floorOf(y + placed.y + 0.5f) + float(e.top);
+            const GlyphQuad quad{left,
+                                 top,
+                                 left + float(e.width),
+                                 top + float(e.height),
+                                 float(e.atlasX) / atlasSide,
+                                 float(e.atlasY) / atlasSide,
+                                 float(e.atlasX + e.width) / atlasSide,
+                                 float(e.atlasY + e.height) / atlasSide,
+                                 placed.colour};
+            putQuad(take(6), quad.x0, quad.y0, quad.x1, quad.y1, quad.u0, quad.v0, quad.u1, quad.v1,
+                    colourOf(quad.colour));
+            batches_.back().count += 6;
+            if (memo)
+                memo->quads.push_back(quad);
+        }
+        // Entries found before the atlas started over are gone, and so is what a memo would say.
+        const bool sameAtlas = atlas_.generation() == generation;
+        if (keepGlyphs)
+            resolvedGeneration_ = sameAtlas ? generation : ~uint64_t(0);
+        if (memo && sameAtlas) {
+            memo->x = x;
+            memo->y = y;
+            memo->generation = generation;
+        }
     }
-    // Entries found before the atlas started over are gone.
-    if (keepGlyphs)
-        resolvedGeneration_ = atlas_.generation() == generation ? generation : ~uint64_t(0);
     for (const TextLayout::Underline& bar : layout.underlines) {
         roundedRectInto(path_, x + bar.x0, y + bar.y, x + bar.x1, y + bar.y + bar.height, 0);
         fillPolygon(path_, colourOf(bar.colour));
     }
 }
 
-void Painter::drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow)
+void Painter::drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow,
+                       const TextLayoutCache::Kept* kept)
 {
+    std::array<PlacedGlyphs, 2>* memos = nullptr;
+    if (kept) {
+        if (placedStamp_ != layouts_.stamp()) {
+            placedTexts_.clear();
+            placedStamp_ = layouts_.stamp();
+        }
+        if (const void* entry = layouts_.keptEntry(*kept, layout))
+            memos = &placedTexts_[entry];
+    }
     // The shadow is the text one pixel down and right: the glyphs it looks up serve the text too.
     if (shadow)
-        drawGlyphRun(layout, x + 1, y + 1, shadowColour, alpha * shadowAlpha, false, true, false);
-    drawGlyphRun(layout, x, y, rgb, alpha, true, false, shadow);
+        drawGlyphRun(layout, x + 1, y + 1, shadowColour, alpha * shadowAlpha, false, true, false,
+                     memos ? &(*memos)[0] : nullptr);
+    drawGlyphRun(layout, x, y, rgb, alpha, true, false, shadow, memos ? &(*memos)[1] : nullptr);
     imageAlpha_ = alpha;
     if (!imageCache_ || !drawing_)
         return;

@@ -11,12 +11,14 @@
 #include "ui/rich_text.hpp"
 #include "ui/theme.hpp"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vrn::render {
@@ -121,7 +123,10 @@ public:
     const GlyphAtlas::Entry& glyph(int font, uint16_t glyphIndex, float size, int quarter);
     void drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
                     bool useRunColours);
-    void drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow);
+    // A layout of the painter's cache kept by the caller draws again from where its glyphs went the last
+    // time it was drawn at the same place.
+    void drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow,
+                  const TextLayoutCache::Kept* kept = nullptr);
     // align 0: x is the left edge, 1: the centre, 2: the right edge. Returns the width.
     float drawTextLine(std::wstring_view text, float x, float y, float size, const Rgb& rgb, float alpha,
                        bool bold, int align, bool shadow);
@@ -177,8 +182,9 @@ private:
     }
     void grow(size_t count);
     void releaseRoom();
+    struct PlacedGlyphs;
     void drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
-                      bool useRunColours, bool keepGlyphs, bool reuseGlyphs);
+                      bool useRunColours, bool keepGlyphs, bool reuseGlyphs, PlacedGlyphs* placed);
     void drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, float x1, float y1, float alpha);
     // The image's texture, made or updated as the revision asks (after a flush when pending batches draw
     // its old pixels), and made the current batch's; null when it cannot be made.
@@ -230,6 +236,22 @@ private:
     };
     std::vector<ResolvedGlyph> resolved_;
     uint64_t resolvedGeneration_ = ~uint64_t(0);
+    // Where the glyphs of kept layouts went, by the layout's cache entry, for a text and its shadow: a
+    // screen draws the same texts at the same places frame after frame. Emptied when layouts leave.
+    struct GlyphQuad
+    {
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        uint32_t colour; // the glyph's own
+    };
+    struct PlacedGlyphs
+    {
+        float x = 0;
+        float y = 0;
+        uint64_t generation = ~uint64_t(0); // of the atlas; all ones: nothing placed
+        std::vector<GlyphQuad> quads;
+    };
+    std::unordered_map<const void*, std::array<PlacedGlyphs, 2>> placedTexts_;
+    uint64_t placedStamp_ = 0;
     // Reused from shape to shape, so a frame of fills allocates nothing once warm.
     std::vector<Point> path_;
     std::vector<Point> offsets_;

@@ -518,6 +518,14 @@ const TextLayout* TextLayoutCache::again(const Kept& kept, uint64_t frame)
     return &entry.layout;
 }
 
+const void* TextLayoutCache::keptEntry(const Kept& kept, const TextLayout& layout) const
+{
+    if (!kept.entry_ || kept.stamp_ != stamp_)
+        return nullptr;
+    const Entry& entry = static_cast<const Map::value_type*>(kept.entry_)->second;
+    return &entry.layout == &layout ? kept.entry_ : nullptr;
+}
+
 uint64_t TextLayoutCache::nextStamp()
 {
     static std::atomic<uint64_t> stamps{0};

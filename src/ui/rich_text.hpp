@@ -106,6 +106,10 @@ public:
                              uint64_t frame, Kept* keep = nullptr);
     // The kept layout, marked used in `frame`; null when layouts have left the cache since it was kept.
     const TextLayout* again(const Kept& kept, uint64_t frame);
+    // What tells the kept layout apart from every other entry while `stamp()` stays: null unless it is
+    // still in the cache and is `layout`.
+    const void* keptEntry(const Kept& kept, const TextLayout& layout) const;
+    uint64_t stamp() const { return stamp_; }
     // Drops the layouts not used for more than `unusedFrames` frames before `frame`.
     void evict(uint64_t frame, uint64_t unusedFrames);
     void clear()

@@ -260,6 +260,11 @@ bool ScreenLayer::drawNamedImage(Painter& painter, const std::string& name, floa
     return true;
 }
 
+const TextLayoutCache::Kept* ScreenLayer::keptOf(const ItemContext& c) const
+{
+    return size_t(c.index) < keptTexts_.size() ? &keptTexts_[size_t(c.index)].layout : nullptr;
+}
+
 const TextLayout* ScreenLayer::laidOut(const ItemContext& c, float size, bool bold)
 {
     Painter& painter = c.painter;
@@ -294,7 +299,7 @@ void ScreenLayer::drawItemText(const ItemContext& c, float y, float size, bool b
         x = (c.item.x0 + c.item.x1) / 2 - layout->width / 2;
     else if (c.item.flags & 2)
         x = c.item.x1 - layout->width;
-    c.painter.drawText(*layout, x, y, colour, c.a, true);
+    c.painter.drawText(*layout, x, y, colour, c.a, true, keptOf(c));
 }
 
 bool ScreenLayer::drawButtonSkin(Painter& painter, const UiItem& item, int index, bool hot, bool toggled)
@@ -387,7 +392,7 @@ void ScreenLayer::paintItem(const ItemContext& c)
         painter.fillRect(item.x0, item.y0, item.x1, item.y1, headerColour, 0.9f, 0);
         if (const TextLayout* layout = laidOut(c, fontSizes_[1], true)) {
             const float x = item.flags & 2 ? item.x1 - 4 - layout->width : item.x0 + 4;
-            painter.drawText(*layout, x, item.y0 + 2, headerText, 1, true);
+            painter.drawText(*layout, x, item.y0 + 2, headerText, 1, true, keptOf(c));
         }
         break;
     }
@@ -397,7 +402,7 @@ void ScreenLayer::paintItem(const ItemContext& c)
     case UiItemKind::EndTurn:
         if (const TextLayout* layout = laidOut(c, fontSizes_[3], false))
             painter.drawText(*layout, c.W / 2 - layout->width / 2, item.y0 + 6, endTurnColour,
-                             float(0.6 + 0.4 * std::sin(3 * c.time)), true);
+                             float(0.6 + 0.4 * std::sin(3 * c.time)), true, keptOf(c));
         break;
     case UiItemKind::EndButton:
         paintEndButton(c);
@@ -533,7 +538,7 @@ void ScreenLayer::paintButton(const ItemContext& c)
         const float x = item.kind == UiItemKind::Button && item.texture.empty()
                             ? (item.x0 + item.x1) / 2 - layout->width / 2
                             : textX;
-        painter.drawText(*layout, x, y, colour, alpha, true);
+        painter.drawText(*layout, x, y, colour, alpha, true, keptOf(c));
     }
     painter.shadowColour = black;
     painter.shadowAlpha = 0.8f;
@@ -617,7 +622,7 @@ void ScreenLayer::paintCell(const ItemContext& c)
         }
         if (const TextLayout* layout = laidOut(c, fontSizes_[2], false))
             painter.drawText(*layout, item.x0 + 8, (height - layout->height) / 2 + item.y0,
-                             item.state ? highlight : textColour, c.a, true);
+                             item.state ? highlight : textColour, c.a, true, keptOf(c));
         return;
     }
     if (item.state)
@@ -634,7 +639,8 @@ void ScreenLayer::paintCell(const ItemContext& c)
             x = item.x1 - 4 - layout->width;
         else if (item.flags & 4)
             x = (item.x0 + item.x1) / 2 - layout->width / 2;
-        painter.drawText(*layout, x, (height - layout->height) / 2 + item.y0, textColour, c.a, true);
+        painter.drawText(*layout, x, (height - layout->height) / 2 + item.y0, textColour, c.a, true,
+                         keptOf(c));
     }
 }
 

@@ -91,6 +91,8 @@ private:
     bool drawButtonSkin(Painter& painter, const UiItem& item, int index, bool hot, bool toggled);
     // The item's text laid out rich on one line (wrap width 4096), or null when it would be empty.
     const TextLayout* laidOut(const ItemContext& c, float size, bool bold);
+    // What laidOut kept of the item's layout, for the painter to draw it again as it was drawn before.
+    const TextLayoutCache::Kept* keptOf(const ItemContext& c) const;
 
     ImageCache* imageCache_;
     std::unique_ptr<Theme>* theme_;

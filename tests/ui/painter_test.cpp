@@ -268,6 +268,35 @@ TEST_F(PainterTest, TextLooksItsGlyphsUpAgainWhenTheAtlasStartedOverDuringItsSha
     painter->endFrame();
 }
 
+TEST_F(PainterTest, AKeptTextDrawnAgainGivesTheQuadsItWouldGiveLookedUpAfresh)
+{
+    rasterizer->side = 1000; // four glyphs fill the atlas
+    painter->beginFrame();
+    TextLayoutCache::Kept kept;
+    const TextLayout& layout = painter->layoutText(L"ab", 12, false, 4096, false, &kept);
+    auto drawn = [&](float x, const Rgb& rgb, const TextLayoutCache::Kept* with) {
+        const size_t before = painter->vertices().size();
+        painter->drawText(layout, x, 5, rgb, 1, true, with);
+        const auto v = painter->vertices();
+        std::vector<uint8_t> bytes(size_t(v.size() - before) * sizeof(Painter::Vertex));
+        std::memcpy(bytes.data(), v.data() + before, bytes.size());
+        return bytes;
+    };
+    const auto first = drawn(10.3f, {1, 1, 1}, &kept);
+    ASSERT_EQ(first.size(), 4 * 6 * sizeof(Painter::Vertex)) << "two glyphs and their shadows";
+    EXPECT_EQ(drawn(10.3f, {1, 1, 1}, &kept), first);
+    EXPECT_EQ(drawn(10.55f, {1, 0, 0}, &kept), drawn(10.55f, {1, 0, 0}, nullptr)) << "another place";
+    EXPECT_EQ(drawn(10.55f, {0, 1, 0}, &kept), drawn(10.55f, {0, 1, 0}, nullptr)) << "another colour";
+    // The atlas starts over: the glyphs are placed again, where they are now.
+    for (wchar_t c : std::wstring_view(L"cdef"))
+        painter->glyph(0, uint16_t(c), 12, 0);
+    const size_t rasterised = rasterizer->offsets.size();
+    const auto after = drawn(10.55f, {0, 1, 0}, &kept);
+    EXPECT_GT(rasterizer->offsets.size(), rasterised);
+    EXPECT_EQ(after, drawn(10.55f, {0, 1, 0}, nullptr));
+    painter->endFrame();
+}
+
 TEST_F(PainterTest, AFrameBeyondItsFirstRoomKeepsEveryVertexAndDrawsThemAll)
 {
     const int cells = 32 * 32;
