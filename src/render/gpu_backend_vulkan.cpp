@@ -258,20 +258,29 @@ struct UniformSlot
 
 // What a texture descriptor set of one stage holds: the layout and every texture, sampler and storage buffer
 // bound to it. Within one command buffer the handles cannot be reused by other objects, because released
-// objects outlive the submissions that may use them.
+// objects outlive the submissions that may use them. Only the first `samplerCount` and `storageCount` slots
+// are compared and hashed: a set is looked up at every draw whose textures changed, and most layouts have
+// one or two.
 struct TextureSetKey
 {
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    uint32_t samplerCount = 0;
+    uint32_t storageCount = 0;
     std::array<TextureSamplerBinding, maxTextureSlots> samplers{};
     std::array<Buffer*, maxTextureSlots> storage{};
 
     bool operator==(const TextureSetKey& other) const
     {
-        if (layout != other.layout || storage != other.storage)
+        if (layout != other.layout || samplerCount != other.samplerCount ||
+            storageCount != other.storageCount)
             return false;
-        for (size_t i = 0; i < maxTextureSlots; ++i) {
+        for (size_t i = 0; i < samplerCount; ++i) {
             if (samplers[i].texture != other.samplers[i].texture ||
                 samplers[i].sampler != other.samplers[i].sampler)
+                return false;
+        }
+        for (size_t i = 0; i < storageCount; ++i) {
+            if (storage[i] != other.storage[i])
                 return false;
         }
         return true;
@@ -287,11 +296,12 @@ struct TextureSetHash
             hash = (hash ^ uint64_t(reinterpret_cast<uintptr_t>(pointer))) * 0x100000001B3ull;
             hash ^= hash >> 29;
         };
-        for (size_t i = 0; i < maxTextureSlots; ++i) {
+        for (size_t i = 0; i < key.samplerCount; ++i) {
             mix(key.samplers[i].texture);
             mix(key.samplers[i].sampler);
-            mix(key.storage[i]);
         }
+        for (size_t i = 0; i < key.storageCount; ++i)
+            mix(key.storage[i]);
         return size_t(hash);
     }
 };
@@ -309,6 +319,15 @@ struct CommandBuffer
     uint32_t chunkUsed = 0;
     // Texture sets written so far, bound again when the same resources come back (valid until reset).
     std::unordered_map<TextureSetKey, VkDescriptorSet, TextureSetHash> textureSets;
+    // In front of it, the sets of layouts with one texture and nothing else, by a hash of the three: 2D
+    // drawing changes textures at almost every draw.
+    struct SingleSet
+    {
+        VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+        TextureSamplerBinding binding;
+        VkDescriptorSet set = VK_NULL_HANDLE;
+    };
+    std::array<SingleSet, 64> singleSets{};
 
     Pipeline* pipeline = nullptr;
     std::array<std::array<UniformSlot, maxUniformSlots>, 2> uniforms{}; // vertex, fragment
@@ -1128,6 +1147,7 @@ void VulkanBackend::retire(CommandBuffer* commands)
         vkResetDescriptorPool(device_, pool, 0);
     commands->descriptorPool = 0;
     commands->textureSets.clear();
+    commands->singleSets.fill({});
     for (UniformChunk& chunk : commands->chunks)
         chunk.sets.clear();
     commands->chunk = 0;
@@ -1549,15 +1569,35 @@ void VulkanBackend::flushBindings(CommandBuffer& commands)
         return;
     auto textureSet = [&](int stage, uint32_t samplers, uint32_t storage,
                           VkDescriptorSetLayout layout) -> VkDescriptorSet {
+        CommandBuffer::SingleSet* single = nullptr;
+        if (samplers == 1 && (storage == 0 || stage == 0)) {
+            const TextureSamplerBinding& pair = commands.samplers[stage][0];
+            const uint64_t hash =
+                (uint64_t(reinterpret_cast<uintptr_t>(layout)) ^
+                 uint64_t(reinterpret_cast<uintptr_t>(pair.texture)) * 0x9E3779B97F4A7C15ull ^
+                 uint64_t(reinterpret_cast<uintptr_t>(pair.sampler)) * 0xC2B2AE3D27D4EB4Full) >>
+                40;
+            single = &commands.singleSets[hash % commands.singleSets.size()];
+            if (single->set && single->layout == layout && single->binding.texture == pair.texture &&
+                single->binding.sampler == pair.sampler)
+                return single->set;
+        }
+        auto remember = [&](VkDescriptorSet set) {
+            if (single && set)
+                *single = {layout, commands.samplers[stage][0], set};
+            return set;
+        };
         TextureSetKey key;
         key.layout = layout;
-        for (uint32_t i = 0; i < samplers && i < maxTextureSlots; ++i)
+        key.samplerCount = std::min(samplers, maxTextureSlots);
+        key.storageCount = stage == 1 ? std::min(storage, maxTextureSlots) : 0;
+        for (uint32_t i = 0; i < key.samplerCount; ++i)
             key.samplers[i] = commands.samplers[stage][i];
-        for (uint32_t i = 0; i < storage && i < maxTextureSlots && stage == 1; ++i)
+        for (uint32_t i = 0; i < key.storageCount; ++i)
             key.storage[i] = commands.storage[i];
         auto [known, fresh] = commands.textureSets.try_emplace(key, VkDescriptorSet{});
         if (!fresh)
-            return known->second;
+            return remember(known->second);
         VkDescriptorSet set = allocateSet(commands, layout);
         if (!set) {
             commands.textureSets.erase(known);
@@ -1607,7 +1647,7 @@ void VulkanBackend::flushBindings(CommandBuffer& commands)
         }
         if (!writes.empty())
             vkUpdateDescriptorSets(device_, uint32_t(writes.size()), writes.data(), 0, nullptr);
-        return set;
+        return remember(set);
     };
     // The sets to bind, by set number, with the dynamic offsets of the uniform sets 1 and 3.
     std::array<VkDescriptorSet, 4> bind{};

@@ -89,6 +89,9 @@ void GpuDevice::releaseAll()
     for (const StagingBlock& block : staging_)
         backend_->releaseTransferBuffer(block.buffer);
     staging_.clear();
+    overlayRooms_.clear();
+    backend_->releaseTransferBuffer(readback_);
+    readback_ = nullptr;
     backend_->waitIdle();
     if (window)
         backend_->releaseWindow();

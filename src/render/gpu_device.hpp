@@ -167,6 +167,15 @@ public:
                    const Vec3& clear, float alpha);
     void endView();
     void drawQuads(std::span<const OverlayVertex> vertices, std::span<const OverlayBatch> batches);
+    // Mapped transfer memory for `count` overlay vertices, for a caller that builds its vertex list in
+    // place: drawQuads given vertices that lie in the room uploads them from there instead of copying them
+    // first. The room stays the caller's, across submissions too, until releaseOverlayRoom; once drawQuads
+    // has read it, the caller releases it before writing there again. Throws as uploads do when no transfer
+    // memory can be made; empty for a count of 0 or one drawQuads would refuse.
+    std::span<OverlayVertex> overlayRoom(uint32_t count);
+    // Gives back the room that starts at `room` (nothing for any other pointer), of which the first
+    // `written` vertices were written; what drawQuads uploaded from it stays until that upload has run.
+    void releaseOverlayRoom(const OverlayVertex* room, uint32_t written);
     std::vector<uint8_t> readPixels(int32_t& outWidth, int32_t& outHeight);
 
     const Counters& counters() const { return counters_; }
@@ -238,7 +247,7 @@ private:
         uint32_t offset = 0;
         uint8_t* data = nullptr;
     };
-    Staged stage(uint32_t length);
+    Staged stage(uint32_t length, bool keep = false);
     void fillObject(ObjectUniforms& object, const Material& material) const;
 
     gpu::CommandBuffer* commandBuffer_ = nullptr;
@@ -273,8 +282,19 @@ private:
         uint32_t size = 0;
         uint32_t used = 0;
         uint64_t serial = 0; // the submission that reads what was staged
+        uint32_t rooms = 0;  // overlay rooms open in it: neither reused from the start nor released
     };
     std::vector<StagingBlock> staging_;
+    struct OverlayRoom
+    {
+        gpu::TransferBuffer* buffer = nullptr;
+        uint32_t offset = 0;
+        uint32_t count = 0;
+        OverlayVertex* data = nullptr;
+    };
+    std::vector<OverlayRoom> overlayRooms_;
+    gpu::TransferBuffer* readback_ = nullptr;
+    uint64_t readbackSize_ = 0;
 
     Counters counters_;
 };

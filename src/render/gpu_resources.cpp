@@ -77,7 +77,7 @@ constexpr uint32_t stagingLargest = 64u << 20;
 
 } // namespace
 
-GpuDevice::Staged GpuDevice::stage(uint32_t length)
+GpuDevice::Staged GpuDevice::stage(uint32_t length, bool keep)
 {
     const uint64_t serial = backend_->recordingSerial();
     auto slice = [&](StagingBlock& block, uint64_t offset) {
@@ -92,7 +92,8 @@ GpuDevice::Staged GpuDevice::stage(uint32_t length)
             return slice(block, offset);
     }
     for (StagingBlock& block : staging_) {
-        if (block.size >= length && block.serial != serial && backend_->finished(block.serial))
+        if (block.size >= length && block.serial != serial && block.rooms == 0 &&
+            backend_->finished(block.serial))
             return slice(block, 0);
     }
     uint32_t size = stagingMinimum;
@@ -103,18 +104,22 @@ GpuDevice::Staged GpuDevice::stage(uint32_t length)
     if (!made)
         throwSdlError("SDL_CreateGPUTransferBuffer");
     // Releasing a block that a submission still reads is safe: the backend destroys it only afterwards.
-    if (size > stagingLargest) {
+    if (size > stagingLargest && !keep) {
         backend_->releaseTransferBuffer(made);
         return {made, 0, backend_->map(made)};
     }
     if (staging_.size() >= stagingBlocksKept) {
-        auto oldest = std::min_element(
-            staging_.begin(), staging_.end(),
-            [](const StagingBlock& a, const StagingBlock& b) { return a.serial < b.serial; });
-        backend_->releaseTransferBuffer(oldest->buffer);
-        staging_.erase(oldest);
+        auto oldest = staging_.end();
+        for (auto it = staging_.begin(); it != staging_.end(); ++it) {
+            if (it->rooms == 0 && (oldest == staging_.end() || it->serial < oldest->serial))
+                oldest = it;
+        }
+        if (oldest != staging_.end()) {
+            backend_->releaseTransferBuffer(oldest->buffer);
+            staging_.erase(oldest);
+        }
     }
-    staging_.push_back({made, size, 0, 0});
+    staging_.push_back({made, size, 0, 0, 0});
     return slice(staging_.back(), 0);
 }
 

@@ -82,7 +82,20 @@ void GpuDevice::drawQuads(std::span<const OverlayVertex> vertices, std::span<con
     if (!overlayVertices_ || overlayVertices_->size < length)
         overlayVertices_ =
             createBuffer(gpu::BufferUsageVertex, nullptr, std::max<uint32_t>(uint32_t(2 * length), 262144));
-    uploadBuffer(*overlayVertices_, vertices.data(), uint32_t(length));
+    const OverlayRoom* room = nullptr;
+    for (const OverlayRoom& open : overlayRooms_) {
+        if (vertices.data() >= open.data && vertices.data() + vertices.size() <= open.data + open.count)
+            room = &open;
+    }
+    if (room) {
+        const uint64_t offset = room->offset + uint64_t(vertices.data() - room->data) * sizeof(OverlayVertex);
+        backend_->unmap(room->buffer);
+        backend_->uploadToBuffer(beginCopy(), room->buffer, offset, overlayVertices_->buffer,
+                                 uint32_t(length));
+        endCopy();
+    } else {
+        uploadBuffer(*overlayVertices_, vertices.data(), uint32_t(length));
+    }
 
     RenderPass* pass = &beginPass();
     PipelineKey key;
@@ -125,6 +138,41 @@ void GpuDevice::drawQuads(std::span<const OverlayVertex> vertices, std::span<con
     pass->setScissor(0, 0, width, height);
 }
 
+std::span<OverlayVertex> GpuDevice::overlayRoom(uint32_t count)
+{
+    const uint64_t length = uint64_t(count) * sizeof(OverlayVertex);
+    if (count == 0 || length > UINT32_MAX / 2)
+        return {};
+    const Staged staged = stage(uint32_t(length), true);
+    for (StagingBlock& block : staging_) {
+        if (block.buffer == staged.buffer)
+            ++block.rooms;
+    }
+    // Slices start on 256-byte boundaries, so the vertices inside are aligned.
+    auto* data = reinterpret_cast<OverlayVertex*>(staged.data);
+    overlayRooms_.push_back({staged.buffer, staged.offset, count, data});
+    return {data, count};
+}
+
+void GpuDevice::releaseOverlayRoom(const OverlayVertex* room, uint32_t written)
+{
+    auto open = std::find_if(overlayRooms_.begin(), overlayRooms_.end(),
+                             [&](const OverlayRoom& known) { return known.data == room; });
+    if (open == overlayRooms_.end())
+        return;
+    for (StagingBlock& block : staging_) {
+        if (block.buffer != open->buffer)
+            continue;
+        --block.rooms;
+        // An upload recorded from the room reads it in the work being recorded now.
+        block.serial = backend_->recordingSerial();
+        // Nothing was staged after the room: what was not written is free again.
+        if (block.used == open->offset + uint64_t(open->count) * sizeof(OverlayVertex))
+            block.used = open->offset + std::min(written, open->count) * uint32_t(sizeof(OverlayVertex));
+    }
+    overlayRooms_.erase(open);
+}
+
 std::vector<uint8_t> GpuDevice::readPixels(int32_t& outWidth, int32_t& outHeight)
 {
     if (clearColourPending || clearDepthPending)
@@ -133,10 +181,18 @@ std::vector<uint8_t> GpuDevice::readPixels(int32_t& outWidth, int32_t& outHeight
     outWidth = int32_t(width);
     outHeight = int32_t(height);
     const uint64_t length = uint64_t(width) * height * 4;
-    gpu::TransferBuffer* transfer =
-        length <= UINT32_MAX ? backend_->createTransferBuffer(uint32_t(length), true) : nullptr;
-    if (!transfer)
-        throwSdlError("SDL_CreateGPUTransferBuffer(readback)");
+    // The download buffer is kept for the next read-back of the same size: headless runs read every frame.
+    if (readback_ && readbackSize_ != length) {
+        backend_->releaseTransferBuffer(readback_);
+        readback_ = nullptr;
+    }
+    if (!readback_) {
+        readback_ = length <= UINT32_MAX ? backend_->createTransferBuffer(uint32_t(length), true) : nullptr;
+        if (!readback_)
+            throwSdlError("SDL_CreateGPUTransferBuffer(readback)");
+        readbackSize_ = length;
+    }
+    gpu::TransferBuffer* transfer = readback_;
     gpu::CommandBuffer* buffer = commands();
     commandBuffer_ = nullptr;
     backend_->beginCopyPass(buffer);
@@ -144,21 +200,20 @@ std::vector<uint8_t> GpuDevice::readPixels(int32_t& outWidth, int32_t& outHeight
     backend_->downloadFromTexture(buffer, colourTarget->texture, width, height, transfer);
     backend_->endCopyPass(buffer);
     gpu::Fence* fence = backend_->submitAndAcquireFence(buffer);
-    if (!fence) {
-        backend_->releaseTransferBuffer(transfer);
+    if (!fence)
         throwSdlError("SDL_SubmitGPUCommandBufferAndAcquireFence");
-    }
     ++counters_.submits;
     const bool waited = backend_->waitForFence(fence);
     backend_->releaseFence(fence);
     if (!waited) {
-        backend_->releaseTransferBuffer(transfer);
+        // The copy may still be running: the buffer is left to it.
+        backend_->releaseTransferBuffer(readback_);
+        readback_ = nullptr;
         throwSdlError("SDL_WaitForGPUFences");
     }
     std::vector<uint8_t> pixels(length);
     std::memcpy(pixels.data(), backend_->map(transfer), length);
     backend_->unmap(transfer);
-    backend_->releaseTransferBuffer(transfer);
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
     return pixels;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <stdexcept>
 
 namespace vrn::render {
 
@@ -31,6 +32,30 @@ float floorOf(float value)
     const float truncated = float(int32_t(value));
     return truncated > value ? truncated - 1 : truncated;
 }
+
+// One vertex, written in place.
+void put(OverlayVertex& out, float x, float y, float u, float v, uint32_t colour)
+{
+    out.pos = {x, y};
+    out.uv = {u, v};
+    std::memcpy(out.color.data(), &colour, 4); // the bytes R, G, B, A on a little-endian machine
+}
+
+// Two triangles over the rectangle: (x0, y0), (x1, y0), (x1, y1) and (x0, y0), (x1, y1), (x0, y1).
+void putQuad(OverlayVertex* out, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+             float v1, uint32_t colour)
+{
+    put(out[0], x0, y0, u0, v0, colour);
+    put(out[1], x1, y0, u1, v0, colour);
+    put(out[2], x1, y1, u1, v1, colour);
+    out[3] = out[0];
+    out[4] = out[2];
+    put(out[5], x0, y1, u0, v1, colour);
+}
+
+// The smallest room asked for, and the most vertices one room (and one drawQuads) takes.
+constexpr size_t smallestRoom = 4096;
+constexpr size_t largestRoom = (UINT32_MAX / 2) / sizeof(OverlayVertex);
 
 float roundHalfAway(float value)
 {
@@ -188,7 +213,10 @@ Painter::Painter(GpuDevice& device, std::unique_ptr<GlyphRasterizer> rasterizer)
       atlasTarget_(std::make_unique<AtlasTarget>(*this))
 {}
 
-Painter::~Painter() = default;
+Painter::~Painter()
+{
+    releaseRoom();
+}
 
 float Painter::targetWidth() const
 {
@@ -205,6 +233,8 @@ float Painter::targetHeight() const
 void Painter::endFrame()
 {
     flush();
+    lastFrameVertices_ = frameVertices_;
+    frameVertices_ = 0;
     drawing_ = false;
     clips_.clear();
     ++frameCount_;
@@ -220,10 +250,46 @@ void Painter::endFrame()
 void Painter::flush()
 {
     if (!batches_.empty())
-        device_.drawQuads(vertices_, batches_);
-    vertices_.clear();
+        device_.drawQuads(vertices(), batches_);
+    frameVertices_ += size_t(vertexEnd_ - vertexBegin_);
+    releaseRoom();
     batches_.clear();
     ++flushCount_;
+}
+
+void Painter::releaseRoom()
+{
+    if (vertexBegin_)
+        device_.releaseOverlayRoom(vertexBegin_, uint32_t(vertexEnd_ - vertexBegin_));
+    vertexBegin_ = vertexEnd_ = vertexLimit_ = nullptr;
+}
+
+void Painter::grow(size_t count)
+{
+    if (count > largestRoom)
+        throw std::length_error("Painter: too many vertices for one draw");
+    size_t used = size_t(vertexEnd_ - vertexBegin_);
+    if (used + count > largestRoom) {
+        // What is pending is drawn now, and the batch goes on in a room of its own.
+        const Batch last = batches_.back();
+        flush();
+        batches_.push_back({last.texture, 0, 0, last.x0, last.y0, last.x1, last.y1});
+        used = 0;
+    }
+    // As many as the last frame drew, less what this frame has drawn, with a little to spare.
+    const size_t expected = lastFrameVertices_ + lastFrameVertices_ / 8;
+    const size_t hint = expected > frameVertices_ ? expected - frameVertices_ : 0;
+    const size_t capacity = size_t(vertexLimit_ - vertexBegin_);
+    const size_t want = std::min(std::max({used + count, 2 * capacity, hint, smallestRoom}), largestRoom);
+    const std::span<Vertex> room = device_.overlayRoom(uint32_t(want));
+    if (room.size() < used + count)
+        throw std::length_error("Painter: no room for the vertices");
+    if (used)
+        std::memcpy(room.data(), vertexBegin_, used * sizeof(Vertex));
+    releaseRoom();
+    vertexBegin_ = room.data();
+    vertexEnd_ = vertexBegin_ + used;
+    vertexLimit_ = vertexBegin_ + room.size();
 }
 
 void Painter::setFonts(const std::wstring& face, const float sizes[5])
@@ -251,15 +317,12 @@ void Painter::setTexture(GpuImage* texture)
             last.y1 == clip.y1)
             return;
     }
-    batches_.push_back({texture, uint32_t(vertices_.size()), 0, clip.x0, clip.y0, clip.x1, clip.y1});
+    batches_.push_back({texture, uint32_t(vertexEnd_ - vertexBegin_), 0, clip.x0, clip.y0, clip.x1, clip.y1});
 }
 
 void Painter::pushVertex(float x, float y, uint32_t colour, float u, float v)
 {
-    Vertex& vertex = vertices_.emplace_back();
-    vertex.pos = {x, y};
-    vertex.uv = {u, v};
-    std::memcpy(vertex.color.data(), &colour, 4); // the bytes R, G, B, A on a little-endian machine
+    put(*take(1), x, y, u, v, colour);
     ++batches_.back().count;
 }
 
@@ -302,23 +365,25 @@ void Painter::polygonInto(const std::vector<Point>& points, uint32_t colour)
     auto outer = [&](size_t i) {
         return Point{points[i].x + 0.5f * offsets_[i].x, points[i].y + 0.5f * offsets_[i].y};
     };
-    vertices_.reserve(vertices_.size() + 3 * (count - 2) + 6 * count);
+    const size_t total = 3 * (count - 2) + 6 * count;
+    Vertex* out = take(total);
+    batches_.back().count += uint32_t(total);
     const Point q0 = inner(0);
-    for (size_t i = 2; i < count; ++i) {
+    for (size_t i = 2; i < count; ++i, out += 3) {
         const Point a = inner(i - 1), b = inner(i);
-        pushVertex(q0.x, q0.y, colour, 0, 0);
-        pushVertex(a.x, a.y, colour, 0, 0);
-        pushVertex(b.x, b.y, colour, 0, 0);
+        put(out[0], q0.x, q0.y, 0, 0, colour);
+        put(out[1], a.x, a.y, 0, 0, colour);
+        put(out[2], b.x, b.y, 0, 0, colour);
     }
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i, out += 6) {
         const size_t j = (i + 1) % count;
         const Point qi = inner(i), qj = inner(j), ei = outer(i), ej = outer(j);
-        pushVertex(qi.x, qi.y, colour, 0, 0);
-        pushVertex(qj.x, qj.y, colour, 0, 0);
-        pushVertex(ej.x, ej.y, 0, 0, 0);
-        pushVertex(qi.x, qi.y, colour, 0, 0);
-        pushVertex(ej.x, ej.y, 0, 0, 0);
-        pushVertex(ei.x, ei.y, 0, 0, 0);
+        put(out[0], qi.x, qi.y, 0, 0, colour);
+        put(out[1], qj.x, qj.y, 0, 0, colour);
+        put(out[2], ej.x, ej.y, 0, 0, 0);
+        out[3] = out[0];
+        out[4] = out[2];
+        put(out[5], ei.x, ei.y, 0, 0, 0);
     }
 }
 
@@ -327,7 +392,9 @@ void Painter::band(const std::vector<Point>& points, const std::vector<Point>& o
 {
     const size_t count = points.size();
     const size_t segments = closed ? count : count - 1;
-    for (size_t i = 0; i < segments; ++i) {
+    Vertex* out = take(6 * segments);
+    batches_.back().count += uint32_t(6 * segments);
+    for (size_t i = 0; i < segments; ++i, out += 6) {
         const size_t j = (i + 1) % count;
         const Point& p = points[i];
         const Point& q = points[j];
@@ -335,12 +402,12 @@ void Painter::band(const std::vector<Point>& points, const std::vector<Point>& o
         const Point& oq = offsets[j];
         const Point pa{p.x + a * op.x, p.y + a * op.y}, qa{q.x + a * oq.x, q.y + a * oq.y};
         const Point pb{p.x + b * op.x, p.y + b * op.y}, qb{q.x + b * oq.x, q.y + b * oq.y};
-        pushVertex(pa.x, pa.y, colourA, 0, 0);
-        pushVertex(qa.x, qa.y, colourA, 0, 0);
-        pushVertex(qb.x, qb.y, colourB, 0, 0);
-        pushVertex(pa.x, pa.y, colourA, 0, 0);
-        pushVertex(qb.x, qb.y, colourB, 0, 0);
-        pushVertex(pb.x, pb.y, colourB, 0, 0);
+        put(out[0], pa.x, pa.y, 0, 0, colourA);
+        put(out[1], qa.x, qa.y, 0, 0, colourA);
+        put(out[2], qb.x, qb.y, 0, 0, colourB);
+        out[3] = out[0];
+        out[4] = out[2];
+        put(out[5], pb.x, pb.y, 0, 0, colourB);
     }
 }
 
@@ -418,15 +485,7 @@ void Painter::drawLine(float x0, float y0, float x1, float y1, const Rgb& rgb, f
 void Painter::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
                    uint32_t colour)
 {
-    Vertex corner[4];
-    const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
-    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-    for (int i = 0; i < 4; ++i) {
-        corner[i].pos = {xs[i], ys[i]};
-        corner[i].uv = {us[i], vs[i]};
-        std::memcpy(corner[i].color.data(), &colour, 4);
-    }
-    vertices_.insert(vertices_.end(), {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]});
+    putQuad(take(6), x0, y0, x1, y1, u0, v0, u1, v1, colour);
     batches_.back().count += 6;
 }
 
@@ -452,6 +511,15 @@ void Painter::drawImageRegion(uint64_t key, std::span<const uint8_t> pixels, uin
         return;
     if (!(x0 < x1) || !(y0 < y1) || !(sx0 < sx1) || !(sy0 < sy1))
         return;
+    if (!readyImage(key, pixels, width, height, revision))
+        return;
+    const float w = float(width), h = float(height);
+    quad(x0, y0, x1, y1, sx0 / w, sy0 / h, sx1 / w, sy1 / h, packColor(alpha, alpha, alpha, alpha));
+}
+
+GpuImage* Painter::readyImage(uint64_t key, std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                              uint64_t revision)
+{
     if (!lastImage_ || lastImageKey_ != key) {
         lastImage_ = &imageTextures_[key];
         lastImageKey_ = key;
@@ -475,12 +543,11 @@ void Painter::drawImageRegion(uint64_t key, std::span<const uint8_t> pixels, uin
         entry.revision = revision;
     }
     if (!entry.texture)
-        return;
+        return nullptr;
     entry.lastUsedFrame = frameCount_;
     entry.lastFlush = flushCount_;
     setTexture(entry.texture.get());
-    const float w = float(width), h = float(height);
-    quad(x0, y0, x1, y1, sx0 / w, sy0 / h, sx1 / w, sy1 / h, packColor(alpha, alpha, alpha, alpha));
+    return entry.texture.get();
 }
 
 void Painter::drawTexture(GpuImage* texture, float x0, float y0, float x1, float y1, float alpha)
@@ -494,9 +561,10 @@ void Painter::drawTexture(GpuImage* texture, float x0, float y0, float x1, float
 // ---- text ----
 
 const TextLayout& Painter::layoutText(std::wstring_view text, float size, bool bold, float maxWidth,
-                                      bool rich)
+                                      bool rich, TextLayoutCache::Kept* keep)
 {
-    return layouts_.layout(*rasterizer_, face_, fontSizes_, text, size, bold, maxWidth, rich, frameCount_);
+    return layouts_.layout(*rasterizer_, face_, fontSizes_, text, size, bold, maxWidth, rich, frameCount_,
+                           keep);
 }
 
 const GlyphAtlas::Entry& Painter::glyph(int font, uint16_t glyphIndex, float size, int quarter)
@@ -507,7 +575,8 @@ const GlyphAtlas::Entry& Painter::glyph(int font, uint16_t glyphIndex, float siz
         return atlas_.glyph(*rasterizer_, *atlasTarget_, font, glyphIndex, size, quarter);
     const uint64_t key = uint64_t(font) << 44 | uint64_t(sizeQuarters) << 20 | uint64_t(glyphIndex) << 4 |
                          uint64_t(quarter & 3);
-    RecentGlyph& recent = recentGlyphs_[(key ^ key >> 13 ^ key >> 29) % recentGlyphs_.size()];
+    // Multiplied, so that every field reaches the slot's bits (sizes 14 and 16 shared slots when shifted).
+    RecentGlyph& recent = recentGlyphs_[(key * 0x9E3779B97F4A7C15ull >> 40) % recentGlyphs_.size()];
     if (recent.key == key && recent.generation == atlas_.generation())
         return *recent.entry;
     const GlyphAtlas::Entry& entry =
@@ -518,6 +587,12 @@ const GlyphAtlas::Entry& Painter::glyph(int font, uint16_t glyphIndex, float siz
 
 void Painter::drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
                          bool useRunColours)
+{
+    drawGlyphRun(layout, x, y, rgb, alpha, useRunColours, false, false, nullptr);
+}
+
+void Painter::drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
+                           bool useRunColours, bool keepGlyphs, bool reuseGlyphs, PlacedGlyphs* memo)
 {
     const uint32_t colour = premultiplied(rgb, alpha);
     // Runs colour many glyphs in a row: the last conversion is kept.
@@ -531,28 +606,80 @@ void Painter::drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& 
         }
         return lastOwnColour;
     };
-    bool inGlyphBatch = false;
-    for (const TextLayout::PlacedGlyph& placed : layout.glyphs) {
-        const float gx = x + placed.x;
-        float fx = floorOf(gx);
-        int q = int((gx - fx) * 4 + 0.5f);
-        if (q == 4) {
-            fx += 1;
-            q = 0;
-        }
-        const GlyphAtlas::Entry& e = glyph(placed.font, placed.index, placed.size, q);
-        if (e.width == 0 || !glyphAtlas_)
-            continue;
-        // The clip cannot change within one call: only a flush (a full atlas) or other work since the
-        // last glyph needs a new batch.
-        if (batches_.empty() || batches_.back().texture != glyphAtlas_.get() || !inGlyphBatch)
+    const size_t count = layout.glyphs.size();
+    const uint64_t generation = atlas_.generation();
+    if (memo && memo->generation == generation && memo->x == x && memo->y == y) {
+        // The same glyphs at the same place, still where they were in the atlas: the same quads.
+        if (keepGlyphs)
+            resolvedGeneration_ = ~uint64_t(0);
+        if (const size_t quads = memo->quads.size()) {
             setTexture(glyphAtlas_.get());
-        inGlyphBatch = true;
-        const float left = fx + float(e.left);
-        const float top = floorOf(y + placed.y + 0.5f) + float(e.top);
-        quad(left, top, left + float(e.width), top + float(e.height), float(e.atlasX) / atlasSide,
-             float(e.atlasY) / atlasSide, float(e.atlasX + e.width) / atlasSide,
-             float(e.atlasY + e.height) / atlasSide, colourOf(placed.colour));
+            Vertex* out = take(6 * quads);
+            batches_.back().count += uint32_t(6 * quads);
+            for (const GlyphQuad& q : memo->quads) {
+                putQuad(out, q.x0, q.y0, q.x1, q.y1, q.u0, q.v0, q.u1, q.v1, colourOf(q.colour));
+                out += 6;
+            }
+        }
+    } else {
+        if (memo) {
+            memo->generation = ~uint64_t(0);
+            memo->quads.clear();
+        }
+        if (keepGlyphs)
+            resolved_.resize(count);
+        reuseGlyphs = reuseGlyphs && resolved_.size() == count && resolvedGeneration_ == generation;
+        bool inGlyphBatch = false;
+        for (size_t i = 0; i < count; ++i) {
+            const TextLayout::PlacedGlyph& placed = layout.glyphs[i];
+            const float gx = x + placed.x;
+            float fx = floorOf(gx);
+            int q = int((gx - fx) * 4 + 0.5f);
+            if (q == 4) {
+                fx += 1;
+                q = 0;
+            }
+            const GlyphAtlas::Entry* found = nullptr;
+            if (reuseGlyphs && resolved_[i].quarter == q && resolved_[i].entry)
+                found = resolved_[i].entry;
+            else
+                found = &glyph(placed.font, placed.index, placed.size, q);
+            if (keepGlyphs)
+                resolved_[i] = {found, q};
+            const GlyphAtlas::Entry& e = *found;
+            if (e.width == 0 || !glyphAtlas_)
+                continue;
+            // The clip cannot change within one call: only a flush (a full atlas) or other work since the
+            // last glyph needs a new batch.
+            if (!inGlyphBatch || batches_.empty() || batches_.back().texture != glyphAtlas_.get())
+                setTexture(glyphAtlas_.get());
+            inGlyphBatch = true;
+            const float left = fx + float(e.left);
+            const float top = floorOf(y + placed.y + 0.5f) + float(e.top);
+            const GlyphQuad quad{left,
+                                 top,
+                                 left + float(e.width),
+                                 top + float(e.height),
+                                 float(e.atlasX) / atlasSide,
+                                 float(e.atlasY) / atlasSide,
+                                 float(e.atlasX + e.width) / atlasSide,
+                                 float(e.atlasY + e.height) / atlasSide,
+                                 placed.colour};
+            putQuad(take(6), quad.x0, quad.y0, quad.x1, quad.y1, quad.u0, quad.v0, quad.u1, quad.v1,
+                    colourOf(quad.colour));
+            batches_.back().count += 6;
+            if (memo)
+                memo->quads.push_back(quad);
+        }
+        // Entries found before the atlas started over are gone, and so is what a memo would say.
+        const bool sameAtlas = atlas_.generation() == generation;
+        if (keepGlyphs)
+            resolvedGeneration_ = sameAtlas ? generation : ~uint64_t(0);
+        if (memo && sameAtlas) {
+            memo->x = x;
+            memo->y = y;
+            memo->generation = generation;
+        }
     }
     for (const TextLayout::Underline& bar : layout.underlines) {
         roundedRectInto(path_, x + bar.x0, y + bar.y, x + bar.x1, y + bar.y + bar.height, 0);
@@ -560,11 +687,23 @@ void Painter::drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& 
     }
 }
 
-void Painter::drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow)
+void Painter::drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow,
+                       const TextLayoutCache::Kept* kept)
 {
+    std::array<PlacedGlyphs, 2>* memos = nullptr;
+    if (kept) {
+        if (placedStamp_ != layouts_.stamp()) {
+            placedTexts_.clear();
+            placedStamp_ = layouts_.stamp();
+        }
+        if (const void* entry = layouts_.keptEntry(*kept, layout))
+            memos = &placedTexts_[entry];
+    }
+    // The shadow is the text one pixel down and right: the glyphs it looks up serve the text too.
     if (shadow)
-        drawGlyphs(layout, x + 1, y + 1, shadowColour, alpha * shadowAlpha, false);
-    drawGlyphs(layout, x, y, rgb, alpha, true);
+        drawGlyphRun(layout, x + 1, y + 1, shadowColour, alpha * shadowAlpha, false, true, false,
+                     memos ? &(*memos)[0] : nullptr);
+    drawGlyphRun(layout, x, y, rgb, alpha, true, false, shadow, memos ? &(*memos)[1] : nullptr);
     imageAlpha_ = alpha;
     if (!imageCache_ || !drawing_)
         return;
@@ -670,18 +809,27 @@ void Painter::drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, f
                 {sides && section[0], layer.centreMode != Theme::Empty, sides && section[2]},
                 {sides && section[0] && section[3], sides && section[3], sides && section[2] && section[3]},
             };
-            for (int row = 0; row < 3; ++row) {
-                for (int column = 0; column < 3; ++column) {
+            // The cells are regions of one picture: its texture is made ready with the first cell drawn.
+            const uint32_t width = picture->width, height = picture->height;
+            const bool whole = width > 0 && height > 0 && picture->pixels.size() / 4 / width >= height;
+            const float pw = float(width), ph = float(height);
+            const uint32_t colour = packColor(alpha, alpha, alpha, alpha);
+            int ready = whole ? 0 : -1; // -1: nothing to draw the cells with
+            for (int row = 0; row < 3 && ready >= 0; ++row) {
+                for (int column = 0; column < 3 && ready >= 0; ++column) {
                     if (!visible[row][column])
                         continue;
                     if (!(columns[column] < columns[column + 1]) || !(rows[row] < rows[row + 1]) ||
                         !(pictureColumns[column] < pictureColumns[column + 1]) ||
                         !(pictureRows[row] < pictureRows[row + 1]))
                         continue;
-                    drawImageRegion(picture->id, picture->pixels, picture->width, picture->height, 1,
-                                    columns[column], rows[row], columns[column + 1], rows[row + 1],
-                                    pictureColumns[column], pictureRows[row], pictureColumns[column + 1],
-                                    pictureRows[row + 1], alpha);
+                    if (ready == 0)
+                        ready = readyImage(picture->id, picture->pixels, width, height, 1) ? 1 : -1;
+                    if (ready < 0)
+                        break;
+                    quad(columns[column], rows[row], columns[column + 1], rows[row + 1],
+                         pictureColumns[column] / pw, pictureRows[row] / ph, pictureColumns[column + 1] / pw,
+                         pictureRows[row + 1] / ph, colour);
                 }
             }
         }

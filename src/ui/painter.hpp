@@ -11,11 +11,14 @@
 #include "ui/rich_text.hpp"
 #include "ui/theme.hpp"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace vrn::render {
@@ -110,11 +113,20 @@ public:
     void drawTexture(GpuImage* texture, float x0, float y0, float x1, float y1, float alpha);
 
     // Text.
-    const TextLayout& layoutText(std::wstring_view text, float size, bool bold, float maxWidth, bool rich);
+    const TextLayout& layoutText(std::wstring_view text, float size, bool bold, float maxWidth, bool rich,
+                                 TextLayoutCache::Kept* keep = nullptr);
+    // A layout kept by layoutText, or null when it may have left the cache since.
+    const TextLayout* layoutAgain(const TextLayoutCache::Kept& kept)
+    {
+        return layouts_.again(kept, frameCount_);
+    }
     const GlyphAtlas::Entry& glyph(int font, uint16_t glyphIndex, float size, int quarter);
     void drawGlyphs(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
                     bool useRunColours);
-    void drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow);
+    // A layout of the painter's cache kept by the caller draws again from where its glyphs went the last
+    // time it was drawn at the same place.
+    void drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow,
+                  const TextLayoutCache::Kept* kept = nullptr);
     // align 0: x is the left edge, 1: the centre, 2: the right edge. Returns the width.
     float drawTextLine(std::wstring_view text, float x, float y, float size, const Rgb& rgb, float alpha,
                        bool bold, int align, bool shadow);
@@ -137,7 +149,7 @@ public:
     bool drawing() const { return drawing_; }
     float targetWidth() const;
     float targetHeight() const;
-    const std::vector<Vertex>& vertices() const { return vertices_; }
+    std::span<const Vertex> vertices() const { return {vertexBegin_, vertexEnd_}; }
     const std::vector<Batch>& batches() const { return batches_; }
     const std::vector<ClipRect>& clips() const { return clips_; }
     uint64_t flushCount() const { return flushCount_; }
@@ -159,12 +171,37 @@ private:
                      float thickness, uint32_t colour);
     void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
               uint32_t colour);
+    // Room for `count` more vertices, written by the caller; the last batch's count is the caller's too.
+    Vertex* take(size_t count)
+    {
+        if (size_t(vertexLimit_ - vertexEnd_) < count)
+            grow(count);
+        Vertex* at = vertexEnd_;
+        vertexEnd_ += count;
+        return at;
+    }
+    void grow(size_t count);
+    void releaseRoom();
+    struct PlacedGlyphs;
+    void drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
+                      bool useRunColours, bool keepGlyphs, bool reuseGlyphs, PlacedGlyphs* placed);
     void drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, float x1, float y1, float alpha);
+    // The image's texture, made or updated as the revision asks (after a flush when pending batches draw
+    // its old pixels), and made the current batch's; null when it cannot be made.
+    GpuImage* readyImage(uint64_t key, std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                         uint64_t revision);
 
     GpuDevice& device_;
     std::unique_ptr<GlyphRasterizer> rasterizer_;
     bool drawing_ = false;
-    std::vector<Vertex> vertices_;
+    // The pending vertices, written straight into mapped transfer memory of the device (a room) that
+    // flush hands to drawQuads as it is: a busy screen's vertices are megabytes a frame, too many to copy.
+    Vertex* vertexBegin_ = nullptr;
+    Vertex* vertexEnd_ = nullptr;
+    Vertex* vertexLimit_ = nullptr;
+    // Vertices flushed so far this frame and in all of the last frame: the size of the next room.
+    size_t frameVertices_ = 0;
+    size_t lastFrameVertices_ = 0;
     std::vector<Batch> batches_;
     std::vector<ClipRect> clips_;
     uint64_t flushCount_ = 0;
@@ -190,6 +227,31 @@ private:
     // The texture entry of the last picture drawn: the cells of a skin come one after another.
     uint64_t lastImageKey_ = 0;
     ImageTexture* lastImage_ = nullptr;
+    // The glyphs of a text's shadow, looked up again for the text itself only when its quarter-pixel
+    // position differs (or the atlas started over in between).
+    struct ResolvedGlyph
+    {
+        const GlyphAtlas::Entry* entry = nullptr;
+        int quarter = 0;
+    };
+    std::vector<ResolvedGlyph> resolved_;
+    uint64_t resolvedGeneration_ = ~uint64_t(0);
+    // Where the glyphs of kept layouts went, by the layout's cache entry, for a text and its shadow: a
+    // screen draws the same texts at the same places frame after frame. Emptied when layouts leave.
+    struct GlyphQuad
+    {
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        uint32_t colour; // the glyph's own
+    };
+    struct PlacedGlyphs
+    {
+        float x = 0;
+        float y = 0;
+        uint64_t generation = ~uint64_t(0); // of the atlas; all ones: nothing placed
+        std::vector<GlyphQuad> quads;
+    };
+    std::unordered_map<const void*, std::array<PlacedGlyphs, 2>> placedTexts_;
+    uint64_t placedStamp_ = 0;
     // Reused from shape to shape, so a frame of fills allocates nothing once warm.
     std::vector<Point> path_;
     std::vector<Point> offsets_;

@@ -3,6 +3,7 @@
 #include "platform/text.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -452,7 +453,7 @@ bool TextLayoutCache::Less::less(const KeyView& a, const KeyView& b)
 
 const TextLayout& TextLayoutCache::layout(GlyphRasterizer& rasterizer, const std::wstring& face,
                                           const float fontSizes[5], std::wstring_view text, float size,
-                                          bool bold, float maxWidth, bool rich, uint64_t frame)
+                                          bool bold, float maxWidth, bool rich, uint64_t frame, Kept* keep)
 {
     const KeyView key{text, roundToInt(double(size) * 4), uint8_t(bold), roundToInt(maxWidth), uint8_t(rich)};
     constexpr size_t recentSlots = 4096;
@@ -469,6 +470,10 @@ const TextLayout& TextLayoutCache::layout(GlyphRasterizer& rasterizer, const std
             known.maxWidth == key.maxWidth && known.rich == key.rich &&
             std::wstring_view(known.text) == text) {
             slot->second.lastUsed = frame;
+            if (keep) {
+                keep->entry_ = slot;
+                keep->stamp_ = stamp_;
+            }
             return slot->second.layout;
         }
     }
@@ -497,12 +502,40 @@ const TextLayout& TextLayoutCache::layout(GlyphRasterizer& rasterizer, const std
     }
     it->second.lastUsed = frame;
     slot = &*it;
+    if (keep) {
+        keep->entry_ = slot;
+        keep->stamp_ = stamp_;
+    }
     return it->second.layout;
+}
+
+const TextLayout* TextLayoutCache::again(const Kept& kept, uint64_t frame)
+{
+    if (!kept.entry_ || kept.stamp_ != stamp_)
+        return nullptr;
+    Entry& entry = static_cast<Map::value_type*>(kept.entry_)->second;
+    entry.lastUsed = frame;
+    return &entry.layout;
+}
+
+const void* TextLayoutCache::keptEntry(const Kept& kept, const TextLayout& layout) const
+{
+    if (!kept.entry_ || kept.stamp_ != stamp_)
+        return nullptr;
+    const Entry& entry = static_cast<const Map::value_type*>(kept.entry_)->second;
+    return &entry.layout == &layout ? kept.entry_ : nullptr;
+}
+
+uint64_t TextLayoutCache::nextStamp()
+{
+    static std::atomic<uint64_t> stamps{0};
+    return ++stamps;
 }
 
 void TextLayoutCache::forgetRecent()
 {
     std::fill(recent_.begin(), recent_.end(), nullptr);
+    stamp_ = nextStamp();
 }
 
 void TextLayoutCache::evict(uint64_t frame, uint64_t unusedFrames)

@@ -87,10 +87,29 @@ TextLayout breakLines(GlyphRasterizer& rasterizer, const std::wstring& face, std
 class TextLayoutCache
 {
 public:
+    // A layout that `layout` found, for a caller that asks for the same text every frame: `again` finds it
+    // without its key for as long as no layout has left the cache since. Another cache's is never taken.
+    class Kept
+    {
+        friend class TextLayoutCache;
+        void* entry_ = nullptr;
+        uint64_t stamp_ = 0;
+    };
+
+    TextLayoutCache() = default;
+    TextLayoutCache(const TextLayoutCache&) = delete;
+    TextLayoutCache& operator=(const TextLayoutCache&) = delete;
+
     // The layout, made on first use; stays valid until evicted or cleared.
     const TextLayout& layout(GlyphRasterizer& rasterizer, const std::wstring& face, const float fontSizes[5],
                              std::wstring_view text, float size, bool bold, float maxWidth, bool rich,
-                             uint64_t frame);
+                             uint64_t frame, Kept* keep = nullptr);
+    // The kept layout, marked used in `frame`; null when layouts have left the cache since it was kept.
+    const TextLayout* again(const Kept& kept, uint64_t frame);
+    // What tells the kept layout apart from every other entry while `stamp()` stays: null unless it is
+    // still in the cache and is `layout`.
+    const void* keptEntry(const Kept& kept, const TextLayout& layout) const;
+    uint64_t stamp() const { return stamp_; }
     // Drops the layouts not used for more than `unusedFrames` frames before `frame`.
     void evict(uint64_t frame, uint64_t unusedFrames);
     void clear()
@@ -135,7 +154,11 @@ private:
     using Map = std::map<Key, Entry, Less>;
     void forgetRecent();
 
+    static uint64_t nextStamp();
+
     Map layouts_;
+    // Changes (to a value no cache had before) whenever layouts leave, which ends every Kept of before.
+    uint64_t stamp_ = nextStamp();
     // Entries found lately, by a hash of their key: a screen asks for the same texts every frame, and one
     // comparison is cheaper than a walk down the map. Emptied whenever entries leave the map.
     std::vector<Map::value_type*> recent_;

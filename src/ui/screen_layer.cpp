@@ -91,6 +91,7 @@ void ScreenLayer::takeSkins(Theme& theme)
 void ScreenLayer::setItems(std::vector<UiItem> items)
 {
     uiItems_ = std::move(items);
+    keptTexts_.assign(uiItems_.size(), KeptText{});
     if (!skinsReady_) {
         if (Theme* theme = loadedTheme())
             takeSkins(*theme);
@@ -259,20 +260,38 @@ bool ScreenLayer::drawNamedImage(Painter& painter, const std::string& name, floa
     return true;
 }
 
-const TextLayout* ScreenLayer::laidOut(Painter& painter, const std::string& text, float size, bool bold)
+const TextLayoutCache::Kept* ScreenLayer::keptOf(const ItemContext& c) const
 {
+    return size_t(c.index) < keptTexts_.size() ? &keptTexts_[size_t(c.index)].layout : nullptr;
+}
+
+const TextLayout* ScreenLayer::laidOut(const ItemContext& c, float size, bool bold)
+{
+    Painter& painter = c.painter;
+    const std::string& text = c.item.text;
     if (!painter.drawing() || text.empty())
         return nullptr;
-    wideFromUtf8(text, wide_);
-    const TextLayout& layout = painter.layoutText(wide_, size, bold, oneLine, true);
-    if (layout.glyphs.empty() && layout.images.empty() && layout.underlines.empty())
+    // The list stays the same from frame to frame: each item keeps its layout.
+    KeptText* kept = size_t(c.index) < keptTexts_.size() ? &keptTexts_[size_t(c.index)] : nullptr;
+    const TextLayout* layout = nullptr;
+    if (kept && kept->size == size && kept->bold == bold)
+        layout = painter.layoutAgain(kept->layout);
+    if (!layout) {
+        wideFromUtf8(text, wide_);
+        layout = &painter.layoutText(wide_, size, bold, oneLine, true, kept ? &kept->layout : nullptr);
+        if (kept) {
+            kept->size = size;
+            kept->bold = bold;
+        }
+    }
+    if (layout->glyphs.empty() && layout->images.empty() && layout->underlines.empty())
         return nullptr;
-    return &layout;
+    return layout;
 }
 
 void ScreenLayer::drawItemText(const ItemContext& c, float y, float size, bool bold, const Rgb& colour)
 {
-    const TextLayout* layout = laidOut(c.painter, c.item.text, size, bold);
+    const TextLayout* layout = laidOut(c, size, bold);
     if (!layout)
         return;
     float x = c.item.x0;
@@ -280,7 +299,7 @@ void ScreenLayer::drawItemText(const ItemContext& c, float y, float size, bool b
         x = (c.item.x0 + c.item.x1) / 2 - layout->width / 2;
     else if (c.item.flags & 2)
         x = c.item.x1 - layout->width;
-    c.painter.drawText(*layout, x, y, colour, c.a, true);
+    c.painter.drawText(*layout, x, y, colour, c.a, true, keptOf(c));
 }
 
 bool ScreenLayer::drawButtonSkin(Painter& painter, const UiItem& item, int index, bool hot, bool toggled)
@@ -371,9 +390,9 @@ void ScreenLayer::paintItem(const ItemContext& c)
         break;
     case UiItemKind::Header: {
         painter.fillRect(item.x0, item.y0, item.x1, item.y1, headerColour, 0.9f, 0);
-        if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[1], true)) {
+        if (const TextLayout* layout = laidOut(c, fontSizes_[1], true)) {
             const float x = item.flags & 2 ? item.x1 - 4 - layout->width : item.x0 + 4;
-            painter.drawText(*layout, x, item.y0 + 2, headerText, 1, true);
+            painter.drawText(*layout, x, item.y0 + 2, headerText, 1, true, keptOf(c));
         }
         break;
     }
@@ -381,9 +400,9 @@ void ScreenLayer::paintItem(const ItemContext& c)
         paintCell(c);
         break;
     case UiItemKind::EndTurn:
-        if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[3], false))
+        if (const TextLayout* layout = laidOut(c, fontSizes_[3], false))
             painter.drawText(*layout, c.W / 2 - layout->width / 2, item.y0 + 6, endTurnColour,
-                             float(0.6 + 0.4 * std::sin(3 * c.time)), true);
+                             float(0.6 + 0.4 * std::sin(3 * c.time)), true, keptOf(c));
         break;
     case UiItemKind::EndButton:
         paintEndButton(c);
@@ -500,7 +519,7 @@ void ScreenLayer::paintButton(const ItemContext& c)
                        c.a))
         textX = item.x0 + height + 2;
 
-    if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[2], false)) {
+    if (const TextLayout* layout = laidOut(c, fontSizes_[2], false)) {
         const float y = (height - layout->height) / 2 + item.y0;
         Theme* theme = skinned ? loadedTheme() : nullptr;
         const Theme::ButtonLook* look = theme ? theme->buttonLook(item.style) : nullptr;
@@ -519,7 +538,7 @@ void ScreenLayer::paintButton(const ItemContext& c)
         const float x = item.kind == UiItemKind::Button && item.texture.empty()
                             ? (item.x0 + item.x1) / 2 - layout->width / 2
                             : textX;
-        painter.drawText(*layout, x, y, colour, alpha, true);
+        painter.drawText(*layout, x, y, colour, alpha, true, keptOf(c));
     }
     painter.shadowColour = black;
     painter.shadowAlpha = 0.8f;
@@ -601,9 +620,9 @@ void ScreenLayer::paintCell(const ItemContext& c)
             else
                 painter.fillRect(item.x0 + 2, item.y0, item.x1 - 2, item.y1, selection, 0.7f, 0);
         }
-        if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[2], false))
+        if (const TextLayout* layout = laidOut(c, fontSizes_[2], false))
             painter.drawText(*layout, item.x0 + 8, (height - layout->height) / 2 + item.y0,
-                             item.state ? highlight : textColour, c.a, true);
+                             item.state ? highlight : textColour, c.a, true, keptOf(c));
         return;
     }
     if (item.state)
@@ -614,13 +633,14 @@ void ScreenLayer::paintCell(const ItemContext& c)
     if (!item.texture.empty() && drawNamedImage(painter, item.texture, item.x0 + 2, item.y0 + 1,
                                                 item.x0 + height - 1, item.y1 - 1, c.a))
         textX = item.x0 + height + 2;
-    if (const TextLayout* layout = laidOut(painter, item.text, fontSizes_[2], false)) {
+    if (const TextLayout* layout = laidOut(c, fontSizes_[2], false)) {
         float x = textX;
         if (item.flags & 2)
             x = item.x1 - 4 - layout->width;
         else if (item.flags & 4)
             x = (item.x0 + item.x1) / 2 - layout->width / 2;
-        painter.drawText(*layout, x, (height - layout->height) / 2 + item.y0, textColour, c.a, true);
+        painter.drawText(*layout, x, (height - layout->height) / 2 + item.y0, textColour, c.a, true,
+                         keptOf(c));
     }
 }
 

@@ -90,7 +90,9 @@ private:
     void drawItemText(const ItemContext& c, float y, float size, bool bold, const Rgb& colour);
     bool drawButtonSkin(Painter& painter, const UiItem& item, int index, bool hot, bool toggled);
     // The item's text laid out rich on one line (wrap width 4096), or null when it would be empty.
-    const TextLayout* laidOut(Painter& painter, const std::string& text, float size, bool bold);
+    const TextLayout* laidOut(const ItemContext& c, float size, bool bold);
+    // What laidOut kept of the item's layout, for the painter to draw it again as it was drawn before.
+    const TextLayoutCache::Kept* keptOf(const ItemContext& c) const;
 
     ImageCache* imageCache_;
     std::unique_ptr<Theme>* theme_;
@@ -105,6 +107,14 @@ private:
     Theme::Skin gripSkins_[2][2];
     float fontSizes_[5] = {10, 12, 14, 16, 22};
     std::vector<UiItem> uiItems_;
+    // The layout of each item's text as last laid out, found again without converting or hashing the text.
+    struct KeptText
+    {
+        TextLayoutCache::Kept layout;
+        float size = -1;
+        bool bold = false;
+    };
+    std::vector<KeptText> keptTexts_;
     std::wstring wide_;    // reused for the UTF-16 form of item texts
     Theme::Skin fillSkin_; // reused for the tinted fill of progress bars
 };

@@ -86,11 +86,11 @@ const Theme::ButtonLook* Theme::buttonLook(std::string_view name)
 
 const Theme::ProgressLook* Theme::progressLook(std::string_view name)
 {
-    const std::string key = "progress|" + std::string(name);
-    if (auto it = progressLooks_.find(key); it != progressLooks_.end())
+    // Found by the name as it is: bars ask every frame.
+    if (auto it = progressLooks_.find(name); it != progressLooks_.end())
         return it->second.get();
     auto record = [&](std::unique_ptr<ProgressLook> look) {
-        return progressLooks_.emplace(key, std::move(look)).first->second.get();
+        return progressLooks_.emplace(std::string(name), std::move(look)).first->second.get();
     };
     if (!loaded_)
         return record(nullptr);

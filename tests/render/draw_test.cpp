@@ -168,6 +168,41 @@ TEST_F(DrawTest, EachUploadKeepsItsOwnBytesUntilTheDrawsRecordedAfterItHaveRun)
     }
 }
 
+TEST_F(DrawTest, VerticesWrittenInAnOverlayRoomAreDrawnFromItAndSurviveSubmissionsWhileItIsOpen)
+{
+    start(32, 16);
+    const std::vector<uint8_t> white(16 * 16 * 4, 255);
+    const std::span<const uint8_t> spans[] = {white};
+    auto picture = device->createImage(16, 16, 1, 1, ImageBgra8, spans);
+    ASSERT_TRUE(picture);
+    auto quadAt = [](OverlayVertex* out, float x0, float x1, std::array<uint8_t, 4> colour) {
+        const OverlayVertex a{{x0, 0}, {0, 0}, colour}, b{{x1, 0}, {1, 0}, colour},
+            c{{x1, 16}, {1, 1}, colour}, d{{x0, 16}, {0, 1}, colour};
+        for (const OverlayVertex& v : {a, b, c, a, c, d})
+            *out++ = v;
+    };
+    const OverlayBatch batch{nullptr, 0, 6, 0, 0, 32, 16};
+    for (int frame = 0; frame < 3; ++frame) {
+        device->startFrame();
+        const std::span<OverlayVertex> room = device->overlayRoom(12);
+        ASSERT_EQ(room.size(), 12u);
+        quadAt(room.data(), 0, 16, {0, 255, 0, 255});
+        quadAt(room.data() + 6, 16, 32, {0, 0, 255, 255});
+        // Finished submissions free their transfer memory for the uploads after them, but not an open room.
+        read();
+        device->startFrame();
+        for (int i = 0; i < 4; ++i)
+            device->updateImage(*picture, 0, 0, 16, 16, white);
+        device->drawQuads(room.first(6), {&batch, 1});
+        device->drawQuads(room.subspan(6), {&batch, 1});
+        device->releaseOverlayRoom(room.data(), 12);
+        const auto pixels = read();
+        EXPECT_THAT(pixel(pixels, width, 8, 8), NearBgra(bgra(0, 255, 0, 255))) << frame;
+        EXPECT_THAT(pixel(pixels, width, 24, 8), NearBgra(bgra(255, 0, 0, 255))) << frame;
+    }
+    EXPECT_TRUE(device->overlayRoom(0).empty());
+}
+
 TEST_F(DrawTest, AnOffscreenViewKeepsItsBackgroundAlphaAndWritesOpaqueAlphaForOpaqueMeshes)
 {
     start(32, 32);

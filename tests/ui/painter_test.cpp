@@ -208,7 +208,7 @@ TEST_F(PainterTest, GlyphsLandOnQuarterPixelsAcrossAndWholePixelsDown)
     painter->beginFrame();
     painter->drawGlyphs(layout, 0, 0, {1, 1, 1}, 1, true);
     ASSERT_EQ(rasterizer->offsets, (std::vector<float>{0.0f, 0.25f}));
-    const auto& v = painter->vertices();
+    const auto v = painter->vertices();
     ASSERT_GE(v.size(), 12u);
     EXPECT_EQ(v[0].pos[0], 11 + 1) << "10.9 is the next pixel at quarter 0";
     EXPECT_EQ(v[0].pos[1], 7 - 5);
@@ -223,7 +223,7 @@ TEST_F(PainterTest, GlyphsLandOnQuarterPixelsAcrossAndWholePixelsDown)
     EXPECT_EQ(rasterizer->offsets.size(), 2u);
 
     // Text lines align on their x; the shadow draws first, one pixel down and right.
-    const size_t before = v.size();
+    const size_t before = painter->vertices().size();
     const float width = painter->drawTextLine(L"ab", 40, 0, 10, {1, 1, 1}, 1, false, 2, true);
     EXPECT_EQ(width, 10);
     EXPECT_EQ(painter->vertices()[before].pos[0], 40 - 10 + 1 + 1);
@@ -250,6 +250,74 @@ TEST_F(PainterTest, GlyphsAreRasterisedAgainAfterTheAtlasStartsOver)
     EXPECT_EQ(rasterizer->offsets.size(), 6u) << "forgotten with the rest";
     EXPECT_EQ(again.atlasX, 1001);
     painter->endFrame();
+}
+
+TEST_F(PainterTest, TextLooksItsGlyphsUpAgainWhenTheAtlasStartedOverDuringItsShadow)
+{
+    rasterizer->side = 1000; // four glyphs fill the atlas
+    painter->beginFrame();
+    const TextLayout& layout = painter->layoutText(L"abcde", 12, false, 4096, false);
+    painter->drawText(layout, 0, 0, {1, 1, 1}, 1, true);
+    // The shadow's a to d went with the atlas when e started it over: the text rasterises all five again,
+    // and its d starts it over once more, so that only d and e are pending, d at the origin.
+    EXPECT_EQ(rasterizer->offsets.size(), 10u);
+    const auto v = painter->vertices();
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(v[0].uv[0], 0);
+    EXPECT_EQ(v[6].uv[0], 1001.0f / GlyphAtlas::side);
+    painter->endFrame();
+}
+
+TEST_F(PainterTest, AKeptTextDrawnAgainGivesTheQuadsItWouldGiveLookedUpAfresh)
+{
+    rasterizer->side = 1000; // four glyphs fill the atlas
+    painter->beginFrame();
+    TextLayoutCache::Kept kept;
+    const TextLayout& layout = painter->layoutText(L"ab", 12, false, 4096, false, &kept);
+    auto drawn = [&](float x, const Rgb& rgb, const TextLayoutCache::Kept* with) {
+        const size_t before = painter->vertices().size();
+        painter->drawText(layout, x, 5, rgb, 1, true, with);
+        const auto v = painter->vertices();
+        std::vector<uint8_t> bytes(size_t(v.size() - before) * sizeof(Painter::Vertex));
+        std::memcpy(bytes.data(), v.data() + before, bytes.size());
+        return bytes;
+    };
+    const auto first = drawn(10.3f, {1, 1, 1}, &kept);
+    ASSERT_EQ(first.size(), 4 * 6 * sizeof(Painter::Vertex)) << "two glyphs and their shadows";
+    EXPECT_EQ(drawn(10.3f, {1, 1, 1}, &kept), first);
+    EXPECT_EQ(drawn(10.55f, {1, 0, 0}, &kept), drawn(10.55f, {1, 0, 0}, nullptr)) << "another place";
+    EXPECT_EQ(drawn(10.55f, {0, 1, 0}, &kept), drawn(10.55f, {0, 1, 0}, nullptr)) << "another colour";
+    // The atlas starts over: the glyphs are placed again, where they are now.
+    for (wchar_t c : std::wstring_view(L"cdef"))
+        painter->glyph(0, uint16_t(c), 12, 0);
+    const size_t rasterised = rasterizer->offsets.size();
+    const auto after = drawn(10.55f, {0, 1, 0}, &kept);
+    EXPECT_GT(rasterizer->offsets.size(), rasterised);
+    EXPECT_EQ(after, drawn(10.55f, {0, 1, 0}, nullptr));
+    painter->endFrame();
+}
+
+TEST_F(PainterTest, AFrameBeyondItsFirstRoomKeepsEveryVertexAndDrawsThemAll)
+{
+    const int cells = 32 * 32;
+    for (int frame = 0; frame < 2; ++frame) {
+        device->startFrame();
+        painter->beginFrame();
+        for (int i = 0; i < cells; ++i) {
+            const float x = float(i % 32 * 2), y = float(i / 32 * 2);
+            painter->fillRect(x, y, x + 2, y + 2, i == 0 ? Rgb{0, 1, 0} : Rgb{1, 0, 0}, 1, 0);
+        }
+        const auto v = painter->vertices();
+        ASSERT_EQ(v.size(), size_t(cells) * 30) << frame;
+        EXPECT_EQ(v[0].color, (std::array<uint8_t, 4>{0, 255, 0, 255}))
+            << "the first rectangle's, copied along";
+        EXPECT_NEAR(v.back().pos[0], 62 - 0.5f, 1e-5) << "the last fringe of the last rectangle";
+        painter->endFrame();
+        int32_t w = 0, h = 0;
+        const auto pixels = device->readPixels(w, h);
+        EXPECT_EQ(pixel(pixels, w, 1, 1), (std::array<int, 4>{0, 255, 0, 255})) << frame;
+        EXPECT_EQ(pixel(pixels, w, 62, 62), (std::array<int, 4>{0, 0, 255, 255})) << frame;
+    }
 }
 
 TEST_F(PainterTest, SkinsNineSliceTheirPicturesAndSqueezeTheMargins)

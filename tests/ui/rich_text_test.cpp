@@ -242,6 +242,29 @@ TEST(RichText, LayoutsAreSharedByRoundedKeysAndEvictedWhenUnused)
     EXPECT_EQ(cache.size(), 1u);
 }
 
+TEST(RichText, AKeptLayoutIsFoundAgainAndKeptInUseUntilLayoutsLeaveTheCache)
+{
+    StubRasterizer stub;
+    const std::wstring face = L"Any";
+    TextLayoutCache cache, other;
+    TextLayoutCache::Kept kept, nothing;
+    const TextLayout* made = &cache.layout(stub, face, fontSizes, L"abc", 12, false, 100, false, 1, &kept);
+    cache.layout(stub, face, fontSizes, L"old", 12, false, 100, false, 1);
+    EXPECT_EQ(cache.again(nothing, 1), nullptr);
+    EXPECT_EQ(other.again(kept, 1), nullptr) << "another cache's";
+    EXPECT_EQ(cache.again(kept, 300), made);
+    TextLayoutCache::Kept recent;
+    EXPECT_EQ(&cache.layout(stub, face, fontSizes, L"abc", 12, false, 100, false, 300, &recent), made);
+    EXPECT_EQ(cache.again(recent, 300), made) << "kept when found among the recent layouts too";
+    cache.evict(300, 240);
+    EXPECT_EQ(cache.size(), 1u) << "found again means used";
+    EXPECT_EQ(cache.again(kept, 301), nullptr) << "a layout left, so keys are looked up again";
+    EXPECT_EQ(&cache.layout(stub, face, fontSizes, L"abc", 12, false, 100, false, 301, &kept), made);
+    EXPECT_EQ(cache.again(kept, 301), made);
+    cache.clear();
+    EXPECT_EQ(cache.again(kept, 302), nullptr);
+}
+
 // The whole path over real fonts: bold and italic faces, colours, links, a picture of the game font and
 // an ideograph that the pinned faces lack, drawn with the missing-glyph shape.
 TEST(RichText, RealFontsLayOutStyledText)

@@ -174,6 +174,54 @@ protected:
     }
 };
 
+// A one-pixel dot for every glyph, so that each glyph drawn is one quad.
+class DotRasterizer : public EvenRasterizer
+{
+public:
+    Bitmap rasterize(int, uint16_t, float, float) override { return {0, 0, 1, 1, {255}}; }
+};
+
+using ItemTexts = test::GpuTest;
+
+TEST_F(ItemTexts, AreLaidOutAgainWhenTheListTheFontsOrThePainterChangeOrTheirLayoutsLeft)
+{
+    start(256, 64);
+    device->startFrame();
+    Painter painter(*device, std::make_unique<DotRasterizer>());
+    Painter another(*device, std::make_unique<DotRasterizer>());
+    std::unique_ptr<Theme> none;
+    ScreenLayer layer(nullptr, &none);
+    auto label = [](std::string text) {
+        UiItem out = item(UiItemKind::Label, 0, 0, 100, 20);
+        out.text = std::move(text);
+        return out;
+    };
+    // Glyph quads drawn by the layer in one frame: each glyph and its shadow.
+    auto quads = [&](Painter& with) {
+        with.beginFrame();
+        layer.paint(with, nullptr, 0, nullptr);
+        const size_t count = with.vertices().size() / 6;
+        with.endFrame();
+        return count;
+    };
+    layer.setItems({label("ab")});
+    EXPECT_EQ(quads(painter), 4u);
+    EXPECT_EQ(quads(painter), 4u);
+    layer.setItems({label("abcd")});
+    EXPECT_EQ(quads(painter), 8u);
+    EXPECT_EQ(quads(another), 8u);
+    const float sizes[5] = {11, 13, 15, 17, 23};
+    painter.setFonts(L"Other", sizes);
+    EXPECT_EQ(quads(painter), 8u) << "the fonts' change emptied the layouts";
+    // Frames in which the layer draws nothing: the item's layout is evicted at frame 360.
+    while (painter.frameCount() < 360) {
+        painter.beginFrame();
+        painter.endFrame();
+    }
+    EXPECT_EQ(painter.layouts().size(), 0u);
+    EXPECT_EQ(quads(painter), 8u);
+}
+
 TEST_F(HelpBox, GrowsWiderUntilItsTextFitsAndStaysOnTheTarget)
 {
     // Size 14: 24 words a line at the first width (63 lines, too tall for 700), 36 at 525 (42 lines).
