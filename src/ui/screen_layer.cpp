@@ -91,7 +91,7 @@ void ScreenLayer::takeSkins(Theme& theme)
 void ScreenLayer::setItems(std::vector<UiItem> items)
 {
     uiItems_ = std::move(items);
-    keptTexts_.assign(uiItems_.size(), KeptText{});
+    kept_.assign(uiItems_.size(), KeptItem{});
     if (!skinsReady_) {
         if (Theme* theme = loadedTheme())
             takeSkins(*theme);
@@ -262,7 +262,7 @@ bool ScreenLayer::drawNamedImage(Painter& painter, const std::string& name, floa
 
 const TextLayoutCache::Kept* ScreenLayer::keptOf(const ItemContext& c) const
 {
-    return size_t(c.index) < keptTexts_.size() ? &keptTexts_[size_t(c.index)].layout : nullptr;
+    return size_t(c.index) < kept_.size() ? &kept_[size_t(c.index)].layout : nullptr;
 }
 
 const TextLayout* ScreenLayer::laidOut(const ItemContext& c, float size, bool bold)
@@ -272,7 +272,7 @@ const TextLayout* ScreenLayer::laidOut(const ItemContext& c, float size, bool bo
     if (!painter.drawing() || text.empty())
         return nullptr;
     // The list stays the same from frame to frame: each item keeps its layout.
-    KeptText* kept = size_t(c.index) < keptTexts_.size() ? &keptTexts_[size_t(c.index)] : nullptr;
+    KeptItem* kept = size_t(c.index) < kept_.size() ? &kept_[size_t(c.index)] : nullptr;
     const TextLayout* layout = nullptr;
     if (kept && kept->size == size && kept->bold == bold)
         layout = painter.layoutAgain(kept->layout);
@@ -302,12 +302,46 @@ void ScreenLayer::drawItemText(const ItemContext& c, float y, float size, bool b
     c.painter.drawText(*layout, x, y, colour, c.a, true, keptOf(c));
 }
 
-bool ScreenLayer::drawButtonSkin(Painter& painter, const UiItem& item, int index, bool hot, bool toggled)
+template <class Look, class Find> const Look* ScreenLayer::keptLook(const ItemContext& c, Find find)
 {
     Theme* theme = loadedTheme();
-    if (!theme || item.style.empty())
-        return false;
-    const Theme::ButtonLook* look = theme->buttonLook(item.style);
+    if (!theme)
+        return nullptr;
+    if (size_t(c.index) >= kept_.size())
+        return find(*theme, c.item.style);
+    // Each kind of item has one kind of look: the item's kind says what look points to.
+    KeptItem& kept = kept_[size_t(c.index)];
+    if (!kept.lookFound || kept.lookGeneration != theme->generation()) {
+        kept.look = find(*theme, c.item.style);
+        kept.lookFound = true;
+        kept.lookGeneration = theme->generation();
+    }
+    return static_cast<const Look*>(kept.look);
+}
+
+const Theme::PanelLook* ScreenLayer::panelLookOf(const ItemContext& c)
+{
+    return keptLook<Theme::PanelLook>(c, [](Theme& theme, const std::string& style) {
+        return style.empty() ? nullptr : theme.panelSkin(style);
+    });
+}
+
+const Theme::ButtonLook* ScreenLayer::buttonLookOf(const ItemContext& c)
+{
+    return keptLook<Theme::ButtonLook>(c, [](Theme& theme, const std::string& style) {
+        return style.empty() ? nullptr : theme.buttonLook(style);
+    });
+}
+
+const Theme::ProgressLook* ScreenLayer::progressLookOf(const ItemContext& c)
+{
+    return keptLook<Theme::ProgressLook>(
+        c, [](Theme& theme, const std::string& style) { return theme.progressLook(style); });
+}
+
+bool ScreenLayer::drawButtonSkin(Painter& painter, const UiItem& item, const Theme::ButtonLook* look,
+                                 int index, bool hot, bool toggled)
+{
     if (!look)
         return false;
     const int base = toggled ? 4 : 0;
@@ -460,7 +494,7 @@ void ScreenLayer::paintPanel(const ItemContext& c)
         }
         return;
     }
-    if (const Theme::PanelLook* look = panelLookOf(item)) {
+    if (const Theme::PanelLook* look = panelLookOf(c)) {
         painter.drawSkin(look->inner, item.x0, item.y0, item.x1, item.y1, item.alpha);
         painter.drawSkin(look->border, item.x0, item.y0, item.x1, item.y1, item.alpha);
         return;
@@ -482,7 +516,7 @@ void ScreenLayer::paintImageButton(const ItemContext& c)
             painter.strokeRect(item.x0, item.y0, item.x1, item.y1, highlight, 1, 3, 2);
         return;
     }
-    if (drawButtonSkin(painter, item, c.index, c.hot, item.state) || !(width > 0))
+    if (drawButtonSkin(painter, item, buttonLookOf(c), c.index, c.hot, item.state) || !(width > 0))
         return;
     painter.fillRect(item.x0, item.y0, item.x1, item.y1, dark, c.a * 0.85f, 4);
     painter.strokeRect(item.x0, item.y0, item.x1, item.y1, c.hot ? highlight : gold, c.a * 0.8f, 4, 1);
@@ -495,8 +529,8 @@ void ScreenLayer::paintButton(const ItemContext& c)
     const UiItem& item = c.item;
     Painter& painter = c.painter;
     const float width = item.x1 - item.x0, height = item.y1 - item.y0;
-    const bool skinned =
-        item.kind == UiItemKind::Button && drawButtonSkin(painter, item, c.index, c.hot, item.state);
+    const Theme::ButtonLook* buttonLook = item.kind == UiItemKind::Button ? buttonLookOf(c) : nullptr;
+    const bool skinned = drawButtonSkin(painter, item, buttonLook, c.index, c.hot, item.state);
 
     bool skinnedDropdown = false;
     if (item.kind == UiItemKind::Dropdown && !comboItemSkins_[0].empty() && width > 30) {
@@ -521,8 +555,7 @@ void ScreenLayer::paintButton(const ItemContext& c)
 
     if (const TextLayout* layout = laidOut(c, fontSizes_[2], false)) {
         const float y = (height - layout->height) / 2 + item.y0;
-        Theme* theme = skinned ? loadedTheme() : nullptr;
-        const Theme::ButtonLook* look = theme ? theme->buttonLook(item.style) : nullptr;
+        const Theme::ButtonLook* look = skinned ? buttonLook : nullptr;
         const int state = !item.enabled ? 3 : c.hot ? 1 : 0;
         Rgb colour = textColour;
         float alpha = c.a;
@@ -560,7 +593,7 @@ void ScreenLayer::paintCheckBox(const ItemContext& c)
     if (drawNamedImage(painter, item.texture, item.x0, item.y0, item.x1, item.y1, c.a)) {
         if (item.state && !item.texture2.empty())
             drawNamedImage(painter, item.texture2, item.x0, item.y0, item.x1, item.y1, c.a);
-    } else if (drawButtonSkin(painter, item, c.index, c.hot, item.state)) {
+    } else if (drawButtonSkin(painter, item, buttonLookOf(c), c.index, c.hot, item.state)) {
         return;
     } else {
         painter.fillRect(item.x0, item.y0, item.x1, item.y1, item.state ? ticked : dark, c.a * 0.85f, 4);
@@ -584,7 +617,7 @@ void ScreenLayer::paintBar(const ItemContext& c)
     const float fx0 = item.x0 + width * s, fx1 = item.x0 + width * e;
     const Rgb fill = itemColour(item, grey);
     Theme* theme = loadedTheme();
-    const Theme::ProgressLook* look = theme ? theme->progressLook(item.style) : nullptr;
+    const Theme::ProgressLook* look = theme ? progressLookOf(c) : nullptr;
     if (look) {
         if (item.barStart <= 0) {
             painter.drawSkin(look->track, item.x0, item.y0, item.x1, item.y1, 1);
@@ -658,7 +691,7 @@ void ScreenLayer::paintEndButton(const ItemContext& c)
         colour = {0, float(std::round(p * 0.75 * 16) / 16), 0};
     }
     Theme* theme = loadedTheme();
-    const Theme::ButtonLook* look = theme && !item.style.empty() ? theme->buttonLook(item.style) : nullptr;
+    const Theme::ButtonLook* look = theme ? buttonLookOf(c) : nullptr;
     if (look && !look->skins[0].empty()) {
         Theme::Skin skin = c.hot && !look->skins[1].empty() ? look->skins[1] : look->skins[0];
         const float rgb[3] = {colour.r, colour.g, colour.b};

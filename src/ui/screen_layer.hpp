@@ -88,7 +88,12 @@ private:
     bool drawNamedImage(Painter& painter, const std::string& name, float x0, float y0, float x1, float y1,
                         float alpha);
     void drawItemText(const ItemContext& c, float y, float size, bool bold, const Rgb& colour);
-    bool drawButtonSkin(Painter& painter, const UiItem& item, int index, bool hot, bool toggled);
+    bool drawButtonSkin(Painter& painter, const UiItem& item, const Theme::ButtonLook* look, int index,
+                        bool hot, bool toggled);
+    // The theme's looks of the item, found by its style name once for each theme; null without one.
+    const Theme::PanelLook* panelLookOf(const ItemContext& c);
+    const Theme::ButtonLook* buttonLookOf(const ItemContext& c);
+    const Theme::ProgressLook* progressLookOf(const ItemContext& c);
     // The item's text laid out rich on one line (wrap width 4096), or null when it would be empty.
     const TextLayout* laidOut(const ItemContext& c, float size, bool bold);
     // What laidOut kept of the item's layout, for the painter to draw it again as it was drawn before.
@@ -107,14 +112,20 @@ private:
     Theme::Skin gripSkins_[2][2];
     float fontSizes_[5] = {10, 12, 14, 16, 22};
     std::vector<UiItem> uiItems_;
-    // The layout of each item's text as last laid out, found again without converting or hashing the text.
-    struct KeptText
+    // What each item's painting found before: the layout of its text as last laid out, found again without
+    // converting or hashing the text, and its look in the theme of that generation.
+    struct KeptItem
     {
         TextLayoutCache::Kept layout;
         float size = -1;
         bool bold = false;
+        bool lookFound = false;
+        uint64_t lookGeneration = 0;
+        const void* look = nullptr; // the look of the item's kind: panel, button or progress bar
     };
-    std::vector<KeptText> keptTexts_;
+    // The item's look as kept, found anew by find when the theme changed since.
+    template <class Look, class Find> const Look* keptLook(const ItemContext& c, Find find);
+    std::vector<KeptItem> kept_;
     std::wstring wide_;    // reused for the UTF-16 form of item texts
     Theme::Skin fillSkin_; // reused for the tinted fill of progress bars
 };

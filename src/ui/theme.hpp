@@ -226,6 +226,9 @@ public:
     const std::filesystem::path& resourcePath() const { return resourcePath_; }
     const std::filesystem::path& baseFolder() const { return baseFolder_; }
     bool loaded() const { return loaded_; }
+    // Differs between any two themes and changes with every load: what was taken from a theme is kept
+    // only while its generation stays.
+    uint64_t generation() const { return generation_; }
 
 private:
     const Value* lookupInStyle(const Style* style, const std::string& name, int depth, int& visits) const;
@@ -244,6 +247,7 @@ private:
     bool enterNesting(TokenStream& tokens, char open, char close);
     std::unique_ptr<Picture> readPicture(const std::string& name);
     uint64_t nextPictureId();
+    static uint64_t nextGeneration();
 
     std::vector<std::filesystem::path> roots_;
     std::filesystem::path baseFolder_;
@@ -259,6 +263,7 @@ private:
     std::vector<std::string> errors_;
     std::set<std::string> errorSet_;
     bool loaded_ = false;
+    uint64_t generation_ = nextGeneration();
     uint64_t pictureSerial_ = 0;
     int nesting_ = 0; // blocks and values open in the file being read
 };

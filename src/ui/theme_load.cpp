@@ -4,6 +4,7 @@
 #include "ui/theme.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <fmt/format.h>
 #include <fstream>
 #include <iterator>
@@ -63,8 +64,15 @@ uint16_t u16At(const std::vector<uint8_t>& bytes, size_t at)
 
 } // namespace
 
+uint64_t Theme::nextGeneration()
+{
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+
 bool Theme::load(const std::vector<fs::path>& assetRoots)
 {
+    generation_ = nextGeneration();
     roots_.clear();
     for (const fs::path& root : assetRoots)
         roots_.push_back(root.parent_path());

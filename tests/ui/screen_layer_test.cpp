@@ -1,11 +1,13 @@
 // The screen layer's hit tests, its keeping of the pressed and hovered items, and the help box's place.
 #include "../render/gpu_test.hpp"
+#include "image_writer.hpp"
 #include "temp_folder.hpp"
 #include "ui/screen_layer.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace vrn::render;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -220,6 +222,47 @@ TEST_F(ItemTexts, AreLaidOutAgainWhenTheListTheFontsOrThePainterChangeOrTheirLay
     }
     EXPECT_EQ(painter.layouts().size(), 0u);
     EXPECT_EQ(quads(painter), 8u);
+}
+
+using ItemLooks = test::GpuTest;
+
+TEST_F(ItemLooks, AreFoundAgainInAThemeThatTookThePlaceOfTheOld)
+{
+    start(256, 64);
+    device->startFrame();
+    Painter painter(*device, std::make_unique<EvenRasterizer>());
+    vrn::test::TempFolder temp;
+    const fs::path assets = temp.makeFolder("game/Assets");
+    auto load = [&](const std::string& text) {
+        temp.write("game/Resource/Art/p.tga",
+                   vrn::imagewriter::tgaImage(1, 1, {{100, 150, 200, 255}}, 32, 0x20, false).bytes());
+        temp.write("game/Resource/Tarq.thm", "resource_path \"Art\";\n" + text);
+        auto theme = std::make_unique<Theme>();
+        EXPECT_TRUE(theme->load({assets}));
+        return theme;
+    };
+    const std::string body = "skin Body { layer { Image = GBitmap(\"p.tga\"); Margin = GRectMargin(0); } }\n";
+    auto theme =
+        load(body + "style Look_Style { QRX_CtrlTheme_Bitmap_Control_Panel_Skin_Inner_Default = Body; }\n");
+    ScreenLayer layer(nullptr, &theme);
+    layer.setItems({item(UiItemKind::Panel, 0, 0, 100, 20, false, "Look_Style")});
+    auto vertices = [&] {
+        painter.beginFrame();
+        layer.paint(painter, nullptr, 0, nullptr);
+        const size_t count = painter.vertices().size();
+        painter.endFrame();
+        return count;
+    };
+    const size_t bodyOnly = vertices();
+    ASSERT_GT(bodyOnly, 0u);
+
+    // The old theme stays alive, so that its looks could still be drawn.
+    auto old = std::move(theme);
+    theme =
+        load(body + "style Frame_Style { QRX_CtrlTheme_Bitmap_Control_Border_Skin_Full_Default = Body; }\n"
+                    "style Look_Style { QRX_CtrlTheme_Bitmap_Control_Panel_Skin_Inner_Default = Body;\n"
+                    "  QRX_Control_Panel_StyleId_Border = GPropertyId(Frame_Style); }\n");
+    EXPECT_EQ(vertices(), 2 * bodyOnly) << "the new theme's body and frame";
 }
 
 TEST_F(HelpBox, GrowsWiderUntilItsTextFitsAndStaysOnTheTarget)
