@@ -90,27 +90,6 @@ bool foreignUnitsOn(const Plot& plot, int team)
     return false;
 }
 
-void removeFromPlot(Plot* plot, IDInfo id)
-{
-    if (plot == nullptr)
-        return;
-    auto& units = plot->units;
-    units.erase(std::remove_if(units.begin(), units.end(),
-                               [&](const IDInfo& u) { return u.owner == id.owner && u.id == id.id; }),
-                units.end());
-}
-
-void addToPlot(Plot* plot, IDInfo id)
-{
-    if (plot == nullptr)
-        return;
-    auto& units = plot->units;
-    const auto at = std::lower_bound(units.begin(), units.end(), id, [](const IDInfo& a, const IDInfo& b) {
-        return a.owner != b.owner ? a.owner < b.owner : a.id < b.id;
-    });
-    units.insert(at, id);
-}
-
 void revealAround(int team, int x, int y, int radius)
 {
     if (team < 0)

@@ -285,6 +285,10 @@ void writeMap(const Map& map, Writer& out);
 void readMap(Map& map, Reader& in);
 void writeGame(const Game& game, Writer& out);
 void readGame(Game& game, Reader& in);
+// A plot's unit list, kept ordered by (owner, id) so the order never depends on how the game got
+// there; a null plot is left alone.
+void addToPlot(Plot* plot, IDInfo id);
+void removeFromPlot(Plot* plot, IDInfo id);
 // The engine's entity for a unit: made when the unit appears, removed when it goes.
 void showUnit(Unit& unit);
 void hideUnit(Unit& unit);

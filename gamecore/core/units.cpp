@@ -7,9 +7,6 @@
 
 namespace gk {
 
-namespace {
-
-// Plot unit lists stay ordered by (owner, id), so the order never depends on how the game got there.
 void addToPlot(Plot* plot, IDInfo id)
 {
     if (plot == nullptr)
@@ -21,7 +18,15 @@ void addToPlot(Plot* plot, IDInfo id)
     units.insert(at, id);
 }
 
-} // namespace
+void removeFromPlot(Plot* plot, IDInfo id)
+{
+    if (plot == nullptr)
+        return;
+    auto& units = plot->units;
+    units.erase(std::remove_if(units.begin(), units.end(),
+                               [&](const IDInfo& u) { return u.owner == id.owner && u.id == id.id; }),
+                units.end());
+}
 
 void showUnit(Unit& unit)
 {
