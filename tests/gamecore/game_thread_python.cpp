@@ -41,6 +41,19 @@ void execOnGameThread(const std::string& statements)
     runOnGameThread([&] { py::exec(statements, py::module_::import("__main__").attr("__dict__")); });
 }
 
+void defineErrorOf()
+{
+    execOnGameThread(R"(
+import vrnhost
+def _error_of(call):
+    try:
+        call()
+    except Exception as error:
+        return type(error).__name__
+    return ""
+)");
+}
+
 bool gameThreadIsSeparate()
 {
     return worker().hasThread();

@@ -13,6 +13,10 @@ pybind11::object evalOnGameThread(const std::string& expression);
 // Runs statements in the namespace of __main__ (names defined stay for later calls).
 void execOnGameThread(const std::string& statements);
 
+// Imports vrnhost into __main__ and defines _error_of(call): the name of the exception type the call
+// raises, or "" when it raises none.
+void defineErrorOf();
+
 // Whether the snippets run on a thread of their own (false with VRN_SAME_THREAD).
 bool gameThreadIsSeparate();
 

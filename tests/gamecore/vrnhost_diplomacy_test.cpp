@@ -64,15 +64,7 @@ protected:
     static void SetUpTestSuite()
     {
         vrn::test::coreSession(sampleGame, std::nullopt);
-        execOnGameThread(R"(
-import vrnhost
-def _error_of(call):
-    try:
-        call()
-    except Exception as error:
-        return type(error).__name__
-    return ""
-)");
+        vrn::test::defineErrorOf();
     }
 
     void SetUp() override
