@@ -48,8 +48,9 @@ void putQuad(OverlayVertex* out, float x0, float y0, float x1, float y1, float u
     put(out[0], x0, y0, u0, v0, colour);
     put(out[1], x1, y0, u1, v0, colour);
     put(out[2], x1, y1, u1, v1, colour);
-    out[3] = out[0];
-    out[4] = out[2];
+    // Written again rather than copied: mapped memory of a GPU is slow or uncached to read back.
+    put(out[3], x0, y0, u0, v0, colour);
+    put(out[4], x1, y1, u1, v1, colour);
     put(out[5], x0, y1, u0, v1, colour);
 }
 
@@ -688,16 +689,20 @@ void Painter::drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb
 }
 
 void Painter::drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow,
-                       const TextLayoutCache::Kept* kept)
+                       KeptText* kept)
 {
     std::array<PlacedGlyphs, 2>* memos = nullptr;
     if (kept) {
-        if (placedStamp_ != layouts_.stamp()) {
-            placedTexts_.clear();
-            placedStamp_ = layouts_.stamp();
+        if (const void* entry = layouts_.keptEntry(kept->layout, layout)) {
+            // Another entry, or the same address after layouts left the cache: nothing placed holds.
+            if (kept->entry_ != entry || kept->stamp_ != layouts_.stamp()) {
+                kept->entry_ = entry;
+                kept->stamp_ = layouts_.stamp();
+                for (PlacedGlyphs& run : kept->runs_)
+                    run.generation = ~uint64_t(0);
+            }
+            memos = &kept->runs_;
         }
-        if (const void* entry = layouts_.keptEntry(*kept, layout))
-            memos = &placedTexts_[entry];
     }
     // The shadow is the text one pixel down and right: the glyphs it looks up serve the text too.
     if (shadow)

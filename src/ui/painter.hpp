@@ -18,7 +18,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vrn::render {
@@ -69,6 +68,37 @@ public:
         uint64_t lastFlush = ~uint64_t(0);
         uint32_t width = 0;
         uint32_t height = 0;
+    };
+
+private:
+    // Where the glyphs of a kept text went the last time it was drawn (its shadow's or its own).
+    struct GlyphQuad
+    {
+        float x0, y0, x1, y1, u0, v0, u1, v1;
+        uint32_t colour; // the glyph's own
+    };
+    struct PlacedGlyphs
+    {
+        float x = 0;
+        float y = 0;
+        uint64_t generation = ~uint64_t(0); // of the atlas; all ones: nothing placed
+        std::vector<GlyphQuad> quads;
+    };
+
+public:
+    // What a caller keeps of a text it draws every frame: its layout in the cache, and where the glyphs of
+    // the text and its shadow went, so that the same text drawn at the same place again repeats its quads
+    // instead of looking every glyph up. Kept beside the caller's item, it costs no search to find.
+    class KeptText
+    {
+    public:
+        TextLayoutCache::Kept layout;
+
+    private:
+        friend class Painter;
+        const void* entry_ = nullptr; // the cache entry the runs were placed for, while stamp_ holds
+        uint64_t stamp_ = 0;
+        std::array<PlacedGlyphs, 2> runs_;
     };
 
     static constexpr uint64_t layoutIdleFrames = 240;
@@ -126,7 +156,7 @@ public:
     // A layout of the painter's cache kept by the caller draws again from where its glyphs went the last
     // time it was drawn at the same place.
     void drawText(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha, bool shadow,
-                  const TextLayoutCache::Kept* kept = nullptr);
+                  KeptText* kept = nullptr);
     // align 0: x is the left edge, 1: the centre, 2: the right edge. Returns the width.
     float drawTextLine(std::wstring_view text, float x, float y, float size, const Rgb& rgb, float alpha,
                        bool bold, int align, bool shadow);
@@ -182,7 +212,6 @@ private:
     }
     void grow(size_t count);
     void releaseRoom();
-    struct PlacedGlyphs;
     void drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
                       bool useRunColours, bool keepGlyphs, bool reuseGlyphs, PlacedGlyphs* placed);
     void drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, float x1, float y1, float alpha);
@@ -236,22 +265,6 @@ private:
     };
     std::vector<ResolvedGlyph> resolved_;
     uint64_t resolvedGeneration_ = ~uint64_t(0);
-    // Where the glyphs of kept layouts went, by the layout's cache entry, for a text and its shadow: a
-    // screen draws the same texts at the same places frame after frame. Emptied when layouts leave.
-    struct GlyphQuad
-    {
-        float x0, y0, x1, y1, u0, v0, u1, v1;
-        uint32_t colour; // the glyph's own
-    };
-    struct PlacedGlyphs
-    {
-        float x = 0;
-        float y = 0;
-        uint64_t generation = ~uint64_t(0); // of the atlas; all ones: nothing placed
-        std::vector<GlyphQuad> quads;
-    };
-    std::unordered_map<const void*, std::array<PlacedGlyphs, 2>> placedTexts_;
-    uint64_t placedStamp_ = 0;
     // Reused from shape to shape, so a frame of fills allocates nothing once warm.
     std::vector<Point> path_;
     std::vector<Point> offsets_;

@@ -260,9 +260,9 @@ bool ScreenLayer::drawNamedImage(Painter& painter, const std::string& name, floa
     return true;
 }
 
-const TextLayoutCache::Kept* ScreenLayer::keptOf(const ItemContext& c) const
+Painter::KeptText* ScreenLayer::keptOf(const ItemContext& c)
 {
-    return size_t(c.index) < kept_.size() ? &kept_[size_t(c.index)].layout : nullptr;
+    return size_t(c.index) < kept_.size() ? &kept_[size_t(c.index)].text : nullptr;
 }
 
 const TextLayout* ScreenLayer::laidOut(const ItemContext& c, float size, bool bold)
@@ -275,10 +275,10 @@ const TextLayout* ScreenLayer::laidOut(const ItemContext& c, float size, bool bo
     KeptItem* kept = size_t(c.index) < kept_.size() ? &kept_[size_t(c.index)] : nullptr;
     const TextLayout* layout = nullptr;
     if (kept && kept->size == size && kept->bold == bold)
-        layout = painter.layoutAgain(kept->layout);
+        layout = painter.layoutAgain(kept->text.layout);
     if (!layout) {
         wideFromUtf8(text, wide_);
-        layout = &painter.layoutText(wide_, size, bold, oneLine, true, kept ? &kept->layout : nullptr);
+        layout = &painter.layoutText(wide_, size, bold, oneLine, true, kept ? &kept->text.layout : nullptr);
         if (kept) {
             kept->size = size;
             kept->bold = bold;

@@ -96,8 +96,8 @@ private:
     const Theme::ProgressLook* progressLookOf(const ItemContext& c);
     // The item's text laid out rich on one line (wrap width 4096), or null when it would be empty.
     const TextLayout* laidOut(const ItemContext& c, float size, bool bold);
-    // What laidOut kept of the item's layout, for the painter to draw it again as it was drawn before.
-    const TextLayoutCache::Kept* keptOf(const ItemContext& c) const;
+    // What laidOut kept of the item's text, for the painter to draw it again as it was drawn before.
+    Painter::KeptText* keptOf(const ItemContext& c);
 
     ImageCache* imageCache_;
     std::unique_ptr<Theme>* theme_;
@@ -116,7 +116,7 @@ private:
     // converting or hashing the text, and its look in the theme of that generation.
     struct KeptItem
     {
-        TextLayoutCache::Kept layout;
+        Painter::KeptText text;
         float size = -1;
         bool bold = false;
         bool lookFound = false;

@@ -272,9 +272,9 @@ TEST_F(PainterTest, AKeptTextDrawnAgainGivesTheQuadsItWouldGiveLookedUpAfresh)
 {
     rasterizer->side = 1000; // four glyphs fill the atlas
     painter->beginFrame();
-    TextLayoutCache::Kept kept;
-    const TextLayout& layout = painter->layoutText(L"ab", 12, false, 4096, false, &kept);
-    auto drawn = [&](float x, const Rgb& rgb, const TextLayoutCache::Kept* with) {
+    Painter::KeptText kept;
+    const TextLayout& layout = painter->layoutText(L"ab", 12, false, 4096, false, &kept.layout);
+    auto drawn = [&](float x, const Rgb& rgb, Painter::KeptText* with) {
         const size_t before = painter->vertices().size();
         painter->drawText(layout, x, 5, rgb, 1, true, with);
         const auto v = painter->vertices();
@@ -294,6 +294,30 @@ TEST_F(PainterTest, AKeptTextDrawnAgainGivesTheQuadsItWouldGiveLookedUpAfresh)
     const auto after = drawn(10.55f, {0, 1, 0}, &kept);
     EXPECT_GT(rasterizer->offsets.size(), rasterised);
     EXPECT_EQ(after, drawn(10.55f, {0, 1, 0}, nullptr));
+    painter->endFrame();
+}
+
+TEST_F(PainterTest, AKeptTextGivenAnotherLayoutDrawsThatLayoutsGlyphs)
+{
+    painter->beginFrame();
+    Painter::KeptText kept;
+    auto drawn = [&](const TextLayout& layout, Painter::KeptText* with) {
+        const size_t before = painter->vertices().size();
+        painter->drawText(layout, 3, 5, {1, 1, 1}, 1, true, with);
+        const auto v = painter->vertices();
+        return std::vector<Painter::Vertex>(v.begin() + std::ptrdiff_t(before), v.end());
+    };
+    auto same = [](const std::vector<Painter::Vertex>& a, const std::vector<Painter::Vertex>& b) {
+        return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+    };
+    const TextLayout& ab = painter->layoutText(L"ab", 12, false, 4096, false, &kept.layout);
+    drawn(ab, &kept);
+    // The item's text changed: the same place, the same kept handle, another entry of the cache.
+    const TextLayout& xyz = painter->layoutText(L"xyz", 12, false, 4096, false, &kept.layout);
+    EXPECT_TRUE(same(drawn(xyz, &kept), drawn(xyz, nullptr)));
+    // A layout the handle does not vouch for is drawn as it is, and leaves what was placed alone.
+    EXPECT_TRUE(same(drawn(ab, &kept), drawn(ab, nullptr)));
+    EXPECT_TRUE(same(drawn(xyz, &kept), drawn(xyz, nullptr)));
     painter->endFrame();
 }
 
