@@ -92,6 +92,12 @@ void ScreenLayer::setItems(std::vector<UiItem> items)
 {
     uiItems_ = std::move(items);
     kept_.assign(uiItems_.size(), KeptItem{});
+    // The last minimap of the list is the one the screens' map items draw.
+    minimap_ = -1;
+    for (size_t i = 0; i < uiItems_.size(); ++i) {
+        if (uiItems_[i].kind == UiItemKind::Minimap)
+            minimap_ = int(i);
+    }
     if (!skinsReady_) {
         if (Theme* theme = loadedTheme())
             takeSkins(*theme);
@@ -203,11 +209,7 @@ void ScreenLayer::paint(Painter& painter, const DrawMinimap& drawMinimap, double
                         const DrawItem& drawItem)
 {
     const float W = painter.targetWidth(), H = painter.targetHeight();
-    const UiItem* minimap = nullptr;
-    for (const UiItem& item : uiItems_) {
-        if (item.kind == UiItemKind::Minimap)
-            minimap = &item;
-    }
+    const UiItem* minimap = minimap_ >= 0 ? &uiItems_[size_t(minimap_)] : nullptr;
     for (size_t i = 0; i < uiItems_.size(); ++i) {
         const UiItem& item = uiItems_[i];
         const bool hot = int(i) == hovered && item.enabled;

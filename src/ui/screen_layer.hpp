@@ -112,6 +112,7 @@ private:
     Theme::Skin gripSkins_[2][2];
     float fontSizes_[5] = {10, 12, 14, 16, 22};
     std::vector<UiItem> uiItems_;
+    int minimap_ = -1; // index of the list's last minimap item
     // What each item's painting found before: the layout of its text as last laid out, found again without
     // converting or hashing the text, and its look in the theme of that generation.
     struct KeptItem
