@@ -98,6 +98,8 @@ void GpuDevice::drawQuads(std::span<const OverlayVertex> vertices, std::span<con
     }
 
     RenderPass* pass = &beginPass();
+    // Pixels of the target drawn into: an off-screen view while one is open.
+    const uint32_t w = targetWidth ? targetWidth : width, h = targetHeight ? targetHeight : height;
     PipelineKey key;
     key.kind = 1;
     key.blend = 1;
@@ -118,13 +120,13 @@ void GpuDevice::drawQuads(std::span<const OverlayVertex> vertices, std::span<con
         GpuImage* texture = batch.texture ? batch.texture : whiteTexture_.get();
         if (texture->coverage != lastCoverage) {
             const OverlayUniforms uniforms{
-                {1.0f / float(width), 1.0f / float(height)}, texture->coverage ? 1.0f : 0.0f, 0};
+                {1.0f / float(w), 1.0f / float(h)}, texture->coverage ? 1.0f : 0.0f, 0};
             pass->pushVertexUniforms(1, &uniforms, sizeof uniforms);
             pass->pushFragmentUniforms(1, &uniforms, sizeof uniforms);
             lastCoverage = texture->coverage;
         }
-        const int64_t x0 = std::max<int64_t>(batch.x0, 0), x1 = std::min<int64_t>(batch.x1, width);
-        const int64_t y0 = std::max<int64_t>(batch.y0, 0), y1 = std::min<int64_t>(batch.y1, height);
+        const int64_t x0 = std::max<int64_t>(batch.x0, 0), x1 = std::min<int64_t>(batch.x1, w);
+        const int64_t y0 = std::max<int64_t>(batch.y0, 0), y1 = std::min<int64_t>(batch.y1, h);
         // Vertices outside the uploaded list would be read from whatever the buffer held before.
         const bool inside = uint64_t(batch.first) + batch.count <= vertices.size();
         if (x0 < x1 && y0 < y1 && inside) {
@@ -135,7 +137,7 @@ void GpuDevice::drawQuads(std::span<const OverlayVertex> vertices, std::span<con
                 trace.push_back({TraceEntry::Kind::Overlay, nullptr, texture->coverage, batch.count, key, 0});
         }
     }
-    pass->setScissor(0, 0, width, height);
+    pass->setScissor(0, 0, w, h);
 }
 
 std::span<OverlayVertex> GpuDevice::overlayRoom(uint32_t count)

@@ -242,5 +242,32 @@ TEST_F(DrawTest, AnOffscreenViewKeepsItsBackgroundAlphaAndWritesOpaqueAlphaForOp
     EXPECT_THAT(pixel(pixels, width, 24, 16), NearBgra(bgra(26 / 2, 18 / 2, 128 + 13 / 2, 255)));
 }
 
+TEST_F(DrawTest, OverlayQuadsInAnOffscreenViewArePlacedAndClippedInTheViewsPixels)
+{
+    start(32, 32);
+    device->startFrame();
+    device->beginPass();
+    OffscreenView view;
+    const Matrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device->beginView(view, 16, 16, identity, {0, 0, 5}, {0, 0, -1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, 1);
+    // Green over the left half of the view, clipped to its top half, all in the view's pixels.
+    const std::array<uint8_t, 4> green{0, 255, 0, 255};
+    const std::vector<OverlayVertex> inView = {{{0, 0}, {0, 0}, green}, {{8, 0}, {0, 0}, green},
+                                               {{8, 16}, {0, 0}, green}, {{0, 0}, {0, 0}, green},
+                                               {{8, 16}, {0, 0}, green}, {{0, 16}, {0, 0}, green}};
+    const OverlayBatch clipped{nullptr, 0, 6, 0, 0, 100, 8};
+    device->drawQuads(inView, {&clipped, 1});
+    device->endView();
+
+    std::vector<OverlayVertex> vertices = {{{0, 0}, {0, 0}}, {{32, 0}, {1, 0}},  {{32, 32}, {1, 1}},
+                                           {{0, 0}, {0, 0}}, {{32, 32}, {1, 1}}, {{0, 32}, {0, 1}}};
+    const OverlayBatch batch{view.colour.get(), 0, 6, 0, 0, 32, 32};
+    device->drawQuads(vertices, {&batch, 1});
+    const auto pixels = read();
+    EXPECT_THAT(pixel(pixels, width, 12, 6), NearBgra(bgra(0, 255, 0, 255))) << "view pixel (6, 3)";
+    EXPECT_THAT(pixel(pixels, width, 20, 6), NearBgra(bgra(0, 0, 0, 255))) << "right of the quad";
+    EXPECT_THAT(pixel(pixels, width, 12, 22), NearBgra(bgra(0, 0, 0, 255))) << "below the view's clip";
+}
+
 } // namespace
 } // namespace vrn::render::test
