@@ -51,6 +51,16 @@ protected:
         return device->buildModel(scene, resolver, "art/test.nif");
     }
 
+    // The view's picture laid over the whole of a 32 x 32 target, premultiplied.
+    void layOver(const OffscreenView& view)
+    {
+        const std::vector<OverlayVertex> vertices = {{{0, 0}, {0, 0}},   {{32, 0}, {1, 0}},
+                                                     {{32, 32}, {1, 1}}, {{0, 0}, {0, 0}},
+                                                     {{32, 32}, {1, 1}}, {{0, 32}, {0, 1}}};
+        const OverlayBatch batch{view.colour.get(), 0, 6, 0, 0, 32, 32};
+        device->drawQuads(vertices, {&batch, 1});
+    }
+
     std::vector<uint8_t> read()
     {
         int32_t w = 0, h = 0;
@@ -231,11 +241,7 @@ TEST_F(DrawTest, AnOffscreenViewKeepsItsBackgroundAlphaAndWritesOpaqueAlphaForOp
     device->drawModel(*model, {}, {}, {}, {1, 1, 1}, 0);
     device->endView();
 
-    // The view's picture laid over the main target, premultiplied.
-    std::vector<OverlayVertex> vertices = {{{0, 0}, {0, 0}}, {{32, 0}, {1, 0}},  {{32, 32}, {1, 1}},
-                                           {{0, 0}, {0, 0}}, {{32, 32}, {1, 1}}, {{0, 32}, {0, 1}}};
-    const OverlayBatch batch{view.colour.get(), 0, 6, 0, 0, 32, 32};
-    device->drawQuads(vertices, {&batch, 1});
+    layOver(view);
     const auto pixels = read();
     EXPECT_THAT(pixel(pixels, width, 8, 16), NearBgra(bgra(0, 255, 0, 255)));
     // (0.5, 0, 0, 0.5) over the background: 0.5 + 0.5 · background.
@@ -258,11 +264,7 @@ TEST_F(DrawTest, OverlayQuadsInAnOffscreenViewArePlacedAndClippedInTheViewsPixel
     const OverlayBatch clipped{nullptr, 0, 6, 0, 0, 100, 8};
     device->drawQuads(inView, {&clipped, 1});
     device->endView();
-
-    std::vector<OverlayVertex> vertices = {{{0, 0}, {0, 0}}, {{32, 0}, {1, 0}},  {{32, 32}, {1, 1}},
-                                           {{0, 0}, {0, 0}}, {{32, 32}, {1, 1}}, {{0, 32}, {0, 1}}};
-    const OverlayBatch batch{view.colour.get(), 0, 6, 0, 0, 32, 32};
-    device->drawQuads(vertices, {&batch, 1});
+    layOver(view);
     const auto pixels = read();
     EXPECT_THAT(pixel(pixels, width, 12, 6), NearBgra(bgra(0, 255, 0, 255))) << "view pixel (6, 3)";
     EXPECT_THAT(pixel(pixels, width, 20, 6), NearBgra(bgra(0, 0, 0, 255))) << "right of the quad";
