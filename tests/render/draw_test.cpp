@@ -54,9 +54,8 @@ protected:
     // The view's picture laid over the whole of a 32 x 32 target, premultiplied.
     void layOver(const OffscreenView& view)
     {
-        const std::vector<OverlayVertex> vertices = {{{0, 0}, {0, 0}},   {{32, 0}, {1, 0}},
-                                                     {{32, 32}, {1, 1}}, {{0, 0}, {0, 0}},
-                                                     {{32, 32}, {1, 1}}, {{0, 32}, {0, 1}}};
+        const std::vector<OverlayVertex> vertices = {{{0, 0}, {0, 0}}, {{32, 0}, {1, 0}},  {{32, 32}, {1, 1}},
+                                                     {{0, 0}, {0, 0}}, {{32, 32}, {1, 1}}, {{0, 32}, {0, 1}}};
         const OverlayBatch batch{view.colour.get(), 0, 6, 0, 0, 32, 32};
         device->drawQuads(vertices, {&batch, 1});
     }
@@ -258,7 +257,7 @@ TEST_F(DrawTest, OverlayQuadsInAnOffscreenViewArePlacedAndClippedInTheViewsPixel
     device->beginView(view, 16, 16, identity, {0, 0, 5}, {0, 0, -1}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, 1);
     // Green over the left half of the view, clipped to its top half, all in the view's pixels.
     const std::array<uint8_t, 4> green{0, 255, 0, 255};
-    const std::vector<OverlayVertex> inView = {{{0, 0}, {0, 0}, green}, {{8, 0}, {0, 0}, green},
+    const std::vector<OverlayVertex> inView = {{{0, 0}, {0, 0}, green},  {{8, 0}, {0, 0}, green},
                                                {{8, 16}, {0, 0}, green}, {{0, 0}, {0, 0}, green},
                                                {{8, 16}, {0, 0}, green}, {{0, 16}, {0, 0}, green}};
     const OverlayBatch clipped{nullptr, 0, 6, 0, 0, 100, 8};

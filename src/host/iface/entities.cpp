@@ -42,24 +42,36 @@ std::uint64_t keyOf(const void* entity)
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(entity));
 }
 
-void pruneTraces(std::vector<Entities::UnitTrace>& traces, std::int64_t now)
+bool traceExpired(const Entities::UnitTrace& trace, std::int64_t now)
 {
-    std::erase_if(traces, [&](const Entities::UnitTrace& trace) { return now - trace.time > traceLifetime; });
+    return now - trace.time > traceLifetime;
 }
 
-void pruneEffects(std::vector<Entities::Effect>& list, std::int64_t now)
+bool effectExpired(const Entities::Effect& effect, std::int64_t now)
 {
-    std::erase_if(list, [&](const Entities::Effect& effect) {
-        return static_cast<float>(now - effect.time) / 1e9f > effect.duration + 1.0f;
-    });
+    return static_cast<float>(now - effect.time) / 1e9f > effect.duration + 1.0f;
 }
 
-void pruneActions(std::vector<Entities::Action>& list, std::int64_t now)
+bool actionExpired(const Entities::Action& action, std::int64_t now)
 {
-    std::erase_if(list, [&](const Entities::Action& action) {
-        const auto shown = 500 + static_cast<std::int64_t>(action.slices * 150.0);
-        return now > action.time + shown * millisecond;
-    });
+    const auto shown = 500 + static_cast<std::int64_t>(action.slices * 150.0);
+    return now > action.time + shown * millisecond;
+}
+
+template <class Entry>
+void prune(std::vector<Entry>& list, std::int64_t now, bool (*expired)(const Entry&, std::int64_t))
+{
+    std::erase_if(list, [&](const Entry& entry) { return expired(entry, now); });
+}
+
+// Readers prune a list when they take it. A run that never reads one (headless autoplay has no map to show
+// it) prunes it here instead, once its oldest entry has expired, so it holds only what could still be shown.
+template <class Entry>
+void add(std::vector<Entry>& list, Entry entry, bool (*expired)(const Entry&, std::int64_t))
+{
+    if (!list.empty() && expired(list.front(), entry.time))
+        prune(list, entry.time, expired);
+    list.push_back(std::move(entry));
 }
 
 } // namespace
@@ -132,7 +144,7 @@ void Entities::recordTrace(GkUnit& unit)
 
     trace.time = now();
     const std::lock_guard lock(unitTracesMutex);
-    unitTraces.push_back(std::move(trace));
+    add(unitTraces, std::move(trace), traceExpired);
 }
 
 void Entities::addMission(GkMissionDefinition* mission)
@@ -197,7 +209,7 @@ void Entities::recordBattle(GkMissionDefinition& mission)
     if (playLogEnabled())
         std::printf("  battle %llu: %zu rounds, %d slices\n", static_cast<unsigned long long>(action.battle),
                     action.rounds.size(), action.slices);
-    actions.push_back(std::move(action));
+    add(actions, std::move(action), actionExpired);
 }
 
 void Entities::recordAction(GkMissionDefinition& mission, int type)
@@ -238,14 +250,14 @@ void Entities::recordAction(GkMissionDefinition& mission, int type)
                     effect.effectName.empty() ? "" : ", ", effect.effectName.c_str());
 
     const std::lock_guard lock(effectsMutex);
-    effects.push_back(std::move(effect));
+    add(effects, std::move(effect), effectExpired);
 }
 
 void Entities::snapshotUnitTraces(std::vector<UnitTrace>& out)
 {
     const std::int64_t time = now();
     const std::lock_guard lock(unitTracesMutex);
-    pruneTraces(unitTraces, time);
+    prune(unitTraces, time, traceExpired);
     out = unitTraces;
 }
 
@@ -253,7 +265,7 @@ void Entities::snapshotEffects(std::vector<Effect>& out)
 {
     const std::int64_t time = now();
     const std::lock_guard lock(effectsMutex);
-    pruneEffects(effects, time);
+    prune(effects, time, effectExpired);
     out = effects;
 }
 
@@ -261,7 +273,7 @@ void Entities::snapshotActions(std::vector<Action>& out)
 {
     const std::int64_t time = now();
     const std::lock_guard lock(actionsMutex);
-    pruneActions(actions, time);
+    prune(actions, time, actionExpired);
     out = actions;
 }
 
@@ -269,7 +281,7 @@ bool Entities::animationsPending()
 {
     const std::int64_t time = now();
     const std::lock_guard lock(actionsMutex);
-    pruneActions(actions, time);
+    prune(actions, time, actionExpired);
     if (!actions.empty()) {
         if (time - pacingTime < aiPacing)
             return true;

@@ -1,6 +1,7 @@
 #include "core_fixture.hpp"
 #include "host/iface/entities.hpp"
 
+#include <array>
 #include <chrono>
 #include <limits>
 
@@ -112,6 +113,34 @@ TEST_F(EntitiesTest, TracesHoldTheGroupsArtInGroupOrder)
     clock.advance(1ns);
     entities.snapshotUnitTraces(traces);
     EXPECT_TRUE(traces.empty());
+}
+
+TEST_F(EntitiesTest, ListsThatNobodyReadsKeepOnlyWhatCouldStillBeShown)
+{
+    // A headless run records traces, battles and timed actions but never takes them for a map.
+    fake::Unit& attacker = core().addUnit(1, 7, 2, 2);
+    fake::Unit& defender = core().addUnit(0, 8, 3, 3);
+    auto record = [&] {
+        slots.setEntityEvent(&attacker, 22);
+        fake::Battle fight = battle(&attacker, &defender, 2.0f);
+        fight.type = 37;
+        slots.addMission(&fight);
+        fake::Battle action = battle(&attacker, nullptr, 2.0f);
+        action.type = 12;
+        slots.addMission(&action);
+    };
+    auto sizes = [] {
+        const std::scoped_lock lock(Entities::unitTracesMutex, Entities::actionsMutex,
+                                    Entities::effectsMutex);
+        return std::array<std::size_t, 3>{Entities::unitTraces.size(), Entities::actions.size(),
+                                          Entities::effects.size()};
+    };
+    record();
+    record();
+    EXPECT_EQ(sizes(), (std::array<std::size_t, 3>{2, 2, 2})) << "nothing expired yet";
+    clock.advance(std::chrono::minutes(1));
+    record();
+    EXPECT_EQ(sizes(), (std::array<std::size_t, 3>{1, 1, 1}));
 }
 
 TEST_F(EntitiesTest, BattlesAreNumberedTimedAndCountRecentArrivals)
