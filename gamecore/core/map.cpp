@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gk {
 
@@ -330,16 +331,30 @@ GkPlot* GkMap::plotByIndex(int index) const
                                                                 : nullptr;
 }
 
+namespace {
+
+// The plot column or row a point lies in. A point far beyond the map, or no number at all, gives a
+// coordinate off every map rather than converting a float outside the int range (undefined).
+int plotCoordinate(float cells)
+{
+    const float cell = std::floor(cells);
+    if (!(cell >= -2147483648.0f && cell < 2147483648.0f))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(cell);
+}
+
+} // namespace
+
 int GkMap::pointXToPlotX(float x) const
 {
     const float size = GkGlobals::getInstance().getPLOT_SIZE();
-    return static_cast<int>(std::floor(x / size + static_cast<float>(map().width) / 2.0f));
+    return plotCoordinate(x / size + static_cast<float>(map().width) / 2.0f);
 }
 
 int GkMap::pointYToPlotY(float y) const
 {
     const float size = GkGlobals::getInstance().getPLOT_SIZE();
-    return static_cast<int>(std::floor(y / size + static_cast<float>(map().height) / 2.0f));
+    return plotCoordinate(y / size + static_cast<float>(map().height) / 2.0f);
 }
 
 // clang-format off

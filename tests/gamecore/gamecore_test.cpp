@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -440,6 +442,10 @@ TEST_F(GameCore, PlotGettersFollowWhatIsPlacedOnThem)
     GkMap& map = globals().getMap();
     EXPECT_EQ(map.pointXToPlotX(0.0f), map.getGridWidth() / 2);
     EXPECT_EQ(map.pointYToPlotY(-globals().getPLOT_SIZE() * 2), map.getGridHeight() / 2 - 2);
+    for (float far : {std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f, -HUGE_VALF}) {
+        EXPECT_EQ(map.pointXToPlotX(far), std::numeric_limits<int>::min()) << far;
+        EXPECT_EQ(map.pointYToPlotY(far), std::numeric_limits<int>::min()) << far;
+    }
     std::vector<GkColor> colors;
     std::vector<int> indicators;
     player.getGlobeLayerColors(0, 0, colors, indicators);
