@@ -167,8 +167,9 @@ void runMission(Player& who, Unit& unit, int type, int data1, int data2)
         unit.fortifyTurns = 0;
         showEntityEvent(unit, "ENTITY_EVENT_FORTIFY");
     } else if (type == mission("MISSION_SLEEP") || type == mission("MISSION_HEAL")) {
+        // Healing rests as sleeping does, but shows the event of its own mission.
         unit.activity = 1;
-        showEntityEvent(unit, "ENTITY_EVENT_SLEEP");
+        showEntityEvent(unit, type == mission("MISSION_HEAL") ? "ENTITY_EVENT_HEAL" : "ENTITY_EVENT_SLEEP");
     } else if (type == mission("MISSION_SKIP")) {
         unit.moves = unit.maxMoves();
     } else if (type == mission("MISSION_FOUND")) {

@@ -280,6 +280,13 @@ TEST_F(Events, WaitingHoldingWorkAndDisbandingReachTheEntityInterface)
     EXPECT_FALSE(warrior->isWaiting());
     EXPECT_TRUE(settler->isWaiting());
 
+    // Sleeping and healing rest alike; each shows its own event.
+    order(settler, "MISSION_SLEEP");
+    EXPECT_EQ(lastEvent(settler), typeOf("ENTITY_EVENT_SLEEP"));
+    order(settler, "MISSION_HEAL");
+    EXPECT_EQ(lastEvent(settler), typeOf("ENTITY_EVENT_HEAL"));
+    ASSERT_GE(typeOf("ENTITY_EVENT_HEAL"), 0);
+
     // Disbanding shows before the unit goes (mission 18, kind 1).
     const int warriorId = warrior->getID();
     order(warrior, "MISSION_DISBAND");
