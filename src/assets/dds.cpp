@@ -11,7 +11,6 @@ namespace vrn {
 namespace {
 
 constexpr uint32_t ddsMagic = 0x20534444;
-constexpr uint32_t dataOffset = 128;
 constexpr uint32_t maxSide = 16384;
 
 constexpr uint32_t fourCC(char a, char b, char c, char d)
