@@ -156,8 +156,12 @@ void Multiplayer::takeSync(Peer& peer, std::span<const uint8_t> payload)
 
 void Multiplayer::compareCheck(int32_t seat, uint32_t frame, int32_t theirs, int32_t own)
 {
+    uint32_t& checkedUpTo = checkedUpTo_[seat];
+    const bool counted = frame < checkedUpTo;
+    checkedUpTo = std::max(checkedUpTo, frame + 1);
     if (theirs == own) {
-        ++checksInSync_;
+        if (!counted)
+            ++checksInSync_;
     } else if (status_.empty()) {
         status_ = fmt::format("out of sync at frame {}", frame);
         std::printf("  multiplayer: player %d is out of sync at frame %u (%08X, the host %08X)\n", seat,

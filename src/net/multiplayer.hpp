@@ -20,6 +20,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -191,6 +192,8 @@ private:
     std::vector<int32_t> departed_;
     std::string status_;
     uint32_t checksInSync_ = 0;
+    // By seat, the frame after the last one whose check was compared: a report sent again is counted once.
+    std::map<int32_t, uint32_t> checkedUpTo_;
     std::deque<StartRecord> startQueue_;
 };
 

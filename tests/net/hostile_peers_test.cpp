@@ -239,8 +239,9 @@ public:
     void sleepFor(std::chrono::nanoseconds duration) override { std::this_thread::sleep_for(duration / 330); }
 };
 
-// The host keeps the checksums of its last 64 check frames: a report of an older one is not compared.
-TEST(HostilePeers, ReportsOfCheckFramesNoLongerKeptAreNotCompared)
+// The host keeps the checksums of its last 64 check frames: a report of an older one is not compared, and a
+// report sent again is not counted again.
+TEST(HostilePeers, ARepeatedCheckCountsOnceAndChecksNoLongerKeptAreNotCompared)
 {
     VeryFastClock clock;
     Multiplayer host(clock, shortLimits());
@@ -262,6 +263,18 @@ TEST(HostilePeers, ReportsOfCheckFramesNoLongerKeptAreNotCompared)
             std::this_thread::yield();
     ASSERT_EQ(game.updates, 64 * 30 + 1);
     testing::internal::GetCapturedStdout();
+
+    // The newest check frame, 1920, reported twice with the host's own checksum counts once.
+    vrn::test::FakeGame same(0);
+    for (int update = 0; update <= 64 * 30; ++update)
+        same.update();
+    const uint32_t checksum = same.syncChecksum();
+    for (int report = 0; report < 2; ++report)
+        joiner.send(wholeMessage(MessageKind::sync, words({64 * 30, checksum, 1})));
+    EXPECT_TRUE(eventually([&] { return host.statusText().ends_with(", 1 checks in sync"); }))
+        << host.statusText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(host.statusText(), "multiplayer host, 1 other player, 1 checks in sync");
 
     // Frame 0 was the 65th check frame from the end: gone. Frame 30 is the oldest one kept.
     testing::internal::CaptureStdout();
