@@ -78,13 +78,6 @@ Surface plain(nw::Vec3 diffuse)
     return s;
 }
 
-nw::Node namedNode(const std::string& name)
-{
-    nw::Node n;
-    n.name = name;
-    return n;
-}
-
 // Each kind of a part is shaped a little differently: narrower and taller as the kind goes up.
 Mesh partMesh(const Part& part, int kind)
 {
@@ -131,18 +124,7 @@ Bytes launchPadModel(std::vector<std::string>& shapes)
     s.set(shipNode, nw::node(w, ship));
 
     // The camera stands south of the pad and looks north at the ship; its x axis is the view direction.
-    nw::Camera cam;
-    cam.name = cameraName;
-    cam.translation = {0, -160, 50};
-    cam.rotation = {0, 0, 1, 1, 0, 0, 0, 1, 0};
-    cam.left = -0.4f;
-    cam.right = 0.4f;
-    cam.top = 0.3f;
-    cam.bottom = -0.3f;
-    cam.nearPlane = 1;
-    cam.farPlane = 1000;
-    cam.scene = root;
-    s.set(camera, nw::camera(w, cam));
+    s.set(camera, nw::camera(w, lookingAlongY(cameraName, {0, -160, 50}, 0.4f, 0.3f, 1000, root)));
 
     nw::TimeController t;
     t.next = multi;

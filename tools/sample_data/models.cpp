@@ -52,14 +52,6 @@ Surface lit(Surface s, nw::Vec3 emissive)
     return s;
 }
 
-nw::Node namedNode(const std::string& name, nw::Vec3 translation = {0, 0, 0})
-{
-    nw::Node n;
-    n.name = name;
-    n.translation = translation;
-    return n;
-}
-
 nw::KfmTransition defaultTransition(uint32_t destination)
 {
     nw::KfmTransition t;
@@ -782,18 +774,7 @@ Bytes leaderModel()
     s.set(jaw, nw::node(w, namedNode("Jaw", {0, -2, -7})));
 
     // The camera looks along +y from in front of the face; its node's x axis is the view direction.
-    nw::Camera cam;
-    cam.name = "LeaderCamera";
-    cam.translation = {0, -60, 30};
-    cam.rotation = {0, 0, 1, 1, 0, 0, 0, 1, 0};
-    cam.left = -0.3f;
-    cam.right = 0.3f;
-    cam.top = 0.4f;
-    cam.bottom = -0.4f;
-    cam.nearPlane = 1;
-    cam.farPlane = 400;
-    cam.scene = root;
-    s.set(camera, nw::camera(w, cam));
+    s.set(camera, nw::camera(w, lookingAlongY("LeaderCamera", {0, -60, 30}, 0.3f, 0.4f, 400, root)));
     nw::Light keyLight;
     keyLight.name = "Key_Diffuse";
     keyLight.translation = {40, -40, 60};

@@ -253,4 +253,29 @@ int32_t addShape(SceneBuilder& s, const Shape& shape, const Mesh& mesh, const Su
     return block;
 }
 
+nw::Node namedNode(const std::string& name, nw::Vec3 translation)
+{
+    nw::Node n;
+    n.name = name;
+    n.translation = translation;
+    return n;
+}
+
+nw::Camera lookingAlongY(const std::string& name, nw::Vec3 position, float halfWidth, float halfHeight,
+                         float farPlane, int32_t scene)
+{
+    nw::Camera cam;
+    cam.name = name;
+    cam.translation = position;
+    cam.rotation = {0, 0, 1, 1, 0, 0, 0, 1, 0};
+    cam.left = -halfWidth;
+    cam.right = halfWidth;
+    cam.top = halfHeight;
+    cam.bottom = -halfHeight;
+    cam.nearPlane = 1;
+    cam.farPlane = farPlane;
+    cam.scene = scene;
+    return cam;
+}
+
 } // namespace vrn::sampledata

@@ -81,4 +81,11 @@ struct Shape
 // The shape, its render states and its data; returns the shape's block.
 int32_t addShape(SceneBuilder& s, const Shape& shape, const Mesh& mesh, const Surface& surface);
 
+nw::Node namedNode(const std::string& name, nw::Vec3 translation = {0, 0, 0});
+
+// A camera at `position` looking along +y (its node's x axis is the view direction, z up), whose frustum
+// reaches halfWidth and halfHeight to each side at unit distance, drawing the scene below `scene`.
+nw::Camera lookingAlongY(const std::string& name, nw::Vec3 position, float halfWidth, float halfHeight,
+                         float farPlane, int32_t scene);
+
 } // namespace vrn::sampledata
