@@ -9,6 +9,7 @@
 #include "python/screen_functions.hpp"
 
 #include <Python.h>
+#include <algorithm>
 
 namespace py = pybind11;
 
@@ -84,17 +85,9 @@ bool annual(const DiplomacySession& session)
 {
     if (!session.isOpen())
         return false;
-    GkGame& game = GkGlobals::getInstance().getGame();
-    int iterator = 0;
-    for (GkDeal* deal = game.firstDeal(&iterator, false); deal; deal = game.nextDeal(&iterator, false)) {
-        const int32_t first = deal->getFirstPlayer();
-        const int32_t second = deal->getSecondPlayer();
-        const bool between = (first == session.ourPlayer && second == session.otherPlayer) ||
-                             (first == session.otherPlayer && second == session.ourPlayer);
-        if (between && (holdsAnnualItem(deal->getFirstTrades()) || holdsAnnualItem(deal->getSecondTrades())))
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(session.dealsBetweenUs(), [](const GkDeal* deal) {
+        return holdsAnnualItem(deal->getFirstTrades()) || holdsAnnualItem(deal->getSecondTrades());
+    });
 }
 
 py::tuple rowTuple(const TradeItemRow& row)

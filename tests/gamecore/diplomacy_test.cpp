@@ -76,6 +76,16 @@ void giveTech(int team, const char* tech)
                                      ", True)\n"));
 }
 
+// A turn later, the AI (player 1) knows Tilling and the person Vassalage; answers the most gold the AI can
+// pay the person.
+int techsToSwapAndGold()
+{
+    endTurn();
+    giveTech(player(1).getTeam(), "TECH_TILLING");
+    giveTech(player(0).getTeam(), "TECH_VASSALAGE");
+    return player(1).AI_maxGoldTrade(0);
+}
+
 // A condition on the game as the scripts see it.
 bool holdsInPython(const std::string& condition)
 {
@@ -387,10 +397,7 @@ TEST_F(Diplomacy, TheCommentOfAnOpenTalkTakesEffectAndUnknownOnesChangeNothing)
 TEST_F(Diplomacy, ACounterProposalHoldsOnlyWhatItAddsToTheTable)
 {
     // The AI pays the person gold to have some; then asks back part of it for a tech.
-    endTurn();
-    giveTech(player(1).getTeam(), "TECH_TILLING");
-    giveTech(player(0).getTeam(), "TECH_VASSALAGE");
-    const int aiGold = player(1).AI_maxGoldTrade(0);
+    const int aiGold = techsToSwapAndGold();
     ASSERT_GT(aiGold, 0);
     auto vassalage = items({TradeData{tradeTech, typeOf("TECH_VASSALAGE"), false, false}});
     auto gold = items({TradeData{tradeGold, aiGold, false, false}});
@@ -418,10 +425,7 @@ void dealFromPeer(int sender, int other, const CLinkList<TradeData>& gives, cons
 
 TEST_F(Diplomacy, APeersDealWithTheComputerTakesEffectOnlyWithTheComputersConsent)
 {
-    endTurn();
-    giveTech(player(1).getTeam(), "TECH_TILLING");
-    giveTech(player(0).getTeam(), "TECH_VASSALAGE");
-    const int aiGold = player(1).AI_maxGoldTrade(0);
+    const int aiGold = techsToSwapAndGold();
     ASSERT_GT(aiGold, 0);
     const TradeData tilling{tradeTech, typeOf("TECH_TILLING"), false, false};
     const TradeData vassalage{tradeTech, typeOf("TECH_VASSALAGE"), false, false};

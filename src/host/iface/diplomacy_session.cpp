@@ -160,18 +160,10 @@ void DiplomacySession::startTrade(bool loadDeal)
     if (loadDeal && playersValid()) {
         ourOffer.clear();
         theirOffer.clear();
-        GkGame& game = GkGlobals::getInstance().getGame();
-        int iterator = 0;
-        for (GkDeal* deal = game.firstDeal(&iterator, false); deal; deal = game.nextDeal(&iterator, false)) {
-            const int32_t first = deal->getFirstPlayer();
-            const int32_t second = deal->getSecondPlayer();
-            if (first == ourPlayer && second == otherPlayer) {
-                appendAll(deal->getFirstTrades(), ourOffer);
-                appendAll(deal->getSecondTrades(), theirOffer);
-            } else if (first == otherPlayer && second == ourPlayer) {
-                appendAll(deal->getSecondTrades(), ourOffer);
-                appendAll(deal->getFirstTrades(), theirOffer);
-            }
+        for (GkDeal* deal : dealsBetweenUs()) {
+            const bool oursFirst = deal->getFirstPlayer() == ourPlayer;
+            appendAll(oursFirst ? deal->getFirstTrades() : deal->getSecondTrades(), ourOffer);
+            appendAll(oursFirst ? deal->getSecondTrades() : deal->getFirstTrades(), theirOffer);
         }
         currentDealShown = true;
         aiOffer = false;
@@ -257,17 +249,25 @@ std::vector<TradeItemRow> DiplomacySession::tradeItemRows(int side) const
     return rows;
 }
 
-bool DiplomacySession::cancelDeal(int32_t itemType, int32_t data, std::wstring& message)
+std::vector<GkDeal*> DiplomacySession::dealsBetweenUs() const
 {
-    if (!playersValid() || !currentDealShown)
-        return false;
+    std::vector<GkDeal*> deals;
     GkGame& game = GkGlobals::getInstance().getGame();
     int iterator = 0;
     for (GkDeal* deal = game.firstDeal(&iterator, false); deal; deal = game.nextDeal(&iterator, false)) {
         const int32_t first = deal->getFirstPlayer();
         const int32_t second = deal->getSecondPlayer();
-        if (!((first == ourPlayer && second == otherPlayer) || (first == otherPlayer && second == ourPlayer)))
-            continue;
+        if ((first == ourPlayer && second == otherPlayer) || (first == otherPlayer && second == ourPlayer))
+            deals.push_back(deal);
+    }
+    return deals;
+}
+
+bool DiplomacySession::cancelDeal(int32_t itemType, int32_t data, std::wstring& message)
+{
+    if (!playersValid() || !currentDealShown)
+        return false;
+    for (GkDeal* deal : dealsBetweenUs()) {
         const bool holdsItem = [&] {
             for (const TradeList* trades : {deal->getFirstTrades(), deal->getSecondTrades()}) {
                 if (trades != nullptr && findTradeItem(*trades, itemType, data) != nullptr)

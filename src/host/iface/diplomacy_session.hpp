@@ -77,6 +77,8 @@ public:
     TradeItemRow tradeItemRow(int32_t player, const TradeData& item, bool offered) const;
     // The rows of one trade table (side 0 ours, 1 theirs) with their heading rows.
     std::vector<TradeItemRow> tradeItemRows(int side) const;
+    // The running deals between the session's two players, whichever of them is the deal's first.
+    std::vector<GkDeal*> dealsBetweenUs() const;
     // Cancels the running deal that holds the item; on refusal `message` says why.
     bool cancelDeal(int32_t itemType, int32_t data, std::wstring& message);
 
