@@ -22,9 +22,6 @@ using namespace vrn::test;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
-using vrn::test::evalOnGameThread;
-using vrn::test::execOnGameThread;
-
 std::uint32_t revision()
 {
     return utility().diplomacy.revision;

@@ -23,9 +23,6 @@ namespace {
 
 using namespace vrn::test;
 
-using vrn::test::evalOnGameThread;
-using vrn::test::execOnGameThread;
-
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
 // The name of the exception the expression raises; empty when it raises none.

@@ -28,9 +28,6 @@ using namespace vrn::test;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
-using vrn::test::evalOnGameThread;
-using vrn::test::execOnGameThread;
-
 // master, music, effects, speech, ambience, interface
 std::array<float, 6> volumes()
 {
