@@ -382,8 +382,8 @@ void Painter::polygonInto(const std::vector<Point>& points, uint32_t colour)
         put(out[0], qi.x, qi.y, 0, 0, colour);
         put(out[1], qj.x, qj.y, 0, 0, colour);
         put(out[2], ej.x, ej.y, 0, 0, 0);
-        out[3] = out[0];
-        out[4] = out[2];
+        put(out[3], qi.x, qi.y, 0, 0, colour); // written again, not read back: see putQuad
+        put(out[4], ej.x, ej.y, 0, 0, 0);
         put(out[5], ei.x, ei.y, 0, 0, 0);
     }
 }
@@ -406,8 +406,8 @@ void Painter::band(const std::vector<Point>& points, const std::vector<Point>& o
         put(out[0], pa.x, pa.y, 0, 0, colourA);
         put(out[1], qa.x, qa.y, 0, 0, colourA);
         put(out[2], qb.x, qb.y, 0, 0, colourB);
-        out[3] = out[0];
-        out[4] = out[2];
+        put(out[3], pa.x, pa.y, 0, 0, colourA); // written again, not read back: see putQuad
+        put(out[4], qb.x, qb.y, 0, 0, colourB);
         put(out[5], pb.x, pb.y, 0, 0, colourB);
     }
 }
