@@ -86,6 +86,18 @@ int techsToSwapAndGold()
     return player(1).AI_maxGoldTrade(0);
 }
 
+// The engine shows the player's popups in order: those before the AI's proposal (type 18) are dismissed
+// here, and the proposal stays on screen (none is, when the player has none).
+void showProposal()
+{
+    for (int guard = 0; guard < 50; ++guard) {
+        ui().showNextPopup(0);
+        if (ui().currentPopup == nullptr || ui().currentPopup->info->getButtonPopupType() == 18)
+            return;
+        ui().closeCurrentPopup();
+    }
+}
+
 // A condition on the game as the scripts see it.
 bool holdsInPython(const std::string& condition)
 {
@@ -317,14 +329,8 @@ TEST_F(Diplomacy, TheAIGreetsThePersonItMeetsAndLaterProposesATrade)
     }
     ASSERT_NE(proposal, nullptr);
     EXPECT_EQ(proposal->getData1(), 1);
-    // The engine shows the player's popups in order; the others are dismissed here.
-    for (int guard = 0; guard < 50; ++guard) {
-        ui().showNextPopup(0);
-        ASSERT_NE(ui().currentPopup, nullptr);
-        if (ui().currentPopup->info->getButtonPopupType() == 18)
-            break;
-        ui().closeCurrentPopup();
-    }
+    showProposal();
+    ASSERT_NE(ui().currentPopup, nullptr);
     const auto& popup = *ui().currentPopup;
     ASSERT_EQ(popup.info->getButtonPopupType(), 18);
     EXPECT_NE(popup.text.find(L"proposes a trade"), std::wstring::npos);
@@ -488,13 +494,8 @@ TEST_F(Diplomacy, TheAIsOwnProposalIsTakenThoughItPaysMoreThanItsPrice)
     const vrn::test::SavedGame saved = vrn::test::saveGame();
 
     // Accepted through its popup.
-    for (int guard = 0; guard < 50; ++guard) {
-        ui().showNextPopup(0);
-        ASSERT_NE(ui().currentPopup, nullptr);
-        if (ui().currentPopup->info->getButtonPopupType() == 18)
-            break;
-        ui().closeCurrentPopup();
-    }
+    showProposal();
+    ASSERT_NE(ui().currentPopup, nullptr);
     ASSERT_EQ(ui().currentPopup->info->getData1(), 1);
     ASSERT_EQ(ui().currentPopup->info->getData2(), tradeTech * 10000 + typeOf("TECH_VASSALAGE"));
     ASSERT_EQ(ui().currentPopup->info->getData3(), tradeTech * 10000 + typeOf("TECH_RECKONING"));

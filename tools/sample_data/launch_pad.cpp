@@ -126,15 +126,7 @@ Bytes launchPadModel(std::vector<std::string>& shapes)
     // The camera stands south of the pad and looks north at the ship; its x axis is the view direction.
     s.set(camera, nw::camera(w, lookingAlongY(cameraName, {0, -160, 50}, 0.4f, 0.3f, 1000, root)));
 
-    nw::TimeController t;
-    t.next = multi;
-    t.flags = 0x48;
-    t.target = root;
-    s.set(manager, nw::controllerManager(w, t, false, {}, palette));
-    nw::TimeController mt;
-    mt.flags = 0x48;
-    mt.target = root;
-    s.set(multi, nw::multiTargetTransformController(w, mt, {shipNode, camera}));
+    setAnimationManager(s, manager, multi, root, palette, {shipNode, camera});
     named.insert(named.begin(), {{"Scene Root", root}, {"Ship", shipNode}, {cameraName, camera}});
     s.set(palette, nw::defaultAVObjectPalette(w, root, named));
 

@@ -788,15 +788,7 @@ Bytes leaderModel()
     s.set(fill, nw::ambientLight(w, ambient));
 
     // The manager owns no sequences here (they come from KF files) but names the animated objects.
-    nw::TimeController t;
-    t.next = multi;
-    t.flags = 0x48;
-    t.target = root;
-    s.set(manager, nw::controllerManager(w, t, false, {}, palette));
-    nw::TimeController mt;
-    mt.flags = 0x48;
-    mt.target = root;
-    s.set(multi, nw::multiTargetTransformController(w, mt, {headNode, jaw}));
+    setAnimationManager(s, manager, multi, root, palette, {headNode, jaw});
     s.set(palette,
           nw::defaultAVObjectPalette(
               w, root, {{"Scene Root", root}, {"Head", headNode}, {"Jaw", jaw}, {"LeaderCamera", camera}}));

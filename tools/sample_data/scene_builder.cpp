@@ -261,6 +261,20 @@ nw::Node namedNode(const std::string& name, nw::Vec3 translation)
     return n;
 }
 
+void setAnimationManager(SceneBuilder& s, int32_t manager, int32_t multi, int32_t root, int32_t palette,
+                         const std::vector<int32_t>& animated)
+{
+    nw::TimeController t;
+    t.next = multi;
+    t.flags = 0x48;
+    t.target = root;
+    s.set(manager, nw::controllerManager(s.w(), t, false, {}, palette));
+    nw::TimeController mt;
+    mt.flags = 0x48;
+    mt.target = root;
+    s.set(multi, nw::multiTargetTransformController(s.w(), mt, animated));
+}
+
 nw::Camera lookingAlongY(const std::string& name, nw::Vec3 position, float halfWidth, float halfHeight,
                          float farPlane, int32_t scene)
 {

@@ -83,6 +83,11 @@ int32_t addShape(SceneBuilder& s, const Shape& shape, const Mesh& mesh, const Su
 
 nw::Node namedNode(const std::string& name, nw::Vec3 translation = {0, 0, 0});
 
+// The root's controller manager (no sequences of its own: they come from KF files) and the multi-target
+// controller that names the objects its sequences animate.
+void setAnimationManager(SceneBuilder& s, int32_t manager, int32_t multi, int32_t root, int32_t palette,
+                         const std::vector<int32_t>& animated);
+
 // A camera at `position` looking along +y (its node's x axis is the view direction, z up), whose frustum
 // reaches halfWidth and halfHeight to each side at unit distance, drawing the scene below `scene`.
 nw::Camera lookingAlongY(const std::string& name, nw::Vec3 position, float halfWidth, float halfHeight,
