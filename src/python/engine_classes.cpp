@@ -162,6 +162,7 @@ const EmbeddedModule* engineModules(std::size_t& count)
 {
     static const EmbeddedModule modules[] = {
         {"vrnengine", embeddedPythonSource("vrnengine")},
+        {"vrnscreens", embeddedPythonSource("vrnscreens")},
     };
     count = std::size(modules);
     return modules;
