@@ -70,7 +70,7 @@ TEST(SampleScreens, BuildKeepTheirVersionAndDumpTheSameListEveryRun)
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.out.find("unchanged frames keep the version: True\n"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("a selection moves the version: True\n"), std::string::npos) << result.out;
-        EXPECT_NE(result.out.find("screen 0: bar button cell endbutton image imagebutton label minimap panel\n"),
+        EXPECT_NE(result.out.find("screen 0: bar button cell endbutton header image imagebutton label minimap panel\n"),
                   std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("screen 1: cell checkbox imagebutton panel\n"), std::string::npos)

@@ -29,7 +29,10 @@ def show():
     s.addStackedBarQRX('ResearchBar', w // 2 - 160, 6, 320, 22, 2)
     s.setStackedBarColorsRGB('ResearchBar', 0, 60, 140, 220)
     s.setStackedBarColorsRGB('ResearchBar', 1, 60, 80, 100)
-    s.addPanel('ScorePanel', 'Scores', '', True, False, w - 214, 44, 204, 120, gk.PanelStyles.PANEL_STYLE_HUD_HELP)
+    s.addTableControlQRX('ScoreTable', 2, w - 214, 44, 204, 120, True, False, 0, 0, gk.TableStyles.TABLE_STYLE_STANDARD)
+    s.setTableColumnHeader('ScoreTable', 0, 'Leader', 144)
+    s.setTableColumnHeader('ScoreTable', 1, 'Score', 60)
+    s.setTableColumnRightJustify('ScoreTable', 1)
     for index, (screenId, art, label) in enumerate(ADVISORS):
         s.setImageButton('Advisor%d' % index, art, 10 + index * 40, 40, 32, 32, WIDGET_GENERAL, screenId, 0)
     s.addListBoxQRX('MessageArea', 'The latest news', 10, h - 300, 360, 110)
@@ -67,13 +70,17 @@ def _topBar(s, player):
 
 
 def _scores(s):
-    lines = []
+    rows = []
     for index in range(gc.getMAX_CIV_PLAYERS()):
         player = gc.getPlayer(index)
         if not player.isNone() and player.isAlive():
-            lines.append('%s: %d' % (player.getName(), player.getTotalPopulation() * 10 + player.getNumCities()))
-    for index, line in enumerate(lines):
-        s.setLabelAt('Score%d' % index, 'ScorePanel', line, 1, 6, 24 + index * 20, -0.1, 2)
+            rows.append((player.getName(), str(player.getTotalPopulation() * 10 + player.getNumCities())))
+    if _listed.get('ScoreTable') != rows:
+        _listed['ScoreTable'] = rows
+        s.setTableNumRows('ScoreTable', len(rows))
+        for row, (name, score) in enumerate(rows):
+            s.setTableText('ScoreTable', 0, row, name)
+            s.setTableText('ScoreTable', 1, row, score)
 
 
 def _selection(s):
