@@ -152,9 +152,9 @@ void registerGlobe(py::module_& vrnhost, Engine& engine)
         globals().getGame().getGlobeLayers(layers);
         py::list listed;
         for (const GkGlobeLayerData& layer : layers)
-            listed.append(py::make_tuple(layer.m_type, utf8Text(layer.m_name), utf8Text(layer.m_buttonHelpTag),
-                                         utf8Text(layer.m_buttonStyle), layer.m_numOptions,
-                                         layer.m_globeViewRequired));
+            listed.append(py::make_tuple(layer.m_type, utf8Text(layer.m_name),
+                                         utf8Text(layer.m_buttonHelpTag), utf8Text(layer.m_buttonStyle),
+                                         layer.m_numOptions, layer.m_globeViewRequired));
         return listed;
     });
     vrnhost.def("globe_layer", [&engine]() {

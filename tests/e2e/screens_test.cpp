@@ -68,14 +68,17 @@ TEST(SampleScreens, BuildKeepTheirVersionAndDumpTheSameListEveryRun)
         environment["SCREENS_DUMP"] = dump.string();
         const RunResult result = runVrncore({"--turns", "1", "--exec", script.string()}, environment);
         ASSERT_EQ(result.exitCode, 0) << result.err;
-        EXPECT_NE(result.out.find("unchanged frames keep the version: True\n"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("unchanged frames keep the version: True\n"), std::string::npos)
+            << result.out;
         EXPECT_NE(result.out.find("a selection moves the version: True\n"), std::string::npos) << result.out;
-        EXPECT_NE(result.out.find("screen 0: bar button cell endbutton header image imagebutton label minimap panel\n"),
+        EXPECT_NE(result.out.find(
+                      "screen 0: bar button cell endbutton header image imagebutton label minimap panel\n"),
                   std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("screen 1: cell checkbox imagebutton panel\n"), std::string::npos)
             << result.out;
-        EXPECT_NE(result.out.find("screen 3: button imagebutton label panel\n"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("screen 3: button imagebutton label panel\n"), std::string::npos)
+            << result.out;
         EXPECT_NE(result.out.find("screen 4: button checkbox dropdown label panel"), std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("screen 5: button cell header panel\n"), std::string::npos) << result.out;
@@ -86,7 +89,8 @@ TEST(SampleScreens, BuildKeepTheirVersionAndDumpTheSameListEveryRun)
     const fs::path golden = fs::path(VRN_SOURCE_DIR) / "tests/e2e/golden/main_interface.dump";
     if (std::getenv("VRN_UPDATE_GOLDEN") != nullptr)
         std::ofstream(golden, std::ios::binary) << dumps[0];
-    EXPECT_EQ(dumps[0], readFile(golden)) << "set VRN_UPDATE_GOLDEN=1 to write the new list after checking it";
+    EXPECT_EQ(dumps[0], readFile(golden))
+        << "set VRN_UPDATE_GOLDEN=1 to write the new list after checking it";
 }
 
 } // namespace

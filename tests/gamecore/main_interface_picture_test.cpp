@@ -93,11 +93,14 @@ GkScreensInterface.showMainInterface()
         auto size = [sizes](int font) { return sizes[font >= 0 && font < 5 ? font : 2]; };
         vrn::host::setTextWidthMeasurer([&painter, size](const std::string& markup, int font) {
             const std::wstring text = vrn::wideFromUtf8(markup);
-            return text.empty() ? 0 : int(painter.layoutText(text, size(font), false, 4096, true).width + 0.5f);
+            return text.empty() ? 0
+                                : int(painter.layoutText(text, size(font), false, 4096, true).width + 0.5f);
         });
         vrn::host::setTextHeightMeasurer([&painter, size](const std::string& markup, int w, int font) {
             const std::wstring text = vrn::wideFromUtf8(markup);
-            return text.empty() ? 0 : int(painter.layoutText(text, size(font), false, float(w), true).height + 0.5f);
+            return text.empty()
+                       ? 0
+                       : int(painter.layoutText(text, size(font), false, float(w), true).height + 0.5f);
         });
     }
 

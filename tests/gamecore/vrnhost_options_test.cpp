@@ -56,13 +56,15 @@ std::vector<std::string> takeRequests()
 float worldX(const GkPlot& plot)
 {
     GkGlobals& globals = GkGlobals::getInstance();
-    return (float(plot.getX()) + 0.5f - float(globals.getMap().getGridWidth()) * 0.5f) * globals.getPLOT_SIZE();
+    return (float(plot.getX()) + 0.5f - float(globals.getMap().getGridWidth()) * 0.5f) *
+           globals.getPLOT_SIZE();
 }
 
 float worldY(const GkPlot& plot)
 {
     GkGlobals& globals = GkGlobals::getInstance();
-    return (float(plot.getY()) + 0.5f - float(globals.getMap().getGridHeight()) * 0.5f) * globals.getPLOT_SIZE();
+    return (float(plot.getY()) + 0.5f - float(globals.getMap().getGridHeight()) * 0.5f) *
+           globals.getPLOT_SIZE();
 }
 
 class VrnhostOptions : public ::testing::Test
