@@ -114,8 +114,7 @@ void BM_ParticleFrame(benchmark::State& state)
     s.fadeTime = 1;
     s.rotates = 1;
     s.rotationSpeed = 1;
-    s.colorKeys.keyType = 1;
-    s.colorKeys.keys = {{0, {1, 0.8f, 0.3f, 1}}, {1, {0.3f, 0.1f, 0.05f, 0}}};
+    s.colorKeys = {{0, {1, 0.8f, 0.3f, 1}}, {1, {0.3f, 0.1f, 0.05f, 0}}};
     s.gravities = {{-1, {0, 0, 1}, 0, 2, 0}};
     scene.particleSystems.push_back(s);
     ParticleRuntime runtime(scene, 1);

@@ -2,8 +2,6 @@
 // Text as it crosses the boundary. Wide text is UTF-16 held one code unit per wchar_t, narrow text is
 // UTF-8; both sides share one standard library, so string objects are passed by reference and filled in
 // place, never released by the other side.
-#include "platform/text.hpp"
-
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -24,14 +22,9 @@ public:
     }
 
     // Replaces the text with the narrow text widened; null or empty text empties the string, so a copy
-    // never leaves an earlier text behind.
-    void copyNarrow(const char* narrow)
-    {
-        if (narrow && *narrow)
-            assign(vrn::wideFromUtf8(narrow));
-        else
-            clear();
-    }
+    // never leaves an earlier text behind. Defined by the engine's text conversions (src/platform), which
+    // every side links: the SDK's headers stand alone.
+    void copyNarrow(const char* narrow);
 };
 
 // One argument substituted into a game text: an integer, a floating-point value or a wide text (a plain

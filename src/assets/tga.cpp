@@ -79,97 +79,123 @@ std::vector<uint8_t> halve(const uint8_t* src, uint32_t w, uint32_t h, uint32_t&
     return out;
 }
 
-} // namespace
+using Bgra = std::array<uint8_t, 4>;
 
-Image decodeTga(std::span<const uint8_t> file)
+// The fixed 18-byte header; `pixelsAt` is where the pixel data starts, after the id and the colour map.
+struct TgaHeader
+{
+    uint8_t mapType = 0;
+    uint32_t mapFirst = 0;
+    uint32_t mapLength = 0;
+    uint32_t mapEntryBytes = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool runLength = false;
+    uint64_t mapAt = 0;
+    uint64_t pixelsAt = 0;
+};
+
+TgaHeader readHeader(std::span<const uint8_t> file, TgaSource& src)
 {
     if (file.size() < 18)
         tgaFail("too short", 0);
     const uint8_t* h = file.data();
-    const uint8_t idLength = h[0];
-    const uint8_t mapType = h[1];
+    TgaHeader header;
+    header.mapType = h[1];
     const uint8_t imageType = h[2];
-    const uint32_t mapFirst = h[3] | (h[4] << 8);
-    const uint32_t mapLength = h[5] | (h[6] << 8);
-    const uint32_t mapEntryBits = h[7];
-    const uint32_t width = h[12] | (h[13] << 8);
-    const uint32_t height = h[14] | (h[15] << 8);
+    header.mapFirst = h[3] | (h[4] << 8);
+    header.mapLength = h[5] | (h[6] << 8);
+    header.mapEntryBytes = (h[7] + 7u) / 8;
+    header.width = h[12] | (h[13] << 8);
+    header.height = h[14] | (h[15] << 8);
 
-    TgaSource src{file, uint8_t(imageType & 7), h[16], h[17]};
-    if (src.kind < ColourMapped || src.kind > Grey || width == 0 || height == 0)
+    src = TgaSource{file, uint8_t(imageType & 7), h[16], h[17]};
+    if (src.kind < ColourMapped || src.kind > Grey || header.width == 0 || header.height == 0)
         tgaFail("unsupported image type", 2);
-    const bool runLength = imageType >= 9;
-    const bool depthOk = src.kind == ColourMapped ? src.depth == 8 && mapType != 0
+    header.runLength = imageType >= 9;
+    const bool depthOk = src.kind == ColourMapped ? src.depth == 8 && header.mapType != 0
                          : src.kind == Grey
                              ? src.depth == 8 || src.depth == 16
                              : src.depth == 15 || src.depth == 16 || src.depth == 24 || src.depth == 32;
     if (!depthOk)
         tgaFail("unsupported pixel size", 16);
 
-    uint64_t pos = 18 + uint64_t(idLength);
-    std::vector<std::array<uint8_t, 4>> palette;
-    if (mapType != 0) {
-        const uint32_t entryBytes = (mapEntryBits + 7) / 8;
-        if (src.kind == ColourMapped) {
-            palette.assign(mapFirst + mapLength, {0, 0, 0, 0});
-            uint64_t p = pos;
-            for (uint32_t i = 0; i < mapLength; ++i, p += entryBytes)
-                palette[mapFirst + i] = src.pixel(p, entryBytes);
-        }
-        pos += uint64_t(mapLength) * entryBytes;
-    }
+    header.mapAt = 18 + uint64_t(h[0]);
+    header.pixelsAt =
+        header.mapAt + (header.mapType != 0 ? uint64_t(header.mapLength) * header.mapEntryBytes : 0);
+    return header;
+}
 
-    const uint64_t pixelCount = uint64_t(width) * height;
+// The colour map of a colour-mapped image, indexed from 0 (entries before the map's first are clear).
+std::vector<Bgra> readPalette(const TgaHeader& header, const TgaSource& src)
+{
+    std::vector<Bgra> palette;
+    if (header.mapType == 0 || src.kind != ColourMapped)
+        return palette;
+    palette.assign(header.mapFirst + header.mapLength, {0, 0, 0, 0});
+    uint64_t p = header.mapAt;
+    for (uint32_t i = 0; i < header.mapLength; ++i, p += header.mapEntryBytes)
+        palette[header.mapFirst + i] = src.pixel(p, header.mapEntryBytes);
+    return palette;
+}
+
+// The pixels as B, G, R, A in the file's order, plain or run-length.
+std::vector<uint8_t> readPixels(const TgaHeader& header, const TgaSource& src,
+                                const std::vector<Bgra>& palette)
+{
+    const std::span<const uint8_t> file = src.data;
+    uint64_t pos = header.pixelsAt;
+    const uint64_t pixelCount = uint64_t(header.width) * header.height;
     const uint32_t bytesPerPixel = (src.depth + 7) / 8;
     // The pixel buffer is sized from the header, so the header's claim is held against the data first: a
     // plain image needs every pixel's bytes, a run-length one at least a header and a value per 128 pixels.
     const uint64_t available = pos < file.size() ? file.size() - pos : 0;
     const uint64_t needed =
-        runLength ? (pixelCount + 127) / 128 * (1 + bytesPerPixel) : pixelCount * bytesPerPixel;
+        header.runLength ? (pixelCount + 127) / 128 * (1 + bytesPerPixel) : pixelCount * bytesPerPixel;
     if (available < needed)
         tgaFail("truncated", std::max<uint64_t>(pos, file.size()));
 
     auto read = [&](uint64_t p) {
         if (src.kind == ColourMapped) {
             const uint8_t index = src.indexByte(p);
-            return index < palette.size() ? palette[index] : std::array<uint8_t, 4>{0, 0, 0, 0};
+            return index < palette.size() ? palette[index] : Bgra{0, 0, 0, 0};
         }
         return src.pixel(p, bytesPerPixel);
     };
 
     std::vector<uint8_t> fileOrder(pixelCount * 4);
-    auto store = [&](uint64_t i, const std::array<uint8_t, 4>& v) {
-        std::memcpy(&fileOrder[i * 4], v.data(), 4);
-    };
-    if (!runLength) {
+    auto store = [&](uint64_t i, const Bgra& v) { std::memcpy(&fileOrder[i * 4], v.data(), 4); };
+    if (!header.runLength) {
         for (uint64_t i = 0; i < pixelCount; ++i, pos += bytesPerPixel)
             store(i, read(pos));
-    } else {
-        uint64_t i = 0;
-        while (i < pixelCount) {
-            if (pos >= file.size())
-                tgaFail("truncated", pos);
-            const uint8_t header = file[pos++];
-            const uint64_t count = std::min<uint64_t>((header & 127) + 1, pixelCount - i);
-            if (header & 0x80) {
-                const auto value = read(pos);
-                for (uint64_t k = 0; k < count; ++k)
-                    store(i++, value);
-                pos += bytesPerPixel;
-            } else {
-                for (uint64_t k = 0; k < count; ++k, pos += bytesPerPixel)
-                    store(i++, read(pos));
-            }
+        return fileOrder;
+    }
+    uint64_t i = 0;
+    while (i < pixelCount) {
+        if (pos >= file.size())
+            tgaFail("truncated", pos);
+        const uint8_t run = file[pos++];
+        const uint64_t count = std::min<uint64_t>((run & 127) + 1, pixelCount - i);
+        if (run & 0x80) {
+            const auto value = read(pos);
+            for (uint64_t k = 0; k < count; ++k)
+                store(i++, value);
+            pos += bytesPerPixel;
+        } else {
+            for (uint64_t k = 0; k < count; ++k, pos += bytesPerPixel)
+                store(i++, read(pos));
         }
     }
+    return fileOrder;
+}
 
-    const bool topDown = (src.descriptor & 0x20) != 0;
-    const bool rightToLeft = (src.descriptor & 0x10) != 0;
-    Image image;
-    image.format = Image::Format::Bgra8;
-    image.width = width;
-    image.height = height;
-    std::vector<uint8_t> level(pixelCount * 4);
+// The file's pixels turned top row first, left to right, as the descriptor's origin bits say.
+std::vector<uint8_t> topDownLeftToRight(const std::vector<uint8_t>& fileOrder, uint32_t width,
+                                        uint32_t height, uint8_t descriptor)
+{
+    const bool topDown = (descriptor & 0x20) != 0;
+    const bool rightToLeft = (descriptor & 0x10) != 0;
+    std::vector<uint8_t> level(fileOrder.size());
     for (uint32_t y = 0; y < height; ++y) {
         const uint64_t fileRow = topDown ? y : height - 1 - y;
         for (uint32_t x = 0; x < width; ++x) {
@@ -178,25 +204,50 @@ Image decodeTga(std::span<const uint8_t> file)
                         4);
         }
     }
-    fileOrder = {};
-    for (uint64_t i = 0; i < pixelCount; ++i) {
-        if (level[i * 4 + 3] != 255) {
-            image.hasAlpha = true;
-            break;
-        }
-    }
+    return level;
+}
 
-    uint32_t w = width, hgt = height;
+bool anyTranslucent(const std::vector<uint8_t>& bgra)
+{
+    for (size_t i = 3; i < bgra.size(); i += 4) {
+        if (bgra[i] != 255)
+            return true;
+    }
+    return false;
+}
+
+// The level and every smaller one down to 1x1, appended to the image.
+void appendMips(Image& image, std::vector<uint8_t> level)
+{
+    uint32_t w = image.width, h = image.height;
     while (true) {
-        image.mips.push_back({w, hgt, 4 * w, image.pixels.size(), level.size()});
+        image.mips.push_back({w, h, 4 * w, image.pixels.size(), level.size()});
         image.pixels.insert(image.pixels.end(), level.begin(), level.end());
-        if (w == 1 && hgt == 1)
+        if (w == 1 && h == 1)
             break;
         uint32_t nw, nh;
-        level = halve(level.data(), w, hgt, nw, nh);
+        level = halve(level.data(), w, h, nw, nh);
         w = nw;
-        hgt = nh;
+        h = nh;
     }
+}
+
+} // namespace
+
+Image decodeTga(std::span<const uint8_t> file)
+{
+    TgaSource src;
+    const TgaHeader header = readHeader(file, src);
+    const std::vector<Bgra> palette = readPalette(header, src);
+    std::vector<uint8_t> level =
+        topDownLeftToRight(readPixels(header, src, palette), header.width, header.height, src.descriptor);
+
+    Image image;
+    image.format = Image::Format::Bgra8;
+    image.width = header.width;
+    image.height = header.height;
+    image.hasAlpha = anyTranslucent(level);
+    appendMips(image, std::move(level));
     return image;
 }
 

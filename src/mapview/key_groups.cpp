@@ -184,28 +184,20 @@ T linearOver(const std::vector<Key>& keys, float t, const T& fallback, Lerp lerp
 
 } // namespace
 
-float linearKeys(const KeyGroup<float>& group, float t, float fallback)
+float linearKeys(const std::vector<Scene::Key<float>>& keys, float t, float fallback)
 {
-    return linearOver(group.keys, t, fallback, [](float a, float b, float u) { return a + (b - a) * u; });
+    return linearOver(keys, t, fallback, [](float a, float b, float u) { return a + (b - a) * u; });
 }
 
-std::array<float, 4> linearKeys(const KeyGroup<Colour4>& group, float t, const std::array<float, 4>& fallback)
+Scene::Colour linearKeys(const std::vector<Scene::Key<Scene::Colour>>& keys, float t,
+                         const Scene::Colour& fallback)
 {
-    using C = std::array<float, 4>;
-    if (group.keys.empty())
-        return fallback;
-    const Colour4& first = group.keys.front().value;
-    if (!(t > group.keys.front().time))
-        return C{first.r, first.g, first.b, first.a};
-    const Colour4& last = group.keys.back().value;
-    if (t >= group.keys.back().time)
-        return C{last.r, last.g, last.b, last.a};
-    const size_t i = segmentStart(group.keys, t);
-    const auto& k0 = group.keys[i];
-    const auto& k1 = group.keys[i + 1];
-    const float u = k1.time > k0.time ? (t - k0.time) / (k1.time - k0.time) : 0;
-    return {k0.value.r + (k1.value.r - k0.value.r) * u, k0.value.g + (k1.value.g - k0.value.g) * u,
-            k0.value.b + (k1.value.b - k0.value.b) * u, k0.value.a + (k1.value.a - k0.value.a) * u};
+    return linearOver(keys, t, fallback, [](const Scene::Colour& a, const Scene::Colour& b, float u) {
+        Scene::Colour c;
+        for (size_t i = 0; i < c.size(); ++i)
+            c[i] = a[i] + (b[i] - a[i]) * u;
+        return c;
+    });
 }
 
 bool sampleSpline(const SplineComponent& c, size_t stride, float start, float stop, float t, float* out)

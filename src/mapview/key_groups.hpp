@@ -3,6 +3,7 @@
 // compressed B-spline channels.
 #include "mapview/pose_math.hpp"
 #include "nif/interpolator.hpp"
+#include "render/scene.hpp"
 
 #include <optional>
 
@@ -21,10 +22,10 @@ Quat sampleXyzRotation(const std::array<nif::KeyGroup<float>, 3>& groups, float 
 // The value of the last key at or before t (the first key before it); nothing for an empty group.
 std::optional<bool> sampleStep(const nif::KeyGroup<uint8_t>& group, float t);
 
-// Linear between neighbouring keys whatever the key type, held at both ends; `fallback` for no keys.
-float linearKeys(const nif::KeyGroup<float>& group, float t, float fallback);
-std::array<float, 4> linearKeys(const nif::KeyGroup<nif::Colour4>& group, float t,
-                                const std::array<float, 4>& fallback);
+// Linear between neighbouring keys, held at both ends; `fallback` for no keys.
+float linearKeys(const std::vector<Scene::Key<float>>& keys, float t, float fallback);
+Scene::Colour linearKeys(const std::vector<Scene::Key<Scene::Colour>>& keys, float t,
+                         const Scene::Colour& fallback);
 
 // One component of a compressed B-spline interpolator: `stride` values (3 for points, 4 for rotations,
 // 1 for floats) at the time t of the interpolator's own range. False when the component has no value.

@@ -54,7 +54,7 @@ bool passedKey(const Scene::ParticleSystem& s, float last, float now)
     // Only a looping emitter's time can go backwards; a one-shot emitter whose time stands still at its
     // end has passed nothing, or it would spray at full rate for ever.
     const bool wraps = s.loops && s.stopTime > s.startTime;
-    for (const auto& key : s.activeKeys.keys) {
+    for (const auto& key : s.activeKeys) {
         if (!key.value)
             continue;
         const float k = key.time;
@@ -68,7 +68,7 @@ bool passedKey(const Scene::ParticleSystem& s, float last, float now)
 bool activeAt(const Scene::ParticleSystem& s, float time)
 {
     bool on = true;
-    for (const auto& key : s.activeKeys.keys)
+    for (const auto& key : s.activeKeys)
         if (key.time <= time)
             on = key.value != 0;
     return on;
@@ -139,10 +139,10 @@ void ParticleRuntime::update(float dt, std::span<const Transform> world, std::sp
         emitter.lastTime = v;
 
         bool emitting = !stopped && !(validNode(visible.size(), s.node) && !visible[size_t(s.node)]);
-        if (emitting && !s.activeKeys.keys.empty())
+        if (emitting && !s.activeKeys.empty())
             emitting = passed || activeAt(s, v);
         const float rate =
-            s.birthRateKeys.keys.empty() ? s.birthRate : linearKeys(s.birthRateKeys, v, s.birthRate);
+            s.birthRateKeys.empty() ? s.birthRate : linearKeys(s.birthRateKeys, v, s.birthRate);
         const float cap = float(s.maxParticles + 1);
         emitter.pending =
             emitting
@@ -237,9 +237,8 @@ void ParticleRuntime::emitQuads(size_t system, std::span<const Transform> world,
         if (!(h > 0))
             continue;
         const Vec3 centre = s.worldSpace ? p.position : applyTransform(n, p.position);
-        const std::array<float, 4> colour = s.colorKeys.keys.empty()
-                                                ? s.initialColor
-                                                : linearKeys(s.colorKeys, p.age / p.life, s.initialColor);
+        const std::array<float, 4> colour =
+            s.colorKeys.empty() ? s.initialColor : linearKeys(s.colorKeys, p.age / p.life, s.initialColor);
         const SinCos turn = sinCos(p.angle);
         const Vec3 across = scaled(plus(scaled(up, turn.sin), scaled(right, turn.cos)), h);
         const Vec3 along = scaled(minus(scaled(up, turn.cos), scaled(right, turn.sin)), h);

@@ -54,6 +54,25 @@ void readEmitter(const NiPSysObject& o, uint8_t type, const std::vector<int32_t>
     p.emitterNode = nodeOfLink(nodeOf, o, 1);
 }
 
+// The times and values of a key group: particles read every key type linearly.
+template <class T> std::vector<Scene::Key<T>> particleKeys(const KeyGroup<T>& group)
+{
+    std::vector<Scene::Key<T>> keys;
+    keys.reserve(group.keys.size());
+    for (const auto& key : group.keys)
+        keys.push_back({key.time, key.value});
+    return keys;
+}
+
+std::vector<Scene::Key<Scene::Colour>> particleKeys(const KeyGroup<Colour4>& group)
+{
+    std::vector<Scene::Key<Scene::Colour>> keys;
+    keys.reserve(group.keys.size());
+    for (const auto& key : group.keys)
+        keys.push_back({key.time, {key.value.r, key.value.g, key.value.b, key.value.a}});
+    return keys;
+}
+
 // Older files keep the emitter's keys in a block of their own: a birth-rate key count and that many
 // (time, value) pairs, then an active key count and its pairs.
 void readEmitterData(const NiPSysObject& data, Scene::ParticleSystem& p)
@@ -63,15 +82,12 @@ void readEmitterData(const NiPSysObject& data, Scene::ParticleSystem& p)
         const float c = value(data, next++);
         return c >= 1 ? size_t(std::min(c, float(data.numbers.size()))) : 0;
     };
-    p.birthRateKeys = {};
-    p.birthRateKeys.keyType = KeyGroup<float>::Linear;
+    p.birthRateKeys.clear();
     for (size_t n = count(); n > 0 && next + 1 < data.numbers.size(); --n, next += 2)
-        p.birthRateKeys.keys.push_back({data.numbers[next], data.numbers[next + 1], 0, 0, 0, 0, 0});
-    p.activeKeys = {};
-    p.activeKeys.keyType = KeyGroup<uint8_t>::Linear;
+        p.birthRateKeys.push_back({data.numbers[next], data.numbers[next + 1]});
+    p.activeKeys.clear();
     for (size_t n = count(); n > 0 && next + 1 < data.numbers.size(); --n, next += 2)
-        p.activeKeys.keys.push_back(
-            {data.numbers[next], uint8_t(data.numbers[next + 1] != 0), 0, 0, 0, 0, 0});
+        p.activeKeys.push_back({data.numbers[next], uint8_t(data.numbers[next + 1] != 0)});
 }
 
 void readEmitterController(const File& file, const NiPSysObject& c, Scene::ParticleSystem& p)
@@ -85,13 +101,13 @@ void readEmitterController(const File& file, const NiPSysObject& c, Scene::Parti
         if (const auto* rate = blockAs<NiFloatInterpolator>(file, c.links[0])) {
             p.birthRate = std::isfinite(rate->value) && std::abs(rate->value) < 1e30f ? rate->value : 0;
             if (const auto* keys = blockAs<NiFloatData>(file, rate->data))
-                p.birthRateKeys = keys->keys;
+                p.birthRateKeys = particleKeys(keys->keys);
         }
     }
     if (c.links.size() >= 2) {
         if (const auto* active = blockAs<NiBoolInterpolator>(file, c.links[1])) {
             if (const auto* keys = blockAs<NiBoolData>(file, active->data))
-                p.activeKeys = keys->keys;
+                p.activeKeys = particleKeys(keys->keys);
         } else if (const auto* data = blockAs<NiPSysObject>(file, c.links[1]);
                    data && data->typeName == "NiPSysEmitterCtlrData") {
             readEmitterData(*data, p);
@@ -131,7 +147,7 @@ Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSy
         } else if (type == "NiPSysColorModifier") {
             if (const auto* colours =
                     o->links.size() >= 2 ? blockAs<NiColorData>(file, o->links[1]) : nullptr)
-                p.colorKeys = colours->keys;
+                p.colorKeys = particleKeys(colours->keys);
         } else if (type == "NiPSysRotationModifier") {
             p.rotates = 1;
             p.rotationSpeed = value(*o, 2);

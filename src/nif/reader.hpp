@@ -40,7 +40,6 @@ public:
 
     Vector3 vector3() { return value<Vector3>(); }
     Colour3 colour3() { return value<Colour3>(); }
-    Colour4 colour4() { return value<Colour4>(); }
     Quaternion quaternion() { return value<Quaternion>(); }
     Matrix3 matrix3() { return value<Matrix3>(); }
 

@@ -238,20 +238,25 @@ public:
     virtual void bindPipeline(CommandBuffer* commands, Pipeline* pipeline) = 0;
     virtual void bindVertexBuffer(CommandBuffer* commands, Buffer* buffer, uint64_t offset) = 0;
     virtual void bindIndexBuffer(CommandBuffer* commands, Buffer* buffer) = 0;
-    virtual void bindVertexSamplers(CommandBuffer* commands, uint32_t first,
+    // False, binding nothing, for a slot beyond the stage's slots or a texture without its sampler (or a
+    // sampler without its texture): drivers read the missing half as garbage.
+    virtual bool bindVertexSamplers(CommandBuffer* commands, uint32_t first,
                                     std::span<const TextureSamplerBinding> bindings) = 0;
-    virtual void bindFragmentSamplers(CommandBuffer* commands, uint32_t first,
+    virtual bool bindFragmentSamplers(CommandBuffer* commands, uint32_t first,
                                       std::span<const TextureSamplerBinding> bindings) = 0;
     virtual void bindFragmentStorageBuffers(CommandBuffer* commands, uint32_t first,
                                             std::span<Buffer* const> buffers) = 0;
-    // Uniform data stays with the command buffer, inside and outside of passes, until pushed again.
-    virtual void pushVertexUniforms(CommandBuffer* commands, uint32_t slot, const void* data,
+    // Uniform data stays with the command buffer, inside and outside of passes, until pushed again. False,
+    // keeping the slot's old data, for a slot beyond the stage's slots or a block larger than a slot holds.
+    virtual bool pushVertexUniforms(CommandBuffer* commands, uint32_t slot, const void* data,
                                     uint32_t length) = 0;
-    virtual void pushFragmentUniforms(CommandBuffer* commands, uint32_t slot, const void* data,
+    virtual bool pushFragmentUniforms(CommandBuffer* commands, uint32_t slot, const void* data,
                                       uint32_t length) = 0;
-    virtual void drawIndexed(CommandBuffer* commands, uint32_t indexCount, uint32_t firstIndex,
+    // False, recording nothing, when the bindings cannot be made (no descriptor set to be had): a draw never
+    // runs with the bindings of an earlier one.
+    virtual bool drawIndexed(CommandBuffer* commands, uint32_t indexCount, uint32_t firstIndex,
                              int32_t vertexOffset) = 0;
-    virtual void draw(CommandBuffer* commands, uint32_t vertexCount, uint32_t firstVertex) = 0;
+    virtual bool draw(CommandBuffer* commands, uint32_t vertexCount, uint32_t firstVertex) = 0;
     virtual void endRenderPass(CommandBuffer* commands) = 0;
 
     // The window's swapchain. Outside of passes, `blitToWindow` acquires the window's next image and records

@@ -402,25 +402,31 @@ public:
     void bindPipeline(CommandBuffer* commands, Pipeline* pipeline) override;
     void bindVertexBuffer(CommandBuffer* commands, Buffer* buffer, uint64_t offset) override;
     void bindIndexBuffer(CommandBuffer* commands, Buffer* buffer) override;
-    void bindVertexSamplers(CommandBuffer* commands, uint32_t first,
-                            std::span<const TextureSamplerBinding> bindings) override;
-    void bindFragmentSamplers(CommandBuffer* commands, uint32_t first,
-                              std::span<const TextureSamplerBinding> bindings) override;
+    bool bindVertexSamplers(CommandBuffer* commands, uint32_t first,
+                            std::span<const TextureSamplerBinding> bindings) override
+    {
+        return bindSamplers(*commands, 0, first, bindings);
+    }
+    bool bindFragmentSamplers(CommandBuffer* commands, uint32_t first,
+                              std::span<const TextureSamplerBinding> bindings) override
+    {
+        return bindSamplers(*commands, 1, first, bindings);
+    }
     void bindFragmentStorageBuffers(CommandBuffer* commands, uint32_t first,
                                     std::span<Buffer* const> buffers) override;
-    void pushVertexUniforms(CommandBuffer* commands, uint32_t slot, const void* data,
+    bool pushVertexUniforms(CommandBuffer* commands, uint32_t slot, const void* data,
                             uint32_t length) override
     {
-        pushUniforms(*commands, 0, slot, data, length);
+        return pushUniforms(*commands, 0, slot, data, length);
     }
-    void pushFragmentUniforms(CommandBuffer* commands, uint32_t slot, const void* data,
+    bool pushFragmentUniforms(CommandBuffer* commands, uint32_t slot, const void* data,
                               uint32_t length) override
     {
-        pushUniforms(*commands, 1, slot, data, length);
+        return pushUniforms(*commands, 1, slot, data, length);
     }
-    void drawIndexed(CommandBuffer* commands, uint32_t indexCount, uint32_t firstIndex,
+    bool drawIndexed(CommandBuffer* commands, uint32_t indexCount, uint32_t firstIndex,
                      int32_t vertexOffset) override;
-    void draw(CommandBuffer* commands, uint32_t vertexCount, uint32_t firstVertex) override;
+    bool draw(CommandBuffer* commands, uint32_t vertexCount, uint32_t firstVertex) override;
     void endRenderPass(CommandBuffer* commands) override;
 
     bool claimWindow() override;
@@ -460,8 +466,22 @@ private:
                                     VkShaderStageFlags stage);
     VkDescriptorSet allocateSet(CommandBuffer& commands, VkDescriptorSetLayout layout);
     bool useChunk(CommandBuffer& commands, size_t index);
-    void pushUniforms(CommandBuffer& commands, int stage, uint32_t slot, const void* data, uint32_t length);
-    void flushBindings(CommandBuffer& commands);
+    bool bindSamplers(CommandBuffer& commands, int stage, uint32_t first,
+                      std::span<const TextureSamplerBinding> bindings);
+    bool pushUniforms(CommandBuffer& commands, int stage, uint32_t slot, const void* data, uint32_t length);
+    // The descriptor sets a draw binds, by set number, with the dynamic offsets of the uniform sets.
+    struct SetsToBind
+    {
+        std::array<VkDescriptorSet, 4> bind{};
+        std::array<std::array<uint32_t, maxUniformSlots>, 4> offsets{};
+        std::array<uint32_t, 4> offsetCount{};
+    };
+    VkDescriptorSet textureSet(CommandBuffer& commands, int stage, uint32_t samplers, uint32_t storage,
+                               VkDescriptorSetLayout layout);
+    void writeTextureSet(VkDescriptorSet set, const TextureSetKey& key);
+    VkDescriptorSet uniformSet(CommandBuffer& commands, uint32_t count, VkDescriptorSetLayout layout);
+    bool flushBindings(CommandBuffer& commands);
+    void bindSets(CommandBuffer& commands, const Pipeline& pipeline, const SetsToBind& sets);
     void destroyCommandBuffer(CommandBuffer* commands);
 
     VkInstance instance_ = VK_NULL_HANDLE;
@@ -1440,28 +1460,31 @@ void VulkanBackend::bindIndexBuffer(CommandBuffer* commands, Buffer* buffer)
     vkCmdBindIndexBuffer(commands->commands, buffer->buffer, 0, VK_INDEX_TYPE_UINT32);
 }
 
-void VulkanBackend::bindVertexSamplers(CommandBuffer* commands, uint32_t first,
-                                       std::span<const TextureSamplerBinding> bindings)
+bool VulkanBackend::bindSamplers(CommandBuffer& commands, int stage, uint32_t first,
+                                 std::span<const TextureSamplerBinding> bindings)
 {
-    for (size_t i = 0; i < bindings.size() && first + i < maxTextureSlots; ++i) {
-        TextureSamplerBinding& slot = commands->samplers[0][first + i];
-        if (slot.texture != bindings[i].texture || slot.sampler != bindings[i].sampler) {
-            slot = bindings[i];
-            commands->vertexSetDirty = true;
+    if (uint64_t(first) + bindings.size() > maxTextureSlots) {
+        fail(fmt::format("texture slots {} to {} are beyond the {} of a stage", first,
+                         uint64_t(first) + bindings.size() - 1, maxTextureSlots));
+        return false;
+    }
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        // The descriptor of the missing half would stay unwritten, and the CPU driver crashes reading it.
+        if ((bindings[i].texture == nullptr) != (bindings[i].sampler == nullptr)) {
+            fail(fmt::format("texture slot {} is bound {}", first + i,
+                             bindings[i].texture ? "without a sampler" : "to a sampler without a texture"));
+            return false;
         }
     }
-}
-
-void VulkanBackend::bindFragmentSamplers(CommandBuffer* commands, uint32_t first,
-                                         std::span<const TextureSamplerBinding> bindings)
-{
-    for (size_t i = 0; i < bindings.size() && first + i < maxTextureSlots; ++i) {
-        TextureSamplerBinding& slot = commands->samplers[1][first + i];
+    bool& dirty = stage == 0 ? commands.vertexSetDirty : commands.fragmentSetDirty;
+    for (size_t i = 0; i < bindings.size(); ++i) {
+        TextureSamplerBinding& slot = commands.samplers[stage][first + i];
         if (slot.texture != bindings[i].texture || slot.sampler != bindings[i].sampler) {
             slot = bindings[i];
-            commands->fragmentSetDirty = true;
+            dirty = true;
         }
     }
+    return true;
 }
 
 void VulkanBackend::bindFragmentStorageBuffers(CommandBuffer* commands, uint32_t first,
@@ -1495,17 +1518,25 @@ bool VulkanBackend::useChunk(CommandBuffer& commands, size_t index)
     return true;
 }
 
-void VulkanBackend::pushUniforms(CommandBuffer& commands, int stage, uint32_t slot, const void* data,
+bool VulkanBackend::pushUniforms(CommandBuffer& commands, int stage, uint32_t slot, const void* data,
                                  uint32_t length)
 {
-    if (slot >= maxUniformSlots || length > uniformBindingRange)
-        return;
+    if (slot >= maxUniformSlots) {
+        fail(fmt::format("uniform slot {} is beyond the {} of a stage", slot, maxUniformSlots));
+        return false;
+    }
+    // A draw sees this much of each slot's data.
+    if (length > uniformBindingRange) {
+        fail(fmt::format("a uniform block of {} bytes is larger than the {} bytes a slot holds", length,
+                         uniformBindingRange));
+        return false;
+    }
     if (commands.chunkUsed + uniformBindingRange > uniformChunkBytes) {
         // A new chunk: the data of every other slot moves with it, as one descriptor set sees one chunk.
         const uint8_t* old = commands.chunks[commands.chunk].mapped;
         const auto slots = commands.uniforms;
         if (!useChunk(commands, commands.chunk + 1))
-            return;
+            return false;
         UniformChunk& chunk = commands.chunks[commands.chunk];
         for (int s = 0; s < 2; ++s) {
             for (uint32_t i = 0; i < maxUniformSlots; ++i) {
@@ -1525,6 +1556,7 @@ void VulkanBackend::pushUniforms(CommandBuffer& commands, int stage, uint32_t sl
     commands.chunkUsed +=
         (std::max<uint32_t>(length, 1) + uniformAlignment_ - 1) / uniformAlignment_ * uniformAlignment_;
     commands.uniformsDirty = true;
+    return true;
 }
 
 VkDescriptorSet VulkanBackend::allocateSet(CommandBuffer& commands, VkDescriptorSetLayout layout)
@@ -1562,174 +1594,194 @@ VkDescriptorSet VulkanBackend::allocateSet(CommandBuffer& commands, VkDescriptor
     }
 }
 
-void VulkanBackend::flushBindings(CommandBuffer& commands)
+// A stage's texture set with the command buffer's bindings: one already made for the same bindings when
+// there is one, else a new one written with them. Null, with the reason, when no set can be allocated.
+VkDescriptorSet VulkanBackend::textureSet(CommandBuffer& commands, int stage, uint32_t samplers,
+                                          uint32_t storage, VkDescriptorSetLayout layout)
+{
+    // Most draws bind one texture: those sets are found in a small table before the full key is hashed.
+    CommandBuffer::SingleSet* single = nullptr;
+    if (samplers == 1 && (storage == 0 || stage == 0)) {
+        const TextureSamplerBinding& pair = commands.samplers[stage][0];
+        const uint64_t hash = (uint64_t(reinterpret_cast<uintptr_t>(layout)) ^
+                               uint64_t(reinterpret_cast<uintptr_t>(pair.texture)) * 0x9E3779B97F4A7C15ull ^
+                               uint64_t(reinterpret_cast<uintptr_t>(pair.sampler)) * 0xC2B2AE3D27D4EB4Full) >>
+                              40;
+        single = &commands.singleSets[hash % commands.singleSets.size()];
+        if (single->set && single->layout == layout && single->binding.texture == pair.texture &&
+            single->binding.sampler == pair.sampler)
+            return single->set;
+    }
+    auto remember = [&](VkDescriptorSet set) {
+        if (single && set)
+            *single = {layout, commands.samplers[stage][0], set};
+        return set;
+    };
+    TextureSetKey key;
+    key.layout = layout;
+    key.samplerCount = std::min(samplers, maxTextureSlots);
+    key.storageCount = stage == 1 ? std::min(storage, maxTextureSlots) : 0;
+    for (uint32_t i = 0; i < key.samplerCount; ++i)
+        key.samplers[i] = commands.samplers[stage][i];
+    for (uint32_t i = 0; i < key.storageCount; ++i)
+        key.storage[i] = commands.storage[i];
+    auto [known, fresh] = commands.textureSets.try_emplace(key, VkDescriptorSet{});
+    if (!fresh)
+        return remember(known->second);
+    VkDescriptorSet set = allocateSet(commands, layout);
+    if (!set) {
+        commands.textureSets.erase(known);
+        return set;
+    }
+    known->second = set;
+    writeTextureSet(set, key);
+    return remember(set);
+}
+
+void VulkanBackend::writeTextureSet(VkDescriptorSet set, const TextureSetKey& key)
+{
+    std::vector<VkDescriptorImageInfo> images;
+    std::vector<VkDescriptorBufferInfo> buffers;
+    // Reserved in full: the writes point into both.
+    images.reserve(2 * key.samplerCount);
+    buffers.reserve(key.storageCount);
+    std::vector<VkWriteDescriptorSet> writes;
+    auto write = [&](uint32_t binding, VkDescriptorType type) -> VkWriteDescriptorSet& {
+        VkWriteDescriptorSet& w =
+            writes.emplace_back(VkWriteDescriptorSet{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET});
+        w.dstSet = set;
+        w.dstBinding = binding;
+        w.descriptorCount = 1;
+        w.descriptorType = type;
+        return w;
+    };
+    for (uint32_t i = 0; i < key.samplerCount; ++i) {
+        const TextureSamplerBinding& pair = key.samplers[i];
+        if (pair.texture) {
+            images.push_back({VK_NULL_HANDLE, pair.texture->view, VK_IMAGE_LAYOUT_GENERAL});
+            write(i, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &images.back();
+        }
+        if (pair.sampler) {
+            images.push_back({pair.sampler->sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
+            write(samplerBindingShift + i, VK_DESCRIPTOR_TYPE_SAMPLER).pImageInfo = &images.back();
+        }
+    }
+    for (uint32_t i = 0; i < key.storageCount; ++i) {
+        if (Buffer* buffer = key.storage[i]) {
+            buffers.push_back({buffer->buffer, 0, VK_WHOLE_SIZE});
+            write(key.samplerCount + i, VK_DESCRIPTOR_TYPE_STORAGE_BUFFER).pBufferInfo = &buffers.back();
+        }
+    }
+    if (!writes.empty())
+        vkUpdateDescriptorSets(device_, uint32_t(writes.size()), writes.data(), 0, nullptr);
+}
+
+// A stage's uniform set over the command buffer's current chunk, made once per chunk and layout. Null,
+// with the reason, when no set can be allocated.
+VkDescriptorSet VulkanBackend::uniformSet(CommandBuffer& commands, uint32_t count,
+                                          VkDescriptorSetLayout layout)
+{
+    UniformChunk& chunk = commands.chunks[commands.chunk];
+    for (const auto& [known, existing] : chunk.sets) {
+        if (known == layout)
+            return existing;
+    }
+    VkDescriptorSet set = allocateSet(commands, layout);
+    if (!set)
+        return set;
+    std::vector<VkDescriptorBufferInfo> infos(count, {chunk.buffer, 0, uniformBindingRange});
+    std::vector<VkWriteDescriptorSet> writes;
+    for (uint32_t i = 0; i < count; ++i) {
+        VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
+        write.dstSet = set;
+        write.dstBinding = i;
+        write.descriptorCount = 1;
+        write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
+        write.pBufferInfo = &infos[i];
+        writes.push_back(write);
+    }
+    if (!writes.empty())
+        vkUpdateDescriptorSets(device_, uint32_t(writes.size()), writes.data(), 0, nullptr);
+    chunk.sets.emplace_back(layout, set);
+    return set;
+}
+
+bool VulkanBackend::flushBindings(CommandBuffer& commands)
 {
     Pipeline* pipeline = commands.pipeline;
     if (!pipeline)
-        return;
-    auto textureSet = [&](int stage, uint32_t samplers, uint32_t storage,
-                          VkDescriptorSetLayout layout) -> VkDescriptorSet {
-        CommandBuffer::SingleSet* single = nullptr;
-        if (samplers == 1 && (storage == 0 || stage == 0)) {
-            const TextureSamplerBinding& pair = commands.samplers[stage][0];
-            const uint64_t hash =
-                (uint64_t(reinterpret_cast<uintptr_t>(layout)) ^
-                 uint64_t(reinterpret_cast<uintptr_t>(pair.texture)) * 0x9E3779B97F4A7C15ull ^
-                 uint64_t(reinterpret_cast<uintptr_t>(pair.sampler)) * 0xC2B2AE3D27D4EB4Full) >>
-                40;
-            single = &commands.singleSets[hash % commands.singleSets.size()];
-            if (single->set && single->layout == layout && single->binding.texture == pair.texture &&
-                single->binding.sampler == pair.sampler)
-                return single->set;
-        }
-        auto remember = [&](VkDescriptorSet set) {
-            if (single && set)
-                *single = {layout, commands.samplers[stage][0], set};
-            return set;
-        };
-        TextureSetKey key;
-        key.layout = layout;
-        key.samplerCount = std::min(samplers, maxTextureSlots);
-        key.storageCount = stage == 1 ? std::min(storage, maxTextureSlots) : 0;
-        for (uint32_t i = 0; i < key.samplerCount; ++i)
-            key.samplers[i] = commands.samplers[stage][i];
-        for (uint32_t i = 0; i < key.storageCount; ++i)
-            key.storage[i] = commands.storage[i];
-        auto [known, fresh] = commands.textureSets.try_emplace(key, VkDescriptorSet{});
-        if (!fresh)
-            return remember(known->second);
-        VkDescriptorSet set = allocateSet(commands, layout);
-        if (!set) {
-            commands.textureSets.erase(known);
-            return set;
-        }
-        known->second = set;
-        std::vector<VkDescriptorImageInfo> images;
-        std::vector<VkDescriptorBufferInfo> buffers;
-        images.reserve(2 * samplers);
-        buffers.reserve(storage);
-        std::vector<VkWriteDescriptorSet> writes;
-        for (uint32_t i = 0; i < samplers; ++i) {
-            const TextureSamplerBinding& pair = commands.samplers[stage][i];
-            if (pair.texture) {
-                images.push_back({VK_NULL_HANDLE, pair.texture->view, VK_IMAGE_LAYOUT_GENERAL});
-                VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-                write.dstSet = set;
-                write.dstBinding = i;
-                write.descriptorCount = 1;
-                write.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE;
-                write.pImageInfo = &images.back();
-                writes.push_back(write);
-            }
-            if (pair.sampler) {
-                images.push_back({pair.sampler->sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
-                VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-                write.dstSet = set;
-                write.dstBinding = samplerBindingShift + i;
-                write.descriptorCount = 1;
-                write.descriptorType = VK_DESCRIPTOR_TYPE_SAMPLER;
-                write.pImageInfo = &images.back();
-                writes.push_back(write);
-            }
-        }
-        for (uint32_t i = 0; i < storage && stage == 1; ++i) {
-            Buffer* buffer = commands.storage[i];
-            if (!buffer)
-                continue;
-            buffers.push_back({buffer->buffer, 0, VK_WHOLE_SIZE});
-            VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-            write.dstSet = set;
-            write.dstBinding = samplers + i;
-            write.descriptorCount = 1;
-            write.descriptorType = VK_DESCRIPTOR_TYPE_STORAGE_BUFFER;
-            write.pBufferInfo = &buffers.back();
-            writes.push_back(write);
-        }
-        if (!writes.empty())
-            vkUpdateDescriptorSets(device_, uint32_t(writes.size()), writes.data(), 0, nullptr);
-        return remember(set);
-    };
-    // The sets to bind, by set number, with the dynamic offsets of the uniform sets 1 and 3.
-    std::array<VkDescriptorSet, 4> bind{};
-    std::array<std::array<uint32_t, maxUniformSlots>, 4> offsets{};
-    std::array<uint32_t, 4> offsetCount{};
+        return true;
+    // The sets to bind, by set number, with the dynamic offsets of the uniform sets 1 and 3. A set that
+    // cannot be had fails the draw and stays dirty, so the next draw tries again.
+    SetsToBind sets;
     if (commands.vertexSetDirty) {
-        bind[0] = textureSet(0, pipeline->vertexSamplers, 0, pipeline->sets[0]);
-        commands.vertexSetDirty = false;
+        sets.bind[0] = textureSet(commands, 0, pipeline->vertexSamplers, 0, pipeline->sets[0]);
+        if (!sets.bind[0])
+            return false;
     }
     if (commands.fragmentSetDirty) {
-        bind[2] = textureSet(1, pipeline->fragmentSamplers, pipeline->fragmentStorage, pipeline->sets[2]);
-        commands.fragmentSetDirty = false;
+        sets.bind[2] =
+            textureSet(commands, 1, pipeline->fragmentSamplers, pipeline->fragmentStorage, pipeline->sets[2]);
+        if (!sets.bind[2])
+            return false;
     }
     if (commands.uniformsDirty) {
-        UniformChunk& chunk = commands.chunks[commands.chunk];
-        auto uniformSet = [&](int stage, uint32_t count, VkDescriptorSetLayout layout) {
-            VkDescriptorSet set = VK_NULL_HANDLE;
-            for (const auto& [known, existing] : chunk.sets) {
-                if (known == layout)
-                    set = existing;
-            }
-            if (!set) {
-                set = allocateSet(commands, layout);
-                if (!set)
-                    return;
-                std::vector<VkDescriptorBufferInfo> infos(count, {chunk.buffer, 0, uniformBindingRange});
-                std::vector<VkWriteDescriptorSet> writes;
-                for (uint32_t i = 0; i < count; ++i) {
-                    VkWriteDescriptorSet write{VK_STRUCTURE_TYPE_WRITE_DESCRIPTOR_SET};
-                    write.dstSet = set;
-                    write.dstBinding = i;
-                    write.descriptorCount = 1;
-                    write.descriptorType = VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER_DYNAMIC;
-                    write.pBufferInfo = &infos[i];
-                    writes.push_back(write);
-                }
-                if (!writes.empty())
-                    vkUpdateDescriptorSets(device_, uint32_t(writes.size()), writes.data(), 0, nullptr);
-                chunk.sets.emplace_back(layout, set);
-            }
+        const std::pair<uint32_t, VkDescriptorSetLayout> stages[] = {
+            {pipeline->vertexUniforms, pipeline->sets[1]}, {pipeline->fragmentUniforms, pipeline->sets[3]}};
+        for (int stage = 0; stage < 2; ++stage) {
             const size_t number = stage == 0 ? 1 : 3;
-            bind[number] = set;
+            const auto [count, layout] = stages[stage];
+            sets.bind[number] = uniformSet(commands, count, layout);
+            if (!sets.bind[number])
+                return false;
             for (uint32_t i = 0; i < count; ++i)
-                offsets[number][i] = commands.uniforms[stage][i].offset;
-            offsetCount[number] = count;
-        };
-        uniformSet(0, pipeline->vertexUniforms, pipeline->sets[1]);
-        uniformSet(1, pipeline->fragmentUniforms, pipeline->sets[3]);
-        commands.uniformsDirty = false;
+                sets.offsets[number][i] = commands.uniforms[stage][i].offset;
+            sets.offsetCount[number] = count;
+        }
     }
+    commands.vertexSetDirty = commands.fragmentSetDirty = commands.uniformsDirty = false;
+    bindSets(commands, *pipeline, sets);
+    return true;
+}
+
+void VulkanBackend::bindSets(CommandBuffer& commands, const Pipeline& pipeline, const SetsToBind& sets)
+{
     // Neighbouring sets go in one call: each call is recorded as a command of its own.
-    for (size_t first = 0; first < bind.size();) {
-        if (!bind[first]) {
+    for (size_t first = 0; first < sets.bind.size();) {
+        if (!sets.bind[first]) {
             ++first;
             continue;
         }
         size_t end = first;
         std::array<uint32_t, 4 * maxUniformSlots> dynamic{};
         uint32_t dynamicCount = 0;
-        while (end < bind.size() && bind[end]) {
-            for (uint32_t i = 0; i < offsetCount[end]; ++i)
-                dynamic[dynamicCount++] = offsets[end][i];
+        while (end < sets.bind.size() && sets.bind[end]) {
+            for (uint32_t i = 0; i < sets.offsetCount[end]; ++i)
+                dynamic[dynamicCount++] = sets.offsets[end][i];
             ++end;
         }
-        vkCmdBindDescriptorSets(commands.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->layout,
-                                uint32_t(first), uint32_t(end - first), &bind[first], dynamicCount,
+        vkCmdBindDescriptorSets(commands.commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline.layout,
+                                uint32_t(first), uint32_t(end - first), &sets.bind[first], dynamicCount,
                                 dynamic.data());
         first = end;
     }
 }
 
-void VulkanBackend::drawIndexed(CommandBuffer* commands, uint32_t indexCount, uint32_t firstIndex,
+bool VulkanBackend::drawIndexed(CommandBuffer* commands, uint32_t indexCount, uint32_t firstIndex,
                                 int32_t vertexOffset)
 {
-    flushBindings(*commands);
+    if (!flushBindings(*commands))
+        return false;
     vkCmdDrawIndexed(commands->commands, indexCount, 1, firstIndex, vertexOffset, 0);
+    return true;
 }
 
-void VulkanBackend::draw(CommandBuffer* commands, uint32_t vertexCount, uint32_t firstVertex)
+bool VulkanBackend::draw(CommandBuffer* commands, uint32_t vertexCount, uint32_t firstVertex)
 {
-    flushBindings(*commands);
+    if (!flushBindings(*commands))
+        return false;
     vkCmdDraw(commands->commands, vertexCount, 1, firstVertex, 0);
+    return true;
 }
 
 void VulkanBackend::endRenderPass(CommandBuffer* commands)

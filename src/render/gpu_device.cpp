@@ -320,8 +320,10 @@ void GpuDevice::endPass()
 void GpuDevice::pushFrameUniforms()
 {
     gpu::CommandBuffer* buffer = commands();
-    backend_->pushVertexUniforms(buffer, 0, &frame, sizeof frame);
-    backend_->pushFragmentUniforms(buffer, 0, &frame, sizeof frame);
+    if (!backend_->pushVertexUniforms(buffer, 0, &frame, sizeof frame))
+        throwSdlError("SDL_PushGPUVertexUniformData");
+    if (!backend_->pushFragmentUniforms(buffer, 0, &frame, sizeof frame))
+        throwSdlError("SDL_PushGPUFragmentUniformData");
     counters_.uniformPushes += 2;
 }
 
@@ -411,33 +413,24 @@ void GpuDevice::RenderPass::bindIndexBuffer(const GpuBuffer& buffer)
     device_.backend_->bindIndexBuffer(device_.commandBuffer_, buffer.buffer);
 }
 
-void GpuDevice::RenderPass::bindVertexSampler(uint32_t slot, const GpuImage& image, gpu::Sampler* sampler)
-{
-    const gpu::TextureSamplerBinding binding{image.texture, sampler};
-    device_.backend_->bindVertexSamplers(device_.commandBuffer_, slot, {&binding, 1});
-}
-
 void GpuDevice::RenderPass::bindFragmentSampler(uint32_t slot, const GpuImage& image, gpu::Sampler* sampler)
 {
     const gpu::TextureSamplerBinding binding{image.texture, sampler};
-    device_.backend_->bindFragmentSamplers(device_.commandBuffer_, slot, {&binding, 1});
-}
-
-void GpuDevice::RenderPass::bindFragmentStorageBuffer(uint32_t slot, const GpuBuffer& buffer)
-{
-    gpu::Buffer* const handle = buffer.buffer;
-    device_.backend_->bindFragmentStorageBuffers(device_.commandBuffer_, slot, {&handle, 1});
+    if (!device_.backend_->bindFragmentSamplers(device_.commandBuffer_, slot, {&binding, 1}))
+        throwSdlError("SDL_BindGPUFragmentSamplers");
 }
 
 void GpuDevice::RenderPass::pushVertexUniforms(uint32_t slot, const void* data, uint32_t length)
 {
-    device_.backend_->pushVertexUniforms(device_.commandBuffer_, slot, data, length);
+    if (!device_.backend_->pushVertexUniforms(device_.commandBuffer_, slot, data, length))
+        throwSdlError("SDL_PushGPUVertexUniformData");
     ++device_.counters_.uniformPushes;
 }
 
 void GpuDevice::RenderPass::pushFragmentUniforms(uint32_t slot, const void* data, uint32_t length)
 {
-    device_.backend_->pushFragmentUniforms(device_.commandBuffer_, slot, data, length);
+    if (!device_.backend_->pushFragmentUniforms(device_.commandBuffer_, slot, data, length))
+        throwSdlError("SDL_PushGPUFragmentUniformData");
     ++device_.counters_.uniformPushes;
 }
 
@@ -448,13 +441,15 @@ void GpuDevice::RenderPass::setScissor(int32_t x, int32_t y, uint32_t width, uin
 
 void GpuDevice::RenderPass::drawIndexed(uint32_t indexCount)
 {
-    device_.backend_->drawIndexed(device_.commandBuffer_, indexCount, 0, 0);
+    if (!device_.backend_->drawIndexed(device_.commandBuffer_, indexCount, 0, 0))
+        throwSdlError("SDL_DrawGPUIndexedPrimitives");
     ++device_.counters_.draws;
 }
 
 void GpuDevice::RenderPass::draw(uint32_t vertexCount, uint32_t firstVertex)
 {
-    device_.backend_->draw(device_.commandBuffer_, vertexCount, firstVertex);
+    if (!device_.backend_->draw(device_.commandBuffer_, vertexCount, firstVertex))
+        throwSdlError("SDL_DrawGPUPrimitives");
     ++device_.counters_.draws;
 }
 

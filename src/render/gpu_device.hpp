@@ -92,9 +92,7 @@ public:
         void bindPipeline(gpu::Pipeline* pipeline);
         void bindVertexBuffer(const GpuBuffer& buffer, uint64_t offset = 0);
         void bindIndexBuffer(const GpuBuffer& buffer);
-        void bindVertexSampler(uint32_t slot, const GpuImage& image, gpu::Sampler* sampler);
         void bindFragmentSampler(uint32_t slot, const GpuImage& image, gpu::Sampler* sampler);
-        void bindFragmentStorageBuffer(uint32_t slot, const GpuBuffer& buffer);
         void pushVertexUniforms(uint32_t slot, const void* data, uint32_t length);
         void pushFragmentUniforms(uint32_t slot, const void* data, uint32_t length);
         void setScissor(int32_t x, int32_t y, uint32_t width, uint32_t height);
@@ -182,7 +180,6 @@ public:
     uint64_t validationMessages() const;
     bool validating() const;
     gpu::Backend& backend() { return *backend_; }
-    size_t pipelineCount() const { return pipelines_.size(); }
     uint32_t commandBudget() const { return commandBudget_; }
     bool passOpen() const { return passOpen_; }
     size_t queuedDrawCount() const { return queuedDraws_.size(); }

@@ -178,10 +178,12 @@ void GpuDevice::bindTextures(GpuImage* base, GpuImage* decal, const Material& ma
         GpuImage* map = leaderMaps ? (*leaderMaps)[i] : nullptr;
         fragment[3 + i] = {(map ? map : whiteTexture_.get())->texture, baseSampler};
     }
-    backend_->bindFragmentSamplers(commandBuffer_, 0, fragment);
+    if (!backend_->bindFragmentSamplers(commandBuffer_, 0, fragment))
+        throwSdlError("SDL_BindGPUFragmentSamplers");
     const gpu::TextureSamplerBinding vertex{(groundHeights ? groundHeights : flatHeights_.get())->texture,
                                             linearSampler_};
-    backend_->bindVertexSamplers(commandBuffer_, 0, {&vertex, 1});
+    if (!backend_->bindVertexSamplers(commandBuffer_, 0, {&vertex, 1}))
+        throwSdlError("SDL_BindGPUVertexSamplers");
 }
 
 void GpuDevice::fillObject(ObjectUniforms& object, const Material& material) const

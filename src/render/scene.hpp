@@ -2,7 +2,6 @@
 // The renderer's own, file-independent model: the node tree, the drawable meshes and the particle systems
 // of one NIF file. Built once (src/mapview), then only read; the model builder turns it into GPU geometry
 // and animation poses its nodes.
-#include "nif/object.hpp"
 #include "render/camera.hpp"
 #include "render/model.hpp"
 
@@ -53,6 +52,15 @@ struct Scene
         uint8_t spherical = 0;
     };
 
+    // A value from the time on; particle keys are read linearly between neighbours whatever the model
+    // file's key type.
+    template <class T> struct Key
+    {
+        float time = 0;
+        T value{};
+    };
+    using Colour = std::array<float, 4>;
+
     enum EmitterType : uint8_t
     {
         NoEmitter = 0,
@@ -75,17 +83,17 @@ struct Scene
         float speed = 0, speedVariation = 0;
         float declination = 0, declinationVariation = 0;
         float planarAngle = 0, planarAngleVariation = 0;
-        std::array<float, 4> initialColor{1, 1, 1, 1};
+        Colour initialColor{1, 1, 1, 1};
         float initialRadius = 1, radiusVariation = 0;
         float lifeSpan = 1, lifeSpanVariation = 0;
         float birthRate = 0; // particles a second when there are no keys
-        nif::KeyGroup<float> birthRateKeys;
-        nif::KeyGroup<uint8_t> activeKeys;
+        std::vector<Key<float>> birthRateKeys;
+        std::vector<Key<uint8_t>> activeKeys;
         float startTime = 0, stopTime = 0;
         float frequency = 1;
         uint8_t loops = 1;
         float growTime = 0, fadeTime = 0;
-        nif::KeyGroup<nif::Colour4> colorKeys;
+        std::vector<Key<Colour>> colorKeys;
         uint8_t rotates = 0;
         float rotationSpeed = 0, rotationSpeedVariation = 0;
         float rotationAngle = 0, rotationAngleVariation = 0;

@@ -38,7 +38,6 @@ public:
 
     const std::vector<UiItem>& items() const { return uiItems_; }
     const float* fontSizes() const { return fontSizes_; }
-    bool skinsReady() const { return skinsReady_; }
 
     // Written by the window's mouse handling and the screens bridge.
     int hovered = -1;

@@ -2,8 +2,8 @@
 // and painted through the screen layer over a grey background on the CPU driver, written to
 // build/screens/main_interface.png; probes check that panels, buttons with their art, texts and the table
 // are where the display list puts them.
-#include "../render/gpu_test.hpp"
-#include "../ui/pinned_fonts.hpp"
+#include "gpu_test.hpp"
+#include "pinned_fonts.hpp"
 #include "assets/asset_resolver.hpp"
 #include "core_session.hpp"
 #include "game_thread_python.hpp"

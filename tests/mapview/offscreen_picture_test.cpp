@@ -1,7 +1,7 @@
 // The sample unit and the sample fire drawn by the render device into off-screen views on the CPU driver,
 // written as PNG files and probed where the camera's projection says the model must land.
-#include "../render/gpu_test.hpp"
 #include "assets/asset_resolver.hpp"
+#include "gpu_test.hpp"
 #include "mapview/animation_clip.hpp"
 #include "mapview/build_scene.hpp"
 #include "mapview/particle_runtime.hpp"

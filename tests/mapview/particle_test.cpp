@@ -20,12 +20,11 @@ Scene oneSystem(const Scene::ParticleSystem& system)
 const std::vector<Transform> world(1);
 const std::vector<uint8_t> visible{1};
 
-vrn::nif::KeyGroup<uint8_t> activeKeys(std::vector<std::pair<float, uint8_t>> keys)
+std::vector<Scene::Key<uint8_t>> activeKeys(std::vector<std::pair<float, uint8_t>> keys)
 {
-    vrn::nif::KeyGroup<uint8_t> g;
-    g.keyType = 5;
+    std::vector<Scene::Key<uint8_t>> g;
     for (auto [time, value] : keys)
-        g.keys.push_back({time, value});
+        g.push_back({time, value});
     return g;
 }
 
@@ -181,8 +180,7 @@ TEST(ParticleRuntime, QuadsGrowFadeAndTakeTheColourOfTheirAge)
     Scene::ParticleSystem s;
     s.growTime = 0.2f;
     s.fadeTime = 0.5f;
-    s.colorKeys.keyType = 1;
-    s.colorKeys.keys = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0}}};
+    s.colorKeys = {{0, {1, 0, 0, 1}}, {1, {0, 0, 1, 0}}};
     const Scene scene = oneSystem(s);
     ParticleRuntime r(scene, 1);
     const struct

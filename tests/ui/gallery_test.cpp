@@ -1,8 +1,8 @@
 // A display list with every kind of item, painted on the CPU driver with the sample game's theme and with
 // the built-in looks, written to build/gallery/*.png; probes check that text, skins, pictures, clipping
 // and hover states land where they should.
-#include "../render/gpu_test.hpp"
 #include "assets/asset_resolver.hpp"
+#include "gpu_test.hpp"
 #include "pinned_fonts.hpp"
 #include "render/png_writer.hpp"
 #include "ui/screen_layer.hpp"

@@ -1,5 +1,5 @@
 // The painter's geometry, batches, clips, texture cache and glyph placement, on the CPU driver.
-#include "../render/gpu_test.hpp"
+#include "gpu_test.hpp"
 #include "ui/painter.hpp"
 
 #include <cstring>

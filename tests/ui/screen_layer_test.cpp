@@ -1,5 +1,5 @@
 // The screen layer's hit tests, its keeping of the pressed and hovered items, and the help box's place.
-#include "../render/gpu_test.hpp"
+#include "gpu_test.hpp"
 #include "image_writer.hpp"
 #include "temp_folder.hpp"
 #include "ui/screen_layer.hpp"

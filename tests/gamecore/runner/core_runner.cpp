@@ -2,7 +2,7 @@
 // holds and the game's checksum. Usage: gamecore_runner <game folder> <mod folder or -> <map script>
 // <world size> <seed> [<turns> [<turn of a save and read>]]: with turns, an AI game of that many turns, one
 // line per turn with its checksum, the game read back from its own save at the given turn.
-#include "../core_session.hpp"
+#include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 
 #include <cstdio>
