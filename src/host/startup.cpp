@@ -62,7 +62,7 @@ out.write("  define MAX_CIV_PLAYERS = %d, START_YEAR = %d\n" % (gc.getMAX_CIV_PL
 // What the game core keeps once the root interface is gone: its memory requests still need an answer.
 void resetDllInterface()
 {
-    static vrn::host::EngineMemory memoryOnly;
+    static vrn::host::MemoryOnlyRoot memoryOnly;
     GkGlobals::getInstance().setDLLIFace(&memoryOnly);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The game core's allocator: the memory slots of the root interface, on the C runtime's heap that the
-// game core shares with the engine. On its own (every other slot a noisy stub) it is the root the game
-// core is left with once the engine's root interface is gone.
+// game core shares with the engine. MemoryOnlyRoot is the root the game core is left with once the
+// engine's root interface is gone: the allocator, and every other slot a noisy stub.
 #include "host/iface/stub_ifaces.hpp"
 
 #include <cstddef>
@@ -20,6 +20,14 @@ public:
     void* reallocateMemory(void* block, std::size_t size) override;
     // The usable size of a block of this heap.
     std::size_t memoryBlockSize(void* block) override;
+};
+
+class MemoryOnlyRoot : public EngineMemory
+{
+public:
+#define VRN_SLOT(...) VRN_NOISY_STAND_IN(GkDLLUtilityIFaceBase, __VA_ARGS__)
+#include "host/iface/utility_slots.inc"
+#undef VRN_SLOT
 };
 
 } // namespace vrn::host

@@ -1,13 +1,13 @@
 #pragma once
 // The Python host as the root interface knows it: the game core's Python interface, which root slot 12
 // hands out, and the index of the game's scripts. The Python host implements it.
-#include "host/iface/stub_ifaces.hpp"
+#include "gamecore/sdk/GkDLLPythonIFaceBase.h"
 
 #include <string>
 
 namespace vrn::host {
 
-class PythonHostLink : public stubs::PythonIFace
+class PythonHostLink : public GkDLLPythonIFaceBase
 {
 public:
     // Whether the script index has the module: the name is lower-cased and its last dotted part looked up.

@@ -1,7 +1,9 @@
-#include "host/iface/stub_forwarders.hpp"
-
-#include "gamecore/sdk/GkDLLUtilityIFaceBase.h"
+// The stub slots that pass their call on, arguments unchanged, to a slot of another interface obtained
+// through the game core's root: the shared symbol slots of features, routes and rivers, and the entity
+// slots behind destroying a plot builder or a flag. With no root, or no interface behind the getter (as
+// after teardown), they answer the neutral value instead.
 #include "gamecore/sdk/GkGlobals.h"
+#include "host/iface/stub_ifaces.hpp"
 
 namespace vrn::host::stubs {
 
@@ -30,63 +32,103 @@ GkDLLEntityIFaceBase* entityIFace()
     return utility ? utility->getEntityIFace() : nullptr;
 }
 
-} // namespace
-
-void forwardSymbolSlot2(GkSymbol* symbol, bool flag)
+void symbolSlot2(GkSymbol* symbol, bool flag)
 {
     if (GkDLLSymbolIFaceBase* target = symbolIFace())
         target->reserved2(symbol, flag);
 }
 
-void forwardSymbolSlot5(GkSymbol* symbol, bool flag)
+void symbolSlot5(GkSymbol* symbol, bool flag)
 {
     if (GkDLLSymbolIFaceBase* target = symbolIFace())
         target->reserved5(symbol, flag);
 }
 
-bool forwardSymbolSlot6(GkSymbol* symbol)
+bool symbolSlot6(GkSymbol* symbol)
 {
     GkDLLSymbolIFaceBase* target = symbolIFace();
     return target ? target->IsHidden(symbol) : false;
 }
 
-void forwardSymbolSlot7(GkSymbol* symbol)
+void symbolSlot7(GkSymbol* symbol)
 {
     if (GkDLLSymbolIFaceBase* target = symbolIFace())
         target->reserved7(symbol);
 }
 
-void forwardRouteSlot3(GkRoute* route, bool flag)
+} // namespace
+
+void FeatureIFace::reserved8(GkFeature* feature, bool flag)
 {
-    if (GkDLLRouteIFaceBase* target = routeIFace())
-        target->reserved3(route, flag);
+    symbolSlot2(feature, flag);
 }
 
-void forwardRouteSlot4(GkRoute* route, bool flag)
+void FeatureIFace::reserved9(GkFeature* feature, bool flag)
 {
-    if (GkDLLRouteIFaceBase* target = routeIFace())
-        target->reserved4(route, flag);
+    symbolSlot5(feature, flag);
 }
 
-bool forwardRouteSlot5(GkRoute* route)
+bool FeatureIFace::IsHidden(GkFeature* feature)
+{
+    return symbolSlot6(feature);
+}
+
+void FeatureIFace::reserved11(GkFeature* feature)
+{
+    symbolSlot7(feature);
+}
+
+void RouteIFace::reserved3(GkRoute* route, bool flag)
+{
+    symbolSlot2(route, flag);
+}
+
+void RouteIFace::reserved4(GkRoute* route, bool flag)
+{
+    symbolSlot5(route, flag);
+}
+
+bool RouteIFace::IsHidden(GkRoute* route)
+{
+    return symbolSlot6(route);
+}
+
+void RouteIFace::reserved6(GkRoute* route)
+{
+    symbolSlot7(route);
+}
+
+void RiverIFace::reserved2(GkRiver* river, bool flag)
+{
+    if (GkDLLRouteIFaceBase* target = routeIFace())
+        target->reserved3(river, flag);
+}
+
+void RiverIFace::reserved3(GkRiver* river, bool flag)
+{
+    if (GkDLLRouteIFaceBase* target = routeIFace())
+        target->reserved4(river, flag);
+}
+
+bool RiverIFace::IsHidden(GkRiver* river)
 {
     GkDLLRouteIFaceBase* target = routeIFace();
-    return target ? target->IsHidden(route) : false;
+    return target ? target->IsHidden(river) : false;
 }
 
-void forwardRouteSlot6(GkRoute* route)
+void RiverIFace::reserved5(GkRiver* river)
 {
     if (GkDLLRouteIFaceBase* target = routeIFace())
-        target->reserved6(route);
+        target->reserved6(river);
 }
 
-void forwardEntitySlot6(std::uint64_t* entityHandle, bool immediate)
+void PlotBuilderIFace::destroy(std::uint64_t* entityHandle, bool immediate)
 {
     if (GkDLLEntityIFaceBase* target = entityIFace())
         target->removeEntity(entityHandle, immediate);
 }
 
-void forwardEntitySlot3(GkEntity* entity, bool flag)
+void FlagEntityIFace::destroy(GkEntity* entity, bool flag)
 {
     if (GkDLLEntityIFaceBase* target = entityIFace())
         target->reserved3(entity, flag);

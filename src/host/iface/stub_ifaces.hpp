@@ -1,507 +1,125 @@
 #pragma once
-// The all-stub bases of the engine's interfaces: every slot answers, a named slot with a noisy stub that
-// reports its SDK name, an unnamed one silently. The concrete interfaces (Utility, Interface, Engine,
-// Entities, Xml, the Python host) derive from these and replace the slots they serve. The root's memory
-// slots (13-20) have no stub: EngineMemory supplies them.
+// The stub bases of the engine's interfaces, made from the slot lists: each answers the slots of its
+// interface that the engine's own class does not serve (slot_stubs.hpp). Utility, Interface, Engine,
+// Entities and Xml derive from the first five and serve the rest; the Python host and the path finder
+// serve every slot of theirs. The symbol, ini-parser, feature, route, river, plot-builder and
+// flag-entity interfaces are stubs through and through: one object of each lives in the Utility.
 #include "gamecore/sdk/GkDLLEngineIFaceBase.h"
 #include "gamecore/sdk/GkDLLEntityIFaceBase.h"
 #include "gamecore/sdk/GkDLLInterfaceIFaceBase.h"
-#include "gamecore/sdk/GkDLLPythonIFaceBase.h"
+#include "gamecore/sdk/GkDLLSymbolIFaces.h"
 #include "gamecore/sdk/GkDLLUtilityIFaceBase.h"
 #include "gamecore/sdk/GkDLLXmlIFaceBase.h"
+#include "host/iface/slot_stubs.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
 
 namespace vrn::host::stubs {
 
 class UtilityIFace : public GkDLLUtilityIFaceBase
 {
 public:
-    GkDLLEntityIFaceBase* getEntityIFace() override;
-    GkDLLInterfaceIFaceBase* getInterfaceIFace() override;
-    GkDLLEngineIFaceBase* getEngineIFace() override;
-    GkDLLIniParserIFaceBase* getIniParserIFace() override;
-    GkDLLSymbolIFaceBase* getSymbolIFace() override;
-    GkDLLFeatureIFaceBase* getFeatureIFace() override;
-    GkDLLRouteIFaceBase* getRouteIFace() override;
-    GkDLLPlotBuilderIFaceBase* getPlotBuilderIFace() override;
-    GkDLLRiverIFaceBase* getRiverIFace() override;
-    GkDLLZAStarIFaceBase* getZAStarIFace() override;
-    GkDLLXmlIFaceBase* getXMLIFace() override;
-    GkDLLFlagEntityIFaceBase* getFlagEntityIFace() override;
-    GkDLLPythonIFaceBase* getPythonIFace() override;
-    void clearVector(std::vector<int>&) override;
-    void clearVector(std::vector<std::uint8_t>&) override;
-    void clearVector(std::vector<float>&) override;
-    int getAssignedNetworkID(int) override;
-    bool isConnected(int) override;
-    bool isGameActive() override;
-    int GetLocalNetworkID() override;
-    int GetSyncOOS(int) override;
-    int GetOptionsOOS(int) override;
-    int GetLastPing(int) override;
-    bool IsModem() override;
-    void SetModem(bool) override;
-    void AcceptBuddy(const char*, int) override;
-    void RejectBuddy(const char*, int) override;
-    void messageControlLog(const char*) override;
-    int getChtLvl() override;
-    void setChtLvl(int) override;
-    bool GetWorldBuilderMode() override;
-    int getCurrentLanguage() override;
-    void setCurrentLanguage(int) override;
-    bool isModularXMLLoading() override;
-    bool IsKeelboxHost() override;
-    std::string GetKeelboxSmtpHost() override;
-    std::wstring GetKeelboxSmtpLogin() override;
-    std::wstring GetKeelboxSmtpPassword() override;
-    std::string GetKeelboxEmail() override;
-    void sendMessageData(GkMessageData*) override;
-    void sendPlayerInfo(PlayerTypes) override;
-    void sendGameInfo(const std::wstring&, const std::wstring&) override;
-    void sendPlayerOption(int, bool) override;
-    void sendChat(const std::wstring&, int, int) override;
-    void sendPause(int) override;
-    void sendMPRetire() override;
-    void sendToggleTradeMessage(PlayerTypes, int, int, int, bool, bool) override;
-    void sendClearTableMessage(PlayerTypes) override;
-    void sendImplementDealMessage(PlayerTypes, const CLinkList<TradeData>&,
-                                  const CLinkList<TradeData>&) override;
-    void sendContactCiv(int, PlayerTypes) override;
-    void sendOffer() override;
-    void sendDiploEvent(PlayerTypes, int, int, int) override;
-    void sendRenegotiate(PlayerTypes) override;
-    void sendRenegotiateThisItem(PlayerTypes, int, int) override;
-    void sendExitTrade() override;
-    void sendKillDeal(int, bool) override;
-    void sendDiplomacy(PlayerTypes, GkDiploParameters*) override;
-    void sendPopup(PlayerTypes, GkPopupInfo*) override;
-    int getMillisecsPerTurn() override;
-    float getSecsPerTurn() override;
-    int getTurnsPerSecond() override;
-    int getTurnsPerMinute() override;
-    void openSlot(PlayerTypes) override;
-    void closeSlot(PlayerTypes) override;
-    std::wstring getMapScriptName() override;
-    bool getTransferredMap() override;
-    bool isDescFileName(const char*) override;
-    bool isWBMapScript() override;
-    bool isWBMapNoPlayers() override;
-    bool pythonMapExists(const char*) override;
-    void stripSpecialCharacters(std::string&) override;
-    void initGlobals() override;
-    void uninitGlobals() override;
-    void callUpdater() override;
-    bool Uncompress(std::uint8_t**, std::uint64_t*, std::uint64_t, int) override;
-    bool Compress(std::uint8_t**, std::uint64_t*, int) override;
-    void NiTextOut(const char*) override;
-    void MessageBox(const char*, const char*) override;
-    void SetDone(bool) override;
-    bool GetDone() override;
-    bool GetAutorun() override;
-    void beginDiplomacy(GkDiploParameters*, PlayerTypes) override;
-    void endDiplomacy() override;
-    bool isDiplomacy() override;
-    int getDiplomacyPlayer() override;
-    void updateDiplomacyAttitude(bool) override;
-    bool isMPDiplomacy() override;
-    bool isMPDiplomacyScreenUp() override;
-    int getMPDiplomacyPlayer() override;
-    void beginMPDiplomacy(PlayerTypes, bool, bool) override;
-    void endMPDiplomacy() override;
-    bool getAudioDisabled() override;
-    int getAudioTagIndex(const char*, int) override;
-    void DoSound(int) override;
-    void Do3DSound(int, const GkPoint3&) override;
-    ZDataStreamBase* createFileStream() override;
-    void destroyDataStream(ZDataStreamBase*&) override;
-    GkCacheObject* createGlobalTextCacheObject(const char*) override;
-    GkCacheObject* createGlobalDefinesCacheObject(const char*) override;
-    GkCacheObject* createTechInfoCacheObject(const char*) override;
-    GkCacheObject* createBuildingInfoCacheObject(const char*) override;
-    GkCacheObject* createUnitInfoCacheObject(const char*) override;
-    GkCacheObject* createLeaderHeadInfoCacheObject(const char*) override;
-    GkCacheObject* createCivilizationInfoCacheObject(const char*) override;
-    GkCacheObject* createPromotionInfoCacheObject(const char*) override;
-    GkCacheObject* createDiplomacyInfoCacheObject(const char*) override;
-    GkCacheObject* createEventInfoCacheObject(const char*) override;
-    GkCacheObject* createEventTriggerInfoCacheObject(const char*) override;
-    GkCacheObject* createCivicInfoCacheObject(const char*) override;
-    GkCacheObject* createHandicapInfoCacheObject(const char*) override;
-    GkCacheObject* createBonusInfoCacheObject(const char*) override;
-    GkCacheObject* createImprovementInfoCacheObject(const char*) override;
-    bool cacheRead(GkCacheObject&, const char*) override;
-    bool cacheWrite(GkCacheObject&) override;
-    void destroyCache(GkCacheObject*&) override;
-    bool fileManagerEnabled() override;
-    void logMsg(const char*, const char*, bool, bool) override;
-    void logMemState(const char*) override;
-    int getSymbolID(int) override;
-    void setSymbolID(int, int) override;
-    std::wstring getText(const std::wstring&, const GkTextArgs&) override;
-    std::wstring getObjectText(const std::wstring&, unsigned) override;
-    void addText(const char*, const wchar_t*, const wchar_t*, const wchar_t*) override;
-    int getNumForms(const std::wstring&) override;
-    int getWorldSize() override;
-    int getFrameCounter() override;
-    bool altKey() override;
-    bool shiftKey() override;
-    bool ctrlKey() override;
-    bool scrollLock() override;
-    bool capsLock() override;
-    bool numLock() override;
-    void ProfilerBegin() override;
-    void ProfilerEnd() override;
-    void BeginSample(void*) override;
-    void EndSample(void*) override;
-    bool isGameInitializing() override;
-    void enumerateFiles(std::vector<std::string>&, const char*) override;
-    void enumerateModuleFiles(std::vector<std::string>&, const char*) override;
-    void SaveGame(SaveGameTypes) override;
-    void LoadGame() override;
-    int loadReplays(std::vector<std::string>&) override;
-    void QuickSave() override;
-    void QuickLoad() override;
-    void sendPbemTurn(PlayerTypes) override;
-    void getPassword(PlayerTypes) override;
-    bool getGraphicOption(int) override;
-    bool getPlayerOption(int) override;
-    int getMainMenu() override;
-    bool isZMPMgrHost() override;
-    bool isZMPMgrPublic() override;
-    void handleRetirement(PlayerTypes) override;
-    int getFirstBadConnection() override;
-    int getConnState(PlayerTypes) override;
-    bool ChangeINIKeyValue(const char*, const char*, const char*) override;
-    const char* md5String(const char*) override;
-    const char* getModName(bool) override;
-    bool hasSkippedSaveChecksum() override;
-    void reportStatistics() override;
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/utility_slots.inc"
+#undef VRN_SLOT
 };
 
 class InterfaceIFace : public GkDLLInterfaceIFaceBase
 {
 public:
-    void lookAtSelectionPlot() override;
-    bool canHandleAction(int, GkPlot*, bool) override;
-    bool canDoInterfaceMode(int, GkSelectionGroup*) override;
-    int reserved3() override;
-    GkPlot* getSelectionPlot() override;
-    GkUnit* getVisibleUnitOnPlot(GkPlot*, int) override;
-    GkUnit* getSelectionUnit(int) override;
-    GkUnit* getHeadSelectedUnit() override;
-    void selectUnit(GkUnit*, bool, bool, bool) override;
-    void selectGroup(GkUnit*, bool, bool, bool) override;
-    void selectPlotUnits(GkPlot*) override;
-    bool removeFromSelection(GkUnit*) override;
-    void reserved12() override;
-    bool selectionMirrorsGroup() override;
-    bool canSelectionStartMission() override;
-    void reserved15() override;
-    bool isPopupShown() override;
-    bool hasPendingPopups() override;
-    bool isPopupBusy() override;
-    GkUnit* getLastSelectedUnit() override;
-    void setLastSelectedUnit(GkUnit*) override;
-    void reserved21() override;
-    GkPlot* getMouseOverPlot() override;
-    GkPlot* getSingleMoveGotoPlot() override;
-    int reserved24() override;
-    void playSoundIdAt(int, int, const GkPoint3&) override;
-    void playSoundScriptAt(const char*, const GkPoint3&) override;
-    void clearPopupQueue() override;
-    GkSelectionGroup* getSelectionGroup() override;
-    void clearSelectionList() override;
-    void insertIntoSelection(GkUnit*, bool, bool, bool, bool) override;
-    void reserved31() override;
-    void reserved32() override;
-    int getSymbolID(int) override;
-    CLLNode<IDInfo>* deleteSelectionNode(CLLNode<IDInfo>*) override;
-    CLLNode<IDInfo>* nextSelectionNode(CLLNode<IDInfo>*) override;
-    int getSelectionLength() override;
-    CLLNode<IDInfo>* headSelectionNode() override;
-    void selectCity(GkCity*) override;
-    void reserved39() override;
-    void addSelectedCity(GkCity*, bool) override;
-    void clearSelectedCities() override;
-    bool isCitySelected(GkCity*) override;
-    GkCity* getHeadSelectedCity() override;
-    bool isCitySelection() override;
-    CLLNode<IDInfo>* nextCitySelectionNode(CLLNode<IDInfo>*) override;
-    CLLNode<IDInfo>* headCitySelectionNode() override;
-    void addMessage(PlayerTypes, bool, int, const std::wstring&, const char*, int, const char*, ColorTypes,
-                    int, int, bool, bool) override;
-    void addKind5Message(PlayerTypes, const std::wstring&) override;
-    void addKind6Message(PlayerTypes, const std::wstring&) override;
-    void showMessage(const GkTalkingHeadMessage&) override;
-    void reserved51() override;
-    void clearEventMessages() override;
-    void addPopup(GkPopupInfo*, PlayerTypes, bool, bool) override;
-    void collectShownPopupInfo(std::list<GkPopupInfo*>&) override;
-    int getSelectionCountdown() override;
-    void setSelectionCountdown(int) override;
-    void changeSelectionCountdown(int) override;
-    int getCounterA() override;
-    void setCounterA(int) override;
-    void changeCounterA(int) override;
-    bool isCombatFocus() override;
-    void reserved62() override;
-    void addDiplomacy(GkDiploParameters*, PlayerTypes) override;
-    bool isDirty(int) override;
-    void setDirty(int, bool) override;
-    void makeAllDirty() override;
-    bool reserved67() override;
-    void reserved68() override;
-    void lookAtPoint(const GkPoint3&) override;
-    void reserved70() override;
-    void reserved71() override;
-    bool reserved72() override;
-    bool reserved73() override;
-    bool isBareMap() override;
-    bool toggleBareMap() override;
-    bool isYieldView() override;
-    bool toggleYieldView() override;
-    bool reserved78() override;
-    void reserved79() override;
-    bool isScoresMinimized() override;
-    void reserved81() override;
-    bool isNetStatsVisible() override;
-    int reserved83() override;
-    bool isCityScreenUp() override;
-    bool getEndTurnPrompt() override;
-    void setInterfaceMode(int) override;
-    int getInterfaceMode() override;
-    int getShowInterface() override;
-    GkPlot* getPlot() override;
-    void reserved90() override;
-    bool isFlashing(PlayerTypes) override;
-    void reserved92() override;
-    bool isDiplomacyLocked() override;
-    void reserved94() override;
-    std::uint8_t* buildMinimap() override;
-    void setEndTurnPrompt(bool) override;
-    bool getFlagB() override;
-    void setFlagB(bool) override;
-    bool getFlagC() override;
-    void setFlagC(bool) override;
-    void lookAtCity(int) override;
-    void requestTurnLogToggle() override;
-    void requestTurnLogShow() override;
-    void requestTurnLogRefresh(PlayerTypes) override;
-    int reserved105() override;
-    void reserved106() override;
-    int getPlotListOffset() override;
-    void reserved108() override;
-    void reserved109() override;
-    void reserved110() override;
-    void reserved111() override;
-    bool isClockAlarmOn() override;
-    void reserved113() override;
-    bool isExitRequested() override;
-    void requestExit(const char*) override;
-    void setWorldBuilder(bool) override;
-    int getFontLeftJustify() override;
-    int getFontRightJustify() override;
-    int getFontCenterJustify() override;
-    int getFontCenterVertically() override;
-    int getFontAdditive() override;
-    void setPopupText(GkPopup*, const std::wstring&) override;
-    void addPopupKind0Item(GkPopup*, const std::wstring&, int, int, const std::wstring&) override;
-    void setPopupOkButton(GkPopup*, bool) override;
-    void reserved125() override;
-    void setPopupStyle(GkPopup*, const char*) override;
-    void addPopupKind5Item(GkPopup*, const char*, int, int, const std::wstring&) override;
-    void addPopupKind4Item(GkPopup*) override;
-    void addPopupButton(GkPopup*, const std::wstring&, const char*, int, int, int, int, bool) override;
-    void addPopupEditBox(GkPopup*, const std::wstring&, int, const std::wstring&, int) override;
-    void reserved131() override;
-    void addPopupRadioButtons(GkPopup*, int, int) override;
-    void setPopupRadioButtonText(GkPopup*, int, const std::wstring&, int, const std::wstring&) override;
-    void addPopupCheckBoxes(GkPopup*, int, int) override;
-    void setPopupCheckBoxText(GkPopup*, int, const std::wstring&, int, const std::wstring&) override;
-    void setPopupCheckBoxState(GkPopup*, int, bool, int) override;
-    void markPopupDone(GkPopup*) override;
-    bool isPopupDone(GkPopup*) override;
-    void reserved139() override;
-    bool alwaysTrue() override;
-    bool reserved141() override;
-    void reserved142() override;
-    bool isSpaceshipScreenUp() override;
-    bool isDebugMenuCreated() override;
-    void reserved145() override;
-    void reserved146() override;
-    void reserved147() override;
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/interface_slots.inc"
+#undef VRN_SLOT
 };
 
 class EngineIFace : public GkDLLEngineIFaceBase
 {
 public:
-    void reserved0() override;
-    bool isCameraLocked() override;
-    void reserved2() override;
-    void autoSave(bool) override;
-    void reserved4() override;
-    void reserved5() override;
-    void reserved6() override;
-    void reserved7() override;
-    bool GetLandscapePlotTerrainData(int, int, std::vector<int>&) override;
-    bool GetLandscapePlotHeightData(int, int, std::vector<float>&) override;
-    int getLoadType() override;
-    void reserved11() override;
-    void reserved12() override;
-    float GetUpdateRate() override;
-    bool SetUpdateRate(float) override;
-    void toggleGlobeView() override;
-    bool isGlobeViewUp() override;
-    bool toggleResourceIcons() override;
-    bool toggleUnitIcons() override;
-    void setResourceIcons(bool) override;
-    void reserved20() override;
-    void reserved21() override;
-    void reserved22() override;
-    void reserved23() override;
-    void reserved24() override;
-    void reserved25() override;
-    void reserved26() override;
-    bool GetFlying() override;
-    bool GetMouseFlying() override;
-    bool GetSatelliteMode() override;
-    bool GetOrthoCamera() override;
-    int InitGraphics() override;
-    void getWorldExtent(float*, float*) override;
-    void getMapExtent(float*, float*) override;
-    int GetGameCellSizeX() override;
-    int GetGameCellSizeY() override;
-    float GetPointZSpacing() override;
-    float GetPointXYSpacing() override;
-    float GetPointXSpacing() override;
-    float GetPointYSpacing() override;
-    float getZeroValue() override;
-    void reserved41() override;
-    void reserved42() override;
-    void reserved43() override;
-    void reserved44() override;
-    void reserved45() override;
-    void reserved46() override;
-    void reserved47() override;
-    void reserved48() override;
-    bool isGridShown() override;
-    void setGridShown(bool) override;
-    void addColoredPlot(int, int, const GkColor&, int, int) override;
-    void clearColoredPlots(int) override;
-    void fillAreaBorderPlot(int, int, const GkColor&, int) override;
-    void clearAreaBorderPlots(int) override;
-    bool requestOverlayRefresh() override;
-    void addLandmark(GkPlot*, const wchar_t*) override;
-    void queuePlotEffect(int, const GkPoint3&, float) override;
-    void reserved58() override;
-    void clearPlotSigns() override;
-    GkPlot* pickPlot(int, int, GkPoint3&) override;
-    void reserved61() override;
-    bool IsDirty() override;
-    void reserved63() override;
-    int PopFogOfWar() override;
-    void reserved65() override;
-    void reserved66() override;
-    void reserved67() override;
-    void bumpSceneRevision() override;
-    void bumpSceneRevision(GkPlot*) override;
-    void reserved70() override;
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/engine_slots.inc"
+#undef VRN_SLOT
 };
 
 class EntityIFace : public GkDLLEntityIFaceBase
 {
 public:
-    void reserved0() override;
-    void reserved1() override;
-    void reserved2() override;
-    void reserved3(GkEntity*, bool) override;
-    void reserved4() override;
-    void initEntityId(GkEntity*) override;
-    void removeEntity(std::uint64_t*, bool) override;
-    void reserved7() override;
-    void reserved8() override;
-    bool isEntitySelected(GkUnit*) override;
-    void reserved10() override;
-    void reserved11() override;
-    void reserved12() override;
-    void setEntityEvent(GkUnit*, int) override;
-    void reserved14() override;
-    void reserved15() override;
-    void reserved16() override;
-    void reserved17() override;
-    void addMission(GkMissionDefinition*) override;
-    void reserved19() override;
-    void reserved20() override;
-    void reserved21() override;
-    void reserved22() override;
-    void reserved23() override;
-    void reserved24() override;
-    bool reserved25() override;
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/entity_slots.inc"
+#undef VRN_SLOT
 };
 
 class XmlIFace : public GkDLLXmlIFaceBase
 {
 public:
-    GkXmlHandle* createHandle() override;
-    void destroyHandle(GkXmlHandle**) override;
-    void destroyPlaceholder(void**) override;
-    void* createPlaceholder() override;
-    bool load(GkXmlHandle*, const char*) override;
-    bool writeEmptyText(GkXmlHandle*, char*, std::size_t) override;
-    bool moveToPath(GkXmlHandle*, const char*) override;
-    bool moveToFirstNamedSibling(GkXmlHandle*, const char*) override;
-    bool moveToNextNamedSibling(GkXmlHandle*, const char*) override;
-    bool moveToNextSibling(GkXmlHandle*) override;
-    bool moveToPreviousSibling(GkXmlHandle*) override;
-    bool moveToFirstChild(GkXmlHandle*) override;
-    bool moveToNamedChild(GkXmlHandle*, const char*) override;
-    bool moveToParent(GkXmlHandle*) override;
-    bool AddChildNode(GkXmlHandle*, const char*) override;
-    bool AddSiblingNodeBefore(GkXmlHandle*, const char*) override;
-    bool AddSiblingNodeAfter(GkXmlHandle*, const char*) override;
-    bool WriteXml(GkXmlHandle*, const char*) override;
-    bool SetInsertedNodeAttribute(GkXmlHandle*, const char*, const char*) override;
-    int textSize(GkXmlHandle*) override;
-    bool copyText(GkXmlHandle*, char*, std::size_t) override;
-    bool textAsUnsigned(GkXmlHandle*, int*) override;
-    bool textAsFloat(GkXmlHandle*, float*) override;
-    bool textAsInt(GkXmlHandle*, int*) override;
-    bool textAsBool(GkXmlHandle*, bool*) override;
-    bool copyWideText(GkXmlHandle*, wchar_t*, std::size_t) override;
-    bool copyTextSecondSlot(GkXmlHandle*, char*, std::size_t) override;
-    bool textAsWideString(GkXmlHandle*, std::wstring*) override;
-    bool textAsString(GkXmlHandle*, std::string*) override;
-    int GetInsertedNodeTextSize(GkXmlHandle*) override;
-    bool GetInsertedNodeText(GkXmlHandle*, char*, std::size_t) override;
-    bool SetInsertedNodeText(GkXmlHandle*, const char*) override;
-    bool copyDataType(GkXmlHandle*, char*, std::size_t) override;
-    bool GetLastInsertedNodeType(GkXmlHandle*, char*, std::size_t) override;
-    bool isNodeKindTwo(GkXmlHandle*) override;
-    int countPathNodes(GkXmlHandle*, const char*) override;
-    int countNamedChildren(GkXmlHandle*, const char*) override;
-    int countOtherSiblings(GkXmlHandle*) override;
-    int countChildren(GkXmlHandle*) override;
-    bool copyName(GkXmlHandle*, char*, std::size_t) override;
-    bool reserved40() override;
-    void reserved41() override;
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/xml_slots.inc"
+#undef VRN_SLOT
 };
 
-class PythonIFace : public GkDLLPythonIFaceBase
+class SymbolIFace : public GkDLLSymbolIFaceBase
 {
 public:
-    bool isInitialized() override;
-    const char* storedName() override;
-    PyObject* makeArgumentTuple(PyObject**, int) override;
-    bool moduleExists(const char*, bool) override;
-    bool callFloatList(const char*, const char*, PyObject*, std::vector<float>*) override;
-    bool callIntArray(const char*, const char*, PyObject*, int*, std::size_t, int*) override;
-    bool callIntList(const char*, const char*, PyObject*, std::vector<int>*) override;
-    bool callBytes(const char*, const char*, PyObject*, std::vector<std::uint8_t>*) override;
-    bool callWideString(const char*, const char*, PyObject*, std::wstring*) override;
-    bool callString(const char*, const char*, PyObject*, std::string*) override;
-    bool callLong(const char*, const char*, PyObject*, int*) override;
-    bool call(const char*, const char*, PyObject*) override;
-    bool callWithInt(const char*, const char*, int, int*) override;
-    bool defaultImplAllowed() override;
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/symbol_slots.inc"
+#undef VRN_SLOT
+};
+
+class IniParserIFace : public GkDLLIniParserIFaceBase
+{
+public:
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/ini_parser_slots.inc"
+#undef VRN_SLOT
+};
+
+class FeatureIFace : public GkDLLFeatureIFaceBase
+{
+public:
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/feature_slots.inc"
+#undef VRN_SLOT
+};
+
+class RouteIFace : public GkDLLRouteIFaceBase
+{
+public:
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/route_slots.inc"
+#undef VRN_SLOT
+};
+
+class RiverIFace : public GkDLLRiverIFaceBase
+{
+public:
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/river_slots.inc"
+#undef VRN_SLOT
+};
+
+class PlotBuilderIFace : public GkDLLPlotBuilderIFaceBase
+{
+public:
+#define VRN_SLOT VRN_SILENT_STUB_DECLARATION
+#include "host/iface/entity_slots.inc"
+#undef VRN_SLOT
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/plot_builder_slots.inc"
+#undef VRN_SLOT
+};
+
+class FlagEntityIFace : public GkDLLFlagEntityIFaceBase
+{
+public:
+#define VRN_SLOT VRN_SILENT_STUB_DECLARATION
+#include "host/iface/entity_slots.inc"
+#undef VRN_SLOT
+#define VRN_SLOT VRN_STUB_DECLARATION
+#include "host/iface/flag_entity_slots.inc"
+#undef VRN_SLOT
 };
 
 } // namespace vrn::host::stubs

@@ -19,7 +19,7 @@
 #include "host/iface/path_finder.hpp"
 #include "host/iface/python_host_link.hpp"
 #include "audio/sounds.hpp"
-#include "host/iface/stub_only_ifaces.hpp"
+#include "host/iface/stub_ifaces.hpp"
 #include "host/iface/text_store.hpp"
 #include "host/iface/xml_interface.hpp"
 

@@ -5,7 +5,7 @@
 #include "fake_core.hpp"
 #include "host/iface/engine.hpp"
 #include "host/iface/interface.hpp"
-#include "root_without_memory.hpp"
+#include "stand_ins.hpp"
 
 #include <gtest/gtest.h>
 

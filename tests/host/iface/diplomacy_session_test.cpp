@@ -2,7 +2,7 @@
 #include "host/iface/diplomacy_session.hpp"
 #include "host/iface/stub_ifaces.hpp"
 #include "platform/text.hpp"
-#include "root_without_memory.hpp"
+#include "stand_ins.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

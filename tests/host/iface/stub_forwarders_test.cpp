@@ -3,16 +3,15 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "host/iface/game_core_imports.hpp"
 #include "host/iface/stub_ifaces.hpp"
-#include "host/iface/stub_only_ifaces.hpp"
 #include "host/iface/unimplemented.hpp"
 #include "platform/shared_library.hpp"
-#include "root_without_memory.hpp"
+#include "stand_ins.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct RecordingEntities : vrn::host::stubs::EntityIFace
+struct RecordingEntities : vrn::test::EntityStandIn
 {
     std::uint64_t* removedHandle = nullptr;
     bool removedImmediately = false;

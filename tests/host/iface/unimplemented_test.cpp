@@ -1,9 +1,8 @@
 // The registry of unimplemented calls and its end-of-run report. The registry lives for the process, so
 // the cases that need it empty run in a fresh process of their own.
 #include "host/iface/stub_ifaces.hpp"
-#include "host/iface/stub_only_ifaces.hpp"
 #include "host/iface/unimplemented.hpp"
-#include "root_without_memory.hpp"
+#include "stand_ins.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +20,7 @@ std::uint64_t countOf(const std::string& name)
 
 TEST(Unimplemented, FirstCallIsReportedOnceAndEveryCallCounted)
 {
-    vrn::host::stubs::EngineIFace engine;
+    vrn::test::EngineStandIn engine;
     GkDLLEngineIFaceBase& slots = engine;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(slots.IsDirty());
@@ -59,7 +58,7 @@ TEST(Unimplemented, SilentSlotsLeaveNoTrace)
 {
     vrn::host::stubs::SymbolIFace symbol;
     vrn::host::stubs::PlotBuilderIFace plotBuilder;
-    vrn::host::stubs::InterfaceIFace interface;
+    vrn::test::InterfaceStandIn interface;
     const std::size_t rowsBefore = vrn::host::collectUnimplemented().size();
     testing::internal::CaptureStderr();
     static_cast<GkDLLSymbolIFaceBase&>(symbol).reserved0();
@@ -98,12 +97,8 @@ TEST(Unimplemented, StringStubsAnswerEmptyStringsOfTheirOwnWidth)
     EXPECT_EQ(countOf("GkDLLUtilityIFaceBase::getText"), 1u);
 }
 
-// Every stub class answers every slot: none is left abstract but the root's memory slots.
-static_assert(!std::is_abstract_v<vrn::host::stubs::InterfaceIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::EngineIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::EntityIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::XmlIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::PythonIFace>);
+// Every stub-only class answers every slot, and every stand-in made from the slot lists; only the engine's
+// own classes serve the rest of theirs.
 static_assert(!std::is_abstract_v<vrn::host::stubs::SymbolIFace>);
 static_assert(!std::is_abstract_v<vrn::host::stubs::IniParserIFace>);
 static_assert(!std::is_abstract_v<vrn::host::stubs::FeatureIFace>);
@@ -111,6 +106,12 @@ static_assert(!std::is_abstract_v<vrn::host::stubs::RouteIFace>);
 static_assert(!std::is_abstract_v<vrn::host::stubs::RiverIFace>);
 static_assert(!std::is_abstract_v<vrn::host::stubs::PlotBuilderIFace>);
 static_assert(!std::is_abstract_v<vrn::host::stubs::FlagEntityIFace>);
+static_assert(!std::is_abstract_v<vrn::host::MemoryOnlyRoot>);
+static_assert(!std::is_abstract_v<vrn::test::EngineStandIn>);
+static_assert(!std::is_abstract_v<vrn::test::InterfaceStandIn>);
+static_assert(!std::is_abstract_v<vrn::test::EntityStandIn>);
+static_assert(!std::is_abstract_v<vrn::test::XmlStandIn>);
+static_assert(!std::is_abstract_v<vrn::test::PythonStandIn>);
 
 // The report cases run alone in a fresh process, where the registry starts empty.
 class UnimplementedReport : public testing::Test
@@ -133,12 +134,12 @@ TEST_F(UnimplementedReport, ListsRowsLargestCountFirst)
 {
     EXPECT_EXIT(
         {
-            vrn::host::stubs::EngineIFace engine;
+            vrn::test::EngineStandIn engine;
             for (int i = 0; i < 100; ++i)
                 static_cast<GkDLLEngineIFaceBase&>(engine).IsDirty();
             vrn::host::recordUnimplemented("GyPlayer.isAlive");
             vrn::host::recordUnimplemented("GyPlayer.isAlive");
-            vrn::host::stubs::XmlIFace xml;
+            vrn::test::XmlStandIn xml;
             static_cast<GkDLLXmlIFaceBase&>(xml).WriteXml(nullptr, "a.xml");
             std::fflush(stderr);
             std::fprintf(stderr, "--\n");

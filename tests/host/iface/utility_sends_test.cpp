@@ -4,6 +4,7 @@
 #include "host/iface/game_text.hpp"
 #include "host/iface/utility.hpp"
 #include "net/multiplayer.hpp"
+#include "stand_ins.hpp"
 #include "temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,8 @@ namespace {
 using vrn::host::Multiplayer;
 using vrn::host::Utility;
 
-struct Python : vrn::host::PythonHostLink
-{
-    bool hasScript(const std::string&) const override { return false; }
-};
+struct Python : vrn::test::PythonStandIn
+{};
 
 // A hosted multiplayer game for the length of one test: the host's own commands wait for its next frame.
 struct MultiplayerGame

@@ -3,9 +3,10 @@
 #include "host/iface/file_enumeration.hpp"
 #include "host/iface/font_symbols.hpp"
 #include "host/iface/game_text.hpp"
-#include "net/multiplayer.hpp"
 #include "host/iface/unimplemented.hpp"
 #include "host/iface/utility.hpp"
+#include "net/multiplayer.hpp"
+#include "stand_ins.hpp"
 #include "temp_folder.hpp"
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ namespace {
 using vrn::host::Utility;
 namespace fs = std::filesystem;
 
-struct Python : vrn::host::PythonHostLink
+struct Python : vrn::test::PythonStandIn
 {
     bool hasScript(const std::string& name) const override
     {
@@ -192,7 +193,7 @@ TEST_F(Root, FlagsKeysAndLanguage)
 
 TEST(EngineMemory, AllocatesOnTheSharedHeapAndOutlivesTheRoot)
 {
-    static vrn::host::EngineMemory memory;
+    static vrn::host::MemoryOnlyRoot memory;
     GkDLLUtilityIFaceBase& root = memory;
     void* block = root.allocateMemory(40);
     ASSERT_NE(block, nullptr);
