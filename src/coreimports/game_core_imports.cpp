@@ -6,6 +6,8 @@
 
 extern "C" [[noreturn]] __attribute__((visibility("hidden"))) void vrn_gamecore_unbound()
 {
+    // Not a survivable problem but the last words before the stop: written directly, in the place of a
+    // game-core function, with as little as possible between the caller and the abort.
     std::fprintf(stderr, "[vrncore] a game-core function was called before the game core was loaded\n");
     std::abort();
 }

@@ -7,6 +7,7 @@
 #include "gamecore/sdk/GkPlayer.h"
 #include "iface/sound_place.hpp"
 #include "platform/slot_guard.hpp"
+#include "platform/warn.hpp"
 #include "texts/font_symbols.hpp"
 
 #include <cmath>
@@ -622,7 +623,7 @@ void Interface::setWorldBuilder(bool on)
             return;
         std::string error;
         if (!callScreensFunction(on ? "showWorldBuilderScreen" : "hideWorldBuilderScreen", error))
-            std::fprintf(stderr, "[vrncore] world builder: %s\n", error.c_str());
+            warn("world builder: {}", error);
     });
 }
 

@@ -1,5 +1,7 @@
 #include "iface/unimplemented.hpp"
 
+#include "platform/warn.hpp"
+
 #include <algorithm>
 #include <cinttypes>
 
@@ -34,7 +36,7 @@ void recordUnimplemented(const char* name)
         entry = calls.counts.emplace(std::string(key), 0).first;
     // Written under the lock, so each name's first line comes exactly once and before any report counts it.
     if (entry->second++ == 0)
-        std::fprintf(stderr, "[vrncore] unimplemented: %s\n", entry->first.c_str());
+        warn("unimplemented: {}", entry->first);
 }
 
 std::vector<UnimplementedRow> collectUnimplemented()

@@ -9,6 +9,7 @@
 #include "iface/sound_place.hpp"
 #include "iface/utility.hpp"
 #include "platform/slot_guard.hpp"
+#include "platform/warn.hpp"
 #include "texts/font_symbols.hpp"
 #include "texts/game_text.hpp"
 
@@ -204,9 +205,7 @@ void Utility::NiTextOut(const char* text)
 
 void Utility::MessageBox(const char* text, const char* caption)
 {
-    // Printed in one piece, so that a line of another thread never cuts into it.
-    std::fprintf(stderr, "[vrncore] %s: %s\n", caption != nullptr ? caption : "Message",
-                 text != nullptr ? text : "");
+    warn("{}: {}", caption != nullptr ? caption : "Message", text != nullptr ? text : "");
 }
 
 int Utility::getSymbolID(int index)

@@ -2,6 +2,7 @@
 
 #include "iface/xml_text_values.hpp"
 #include "platform/slot_guard.hpp"
+#include "platform/warn.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,11 +29,6 @@ XmlNode* currentOf(GkXmlHandle* handle)
 int countAsInt(uint64_t count)
 {
     return static_cast<int>(std::min<uint64_t>(count, std::numeric_limits<int>::max()));
-}
-
-void report(const std::string& line)
-{
-    std::fputs(line.c_str(), stderr);
 }
 
 // The caller's buffer takes the text and its terminating zero only when both fit; otherwise it is left
@@ -116,7 +112,7 @@ bool Xml::load(GkXmlHandle* handle, const char* name)
         try {
             return loadDocument(*handleOf(handle), name);
         } catch (const std::exception& error) {
-            report(fmt::format("[vrncore] xml parse error in {}: {}\n", name, error.what()));
+            warn("xml parse error in {}: {}", name, error.what());
             return false;
         }
     });
@@ -127,7 +123,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
     const std::optional<AssetResolver::Location> location =
         resolver->resolveKey(AssetResolver::normalizeKey(withoutAssetsPrefix(name)));
     if (!location) {
-        report(fmt::format("[vrncore] xml not found: {}\n", name));
+        warn("xml not found: {}", name);
         return false;
     }
 
@@ -141,7 +137,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
         error = readError.what();
     }
     if (!document) {
-        report(fmt::format("[vrncore] xml parse error in {}: {}\n", location->displayName(), error));
+        warn("xml parse error in {}: {}", location->displayName(), error);
         return false;
     }
 
@@ -191,7 +187,7 @@ bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& roo
     try {
         bytes = resolver->read(*location);
     } catch (const std::exception& error) {
-        report(fmt::format("[vrncore] xml parse error in {}: {}\n", location->displayName(), error.what()));
+        warn("xml parse error in {}: {}", location->displayName(), error.what());
         return false;
     }
     auto built = std::make_unique<XmlSchema>();

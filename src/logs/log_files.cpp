@@ -1,6 +1,7 @@
 #include "logs/log_files.hpp"
 
 #include "platform/text.hpp"
+#include "platform/warn.hpp"
 
 #include <ctime>
 #include <fmt/format.h>
@@ -16,9 +17,7 @@ bool LogFiles::isPlainFileName(std::string_view name)
 void LogFiles::reportOnce(const std::string& name, const char* what)
 {
     if (reported_.insert(name).second)
-        std::fputs(
-            fmt::format("[vrncore] cannot {} the log file {}\n", what, pathUtf8(folder_ / name)).c_str(),
-            stderr);
+        warn("cannot {} the log file {}", what, pathUtf8(folder_ / name));
 }
 
 std::ofstream* LogFiles::stream(const std::string& name, bool binary)

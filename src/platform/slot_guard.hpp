@@ -8,7 +8,7 @@
 #include <exception>
 #include <type_traits>
 
-namespace vrn::host {
+namespace vrn {
 
 // Prints "[vrncore] <slot> failed: <reason>" to the error stream; allocates nothing.
 void reportSlotFailure(const char* slot, const char* reason) noexcept;
@@ -40,4 +40,4 @@ template <typename Body> auto guardSlot(const char* slot, Body&& body) -> declty
     });
 }
 
-} // namespace vrn::host
+} // namespace vrn

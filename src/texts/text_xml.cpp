@@ -2,6 +2,7 @@
 
 #include "assets/asset_resolver.hpp"
 #include "assets/xml.hpp"
+#include "platform/warn.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -57,9 +58,7 @@ size_t loadGameTexts(TextStore& store, const AssetResolver& resolver, std::strin
         } catch (const std::exception& e) {
             error = e.what();
         }
-        std::fputs(
-            fmt::format("[vrncore] cannot read the game texts {}: {}\n", file.displayName(), error).c_str(),
-            stderr);
+        warn("cannot read the game texts {}: {}", file.displayName(), error);
     }
     return total;
 }

@@ -260,7 +260,7 @@ TEST_F(InterfaceTest, TheCityScreenOpensAndClosesWithTheCitySelection)
     EXPECT_EQ(ui.dirtyBits.load(), selectionBits | cityScreenBits);
 }
 
-TEST_F(InterfaceTest, LookingAtPointsAndCities)
+TEST_F(InterfaceTest, LooksAtPointsAndAtKnownCitiesOfTheActivePlayer)
 {
     core().plotSize = 10.0f;
     uiSlots.lookAtPoint(GkPoint3{0.0f, 0.0f, 0.0f});
@@ -277,8 +277,19 @@ TEST_F(InterfaceTest, LookingAtPointsAndCities)
     uiSlots.lookAtCity(10);
     EXPECT_EQ(ui.lookAtPlot.x, 5);
     EXPECT_EQ(ui.lookAtPlot.y, 4);
-    core().activePlayer = -1;
+
+    // An unknown city, or no active player to own one, leaves the view where it was.
+    core().addCity(0, 11, 7, 8);
     uiSlots.lookAtCity(99);
+    const int active = core().activePlayer;
+    core().activePlayer = -1;
+    uiSlots.lookAtCity(11);
+    EXPECT_EQ(ui.lookAtPlot.x, 5);
+    EXPECT_EQ(ui.lookAtPlot.y, 4);
+    core().activePlayer = active;
+    uiSlots.lookAtCity(11);
+    EXPECT_EQ(ui.lookAtPlot.x, 7);
+    EXPECT_EQ(ui.lookAtPlot.y, 8);
 }
 
 TEST_F(InterfaceTest, TogglesRequestsAndCounters)
