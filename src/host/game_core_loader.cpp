@@ -1,6 +1,6 @@
 #include "host/game_core_loader.hpp"
 
-#include "host/iface/game_core_imports.hpp"
+#include "coreimports/game_core_imports.hpp"
 #include "platform/code_index.hpp"
 #include "platform/module_path.hpp"
 #include "platform/shared_library.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // The root interface's text store and log files, as the engine's Python functions reach them.
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/python_services.hpp"
 
 class UtilityPythonServices final : public vrn::host::PythonServices

@@ -2,7 +2,7 @@
 // core's frames (the plot-list offset is a slot) and from the popup code, so nothing may escape from
 // here: a script that fails, is missing or answers the wrong type is printed like any Python error, and
 // the interface gets the answer it would have without the scripts.
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/python_error.hpp"
 #include "python/python_values.hpp"
 #include "python/screen_functions.hpp"

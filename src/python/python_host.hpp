@@ -7,7 +7,7 @@
 // Every operation runs on the thread that holds the Python interpreter lock; the host has no lock of its
 // own. No slot throws: a failed import or a raising script prints its traceback and the slot answers false.
 #include "assets/asset_resolver.hpp"
-#include "host/iface/python_host_link.hpp"
+#include "iface/python_host_link.hpp"
 
 #include <atomic>
 #include <cstddef>

@@ -6,7 +6,7 @@
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/map_coordinates.hpp"
 #include "python/python_values.hpp"
 #include "python/screen_functions.hpp"

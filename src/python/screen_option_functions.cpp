@@ -5,8 +5,8 @@
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkMap.h"
-#include "host/iface/sound_place.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/sound_place.hpp"
+#include "iface/utility.hpp"
 #include "platform/system_paths.hpp"
 #include "python/screen_functions.hpp"
 

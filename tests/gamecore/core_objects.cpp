@@ -1,6 +1,6 @@
 #include "core_objects.hpp"
 
-#include "host/iface/memory_stream.hpp"
+#include "streams/memory_stream.hpp"
 
 namespace vrn::test {
 

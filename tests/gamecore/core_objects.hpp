@@ -2,7 +2,7 @@
 // Short ways to the running game's objects, the game core's and the engine's, for the tests that drive a
 // game through the interfaces the engine uses (after coreSession).
 #include "gamecore/sdk/GkGameCore.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 
 #include <cstdint>
 #include <initializer_list>

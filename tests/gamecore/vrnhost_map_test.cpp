@@ -8,7 +8,7 @@
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 
 #include <gtest/gtest.h>
 #include <mutex>

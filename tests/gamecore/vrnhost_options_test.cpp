@@ -8,7 +8,7 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkInfos.h"
 #include "gamecore/sdk/GkMap.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 
 #include <array>
 #include <cstdlib>

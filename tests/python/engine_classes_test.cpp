@@ -1,5 +1,5 @@
 // GyFractal, the engine's vrnhost functions and the installed vrnengine module, in the started host.
-#include "host/iface/unimplemented.hpp"
+#include "iface/unimplemented.hpp"
 #include "python/engine_classes.hpp"
 #include "python/python_host.hpp"
 #include "python_fixture.hpp"
