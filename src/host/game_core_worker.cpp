@@ -2,6 +2,7 @@
 
 #include "platform/crash_signals.hpp"
 #include "platform/float_control.hpp"
+#include "platform/warn.hpp"
 #include "python/interpreter_lock.hpp"
 
 #include <algorithm>
@@ -38,10 +39,10 @@ GameCoreWorker::~GameCoreWorker()
                 break;
         } catch (const std::exception& error) {
             // The owner is going away and cannot be told; the failure is not to pass unseen.
-            std::fprintf(stderr, "[vrncore] the last game-core job failed: %s\n", error.what());
+            vrn::warn("the last game-core job failed: {}", error.what());
             break;
         } catch (...) {
-            std::fprintf(stderr, "[vrncore] the last game-core job failed\n");
+            vrn::warn("the last game-core job failed");
             break;
         }
         clock.sleepFor(std::chrono::milliseconds(10));
@@ -62,8 +63,7 @@ void GameCoreWorker::post(std::function<void()> job)
         return;
     }
     if (pending) {
-        std::fprintf(stderr,
-                     "[vrncore] a game-core job was posted while another is pending; it is dropped\n");
+        vrn::warn("a game-core job was posted while another is pending; it is dropped");
         // What it captured may own Python objects, and this thread has given up the interpreter lock:
         // the job goes when the claiming poll has taken the lock back.
         dropped.push_back(std::move(job));

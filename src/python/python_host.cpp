@@ -2,6 +2,7 @@
 
 #include "gamecore/sdk/GkGame.h"
 #include "platform/text.hpp"
+#include "platform/warn.hpp"
 #include "python/embedded_sources.hpp"
 #include "python/interpreter.hpp"
 #include "python/python_error.hpp"
@@ -109,7 +110,7 @@ const char* embeddedSource(const char* name)
 
 void reportFailure(const char* slot, const char* what)
 {
-    std::fprintf(stderr, "[vrncore] Python call %s failed: %s\n", slot, what);
+    vrn::warn("Python call {} failed: {}", slot, what);
 }
 
 // Runs a slot's body; nothing the body throws reaches the game core.
