@@ -6,12 +6,15 @@
 class UtilityPythonServices final : public vrn::host::PythonServices
 {
 public:
-    explicit UtilityPythonServices(vrn::host::Utility& utility) : utility(utility) {}
+    explicit UtilityPythonServices(vrn::host::Utility& utility) : utility_(utility) {}
 
-    const vrn::host::TextStore& textStore() const override { return utility.textStore; }
-    void logBytes(const std::string& file, std::string_view bytes) override { utility.logBytes(file, bytes); }
-    vrn::host::Utility* screenHost() override { return &utility; }
+    const vrn::host::TextStore& textStore() const override { return utility_.textStore; }
+    void logBytes(const std::string& file, std::string_view bytes) override
+    {
+        utility_.logBytes(file, bytes);
+    }
+    vrn::host::Utility* screenHost() override { return &utility_; }
 
 private:
-    vrn::host::Utility& utility;
+    vrn::host::Utility& utility_;
 };
