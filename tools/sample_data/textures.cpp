@@ -236,8 +236,8 @@ float cornerCoverage(uint32_t mask, float u, float v, float ragged)
     auto bit = [mask](uint32_t k) { return (mask >> k) & 1 ? 1.0f : 0.0f; };
     const float top = bit(0) + (bit(1) - bit(0)) * u;
     const float bottom = bit(3) + (bit(2) - bit(3)) * u;
-    const float cover = top + (bottom - top) * v + (ragged - 0.5f) * 0.3f;
-    const float t = std::clamp((cover - 0.3f) / 0.4f, 0.0f, 1.0f);
+    const float cover = top + (bottom - top) * v + (ragged - 0.5f) * 0.5f;
+    const float t = std::clamp((cover - 0.25f) / 0.5f, 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
 }
 
@@ -273,7 +273,13 @@ void addTerrainTextures(ArtFiles& out)
                         u = 1 - su, v = 1 - sv;
                     else if (turns == 3)
                         u = sv, v = 1 - su;
-                    const float ragged = valueNoise(look.seed + 3, float(x % tile), float(y % tile), 12, 11);
+                    // Two octaves that repeat with the tile, faded out towards its border, where the
+                    // neighbouring plot's tile has to meet this one's edge exactly.
+                    const float noise =
+                        0.65f * valueNoise(look.seed + 3, float(x % tile), float(y % tile), 32, 4) +
+                        0.35f * valueNoise(look.seed + 5, float(x % tile), float(y % tile), 16, 8);
+                    const float window = std::min(1.0f, 16 * su * (1 - su) * sv * (1 - sv) * 4);
+                    const float ragged = 0.5f + (noise - 0.5f) * window;
                     p.a = uint8_t(std::lround(255 * cornerCoverage(mask, u, v, ragged)));
                 }
                 pixels[size_t(y) * width + x] = p;
