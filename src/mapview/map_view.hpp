@@ -1,7 +1,9 @@
 #pragma once
-// The game's map in 3D, owned by the map window: its switches, and the records its builders share. A
-// model is loaded once per art path and kept for the life of the view; placed copies point at it.
+// The game's map in 3D, owned by the map window: its switches, its state (the Impl, made over the render
+// device by whoever owns the view), and the records its builders share. A model is loaded once per art
+// path and kept for the life of the view; placed copies point at it. Main thread only.
 #include "mapview/animation_clip.hpp"
+#include "mapview/map_snapshot.hpp"
 #include "render/camera.hpp"
 #include "render/model.hpp"
 #include "render/scene.hpp"
@@ -21,6 +23,7 @@ namespace vrn::render {
 class MapView
 {
 public:
+    struct Impl;
     // One piece of a model: a child of its ground node, with the nodes to draw when showing it.
     struct ModelPart
     {
@@ -64,6 +67,24 @@ public:
         Bounds bounds;
         std::vector<ModelPart> parts;
     };
+
+    MapView();
+    ~MapView();
+    MapView(const MapView&) = delete;
+    MapView& operator=(const MapView&) = delete;
+
+    // Takes a snapshot: keeps a copy and rebuilds what the difference from the last one asks for. A
+    // snapshot without plots, or whose plot count is not width x height, changes nothing.
+    void update(const MapSnapshot& snapshot);
+    // Advances the view's clock.
+    void tick(float dt);
+    // Draws the map into the device's current frame; nothing before the first accepted update.
+    void draw();
+    // A fresh minimap picture (see paintMinimap); empty before the first accepted update.
+    std::vector<uint8_t> minimapPixels(float tint, bool ignoreFog) const;
+
+    // Null until the owner gives the view its state; every operation does nothing without it.
+    std::unique_ptr<Impl> impl;
 
     // The switches: plain bytes the map window sets and the view reads.
     uint8_t grid = 0;
