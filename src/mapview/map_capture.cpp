@@ -7,6 +7,7 @@
 #include "platform/text.hpp"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <list>
 
 namespace vrn::host {
@@ -471,6 +472,16 @@ void MapCapture::captureTraces(int64_t now)
             if (art)
                 stack.models.push_back(unitModelIndex(*art));
     }
+}
+
+std::string MapCapture::statusLine() const
+{
+    size_t players = 0;
+    for (const render::MapSnapshot::Player& player : snapshot.players)
+        players += player.alive ? 1 : 0;
+    return fmt::format("turn {}{}{}{}, {} cities, {} unit stacks, {} players", snapshot.turn,
+                       snapshot.date.empty() ? "" : " (", snapshot.date, snapshot.date.empty() ? "" : ")",
+                       snapshot.cities.size(), snapshot.unitStacks.size(), players);
 }
 
 } // namespace vrn::host

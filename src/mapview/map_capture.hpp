@@ -46,6 +46,8 @@ public:
     // Refills the snapshot from the game core; `selection` (may be null) marks the selected stacks. The
     // reference stays valid until the next call.
     const render::MapSnapshot& capture(Interface* selection);
+    // "turn T (date), C cities, U unit stacks, P players" of the last capture (no date part without one).
+    std::string statusLine() const;
 
     // The art catalogues: read once, on the first capture.
     void loadArtCatalogues();
