@@ -20,14 +20,6 @@ namespace {
 constexpr const char* scenarioModule = "GkWBInterface";
 constexpr int itemsPerPlayer = 9;
 constexpr int textsPerPlayer = 5;
-constexpr int slotClosed = 2;
-constexpr int slotAI = 1;
-constexpr int slotHuman = 3;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
 
 // The scenario comes from a file: an index that would reach past its table is refused by name.
 int checkedIndex(int index, int count, const char* what)
@@ -69,9 +61,9 @@ void GameSession::readScenario(const NewGameSettings& settings)
     GkGlobals& g = globals();
     GkInitCore& core = g.getInitCore();
     const std::string& path = settings.mapScript;
-    core.init(0);
-    core.setType(1);
-    g.getLoadedInitCore().setType(1);
+    core.init(GAMEMODE_NORMAL);
+    core.setType(GAME_SP_SCENARIO);
+    g.getLoadedInitCore().setType(GAME_SP_SCENARIO);
 
     const py::module_ module = py::module_::import(scenarioModule);
     if (module.attr("readDesc")(path).cast<int>() < 0)
@@ -141,10 +133,10 @@ void GameSession::readScenario(const NewGameSettings& settings)
         const int civ = item(p, 0).cast<int>();
         const int leader = item(p, 2).cast<int>();
         if (civ < 0 || leader < 0) {
-            core.setSlotStatus(p, slotClosed);
+            core.setSlotStatus(p, SS_CLOSED);
             continue;
         }
-        core.setSlotStatus(p, p == seat ? slotHuman : slotAI);
+        core.setSlotStatus(p, p == seat ? SS_TAKEN : SS_COMPUTER);
         core.setCiv(p, checkedIndex(civ, civCount, "civilization"));
         core.setPlayableCiv(p, py::bool_(item(p, 1)).cast<bool>());
         core.setLeader(p, checkedIndex(leader, g.getNumLeaderHeadInfos(), "leader"));

@@ -275,7 +275,7 @@ TEST_F(Diplomacy, TheAIKeepsToOthersBordersAndTradesWithTheAIsItKnows)
     vrn::test::startAutoPlay(120);
     bool openBorders = false, trespass = false;
     GkMap& map = globals().getMap();
-    while (game().getGameTurn() < 120 && game().getGameState() != 1) {
+    while (game().getGameTurn() < 120 && game().getGameState() != GAMESTATE_OVER) {
         ASSERT_GT(vrn::test::playTurn(), 0);
         for (int i = 0; i < map.numPlots(); ++i) {
             const GkPlot* plot = map.plotByIndex(i);

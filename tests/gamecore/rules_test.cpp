@@ -526,7 +526,7 @@ GameRecord playAIGame(const char* size, std::uint32_t seed)
     for (int p = 0; p < globals().getMAX_CIV_PLAYERS(); ++p)
         if (player(p).isAlive())
             alive.insert(p);
-    while (game().getGameState() != 1 && game().getGameTurn() < 300) {
+    while (game().getGameState() != GAMESTATE_OVER && game().getGameTurn() < 300) {
         const int updates = vrn::test::playTurn();
         if (updates < 0)
             return record;
