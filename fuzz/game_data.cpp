@@ -37,12 +37,33 @@ vrn::test::SavedGame split(const uint8_t* data, size_t size)
     return {{data + start, data + setupEnd}, {data + setupEnd, data + size}};
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// The game core, Python and the sample game's data, started once per process. Python keeps what it
+// allocates for good, which the fuzzer would take for a leak of the first input: it starts the session
+// before any input, the replay with its first.
+[[gnu::noinline]] void startCoreSession()
 {
     static const bool started = (vrn::test::coreSession(sampleGame(), std::nullopt), true);
     (void)started;
+}
+
+} // namespace
+
+// What the start-up leaves to Python for good (its modules' function records), and the interpreter's own
+// memory, which it never frees while it runs, are no leaks of a read.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:startCoreSession\nleak:libpython\n";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    startCoreSession();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    startCoreSession();
 
     try {
         vrn::test::loadGame(split(data, size));
