@@ -1463,7 +1463,7 @@ void checkVictory()
 void activatePlayers()
 {
     Game& g = game();
-    const bool simultaneous = g.isMPOption(0);
+    const bool simultaneous = g.isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int q = 0; q < maxPlayers; ++q) {
         Player& who = player(q);
         who.turnActive = who.alive && (simultaneous || q == [] {
@@ -1579,7 +1579,7 @@ void endPlayerTurn(Player& p)
     if (!p.turnActive)
         return;
     p.turnActive = false;
-    if (!game().isMPOption(0))
+    if (!game().isMPOption(MPOPTION_SIMULTANEOUS_TURNS))
         for (int q = p.id + 1; q < maxPlayers; ++q)
             if (player(q).alive) {
                 player(q).turnActive = true;
@@ -1600,7 +1600,7 @@ void updateGame()
     if (g.state == GAMESTATE_OVER)
         return;
     // Each update plays every waiting AI turn (simultaneous) or the current one (sequential).
-    const bool simultaneous = g.isMPOption(0);
+    const bool simultaneous = g.isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int q = 0; q < maxPlayers; ++q) {
         Player& who = player(q);
         if (!who.turnActive)

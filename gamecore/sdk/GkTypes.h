@@ -70,6 +70,12 @@ enum GameMode : int
     GAMEMODE_NORMAL = 0,
 };
 
+// The multiplayer options (GkInitCore::setMPOption, GkGame::isMPOption) the engine sets or reads.
+enum MultiplayerOptionTypes : int
+{
+    MPOPTION_SIMULTANEOUS_TURNS = 0,
+};
+
 // What kind of save the game core asks for (root slot 147).
 enum SaveGameTypes : int
 {

@@ -224,7 +224,7 @@ void GameSession::setBarbarianSlot()
 void GameSession::activateTurns()
 {
     GkGlobals& g = globals();
-    const bool simultaneous = g.getGame().isMPOption(0);
+    const bool simultaneous = g.getGame().isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int p = 0; p < g.getMAX_PLAYERS(); ++p) {
         GkPlayer& player = GkPlayerAI::getPlayerNonInl(p);
         if (!player.isAlive())

@@ -111,7 +111,7 @@ void GameSession::setupMultiplayer(const std::vector<int32_t>& humanSeats, int32
     GkGlobals& g = globals();
     GkInitCore& core = g.getInitCore();
     core.setType(GAME_MP_LOAD);
-    core.setMPOption(0, true);
+    core.setMPOption(MPOPTION_SIMULTANEOUS_TURNS, true);
     for (int slot = 0; slot < g.getMAX_CIV_PLAYERS(); ++slot) {
         if (std::find(humanSeats.begin(), humanSeats.end(), slot) != humanSeats.end())
             core.setSlotStatus(slot, SS_TAKEN);

@@ -166,7 +166,7 @@ void beginPlay()
         globals.setAreaFinder(pathFinder->createState());
         globals.setPlotGroupFinder(pathFinder->createState());
     }
-    const bool simultaneous = globals.getGame().isMPOption(0);
+    const bool simultaneous = globals.getGame().isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int p = 0; p < globals.getMAX_PLAYERS(); ++p) {
         GkPlayerAI& player = GkPlayerAI::getPlayerNonInl(p);
         if (!player.isAlive())

@@ -117,7 +117,7 @@ TEST_F(GameSessionTest, AMultiplayerSetupSeatsTheHumansHandsTheRestToTheAIAndWai
     const int turn = globals().getGame().getGameTurn();
 
     session.setupMultiplayer({0, 2}, 2);
-    EXPECT_TRUE(globals().getGame().isMPOption(0));
+    EXPECT_TRUE(globals().getGame().isMPOption(MPOPTION_SIMULTANEOUS_TURNS));
     EXPECT_EQ(globals().getGame().getActivePlayer(), 2);
     const int statuses[] = {SS_TAKEN, SS_COMPUTER, SS_TAKEN, SS_COMPUTER, SS_OPEN, SS_COMPUTER, closed};
     for (int slot = 0; slot < 7; ++slot) {

@@ -304,7 +304,7 @@ TEST_F(Rules, SimultaneousTurnsGiveEveryoneTheTurnAndAutoplayTakesBothForms)
     EXPECT_TRUE(player(0).isTurnActive());
     EXPECT_FALSE(player(1).isTurnActive());
     player(0).setTurnActive(false, false);
-    globals().getInitCore().setMPOption(0, true);
+    globals().getInitCore().setMPOption(MPOPTION_SIMULTANEOUS_TURNS, true);
     vrn::test::beginPlay();
     EXPECT_TRUE(player(0).isTurnActive() && player(1).isTurnActive() && player(18).isTurnActive());
     game().update(); // every AI turn ends in one update; the human's stays
@@ -318,7 +318,7 @@ TEST_F(Rules, SimultaneousTurnsGiveEveryoneTheTurnAndAutoplayTakesBothForms)
     for (int i = 0; i < 5; ++i)
         game().update();
     EXPECT_EQ(game().getGameTurn(), 2);
-    globals().getInitCore().setMPOption(0, false);
+    globals().getInitCore().setMPOption(MPOPTION_SIMULTANEOUS_TURNS, false);
 }
 
 CLinkList<TradeData> items(std::initializer_list<TradeData> list)
