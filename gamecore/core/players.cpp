@@ -423,8 +423,8 @@ void GkPlayer::init(int player)
     const gk::InitCore::Slot* slot = gk::initCore().slot(player);
     if (slot == nullptr)
         return;
-    const bool playing = (slot->status == SS_COMPUTER || slot->status == SS_TAKEN) &&
-                         gk::infos().civilizations.has(slot->civ);
+    const bool playing =
+        (slot->status == SS_COMPUTER || slot->status == SS_TAKEN) && gk::infos().civilizations.has(slot->civ);
     p.alive = p.everAlive = playing;
     p.human = slot->status == SS_TAKEN;
     p.civ = playing ? slot->civ : -1;
