@@ -101,7 +101,7 @@ void playAIGame(benchmark::State& state)
         vrn::test::startAutoPlay(300);
         auto* utility = static_cast<vrn::host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
         state.ResumeTiming();
-        while (game.getGameState() != 1 && game.getGameTurn() < 300) {
+        while (game.getGameState() != GAMESTATE_OVER && game.getGameTurn() < 300) {
             const int turn = game.getGameTurn();
             const auto start = std::chrono::steady_clock::now();
             utility->runQueuedMessages();

@@ -70,7 +70,7 @@ std::array<std::int32_t*, 16> fixedFields(GkInitCore& core)
 
 void GkInitCore::reset()
 {
-    init(-1);
+    init(GAMEMODE_NONE);
 }
 
 void GkInitCore::init(int gameMode)
@@ -223,7 +223,7 @@ void GkInitCore::setForceControl(int control, bool on)
 int GkInitCore::getSlotStatus(int player) const
 {
     const gk::InitCore::Slot* slot = self(this).slot(player);
-    return slot != nullptr ? slot->status : gk::slotClosed;
+    return slot != nullptr ? slot->status : SS_CLOSED;
 }
 
 // clang-format off

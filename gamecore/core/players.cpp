@@ -423,10 +423,10 @@ void GkPlayer::init(int player)
     const gk::InitCore::Slot* slot = gk::initCore().slot(player);
     if (slot == nullptr)
         return;
-    const bool playing = (slot->status == gk::slotComputer || slot->status == gk::slotTaken) &&
-                         gk::infos().civilizations.has(slot->civ);
+    const bool playing =
+        (slot->status == SS_COMPUTER || slot->status == SS_TAKEN) && gk::infos().civilizations.has(slot->civ);
     p.alive = p.everAlive = playing;
-    p.human = slot->status == gk::slotTaken;
+    p.human = slot->status == SS_TAKEN;
     p.civ = playing ? slot->civ : -1;
     p.leader = playing ? slot->leader : -1;
     p.team = playing ? std::clamp(slot->team, 0, gk::maxTeams - 1) : -1;
@@ -519,7 +519,7 @@ void GkPlayer::getGlobeLayerColors(int, int, std::vector<GkColor>& colors, std::
 
 void GkPlayer::updateHuman()
 {
-    self(this).human = gk::initCore().getSlotStatus(self(this).id) == gk::slotTaken;
+    self(this).human = gk::initCore().getSlotStatus(self(this).id) == SS_TAKEN;
 }
 
 bool GkPlayer::isOption(int option) const

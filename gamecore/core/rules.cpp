@@ -1438,14 +1438,14 @@ void checkVictory()
         const int arrival = spaceshipArrival(team(t));
         if (arrival < 0 || g.turn < arrival || (teamsAlive >> t & 1u) == 0)
             continue;
-        g.state = 1;
+        g.state = GAMESTATE_OVER;
         for (int q = 0; q < maxCivPlayers; ++q)
             if (player(q).alive)
                 tell(q, player(q).team == t ? L"Victory! The spaceship has arrived." : L"The game is over.");
         return;
     }
     if (conquest || teamsAlive == 0 || (g.maxTurns > 0 && g.turn >= g.maxTurns)) {
-        g.state = 1;
+        g.state = GAMESTATE_OVER;
         int winner = -1, best = -1;
         for (int q = 0; q < maxCivPlayers; ++q) {
             const int score = player(q).alive ? g.getPlayerScore(q) : -1;
@@ -1463,7 +1463,7 @@ void checkVictory()
 void activatePlayers()
 {
     Game& g = game();
-    const bool simultaneous = g.isMPOption(0);
+    const bool simultaneous = g.isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int q = 0; q < maxPlayers; ++q) {
         Player& who = player(q);
         who.turnActive = who.alive && (simultaneous || q == [] {
@@ -1538,7 +1538,7 @@ void doGameTurn()
     if (g.aiAutoPlay > 0)
         --g.aiAutoPlay;
     checkVictory();
-    if (g.state == 1) {
+    if (g.state == GAMESTATE_OVER) {
         for (int q = 0; q < maxPlayers; ++q)
             player(q).turnActive = false;
         return;
@@ -1567,7 +1567,7 @@ bool playedByAI(const Player& p)
     // A human seat the engine handed to the computer (autoplay does so without telling the player) plays
     // as one.
     const InitCore::Slot* slot = initCore().slot(p.id);
-    if (!p.human || (slot != nullptr && slot->status != slotTaken))
+    if (!p.human || (slot != nullptr && slot->status != SS_TAKEN))
         return true;
     // Autoplay plays every human seat: peers of a multiplayer game each have another active player, and
     // the seats must play alike on all of them.
@@ -1579,7 +1579,7 @@ void endPlayerTurn(Player& p)
     if (!p.turnActive)
         return;
     p.turnActive = false;
-    if (!game().isMPOption(0))
+    if (!game().isMPOption(MPOPTION_SIMULTANEOUS_TURNS))
         for (int q = p.id + 1; q < maxPlayers; ++q)
             if (player(q).alive) {
                 player(q).turnActive = true;
@@ -1597,10 +1597,10 @@ void updateGame()
     Game& g = game();
     ++g.turnSlice;
     preparePathFinders();
-    if (g.state == 1)
+    if (g.state == GAMESTATE_OVER)
         return;
     // Each update plays every waiting AI turn (simultaneous) or the current one (sequential).
-    const bool simultaneous = g.isMPOption(0);
+    const bool simultaneous = g.isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int q = 0; q < maxPlayers; ++q) {
         Player& who = player(q);
         if (!who.turnActive)

@@ -28,21 +28,12 @@ inline constexpr int barbarianTeam = 18;
 // The longest side of a map, in plots.
 inline constexpr int maxGridSide = 1024;
 
-// Slot statuses as the engine uses them.
-enum SlotStatus : int
-{
-    slotOpen = 0,
-    slotComputer = 1,
-    slotClosed = 2,
-    slotTaken = 3,
-};
-
 class InitCore : public GkInitCore
 {
 public:
     struct Slot
     {
-        int status = slotClosed;
+        int status = SS_CLOSED;
         int civ = -1;
         int leader = -1;
         int team = -1;
@@ -60,7 +51,7 @@ public:
     std::vector<bool> options;
     std::vector<bool> mpOptions;
     std::vector<bool> forceControls;
-    int gameMode = -1;
+    int gameMode = GAMEMODE_NONE;
 
     Slot* slot(int player) { return player >= 0 && player < maxPlayers ? &slots[player] : nullptr; }
     const Slot* slot(int player) const

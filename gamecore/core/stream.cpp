@@ -104,7 +104,12 @@ std::uint8_t Reader::u8()
 
 std::vector<std::uint8_t> Reader::block(const char* what)
 {
-    const int size = count(what, 1);
+    const std::int32_t size = i32();
+    if (size < 0)
+        throw DamagedData(std::string("the length of ") + what + " is " + std::to_string(size));
+    if (static_cast<std::size_t>(size) > left())
+        throw DamagedData("the " + std::to_string(size) + " bytes of " + what +
+                          " run past the end of the data");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (size == 0)
         return bytes;

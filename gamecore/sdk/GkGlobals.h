@@ -99,6 +99,12 @@ private:
     Impl* m_impl = nullptr;
 };
 
+// The globals, as both sides reach them.
+inline GkGlobals& globals()
+{
+    return GkGlobals::getInstance();
+}
+
 // The XML loading steps, run in this order at start-up; each answers whether it succeeded. The engine
 // keeps one loader; its state is the core's.
 class GkXMLLoadUtility

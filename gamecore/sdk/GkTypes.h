@@ -28,6 +28,54 @@ enum ColorTypes : int
     NO_COLOR = -1,
 };
 
+// A player slot's status in the game setup (GkInitCore::getSlotStatus and setSlotStatus).
+enum SlotStatus : int
+{
+    SS_OPEN = 0,
+    SS_COMPUTER = 1,
+    SS_CLOSED = 2,
+    SS_TAKEN = 3, // a human's
+};
+
+// The game's state (GkGame::getGameState): on until it is over.
+enum GameStateTypes : int
+{
+    GAMESTATE_ON = 0,
+    GAMESTATE_OVER = 1,
+};
+
+// The kind of game (GkInitCore::setType, the setup's field at byte 8). Each kind comes new, from a
+// scenario and loaded, in that order; a game read from a save takes the loaded type of its kind.
+enum GameType : int
+{
+    GAME_SP_NEW = 0,
+    GAME_SP_SCENARIO = 1,
+    GAME_SP_LOAD = 2,
+    GAME_MP_NEW = 3,
+    GAME_MP_SCENARIO = 4,
+    GAME_MP_LOAD = 5,
+    GAME_HOTSEAT_NEW = 6,
+    GAME_HOTSEAT_SCENARIO = 7,
+    GAME_HOTSEAT_LOAD = 8,
+    GAME_PBEM_NEW = 9,
+    GAME_PBEM_SCENARIO = 10,
+    GAME_PBEM_LOAD = 11,
+};
+
+// The game mode GkInitCore::init starts a setup in: none (after the XML is loaded and before a saved
+// setup is read) or a game being set up.
+enum GameMode : int
+{
+    GAMEMODE_NONE = -1,
+    GAMEMODE_NORMAL = 0,
+};
+
+// The multiplayer options (GkInitCore::setMPOption, GkGame::isMPOption) the engine sets or reads.
+enum MultiplayerOptionTypes : int
+{
+    MPOPTION_SIMULTANEOUS_TURNS = 0,
+};
+
 // What kind of save the game core asks for (root slot 147).
 enum SaveGameTypes : int
 {

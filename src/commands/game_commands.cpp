@@ -13,7 +13,6 @@ namespace vrn::host {
 namespace {
 
 constexpr int32_t playerSlots = 19;
-constexpr int aiSlot = 1;
 
 bool isPlayer(int32_t player)
 {
@@ -131,7 +130,7 @@ void CoreCommands::setPlayerOption(int32_t sender, uint32_t option, bool value)
 
 void CoreCommands::handSeatToAi(int32_t seat)
 {
-    GkGlobals::getInstance().getInitCore().setSlotStatus(seat, aiSlot);
+    GkGlobals::getInstance().getInitCore().setSlotStatus(seat, SS_COMPUTER);
     GkPlayerAI::getPlayerNonInl(seat).updateHuman();
 }
 

@@ -15,15 +15,6 @@ namespace vrn::host {
 
 namespace {
 
-constexpr int slotAI = 1;
-constexpr int slotHuman = 3;
-constexpr int gameOver = 1;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
 std::wstring widenBytes(const std::string& text)
 {
     std::wstring wide;
@@ -154,9 +145,9 @@ void GameSession::setupInitCore(const NewGameSettings& settings)
 {
     GkGlobals& g = globals();
     GkInitCore& core = g.getInitCore();
-    core.init(0);
-    core.setType(0);
-    g.getLoadedInitCore().setType(0);
+    core.init(GAMEMODE_NORMAL);
+    core.setType(GAME_SP_NEW);
+    g.getLoadedInitCore().setType(GAME_SP_NEW);
     seedPythonRandom(settings.seed);
     python_.setStoredName(settings.mapScript);
     core.setMapScriptName(widenBytes(settings.mapScript));
@@ -204,7 +195,7 @@ void GameSession::setupInitCore(const NewGameSettings& settings)
     for (std::size_t i = 0; i < seats.size(); ++i) {
         const int player = static_cast<int>(i);
         const GkCivilizationInfo& civ = g.getCivilizationInfo(seats[i].civilization);
-        core.setSlotStatus(player, player == 0 ? slotHuman : slotAI);
+        core.setSlotStatus(player, player == 0 ? SS_TAKEN : SS_COMPUTER);
         core.setCiv(player, seats[i].civilization);
         core.setLeader(player, seats[i].leader);
         core.setTeam(player, player);
@@ -222,7 +213,7 @@ void GameSession::setBarbarianSlot()
     GkInitCore& core = g.getInitCore();
     const int barbarian = g.getBARBARIAN_PLAYER();
     const int civilization = g.getDefineINT("BARBARIAN_CIVILIZATION");
-    core.setSlotStatus(barbarian, slotAI);
+    core.setSlotStatus(barbarian, SS_COMPUTER);
     core.setCiv(barbarian, civilization);
     core.setLeader(barbarian, g.getDefineINT("BARBARIAN_LEADER"));
     core.setTeam(barbarian, g.getBARBARIAN_TEAM());
@@ -233,7 +224,7 @@ void GameSession::setBarbarianSlot()
 void GameSession::activateTurns()
 {
     GkGlobals& g = globals();
-    const bool simultaneous = g.getGame().isMPOption(0);
+    const bool simultaneous = g.getGame().isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int p = 0; p < g.getMAX_PLAYERS(); ++p) {
         GkPlayer& player = GkPlayerAI::getPlayerNonInl(p);
         if (!player.isAlive())
@@ -260,7 +251,7 @@ void GameSession::startAutoPlay(int turns)
     if (!Multiplayer::instance().active.load()) {
         for (int p = 0; p < g.getMAX_CIV_PLAYERS(); ++p)
             if (p != core.m_activePlayer && GkPlayerAI::getPlayerNonInl(p).isHuman())
-                core.setSlotStatus(p, slotAI);
+                core.setSlotStatus(p, SS_COMPUTER);
     }
 
     // Game cores differ in whether the AI takes over a player or the whole game; the one-argument form
@@ -325,7 +316,7 @@ bool GameSession::autoPlayStep()
 bool GameSession::isAutoPlayDone() const
 {
     const GkGame& game = globals().getGame();
-    return stalled_ || game.getGameTurn() >= targetTurn_ || game.getGameState() == gameOver;
+    return stalled_ || game.getGameTurn() >= targetTurn_ || game.getGameState() == GAMESTATE_OVER;
 }
 
 void GameSession::printAutoPlaySummary() const
@@ -347,8 +338,8 @@ void GameSession::autoPlay(int turns, const std::function<void(int)>& turnDone)
 void GameSession::resetGameCore()
 {
     GkGlobals& g = globals();
-    g.getInitCore().init(-1);
-    g.getLoadedInitCore().init(-1);
+    g.getInitCore().init(GAMEMODE_NONE);
+    g.getLoadedInitCore().init(GAMEMODE_NONE);
     g.getGame().reset();
     g.getMap().reset();
     for (int t = 0; t < g.getMAX_TEAMS(); ++t)

@@ -21,17 +21,8 @@ namespace vrn::host {
 
 namespace {
 
-constexpr int slotOpen = 0;
-constexpr int slotAI = 1;
-constexpr int slotHuman = 3;
-constexpr int multiplayerGame = 5;
 // A message the interface shows and no player's log keeps.
 constexpr int displayOnlyMessage = 1;
-
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
 
 template <typename Write> std::vector<uint8_t> serialised(Write write)
 {
@@ -119,13 +110,13 @@ void GameSession::setupMultiplayer(const std::vector<int32_t>& humanSeats, int32
 {
     GkGlobals& g = globals();
     GkInitCore& core = g.getInitCore();
-    core.setType(multiplayerGame);
-    core.setMPOption(0, true);
+    core.setType(GAME_MP_LOAD);
+    core.setMPOption(MPOPTION_SIMULTANEOUS_TURNS, true);
     for (int slot = 0; slot < g.getMAX_CIV_PLAYERS(); ++slot) {
         if (std::find(humanSeats.begin(), humanSeats.end(), slot) != humanSeats.end())
-            core.setSlotStatus(slot, slotHuman);
-        else if (const int status = core.getSlotStatus(slot); status == slotHuman || status == slotOpen)
-            core.setSlotStatus(slot, slotAI);
+            core.setSlotStatus(slot, SS_TAKEN);
+        else if (const int status = core.getSlotStatus(slot); status == SS_TAKEN || status == SS_OPEN)
+            core.setSlotStatus(slot, SS_COMPUTER);
         GkPlayerAI::getPlayerNonInl(slot).updateHuman();
     }
     GkGame& game = g.getGame();
@@ -165,9 +156,9 @@ void GameSession::multiplayerPass()
     GkGame& game = g.getGame();
     const int own = game.getActivePlayer();
     for (int slot = 0; slot < g.getMAX_CIV_PLAYERS(); ++slot) {
-        if (slot == own || g.getInitCore().getSlotStatus(slot) != slotHuman)
+        if (slot == own || g.getInitCore().getSlotStatus(slot) != SS_TAKEN)
             continue;
-        g.getInitCore().setSlotStatus(slot, slotAI);
+        g.getInitCore().setSlotStatus(slot, SS_COMPUTER);
         GkPlayerAI::getPlayerNonInl(slot).updateHuman();
     }
     const std::wstring text = L"The host has left: the other players are played by the AI now.";

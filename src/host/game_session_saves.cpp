@@ -18,11 +18,6 @@ namespace vrn::host {
 
 namespace {
 
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
 std::string fileName(const fs::path& path)
 {
     return vrn::pathUtf8(path.filename());
@@ -42,18 +37,18 @@ bool readWhole(const MemoryStream& stream)
 int loadedGameType(int type)
 {
     switch (type) {
-    case 0:
-    case 1:
-        return 2;
-    case 3:
-    case 4:
-        return 5;
-    case 6:
-    case 7:
-        return 8;
-    case 9:
-    case 10:
-        return 11;
+    case GAME_SP_NEW:
+    case GAME_SP_SCENARIO:
+        return GAME_SP_LOAD;
+    case GAME_MP_NEW:
+    case GAME_MP_SCENARIO:
+        return GAME_MP_LOAD;
+    case GAME_HOTSEAT_NEW:
+    case GAME_HOTSEAT_SCENARIO:
+        return GAME_HOTSEAT_LOAD;
+    case GAME_PBEM_NEW:
+    case GAME_PBEM_SCENARIO:
+        return GAME_PBEM_LOAD;
     default:
         return type;
     }
@@ -145,7 +140,7 @@ void GameSession::verifySaveMod(const fs::path& path)
 void GameSession::restoreInitCores(const SaveRecord& record)
 {
     GkGlobals& g = globals();
-    g.getLoadedInitCore().init(-1);
+    g.getLoadedInitCore().init(GAMEMODE_NONE);
     for (GkInitCore* core : {&g.getLoadedInitCore(), &g.getInitCore()}) {
         MemoryStream stream(record.initCore);
         core->read(&stream);

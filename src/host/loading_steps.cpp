@@ -10,12 +10,6 @@
 #include <cstdio>
 #include <utility>
 
-namespace {
-
-constexpr int noGameMode = -1;
-
-} // namespace
-
 void runXmlStages(GkXMLLoadUtility& xml, const XmlStageRunner& run)
 {
     // Plain calls rather than pointers to members of the game core's class: the undefined-behaviour
@@ -50,7 +44,7 @@ void runXmlStages(GkXMLLoadUtility& xml, const XmlStageRunner& run)
     for (const auto& [name, stage] : afterArt)
         run(name, [&xml, stage = stage] { return stage(xml); });
 
-    GkGlobals::getInstance().getInitCore().init(noGameMode);
+    GkGlobals::getInstance().getInitCore().init(GAMEMODE_NONE);
     run("LoadPostMenuGlobals", [&xml] { return xml.LoadPostMenuGlobals(); });
 }
 

@@ -21,11 +21,6 @@ namespace {
 constexpr int selectionDirtyBits[] = {8, 24, 7, 9, 23, 0, 16, 6};
 constexpr int cityScreenDirtyBits[] = {5, 10, 13, 14};
 
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
 bool playerInRange(int player)
 {
     return player >= 0 && player < globals().getMAX_PLAYERS();

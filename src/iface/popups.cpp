@@ -15,11 +15,6 @@ namespace vrn::host {
 
 namespace {
 
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
 bool playerInRange(int player)
 {
     return player >= 0 && player < globals().getMAX_PLAYERS();

@@ -24,11 +24,6 @@ namespace vrn::host {
 
 namespace {
 
-GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
 bool onMap(int x, int y)
 {
     const GkMap& map = globals().getMap();

@@ -275,7 +275,7 @@ TEST_F(Diplomacy, TheAIKeepsToOthersBordersAndTradesWithTheAIsItKnows)
     vrn::test::startAutoPlay(120);
     bool openBorders = false, trespass = false;
     GkMap& map = globals().getMap();
-    while (game().getGameTurn() < 120 && game().getGameState() != 1) {
+    while (game().getGameTurn() < 120 && game().getGameState() != GAMESTATE_OVER) {
         ASSERT_GT(vrn::test::playTurn(), 0);
         for (int i = 0; i < map.numPlots(); ++i) {
             const GkPlot* plot = map.plotByIndex(i);
@@ -535,116 +535,129 @@ int buttonCount()
     return count;
 }
 
-TEST_F(Diplomacy, EveryPopupTypeIsDescribedThroughTheSlotsAndAnsweredThroughTheButtonPopup)
+// Queues the popup for the local player as the game does and lets the engine show it: described through
+// the interface's slots with its text and buttons (none: an OK button alone), then answered with the
+// button of id `click` (0: the OK button) and closed once the queued messages have run.
+void showAndAnswer(GkPopupInfo* info, const std::wstring& text, int buttons, int click)
 {
-    // Our capital, and a second city to decide about.
+    ui().addPopup(info, static_cast<PlayerTypes>(0), true, false);
+    ui().showNextPopup(0);
+    ASSERT_NE(ui().currentPopup, nullptr);
+    EXPECT_TRUE(ui().currentPopup->launched);
+    EXPECT_NE(ui().currentPopup->text.find(text), std::wstring::npos);
+    EXPECT_EQ(buttonCount(), buttons);
+    EXPECT_EQ(ui().currentPopup->okButton, buttons == 0);
+    ui().handlePopupAnswer(click > 0 ? buttonItem(click) : -1, {}, {}, {});
+    utility().runQueuedMessages();
+    EXPECT_EQ(ui().currentPopup, nullptr);
+}
+
+// A popup with nothing (left) to decide is closed without being shown.
+void expectClosedUnseen(GkPopupInfo* info)
+{
+    ui().addPopup(info, static_cast<PlayerTypes>(0), true, false);
+    ui().showNextPopup(0);
+    EXPECT_EQ(ui().currentPopup, nullptr);
+}
+
+// A city of the local player's besides its capital, away from it; -1 when the map has no room.
+int foundSecondCity()
+{
     foundCapital();
     GkMap& map = globals().getMap();
     const GkCity* capital = player(0).getCapitalCity();
-    int secondCity = -1;
-    for (int i = 0; i < map.numPlots() && secondCity < 0; ++i) {
+    for (int i = 0; i < map.numPlots(); ++i) {
         const GkPlot* plot = map.plotByIndex(i);
         if (plot->isWater() || plot->isPeak() || plot->getOwner() >= 0 || plot->getNumUnits() > 0 ||
             std::abs(plot->getX() - capital->getX()) < 4)
             continue;
-        ASSERT_TRUE(vrn::host::runPython(
+        EXPECT_TRUE(vrn::host::runPython(
             "import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(0).initCity(" +
             std::to_string(plot->getX()) + ", " + std::to_string(plot->getY()) + ")\n"));
-        secondCity = plot->getPlotCity()->getID();
+        return plot->getPlotCity()->getID();
     }
-    ASSERT_GE(secondCity, 0);
-    // A tech each side lacks, for the AI's proposal.
+    return -1;
+}
+
+TEST_F(Diplomacy, ANoticeShowsItsTextWithAnOkButtonAlone)
+{
+    auto* info = new GkPopupInfo(0, -1, -1, -1, 0, false, false);
+    info->setText(L"Welcome");
+    showAndAnswer(info, L"Welcome", 0, 0);
+}
+
+TEST_F(Diplomacy, TheMainMenuFromEscOffersSixChoicesAndItsQuickSaveReachesTheEngine)
+{
+    std::vector<std::string> requests;
+    utility().quickSaveHandler = [&] { requests.push_back("quick save"); };
+    showAndAnswer(new GkPopupInfo(1, -1, -1, -1, 0, false, false), L"Main menu", 6, 3);
+    EXPECT_EQ(requests, std::vector<std::string>{"quick save"});
+    utility().quickSaveHandler = {};
+}
+
+TEST_F(Diplomacy, LeavingAsksOnceMoreAndYesEndsTheGame)
+{
+    showAndAnswer(new GkPopupInfo(2, 0, -1, -1, 0, false, false), L"Leave", 2, 1);
+    EXPECT_TRUE(utility().GetDone());
+    utility().done = false;
+}
+
+TEST_F(Diplomacy, AnAcceptedProposalSwapsTheTechsAndOneThatCanNoLongerBeKeptClosesUnseen)
+{
+    // A tech each side lacks.
     giveTech(player(0).getTeam(), "TECH_TILLING");
     giveTech(player(1).getTeam(), "TECH_TRACKING");
+    const auto proposal = [] {
+        const int tech = tradeTech * 10000;
+        return new GkPopupInfo(18, 1, tech + typeOf("TECH_TRACKING"), tech + typeOf("TECH_TILLING"), 0, false,
+                               false);
+    };
+    showAndAnswer(proposal(), L"proposes a trade", 2, 1);
+    EXPECT_TRUE(hasTech(player(0).getTeam(), "TECH_TRACKING"));
+    EXPECT_TRUE(hasTech(player(1).getTeam(), "TECH_TILLING"));
+    // Both now hold what the same proposal would give.
+    expectClosedUnseen(proposal());
+}
+
+TEST_F(Diplomacy, EnteringTheirLandAsksAndYesMeansWar)
+{
+    showAndAnswer(new GkPopupInfo(3, player(1).getTeam(), 0, 0, 0, false, false), L"means war", 2, 1);
+    EXPECT_TRUE(atWar(0, 1));
+}
+
+TEST_F(Diplomacy, ACityRazedThroughItsPopupIsGoneAndAPopupForAGoneCityClosesUnseen)
+{
+    const int city = foundSecondCity();
+    ASSERT_GE(city, 0);
+    showAndAnswer(new GkPopupInfo(7, city, -1, -1, 0, false, false), L"Keep it or raze it", 2, 2);
+    EXPECT_EQ(player(0).getCity(city), nullptr);
+    expectClosedUnseen(new GkPopupInfo(7, city, -1, -1, 0, false, false));
+}
+
+TEST_F(Diplomacy, ADealThatEndedIsANotice)
+{
+    showAndAnswer(new GkPopupInfo(12, 1, -1, -1, 0, false, false), L"has ended", 0, 0);
+}
+
+TEST_F(Diplomacy, AScriptsPopupShowsItsButtonsAndHandsTheAnswerToItsCallback)
+{
     ASSERT_TRUE(
         vrn::host::runPython("import sys, types\nm = types.ModuleType('popup_answers')\nm.clicked = []\n"
                              "m.onClicked = lambda args: m.clicked.append(args[0])\n"
                              "sys.modules['popup_answers'] = m\n"));
-    std::vector<std::string> requests;
-    utility().quickSaveHandler = [&] { requests.push_back("quick save"); };
+    auto* info = new GkPopupInfo(13, -1, -1, -1, 0, false, false);
+    info->setText(L"Pick one");
+    info->addPythonButton(L"First", "");
+    info->addPythonButton(L"Second", "");
+    info->setPythonModule("popup_answers");
+    info->setOnClickedPythonCallback("onClicked");
+    showAndAnswer(info, L"Pick one", 2, 2);
+    EXPECT_TRUE(vrn::host::runPython("import popup_answers\nassert popup_answers.clicked == [1]\n"));
+}
 
-    struct Case
-    {
-        const char* what;
-        std::function<GkPopupInfo*()> make;
-        std::wstring text; // part of the popup's text
-        int buttons;       // -1: not shown at all
-        int click;         // the button id answered, 0: none
-        std::function<bool()> applied;
-    };
-    const int tech = 3;
-    const Case cases[] = {
-        {"a notice",
-         [] {
-             auto* info = new GkPopupInfo(0, -1, -1, -1, 0, false, false);
-             info->setText(L"Welcome");
-             return info;
-         },
-         L"Welcome", 0, 0, [] { return true; }},
-        {"the main menu from Esc", [] { return new GkPopupInfo(1, -1, -1, -1, 0, false, false); },
-         L"Main menu", 6, 3, [&] { return requests == std::vector<std::string>{"quick save"}; }},
-        {"leaving, once more", [] { return new GkPopupInfo(2, 0, -1, -1, 0, false, false); }, L"Leave", 2, 1,
-         [] { return utility().GetDone(); }},
-        {"the AI's proposal",
-         [&] {
-             return new GkPopupInfo(18, 1, tech * 10000 + typeOf("TECH_TRACKING"),
-                                    tech * 10000 + typeOf("TECH_TILLING"), 0, false, false);
-         },
-         L"proposes a trade", 2, 1,
-         [] {
-             return hasTech(player(0).getTeam(), "TECH_TRACKING") &&
-                    hasTech(player(1).getTeam(), "TECH_TILLING");
-         }},
-        {"a proposal that can no longer be kept",
-         [&] {
-             return new GkPopupInfo(18, 1, tech * 10000 + typeOf("TECH_TRACKING"),
-                                    tech * 10000 + typeOf("TECH_TILLING"), 0, false, false);
-         },
-         L"", -1, 0, [] { return true; }},
-        {"a war to enter their land",
-         [] { return new GkPopupInfo(3, player(1).getTeam(), 0, 0, 0, false, false); }, L"means war", 2, 1,
-         [] { return atWar(0, 1); }},
-        {"a captured city razed", [&] { return new GkPopupInfo(7, secondCity, -1, -1, 0, false, false); },
-         L"Keep it or raze it", 2, 2, [&] { return player(0).getCity(secondCity) == nullptr; }},
-        {"a city that is gone", [&] { return new GkPopupInfo(7, secondCity, -1, -1, 0, false, false); }, L"",
-         -1, 0, [] { return true; }},
-        {"a deal that ended", [] { return new GkPopupInfo(12, 1, -1, -1, 0, false, false); }, L"has ended", 0,
-         0, [] { return true; }},
-        {"a script's popup",
-         [] {
-             auto* info = new GkPopupInfo(13, -1, -1, -1, 0, false, false);
-             info->setText(L"Pick one");
-             info->addPythonButton(L"First", "");
-             info->addPythonButton(L"Second", "");
-             info->setPythonModule("popup_answers");
-             info->setOnClickedPythonCallback("onClicked");
-             return info;
-         },
-         L"Pick one", 2, 2,
-         [] { return vrn::host::runPython("import popup_answers\nassert popup_answers.clicked == [1]\n"); }},
-        {"nothing to show", [] { return new GkPopupInfo(20, -1, -1, -1, 0, false, false); }, L"", -1, 0,
-         [] { return true; }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ui().addPopup(c.make(), static_cast<PlayerTypes>(0), true, false);
-        ui().showNextPopup(0);
-        if (c.buttons < 0) {
-            EXPECT_EQ(ui().currentPopup, nullptr); // closed unseen
-            continue;
-        }
-        ASSERT_NE(ui().currentPopup, nullptr);
-        EXPECT_TRUE(ui().currentPopup->launched);
-        EXPECT_NE(ui().currentPopup->text.find(c.text), std::wstring::npos);
-        EXPECT_EQ(buttonCount(), c.buttons);
-        EXPECT_EQ(ui().currentPopup->okButton, c.buttons == 0);
-        ui().handlePopupAnswer(c.click > 0 ? buttonItem(c.click) : -1, {}, {}, {});
-        utility().runQueuedMessages();
-        EXPECT_EQ(ui().currentPopup, nullptr);
-        EXPECT_TRUE(c.applied());
-    }
-    utility().done = false;
-    utility().quickSaveHandler = {};
+TEST_F(Diplomacy, APopupWithNothingToShowClosesUnseen)
+{
+    expectClosedUnseen(new GkPopupInfo(20, -1, -1, -1, 0, false, false));
 }
 
 TEST_F(Diplomacy, BattlesAndDealsGoToBothLogsAndNoticesOnlyOnTheScreen)

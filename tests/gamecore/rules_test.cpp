@@ -304,7 +304,7 @@ TEST_F(Rules, SimultaneousTurnsGiveEveryoneTheTurnAndAutoplayTakesBothForms)
     EXPECT_TRUE(player(0).isTurnActive());
     EXPECT_FALSE(player(1).isTurnActive());
     player(0).setTurnActive(false, false);
-    globals().getInitCore().setMPOption(0, true);
+    globals().getInitCore().setMPOption(MPOPTION_SIMULTANEOUS_TURNS, true);
     vrn::test::beginPlay();
     EXPECT_TRUE(player(0).isTurnActive() && player(1).isTurnActive() && player(18).isTurnActive());
     game().update(); // every AI turn ends in one update; the human's stays
@@ -318,7 +318,7 @@ TEST_F(Rules, SimultaneousTurnsGiveEveryoneTheTurnAndAutoplayTakesBothForms)
     for (int i = 0; i < 5; ++i)
         game().update();
     EXPECT_EQ(game().getGameTurn(), 2);
-    globals().getInitCore().setMPOption(0, false);
+    globals().getInitCore().setMPOption(MPOPTION_SIMULTANEOUS_TURNS, false);
 }
 
 CLinkList<TradeData> items(std::initializer_list<TradeData> list)
@@ -526,7 +526,7 @@ GameRecord playAIGame(const char* size, std::uint32_t seed)
     for (int p = 0; p < globals().getMAX_CIV_PLAYERS(); ++p)
         if (player(p).isAlive())
             alive.insert(p);
-    while (game().getGameState() != 1 && game().getGameTurn() < 300) {
+    while (game().getGameState() != GAMESTATE_OVER && game().getGameTurn() < 300) {
         const int updates = vrn::test::playTurn();
         if (updates < 0)
             return record;

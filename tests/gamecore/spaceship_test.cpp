@@ -139,9 +139,9 @@ TEST_F(Spaceship, ALaunchNeedsEveryPartFliesTenTurnsAndWinsAcrossASave)
     ASSERT_TRUE(python(fmt::format("assert gc.getTeam(0).getSpaceshipArrival() == {}\n", launched + 10)));
 
     vrn::test::startAutoPlay(20);
-    while (game().getGameState() != 1 && game().getGameTurn() < launched + 12)
+    while (game().getGameState() != GAMESTATE_OVER && game().getGameTurn() < launched + 12)
         ASSERT_GT(vrn::test::playTurn(), 0);
-    EXPECT_EQ(game().getGameState(), 1);
+    EXPECT_EQ(game().getGameState(), GAMESTATE_OVER);
     EXPECT_EQ(game().getGameTurn(), launched + 10);
 }
 

@@ -10,11 +10,6 @@
 
 namespace vrn::test {
 
-inline GkGlobals& globals()
-{
-    return GkGlobals::getInstance();
-}
-
 inline GkGame& game()
 {
     return globals().getGame();

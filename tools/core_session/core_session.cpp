@@ -84,9 +84,9 @@ void startNewGame(const NewGame& settings)
 {
     GkGlobals& globals = GkGlobals::getInstance();
     GkInitCore& core = globals.getInitCore();
-    core.init(0);
-    core.setType(0);
-    globals.getLoadedInitCore().setType(0);
+    core.init(GAMEMODE_NORMAL);
+    core.setType(GAME_SP_NEW);
+    globals.getLoadedInitCore().setType(GAME_SP_NEW);
     core.setMapScriptName(std::wstring(settings.mapScript.begin(), settings.mapScript.end()));
     core.m_worldSize = typeOf(settings.worldSize);
     core.m_climate = typeOf("CLIMATE_TEMPERATE");
@@ -118,7 +118,7 @@ void startNewGame(const NewGame& settings)
                 leader = l;
                 break;
             }
-        core.setSlotStatus(i, i == 0 ? 3 : 1);
+        core.setSlotStatus(i, i == 0 ? SS_TAKEN : SS_COMPUTER);
         core.setCiv(i, civ);
         core.setLeader(i, leader);
         core.setTeam(i, i);
@@ -127,7 +127,7 @@ void startNewGame(const NewGame& settings)
         core.setPlayableCiv(i, globals.getCivilizationInfo(civ).isPlayable());
     }
     const int barbarian = globals.getBARBARIAN_PLAYER();
-    core.setSlotStatus(barbarian, 1);
+    core.setSlotStatus(barbarian, SS_COMPUTER);
     core.setCiv(barbarian, barbarianCiv);
     core.setLeader(barbarian, globals.getDefineINT("BARBARIAN_LEADER"));
     core.setTeam(barbarian, globals.getBARBARIAN_TEAM());
@@ -166,7 +166,7 @@ void beginPlay()
         globals.setAreaFinder(pathFinder->createState());
         globals.setPlotGroupFinder(pathFinder->createState());
     }
-    const bool simultaneous = globals.getGame().isMPOption(0);
+    const bool simultaneous = globals.getGame().isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int p = 0; p < globals.getMAX_PLAYERS(); ++p) {
         GkPlayerAI& player = GkPlayerAI::getPlayerNonInl(p);
         if (!player.isAlive())
@@ -194,7 +194,7 @@ int playTurn()
     for (int updates = 1; updates <= 100000; ++updates) {
         utility->runQueuedMessages();
         game.update();
-        if (game.getGameTurn() != turn || game.getGameState() == 1)
+        if (game.getGameTurn() != turn || game.getGameState() == GAMESTATE_OVER)
             return updates;
     }
     return -1;
@@ -224,7 +224,7 @@ bool loadGame(const SavedGame& saved)
 {
     GkGlobals& globals = GkGlobals::getInstance();
     // Fresh objects: a setup with every slot closed, and every game object reset from it.
-    globals.getInitCore().init(-1);
+    globals.getInitCore().init(GAMEMODE_NONE);
     globals.getGame().reset();
     globals.getMap().reset();
     for (int t = 0; t < globals.getMAX_TEAMS(); ++t)

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
             vrn::test::beginPlay();
             vrn::test::startAutoPlay(turns);
         }
-        while (game.getGameTurn() < turns && game.getGameState() != 1) {
+        while (game.getGameTurn() < turns && game.getGameState() != GAMESTATE_OVER) {
             if (game.getGameTurn() == saveAt) {
                 const vrn::test::SavedGame saved = vrn::test::saveGame();
                 if (!vrn::test::loadGame(saved))

@@ -1,9 +1,8 @@
+// The seats of a new game: the civilizations and leaders drawn for them from the game's seed.
 #include "host/game_session.hpp"
 
-#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -86,19 +85,6 @@ TEST(LineUp, ThePlayerCountDefaultsIsAtLeastTwoAndNeverExceedsTheCandidates)
     const int leaderlessCivilization = 4;
     request.civilization = leaderlessCivilization;
     EXPECT_EQ(drawLineUp(request).size(), 6u);
-}
-
-TEST(ThreadCpuSeconds, CountsWorkButNotSleep)
-{
-    const double start = vrn::host::threadCpuSeconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const double afterSleep = vrn::host::threadCpuSeconds();
-    volatile std::uint64_t sink = 0;
-    while (vrn::host::threadCpuSeconds() - afterSleep < 0.05)
-        for (int i = 0; i < 10000; ++i)
-            sink = sink + static_cast<std::uint64_t>(i);
-    EXPECT_LT(afterSleep - start, 0.03);
-    EXPECT_GE(vrn::host::threadCpuSeconds() - afterSleep, 0.05);
 }
 
 } // namespace

@@ -63,11 +63,11 @@ TEST_F(GameSessionTest, ANewGameSeatsTheHumanFirstAndGivesOnlyTheFirstPlayerTheT
     EXPECT_EQ(core.m_syncRandSeed, 1);
     EXPECT_EQ(core.m_mapRandSeed, 7932);
     EXPECT_EQ(core.m_activePlayer, 0);
-    EXPECT_EQ(core.getSlotStatus(0), 3);
-    EXPECT_EQ(core.getSlotStatus(1), 1);
-    EXPECT_EQ(core.getSlotStatus(2), 1);
-    EXPECT_EQ(core.getSlotStatus(3), 2);
-    EXPECT_EQ(core.getSlotStatus(globals().getBARBARIAN_PLAYER()), 1);
+    EXPECT_EQ(core.getSlotStatus(0), SS_TAKEN);
+    EXPECT_EQ(core.getSlotStatus(1), SS_COMPUTER);
+    EXPECT_EQ(core.getSlotStatus(2), SS_COMPUTER);
+    EXPECT_EQ(core.getSlotStatus(3), SS_CLOSED);
+    EXPECT_EQ(core.getSlotStatus(globals().getBARBARIAN_PLAYER()), SS_COMPUTER);
     EXPECT_EQ(GkPlayerAI::getPlayerNonInl(0).getCivilizationType(),
               globals().getInfoTypeForString("CIVILIZATION_VALDOR", false));
     EXPECT_TRUE(GkPlayerAI::getPlayerNonInl(0).isHuman());
@@ -111,20 +111,20 @@ TEST_F(GameSessionTest, AMultiplayerSetupSeatsTheHumansHandsTheRestToTheAIAndWai
     settings.players = 4;
     session.newGame(settings);
     GkInitCore& core = globals().getInitCore();
-    core.setSlotStatus(5, 0);
+    core.setSlotStatus(5, SS_OPEN);
     const int closed = core.getSlotStatus(6);
     session.autoPlay(2, {});
     const int turn = globals().getGame().getGameTurn();
 
     session.setupMultiplayer({0, 2}, 2);
-    EXPECT_TRUE(globals().getGame().isMPOption(0));
+    EXPECT_TRUE(globals().getGame().isMPOption(MPOPTION_SIMULTANEOUS_TURNS));
     EXPECT_EQ(globals().getGame().getActivePlayer(), 2);
-    const int statuses[] = {3, 1, 3, 1, 0, 1, closed};
+    const int statuses[] = {SS_TAKEN, SS_COMPUTER, SS_TAKEN, SS_COMPUTER, SS_OPEN, SS_COMPUTER, closed};
     for (int slot = 0; slot < 7; ++slot) {
         if (slot == 4)
             continue;
         EXPECT_EQ(core.getSlotStatus(slot), statuses[slot]) << "slot " << slot;
-        EXPECT_EQ(GkPlayerAI::getPlayerNonInl(slot).isHuman(), statuses[slot] == 3) << "slot " << slot;
+        EXPECT_EQ(GkPlayerAI::getPlayerNonInl(slot).isHuman(), statuses[slot] == SS_TAKEN) << "slot " << slot;
     }
     // Python's random numbers follow the game's seed and turn alike on every process.
     ASSERT_TRUE(vrn::host::runPython(fmt::format("import random\n_drawn = random.random()\n"
@@ -254,11 +254,11 @@ TEST_F(GameSessionTest, AScenarioSeatsTheHumanAndFillsTheSlotsFromItsValues)
     session.newGame(settings);
 
     const GkInitCore& core = globals().getInitCore();
-    EXPECT_EQ(core.m_gameType, 1);
+    EXPECT_EQ(core.m_gameType, GAME_SP_SCENARIO);
     EXPECT_EQ(core.m_scenarioValue240, 1);
     EXPECT_EQ(core.m_scenarioValue252, 5);
     EXPECT_EQ(core.m_activePlayer, 1) << "the first playable player takes the seat";
-    const int statuses[] = {1, 3, 2, 1, 2};
+    const int statuses[] = {SS_COMPUTER, SS_TAKEN, SS_CLOSED, SS_COMPUTER, SS_CLOSED};
     for (int p = 0; p < 5; ++p)
         EXPECT_EQ(core.getSlotStatus(p), statuses[p]) << "player " << p;
     EXPECT_EQ(core.getCivShortDesc(0, 0), L"Zed");
@@ -350,7 +350,7 @@ TEST_F(GameSessionTest, ALoadThatFailsPartWayLeavesNothingInPlay)
     EXPECT_TRUE(vrn::test::coreUtility().gameActive);
     EXPECT_GT(globals().getMap().numPlots(), 0);
     EXPECT_EQ(globals().getGame().getActivePlayer(), 0);
-    EXPECT_EQ(globals().getInitCore().m_gameType, 2);
+    EXPECT_EQ(globals().getInitCore().m_gameType, GAME_SP_LOAD);
 }
 
 TEST_F(GameSessionTest, AProbeLeavesTheCoreEmptyForWhatComesNext)
