@@ -7,7 +7,7 @@
 // whatever reads through is a game the core can write and read back to the same bytes.
 #include "fuzz_support.hpp"
 #include "gamecore/sdk/GkGameCore.h"
-#include "tests/gamecore/core_session.hpp"
+#include "core_session.hpp"
 
 #include <algorithm>
 #include <cstdio>

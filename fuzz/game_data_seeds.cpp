@@ -2,7 +2,7 @@
 // game made by the game core: games at their start and after some turns of the AI playing every seat,
 // each as the target reads it (the setup's length, the setup, the game data).
 #include "python/python_host.hpp"
-#include "tests/gamecore/core_session.hpp"
+#include "core_session.hpp"
 
 #include <cstdio>
 #include <fstream>
