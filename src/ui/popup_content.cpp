@@ -31,7 +31,8 @@ render::PopupDialog::Content popupDialogContent(const Interface::Popup& popup, s
         shown.kind = item.kind;
         shown.text = convertGameText(item.text, item.kind != Dialog::Edit);
         shown.art = item.art;
-        shown.group = item.kind == Dialog::Radio ? popupControlGroups * item.category + item.group : item.group;
+        shown.group =
+            item.kind == Dialog::Radio ? popupControlGroups * item.category + item.group : item.group;
         shown.checked = item.checked;
         content.items.push_back(std::move(shown));
         itemMap.push_back(int(i));

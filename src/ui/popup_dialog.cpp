@@ -232,7 +232,8 @@ float PopupDialog::itemHeight(Painter& painter, const Item& item, float textWidt
 {
     const std::wstring text = wideFromUtf8(item.text);
     auto laidHeight = [&](float width) {
-        return text.empty() ? 0.0f : painter.layoutText(text, itemSize_, false, std::max(1.0f, width), true).height;
+        return text.empty() ? 0.0f
+                            : painter.layoutText(text, itemSize_, false, std::max(1.0f, width), true).height;
     };
     switch (item.kind) {
     case Text:
@@ -289,8 +290,8 @@ void PopupDialog::draw(Painter& painter, const std::function<std::string(int)>& 
     float y = y0 + 18;
     if (!body.empty()) {
         if (painter.drawing())
-            painter.drawText(painter.layoutText(body, bodySize_, false, std::max(1.0f, tw), true), x0 + textInset,
-                             y, textColour, 1, true);
+            painter.drawText(painter.layoutText(body, bodySize_, false, std::max(1.0f, tw), true),
+                             x0 + textInset, y, textColour, 1, true);
         y += bh;
     }
 
@@ -328,13 +329,14 @@ void PopupDialog::draw(Painter& painter, const std::function<std::string(int)>& 
 void PopupDialog::drawItem(Painter& painter, const Item& item, size_t index, float left, float right,
                            float top, float height)
 {
-    const bool hot = int(index) == hovered_ && (item.kind == Button || item.kind == Radio || item.kind == Check);
+    const bool hot =
+        int(index) == hovered_ && (item.kind == Button || item.kind == Radio || item.kind == Check);
     const Rgb& colour = hot ? hotColour : textColour;
     const std::wstring text = item.kind == Edit ? std::wstring() : wideFromUtf8(item.text);
     auto drawLaid = [&](float x, float y, float width) {
         if (painter.drawing() && !text.empty())
-            painter.drawText(painter.layoutText(text, itemSize_, false, std::max(1.0f, width), true), x, y, colour,
-                             1, true);
+            painter.drawText(painter.layoutText(text, itemSize_, false, std::max(1.0f, width), true), x, y,
+                             colour, 1, true);
     };
     const float cx = left + 9, cy = top + 13;
     switch (item.kind) {
@@ -346,8 +348,8 @@ void PopupDialog::drawItem(Painter& painter, const Item& item, size_t index, flo
         float start = left;
         if (const UiImage* icon = picture(item.art)) {
             const float r = std::round((height - buttonIcon) / 2 + top);
-            painter.drawImage(icon->textureKey, *icon, icon->width, icon->height, 1, left, r, left + buttonIcon,
-                              r + buttonIcon, 1);
+            painter.drawImage(icon->textureKey, *icon, icon->width, icon->height, 1, left, r,
+                              left + buttonIcon, r + buttonIcon, 1);
             start = left + buttonIconRoom;
         }
         if (painter.drawing() && !text.empty()) {
@@ -375,15 +377,17 @@ void PopupDialog::drawItem(Painter& painter, const Item& item, size_t index, flo
     case Image:
         if (const UiImage* image = picture(item.art)) {
             const float middle = (left + right) / 2;
-            const float half = std::min((right - left) / 2, float(image->width) * 32 / float(std::max(image->height, 1u)));
-            painter.drawImage(image->textureKey, *image, image->width, image->height, 1, middle - half, top + 4,
-                              middle + half, top + 68, 1);
+            const float half =
+                std::min((right - left) / 2, float(image->width) * 32 / float(std::max(image->height, 1u)));
+            painter.drawImage(image->textureKey, *image, image->width, image->height, 1, middle - half,
+                              top + 4, middle + half, top + 68, 1);
         }
         break;
     case Edit: {
         const bool focused = int(index) == focused_;
         painter.fillRect(left, top + 4, right, top + 29, {0.09f, 0.11f, 0.2f}, 0.95f, 3);
-        painter.strokeRect(left, top + 4, right, top + 29, {0.62f, 0.72f, 0.9f}, focused ? 0.95f : 0.6f, 3, 1);
+        painter.strokeRect(left, top + 4, right, top + 29, {0.62f, 0.72f, 0.9f}, focused ? 0.95f : 0.6f, 3,
+                           1);
         if (painter.drawing()) {
             const std::wstring typed = edits_[index] + (focused ? L"|" : L"");
             if (!typed.empty())
@@ -408,8 +412,8 @@ void PopupDialog::drawOkButton(Painter& painter)
     if (skin != nullptr && !skin->empty()) {
         painter.drawSkin(*skin, r.x0, r.y0, r.x1, r.y1, 1);
     } else {
-        painter.fillRect(r.x0, r.y0, r.x1, r.y1, okHovered_ ? Rgb{0.24f, 0.31f, 0.44f} : Rgb{0.13f, 0.16f, 0.22f},
-                         0.95f, 5);
+        painter.fillRect(r.x0, r.y0, r.x1, r.y1,
+                         okHovered_ ? Rgb{0.24f, 0.31f, 0.44f} : Rgb{0.13f, 0.16f, 0.22f}, 0.95f, 5);
         painter.strokeRect(r.x0, r.y0, r.x1, r.y1, goldColour, 0.8f, 5, 1);
     }
     Rgb colour = textColour;
@@ -444,7 +448,8 @@ void PopupDialog::drawHelp(Painter& painter, const std::function<std::string(int
     float tipX = box_.x0 - 244;
     if (tipX < 8)
         tipX = std::min(W - 268, box_.x0 + (box_.x1 - box_.x0) - 16);
-    const float tipY = std::min(std::max(itemRects_[size_t(hovered_)].y0 - 10, 8.0f), std::max(H - th - 8, 8.0f));
+    const float tipY =
+        std::min(std::max(itemRects_[size_t(hovered_)].y0 - 10, 8.0f), std::max(H - th - 8, 8.0f));
     if (tooltipSkin_.empty()) {
         painter.fillRect(tipX, tipY, tipX + helpBoxWidth, tipY + th, frameFill, 0.95f, 6);
         painter.strokeRect(tipX, tipY, tipX + helpBoxWidth, tipY + th, goldColour, 0.6f, 6, 1);

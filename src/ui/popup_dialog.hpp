@@ -81,7 +81,8 @@ public:
     // The dialog is never narrower than this, however narrow the window.
     static constexpr float minBoxWidth = 100;
 
-    PopupDialog(ImageCache* imageCache, std::unique_ptr<Theme>* theme) : imageCache_(imageCache), theme_(theme)
+    PopupDialog(ImageCache* imageCache, std::unique_ptr<Theme>* theme)
+        : imageCache_(imageCache), theme_(theme)
     {}
 
     // Null hides the dialog; the content shown already (same id) changes nothing, so ticks and typed text

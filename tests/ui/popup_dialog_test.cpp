@@ -220,11 +220,21 @@ TEST_F(PopupDialogTest, TypedTextIsCappedAndNeverSplitsACharacter)
     };
     const Case cases[] = {
         {"Backspace on an empty field", u"\b", ""},
-        {"control units are ignored", u"a\t\x7f\x1b" u"b", "ab"},
+        {"control units are ignored",
+         u"a\t\x7f\x1b"
+         u"b",
+         "ab"},
         {"Backspace takes a pair whole", u"x" + pair + u"\b", "x"},
         {"a pair stays whole", pair, "\xF0\x9F\x98\x80"},
-        {"a lone high surrogate is U+FFFD", u"\xD83D" u"a", "\xEF\xBF\xBD" "a"},
-        {"a lone low surrogate is dropped", u"\xDE00" u"a", "a"},
+        {"a lone high surrogate is U+FFFD",
+         u"\xD83D"
+         u"a",
+         "\xEF\xBF\xBD"
+         "a"},
+        {"a lone low surrogate is dropped",
+         u"\xDE00"
+         u"a",
+         "a"},
         {"the 257th unit is ignored", std::u16string(257, u'z'), std::string(256, 'z')},
         {"a pair that does not fit is dropped whole", std::u16string(255, u'z') + pair,
          std::string(255, 'z')},
