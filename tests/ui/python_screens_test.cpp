@@ -316,7 +316,7 @@ TEST(DisplayList, TheDumpIsAskedForWhenSet)
     EXPECT_TRUE(py::isinstance<py::bytes>(dumped[0]));
 }
 
-TEST(WidgetHelp, TheScreensTextIsTheHelpAndIsKeptForTheScripts)
+TEST(WidgetHelp, TheScreensTextIsTheHelpAndIsKeptForTheScriptsUnlessItFails)
 {
     py::exec(R"(
 import sys
@@ -332,11 +332,11 @@ sys.modules['vrnscreens'].widgetText = widgetText
     PythonScreens::Entry entry;
     entry.fileId = 31;
     entry.name = "Button3";
-    EXPECT_EQ(PythonScreens::widgetText(entry), L"Found a city \u00e9");
+    EXPECT_EQ(PythonScreens::widgetText(entry), "Found a city \u00e9");
     EXPECT_EQ(vrn::host::lastWidgetHelp(), L"Found a city \u00e9");
     entry.name = "Broken";
     vrn::host::setLastWidgetHelp(L"older");
-    EXPECT_THROW(PythonScreens::widgetText(entry), py::error_already_set);
+    EXPECT_EQ(PythonScreens::widgetText(entry), "") << "the error is printed";
     EXPECT_EQ(vrn::host::lastWidgetHelp(), L"older");
     EXPECT_EQ(py::repr(py::module_::import("__main__").attr("asked")).cast<std::string>(),
               "[(31, 'Button3'), (31, 'Broken')]");
