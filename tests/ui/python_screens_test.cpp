@@ -303,6 +303,26 @@ TEST(DisplayList, WrongTypesAndShortTuplesArePythonErrors)
     EXPECT_EQ(items[0].flags, -2147483647 - 1);
 }
 
+TEST(DisplayList, AScreenThatChangesTheListWhileItIsReadChangesOnlyItsOwnList)
+{
+    // The font's __index__ empties the list, and drops the last reference to the item being read.
+    py::exec(R"(
+import fractions
+class Emptying(object):
+    def __index__(self):
+        del sys.modules["vrnscreens"].items[:]
+        return 2
+)");
+    std::vector<PythonScreens::Entry> entries;
+    const auto items =
+        read(R"([item("panel", font=Emptying()), item("label", rect=(fractions.Fraction(1, 2), 2.5, 3, 4))])",
+             entries);
+    ASSERT_EQ(items.size(), 2u) << "the list as it was when it was taken";
+    EXPECT_EQ(items[0].font, 2);
+    EXPECT_EQ(items[1].x0, 0.5f) << "a number that converts to float is a number";
+    EXPECT_TRUE(py::list(py::module_::import("vrnscreens").attr("items")).empty());
+}
+
 TEST(DisplayList, TheDumpIsAskedForWhenSet)
 {
     vrn::test::TempFolder temp;
