@@ -192,7 +192,9 @@ bool DiplomacySession::counterOffer()
 
 void DiplomacySession::implementOffer()
 {
-    if (parameters == nullptr || (ourOffer.getLength() == 0 && theirOffer.getLength() == 0))
+    // A partner outside the player slots is no one the game core can make a deal with.
+    if (parameters == nullptr || !playersValid() ||
+        (ourOffer.getLength() == 0 && theirOffer.getLength() == 0))
         return;
     root_.sendImplementDealMessage(static_cast<PlayerTypes>(otherPlayer), ourOffer, theirOffer);
     ourOffer.clear();

@@ -5,6 +5,7 @@
 // while the main thread may be drawing or installing, so every access goes through a lock.
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace vrn::host {
 
@@ -21,6 +22,26 @@ void setTextHeightMeasurer(TextHeightMeasurer measurer);
 // replaced while another thread is inside it. Empty when none is installed.
 TextWidthMeasurer textWidthMeasurer();
 TextHeightMeasurer textHeightMeasurer();
+
+// Installs a window's two measurers for as long as it lives and removes them when it goes, so that no
+// script measures through a window that is gone (the slots then estimate). One per window, made after the
+// window and destroyed before it.
+class WindowTextMeasurers
+{
+public:
+    WindowTextMeasurers(TextWidthMeasurer width, TextHeightMeasurer height)
+    {
+        setTextWidthMeasurer(std::move(width));
+        setTextHeightMeasurer(std::move(height));
+    }
+    ~WindowTextMeasurers()
+    {
+        setTextWidthMeasurer({});
+        setTextHeightMeasurer({});
+    }
+    WindowTextMeasurers(const WindowTextMeasurers&) = delete;
+    WindowTextMeasurers& operator=(const WindowTextMeasurers&) = delete;
+};
 
 // The help text of an item that the screens bridge produced last; empty before the first.
 std::wstring lastWidgetHelp();

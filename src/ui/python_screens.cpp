@@ -96,13 +96,17 @@ float boundedFloat(double value)
 
 float readFloat(py::handle value, const char* what)
 {
-    if (!PyFloat_Check(value.ptr()) && !PyLong_Check(value.ptr()))
+    // Any number the script hands over (a Fraction, a Decimal, a numpy float) is read as the float it
+    // converts to; only what is no number is the screen's error.
+    const PyNumberMethods* number = Py_TYPE(value.ptr())->tp_as_number;
+    if (!PyFloat_Check(value.ptr()) &&
+        (number == nullptr || (number->nb_float == nullptr && number->nb_index == nullptr)))
         typeError(
             fmt::format("display list: {} must be a number, not {}", what, Py_TYPE(value.ptr())->tp_name));
-    const double number = PyFloat_AsDouble(value.ptr());
-    if (number == -1.0 && PyErr_Occurred())
+    const double converted = PyFloat_AsDouble(value.ptr());
+    if (converted == -1.0 && PyErr_Occurred())
         throw py::error_already_set();
-    return boundedFloat(number);
+    return boundedFloat(converted);
 }
 
 bool readTruth(py::handle value)
@@ -166,7 +170,9 @@ bool scanFloat(std::string_view& text, float& out)
 void readLeaderhead(render::UiItem& item, const LeaderLookup& leaders)
 {
     const int id = render::parseLeadingInt(item.texture);
+    // The art comes from the leader alone: without it the item names no files.
     item.texture.clear();
+    item.texture2.clear();
     if (auto art = leaders(id)) {
         item.button = art->button;
         if (art->hasArt) {
@@ -266,7 +272,10 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
 {
     if (!PySequence_Check(tuple.ptr()))
         typeError("display list: an item must be a tuple");
-    py::sequence t = py::reinterpret_borrow<py::sequence>(tuple);
+    // The item's own copy, for the same reason as the list's.
+    py::tuple t = py::reinterpret_steal<py::tuple>(PySequence_Tuple(tuple.ptr()));
+    if (!t)
+        throw py::error_already_set();
     const std::string kindName = toNarrowString(t[1]);
     const auto row = std::ranges::find(uiItemKindNames, std::string_view(kindName), &UiItemKindName::name);
     if (row == uiItemKindNames.end())
@@ -336,7 +345,12 @@ std::vector<render::UiItem> readDisplayList(int mainScreenId, const LeaderLookup
     py::module_ screens = py::module_::import("vrnscreens");
     if (const char* dump = std::getenv("VRN_UI_DUMP"))
         screens.attr("dump")(py::bytes(dump));
-    py::list list(screens.attr("display")());
+    // A private copy holding its own references: a screen's conversion code (__index__, __bool__, __str__)
+    // may change the list it came from while it is read.
+    py::object answer = screens.attr("display")();
+    py::tuple list = py::reinterpret_steal<py::tuple>(PySequence_Tuple(answer.ptr()));
+    if (!list)
+        throw py::error_already_set();
     std::vector<render::UiItem> items;
     items.reserve(list.size());
     for (py::handle tuple : list) {
@@ -358,18 +372,26 @@ void PythonScreens::fetchDisplayList(const std::function<void(std::vector<render
     helpItem_ = -2;
 }
 
-std::wstring PythonScreens::widgetText(const Entry& entry)
+std::string PythonScreens::widgetText(const Entry& entry)
 {
-    std::wstring help =
-        toWideString(py::module_::import("vrnscreens").attr("widgetText")(entry.fileId, py::str(entry.name)));
-    if (help.empty()) {
+    std::wstring help;
+    if (entry.widgetType < 0 || entry.widgetType == noWidget) {
+        try {
+            help = toWideString(
+                py::module_::import("vrnscreens").attr("widgetText")(entry.fileId, py::str(entry.name)));
+        } catch (py::error_already_set& error) {
+            printPythonError(error);
+            return {};
+        }
+    } else {
         GkWidgetDataStruct widget{entry.data1, entry.data2, entry.option, entry.widgetType};
         GkWStringBuffer buffer;
         GkDLLWidgetData::getInstance().parseHelp(buffer, widget);
         help = buffer.getText();
     }
-    setLastWidgetHelp(help);
-    return help;
+    std::string text = convertGameText(help, true);
+    setLastWidgetHelp(std::move(help));
+    return text;
 }
 
 } // namespace vrn::host

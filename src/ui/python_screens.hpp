@@ -2,6 +2,7 @@
 // The host's side of the game's Python screens: the bridge's state, and the reading of the display list
 // that the embedded screens module produces into the window's items and the bridge's own entries (item i
 // and entry i describe the same widget part).
+#include "ui/screens_window.hpp"
 #include "ui/ui_item.hpp"
 
 #include <array>
@@ -58,6 +59,15 @@ public:
         std::string moviePath;
     };
 
+    // The notify codes the bridge sends the game's input handler.
+    static constexpr int notifyClicked = 0;
+    static constexpr int notifyListItemSelected = 11;
+    static constexpr int notifyMovieDone = 17;
+    // The host's own diplomacy screen.
+    static constexpr int diplomacyScreen = 9000;
+    // More counted Python errors than this switch the game's screens off for good.
+    static constexpr int maxScreenErrors = 20;
+
     explicit PythonScreens(Utility& utility) : utility_(&utility) {}
     PythonScreens(const PythonScreens&) = delete;
     PythonScreens& operator=(const PythonScreens&) = delete;
@@ -67,14 +77,49 @@ public:
     // then keeps its previous items while the entries hold those read before the error.
     void fetchDisplayList(const std::function<void(std::vector<render::UiItem>)>& setUiItems);
 
-    // The tool tip of an entry's widget: vrnscreens.widgetText(file id, name), or the game core's help for
-    // the widget's type and data when that is empty. Kept as the last widget help (vrnhost.ui_help_string
-    // answers it). A Python error leaves as pybind11::error_already_set and keeps the last help.
-    static std::wstring widgetText(const Entry& entry);
+    // Everything below runs on the main thread with the interpreter lock held, between game-core jobs.
+    // A Python error is printed and ends the operation with a neutral answer; a value of the wrong type
+    // from a script is named once on stderr and skipped.
+
+    // Turns the game's screens on; false (and off) when the scripts fail.
+    bool startMainInterface(int width, int height);
+    // The per-step work: size, mouse, the game's screen hooks, turn log, diplomacy, the display list, the
+    // minimap overlay and the help box.
+    void update(render::ScreensWindow& window, int width, int height);
+
+    // The window's finished movies and queued clicks.
+    void pumpInput(render::ScreensWindow& window);
+    void click(const Entry& entry, bool right, bool shift, bool ctrl, bool alt);
+    // The game's input handler for the entry, with the 15-value input tuple.
+    void handleInput(const Entry& entry, int notifyCode, int data, int second, bool right, bool shift,
+                     bool ctrl, bool alt);
+    // A scripted left click on the first entry of that name (and part, unless -1); false without one.
+    bool clickWidget(const std::string& name, int part, bool shift, bool ctrl, bool alt);
+    bool hoverWidget(render::ScreensWindow& window, const std::string& name, int part);
+    // True when something scrolled; delta in 1/120 of a notch.
+    bool wheel(int x, int y, int delta);
+    bool diploKey(int key);
+    // Esc for the screens: true when something closed.
+    bool escape();
+
+    // The tool tip of an entry's widget, UTF-8 with markup: vrnscreens.widgetText(file id, name) for items
+    // without a widget of the game's, the game core's help for the others. Kept as the current help text
+    // (vrnhost.ui_help_string answers it); a Python error is printed, answers "" and keeps the help.
+    static std::string widgetText(const Entry& entry);
 
     const std::vector<Entry>& entries() const { return entries_; }
     int mainScreenId() const { return mainScreenId_; }
     int helpItem() const { return helpItem_; }
+    bool active() const { return active_; }
+    int errorCount() const { return errorCount_; }
+    Utility& utility() { return *utility_; }
+
+    // Menu mode is turned on and off by the main menu's bridge.
+    void setMenuMode(bool on)
+    {
+        menuMode_ = on;
+        active_ = on;
+    }
 
 private:
     Utility* utility_;
@@ -92,11 +137,27 @@ private:
     int helpItem_ = -1;
     int mouseX_ = -1;
     int mouseY_ = -1;
-    int diplomacyRevision_ = 0;
+    uint32_t diplomacyRevision_ = 0;
     int64_t overlayVersion_ = 0;
     std::chrono::steady_clock::time_point lastUpdateAt_{};
     bool diplomacyOpen_ = false;
+    bool switchedOff_ = false;
+
+    void applySize(std::chrono::steady_clock::time_point now, int width, int height, bool menu);
+    void updateDiplomacy();
+    void beginDiplomacyTalk();
+    void updateMinimapOverlay(render::ScreensWindow& window);
+    void updateHelpBox(render::ScreensWindow& window, int height);
+    void countError(render::ScreensWindow& window);
+    const Entry* findEntry(const std::string& name, int part) const;
 };
+
+// Offers a key (the game's key number) to the game's event handler; true when it took it.
+bool sendKeyboardEvent(PythonScreens& bridge, int key, bool shift, bool ctrl, bool alt, int mouseX,
+                       int mouseY, int plotX, int plotY);
+// The function name and item id of a widget name: the longest run of digits at its end is the id (read
+// saturating, 0 without digits), the rest the name.
+std::pair<std::string, int> splitWidgetName(const std::string& name);
 
 // The display list (`vrnscreens.display()`, after `vrnscreens.dump` when VRN_UI_DUMP is set) read into
 // items and entries. Entries are appended as they are read, so an error leaves those read before it.

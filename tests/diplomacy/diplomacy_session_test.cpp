@@ -355,6 +355,9 @@ TEST_F(Diplomacy, APartnerThatIsNoPlayerIsNeverAskedAbout)
         session.startTrade(true);
         std::wstring message;
         EXPECT_FALSE(session.cancelDeal(tech, 5, message));
+        // Its offer stays on the table unsent: the game core is handed no such partner.
+        session.implementOffer();
+        EXPECT_TRUE(root.sent.empty());
         session.close();
     }
     EXPECT_EQ(deletions, 3);

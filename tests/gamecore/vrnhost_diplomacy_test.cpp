@@ -78,6 +78,10 @@ protected:
 TEST_F(VrnhostDiplomacy, EachFunctionBumpsTheRevisionExactlyWhenItShould)
 {
     openEncounter(1, 42);
+    // The functions alone: the game's script, which answers a new comment with new answers through these
+    // same functions, stays out.
+    execOnGameThread("import GkDiplomacyInterface as _talk\n_refresh = _talk.refresh\n_talk.refresh = lambda "
+                     "args: None\n");
     struct Case
     {
         const char* call;
@@ -121,6 +125,7 @@ TEST_F(VrnhostDiplomacy, EachFunctionBumpsTheRevisionExactlyWhenItShould)
         EXPECT_EQ(revision() - before, c.bumps) << c.call;
     }
     EXPECT_EQ(py::cast<std::uint32_t>(evalOnGameThread("vrnhost.diplo_version()")), revision());
+    execOnGameThread("_talk.refresh = _refresh\n");
 
     // The declaration went into the game's message queue, which the engine runs before the next update.
     EXPECT_FALSE(teamsAtWar());

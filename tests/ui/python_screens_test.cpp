@@ -303,6 +303,26 @@ TEST(DisplayList, WrongTypesAndShortTuplesArePythonErrors)
     EXPECT_EQ(items[0].flags, -2147483647 - 1);
 }
 
+TEST(DisplayList, AScreenThatChangesTheListWhileItIsReadChangesOnlyItsOwnList)
+{
+    // The font's __index__ empties the list, and drops the last reference to the item being read.
+    py::exec(R"(
+import fractions
+class Emptying(object):
+    def __index__(self):
+        del sys.modules["vrnscreens"].items[:]
+        return 2
+)");
+    std::vector<PythonScreens::Entry> entries;
+    const auto items =
+        read(R"([item("panel", font=Emptying()), item("label", rect=(fractions.Fraction(1, 2), 2.5, 3, 4))])",
+             entries);
+    ASSERT_EQ(items.size(), 2u) << "the list as it was when it was taken";
+    EXPECT_EQ(items[0].font, 2);
+    EXPECT_EQ(items[1].x0, 0.5f) << "a number that converts to float is a number";
+    EXPECT_TRUE(py::list(py::module_::import("vrnscreens").attr("items")).empty());
+}
+
 TEST(DisplayList, TheDumpIsAskedForWhenSet)
 {
     vrn::test::TempFolder temp;
@@ -316,7 +336,7 @@ TEST(DisplayList, TheDumpIsAskedForWhenSet)
     EXPECT_TRUE(py::isinstance<py::bytes>(dumped[0]));
 }
 
-TEST(WidgetHelp, TheScreensTextIsTheHelpAndIsKeptForTheScripts)
+TEST(WidgetHelp, TheScreensTextIsTheHelpAndIsKeptForTheScriptsUnlessItFails)
 {
     py::exec(R"(
 import sys
@@ -332,11 +352,11 @@ sys.modules['vrnscreens'].widgetText = widgetText
     PythonScreens::Entry entry;
     entry.fileId = 31;
     entry.name = "Button3";
-    EXPECT_EQ(PythonScreens::widgetText(entry), L"Found a city \u00e9");
+    EXPECT_EQ(PythonScreens::widgetText(entry), "Found a city \u00e9");
     EXPECT_EQ(vrn::host::lastWidgetHelp(), L"Found a city \u00e9");
     entry.name = "Broken";
     vrn::host::setLastWidgetHelp(L"older");
-    EXPECT_THROW(PythonScreens::widgetText(entry), py::error_already_set);
+    EXPECT_EQ(PythonScreens::widgetText(entry), "") << "the error is printed";
     EXPECT_EQ(vrn::host::lastWidgetHelp(), L"older");
     EXPECT_EQ(py::repr(py::module_::import("__main__").attr("asked")).cast<std::string>(),
               "[(31, 'Button3'), (31, 'Broken')]");

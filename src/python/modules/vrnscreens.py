@@ -22,6 +22,8 @@ _logged = set()
 beforeDisplay = []
 
 _DIPLO = 9000
+# Leaderhead widget name -> [leader, last gesture asked, number of gestures asked], for the whole run.
+_heads = {}
 
 # What a script may ask of one widget before it becomes a bad script's: sizes in pixels, rows and
 # columns of a table, lists of a multi list, bars of a stack, items of a list, and characters of a text
@@ -1129,6 +1131,30 @@ class GyGInterfaceScreen(object):
 
     # The minimap's place on the screen.
 
+    # Leaderheads: the texture names the leader, the text carries the attitude, the last gesture asked and
+    # how many were asked, which the host plays when that count changes.
+
+    def addLeaderheadQRX(self, name, eLeader, eAttitude, iX, iY, iWidth, iHeight, eWidgetType=-1, iData1=-1,
+                         iData2=-1):
+        widget = self._s.add(name, 'leaderhead')
+        leader = _int(eLeader)
+        head = _heads.get(widget.name)
+        if head is None or head[0] != leader:
+            head = _heads[widget.name] = [leader, -1, 0]
+        widget.tex = str(leader)
+        widget.text = '%d %d %d' % (_int(eAttitude), head[1], head[2])
+        self._rect(widget, iX, iY, iWidth, iHeight, 'addLeaderheadQRX')
+        self._data(widget, eWidgetType, iData1, iData2)
+
+    def performLeaderheadAction(self, name, eAction):
+        _headAction(self._s, _str(name), _int(eAction))
+
+    def setLeaderheadMood(self, name, eAttitude):
+        widget = self._w(name)
+        if widget is not None and widget.kind == 'leaderhead':
+            numbers = (widget.text.split() + ['-1', '-1', '0'])[:3]
+            _set(widget, 'text', ' '.join([str(_int(eAttitude))] + numbers[1:]))
+
     def initMinimap(self, iLeft, iRight, iTop, iBottom, fZ):
         rect = (int(iLeft), int(iTop), int(iRight), int(iBottom))
         if rect != self._s.minimap:
@@ -1652,6 +1678,20 @@ def dump(path):
         path = bytes(path)
     with open(path, 'wb') as out:
         out.write(b''.join(lines))
+
+
+def _headAction(screen, name, action, leader=None):
+    # The record outlives the widget, so a gesture asked while the widget is made again still reaches the
+    # host once.
+    head = _heads.get(name)
+    if head is None or (leader is not None and head[0] != leader):
+        head = _heads[name] = [leader if leader is not None else -1, -1, 0]
+    head[1] = action
+    head[2] += 1
+    widget = screen.widgets.get(name) if screen is not None else None
+    if widget is not None and widget.kind == 'leaderhead':
+        first = (widget.text.split() or ['-1'])[0]
+        _set(widget, 'text', '%s %d %d' % (first, head[1], head[2]))
 
 
 def _widgetOf(fileId, name):
@@ -2350,9 +2390,807 @@ def getClockText():
     return time.strftime('%H:%M')
 
 
+# Popups: those the scripts build and answer themselves (GyPopup, answered through PopupReturn), and those
+# they hand to the game core (GyPopupInfo).
+
+_P_TEXT, _P_BUTTON, _P_RADIO, _P_CHECK, _P_SEPARATOR, _P_IMAGE, _P_EDIT = range(7)
+_C_RADIO, _C_PULLDOWN, _C_LISTBOX = 0, 1, 2
+_SPIN_GROUPS = 10000
+# Items of one popup; a script that asks for more gets them cut here and named once.
+_MAX_POPUP_ITEMS = 10000
+
+_popups = {}
+_popupNumber = [0]
+
+
+class _ReportingNone(_Reporting):
+    """Answers a method it lacks with None, reported once."""
+
+    def __getattr__(self, name):
+        if name.startswith('__'):
+            raise AttributeError(name)
+        _log(type(self).__name__ + '.' + name)
+        return _none
+
+
+def _lastInt(args, default=0):
+    return _int(args[-1], default) if args else default
+
+
+class GyPopup(_ReportingNone):
+    def __init__(self, iID=-1, eContextType=-1, bDynamic=True):
+        self.id = _int(iID)
+        self.context = _int(eContextType)
+        self.header = ''
+        self.items = []
+        self.userData = None
+        self.buttons = 0
+        self.spinners = {}
+        self.tables = {}
+        self.handler = None
+
+    def isNone(self):
+        return False
+
+    def setUserData(self, userData):
+        self.userData = userData
+
+    setPosition = setSize = setTimer = setEditBoxMaxCharCount = _none
+    createPullDown = createPullDownXY = createPythonPullDown = createPythonPullDownXY = _none
+    createListBox = createListBoxXY = createPythonListBox = createPythonListBoxXY = _none
+    setTableCellSize = setTableYSize = addTableCellImage = addTableCellDDS = _none
+
+    def _add(self, kind, text='', help='', icon='', id=-1, group=0, checked=False, control=0):
+        if len(self.items) >= _MAX_POPUP_ITEMS:
+            _warn('popup "%s": more than %d items asked for: the rest left out' % (self.header[:40],
+                                                                                 _MAX_POPUP_ITEMS))
+            return None
+        item = [kind, _text(text), _text(help), _str(icon), _int(id), _int(group, 0), bool(checked),
+                _int(control, 0)]
+        self.items.append(item)
+        return item
+
+    def _find(self, kind, control, group, id):
+        for item in self.items:
+            if item[0] == kind and item[7] == control and item[5] == group and item[4] == id:
+                return item
+        return None
+
+    def setHeaderString(self, szText, uiFlags=4):
+        self.header = _text(szText)
+
+    def setBodyString(self, szText, uiFlags=1):
+        self._add(_P_TEXT, szText)
+
+    def setPythonBodyString(self, szText, szName, szHelpText, uiFlags=1):
+        self._add(_P_TEXT, szText, szHelpText)
+
+    def setPythonBodyStringXY(self, szText, szName, szHelpText, iX=-1, iY=-1, uiFlags=1):
+        self._add(_P_TEXT, szText, szHelpText)
+
+    def addSeparator(self, *args):
+        self._add(_P_SEPARATOR)
+
+    def _choices(self, kind, count, group, checkFirst):
+        group = _int(group, 0)
+        count = _count(max(0, _int(count, 0)), _MAX_POPUP_ITEMS, 'popup "%s" choices' % self.header[:40])
+        for index in range(count):
+            self._add(kind, id=index, group=group, checked=checkFirst and index == 0)
+
+    def createRadioButtons(self, iNumButtons, iGroup=0):
+        self._choices(_P_RADIO, iNumButtons, iGroup, True)
+
+    createPythonRadioButtons = createRadioButtons
+
+    def _setChoiceText(self, kind, id, text, help, group):
+        item = self._find(kind, _C_RADIO, _int(group, 0), _int(id))
+        if item is not None:
+            item[1] = _text(text)
+            if help is not None:
+                item[2] = _text(help)
+
+    def setRadioButtonText(self, id, szText, iGroup=0):
+        self._setChoiceText(_P_RADIO, id, szText, None, iGroup)
+
+    def setPythonRadioButtonText(self, id, szText, szHelpText, iGroup=0):
+        self._setChoiceText(_P_RADIO, id, szText, szHelpText, iGroup)
+
+    def createCheckBoxes(self, iNumBoxes, iGroup=0):
+        self._choices(_P_CHECK, iNumBoxes, iGroup, False)
+
+    createPythonCheckBoxes = createCheckBoxes
+
+    def setCheckBoxText(self, id, szText, iGroup=0):
+        self._setChoiceText(_P_CHECK, id, szText, None, iGroup)
+
+    def setPythonCheckBoxText(self, id, szText, szHelpText, iGroup=0):
+        self._setChoiceText(_P_CHECK, id, szText, szHelpText, iGroup)
+
+    def setCheckBoxState(self, id, bChecked, iGroup=0):
+        item = self._find(_P_CHECK, _C_RADIO, _int(iGroup, 0), _int(id))
+        if item is not None:
+            item[6] = bool(bChecked)
+
+    def createEditBox(self, szText, *args):
+        self._add(_P_EDIT, szText, group=_lastInt(args))
+
+    def createEditBoxXY(self, szText, iX=-1, iY=-1, iGroup=0):
+        self._add(_P_EDIT, szText, group=iGroup)
+
+    def createPythonEditBox(self, szText, szHelpText, iGroup=0):
+        self._add(_P_EDIT, szText, szHelpText, group=iGroup)
+
+    def createPythonEditBoxXY(self, szText, szHelpText, iGroup=0, iX=-1, iY=-1):
+        self._add(_P_EDIT, szText, szHelpText, group=iGroup)
+
+    def createSpinBox(self, iIndex, szHelpText, iDefault, iIncrement, iMax, iMin):
+        index = _int(iIndex, 0)
+        default = _int(iDefault, 0)
+        self.spinners[index] = (default, _int(iMin, 0), _int(iMax, 0))
+        self._add(_P_EDIT, str(default), szHelpText, group=_SPIN_GROUPS + index)
+
+    def _addChoice(self, control, text, id, group):
+        group = _int(group, 0)
+        first = not any(item[0] == _P_RADIO and item[7] == control and item[5] == group for item in self.items)
+        self._add(_P_RADIO, text, id=_int(id, 0), group=group, checked=first, control=control)
+
+    def addPullDownString(self, szText, iID=0, iGroup=0):
+        self._addChoice(_C_PULLDOWN, szText, iID, iGroup)
+
+    def addListBoxString(self, szText, iID=0, iGroup=0):
+        self._addChoice(_C_LISTBOX, szText, iID, iGroup)
+
+    def _select(self, control, id, group):
+        id, group = _int(id), _int(group, 0)
+        for item in self.items:
+            if item[0] == _P_RADIO and item[7] == control and item[5] == group:
+                item[6] = item[4] == id
+
+    def setSelectedPulldownID(self, iID, iGroup=0):
+        self._select(_C_PULLDOWN, iID, iGroup)
+
+    def setSelectedListBoxStringID(self, iID, iGroup=0):
+        self._select(_C_LISTBOX, iID, iGroup)
+
+    def addButton(self, szText):
+        self.addPythonButton('', szText, '')
+
+    def addButtonXY(self, szText, iX=-1, iY=-1):
+        self.addPythonButton('', szText, '')
+
+    def addPythonButton(self, szFunctionName, szButtonText, szHelpText, szArt='', iData1=-1, iData2=-1,
+                        bOption=True):
+        art = _str(szArt)
+        icon = art if art.lower().endswith('.dds') else ''
+        if self._add(_P_BUTTON, szButtonText, szHelpText, icon, self.buttons) is not None:
+            self.buttons += 1
+
+    def addPythonButtonXY(self, szFunctionName, szButtonText, szHelpText, szArt='', iData1=-1, iData2=-1,
+                          bOption=True, iX=-1, iY=-1):
+        self.addPythonButton(szFunctionName, szButtonText, szHelpText, szArt)
+
+    def addDDS(self, szImageLocation, iX=0, iY=0, iWidth=0, iHeight=0):
+        self._add(_P_IMAGE, icon=szImageLocation)
+
+    def addPythonDDS(self, szImageLocation, szHelpText, *args):
+        self._add(_P_IMAGE, help=szHelpText, icon=szImageLocation)
+
+    def createTable(self, iRows, iColumns, iGroup=0):
+        self.tables[_int(iGroup, 0)] = {}
+
+    def addTableCellText(self, iRow, iCol, szText, iGroup=0):
+        self.tables.setdefault(_int(iGroup, 0), {})[(_int(iRow, 0), _int(iCol, 0))] = _text(szText)
+
+    def completeTableAndAttach(self, iGroup=0, iX=-1, iY=-1):
+        cells = self.tables.pop(_int(iGroup, 0), {})
+        for row in sorted(set(row for row, column in cells)):
+            texts = [cells[key] for key in sorted(key for key in cells if key[0] == row) if cells[key]]
+            self._add(_P_TEXT, '    '.join(texts))
+
+    def launch(self, bCreateOkButton=True, eState=0):
+        _popupNumber[0] += 1
+        number = _popupNumber[0]
+        _popups[number] = self
+        vrnhost.popup_launch(number, self.header, [tuple(item) for item in self.items], bool(bCreateOkButton),
+                             _int(eState, 0) == 0)
+        return number
+
+
+class PopupReturn(_ReportingNone):
+    def __init__(self):
+        self.button = -1
+        self.chosen = {}
+        self.checked = {}
+        self.edits = {}
+        self.spinners = {}
+
+    def getButtonClicked(self):
+        return self.button
+
+    def getSelectedRadioButton(self, iGroup=0):
+        return self.chosen.get((_C_RADIO, _int(iGroup, 0)), -1)
+
+    def getSelectedPullDownValue(self, iGroup=0):
+        return self.chosen.get((_C_PULLDOWN, _int(iGroup, 0)), -1)
+
+    def getSelectedListBoxValue(self, iGroup=0):
+        return self.chosen.get((_C_LISTBOX, _int(iGroup, 0)), -1)
+
+    def getCheckboxBitfield(self, iGroup=0):
+        return self.checked.get(_int(iGroup, 0), 0)
+
+    def getEditBoxString(self, iGroup=0):
+        return self.edits.get(_int(iGroup, 0), '')
+
+    def getSpinnerWidgetValue(self, iGroup=0):
+        return self.spinners.get(_int(iGroup, 0), 0)
+
+    def _chosenOf(self, control):
+        return sum(1 for key in self.chosen if key[0] == control)
+
+    def getRadioButtonSize(self):
+        return self._chosenOf(_C_RADIO)
+
+    def getPulldownSize(self):
+        return self._chosenOf(_C_PULLDOWN)
+
+    def getListBoxSize(self):
+        return self._chosenOf(_C_LISTBOX)
+
+    def getCheckboxSize(self):
+        return len(self.checked)
+
+    def getEditboxSize(self):
+        return len(self.edits)
+
+    def getSpinnerWidsize(self):
+        return len(self.spinners)
+
+
+def _spinValue(text, default):
+    try:
+        return int(text.strip())
+    except (AttributeError, ValueError):
+        return default
+
+
+def _entries(values, size, what):
+    # The host's answer lists, entry by entry: an entry of the wrong shape is named once and skipped.
+    for entry in values:
+        try:
+            entry = tuple(entry)
+            if len(entry) == size:
+                yield entry
+                continue
+        except TypeError:
+            pass
+        _warn('popup answer: a %s entry %r is no %d-tuple: skipped' % (what, type(entry).__name__, size))
+
+
+def popupAnswered(number, button, chosen, checked, edits):
+    popup = _popups.pop(number, None)
+    if popup is None or (popup.handler is None and (popup.id == -1 or popup.context == -1)):
+        return
+    answer = PopupReturn()
+    answer.button = _int(button)
+    texts = {}
+    for group, text in _entries(edits, 2, 'edit'):
+        texts[_int(group, 0)] = _text(text)
+    for index, (default, low, high) in popup.spinners.items():
+        value = _spinValue(texts.get(_SPIN_GROUPS + index), default)
+        answer.spinners[index] = min(max(value, min(low, high)), max(low, high))
+    answer.edits = dict((group, text) for group, text in texts.items() if group < _SPIN_GROUPS)
+    for control, group, id in _entries(chosen, 3, 'chosen'):
+        answer.chosen[(_int(control, 0), _int(group, 0))] = _int(id)
+    for group, bits in _entries(checked, 2, 'checked'):
+        answer.checked[_int(group, 0)] = _int(bits, 0)
+    if popup.handler is not None:
+        popup.handler(answer)
+        return
+    events = __import__('GkEventInterface')
+    events.applyEvent((popup.id, _gk.GyGame().getActivePlayer(), popup.userData, answer))
+
+
+class GyPopupInfo(_ReportingNone):
+    def __init__(self):
+        self.type = 0
+        self.data = [-1, -1, -1]
+        self.flags = 0
+        self.options = [False, False]
+        self.text = ''
+        self.onFocus = self.onClicked = self.module = ''
+        self.buttons = []
+
+    def isNone(self):
+        return False
+
+    def setButtonPopupType(self, eValue):
+        self.type = _int(eValue, 0)
+
+    def getButtonPopupType(self):
+        types = getattr(_gk, 'ButtonPopupTypes', None)
+        try:
+            return types(self.type)
+        except Exception:
+            return self.type
+
+    def setData1(self, iValue):
+        self.data[0] = _int(iValue)
+
+    def setData2(self, iValue):
+        self.data[1] = _int(iValue)
+
+    def setData3(self, iValue):
+        self.data[2] = _int(iValue)
+
+    def getData1(self):
+        return self.data[0]
+
+    def getData2(self):
+        return self.data[1]
+
+    def getData3(self):
+        return self.data[2]
+
+    def setFlags(self, iValue):
+        self.flags = _int(iValue, 0)
+
+    def getFlags(self):
+        return self.flags
+
+    def setOption1(self, bValue):
+        self.options[0] = bool(bValue)
+
+    def setOption2(self, bValue):
+        self.options[1] = bool(bValue)
+
+    def getOption1(self):
+        return self.options[0]
+
+    def getOption2(self):
+        return self.options[1]
+
+    def setText(self, szText):
+        self.text = _text(szText)
+
+    def getText(self):
+        return self.text
+
+    def setOnFocusPythonCallback(self, szName):
+        self.onFocus = _str(szName)
+
+    def getOnFocusPythonCallback(self):
+        return self.onFocus
+
+    def setOnClickedPythonCallback(self, szName):
+        self.onClicked = _str(szName)
+
+    def getOnClickedPythonCallback(self):
+        return self.onClicked
+
+    def setPythonModule(self, szName):
+        self.module = _str(szName)
+
+    def getPythonModule(self):
+        return self.module
+
+    def addPythonButton(self, szText, szArt=''):
+        if len(self.buttons) >= _MAX_POPUP_ITEMS:
+            _warn('popup info: more than %d buttons asked for: the rest left out' % _MAX_POPUP_ITEMS)
+            return
+        self.buttons.append((_text(szText), _str(szArt)))
+
+    def getNumPythonButtons(self):
+        return len(self.buttons)
+
+    def getPythonButtonText(self, i):
+        return self.buttons[int(i)][0]
+
+    def getPythonButtonArt(self, i):
+        return self.buttons[int(i)][1]
+
+    def addPopup(self, iPlayer):
+        vrnhost.popup_info_add(_int(iPlayer), self.type, self.data[0], self.data[1], self.data[2], self.flags,
+                               self.options[0], self.options[1], self.text, self.onFocus, self.onClicked,
+                               self.module, list(self.buttons))
+
+
+# The diplomacy screen: the host's own screen for a talk with a leader, laid out from the host's diplomacy
+# session, with the game's diplomacy script deciding what is said.
+
+# Each list of the trade table -> its rows; "answers" -> the answers on offer as (comment, data1, data2).
+_diplo = {}
+# The item trees the player opened in this talk: "their", "our".
+_diploOpen = set()
+# One flag per answer being handled: whether the talk was asked to close meanwhile.
+_diploAnswering = []
+
+_FRAME_LEFT, _FRAME_TOP, _FRAME_RIGHT, _FRAME_BOTTOM, _FRAME_W, _FRAME_H = 12, 15, 500, 1010, 512, 1024
+_FRAME_WINDOW = (76, 70, 436, 680)
+_FRAME_SPEECH = (695, 825)
+_FRAME_ANSWERS = (830, 1005)
+_DIPLO_COLUMN = 480
+_DIPLO_SIDE = 254
+_DIPLO_ANSWER_STEP = 31
+
+_DIPLO_ESCAPE = ('EXIT', 'NEVERMIND', 'REJECT', 'REJECT_DEMAND', 'REJECT_OFFER', 'REFUSE_HELP', 'NO_CONVERT',
+                 'NO_JOIN_WAR', 'NO_MAKE_PEACE_WITH', 'NO_RENEGOTIATE', 'NO_REVOLUTION', 'NO_STOP_TRADING')
+_DIPLO_ENTER = ('ACCEPT', 'ACCEPT_DEMAND', 'ACCEPT_OFFER', 'GIVE_HELP', 'PEACE', 'COMPLETE_DEAL')
+
+_KEY_ENTER, _KEY_ESCAPE, _KEY_1, _KEY_9 = 13, 27, 49, 57
+
+
+def _enumValue(enumName, name, fallback):
+    try:
+        return int(getattr(getattr(_gk, enumName), name))
+    except Exception:
+        return fallback
+
+
+def _gameText(key, args=()):
+    return _gk.GyTranslator().getText(key, tuple(args))
+
+
+class GyDiplomacy(_Reporting):
+    def getWhoTradingWith(self):
+        return vrnhost.diplo_who()
+
+    def getData(self):
+        return vrnhost.diplo_data()
+
+    def setAIString(self, szString, *args):
+        vrnhost.diplo_set_ai_string(_text(szString), _textArgs(args))
+
+    def setAIComment(self, eComment):
+        vrnhost.diplo_set_ai_comment(_int(eComment))
+
+    def clearUserComments(self):
+        vrnhost.diplo_clear_user()
+
+    def addUserComment(self, eComment, iData1, iData2, szString, *args):
+        vrnhost.diplo_add_user(_int(eComment), _int(iData1), _int(iData2), _text(szString), _textArgs(args))
+
+    def startTrade(self, eComment=-1, bRenegotiate=False):
+        vrnhost.diplo_start_trade(bool(bRenegotiate))
+
+    def endTrade(self):
+        vrnhost.diplo_end_trade()
+
+    def showAllTrade(self, bShow):
+        vrnhost.diplo_show_all(bool(bShow))
+
+    def ourOfferEmpty(self):
+        return int(bool(vrnhost.diplo_our_empty()))
+
+    def theirOfferEmpty(self):
+        return int(bool(vrnhost.diplo_their_empty()))
+
+    def atWar(self):
+        return bool(vrnhost.diplo_at_war())
+
+    def isAIOffer(self):
+        return bool(vrnhost.diplo_is_ai_offer())
+
+    def hasAnnualDeal(self):
+        return bool(vrnhost.diplo_annual())
+
+    def theirVassalTribute(self):
+        return bool(vrnhost.diplo_vassal_tribute())
+
+    def setAIOffer(self, iOffer):
+        vrnhost.diplo_set_ai_offer(bool(iOffer))
+
+    def offerDeal(self):
+        return int(bool(vrnhost.diplo_offer()))
+
+    def counterPropose(self):
+        return int(bool(vrnhost.diplo_counter()))
+
+    def implementDeal(self):
+        vrnhost.diplo_implement()
+
+    def declareWar(self):
+        vrnhost.diplo_declare_war()
+
+    def diploEvent(self, eDiploEvent, iData1, iData2):
+        vrnhost.diplo_event(_int(eDiploEvent), _int(iData1), _int(iData2))
+
+    def closeScreen(self):
+        if _diploAnswering:
+            _diploAnswering[-1] = True
+        else:
+            vrnhost.diplo_close()
+
+    def performHeadAction(self, eAction):
+        who = vrnhost.diplo_who()
+        if who >= 0:
+            leader = _gk.GyGlobalContext().getPlayer(who).getLeaderType()
+            _headAction(_screens.get(_DIPLO), 'DiploLeader', _int(eAction), _int(leader))
+
+
+def _textArgs(args):
+    # The arguments of a text come either loose or as one tuple or list.
+    if len(args) == 1 and isinstance(args[0], (tuple, list)):
+        return tuple(args[0])
+    return tuple(args)
+
+
+def _diploScreen():
+    return GyGInterfaceScreen('DiplomacyScreen', _DIPLO)
+
+
+def diploShow():
+    screen = _diploScreen()
+    record = screen._s
+    scrolls = dict((name, (w.offset, w.hoffset)) for name, w in record.widgets.items())
+    reset(_DIPLO)
+    _diplo.clear()
+    who = vrnhost.diplo_who()
+    if who < 0:
+        _diploOpen.clear()
+        _heads.pop('DiploLeader', None)
+        hide(_DIPLO)
+        vrnhost.audio_talk_music(-1, -1)
+        return
+    record.closeOnEscape = False
+    me = vrnhost.diplo_player()
+    gc = _gk.GyGlobalContext()
+    other = gc.getPlayer(who)
+    leader = _int(other.getLeaderType())
+    _diploMusic(gc, leader, me)
+
+    W, H = _resolution
+    screen.setDimensions(0, 0, W, H)
+    screen.showWindowBackground(False)
+    empty = _enumValue('PanelStyles', 'PANEL_STYLE_EMPTY', 0)
+    screen.addPanel('DiploCover', '', '', True, False, 0, 0, W, H, empty)
+
+    cx = W // 2 - _DIPLO_COLUMN // 2
+    sx = float(_DIPLO_COLUMN) / (_FRAME_RIGHT - _FRAME_LEFT)
+    sy = float(H) / (_FRAME_BOTTOM - _FRAME_TOP)
+
+    def at(u, v):
+        return int(cx + (u - _FRAME_LEFT) * sx), int((v - _FRAME_TOP) * sy)
+
+    general = _enumValue('WidgetTypes', 'WIDGET_GENERAL', 0)
+    leaderWidget = _enumValue('WidgetTypes', 'WIDGET_LEADERHEAD', 20)
+    attitude = _guarded(lambda: _int(other.AI_getAttitude(me)), -1)
+    x0, y0 = at(_FRAME_WINDOW[0], _FRAME_WINDOW[1])
+    x1, y1 = at(_FRAME_WINDOW[2], _FRAME_WINDOW[3])
+    screen.addLeaderheadQRX('DiploLeader', leader, attitude, x0, y0, x1 - x0, y1 - y0, leaderWidget, who, me)
+    frame = _guarded(lambda: _str(gc.getInterfaceArtInfo('DIPLOMACY_NEW_BACKGROUND').getPath()), '')
+    fx, fy = at(0, 0)
+    screen.addDDSQRX('DiploFrame', frame, fx, fy, int(_FRAME_W * sx), int(_FRAME_H * sy), general, -1, -1)
+
+    title = '%s - %s' % (_text(other.getName()), _text(other.getCivilizationDescription(0)))
+    mood = _guarded(lambda: _text(gc.getAttitudeInfo(attitude).getDescription()), None) if attitude >= 0 else None
+    if mood is not None:
+        title += ' (%s)' % mood
+    titleFont = _enumValue('FontTypes', 'TITLE_FONT', 3)
+    gameFont = _enumValue('FontTypes', 'GAME_FONT', 1)
+    screen.setText('DiploTitle', 'Background', '<font=3b>' + title + '</font>', _FONT_LEFT, cx + 8,
+                   (at(0, _FRAME_WINDOW[1])[1] - 22) // 2, -0.1, titleFont, leaderWidget, who, me)
+
+    speechTop, speechBottom = at(0, _FRAME_SPEECH[0])[1], at(0, _FRAME_SPEECH[1])[1]
+    screen.addMultilineText('DiploAIText', '<font=3>' + _text(vrnhost.diplo_ai_text()) + '</font>', cx + 16,
+                            speechTop + 14, _DIPLO_COLUMN - 32, max(0, speechBottom - speechTop - 20), general, -1,
+                            -1, _FONT_LEFT)
+
+    answersTop = at(0, _FRAME_ANSWERS[0])[1] + 8
+    answersBottom = at(0, _FRAME_ANSWERS[1])[1]
+    answersWidth = _DIPLO_COLUMN - 16
+    screen.addScrollPanel('DiploAnswers', '', cx + 8, answersTop, answersWidth, max(0, answersBottom - answersTop),
+                          empty)
+    response = _enumValue('WidgetTypes', 'WIDGET_DIPLOMACY_RESPONSE', 21)
+    answers = []
+    for i, entry in enumerate(vrnhost.diplo_user()):
+        comment, data1, data2, text = entry
+        markup = '<font=3>' + _text(text) + '</font>'
+        x = max(0, (answersWidth - _textWidth(markup, 3)) // 2)
+        screen.setTextAt('DiploAnswer%d' % i, 'DiploAnswers', markup, _FONT_LEFT, x, _DIPLO_ANSWER_STEP * i,
+                         -0.1, gameFont, response, comment, i)
+        answers.append((comment, data1, data2))
+    _diplo['answers'] = answers
+
+    _diploTradeTable(screen, gc, other, cx, at(0, _FRAME_SPEECH[0])[1], H)
+
+    for name, (offset, hoffset) in scrolls.items():
+        widget = record.widgets.get(name)
+        if widget is not None:
+            widget.offset, widget.hoffset = offset, hoffset
+    screen.showScreen()
+
+
+def _diploMusic(gc, leader, me):
+    def ids():
+        era = gc.getPlayer(me).getCurrentEra()
+        info = gc.getLeaderHeadInfo(leader)
+        if vrnhost.diplo_at_war():
+            return info.getDiploWarIntroMusicScriptIds(era), info.getDiploWarMusicScriptIds(era)
+        return info.getDiploPeaceIntroMusicScriptIds(era), info.getDiploPeaceMusicScriptIds(era)
+    intro, music = _guarded(ids, (-1, -1))
+    vrnhost.audio_talk_music(_int(intro), _int(music))
+
+
+def _diploTradeTable(screen, gc, other, cx, split, H):
+    trading, showAll, shown = vrnhost.diplo_trading()
+    listsOpen = bool(trading) and bool(showAll) and not shown
+    name = _text(other.getName()).upper()
+    left = cx - 9 - _DIPLO_SIDE
+    right = cx + _DIPLO_COLUMN + 8
+    root = _gameText('TXT_KEY_TRADEABLE_ITEMS')
+    lower = split + 8
+    _diploList(screen, 'DiploTheirItems', _gameText('TXT_KEY_TRADE_PLAYER_HAS', (name,)).upper(), True, False,
+               left, 0, split, root, listsOpen or 'their' in _diploOpen)
+    _diploList(screen, 'DiploOurItems', _gameText('TXT_KEY_TRADE_YOU_HAVE').upper(), False, False, right, 0, split,
+               root, listsOpen or 'our' in _diploOpen)
+    _diploList(screen, 'DiploTheirOffer', _gameText('TXT_KEY_TRADE_PLAYER_OFFERS', (name,)).upper(), True, True,
+               left, lower, H - lower, None, True)
+    _diploList(screen, 'DiploOurOffer', _gameText('TXT_KEY_TRADE_YOU_OFFER').upper(), False, True, right, lower,
+               H - lower, None, True)
+
+
+def _diploList(screen, name, header, theirs, offered, x, y, h, root, opened):
+    w = _DIPLO_SIDE
+    h = max(0, h)
+    side = 'Bottom' if offered else 'Top'
+    screen.addPanel(name + 'Panel', '', '', True, False, x, y, w, h, 'Panel_Dip_%s_Style' % side)
+    screen.addPanel(name + 'Header', '', '', True, False, x, y, w, 24, 'Panel_Dip_SidesHeader%s_Style' % side)
+    general = _enumValue('WidgetTypes', 'WIDGET_GENERAL', 0)
+    screen.setLabel(name + 'Title', 'Background', '<font=2b>' + header + '</font>', _FONT_CENTER, x + w // 2, y + 4,
+                    -0.1, _enumValue('FontTypes', 'GAME_FONT', 1), general, -1, -1)
+    screen.addTableControlQRX(name, 1, x + 4, y + 28, w - 8, max(0, h - 32), False, False, 24, 24,
+                              _enumValue('TableStyles', 'TABLE_STYLE_EMPTY', 1))
+    screen.setTableColumnHeader(name, 0, '', w - 8)
+    table = screen._w(name)
+    rows = []
+    if root is not None:
+        row = screen.appendTableRow(name)
+        screen.setTableText(name, 0, row, root, '', general, -1, -1, _FONT_LEFT)
+        rows.append(('root', theirs))
+    if opened:
+        tradeItem = _enumValue('WidgetTypes', 'WIDGET_TRADE_ITEM', 22)
+        underHeading = False
+        for itemType, data, text, icon, heading, denied in vrnhost.diplo_items(theirs, offered):
+            text = _text(text)
+            shown = text
+            if heading:
+                shown = '<font=2b>' + shown + '</font>'
+            elif denied:
+                shown = '<color=255,96,96,255>' + shown + '</color>'
+            if root is not None:
+                shown = ('      ' if underHeading and not heading else '   ') + shown
+            if heading:
+                underHeading = True
+            row = screen.appendTableRow(name)
+            if heading:
+                screen.setTableText(name, 0, row, shown, icon, general, -1, -1, _FONT_LEFT)
+            else:
+                screen.setTableText(name, 0, row, shown, icon, tradeItem, itemType, data, _FONT_LEFT)
+                if theirs and table is not None and 0 in table.rows[row]:
+                    table.rows[row][0] = table.rows[row][0][:6] + (True,)
+            rows.append(('item', theirs, offered, itemType, data, bool(heading), bool(denied), text))
+    _diplo[name] = rows
+
+
+def _diploScripts():
+    return __import__('GkDiplomacyInterface')
+
+
+def _diploRefresh():
+    _diploScripts().refresh((vrnhost.diplo_comment(),))
+
+
+def _diploAnswer(entry):
+    # Every handler of the answer still sees the talk; a close asked meanwhile happens after them.
+    _diploAnswering.append(False)
+    try:
+        _diploScripts().handleUserResponse(tuple(entry))
+    finally:
+        if _diploAnswering.pop():
+            vrnhost.diplo_close()
+
+
+def _diploPick(names):
+    answers = _diplo.get('answers', [])
+    gc = _gk.GyGlobalContext()
+    for name in names:
+        comment = gc.getInfoTypeForString('USER_DIPLOCOMMENT_' + name)
+        for entry in answers:
+            if comment >= 0 and entry[0] == comment:
+                _diploAnswer(entry)
+                return
+
+
+def _diploBecomeTrade():
+    trading, showAll, shown = vrnhost.diplo_trading()
+    if trading and showAll and not shown:
+        return
+    comment = _gk.GyGlobalContext().getInfoTypeForString('AI_DIPLOCOMMENT_TRADING')
+    __import__('GkDiplomacy').GkDiplomacy().setAIComment(comment)
+    vrnhost.diplo_show_all(True)
+
+
+def _diploAskGold(theirs, itemType, perTurn, text):
+    most = _int(vrnhost.diplo_max_gold(theirs, perTurn), 0)
+    if most <= 0:
+        return
+    popup = GyPopup(-1, -1)
+    popup.setHeaderString(text)
+    popup.setBodyString(_gameText('TXT_KEY_TRADE_GPT_TO_OFFER' if perTurn else 'TXT_KEY_TRADE_GOLD_TO_OFFER'))
+    popup.createSpinBox(0, '', most, 1, most, 0)
+
+    def answered(answer):
+        amount = answer.getSpinnerWidgetValue(0)
+        if amount > 0 and vrnhost.diplo_who() >= 0:
+            vrnhost.diplo_toggle(theirs, False, itemType, 0, amount)
+            _diploRefresh()
+
+    popup.handler = answered
+    popup.launch(True, 0)
+
+
+def diploClick(name, part, right=False, shift=False):
+    if right:
+        return
+    name = _str(name)
+    digits = name[len('DiploAnswer'):]
+    if name.startswith('DiploAnswer') and digits.isdigit():
+        answers = _diplo.get('answers', [])
+        if int(digits) < len(answers):
+            _diploAnswer(answers[int(digits)])
+        return
+    rows = _diplo.get(name) if name != 'answers' else None
+    row = _int(part) >> 8
+    if rows is None or not 0 <= row < len(rows):
+        return
+    entry = rows[row]
+    if entry[0] == 'root':
+        _diploOpen.symmetric_difference_update(['their' if entry[1] else 'our'])
+        diploShow()
+        return
+    theirs, offered, itemType, data, heading, denied, text = entry[1:]
+    if heading or (denied and not offered):
+        return
+    if offered and vrnhost.diplo_trading()[2]:
+        done, reason = vrnhost.diplo_cancel(itemType, data)
+        if done:
+            _diploScripts().dealCanceled()
+        elif reason:
+            GyInterface().addImmediateMessage(reason, '')
+        _diploRefresh()
+        return
+    _diploBecomeTrade()
+    gold = _enumValue('TradeableItems', 'TRADE_GOLD', 0)
+    goldPerTurn = _enumValue('TradeableItems', 'TRADE_GOLD_PER_TURN', 1)
+    if not offered and itemType in (gold, goldPerTurn):
+        _diploAskGold(theirs, itemType, itemType == goldPerTurn, text)
+        return
+    vrnhost.diplo_toggle(theirs, offered, itemType, data, 0)
+    _diploRefresh()
+
+
+def diploEscape():
+    _diploPick(_DIPLO_ESCAPE)
+    return True
+
+
+def diploKey(key):
+    key = _int(key)
+    if key == _KEY_ENTER:
+        _diploPick(_DIPLO_ENTER)
+    elif _KEY_1 <= key <= _KEY_9:
+        answers = _diplo.get('answers', [])
+        if key - _KEY_1 < len(answers):
+            _diploAnswer(answers[key - _KEY_1])
+    elif key == _KEY_ESCAPE:
+        diploEscape()
+    return True
+
+
 if hasattr(_gk, 'GyUserProfile'):
     _patchProfile(_gk.GyUserProfile)
 for _name in ('GyGInterfaceScreen', 'GyInterface', 'GyGlobeLayerManager', 'GyAudioGame', 'GyEngine', 'GyCamera',
-              'getClockText'):
+              'getClockText', 'GyPopup', 'GyPopupInfo', 'PopupReturn', 'GyDiplomacy'):
     setattr(_gk, _name, globals()[_name])
 del _name

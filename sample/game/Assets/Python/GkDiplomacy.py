@@ -1,4 +1,5 @@
-# A talk with a leader: the comment the other side is making and the answers the player may give.
+# A talk with a leader: the comment the other side is making and the answers the player may give, told to
+# the engine's diplomacy screen through GyDiplomacy.
 import GkPythonExtensions as gk
 
 gc = gk.GyGlobalContext()
@@ -16,14 +17,26 @@ ANSWERS = {
 }
 
 
+def typeName(comment):
+    return gc.getDiplomacyCommentInfo(comment).getType() if comment >= 0 else ""
+
+
 class GkDiplomacy:
     def __init__(self):
         self.comment = -1
         self.answers = []
 
     def setAIComment(self, comment):
+        # What the leader says, and the answers that follow it, as the screen shows them.
         self.comment = comment
-        name = gc.getDiplomacyCommentInfo(comment).getType() if comment >= 0 else ""
+        name = typeName(comment)
         self.answers = [gc.getInfoTypeForString(a) for a in ANSWERS.get(name, ["USER_DIPLOCOMMENT_EXIT"])]
         self.answers = [a for a in self.answers if a >= 0]
+        talk = gk.GyDiplomacy()
+        if comment >= 0:
+            talk.setAIComment(comment)
+            talk.setAIString("TXT_KEY_" + name, ())
+        talk.clearUserComments()
+        for answer in self.answers:
+            talk.addUserComment(answer, -1, -1, "TXT_KEY_" + typeName(answer), ())
         return self.answers

@@ -1,17 +1,22 @@
 # The engine's diplomacy screen calls these while the player talks with a leader.
 import GkDiplomacy
+import GkPythonExtensions as gk
 
 diplomacy = GkDiplomacy.GkDiplomacy()
 state = {"open": False, "comment": -1, "args": [], "responses": []}
 
 
+def comment(name):
+    return gk.GyGlobalContext().getInfoTypeForString(name)
+
+
 def beginDiplomacy(args):
-    comment, count = int(args[0]), int(args[1])
+    first, count = int(args[0]), int(args[1])
     state["open"] = True
-    state["comment"] = comment
+    state["comment"] = first
     state["args"] = list(args[2:2 + count])
     state["responses"] = []
-    diplomacy.setAIComment(comment)
+    diplomacy.setAIComment(first)
 
 
 def refresh(args):
@@ -20,8 +25,18 @@ def refresh(args):
 
 
 def handleUserResponse(args):
-    comment, data1, data2 = int(args[0]), int(args[1]), int(args[2])
-    state["responses"].append((comment, data1, data2))
+    answer, data1, data2 = int(args[0]), int(args[1]), int(args[2])
+    state["responses"].append((answer, data1, data2))
+    talk = gk.GyDiplomacy()
+    if answer == comment("USER_DIPLOCOMMENT_COMPLETE_DEAL"):
+        # The leader weighs the table: the deal is signed, or refused and the talk goes on.
+        accepted = talk.offerDeal()
+        diplomacy.setAIComment(comment("AI_DIPLOCOMMENT_ACCEPT" if accepted else "AI_DIPLOCOMMENT_REJECT"))
+        if accepted:
+            talk.performHeadAction(1)
+        return
+    state["open"] = False
+    talk.closeScreen()
 
 
 def dealCanceled():

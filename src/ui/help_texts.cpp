@@ -1,0 +1,43 @@
+#include "ui/help_texts.hpp"
+
+#include "gamecore/sdk/GkGlobals.h"
+#include "gamecore/sdk/GkMap.h"
+#include "gamecore/sdk/GkScreens.h"
+#include "host/iface/game_text.hpp"
+#include "host/iface/interface.hpp"
+
+namespace vrn::host {
+
+std::string plotHelpText(int x, int y)
+{
+    GkPlot* plot = GkGlobals::getInstance().getMap().plot(x, y);
+    if (plot == nullptr)
+        return {};
+    GkWStringBuffer buffer;
+    GkGameTextMgr::GetInstance().getPlotHelp(plot, nullptr, nullptr, false, buffer);
+    return convertGameText(buffer.getText(), true);
+}
+
+std::string selectionHelpText(Interface& interface)
+{
+    GkUnit* unit = interface.getHeadSelectedUnit();
+    if (unit == nullptr)
+        return {};
+    GkWStringBuffer buffer;
+    GkGameTextMgr::GetInstance().setUnitHelp(buffer, unit, false, false);
+    std::string text = convertGameText(buffer.getText(), false);
+    const int count = interface.getSelectionLength();
+    if (count > 1)
+        text += "\n(" + std::to_string(count) + " units selected)";
+    return text;
+}
+
+std::string widgetHelpText(int widgetType, int data1, int data2, int option)
+{
+    GkWidgetDataStruct widget{data1, data2, option != 0, widgetType};
+    GkWStringBuffer buffer;
+    GkDLLWidgetData::getInstance().parseHelp(buffer, widget);
+    return convertGameText(buffer.getText(), true);
+}
+
+} // namespace vrn::host

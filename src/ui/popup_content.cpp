@@ -1,0 +1,43 @@
+#include "ui/popup_content.hpp"
+
+#include "host/iface/game_text.hpp"
+
+namespace vrn::host {
+
+namespace {
+
+// The game core's popup of this type lists its buttons for its own use; only the responses show.
+constexpr int buttonPopupOwnButtons = 9;
+constexpr int widgetDiplomacyResponse = 21;
+
+} // namespace
+
+render::PopupDialog::Content popupDialogContent(const Interface::Popup& popup, std::vector<int>& itemMap)
+{
+    using Dialog = render::PopupDialog;
+    itemMap.clear();
+    Dialog::Content content;
+    content.id = popup.serial;
+    content.text = convertGameText(popup.text, true);
+    content.okButton = popup.okButton;
+    content.noTitleBar = popup.style == "Window_NoTitleBar_Style";
+    const int type = popup.info != nullptr ? popup.info->getButtonPopupType() : 0;
+    for (size_t i = 0; i < popup.items.size(); ++i) {
+        const Interface::PopupItem& item = popup.items[i];
+        if (item.kind == Dialog::Button && type == buttonPopupOwnButtons &&
+            item.widgetType != widgetDiplomacyResponse)
+            continue;
+        Dialog::Item shown;
+        shown.kind = item.kind;
+        shown.text = convertGameText(item.text, item.kind != Dialog::Edit);
+        shown.art = item.art;
+        shown.group =
+            item.kind == Dialog::Radio ? popupControlGroups * item.category + item.group : item.group;
+        shown.checked = item.checked;
+        content.items.push_back(std::move(shown));
+        itemMap.push_back(int(i));
+    }
+    return content;
+}
+
+} // namespace vrn::host

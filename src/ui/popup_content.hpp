@@ -1,0 +1,17 @@
+#pragma once
+// The popup being shown, as the popup dialog shows it.
+#include "host/iface/interface.hpp"
+#include "ui/popup_dialog.hpp"
+
+#include <vector>
+
+namespace vrn::host {
+
+// Radio buttons are grouped across their control: 1000 x control + group.
+constexpr int popupControlGroups = 1000;
+
+// The dialog's content for the popup; itemMap receives, per content item, the index of the popup item it
+// shows (the answer's indices are the content's).
+render::PopupDialog::Content popupDialogContent(const Interface::Popup& popup, std::vector<int>& itemMap);
+
+} // namespace vrn::host

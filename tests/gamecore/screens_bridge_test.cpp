@@ -1,0 +1,514 @@
+// The screens bridge over the sample game and the project's game core, driven as the play loop drives it
+// between game-core jobs: queued clicks reach widget actions, the screens module and the game's input
+// handler; Esc, the wheel and keys; popups shown in the popup dialog and answered back into the game; the
+// per-step update with its help box, minimap overlay, turn log and error limit; and a talk with a leader
+// from the game core's request to a signed deal.
+#include "../render/gpu_test.hpp"
+#include "../ui/pinned_fonts.hpp"
+#include "core_objects.hpp"
+#include "core_session.hpp"
+#include "gamecore/sdk/GkGame.h"
+#include "gamecore/sdk/GkGlobals.h"
+#include "gamecore/sdk/GkPlayer.h"
+#include "host/game_core_loader.hpp"
+#include "host/iface/utility.hpp"
+#include "platform/text.hpp"
+#include "python/interface_texts.hpp"
+#include "python/play_lookups.hpp"
+#include "ui/help_texts.hpp"
+#include "ui/popup_content.hpp"
+#include "ui/popup_dialog.hpp"
+#include "ui/python_screens.hpp"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <pybind11/eval.h>
+
+namespace py = pybind11;
+
+namespace {
+
+using namespace vrn::render;
+using vrn::host::PythonScreens;
+using vrn::test::player;
+using vrn::test::utility;
+
+const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
+constexpr int width = 1024, height = 768;
+
+// The map window as the bridge sees it: queues the test fills, and what the bridge hands over.
+class TestWindow : public ScreensWindow
+{
+public:
+    std::pair<int, int> mousePosition() const override { return mouse; }
+    std::vector<UiClick> takeUiClicks() override { return std::exchange(clicks, {}); }
+    std::vector<std::string> takeFinishedMovies() override { return std::exchange(movies, {}); }
+    void setUiItems(std::vector<UiItem> items) override
+    {
+        ++itemLists;
+        layer.setItems(std::move(items));
+    }
+    void setMinimapOverlay(MinimapOverlay given) override
+    {
+        ++overlays;
+        overlay = std::move(given);
+    }
+    ScreenLayer& screenLayer() override { return layer; }
+
+    std::pair<int, int> mouse{-1, -1};
+    std::vector<UiClick> clicks;
+    std::vector<std::string> movies;
+    int itemLists = 0;
+    int overlays = 0;
+    MinimapOverlay overlay;
+    std::unique_ptr<Theme> noTheme;
+    ScreenLayer layer{nullptr, &noTheme};
+};
+
+py::object eval(const std::string& expression)
+{
+    return py::eval(expression, py::module_::import("__main__").attr("__dict__"));
+}
+
+void run(const std::string& statements)
+{
+    py::exec(statements, py::module_::import("__main__").attr("__dict__"));
+}
+
+std::string repr(const std::string& expression)
+{
+    return py::repr(eval(expression)).cast<std::string>();
+}
+
+class ScreensBridge : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { vrn::test::coreSession(sampleGame, std::nullopt); }
+
+    void SetUp() override
+    {
+        vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
+        vrn::test::beginPlay();
+        utility().diplomacy.close();
+        utility().diplomacy.pendingRequests.clear();
+        run(R"(
+import vrnscreens, GkScreensInterface, GkEventInterface, GkDiplomacyInterface
+import GkPythonExtensions as gk
+gc = gk.GyGlobalContext()
+for _id in list(vrnscreens._screens):
+    if _id != 0:
+        vrnscreens.hide(_id)
+vrnscreens._drop[0] = None
+del GkScreensInterface.inputs[:]
+)");
+        bridge = std::make_unique<PythonScreens>(utility());
+        ASSERT_TRUE(bridge->startMainInterface(width, height));
+        step();
+    }
+
+    void TearDown() override
+    {
+        utility().diplomacy.close();
+        utility().diplomacy.pendingRequests.clear();
+        utility().interface.closeCurrentPopup();
+        utility().interface.popupQueue.clear();
+        run("import MainInterface\ndel MainInterface.messages[:]");
+    }
+
+    void step() { bridge->update(window, width, height); }
+
+    int indexOf(const std::string& name, int part = -1) const
+    {
+        const auto& entries = bridge->entries();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name && (part == -1 || entries[i].part == part))
+                return int(i);
+        return -1;
+    }
+
+    // A click queued by the window on the item, then one game step.
+    void clickOn(const std::string& name, int part = -1, bool right = false)
+    {
+        const int index = indexOf(name, part);
+        ASSERT_GE(index, 0) << name << "/" << part;
+        window.clicks.push_back(UiClick{index, uint8_t(right), 0, 0, 0});
+        bridge->pumpInput(window);
+        step();
+    }
+
+    // The last input tuple the game's handler heard.
+    std::string lastInput()
+    {
+        return repr("GkScreensInterface.inputs[-1] if GkScreensInterface.inputs else None");
+    }
+
+    TestWindow window;
+    std::unique_ptr<PythonScreens> bridge;
+};
+
+TEST_F(ScreensBridge, AnActionButtonRunsItsActionInTheGame)
+{
+    run(R"(
+p = gc.getPlayer(0)
+settler = [p.getUnit(i) for i in range(64) if not p.getUnit(i).isNone()
+           and gc.getUnitInfo(p.getUnit(i).getUnitType()).getType() == 'UNIT_SETTLER'][0]
+gk.GyInterface().selectUnit(settler, True, False)
+)");
+    step();
+    const int found = vrn::test::typeOf("ACTION_FOUND");
+    int index = -1;
+    for (size_t i = 0; i < bridge->entries().size(); ++i)
+        if (bridge->entries()[i].widgetType == 15 && bridge->entries()[i].data1 == found)
+            index = int(i);
+    ASSERT_GE(index, 0) << "the settler's found-city button";
+    const int cities = player(0).getNumCities();
+    window.clicks.push_back(UiClick{index, 0, 0, 0, 0});
+    bridge->pumpInput(window);
+    utility().runQueuedMessages();
+    EXPECT_EQ(player(0).getNumCities(), cities + 1);
+    EXPECT_NE(lastInput().find("15, " + std::to_string(found)), std::string::npos) << lastInput();
+    EXPECT_FALSE(utility().shiftDown || utility().ctrlDown || utility().altDown);
+}
+
+TEST_F(ScreensBridge, ClicksReachTheScreensModuleAndTheGamesHandler)
+{
+    run(R"(
+s = gk.GyGInterfaceScreen('Test', 77)
+s.showScreen()
+s.setButtonQRX('Button12', 'b', '', 10, 10, 60, 20, -1, 3, 4, 0)
+s.setButtonQRX('42', 'c', '', 80, 10, 60, 20, -1, -1, -1, 0)
+s.setButtonQRX('Plain', 'd', '', 150, 10, 60, 20, 35, -1, -1, 0)
+s.setButtonQRX('Long99999999999999999999', 'e', '', 220, 10, 60, 20, -1, -1, -1, 0)
+s.addTableControlQRX('Table', 2, 10, 100, 300, 200, True, False, 0, 0)
+s.setTableColumnHeader('Table', 0, 'A', 150)
+s.setTableColumnHeader('Table', 1, 'B', 150)
+s.enableSort('Table')
+for r, (a, b) in enumerate([('2', 'x'), ('1', 'y'), ('3', 'z')]):
+    s.appendTableRow('Table')
+    s.setTableText('Table', 0, r, a)
+    s.setTableText('Table', 1, r, b)
+s.addDropDownBoxQRX('Drop', 400, 10, 100)
+s.addPullDownString('Drop', 'one', 1, 1, True)
+s.addPullDownString('Drop', 'two', 2, 2, False)
+s.addCheckBoxQRX('Tick', '', '', 520, 10, 20, 20)
+)");
+    step();
+    struct Case
+    {
+        const char* name;
+        const char* start; // of the input tuple's repr, up to the function name
+    };
+    const Case cases[] = {
+        {"Button12", "(0, 0, 2048, 12, 77, b'Button'"},
+        {"42", "(0, 0, 2048, 42, 77, b''"},
+        {"Plain", "(0, 0, 2048, 0, 77, b'Plain'"},
+        {"Long99999999999999999999", "(0, 0, 2048, 2147483647, 77, b'Long'"},
+    };
+    for (const Case& c : cases) {
+        clickOn(c.name);
+        EXPECT_EQ(lastInput().rfind(c.start, 0), 0u) << lastInput();
+    }
+    EXPECT_NE(lastInput().find(", 0, 0, -1, -1, -1, False)"), std::string::npos) << "widget type and data";
+
+    // A header sorts, a cell picks its row and column.
+    clickOn("Table", -100);
+    EXPECT_EQ(repr("vrnscreens._screens[77].widgets['Table'].sort"), "(0, False)");
+    const size_t inputs = eval("len(GkScreensInterface.inputs)").cast<size_t>();
+    EXPECT_EQ(eval("len(GkScreensInterface.inputs)").cast<size_t>(), inputs) << "a header is the module's";
+    clickOn("Table", (2 << 8) | 1);
+    EXPECT_EQ(lastInput().rfind("(11, 2, 2048, 0, 77, b'Table'", 0), 0u) << lastInput();
+    EXPECT_NE(lastInput().find("False, False, False, 1, 0,"), std::string::npos) << "the column";
+
+    // The pull-down opens, and its option is chosen.
+    clickOn("Drop");
+    ASSERT_GE(indexOf("Drop", 1), 0) << "the open list's options";
+    clickOn("Drop", 1);
+    EXPECT_EQ(lastInput().rfind("(11, 1, 2048, 0, 77, b'Drop'", 0), 0u) << lastInput();
+    EXPECT_EQ(eval("s.getSelectedPullDownID('Drop')").cast<int>(), 1) << "the second option";
+
+    clickOn("Tick");
+    EXPECT_TRUE(eval("s.getCheckBoxState('Tick')").cast<bool>());
+    clickOn("Button12", -1, true);
+    EXPECT_EQ(lastInput().rfind("(0, 0, 16384, 12", 0), 0u) << "the right button's flag: " << lastInput();
+
+    // A click outside the entries is dropped; Esc closes the open list first, then the screen.
+    window.clicks.push_back(UiClick{100000, 0, 0, 0, 0});
+    bridge->pumpInput(window);
+    clickOn("Drop");
+    EXPECT_EQ(repr("vrnscreens.shownScreens()"), "[77]");
+    EXPECT_TRUE(bridge->escape());
+    EXPECT_EQ(repr("77 in vrnscreens.shownScreens()"), "True");
+    EXPECT_TRUE(bridge->escape());
+    EXPECT_EQ(repr("77 in vrnscreens.shownScreens()"), "False");
+    EXPECT_FALSE(bridge->escape());
+}
+
+TEST_F(ScreensBridge, ScriptedClicksAndHoversFindEntriesByName)
+{
+    run(R"(
+s = gk.GyGInterfaceScreen('Test', 78)
+s.showScreen()
+s.setButtonQRX('Go', 'Go', '', 10, 10, 60, 20, -1, -1, -1, 0)
+s.setButtonQRX('Go', 'Go', '', 10, 10, 60, 20, -1, -1, -1, 0)
+s.setHelpLabel('Helped', '', 'x', 1, 300, 300, 0, 1, 'The help of a label')
+)");
+    step();
+    EXPECT_TRUE(bridge->clickWidget("Go", -1, false, false, false));
+    EXPECT_FALSE(bridge->clickWidget("Nobody", -1, false, false, false));
+    EXPECT_TRUE(bridge->hoverWidget(window, "Helped", -1));
+    step();
+    EXPECT_EQ(window.layer.helpText, L"The help of a label");
+    EXPECT_EQ(vrn::host::lastWidgetHelp(), L"The help of a label");
+    // The main interface's help area places the box.
+    EXPECT_EQ(window.layer.helpX, eval("vrnscreens.helpArea()[0]").cast<float>());
+    EXPECT_EQ(window.layer.helpY, eval("vrnscreens.helpArea()[1]").cast<float>());
+}
+
+TEST_F(ScreensBridge, HelpTextsComeFromTheGameCore)
+{
+    run(R"(
+p = gc.getPlayer(0)
+unit = [p.getUnit(i) for i in range(64) if not p.getUnit(i).isNone()][0]
+gk.GyInterface().selectUnit(unit, True, False)
+)");
+    step();
+    // The action buttons' help, as the box shows it when the mouse is on one.
+    int action = -1;
+    for (size_t i = 0; i < bridge->entries().size() && action < 0; ++i)
+        if (bridge->entries()[i].widgetType == 15)
+            action = int(i);
+    ASSERT_GE(action, 0);
+    window.layer.hovered = action;
+    step();
+    const auto& entry = bridge->entries()[size_t(action)];
+    EXPECT_FALSE(window.layer.helpText.empty());
+    EXPECT_EQ(vrn::wideFromUtf8(vrn::host::widgetHelpText(15, entry.data1, -1, 0)), window.layer.helpText);
+    const GkUnit* head = utility().interface.getHeadSelectedUnit();
+    ASSERT_NE(head, nullptr);
+    EXPECT_FALSE(vrn::host::selectionHelpText(utility().interface).empty());
+    EXPECT_FALSE(vrn::host::plotHelpText(0, 0).empty());
+    EXPECT_EQ(vrn::host::plotHelpText(-5, 100000), "");
+}
+
+TEST_F(ScreensBridge, PopupsShownInTheDialogAreAnsweredIntoTheGame)
+{
+    // A script's popup with radios, checks and an edit field; its answer reaches the event script, which
+    // renames the player's capital.
+    run(R"(
+def renamed(player, data, answer):
+    city = gc.getPlayer(player).getCapitalCity()
+    GkEventInterface.log.append(('answer', answer.getSelectedRadioButton(1), answer.getCheckboxBitfield(2),
+                                 answer.getEditBoxString(3), answer.getButtonClicked()))
+GkEventInterface.addPopupHandler(501, renamed)
+popup = gk.GyPopup(501, 1)
+popup.setHeaderString('Name your realm')
+popup.createRadioButtons(3, 1)
+popup.createCheckBoxes(2, 2)
+popup.createEditBox('North', 3)
+popup.addButton('Done')
+popup.launch(False)
+)");
+    vrn::host::Interface& ui = utility().interface;
+    ui.showNextPopup(0);
+    ASSERT_NE(ui.currentPopup, nullptr);
+    std::vector<int> itemMap;
+    PopupDialog::Content content = vrn::host::popupDialogContent(*ui.currentPopup, itemMap);
+    ASSERT_EQ(content.items.size(), 7u);
+    // The player answers in the dialog, painted headless: the third radio, the second box, a typed name,
+    // the button.
+    auto device = test::makeDevice(width, height);
+    std::unique_ptr<Theme> noTheme;
+    PopupDialog dialog(nullptr, &noTheme);
+    std::optional<PopupDialog::Answer> answer;
+    {
+        Painter painter(*device, vrn::test::pinnedRasterizer());
+        auto frame = [&] {
+            device->startFrame();
+            painter.beginFrame();
+            dialog.draw(painter, {});
+            painter.endFrame();
+        };
+        dialog.setContent(&content);
+        frame();
+        auto clickItem = [&](size_t index) {
+            const PopupDialog::Rect& r = dialog.itemRects().at(index);
+            dialog.click(int(r.x0) + 12, int((r.y0 + r.y1) / 2));
+        };
+        clickItem(2);
+        clickItem(4);
+        for (char16_t unit : std::u16string(u"ern"))
+            dialog.typeChar(unit);
+        clickItem(6);
+        answer = dialog.takeAnswer();
+    }
+    ASSERT_TRUE(answer);
+    std::vector<int> chosen, checked;
+    std::vector<std::pair<int32_t, std::wstring>> edits;
+    for (int index : answer->chosen)
+        chosen.push_back(itemMap[size_t(index)]);
+    for (int index : answer->checked)
+        checked.push_back(itemMap[size_t(index)]);
+    for (const auto& edit : answer->edits)
+        edits.emplace_back(itemMap[size_t(edit.index)], vrn::wideFromUtf8(edit.text));
+    ui.handlePopupAnswer(itemMap[size_t(answer->button)], chosen, checked, edits);
+    EXPECT_EQ(ui.currentPopup, nullptr);
+    EXPECT_EQ(repr("GkEventInterface.log[-1]"), "('answer', 2, 2, 'Northern', 0)");
+
+    // The game core's own popup: the research choice, answered with its first button, sets the research.
+    player(0).chooseTech(0, L"", false);
+    ui.showNextPopup(0);
+    ASSERT_NE(ui.currentPopup, nullptr);
+    PopupDialog::Content research = vrn::host::popupDialogContent(*ui.currentPopup, itemMap);
+    int button = -1;
+    for (size_t i = 0; i < research.items.size() && button < 0; ++i)
+        if (research.items[i].kind == PopupDialog::Button)
+            button = int(i);
+    ASSERT_GE(button, 0);
+    PopupDialog plain(nullptr, &noTheme);
+    plain.setContent(&research);
+    plain.answer(button);
+    answer = plain.takeAnswer();
+    ASSERT_TRUE(answer);
+    ui.handlePopupAnswer(itemMap[size_t(answer->button)], {}, {}, {});
+    utility().runQueuedMessages();
+    EXPECT_GE(player(0).getCurrentResearch(), 0);
+}
+
+TEST_F(ScreensBridge, TheUpdateDrivesTheScreensAndHandsOverTheOverlay)
+{
+    run(R"(
+GkScreensInterface.updates.clear()
+vrnscreens._screens.setdefault(9000, vrnscreens._Screen('DiplomacyScreen', 9000)).shown = True
+s = gk.GyGInterfaceScreen('Advisor', 79)
+s.showScreen()
+)");
+    step();
+    EXPECT_EQ(repr("sorted(GkScreensInterface.updates.items())").find("9000"), std::string::npos);
+    EXPECT_NE(repr("GkScreensInterface.updates.get(79)"), "None");
+    run("vrnscreens.hide(9000)");
+
+    // The turn log request is taken once.
+    run(R"(
+import sys, types
+_turnlog = types.ModuleType('vrnturnlog')
+_turnlog.calls = []
+for _name in ('toggle', 'show', 'refresh'):
+    setattr(_turnlog, _name, lambda _name=_name: _turnlog.calls.append(_name))
+_turnlogBefore = sys.modules.get('vrnturnlog')
+sys.modules['vrnturnlog'] = _turnlog
+)");
+    utility().interface.turnLogRequest.store(2);
+    utility().interface.turnLogRequest.store(2);
+    step();
+    step();
+    EXPECT_EQ(utility().interface.turnLogRequest.load(), 0);
+    EXPECT_EQ(repr("_turnlog.calls"), "['show']");
+    run("del sys.modules['vrnturnlog']\nif _turnlogBefore is not None: sys.modules['vrnturnlog'] = "
+        "_turnlogBefore");
+
+    // An overlay on the game's map has the game's grid, whatever size it gives; a plot off it is skipped.
+    run(R"(
+_overlay = [(5, 30, 8, True, 0.5, [(1, 0, 0xFF0000FF), (10000, 0, 7), (-1, 2, 7)], [(2, 3, 0x80808080)], False)]
+_overlayBefore = vrnscreens.minimapOverlay
+vrnscreens.minimapOverlay = lambda version: _overlay[0] if not _overlay[0] or version != _overlay[0][0] else None
+)");
+    step();
+    const GkMap& map = GkGlobals::getInstance().getMap();
+    ASSERT_EQ(window.overlays, 1);
+    EXPECT_EQ(window.overlay.version, 5);
+    EXPECT_EQ(window.overlay.width, map.getGridWidth());
+    EXPECT_EQ(window.overlay.cells.size(), size_t(map.getGridWidth() * map.getGridHeight()));
+    EXPECT_EQ(window.overlay.cells[1], 0xFF0000FFu);
+    ASSERT_EQ(window.overlay.flashes.size(), 1u);
+    step();
+    EXPECT_EQ(window.overlays, 1) << "the same version is not converted again";
+    run("_overlay[0] = (6, 5000, 5000, False, 0.0, [], [], False)");
+    step();
+    EXPECT_EQ(window.overlays, 1) << "a grid larger than any map is refused";
+    run("_overlay[0] = ()");
+    step();
+    EXPECT_EQ(window.overlays, 2);
+    EXPECT_TRUE(window.overlay.cells.empty());
+    run("vrnscreens.minimapOverlay = _overlayBefore");
+}
+
+TEST_F(ScreensBridge, TwentyOneFailingUpdatesGiveTheHostItsOwnInterfaceBack)
+{
+    run(R"(
+_update = GkScreensInterface.forceScreenUpdate
+def failing(args):
+    raise RuntimeError('broken screen')
+GkScreensInterface.forceScreenUpdate = failing
+)");
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 20; ++i)
+        step();
+    EXPECT_TRUE(bridge->active()) << "the 20th error leaves the screens on";
+    step();
+    step();
+    const std::string out = testing::internal::GetCapturedStdout();
+    run("GkScreensInterface.forceScreenUpdate = _update");
+    EXPECT_FALSE(bridge->active());
+    EXPECT_TRUE(window.layer.items().empty());
+    size_t count = 0;
+    for (size_t at = out.find("failed too often"); at != std::string::npos;
+         at = out.find("failed too often", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u);
+}
+
+TEST_F(ScreensBridge, HostileScriptsAreReportedAndTheGameGoesOn)
+{
+    run(R"(
+_saved = {name: getattr(vrnscreens, name) for name in ('wheel', 'diploKey', 'helpArea', 'closeDropdown')}
+def hostile(*args):
+    raise ValueError('hostile')
+vrnscreens.wheel = lambda *args: 'not a truth' if False else hostile()
+vrnscreens.closeDropdown = hostile
+vrnscreens.helpArea = lambda: ('x', 'y', 'w', 0, True, True)
+_handler = GkEventInterface.onEvent
+GkEventInterface.onEvent = lambda args: hostile()
+s = gk.GyGInterfaceScreen('Test', 80)
+s.showScreen()
+s.setButtonQRX('Go', 'Go', '', 10, 10, 60, 20, -1, -1, -1, 0)
+)");
+    step();
+    EXPECT_FALSE(bridge->wheel(10, 10, 120));
+    EXPECT_FALSE(bridge->escape());
+    EXPECT_FALSE(vrn::host::sendKeyboardEvent(*bridge, 59, true, false, false, 1, 1, 2, 2));
+    EXPECT_FALSE(utility().shiftDown) << "the modifiers are cleared after a failing handler";
+    clickOn("Go");
+    window.layer.hovered = indexOf("Go");
+    step();
+    run(R"(
+for name, value in _saved.items():
+    setattr(vrnscreens, name, value)
+GkEventInterface.onEvent = _handler
+)");
+    EXPECT_TRUE(bridge->active());
+    EXPECT_TRUE(vrn::host::sendKeyboardEvent(*bridge, 59, false, false, false, 1, 1, 2, 2))
+        << "F1 is the game's";
+}
+
+TEST_F(ScreensBridge, PlayLookUpsAnswerFromPython)
+{
+    EXPECT_EQ(vrn::host::mapToViewport({12, 7}), std::make_pair(12, 7));
+    const vrn::host::EffectArt none = vrn::host::effectArt(100000);
+    EXPECT_TRUE(none.path.empty());
+    EXPECT_EQ(none.scale, 1.0f);
+    if (eval("gc.getNumEffectInfos()").cast<int>() > 0) {
+        const vrn::host::EffectArt art = vrn::host::effectArt(0);
+        EXPECT_EQ(art.path, eval("gc.getEffectInfo(0).getPath()").cast<std::string>());
+    }
+    const auto cities = vrn::host::borderObstacleCities();
+    EXPECT_TRUE(cities.empty()) << "no city holds a wall at the start";
+    {
+        vrn::host::WindowTextMeasurers measurers([](const std::string&, int) { return 5; },
+                                                 [](const std::string&, int, int) { return 6; });
+        EXPECT_EQ(eval("vrnhost.ui_text_width('abc', 1)").cast<int>(), 5);
+    }
+    EXPECT_FALSE(vrn::host::textWidthMeasurer()) << "gone with the window";
+    EXPECT_FALSE(vrn::host::textHeightMeasurer());
+}
+
+} // namespace
