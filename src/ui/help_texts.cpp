@@ -3,8 +3,8 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "host/iface/game_text.hpp"
-#include "host/iface/interface.hpp"
+#include "texts/game_text.hpp"
+#include "iface/interface.hpp"
 
 namespace vrn::host {
 

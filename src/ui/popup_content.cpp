@@ -1,6 +1,6 @@
 #include "ui/popup_content.hpp"
 
-#include "host/iface/game_text.hpp"
+#include "texts/game_text.hpp"
 
 namespace vrn::host {
 

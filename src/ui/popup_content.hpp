@@ -1,6 +1,6 @@
 #pragma once
 // The popup being shown, as the popup dialog shows it.
-#include "host/iface/interface.hpp"
+#include "iface/interface.hpp"
 #include "ui/popup_dialog.hpp"
 
 #include <vector>

@@ -6,7 +6,7 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "platform/text.hpp"
 #include "platform/warn.hpp"
 #include "python/python_values.hpp"

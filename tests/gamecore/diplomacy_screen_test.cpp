@@ -2,8 +2,8 @@
 // first-contact request opens the talk at the next screens update, the player opens the item lists, moves
 // items into the offers, asks for gold in the popup dialog, signs with Enter and leaves with Esc; the
 // leader's answer and comment show, and the deal holds in the game afterwards.
-#include "../render/gpu_test.hpp"
-#include "../ui/pinned_fonts.hpp"
+#include "gpu_test.hpp"
+#include "pinned_fonts.hpp"
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGame.h"
@@ -11,8 +11,8 @@
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "host/game_core_loader.hpp"
-#include "host/iface/memory_stream.hpp"
-#include "host/iface/utility.hpp"
+#include "streams/memory_stream.hpp"
+#include "iface/utility.hpp"
 #include "platform/text.hpp"
 #include "python/python_host.hpp"
 #include "ui/popup_content.hpp"

@@ -3,15 +3,15 @@
 // handler; Esc, the wheel and keys; popups shown in the popup dialog and answered back into the game; the
 // per-step update with its help box, minimap overlay, turn log and error limit; and a talk with a leader
 // from the game core's request to a signed deal.
-#include "../render/gpu_test.hpp"
-#include "../ui/pinned_fonts.hpp"
+#include "gpu_test.hpp"
+#include "pinned_fonts.hpp"
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "host/game_core_loader.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "platform/text.hpp"
 #include "python/interface_texts.hpp"
 #include "python/play_lookups.hpp"

@@ -1,6 +1,6 @@
 // The popup dialog painted headless on the CPU driver: where the box goes, what clicks, keys and typed text
 // do to radios, checks and edit fields, the answer it leaves, scrolling, and a picture with probes.
-#include "../render/gpu_test.hpp"
+#include "gpu_test.hpp"
 #include "assets/asset_resolver.hpp"
 #include "pinned_fonts.hpp"
 #include "render/png_writer.hpp"
