@@ -1,0 +1,156 @@
+#include "gamecore/core/game/stream.hpp"
+
+#include <cstring>
+
+namespace gk {
+
+namespace {
+
+void appendLittle(std::vector<std::uint8_t>& bytes, std::uint64_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+} // namespace
+
+void Writer::i32(std::int32_t value)
+{
+    if (m_bytes != nullptr)
+        appendLittle(*m_bytes, static_cast<std::uint32_t>(value), 4);
+    else
+        m_stream->writeLong(value);
+}
+
+void Writer::u64(std::uint64_t value)
+{
+    i32(static_cast<std::int32_t>(value & 0xFFFFFFFFu));
+    i32(static_cast<std::int32_t>(value >> 32));
+}
+
+void Writer::u8(std::uint8_t value)
+{
+    if (m_bytes != nullptr)
+        m_bytes->push_back(value);
+    else
+        m_stream->writeByte(value);
+}
+
+void Writer::block(const std::vector<std::uint8_t>& bytes)
+{
+    i32(static_cast<std::int32_t>(bytes.size()));
+    if (m_bytes != nullptr)
+        m_bytes->insert(m_bytes->end(), bytes.begin(), bytes.end());
+    else if (!bytes.empty())
+        m_stream->writeByteArray(static_cast<int>(bytes.size()), bytes.data());
+}
+
+void Writer::wide(const std::wstring& text)
+{
+    // UTF-16 units, two bytes each: the engine's wide text holds one unit per character.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (const wchar_t unit : text)
+        appendLittle(bytes, static_cast<std::uint16_t>(unit), 2);
+    block(bytes);
+}
+
+void Writer::narrow(const std::string& text)
+{
+    block(std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+std::size_t Reader::left() const
+{
+    return m_bytes != nullptr ? m_bytes->size() - m_position : m_stream->bytesLeft();
+}
+
+void Reader::need(std::size_t bytes, const char* what) const
+{
+    if (bytes > left())
+        throw DamagedData(std::string(what) + " runs past the end of the data");
+}
+
+std::int32_t Reader::i32()
+{
+    need(4, "a number");
+    if (m_bytes != nullptr) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>((*m_bytes)[m_position++]) << (8 * i);
+        return static_cast<std::int32_t>(value);
+    }
+    std::int32_t value = 0;
+    m_stream->readLong(&value);
+    return value;
+}
+
+std::uint64_t Reader::u64()
+{
+    const std::uint64_t low = u32();
+    const std::uint64_t high = u32();
+    return low | (high << 32);
+}
+
+std::uint8_t Reader::u8()
+{
+    need(1, "a byte");
+    if (m_bytes != nullptr)
+        return (*m_bytes)[m_position++];
+    std::uint8_t value = 0;
+    m_stream->readByte(&value);
+    return value;
+}
+
+std::vector<std::uint8_t> Reader::block(const char* what)
+{
+    const int size = count(what, 1);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (size == 0)
+        return bytes;
+    if (m_bytes != nullptr) {
+        std::memcpy(bytes.data(), m_bytes->data() + m_position, bytes.size());
+        m_position += bytes.size();
+    } else {
+        m_stream->readByteArray(size, bytes.data());
+    }
+    return bytes;
+}
+
+std::wstring Reader::wide()
+{
+    const std::vector<std::uint8_t> bytes = block("a text");
+    if (bytes.size() % 2 != 0)
+        throw DamagedData("a text of an odd number of bytes");
+    std::wstring text(bytes.size() / 2, L'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return text;
+}
+
+std::string Reader::narrow()
+{
+    const std::vector<std::uint8_t> bytes = block("a text");
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int Reader::count(const char* what, int minBytes, int limit)
+{
+    const std::int32_t value = i32();
+    if (value < 0 || value > limit)
+        throw DamagedData(std::string("the count of ") + what + " is " + std::to_string(value));
+    if (static_cast<std::uint64_t>(value) * static_cast<std::uint64_t>(minBytes) > left())
+        throw DamagedData(std::string("the ") + std::to_string(value) + " " + what +
+                          " run past the end of the data");
+    return value;
+}
+
+int Reader::index(const char* what, int size)
+{
+    const std::int32_t value = i32();
+    if (value < -1 || value >= size)
+        throw DamagedData(std::string(what) + " " + std::to_string(value) + " is out of range");
+    return value;
+}
+
+} // namespace gk
