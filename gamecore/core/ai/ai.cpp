@@ -1,9 +1,20 @@
 // The AI that plays every player: research, what cities build, settlers, workers, explorers, guards and
 // armies, and when to make war or peace. It plays a whole turn in one call, with a bounded amount of work
 // per unit, and decides only from the game state and the synchronised generator.
+#include "gamecore/core/ai/ai.hpp"
+
+#include "gamecore/core/cities/founding.hpp"
+#include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
-#include "gamecore/core/game/rules.hpp"
+#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/missions.hpp"
+#include "gamecore/core/units/movement.hpp"
+#include "gamecore/core/units/paths.hpp"
+#include "gamecore/core/units/workers.hpp"
 
 #include <algorithm>
 

@@ -1,9 +1,10 @@
 // The game object: the turn, the synchronised random generators, the checksum over the whole state, and
 // the game's part of a save; deals, diplomacy parameters and game messages.
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/rules.hpp"
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/game/stream.hpp"
+#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/players/diplomacy.hpp"
 
 #include <algorithm>
 

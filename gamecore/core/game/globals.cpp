@@ -2,8 +2,8 @@
 // objects; the art manager and the event reporter.
 #include "gamecore/core/data/enums.hpp"
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/rules.hpp"
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/units/paths.hpp"
 
 #include <array>
 

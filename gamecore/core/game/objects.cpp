@@ -67,4 +67,27 @@ Team& team(int index)
     return found != nullptr ? *found : teams()[0];
 }
 
+Plot* plotOf(const Unit& unit)
+{
+    return map().at(unit.x, unit.y);
+}
+
+City* cityAt(const Plot& plot)
+{
+    Player* owner = playerOrNull(plot.city.owner);
+    return owner != nullptr ? owner->city(plot.city.id) : nullptr;
+}
+
+Unit* unitOf(const IDInfo& id)
+{
+    Player* owner = playerOrNull(id.owner);
+    return owner != nullptr ? owner->unit(id.id) : nullptr;
+}
+
+int teamOf(int playerIndex)
+{
+    const Player* p = playerOrNull(playerIndex);
+    return p != nullptr ? p->team : -1;
+}
+
 } // namespace gk

@@ -276,9 +276,17 @@ Team& team(int index);
 // The player or team, or null outside the slots.
 Player* playerOrNull(int index);
 Team* teamOrNull(int index);
+// What stands where: the plot under a unit, the city on a plot, the unit an id names, a player's team (-1
+// for no player); null when there is none.
+Plot* plotOf(const Unit& unit);
+City* cityAt(const Plot& plot);
+Unit* unitOf(const IDInfo& id);
+int teamOf(int player);
 
 // The eight neighbours and the plot itself, in a fixed order; wrapping as the map says.
 Plot* plotAt(int x, int y);
+// Plots apart along the longer axis, across the map's wrap where it wraps.
+int plotDistance(int x1, int y1, int x2, int y2);
 
 // The parts of a save, in the order the engine writes them.
 void writeMap(const Map& map, Writer& out);

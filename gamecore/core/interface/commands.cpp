@@ -2,10 +2,23 @@
 // choices and their popup. Every change to the game goes out as a game message through the engine, which
 // sends it to the peers and runs it before the next update, so that every peer applies it at the same
 // moment; a message from a peer is checked before it touches the game.
+#include "gamecore/core/interface/commands.hpp"
+
+#include "gamecore/core/cities/conquest.hpp"
+#include "gamecore/core/cities/founding.hpp"
+#include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
-#include "gamecore/core/game/rules.hpp"
 #include "gamecore/core/game/stream.hpp"
+#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/interface/popups.hpp"
+#include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/spaceship.hpp"
+#include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/missions.hpp"
+#include "gamecore/core/units/movement.hpp"
+#include "gamecore/core/units/paths.hpp"
+#include "gamecore/core/units/workers.hpp"
 
 #include <algorithm>
 #include <memory>

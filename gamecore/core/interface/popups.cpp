@@ -4,9 +4,17 @@
 // reaches the game as a game message, so every peer applies it alike, or as a request to this machine's
 // engine (saving, loading, leaving). Button ids start at 1: the engine answers 0 when no button was
 // clicked.
+#include "gamecore/core/interface/popups.hpp"
+
+#include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
-#include "gamecore/core/game/rules.hpp"
+#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/interface/commands.hpp"
+#include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/players/messages.hpp"
+#include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/war.hpp"
 
 #include <algorithm>
 

@@ -231,6 +231,24 @@ void readMap(Map& m, Reader& in)
     m = std::move(read);
 }
 
+namespace {
+
+int wrappedDelta(int a, int b, int size, bool wrap)
+{
+    int d = std::abs(a - b);
+    if (wrap && size > 0)
+        d = std::min(d, size - d);
+    return d;
+}
+
+} // namespace
+
+int plotDistance(int x1, int y1, int x2, int y2)
+{
+    const Map& m = map();
+    return std::max(wrappedDelta(x1, x2, m.width, m.wrapX), wrappedDelta(y1, y2, m.height, m.wrapY));
+}
+
 } // namespace gk
 
 using gk::map;

@@ -1,9 +1,15 @@
 // Diplomacy: what players can trade (gold, gold per turn, techs, peace, open borders), the AI's answers,
 // the deals that run over turns, and diplomacy events.
+#include "gamecore/core/players/diplomacy.hpp"
+
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
-#include "gamecore/core/game/rules.hpp"
 #include "gamecore/core/game/stream.hpp"
+#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/interface/popups.hpp"
+#include "gamecore/core/players/messages.hpp"
+#include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/war.hpp"
 
 #include <algorithm>
 #include <array>

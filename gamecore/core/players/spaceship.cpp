@@ -1,8 +1,10 @@
 // The space race: a team builds the parts of a spaceship as projects in its cities, launches it once every
 // part stands, and wins when it arrives. Launching is a game message like any order, so every peer sees
 // the same ship leave on the same turn.
+#include "gamecore/core/players/spaceship.hpp"
+
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/rules.hpp"
+#include "gamecore/core/players/messages.hpp"
 
 namespace gk {
 

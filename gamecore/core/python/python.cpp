@@ -4,8 +4,8 @@
 // (owner, id), never a pointer, so a Python object that outlives its unit answers as none.
 #include "gamecore/core/data/enums.hpp"
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/rules.hpp"
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/players/spaceship.hpp"
 
 #include <algorithm>
 #include <pybind11/pybind11.h>
