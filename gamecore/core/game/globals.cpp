@@ -3,7 +3,6 @@
 #include "gamecore/core/data/enums.hpp"
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/state.hpp"
-#include "gamecore/core/units/paths.hpp"
 
 #include <array>
 
@@ -13,14 +12,26 @@ struct GkGlobals::Impl
     bool randLogging = false;
     bool logging = false;
     bool graphicsInitialized = false;
-    // Path-finder states in the order the engine hands them over: path, interface path, step, route,
-    // border, area, plot group.
-    std::array<GkAStarState*, 7> finders{};
 };
 
 namespace {
 
-constexpr int interfaceFinder = 1;
+// The path-finder states in the order the engine hands them over; the rules search on them.
+enum FinderSlot : std::size_t
+{
+    pathFinder,
+    interfacePathFinder,
+    stepFinder,
+    routeFinder,
+    borderFinder,
+    areaFinder,
+    plotGroupFinder,
+};
+
+void handOver(FinderSlot slot, GkAStarState* state)
+{
+    gk::state().paths.handed[slot] = state;
+}
 
 // The fixed enumerations stand in the tables like loaded types, so the XML names them the same way.
 template <std::size_t N>
@@ -36,18 +47,6 @@ void addFixedTypes(gk::InfoTable<gk::PlainInfo>& table, const std::array<const c
 }
 
 } // namespace
-
-namespace {
-// The path-finder states as the engine handed them over; the rules search on them.
-std::array<GkAStarState*, 7> handedFinders{};
-} // namespace
-
-GkAStarState* gk::finderState(int index)
-{
-    const auto& finders = handedFinders;
-    return index >= 0 && index < static_cast<int>(finders.size()) ? finders[static_cast<std::size_t>(index)]
-                                                                  : nullptr;
-}
 
 GkGlobals& GkGlobals::getInstance()
 {
@@ -109,49 +108,42 @@ bool& GkGlobals::getLogging()
 
 void GkGlobals::setPathFinder(GkAStarState* state)
 {
-    handedFinders[0] = state;
-    m_impl->finders[0] = state;
+    handOver(pathFinder, state);
 }
 
 void GkGlobals::setInterfacePathFinder(GkAStarState* state)
 {
-    handedFinders[1] = state;
-    m_impl->finders[interfaceFinder] = state;
+    handOver(interfacePathFinder, state);
 }
 
 void GkGlobals::setStepFinder(GkAStarState* state)
 {
-    handedFinders[2] = state;
-    m_impl->finders[2] = state;
+    handOver(stepFinder, state);
 }
 
 void GkGlobals::setRouteFinder(GkAStarState* state)
 {
-    handedFinders[3] = state;
-    m_impl->finders[3] = state;
+    handOver(routeFinder, state);
 }
 
 void GkGlobals::setBorderFinder(GkAStarState* state)
 {
-    handedFinders[4] = state;
-    m_impl->finders[4] = state;
+    handOver(borderFinder, state);
 }
 
 void GkGlobals::setAreaFinder(GkAStarState* state)
 {
-    handedFinders[5] = state;
-    m_impl->finders[5] = state;
+    handOver(areaFinder, state);
 }
 
 void GkGlobals::setPlotGroupFinder(GkAStarState* state)
 {
-    handedFinders[6] = state;
-    m_impl->finders[6] = state;
+    handOver(plotGroupFinder, state);
 }
 
 GkAStarState* GkGlobals::getInterfacePathFinder()
 {
-    return m_impl->finders[interfaceFinder];
+    return gk::state().paths.handed[interfacePathFinder];
 }
 
 int GkGlobals::getInfoTypeForString(const char* name, bool) const

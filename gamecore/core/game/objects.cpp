@@ -1,56 +1,42 @@
-// The one game: its setup, the map, the game object, and every player and team slot.
+// The one game state, and the ways into it.
 #include "gamecore/core/game/state.hpp"
 
 namespace gk {
 
+State& state()
+{
+    static State value;
+    return value;
+}
+
 InitCore& initCore()
 {
-    static InitCore value;
-    return value;
+    return state().setup;
 }
 
 InitCore& loadedInitCore()
 {
-    static InitCore value;
-    return value;
+    return state().loadedSetup;
 }
 
 Game& game()
 {
-    static Game value;
-    return value;
+    return state().game;
 }
 
 Map& map()
 {
-    static Map value;
-    return value;
+    return state().map;
 }
-
-namespace {
-
-std::array<Player, maxPlayers>& players()
-{
-    static std::array<Player, maxPlayers> values;
-    return values;
-}
-
-std::array<Team, maxTeams>& teams()
-{
-    static std::array<Team, maxTeams> values;
-    return values;
-}
-
-} // namespace
 
 Player* playerOrNull(int index)
 {
-    return index >= 0 && index < maxPlayers ? &players()[index] : nullptr;
+    return index >= 0 && index < maxPlayers ? &state().players[index] : nullptr;
 }
 
 Team* teamOrNull(int index)
 {
-    return index >= 0 && index < maxTeams ? &teams()[index] : nullptr;
+    return index >= 0 && index < maxTeams ? &state().teams[index] : nullptr;
 }
 
 // A stray index answers the first slot rather than memory outside the table, as the engine expects an
@@ -58,13 +44,13 @@ Team* teamOrNull(int index)
 Player& player(int index)
 {
     Player* found = playerOrNull(index);
-    return found != nullptr ? *found : players()[0];
+    return found != nullptr ? *found : state().players[0];
 }
 
 Team& team(int index)
 {
     Team* found = teamOrNull(index);
-    return found != nullptr ? *found : teams()[0];
+    return found != nullptr ? *found : state().teams[0];
 }
 
 Plot* plotOf(const Unit& unit)

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gk {
@@ -266,6 +268,151 @@ public:
 
     void resetState();
 };
+
+// ---- The rules' working state: what the rules keep between calls besides the game itself. ----
+
+// A deal that runs between two players.
+class Deal : public GkDeal
+{
+public:
+    int id = -1;
+    int first = -1;
+    int second = -1;
+    int turnStarted = 0;
+    CLinkList<TradeData> firstTrades;  // what the first player gives
+    CLinkList<TradeData> secondTrades; // what the second player gives
+};
+
+// A trade or a peace the computer offered a person, open until it can no longer be kept: the person's
+// answer comes back as a deal from the person's own machine, and every peer must know it for the
+// computer's own. Items are coded as in the proposal popup.
+struct Proposal
+{
+    int ai = -1;
+    int person = -1;
+    int gives = 0;
+    int asks = 0;
+};
+
+struct Deals
+{
+    std::map<int, std::unique_ptr<Deal>> running;
+    int nextId = 1;
+    std::vector<Proposal> proposals;
+};
+
+// Which teams run open borders, worked out again after any change of the deals: path searches ask for
+// every plot they look at.
+struct BorderTable
+{
+    std::array<std::uint32_t, maxTeams> open{};
+    bool valid = false;
+};
+
+// The talk the local player has open, as the AI's comments left it. Only the local screens use it.
+struct Talk
+{
+    int person = -1;
+    int ai = -1;
+    int turn = -1;
+    bool refused = false;
+};
+
+// A battle, or a timed action of one unit (no rounds, no second unit), as the entity interface reads it.
+class Round : public GkBattleRound
+{
+public:
+    std::array<int, 2> killed{};
+    std::array<int, 2> alive{};
+};
+
+class Battle : public GkBattleDefinition
+{
+public:
+    int missionType = -1;
+    std::array<const Unit*, 2> units{};
+    float time = 0.0f;
+    const Plot* plot = nullptr;
+    std::vector<Round> rounds;
+};
+
+// What a path search is for: the path finder hands it back to the rules' callbacks.
+struct PathQuery
+{
+    int owner = -1;
+    int team = -1;
+    int domain = domainLand;
+    int destX = -1;
+    int destY = -1;
+    bool attack = false;
+};
+
+// The last path found while an AI plays its turn: a stack that marches together asks for the same way
+// once per unit. Kept for one turn of one player only, so every peer asks and answers alike.
+struct PathMemo
+{
+    bool on = false;
+    bool valid = false;
+    int team = -1, domain = -1, fromX = -1, fromY = -1, toX = -1, toY = -1;
+    bool attack = false;
+    std::vector<std::pair<int, int>> path;
+
+    bool matches(int t, int d, int fx, int fy, int tx, int ty, bool a) const
+    {
+        return on && valid && t == team && d == domain && fx == fromX && fy == fromY && tx == toX &&
+               ty == toY && a == attack;
+    }
+};
+
+// Path finding through the engine's path finder.
+struct PathFinders
+{
+    // The states as the engine handed them over: path, interface path, step, route, border, area, plot
+    // group.
+    std::array<GkAStarState*, 7> handed{};
+    // The core's own search state when the engine handed none.
+    GkAStarState* own = nullptr;
+    // Each state as set up last, and the map size it was set up for.
+    std::array<GkAStarState*, 7> prepared{};
+    int width = -1;
+    int height = -1;
+    // The search under way: the path finder keeps a pointer to it.
+    PathQuery query;
+    PathMemo memo;
+};
+
+// Where the game font's symbols start and how many stand in a row, as the engine assigned them.
+struct FontLayout
+{
+    int first = 8483;
+    int perRow = 25;
+};
+
+// The one game: its setup, the map, the game object, every player and team slot, and the rules' working
+// state. Made on first use and never replaced: a new game or a load resets its parts in place.
+struct State
+{
+    InitCore setup;
+    // The setup as a save held it.
+    InitCore loadedSetup;
+    Game game;
+    Map map;
+    std::array<Player, maxPlayers> players;
+    std::array<Team, maxTeams> teams;
+    Deals deals;
+    // Deals read from a save, taken over once the rest of the game block has read cleanly.
+    Deals pendingDeals;
+    BorderTable borders;
+    Talk talk;
+    // While the game's diplomacy script answers a comment: the comments it sets are not answered again.
+    bool answeringComment = false;
+    // The engine copies what it needs of a battle when it is handed over: one is kept at a time.
+    std::deque<Battle> battles;
+    PathFinders paths;
+    FontLayout fontLayout;
+};
+
+State& state();
 
 InitCore& initCore();
 InitCore& loadedInitCore();

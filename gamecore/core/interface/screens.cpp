@@ -43,18 +43,6 @@ enum FontRow
     fontRows
 };
 
-struct FontLayout
-{
-    int first = 8483;
-    int perRow = 25;
-};
-
-FontLayout& fontLayout()
-{
-    static FontLayout layout;
-    return layout;
-}
-
 int fontRowSize(int row)
 {
     switch (row) {
@@ -75,7 +63,7 @@ int fontRowSize(int row)
 
 void GkGameTextMgr::assignFontIds(int firstSymbolCode, int symbolsPerRow)
 {
-    FontLayout& layout = fontLayout();
+    gk::FontLayout& layout = gk::state().fontLayout;
     layout.first = firstSymbolCode;
     layout.perRow = std::max(symbolsPerRow, specialSymbols);
     // The engine keeps the special symbols' codes for its own [ICON_...] tags.
@@ -86,7 +74,7 @@ void GkGameTextMgr::assignFontIds(int firstSymbolCode, int symbolsPerRow)
 
 void GkGameTextMgr::getFontSymbols(std::vector<std::vector<wchar_t>>& rows, std::vector<int>& rowValues)
 {
-    const FontLayout& layout = fontLayout();
+    const gk::FontLayout& layout = gk::state().fontLayout;
     rows.assign(fontRows, {});
     rowValues.assign(fontRows, 1); // every group fits in one row of the font
     for (int row = 0; row < fontRows; ++row)

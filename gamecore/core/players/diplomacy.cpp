@@ -37,48 +37,6 @@ constexpr int maxProposalsPerPair = 8;
 constexpr int eventDeclareWar = 1;
 constexpr int eventMakePeace = 2;
 
-class Deal : public GkDeal
-{
-public:
-    int id = -1;
-    int first = -1;
-    int second = -1;
-    int turnStarted = 0;
-    CLinkList<TradeData> firstTrades;  // what the first player gives
-    CLinkList<TradeData> secondTrades; // what the second player gives
-};
-
-// A trade or a peace the computer offered a person, open until it can no longer be kept: the person's
-// answer comes back as a deal from the person's own machine, and every peer must know it for the
-// computer's own. Items are coded as in the proposal popup.
-struct Proposal
-{
-    int ai = -1;
-    int person = -1;
-    int gives = 0;
-    int asks = 0;
-};
-
-struct Deals
-{
-    std::map<int, std::unique_ptr<Deal>> running;
-    int nextId = 1;
-    std::vector<Proposal> proposals;
-};
-
-Deals& deals()
-{
-    static Deals value;
-    return value;
-}
-
-// Deals read from a save, taken over once the rest of the game block has read cleanly.
-Deals& pendingDeals()
-{
-    static Deals value;
-    return value;
-}
-
 Deal& self(GkDeal* deal)
 {
     return *static_cast<Deal*>(deal);
@@ -110,33 +68,19 @@ bool holds(const CLinkList<TradeData>& list, int itemType)
     return found;
 }
 
-// Which teams run open borders, worked out again after any change of the deals: path searches ask for
-// every plot they look at.
-struct BorderTable
-{
-    std::array<std::uint32_t, maxTeams> open{};
-    bool valid = false;
-};
-
-BorderTable& borderTable()
-{
-    static BorderTable value;
-    return value;
-}
-
 void dealsChanged()
 {
-    borderTable().valid = false;
+    state().borders.valid = false;
 }
 
 bool hasOpenBorders(int teamA, int teamB)
 {
     if (teamA < 0 || teamA >= maxTeams || teamB < 0 || teamB >= maxTeams)
         return false;
-    BorderTable& table = borderTable();
+    BorderTable& table = state().borders;
     if (!table.valid) {
         table.open.fill(0);
-        for (const auto& [id, deal] : deals().running) {
+        for (const auto& [id, deal] : state().deals.running) {
             const int a = player(deal->first).team, b = player(deal->second).team;
             if (a < 0 || a >= maxTeams || b < 0 || b >= maxTeams ||
                 !(holds(deal->firstTrades, tradeOpenBorders) || holds(deal->secondTrades, tradeOpenBorders)))
@@ -262,7 +206,7 @@ bool proposalOpen(const Proposal& proposal)
 
 void forgetClosedProposals()
 {
-    std::erase_if(deals().proposals, [](const Proposal& proposal) { return !proposalOpen(proposal); });
+    std::erase_if(state().deals.proposals, [](const Proposal& proposal) { return !proposalOpen(proposal); });
 }
 
 bool sameItem(const TradeData& a, const TradeData& b)
@@ -281,18 +225,19 @@ bool proposedByComputer(const Player& ai, const Player& person, const CLinkList<
     forEach(aiGets, [&](const TradeData& item) { gets = item, ++getsCount; });
     if (givesCount != 1 || getsCount != 1)
         return false;
-    return std::any_of(deals().proposals.begin(), deals().proposals.end(), [&](const Proposal& proposal) {
-        return proposal.ai == ai.id && proposal.person == person.id &&
-               sameItem(decodeItem(proposal.gives), gives) && sameItem(decodeItem(proposal.asks), gets) &&
-               proposalOpen(proposal);
-    });
+    return std::any_of(state().deals.proposals.begin(), state().deals.proposals.end(),
+                       [&](const Proposal& proposal) {
+                           return proposal.ai == ai.id && proposal.person == person.id &&
+                                  sameItem(decodeItem(proposal.gives), gives) &&
+                                  sameItem(decodeItem(proposal.asks), gets) && proposalOpen(proposal);
+                       });
 }
 
 } // namespace
 
 bool atPeaceByTreaty(int teamA, int teamB)
 {
-    for (const auto& [id, deal] : deals().running) {
+    for (const auto& [id, deal] : state().deals.running) {
         const int a = player(deal->first).team, b = player(deal->second).team;
         if (!((a == teamA && b == teamB) || (a == teamB && b == teamA)))
             continue;
@@ -307,11 +252,11 @@ bool atPeaceByTreaty(int teamA, int teamB)
 
 void killDeal(int id)
 {
-    const auto found = deals().running.find(id);
-    if (found == deals().running.end())
+    const auto found = state().deals.running.find(id);
+    if (found == state().deals.running.end())
         return;
     const std::unique_ptr<Deal> deal = std::move(found->second);
-    deals().running.erase(found);
+    state().deals.running.erase(found);
     dealsChanged();
     // Both sides hear of it; people get a notice.
     for (const auto& [who, other] :
@@ -329,7 +274,7 @@ void killDeal(int id)
 void doDeals()
 {
     std::vector<int> ended;
-    for (auto& [id, deal] : deals().running) {
+    for (auto& [id, deal] : state().deals.running) {
         Player& first = player(deal->first);
         Player& second = player(deal->second);
         if (!first.alive || !second.alive || atWarTeams(first.team, second.team)) {
@@ -355,16 +300,16 @@ void doDeals()
 
 void resetDeals()
 {
-    deals() = Deals{};
+    state().deals = Deals{};
     dealsChanged();
     forgetTalk();
 }
 
 void writeDeals(Writer& out)
 {
-    out.i32(deals().nextId);
-    out.i32(static_cast<std::int32_t>(deals().running.size()));
-    for (const auto& [id, deal] : deals().running) {
+    out.i32(state().deals.nextId);
+    out.i32(static_cast<std::int32_t>(state().deals.running.size()));
+    for (const auto& [id, deal] : state().deals.running) {
         for (const std::int32_t value : {deal->id, deal->first, deal->second, deal->turnStarted})
             out.i32(value);
         for (const CLinkList<TradeData>* list : {&deal->firstTrades, &deal->secondTrades}) {
@@ -375,8 +320,8 @@ void writeDeals(Writer& out)
             });
         }
     }
-    out.i32(static_cast<std::int32_t>(deals().proposals.size()));
-    for (const Proposal& proposal : deals().proposals)
+    out.i32(static_cast<std::int32_t>(state().deals.proposals.size()));
+    for (const Proposal& proposal : state().deals.proposals)
         for (const std::int32_t value : {proposal.ai, proposal.person, proposal.gives, proposal.asks})
             out.i32(value);
 }
@@ -418,13 +363,13 @@ void readDeals(Reader& in)
                               std::to_string(proposal.person));
         read.proposals.push_back(proposal);
     }
-    pendingDeals() = std::move(read);
+    state().pendingDeals = std::move(read);
 }
 
 void commitDeals()
 {
-    deals() = std::move(pendingDeals());
-    pendingDeals() = Deals{};
+    state().deals = std::move(state().pendingDeals);
+    state().pendingDeals = Deals{};
     dealsChanged();
     forgetTalk();
 }
@@ -516,7 +461,7 @@ void implementDeal(int first, int second, const CLinkList<TradeData>* firstList,
     logDiplomacy(second, L"A deal was made with " + nameOf(first) + L".");
     if (lasts) {
         auto deal = std::make_unique<Deal>();
-        deal->id = deals().nextId++;
+        deal->id = state().deals.nextId++;
         deal->first = first;
         deal->second = second;
         deal->turnStarted = game().turn;
@@ -529,7 +474,7 @@ void implementDeal(int first, int second, const CLinkList<TradeData>* firstList,
                 deal->secondTrades.insertAtEnd(item);
         });
         const int id = deal->id;
-        deals().running.emplace(id, std::move(deal));
+        state().deals.running.emplace(id, std::move(deal));
         dealsChanged();
     }
     // A proposal taken, or overtaken by what changed hands, is open no longer.
@@ -641,7 +586,7 @@ bool chooseProposal(const Player& ai, const Player& other, TradeData& gives, Tra
 void openProposal(const Player& ai, const Player& person, const TradeData& gives, const TradeData& asks)
 {
     forgetClosedProposals();
-    std::vector<Proposal>& open = deals().proposals;
+    std::vector<Proposal>& open = state().deals.proposals;
     const Proposal made{ai.id, person.id, encodeItem(gives), encodeItem(asks)};
     const auto samePair = [&](const Proposal& proposal) {
         return proposal.ai == made.ai && proposal.person == made.person;
@@ -704,30 +649,15 @@ std::wstring tradeItemText(const TradeData& item)
     return itemText(item);
 }
 
-// The talk the local player has open, as the AI's comments left it. Only the local screens use it.
-struct Talk
-{
-    int person = -1;
-    int ai = -1;
-    int turn = -1;
-    bool refused = false;
-};
-
-Talk& openTalk()
-{
-    static Talk value;
-    return value;
-}
-
 bool refusedInTalk(int ai, int person)
 {
-    const Talk& talk = openTalk();
+    const Talk& talk = state().talk;
     return talk.refused && talk.ai == ai && talk.person == person && talk.turn == game().turn;
 }
 
 void forgetTalk()
 {
-    openTalk() = Talk{};
+    state().talk = Talk{};
 }
 
 } // namespace gk
@@ -748,7 +678,7 @@ GkDeal* GkGame::nextDeal(int* iterator, bool)
 {
     if (iterator == nullptr)
         return nullptr;
-    auto& running = gk::deals().running;
+    auto& running = gk::state().deals.running;
     // The iterator is the id after the last one handed out.
     const auto next = running.lower_bound(*iterator);
     if (next == running.end())
@@ -759,8 +689,8 @@ GkDeal* GkGame::nextDeal(int* iterator, bool)
 
 GkDeal* GkGame::getDeal(int id)
 {
-    const auto found = gk::deals().running.find(id);
-    return found != gk::deals().running.end() ? found->second.get() : nullptr;
+    const auto found = gk::state().deals.running.find(id);
+    return found != gk::state().deals.running.end() ? found->second.get() : nullptr;
 }
 
 void GkGame::implementDeal(int first, int second, CLinkList<TradeData>* firstList,
@@ -775,7 +705,7 @@ void GkGame::handleDiplomacySetAIComment(int comment) const
     // The screens changed what the AI says in the open talk. A refusal holds for the rest of the turn: the
     // AI takes no offer and makes none to that player until the next. Then the game's diplomacy script
     // gives the player the answers that follow the comment.
-    static bool answering = false;
+    bool& answering = gk::state().answeringComment;
     GkDLLUtilityIFaceBase* utility = gk::root();
     if (answering || utility == nullptr || !utility->isDiplomacy() ||
         !gk::infos().diplomacyComments.has(comment))
@@ -785,7 +715,7 @@ void GkGame::handleDiplomacySetAIComment(int comment) const
     if (ai == nullptr || gk::playerOrNull(person) == nullptr || ai->id == person)
         return;
     const std::string type = gk::infos().diplomacyComments.at(comment).getType();
-    gk::Talk& talk = gk::openTalk();
+    gk::Talk& talk = gk::state().talk;
     if (talk.ai != ai->id || talk.person != person || talk.turn != game().turn)
         talk = gk::Talk{person, ai->id, game().turn, false};
     if (type == "AI_DIPLOCOMMENT_REFUSE_TO_TALK" || type == "AI_DIPLOCOMMENT_REJECT" ||

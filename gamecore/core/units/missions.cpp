@@ -9,37 +9,12 @@
 
 namespace gk {
 
-// A battle, or a timed action of one unit (no rounds, no second unit), as the entity interface reads it.
-class Round : public GkBattleRound
-{
-public:
-    std::array<int, 2> killed{};
-    std::array<int, 2> alive{};
-};
-
-class Battle : public GkBattleDefinition
-{
-public:
-    int missionType = -1;
-    std::array<const Unit*, 2> units{};
-    float time = 0.0f;
-    const Plot* plot = nullptr;
-    std::vector<Round> rounds;
-};
-
 namespace {
 
 GkDLLEntityIFaceBase* entities()
 {
     GkDLLUtilityIFaceBase* utility = root();
     return utility != nullptr ? utility->getEntityIFace() : nullptr;
-}
-
-// The engine copies what it needs of a battle when it is handed over: one is kept at a time.
-std::deque<Battle>& battles()
-{
-    static std::deque<Battle> kept;
-    return kept;
 }
 
 } // namespace
@@ -49,7 +24,7 @@ void showBattle(const Unit& attacker, const Unit& defender, int attackerHits, in
     GkDLLEntityIFaceBase* entityIFace = entities();
     if (entityIFace == nullptr || attacker.m_entityHandle == 0 || defender.m_entityHandle == 0)
         return;
-    auto& kept = battles();
+    auto& kept = state().battles;
     if (!kept.empty())
         kept.pop_front();
     Battle& battle = kept.emplace_back();
@@ -92,7 +67,7 @@ void showTimedAction(const Unit& unit, const char* mission, const Plot* plot, fl
     const int type = infos().typeIndex(mission);
     if (entityIFace == nullptr || unit.m_entityHandle == 0 || type < 0)
         return;
-    auto& kept = battles();
+    auto& kept = state().battles;
     if (!kept.empty())
         kept.pop_front();
     Battle& action = kept.emplace_back();

@@ -13,16 +13,6 @@ namespace gk {
 
 namespace {
 
-struct PathQuery
-{
-    int owner = -1;
-    int team = -1;
-    int domain = domainLand;
-    int destX = -1;
-    int destY = -1;
-    bool attack = false;
-};
-
 bool enterable(const PathQuery& query, const Plot& plot, bool destination)
 {
     const TerrainInfo& terrain = infos().terrains.at(plot.terrain);
@@ -141,22 +131,20 @@ int previewNotify(GkPathNode*, GkPathNode* node, int, const void* data, GkAStarS
 // the others with the rules' callbacks. Without a path-finder state from the engine, the core makes one.
 GkAStarState* searchState()
 {
-    static GkAStarState* own = nullptr;
-    static int width = -1, height = -1;
-    static std::array<GkAStarState*, 7> prepared{};
+    PathFinders& finders = state().paths;
     GkDLLZAStarIFaceBase* finder = pathFinder();
     if (finder == nullptr)
         return nullptr;
-    if (finderState(0) == nullptr && own == nullptr)
-        own = finder->createState();
+    if (finderState(0) == nullptr && finders.own == nullptr)
+        finders.own = finder->createState();
     const Map& m = map();
     static const PathQuery none;
     for (int index = 0; index < 7; ++index) {
         GkAStarState* state = finderState(index);
         if (index == 0 && state == nullptr)
-            state = own;
-        if (state == nullptr ||
-            (state == prepared[static_cast<std::size_t>(index)] && width == m.width && height == m.height))
+            state = finders.own;
+        if (state == nullptr || (state == finders.prepared[static_cast<std::size_t>(index)] &&
+                                 finders.width == m.width && finders.height == m.height))
             continue;
         if (index == 1)
             finder->initialize(state, m.width, m.height, m.wrapX, m.wrapY, &previewDestValid, &pathHeuristic,
@@ -164,44 +152,28 @@ GkAStarState* searchState()
         else
             finder->initialize(state, m.width, m.height, m.wrapX, m.wrapY, &pathDestValid, &pathHeuristic,
                                &pathStepCost, &pathStepValid, nullptr, nullptr, &none);
-        prepared[static_cast<std::size_t>(index)] = state;
+        finders.prepared[static_cast<std::size_t>(index)] = state;
     }
-    width = m.width;
-    height = m.height;
-    return finderState(0) != nullptr ? finderState(0) : own;
+    finders.width = m.width;
+    finders.height = m.height;
+    return finderState(0) != nullptr ? finderState(0) : finders.own;
 }
 
 std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destination, bool attack);
 
-// The last path found while an AI plays its turn: a stack that marches together asks for the same way
-// once per unit. Kept for one turn of one player only, so every peer asks and answers alike.
-struct PathMemo
-{
-    bool on = false;
-    bool valid = false;
-    int team = -1, domain = -1, fromX = -1, fromY = -1, toX = -1, toY = -1;
-    bool attack = false;
-    std::vector<std::pair<int, int>> path;
-
-    bool matches(int t, int d, int fx, int fy, int tx, int ty, bool a) const
-    {
-        return on && valid && t == team && d == domain && fx == fromX && fy == fromY && tx == toX &&
-               ty == toY && a == attack;
-    }
-};
-
-PathMemo& pathMemo()
-{
-    static PathMemo value;
-    return value;
-}
-
 } // namespace
+
+GkAStarState* finderState(int index)
+{
+    const auto& handed = state().paths.handed;
+    return index >= 0 && index < static_cast<int>(handed.size()) ? handed[static_cast<std::size_t>(index)]
+                                                                 : nullptr;
+}
 
 void rememberPaths(bool on)
 {
-    pathMemo() = PathMemo{};
-    pathMemo().on = on;
+    state().paths.memo = PathMemo{};
+    state().paths.memo.on = on;
 }
 
 std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool attack)
@@ -212,7 +184,7 @@ std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool a
         return path;
     const int team = player(unit.owner).team;
     const int domain = unit.info().domain < 0 ? domainLand : unit.info().domain;
-    PathMemo& memo = pathMemo();
+    PathMemo& memo = state().paths.memo;
     if (memo.matches(team, domain, unit.x, unit.y, dest->x, dest->y, attack))
         return memo.path;
     path = searchPath(unit, *dest, attack);
@@ -236,7 +208,7 @@ std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destin
 {
     std::vector<std::pair<int, int>> path;
     const Plot* dest = &destination;
-    static PathQuery query;
+    PathQuery& query = state().paths.query;
     query.owner = unit.owner;
     query.team = player(unit.owner).team;
     query.domain = unit.info().domain < 0 ? domainLand : unit.info().domain;
