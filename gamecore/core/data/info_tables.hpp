@@ -14,13 +14,13 @@ namespace gk {
 class InfoTableBase
 {
 public:
-    explicit InfoTableBase(const char* kind) : m_kind(kind) {}
+    explicit InfoTableBase(const char* kind) : kind_(kind) {}
     virtual ~InfoTableBase() = default;
-    const char* kind() const { return m_kind; }
+    const char* kind() const { return kind_; }
     virtual int size() const = 0;
 
 private:
-    const char* m_kind;
+    const char* kind_;
 };
 
 template <typename T> class InfoTable : public InfoTableBase
@@ -28,19 +28,19 @@ template <typename T> class InfoTable : public InfoTableBase
 public:
     using InfoTableBase::InfoTableBase;
 
-    int size() const override { return static_cast<int>(m_items.size()); }
+    int size() const override { return static_cast<int>(items_.size()); }
     bool has(int index) const { return index >= 0 && index < size(); }
     // An index outside the table answers an empty record, so a stray index never reaches past the table.
-    T& at(int index) { return has(index) ? *m_items[index] : m_empty; }
-    const T& at(int index) const { return has(index) ? *m_items[index] : m_empty; }
-    T& add() { return *m_items.emplace_back(std::make_unique<T>()); }
-    void clear() { m_items.clear(); }
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
+    T& at(int index) { return has(index) ? *items_[index] : empty_; }
+    const T& at(int index) const { return has(index) ? *items_[index] : empty_; }
+    T& add() { return *items_.emplace_back(std::make_unique<T>()); }
+    void clear() { items_.clear(); }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
 
 private:
-    std::vector<std::unique_ptr<T>> m_items;
-    T m_empty;
+    std::vector<std::unique_ptr<T>> items_;
+    T empty_;
 };
 
 using DefineValue = std::variant<int, float, std::string>;

@@ -21,57 +21,57 @@ std::string lowerKey(std::string text)
 
 } // namespace
 
-XmlDocument::XmlDocument(GkDLLXmlIFaceBase& xml) : m_xml(xml), m_handle(xml.createHandle())
+XmlDocument::XmlDocument(GkDLLXmlIFaceBase& xml) : xml_(xml), handle_(xml.createHandle())
 {}
 
 XmlDocument::~XmlDocument()
 {
-    if (m_handle != nullptr)
-        m_xml.destroyHandle(&m_handle);
+    if (handle_ != nullptr)
+        xml_.destroyHandle(&handle_);
 }
 
 bool XmlDocument::load(const std::string& key)
 {
-    return m_handle != nullptr && m_xml.load(m_handle, key.c_str());
+    return handle_ != nullptr && xml_.load(handle_, key.c_str());
 }
 
 std::string InfoReader::ownText()
 {
     std::string value;
-    m_doc.xml().textAsString(m_doc.handle(), &value);
+    doc_.xml().textAsString(doc_.handle(), &value);
     return value;
 }
 
 std::wstring InfoReader::ownWideText()
 {
     std::wstring value;
-    m_doc.xml().textAsWideString(m_doc.handle(), &value);
+    doc_.xml().textAsWideString(doc_.handle(), &value);
     return value;
 }
 
 std::string InfoReader::ownName()
 {
     char name[256] = {};
-    if (!m_doc.xml().copyName(m_doc.handle(), name, sizeof name))
+    if (!doc_.xml().copyName(doc_.handle(), name, sizeof name))
         return {};
     return name;
 }
 
 bool InfoReader::has(const char* child)
 {
-    if (!m_doc.xml().moveToNamedChild(m_doc.handle(), child))
+    if (!doc_.xml().moveToNamedChild(doc_.handle(), child))
         return false;
-    m_doc.xml().moveToParent(m_doc.handle());
+    doc_.xml().moveToParent(doc_.handle());
     return true;
 }
 
 std::string InfoReader::text(const char* child, const std::string& fallback)
 {
-    GkDLLXmlIFaceBase& xml = m_doc.xml();
-    if (!xml.moveToNamedChild(m_doc.handle(), child))
+    GkDLLXmlIFaceBase& xml = doc_.xml();
+    if (!xml.moveToNamedChild(doc_.handle(), child))
         return fallback;
     std::string value = ownText();
-    xml.moveToParent(m_doc.handle());
+    xml.moveToParent(doc_.handle());
     return value;
 }
 
@@ -100,7 +100,7 @@ void InfoReader::link(const char* child, const InfoTableBase& table, int& target
     target = -1;
     std::string name = text(child);
     if (!name.empty() && name != "NONE")
-        m_links.push_back({m_file + ", " + m_record, child, std::move(name), &table, &target});
+        links_.push_back({file_ + ", " + record_, child, std::move(name), &table, &target});
 }
 
 void InfoReader::linkList(const char* list, const char* item, const InfoTableBase& table,
@@ -110,7 +110,7 @@ void InfoReader::linkList(const char* list, const char* item, const InfoTableBas
     // Sized first: the links point into the vector, which must not move afterwards.
     targets.assign(names.size(), -1);
     for (std::size_t i = 0; i < names.size(); ++i)
-        m_links.push_back({m_file + ", " + m_record, list, names[i], &table, &targets[i]});
+        links_.push_back({file_ + ", " + record_, list, names[i], &table, &targets[i]});
 }
 
 std::vector<std::string> InfoReader::texts(const char* list, const char* item)
@@ -128,13 +128,13 @@ std::vector<int> InfoReader::integers(const char* list, const char* item)
     return values;
 }
 
-StepLoader::StepLoader(const char* step) : m_step(step), m_xml(xmlIFace())
+StepLoader::StepLoader(const char* step) : step_(step), xml_(xmlIFace())
 {}
 
 void StepLoader::fail(const std::string& text)
 {
-    report(m_step, text);
-    m_ok = false;
+    report(step_, text);
+    ok_ = false;
 }
 
 bool StepLoader::open(XmlDocument& document, const char* file)
@@ -164,14 +164,14 @@ void StepLoader::addType(const char* file, const std::string& name, const InfoTa
 
 void StepLoader::defines(const char* file)
 {
-    if (m_xml == nullptr) {
+    if (xml_ == nullptr) {
         fail("the engine gave no XML interface");
         return;
     }
-    XmlDocument document(*m_xml);
+    XmlDocument document(*xml_);
     if (!open(document, file))
         return;
-    InfoReader reader(document, file, m_links);
+    InfoReader reader(document, file, links_);
     InfoTables& tables = infos();
     GkDLLXmlIFaceBase& xml = document.xml();
     GkXmlHandle* h = document.handle();
@@ -202,7 +202,7 @@ void StepLoader::defines(const char* file)
 void StepLoader::texts(const char* pattern)
 {
     GkDLLUtilityIFaceBase* utility = root();
-    if (m_xml == nullptr || utility == nullptr) {
+    if (xml_ == nullptr || utility == nullptr) {
         fail("the engine gave no XML interface");
         return;
     }
@@ -214,12 +214,12 @@ void StepLoader::texts(const char* pattern)
     if (files.empty())
         fail(std::string("cannot find ") + pattern);
     for (const std::string& file : files) {
-        XmlDocument document(*m_xml);
+        XmlDocument document(*xml_);
         if (!document.load(file)) {
             fail("cannot read " + file);
             continue;
         }
-        InfoReader reader(document, file, m_links);
+        InfoReader reader(document, file, links_);
         GkDLLXmlIFaceBase& xml = document.xml();
         GkXmlHandle* h = document.handle();
         if (!xml.moveToFirstChild(h))
@@ -252,7 +252,7 @@ void StepLoader::texts(const char* pattern)
 bool StepLoader::finish()
 {
     const InfoTables& tables = infos();
-    for (const PendingLink& link : m_links) {
+    for (const PendingLink& link : links_) {
         const auto found = tables.types.find(link.name);
         if (found == tables.types.end() || found->second.table != link.table) {
             fail(link.where + ": " + link.field + " names the unknown " + link.table->kind() + " " +
@@ -261,8 +261,8 @@ bool StepLoader::finish()
         }
         *link.target = found->second.index;
     }
-    m_links.clear();
-    return m_ok;
+    links_.clear();
+    return ok_;
 }
 
 } // namespace gk

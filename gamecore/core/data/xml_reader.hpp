@@ -18,12 +18,12 @@ public:
     XmlDocument& operator=(const XmlDocument&) = delete;
 
     bool load(const std::string& key);
-    GkDLLXmlIFaceBase& xml() { return m_xml; }
-    GkXmlHandle* handle() { return m_handle; }
+    GkDLLXmlIFaceBase& xml() { return xml_; }
+    GkXmlHandle* handle() { return handle_; }
 
 private:
-    GkDLLXmlIFaceBase& m_xml;
-    GkXmlHandle* m_handle = nullptr;
+    GkDLLXmlIFaceBase& xml_;
+    GkXmlHandle* handle_ = nullptr;
 };
 
 // A field that names another type, filled once the whole step is loaded.
@@ -40,7 +40,7 @@ class InfoReader
 {
 public:
     InfoReader(XmlDocument& document, std::string file, std::vector<PendingLink>& links)
-        : m_doc(document), m_file(std::move(file)), m_links(links)
+        : doc_(document), file_(std::move(file)), links_(links)
     {}
 
     // The text of the current element itself.
@@ -66,8 +66,8 @@ public:
     // when `list` is null), and puts the cursor back.
     template <typename Read> void forEach(const char* list, const char* item, Read read)
     {
-        GkDLLXmlIFaceBase& xml = m_doc.xml();
-        GkXmlHandle* h = m_doc.handle();
+        GkDLLXmlIFaceBase& xml = doc_.xml();
+        GkXmlHandle* h = doc_.handle();
         if (list != nullptr && !xml.moveToNamedChild(h, list))
             return;
         if (xml.moveToNamedChild(h, item)) {
@@ -80,13 +80,13 @@ public:
             xml.moveToParent(h);
     }
 
-    void setRecord(std::string type) { m_record = std::move(type); }
+    void setRecord(std::string type) { record_ = std::move(type); }
 
 private:
-    XmlDocument& m_doc;
-    std::string m_file;
-    std::vector<PendingLink>& m_links;
-    std::string m_record;
+    XmlDocument& doc_;
+    std::string file_;
+    std::vector<PendingLink>& links_;
+    std::string record_;
 };
 
 // One XML loading step: loads tables and defines, then links what they name. Every problem is one
@@ -99,14 +99,14 @@ public:
     template <typename T>
     void table(const char* file, const char* root, const char* item, InfoTable<T>& table)
     {
-        if (m_xml == nullptr) {
+        if (xml_ == nullptr) {
             fail("the engine gave no XML interface");
             return;
         }
-        XmlDocument document(*m_xml);
+        XmlDocument document(*xml_);
         if (!open(document, file))
             return;
-        InfoReader reader(document, file, m_links);
+        InfoReader reader(document, file, links_);
         GkDLLXmlIFaceBase& xml = document.xml();
         GkXmlHandle* h = document.handle();
         const std::string path = std::string(root) + "/" + item;
@@ -128,10 +128,10 @@ private:
     bool open(XmlDocument& document, const char* file);
     void addType(const char* file, const std::string& name, const InfoTableBase& table, int index);
 
-    const char* m_step;
-    GkDLLXmlIFaceBase* m_xml;
-    std::vector<PendingLink> m_links;
-    bool m_ok = true;
+    const char* step_;
+    GkDLLXmlIFaceBase* xml_;
+    std::vector<PendingLink> links_;
+    bool ok_ = true;
 };
 
 } // namespace gk

@@ -2,13 +2,13 @@
 
 void GkRandom::reseed(std::uint64_t seed)
 {
-    m_state = seed;
+    state_ = seed;
 }
 
 std::uint64_t GkRandom::next()
 {
     // splitmix64: one 64-bit word of state, which is all a save needs to carry.
-    std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);

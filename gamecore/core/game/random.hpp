@@ -13,11 +13,11 @@ public:
     void reseed(std::uint64_t seed);
     // A number in 0 .. range - 1; 0 when the range is below 1.
     int get(int range);
-    std::uint64_t state() const { return m_state; }
-    void setState(std::uint64_t state) { m_state = state; }
+    std::uint64_t state() const { return state_; }
+    void setState(std::uint64_t state) { state_ = state; }
 
 private:
     std::uint64_t next();
 
-    std::uint64_t m_state = 0;
+    std::uint64_t state_ = 0;
 };

@@ -16,10 +16,10 @@ void appendLittle(std::vector<std::uint8_t>& bytes, std::uint64_t value, int siz
 
 void Writer::i32(std::int32_t value)
 {
-    if (m_bytes != nullptr)
-        appendLittle(*m_bytes, static_cast<std::uint32_t>(value), 4);
+    if (bytes_ != nullptr)
+        appendLittle(*bytes_, static_cast<std::uint32_t>(value), 4);
     else
-        m_stream->writeLong(value);
+        stream_->writeLong(value);
 }
 
 void Writer::u64(std::uint64_t value)
@@ -30,19 +30,19 @@ void Writer::u64(std::uint64_t value)
 
 void Writer::u8(std::uint8_t value)
 {
-    if (m_bytes != nullptr)
-        m_bytes->push_back(value);
+    if (bytes_ != nullptr)
+        bytes_->push_back(value);
     else
-        m_stream->writeByte(value);
+        stream_->writeByte(value);
 }
 
 void Writer::block(const std::vector<std::uint8_t>& bytes)
 {
     i32(static_cast<std::int32_t>(bytes.size()));
-    if (m_bytes != nullptr)
-        m_bytes->insert(m_bytes->end(), bytes.begin(), bytes.end());
+    if (bytes_ != nullptr)
+        bytes_->insert(bytes_->end(), bytes.begin(), bytes.end());
     else if (!bytes.empty())
-        m_stream->writeByteArray(static_cast<int>(bytes.size()), bytes.data());
+        stream_->writeByteArray(static_cast<int>(bytes.size()), bytes.data());
 }
 
 void Writer::wide(const std::wstring& text)
@@ -62,7 +62,7 @@ void Writer::narrow(const std::string& text)
 
 std::size_t Reader::left() const
 {
-    return m_bytes != nullptr ? m_bytes->size() - m_position : m_stream->bytesLeft();
+    return bytes_ != nullptr ? bytes_->size() - position_ : stream_->bytesLeft();
 }
 
 void Reader::need(std::size_t bytes, const char* what) const
@@ -74,14 +74,14 @@ void Reader::need(std::size_t bytes, const char* what) const
 std::int32_t Reader::i32()
 {
     need(4, "a number");
-    if (m_bytes != nullptr) {
+    if (bytes_ != nullptr) {
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>((*m_bytes)[m_position++]) << (8 * i);
+            value |= static_cast<std::uint32_t>((*bytes_)[position_++]) << (8 * i);
         return static_cast<std::int32_t>(value);
     }
     std::int32_t value = 0;
-    m_stream->readLong(&value);
+    stream_->readLong(&value);
     return value;
 }
 
@@ -95,10 +95,10 @@ std::uint64_t Reader::u64()
 std::uint8_t Reader::u8()
 {
     need(1, "a byte");
-    if (m_bytes != nullptr)
-        return (*m_bytes)[m_position++];
+    if (bytes_ != nullptr)
+        return (*bytes_)[position_++];
     std::uint8_t value = 0;
-    m_stream->readByte(&value);
+    stream_->readByte(&value);
     return value;
 }
 
@@ -108,11 +108,11 @@ std::vector<std::uint8_t> Reader::block(const char* what)
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (size == 0)
         return bytes;
-    if (m_bytes != nullptr) {
-        std::memcpy(bytes.data(), m_bytes->data() + m_position, bytes.size());
-        m_position += bytes.size();
+    if (bytes_ != nullptr) {
+        std::memcpy(bytes.data(), bytes_->data() + position_, bytes.size());
+        position_ += bytes.size();
     } else {
-        m_stream->readByteArray(size, bytes.data());
+        stream_->readByteArray(size, bytes.data());
     }
     return bytes;
 }

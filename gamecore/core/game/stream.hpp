@@ -21,13 +21,13 @@ public:
 class Writer
 {
 public:
-    explicit Writer(ZDataStreamBase& stream) : m_stream(&stream) {}
+    explicit Writer(ZDataStreamBase& stream) : stream_(&stream) {}
     // Into a buffer; `checksum` leaves out what each peer keeps for itself (the active player).
     explicit Writer(std::vector<std::uint8_t>& bytes, bool checksum = false)
-        : m_bytes(&bytes), m_checksum(checksum)
+        : bytes_(&bytes), checksum_(checksum)
     {}
 
-    bool forChecksum() const { return m_checksum; }
+    bool forChecksum() const { return checksum_; }
     void i32(std::int32_t value);
     void u32(std::uint32_t value) { i32(static_cast<std::int32_t>(value)); }
     void u64(std::uint64_t value);
@@ -39,16 +39,16 @@ public:
     void block(const std::vector<std::uint8_t>& bytes);
 
 private:
-    ZDataStreamBase* m_stream = nullptr;
-    std::vector<std::uint8_t>* m_bytes = nullptr;
-    bool m_checksum = false;
+    ZDataStreamBase* stream_ = nullptr;
+    std::vector<std::uint8_t>* bytes_ = nullptr;
+    bool checksum_ = false;
 };
 
 class Reader
 {
 public:
-    explicit Reader(ZDataStreamBase& stream) : m_stream(&stream) {}
-    explicit Reader(const std::vector<std::uint8_t>& bytes) : m_bytes(&bytes) {}
+    explicit Reader(ZDataStreamBase& stream) : stream_(&stream) {}
+    explicit Reader(const std::vector<std::uint8_t>& bytes) : bytes_(&bytes) {}
 
     std::int32_t i32();
     std::uint32_t u32() { return static_cast<std::uint32_t>(i32()); }
@@ -67,9 +67,9 @@ public:
 private:
     void need(std::size_t bytes, const char* what) const;
 
-    ZDataStreamBase* m_stream = nullptr;
-    const std::vector<std::uint8_t>* m_bytes = nullptr;
-    std::size_t m_position = 0;
+    ZDataStreamBase* stream_ = nullptr;
+    const std::vector<std::uint8_t>* bytes_ = nullptr;
+    std::size_t position_ = 0;
 };
 
 } // namespace gk

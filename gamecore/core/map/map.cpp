@@ -32,19 +32,19 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
 class PlotBytes
 {
 public:
-    explicit PlotBytes(const std::vector<std::uint8_t>& bytes) : m_bytes(bytes) {}
-    int u8() { return m_bytes[m_at++]; }
+    explicit PlotBytes(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+    int u8() { return bytes_[at_++]; }
     int i16()
     {
-        const int value = static_cast<std::int16_t>(m_bytes[m_at] | (m_bytes[m_at + 1] << 8));
-        m_at += 2;
+        const int value = static_cast<std::int16_t>(bytes_[at_] | (bytes_[at_ + 1] << 8));
+        at_ += 2;
         return value;
     }
     std::uint32_t u32()
     {
         std::uint32_t value = 0;
         for (int i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>(m_bytes[m_at++]) << (8 * i);
+            value |= static_cast<std::uint32_t>(bytes_[at_++]) << (8 * i);
         return value;
     }
     static int index(int value, int size, const char* what)
@@ -56,8 +56,8 @@ public:
     }
 
 private:
-    const std::vector<std::uint8_t>& m_bytes;
-    std::size_t m_at = 0;
+    const std::vector<std::uint8_t>& bytes_;
+    std::size_t at_ = 0;
 };
 
 } // namespace
