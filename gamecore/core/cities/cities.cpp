@@ -20,14 +20,6 @@ int City::productionNeeded() const
     return 0;
 }
 
-int City::numBuildings() const
-{
-    int count = 0;
-    for (const std::uint8_t built : buildings)
-        count += built;
-    return count;
-}
-
 City& Player::addCity(int cityX, int cityY)
 {
     const int cityId = nextCityId++;

@@ -179,13 +179,4 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
     city.infoDirty = true;
 }
 
-int cityYield(const City& city, int kind)
-{
-    if (kind < 0 || kind >= 3)
-        return 0;
-    std::vector<std::uint8_t> taken(map().plots.size(), 0);
-    City copy = city;
-    return workPlots(copy, taken)[static_cast<std::size_t>(kind)];
-}
-
 } // namespace gk

@@ -11,6 +11,5 @@ namespace gk {
 // One turn of the city. `taken` marks the plots other cities work this turn (one byte per plot); the
 // city's commerce is added to `commerce`.
 void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& commerce);
-int cityYield(const City& city, int kind);
 
 } // namespace gk

@@ -182,7 +182,6 @@ public:
 
     int foodNeeded() const { return 20 + 10 * population; }
     int productionNeeded() const;
-    int numBuildings() const;
 };
 
 class Team : public GkTeamAI
@@ -430,8 +429,6 @@ City* cityAt(const Plot& plot);
 Unit* unitOf(const IDInfo& id);
 int teamOf(int player);
 
-// The eight neighbours and the plot itself, in a fixed order; wrapping as the map says.
-Plot* plotAt(int x, int y);
 // Plots apart along the longer axis, across the map's wrap where it wraps.
 int plotDistance(int x1, int y1, int x2, int y2);
 

@@ -149,11 +149,6 @@ void Map::calculateAreas()
     }
 }
 
-Plot* plotAt(int x, int y)
-{
-    return map().at(x, y);
-}
-
 void writeMap(const Map& m, Writer& out)
 {
     out.i32(mapTag);
