@@ -218,13 +218,11 @@ void Player::writeState(Writer& out) const
     }
 }
 
-void Player::readState(Reader& in)
+namespace {
+
+// The player's own fields, into the scratch player.
+void readFields(Reader& in, Player& read, int index)
 {
-    if (in.i32() != playerTag || in.i32() != stateVersion)
-        throw DamagedData("a player block is not this game core's");
-    const int index = slotIndex(*this);
-    // Read whole into a scratch player first: a damaged block leaves this one as it was.
-    Player read;
     read.id = in.i32();
     if (read.id != index)
         throw DamagedData("player " + std::to_string(read.id) + " stands in slot " + std::to_string(index));
@@ -248,6 +246,12 @@ void Player::readState(Reader& in)
     read.nextCityId = in.i32();
     read.nextGroupId = in.i32();
     read.options = in.u32();
+}
+
+// Units stand on the map, of a known type, with ids the player has handed out, each once.
+void readUnits(Reader& in, Player& read, int index)
+{
+    const InfoTables& tables = infos();
     const Map& m = map();
     const int unitCount = in.count("units", 4 * unitFields);
     for (int i = 0; i < unitCount; ++i) {
@@ -278,6 +282,13 @@ void Player::readState(Reader& in)
             throw DamagedData("unit " + std::to_string(unit->id) + " of player " + std::to_string(index));
         read.units.emplace(unit->id, std::move(unit));
     }
+}
+
+// Cities stand on the map, know every kind of building, and have ids the player has handed out, each once.
+void readCities(Reader& in, Player& read, int index)
+{
+    const InfoTables& tables = infos();
+    const Map& m = map();
     const int cityCount = in.count("cities", 4 * 12);
     for (int i = 0; i < cityCount; ++i) {
         auto city = std::make_unique<City>();
@@ -311,6 +322,10 @@ void Player::readState(Reader& in)
             throw DamagedData("city " + std::to_string(city->id) + " of player " + std::to_string(index));
         read.cities.emplace(city->id, std::move(city));
     }
+}
+
+void readMessages(Reader& in, Player& read)
+{
     const int messageCount = in.count("messages", 4 * 9);
     for (int i = 0; i < messageCount; ++i) {
         const int turn = in.i32();
@@ -327,7 +342,11 @@ void Player::readState(Reader& in)
         read.messages.emplace_back(turn, length, text, sound.c_str(), type, icon.c_str(), color, x, y,
                                    offArrows, onArrows);
     }
-    // Groups are the units' own: one per group id, members in unit order.
+}
+
+// Groups are the units' own: one per group id, members in unit order.
+void groupUnits(Player& read, int index)
+{
     for (const auto& [unitId, unit] : read.units) {
         auto& group = read.groups[unit->group];
         if (!group) {
@@ -337,33 +356,54 @@ void Player::readState(Reader& in)
         }
         group->units.insertAtEnd(IDInfo{index, unitId});
     }
+}
 
-    resetState(index);
-    alive = read.alive;
-    everAlive = read.everAlive;
-    human = read.human;
-    turnActive = read.turnActive;
-    civ = read.civ;
-    leader = read.leader;
-    team = read.team;
-    handicap = read.handicap;
-    color = read.color;
-    gold = read.gold;
-    research = read.research;
-    era = read.era;
-    startX = read.startX;
-    startY = read.startY;
-    capital = read.capital;
-    nextUnitId = read.nextUnitId;
-    nextCityId = read.nextCityId;
-    nextGroupId = read.nextGroupId;
-    options = read.options;
-    units = std::move(read.units);
-    for (auto& [unitId, unit] : units)
+// The slot's player becomes the one read, its units back on the engine's map.
+void takeOver(Player& slot, Player& read, int index)
+{
+    slot.resetState(index);
+    slot.alive = read.alive;
+    slot.everAlive = read.everAlive;
+    slot.human = read.human;
+    slot.turnActive = read.turnActive;
+    slot.civ = read.civ;
+    slot.leader = read.leader;
+    slot.team = read.team;
+    slot.handicap = read.handicap;
+    slot.color = read.color;
+    slot.gold = read.gold;
+    slot.research = read.research;
+    slot.era = read.era;
+    slot.startX = read.startX;
+    slot.startY = read.startY;
+    slot.capital = read.capital;
+    slot.nextUnitId = read.nextUnitId;
+    slot.nextCityId = read.nextCityId;
+    slot.nextGroupId = read.nextGroupId;
+    slot.options = read.options;
+    slot.units = std::move(read.units);
+    for (auto& [unitId, unit] : slot.units)
         showUnit(*unit);
-    cities = std::move(read.cities);
-    groups = std::move(read.groups);
-    messages = std::move(read.messages);
+    slot.cities = std::move(read.cities);
+    slot.groups = std::move(read.groups);
+    slot.messages = std::move(read.messages);
+}
+
+} // namespace
+
+void Player::readState(Reader& in)
+{
+    if (in.i32() != playerTag || in.i32() != stateVersion)
+        throw DamagedData("a player block is not this game core's");
+    const int index = slotIndex(*this);
+    // Read whole into a scratch player first: a damaged block leaves this one as it was.
+    Player read;
+    readFields(in, read, index);
+    readUnits(in, read, index);
+    readCities(in, read, index);
+    readMessages(in, read);
+    groupUnits(read, index);
+    takeOver(*this, read, index);
 }
 
 } // namespace gk
