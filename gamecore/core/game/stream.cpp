@@ -104,7 +104,17 @@ std::uint8_t Reader::u8()
 
 std::vector<std::uint8_t> Reader::block(const char* what)
 {
-    const int size = count(what, 1);
+    // A length in bytes: its faults are told as a length, not as a count of things.
+    const std::int32_t size = i32();
+    if (size < 0)
+        throw DamagedData(std::string("the length of ") + what + " is negative (" + std::to_string(size) +
+                          ")");
+    if (size > maxCount)
+        throw DamagedData(std::string("the length of ") + what + " (" + std::to_string(size) +
+                          " bytes) is more than a block may hold");
+    if (static_cast<std::size_t>(size) > left())
+        throw DamagedData(std::string("the length of ") + what + " (" + std::to_string(size) +
+                          " bytes) runs past the end of the data");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     if (size == 0)
         return bytes;

@@ -58,8 +58,11 @@ public:
     std::wstring wide();
     std::string narrow();
     std::vector<std::uint8_t> block(const char* what);
+    // The largest count, and the longest block, a reader takes.
+    static constexpr int maxCount = 1 << 30;
+
     // A count of elements that take at least `minBytes` each; refused when the data cannot hold them.
-    int count(const char* what, int minBytes, int limit = 1 << 30);
+    int count(const char* what, int minBytes, int limit = maxCount);
     // An index into a table of `size` entries, or -1.
     int index(const char* what, int size);
     std::size_t left() const;

@@ -196,7 +196,7 @@ void readMap(Map& m, Reader& in)
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (in.left() < 4 + count * plotBytes)
         throw DamagedData("the map's plots run past the end of the data");
-    const std::vector<std::uint8_t> bytes = in.block("plot bytes");
+    const std::vector<std::uint8_t> bytes = in.block("the map's plots");
     if (bytes.size() != count * plotBytes)
         throw DamagedData("the map's plots do not fill its grid");
     read.resize(width, height, wrapX, wrapY);
@@ -205,7 +205,7 @@ void readMap(Map& m, Reader& in)
     for (Plot& plot : read.plots) {
         plot.plotType = packed.u8();
         if (plot.plotType > plotOcean)
-            throw DamagedData("a plot of type " + std::to_string(plot.plotType));
+            throw DamagedData("a plot's type " + std::to_string(plot.plotType) + " is unknown");
         plot.terrain = PlotBytes::index(packed.i16(), tables.terrains.size(), "terrain");
         plot.feature = PlotBytes::index(packed.i16(), tables.features.size(), "feature");
         plot.featureVariety = packed.u8();

@@ -304,7 +304,7 @@ void readCities(Reader& in, Player& read, int index)
         city->production = in.i32();
         city->culture = in.i32();
         city->turnFounded = in.i32();
-        city->buildings = in.block("buildings");
+        city->buildings = in.block("a city's buildings");
         if (static_cast<int>(city->buildings.size()) != tables.buildings.size())
             throw DamagedData("a city with " + std::to_string(city->buildings.size()) +
                               " kinds of buildings");
