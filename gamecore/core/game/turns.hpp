@@ -1,5 +1,7 @@
 #pragma once
-// The game's turns: who plays, each update's AI turns, and the turn passing for everyone.
+// The game's turns: who plays, each update's AI turns, and the turn passing for everyone. The rules draw
+// only from the game's synchronised generator and visit players, units and cities in id order, so the same
+// game takes the same course on every peer.
 #include "gamecore/core/game/state.hpp"
 
 namespace gk {

@@ -159,7 +159,37 @@ GkAStarState* searchState()
     return finderState(0) != nullptr ? finderState(0) : finders.own;
 }
 
-std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destination, bool attack);
+std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destination, bool attack)
+{
+    std::vector<std::pair<int, int>> path;
+    const Plot* dest = &destination;
+    PathQuery& query = state().paths.query;
+    query.owner = unit.owner;
+    query.team = player(unit.owner).team;
+    query.domain = unit.info().domain < 0 ? domainLand : unit.info().domain;
+    query.destX = dest->x;
+    query.destY = dest->y;
+    query.attack = attack;
+    GkDLLZAStarIFaceBase* finder = pathFinder();
+    GkAStarState* state = searchState();
+    if (finder == nullptr || state == nullptr) {
+        // No path finder at all: a straight step toward the goal.
+        const int dx = std::clamp(dest->x - unit.x, -1, 1), dy = std::clamp(dest->y - unit.y, -1, 1);
+        const Plot* next = map().at(unit.x + dx, unit.y + dy);
+        if (next != nullptr && enterable(query, *next, next == dest))
+            path.emplace_back(next->x, next->y);
+        return path;
+    }
+    finder->setData(state, &query);
+    finder->forceReset(state);
+    if (!finder->generatePath(state, unit.x, unit.y, dest->x, dest->y, false, 0, false))
+        return path;
+    for (GkPathNode* node = finder->getLastNode(state); node != nullptr && node->parent != nullptr;
+         node = node->parent)
+        path.emplace_back(node->x, node->y);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
 
 } // namespace
 
@@ -201,42 +231,6 @@ std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool a
     }
     return path;
 }
-
-namespace {
-
-std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destination, bool attack)
-{
-    std::vector<std::pair<int, int>> path;
-    const Plot* dest = &destination;
-    PathQuery& query = state().paths.query;
-    query.owner = unit.owner;
-    query.team = player(unit.owner).team;
-    query.domain = unit.info().domain < 0 ? domainLand : unit.info().domain;
-    query.destX = dest->x;
-    query.destY = dest->y;
-    query.attack = attack;
-    GkDLLZAStarIFaceBase* finder = pathFinder();
-    GkAStarState* state = searchState();
-    if (finder == nullptr || state == nullptr) {
-        // No path finder at all: a straight step toward the goal.
-        const int dx = std::clamp(dest->x - unit.x, -1, 1), dy = std::clamp(dest->y - unit.y, -1, 1);
-        const Plot* next = map().at(unit.x + dx, unit.y + dy);
-        if (next != nullptr && enterable(query, *next, next == dest))
-            path.emplace_back(next->x, next->y);
-        return path;
-    }
-    finder->setData(state, &query);
-    finder->forceReset(state);
-    if (!finder->generatePath(state, unit.x, unit.y, dest->x, dest->y, false, 0, false))
-        return path;
-    for (GkPathNode* node = finder->getLastNode(state); node != nullptr && node->parent != nullptr;
-         node = node->parent)
-        path.emplace_back(node->x, node->y);
-    std::reverse(path.begin(), path.end());
-    return path;
-}
-
-} // namespace
 
 void preparePathFinders()
 {
