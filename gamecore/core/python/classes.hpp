@@ -112,7 +112,8 @@ inline CityObject cityObject(const gk::City* city)
 
 // The n-th element of an id-ordered map, walked from the front or the back; the iterator is the next
 // position.
-template <typename Map, typename Make> py::tuple walk(const Map& items, int position, bool reverse, Make make)
+template <typename Items, typename Make>
+py::tuple walk(const Items& items, int position, bool reverse, Make make)
 {
     if (position < 0 || position >= static_cast<int>(items.size()))
         return py::make_tuple(make(nullptr), position);
