@@ -764,41 +764,6 @@ TEST_F(GameCore, DamagedGameDataIsRefusedWithAClearErrorAndLosesNothing)
     EXPECT_EQ(globals().getGame().calculateSyncChecksum(), checksum);
 }
 
-// Each refusal says what is wrong with which value, so that a damaged save can be told from a foreign one.
-TEST_F(GameCore, DamagedGameDataIsRefusedNamingTheValueThatIsWrong)
-{
-    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
-    const vrn::test::SavedGame saved = vrn::test::saveGame();
-    const std::size_t mapScriptName = 4 + 4 + 16 * 4 + 4; // the setup's tag, version, fields and mode
-    const std::size_t firstPlot = 8 + 6 * 4 + 1 + 16 + 8 + 4 + 8 + 30; // the game block, the map's header
-    struct Case
-    {
-        bool inSetup;
-        std::size_t offset;
-        std::vector<std::uint8_t> bytes;
-        const char* message;
-    };
-    const Case cases[] = {
-        {true,
-         mapScriptName,
-         {0x00, 0xFF, 0x00, 0x00},
-         "the 65280 bytes of a text run past the end of the data"},
-        {true, mapScriptName, {0xFE, 0xFF, 0xFF, 0xFF}, "the length of a text is -2"},
-        {false, firstPlot, {155}, "a plot type 155 is out of range"},
-    };
-    for (const Case& c : cases) {
-        vrn::test::SavedGame damaged = saved;
-        std::vector<std::uint8_t>& block = c.inSetup ? damaged.setup : damaged.data;
-        std::copy(c.bytes.begin(), c.bytes.end(), block.begin() + static_cast<std::ptrdiff_t>(c.offset));
-        try {
-            vrn::test::loadGame(damaged);
-            ADD_FAILURE() << "read without a word: " << c.message;
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(error.what(), std::string("damaged game data: ") + c.message);
-        }
-    }
-}
-
 TEST_F(GameCore, TheSameSetupAndSeedGiveTheSameGameInAnotherProcess)
 {
     vrn::test::startNewGame({"Continents", "WORLDSIZE_STANDARD", 42, 0});

@@ -1,0 +1,793 @@
+// The AI that plays every player: research, what cities build, settlers, workers, explorers, guards and
+// armies, and when to make war or peace. It plays a whole turn in one call, with a bounded amount of work
+// per unit, and decides only from the game state and the synchronised generator.
+#include "gamecore/core/ai/ai.hpp"
+
+#include "gamecore/core/cities/founding.hpp"
+#include "gamecore/core/cities/production.hpp"
+#include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/host.hpp"
+#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/missions.hpp"
+#include "gamecore/core/units/movement.hpp"
+#include "gamecore/core/units/paths.hpp"
+#include "gamecore/core/units/workers.hpp"
+
+#include <algorithm>
+
+namespace gk {
+
+namespace {
+
+constexpr int siteRadius = 7;
+constexpr int exploreRadius = 10;
+constexpr int stackSize = 3;
+
+int typeOf(const char* name)
+{
+    return infos().typeIndex(name);
+}
+
+int teamOfPlayer(int index)
+{
+    const Player* p = playerOrNull(index);
+    return p != nullptr ? p->team : -1;
+}
+
+bool hostileOn(const Plot& plot, int team)
+{
+    for (const IDInfo& id : plot.units)
+        if (atWarTeams(team, teamOfPlayer(id.owner)))
+            return true;
+    return false;
+}
+
+bool isSettler(const Unit& unit)
+{
+    return unit.info().found;
+}
+
+bool isWorker(const Unit& unit)
+{
+    return unit.info().worker;
+}
+
+bool isExplorer(const Unit& unit)
+{
+    const UnitInfo& info = unit.info();
+    return info.domain == domainSea || info.defaultAI == typeOf("UNITAI_EXPLORE");
+}
+
+bool isSoldier(const Unit& unit)
+{
+    return unit.info().combat > 0 && !isExplorer(unit);
+}
+
+int militaryPower(int teamIndex)
+{
+    int power = 0;
+    for (int q = 0; q < maxPlayers; ++q) {
+        const Player& who = player(q);
+        if (!who.alive || who.team != teamIndex)
+            continue;
+        for (const auto& [id, unit] : who.units)
+            if (isSoldier(*unit))
+                power += unit->info().combat * (100 - unit->damage);
+        power += 50 * static_cast<int>(who.cities.size());
+    }
+    return power;
+}
+
+bool teamAlive(int teamIndex)
+{
+    for (int q = 0; q < maxCivPlayers; ++q)
+        if (player(q).alive && player(q).team == teamIndex)
+            return true;
+    return false;
+}
+
+bool atWarWithCiv(int teamIndex)
+{
+    for (int t = 0; t < maxTeams; ++t)
+        if (t != barbarianTeam && atWarTeams(teamIndex, t) && teamAlive(t))
+            return true;
+    return false;
+}
+
+// ---- Research ----
+
+void chooseResearch(Player& p)
+{
+    if (p.research >= 0 && canResearch(team(p.team), p.research))
+        return;
+    int best = -1, bestCost = 0;
+    for (int tech = 0; tech < infos().techs.size(); ++tech)
+        if (canResearch(team(p.team), tech)) {
+            const int cost = techCost(p, tech);
+            if (best < 0 || cost < bestCost) {
+                best = tech;
+                bestCost = cost;
+            }
+        }
+    p.research = best;
+}
+
+// ---- City sites ----
+
+int siteScore(const Player& p, const Plot& plot)
+{
+    if (plot.water() || plot.plotType == plotPeak || plot.city.owner >= 0 || !plot.revealedTo(p.team) ||
+        !infos().terrains.at(plot.terrain).found || (plot.owner >= 0 && plot.owner != p.id) ||
+        hostileOn(plot, p.team))
+        return -1;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const Plot* near = map().at(plot.x + dx, plot.y + dy);
+            if (near != nullptr && near->city.owner >= 0)
+                return -1;
+        }
+    int score = 0;
+    bool coast = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            if (std::abs(dx) == 2 && std::abs(dy) == 2)
+                continue;
+            const Plot* near = map().at(plot.x + dx, plot.y + dy);
+            if (near == nullptr || (near->owner >= 0 && near->owner != p.id))
+                continue;
+            score += near->yield(0) * 3 + near->yield(1) * 2 + near->yield(2);
+            coast = coast || (near->water() && std::abs(dx) <= 1 && std::abs(dy) <= 1);
+        }
+    return score + (coast ? 4 : 0) + (plot.plotType == plotHills ? 3 : 0);
+}
+
+// The best site near a place, -1 x when none.
+std::pair<int, int> bestSite(const Player& p, int x, int y, int* scoreOut = nullptr)
+{
+    std::pair<int, int> best{-1, -1};
+    int bestScore = 0;
+    for (int dy = -siteRadius; dy <= siteRadius; ++dy)
+        for (int dx = -siteRadius; dx <= siteRadius; ++dx) {
+            const Plot* plot = map().at(x + dx, y + dy);
+            if (plot == nullptr)
+                continue;
+            const int score = siteScore(p, *plot);
+            if (score < 0)
+                continue;
+            const int value = score * 10 - 15 * std::max(std::abs(dx), std::abs(dy));
+            if (best.first < 0 || value > bestScore) {
+                best = {plot->x, plot->y};
+                bestScore = value;
+            }
+        }
+    if (scoreOut != nullptr)
+        *scoreOut = bestScore;
+    return best;
+}
+
+void playSettler(Player& p, Unit& unit)
+{
+    if (p.cities.empty() && canFound(unit)) {
+        foundCity(unit);
+        return;
+    }
+    const Plot* target = map().at(unit.targetX, unit.targetY);
+    if (target == nullptr || siteScore(p, *target) < 0) {
+        const auto site = bestSite(p, unit.x, unit.y);
+        unit.targetX = site.first;
+        unit.targetY = site.second;
+        target = map().at(unit.targetX, unit.targetY);
+    }
+    if (target == nullptr) {
+        // Nowhere left to settle: found here if possible, otherwise the settler joins a city's work.
+        if (canFound(unit))
+            foundCity(unit);
+        return;
+    }
+    const int id = unit.id;
+    if (unit.x != target->x || unit.y != target->y)
+        if (!moveUnitToward(unit, target->x, target->y, false)) {
+            if (p.unit(id) != nullptr && unit.moves == 0) {
+                // No way there (closed borders, a blocked pass): a good enough site here will do.
+                unit.targetX = unit.targetY = -1;
+                const Plot* here = map().at(unit.x, unit.y);
+                if (canFound(unit) && (p.cities.empty() || (here != nullptr && siteScore(p, *here) >= 0)))
+                    foundCity(unit);
+            }
+            return;
+        }
+    if (p.unit(id) != nullptr && unit.x == target->x && unit.y == target->y)
+        foundCity(unit);
+}
+
+// ---- Workers ----
+
+int bestBuild(const Unit& unit, const Plot& plot)
+{
+    for (int b = 0; b < infos().builds.size(); ++b)
+        if (infos().builds.at(b).route < 0 && canBuildAt(unit, b, plot))
+            return b;
+    return -1;
+}
+
+void playWorker(Player& p, Unit& unit)
+{
+    if (unit.build >= 0)
+        return;
+    const Plot* here = map().at(unit.x, unit.y);
+    if (here != nullptr && unit.targetX == unit.x && unit.targetY == unit.y) {
+        const int build = bestBuild(unit, *here);
+        if (build >= 0 && startBuild(unit, build))
+            return;
+        unit.targetX = unit.targetY = -1;
+    }
+    const Plot* target = map().at(unit.targetX, unit.targetY);
+    if (target == nullptr || bestBuild(unit, *target) < 0) {
+        target = nullptr;
+        int bestDistance = 1000;
+        for (const auto& [cityId, city] : p.cities)
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const Plot* plot = map().at(city->x + dx, city->y + dy);
+                    if (plot == nullptr || plot->owner != p.id || hostileOn(*plot, p.team) ||
+                        bestBuild(unit, *plot) < 0)
+                        continue;
+                    bool claimed = false;
+                    for (const auto& [otherId, other] : p.units)
+                        if (otherId != unit.id && other->info().worker && other->targetX == plot->x &&
+                            other->targetY == plot->y)
+                            claimed = true;
+                    const int distance = plotDistance(unit.x, unit.y, plot->x, plot->y);
+                    if (!claimed && distance < bestDistance) {
+                        target = plot;
+                        bestDistance = distance;
+                    }
+                }
+        unit.targetX = target != nullptr ? target->x : -1;
+        unit.targetY = target != nullptr ? target->y : -1;
+    }
+    if (target == nullptr)
+        return;
+    if (moveUnitToward(unit, target->x, target->y, false)) {
+        const int build = bestBuild(unit, *target);
+        if (build >= 0)
+            startBuild(unit, build);
+    } else if (unit.moves == 0) {
+        unit.targetX = unit.targetY = -1;
+    }
+}
+
+// ---- Explorers ----
+
+bool unexploredNext(const Plot& plot, int team)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const Plot* near = map().at(plot.x + dx, plot.y + dy);
+            if (near != nullptr && !near->revealedTo(team))
+                return true;
+        }
+    return false;
+}
+
+bool explore(Player& p, Unit& unit)
+{
+    const Plot* target = map().at(unit.targetX, unit.targetY);
+    if (target == nullptr || !unexploredNext(*target, p.team) ||
+        (unit.x == target->x && unit.y == target->y)) {
+        target = nullptr;
+        for (int r = 1; r <= exploreRadius && target == nullptr; ++r)
+            for (int dy = -r; dy <= r && target == nullptr; ++dy)
+                for (int dx = -r; dx <= r && target == nullptr; ++dx) {
+                    if (std::max(std::abs(dx), std::abs(dy)) != r)
+                        continue;
+                    const Plot* plot = map().at(unit.x + dx, unit.y + dy);
+                    if (plot != nullptr && plot->revealedTo(p.team) && canStandOn(unit, *plot) &&
+                        (plot->owner < 0 || mayEnterLand(p.team, teamOfPlayer(plot->owner))) &&
+                        !hostileOn(*plot, p.team) && plot->units.empty() && plot->city.owner < 0 &&
+                        unexploredNext(*plot, p.team))
+                        target = plot;
+                }
+        unit.targetX = target != nullptr ? target->x : -1;
+        unit.targetY = target != nullptr ? target->y : -1;
+    }
+    if (target == nullptr)
+        return false;
+    const int id = unit.id;
+    if (!moveUnitToward(unit, target->x, target->y, false) && p.unit(id) != nullptr && unit.moves == 0)
+        unit.targetX = unit.targetY = -1;
+    return true;
+}
+
+// ---- Soldiers ----
+
+City* nearestOwnCity(const Player& p, int x, int y)
+{
+    City* best = nullptr;
+    int bestDistance = 1 << 20;
+    for (const auto& [id, city] : p.cities) {
+        const int distance = plotDistance(x, y, city->x, city->y);
+        if (distance < bestDistance) {
+            best = city.get();
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int guardsOf(const Player& p, const City& city)
+{
+    int guards = 0;
+    for (const auto& [id, unit] : p.units)
+        guards += unit->home == city.id ? 1 : 0;
+    return guards;
+}
+
+int guardsNeeded(const Player& p)
+{
+    return 1 + (p.era >= 1 || atWarWithCiv(p.team) ? 1 : 0);
+}
+
+void fortify(Unit& unit)
+{
+    if (unit.activity != 2) {
+        unit.activity = 2;
+        unit.fortifyTurns = 0;
+        showEntityEvent(unit, "ENTITY_EVENT_FORTIFY");
+    }
+}
+
+void playGuard(Player& p, Unit& unit)
+{
+    const City* home = p.city(unit.home);
+    if (home == nullptr) {
+        unit.home = -1;
+        return;
+    }
+    if (unit.x != home->x || unit.y != home->y) {
+        moveUnitToward(unit, home->x, home->y, false);
+        return;
+    }
+    fortify(unit);
+}
+
+// Attacks a neighbouring enemy when the odds are good.
+bool strikeNearby(Player& p, Unit& unit)
+{
+    const Plot* here = map().at(unit.x, unit.y);
+    if (here == nullptr || unit.damage > 30)
+        return false;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const Plot* plot = map().at(unit.x + dx, unit.y + dy);
+            if (plot == nullptr || plot == here || !hostileOn(*plot, p.team) || !canStandOn(unit, *plot))
+                continue;
+            int defence = 0;
+            for (const IDInfo& id : plot->units)
+                if (const Unit* enemy = player(id.owner).unit(id.id))
+                    defence = std::max(defence, enemy->info().combat * (100 - enemy->damage));
+            const int bonus = plot->city.owner >= 0 ? 150 : (plot->plotType == plotHills ? 125 : 100);
+            if (unit.info().combat * (100 - unit.damage) * 100 >= defence * bonus * 9 / 10)
+                return stepUnit(unit, plot->x, plot->y);
+        }
+    return false;
+}
+
+const City* warTarget(const Player& p, const Unit& unit)
+{
+    const City* best = nullptr;
+    int bestDistance = 1 << 20;
+    for (int q = 0; q < maxCivPlayers; ++q) {
+        const Player& enemy = player(q);
+        if (!enemy.alive || !atWarTeams(p.team, enemy.team))
+            continue;
+        for (const auto& [id, city] : enemy.cities) {
+            // Teams at war know where each other's cities stand; only those on the unit's land count, and
+            // not the one the unit last found no way to (its target plot remembers it).
+            if (city->x == unit.targetX && city->y == unit.targetY)
+                continue;
+            const Plot* plot = map().at(city->x, city->y);
+            const Plot* here = map().at(unit.x, unit.y);
+            if (plot == nullptr || here == nullptr || plot->area != here->area)
+                continue;
+            const int distance = plotDistance(unit.x, unit.y, city->x, city->y);
+            if (distance < bestDistance) {
+                best = city.get();
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
+}
+
+void playSoldier(Player& p, Unit& unit)
+{
+    if (unit.home >= 0) {
+        playGuard(p, unit);
+        return;
+    }
+    // A city short of guards takes the soldier standing in it.
+    if (const Plot* here = map().at(unit.x, unit.y); here != nullptr && here->city.owner == p.id)
+        if (City* city = p.city(here->city.id); city != nullptr && guardsOf(p, *city) < guardsNeeded(p)) {
+            unit.home = city->id;
+            fortify(unit);
+            return;
+        }
+    if (strikeNearby(p, unit))
+        return;
+    if (p.unit(unit.id) == nullptr)
+        return;
+    const Plot* here = map().at(unit.x, unit.y);
+    if (unit.damage > 20) {
+        fortify(unit);
+        return;
+    }
+    if (const City* target = warTarget(p, unit)) {
+        // Armies gather in the city nearest the target and set out together.
+        const City* staging = nearestOwnCity(p, target->x, target->y);
+        const bool outside = here == nullptr || here->city.owner != p.id;
+        if (staging != nullptr && !outside && (unit.x != staging->x || unit.y != staging->y)) {
+            moveUnitToward(unit, staging->x, staging->y, false);
+            return;
+        }
+        std::vector<int> army{unit.id};
+        if (!outside) {
+            army.clear();
+            for (const IDInfo& id : here->units)
+                if (const Unit* other = player(id.owner).unit(id.id);
+                    other != nullptr && id.owner == p.id && isSoldier(*other) && other->home < 0)
+                    army.push_back(id.id);
+            if (static_cast<int>(army.size()) < stackSize) {
+                fortify(unit);
+                return;
+            }
+        }
+        // The whole stack sets out at once: counted one by one, those left behind would wait for the rest.
+        for (const int id : army) {
+            Unit* soldier = p.unit(id);
+            if (soldier == nullptr || soldier->moves >= soldier->maxMoves())
+                continue;
+            if (!moveUnitToward(*soldier, target->x, target->y, true) && p.unit(id) != nullptr &&
+                soldier->moves == 0) {
+                // No way there (others' closed land, the sea): another city next time, back to a city now.
+                soldier->targetX = target->x;
+                soldier->targetY = target->y;
+                if (const City* home = nearestOwnCity(p, soldier->x, soldier->y))
+                    moveUnitToward(*soldier, home->x, home->y, false);
+            }
+        }
+        return;
+    }
+    // At peace one soldier explores while there is land to see, when nobody else does.
+    bool exploring = false;
+    for (const auto& [id, other] : p.units)
+        if (other->home < 0 && other->info().domain != domainSea &&
+            (isExplorer(*other) || (other->activity == 3 && other->id != unit.id)))
+            exploring = true;
+    if (!exploring || unit.activity == 3) {
+        const int id = unit.id;
+        unit.activity = 3;
+        if (explore(p, unit))
+            return;
+        if (p.unit(id) == nullptr)
+            return;
+        unit.activity = 0;
+    }
+    // At peace: wait in the nearest city.
+    if (const City* home = nearestOwnCity(p, unit.x, unit.y)) {
+        if (unit.x != home->x || unit.y != home->y)
+            moveUnitToward(unit, home->x, home->y, false);
+        else
+            fortify(unit);
+    }
+}
+
+void playExplorer(Player& p, Unit& unit)
+{
+    if (explore(p, unit))
+        return;
+    if (p.unit(unit.id) == nullptr)
+        return;
+    if (unit.info().domain == domainSea) {
+        unit.activity = 1;
+        return;
+    }
+    // Nothing left to see: the explorer guards a city.
+    if (City* city = nearestOwnCity(p, unit.x, unit.y))
+        unit.home = city->id;
+}
+
+// ---- What cities build ----
+
+int bestUnit(const Player& p, bool defender)
+{
+    int best = -1, bestValue = -1;
+    const int guardAI = typeOf("UNITAI_CITY_GUARD");
+    for (int u = 0; u < infos().units.size(); ++u) {
+        const UnitInfo& info = infos().units.at(u);
+        if (!canTrain(p, u) || info.combat <= 0 || info.domain == domainSea ||
+            info.defaultAI == typeOf("UNITAI_EXPLORE"))
+            continue;
+        int value = info.combat * 100 + (defender ? (info.defaultAI == guardAI ? 150 : 0) : info.moves * 40);
+        if (value > bestValue) {
+            best = u;
+            bestValue = value;
+        }
+    }
+    return best;
+}
+
+void push(City& city, int type, int data, int guard = 0)
+{
+    city.orders.push_back(OrderData{type, data, guard, false});
+}
+
+void chooseBuild(Player& p, City& city)
+{
+    if (!city.orders.empty())
+        return;
+    const bool war = atWarWithCiv(p.team);
+    int settlers = 0, workers = 0, explorers = 0, soldiers = 0;
+    for (const auto& [id, unit] : p.units) {
+        settlers += isSettler(*unit) ? 1 : 0;
+        workers += isWorker(*unit) ? 1 : 0;
+        explorers += isExplorer(*unit) && unit->info().domain != domainSea ? 1 : 0;
+        soldiers += isSoldier(*unit) && unit->home < 0 ? 1 : 0;
+    }
+    for (const auto& [id, other] : p.cities)
+        for (const OrderData& order : other->orders)
+            if (order.type == orderTrain) {
+                const UnitInfo& info = infos().units.at(order.data1);
+                settlers += info.found ? 1 : 0;
+                workers += info.worker ? 1 : 0;
+            }
+    const int cities = static_cast<int>(p.cities.size());
+    if (guardsOf(p, city) < guardsNeeded(p)) {
+        const int unit = bestUnit(p, true);
+        if (unit >= 0) {
+            push(city, orderTrain, unit, 1);
+            return;
+        }
+    }
+    if (war && soldiers < 4 * cities) {
+        const int unit = bestUnit(p, false);
+        if (unit >= 0) {
+            push(city, orderTrain, unit);
+            return;
+        }
+    }
+    const int worker = typeOf("UNIT_WORKER");
+    if (workers < (cities + 1) / 2 && canTrain(p, worker)) {
+        push(city, orderTrain, worker);
+        return;
+    }
+    const int target = std::max(4, infos().worlds.at(initCore().m_worldSize).targetCities + 2);
+    const int settler = typeOf("UNIT_SETTLER");
+    if (!war && settlers == 0 && cities < target && city.population >= 2 && canTrain(p, settler) &&
+        bestSite(p, city.x, city.y).first >= 0) {
+        push(city, orderTrain, settler);
+        return;
+    }
+    const int scout = typeOf("UNIT_SCOUT");
+    if (explorers == 0 && canTrain(p, scout) && game().turn < 100) {
+        push(city, orderTrain, scout);
+        return;
+    }
+    if (war || soldiers < cities + game().turn / 40) {
+        const int unit = bestUnit(p, false);
+        if (unit >= 0) {
+            push(city, orderTrain, unit);
+            return;
+        }
+    }
+    int best = -1, bestCost = 0;
+    for (int b = 0; b < infos().buildings.size(); ++b)
+        if (canConstruct(city, b) && (best < 0 || infos().buildings.at(b).cost < bestCost)) {
+            best = b;
+            bestCost = infos().buildings.at(b).cost;
+        }
+    if (best >= 0) {
+        push(city, orderConstruct, best);
+        return;
+    }
+    const int unit = bestUnit(p, false);
+    if (unit >= 0)
+        push(city, orderTrain, unit);
+}
+
+// ---- War and peace ----
+
+int nearestCityDistance(const Player& p, int otherTeam)
+{
+    int best = 1 << 20;
+    for (int q = 0; q < maxCivPlayers; ++q) {
+        const Player& other = player(q);
+        if (!other.alive || other.team != otherTeam)
+            continue;
+        for (const auto& [a, mine] : p.cities)
+            for (const auto& [b, theirs] : other.cities)
+                best = std::min(best, plotDistance(mine->x, mine->y, theirs->x, theirs->y));
+    }
+    return best;
+}
+
+// Whether a city of the team stands on land one of the player's cities stands on.
+bool reachable(const Player& p, int otherTeam)
+{
+    for (int q = 0; q < maxCivPlayers; ++q) {
+        const Player& other = player(q);
+        if (!other.alive || other.team != otherTeam)
+            continue;
+        for (const auto& [a, mine] : p.cities)
+            for (const auto& [b, theirs] : other.cities)
+                if (map().at(mine->x, mine->y)->area == map().at(theirs->x, theirs->y)->area)
+                    return true;
+    }
+    return false;
+}
+
+// Asks the people of a team for peace: a talk the engine shows them, whose answer comes back as a deal.
+void offerPeace(const Player& p, int otherTeam)
+{
+    for (int q = 0; q < maxCivPlayers; ++q) {
+        Player& other = player(q);
+        if (!other.alive || other.team != otherTeam || playedByAI(other))
+            continue;
+        auto* talk = new GkDiploParameters(p.id);
+        talk->m_diploComment = infos().typeIndex("AI_DIPLOCOMMENT_OFFER_PEACE");
+        talk->m_aiContact = true;
+        const TradeData peace{6, 0, true, false};
+        talk->m_ourOffer.insertAtEnd(peace);
+        talk->m_theirOffer.insertAtEnd(peace);
+        talkTo(other, talk);
+        openProposal(p, other, peace, peace);
+    }
+}
+
+void considerWarAndPeace(Player& p)
+{
+    Game& g = game();
+    const Team& mine = team(p.team);
+    const int myPower = militaryPower(p.team);
+    for (int t = 0; t < maxCivPlayers; ++t) {
+        if (t == p.team || !atWarTeams(p.team, t) || !teamAlive(t))
+            continue;
+        // A long war that goes badly ends in peace. Another AI agrees while it is not far ahead; people are
+        // asked.
+        const int since = g.turn - mine.warChanged[static_cast<std::size_t>(t)];
+        const int theirPower = militaryPower(t);
+        const bool losing = since >= 40 && myPower * 10 < theirPower * 6;
+        bool humanOther = false;
+        for (int q = 0; q < maxCivPlayers; ++q)
+            humanOther = humanOther || (player(q).alive && player(q).team == t && !playedByAI(player(q)));
+        if (humanOther) {
+            if ((losing || (since >= 20 && !reachable(p, t))) && since % 10 == 0)
+                offerPeace(p, t);
+        } else if ((losing && theirPower < myPower * 2) || (since >= 20 && !reachable(p, t))) {
+            makePeaceTreaty(p, t);
+        }
+    }
+    if (g.turn < 25 || (g.turn + 3 * p.id) % 6 != 0)
+        return;
+    for (int t = 0; t < maxCivPlayers; ++t)
+        if (t != p.team && atWarTeams(p.team, t) && teamAlive(t) && reachable(p, t))
+            return; // one war at a time
+
+    // A war on a neighbour that can be reached by land and is not stronger.
+    int chosen = -1, chosenDistance = 1 << 20;
+    for (int t = 0; t < maxCivPlayers; ++t) {
+        if (t == p.team || !teamAlive(t) || (mine.contacts >> t & 1u) == 0 || !reachable(p, t))
+            continue;
+        if (atPeaceByTreaty(p.team, t))
+            continue;
+        const int lastChange = mine.warChanged[static_cast<std::size_t>(t)];
+        if (lastChange > 0 && g.turn - lastChange < 15)
+            continue;
+        const int theirPower = militaryPower(t);
+        if (myPower * 10 < theirPower * 9)
+            continue;
+        const int distance = nearestCityDistance(p, t);
+        if (distance < chosenDistance) {
+            chosen = t;
+            chosenDistance = distance;
+        }
+    }
+    if (chosen >= 0 && g.syncRand.get(100) < 60)
+        declareWar(p.team, chosen, true);
+}
+
+// ---- Barbarians ----
+
+void playBarbarian(Player& p, Unit& unit)
+{
+    // Young cities are left alone for a while; after that the nearest is the goal.
+    const Plot* best = nullptr;
+    int bestDistance = game().turn < 60 ? 0 : 7;
+    for (int q = 0; q < maxCivPlayers; ++q) {
+        const Player& civ = player(q);
+        if (!civ.alive)
+            continue;
+        for (const auto& [id, city] : civ.cities) {
+            const int distance = plotDistance(unit.x, unit.y, city->x, city->y);
+            if (distance < bestDistance) {
+                best = map().at(city->x, city->y);
+                bestDistance = distance;
+            }
+        }
+    }
+    if (strikeNearby(p, unit) || p.unit(unit.id) == nullptr)
+        return;
+    if (best != nullptr) {
+        moveUnitToward(unit, best->x, best->y, true);
+        return;
+    }
+    const int direction = game().syncRand.get(9);
+    stepUnit(unit, unit.x + direction % 3 - 1, unit.y + direction / 3 - 1);
+}
+
+std::vector<int> unitIds(const Player& p)
+{
+    std::vector<int> ids;
+    ids.reserve(p.units.size());
+    for (const auto& [id, unit] : p.units)
+        ids.push_back(id);
+    return ids;
+}
+
+} // namespace
+
+void continueOrders(Player& p)
+{
+    for (const int id : unitIds(p)) {
+        Unit* unit = p.unit(id);
+        if (unit == nullptr)
+            continue;
+        if (unit->activity == 3) {
+            if (!explore(p, *unit) && p.unit(id) != nullptr)
+                unit->activity = 1;
+        } else if (unit->targetX >= 0 && unit->activity == 0) {
+            const int x = unit->targetX, y = unit->targetY;
+            if (moveUnitToward(*unit, x, y, true) || (p.unit(id) != nullptr && unit->moves == 0 &&
+                                                      unit->x != x && findPath(*unit, x, y, true).empty()))
+                if (Unit* still = p.unit(id))
+                    still->targetX = still->targetY = -1;
+        }
+    }
+}
+
+void playAITurn(Player& p)
+{
+    if (!p.alive)
+        return;
+    if (p.isBarbarian()) {
+        for (const int id : unitIds(p))
+            if (Unit* unit = p.unit(id))
+                playBarbarian(p, *unit);
+        return;
+    }
+    chooseResearch(p);
+    considerWarAndPeace(p);
+    proposeTrades(p);
+    rememberPaths(true);
+    for (const int id : unitIds(p)) {
+        Unit* unit = p.unit(id);
+        if (unit == nullptr || !p.alive)
+            continue;
+        if (isSettler(*unit))
+            playSettler(p, *unit);
+        else if (isWorker(*unit))
+            playWorker(p, *unit);
+        else if (unit->home >= 0 || isSoldier(*unit))
+            playSoldier(p, *unit);
+        else
+            playExplorer(p, *unit);
+    }
+    rememberPaths(false);
+    for (auto& [id, city] : p.cities)
+        chooseBuild(p, *city);
+}
+
+} // namespace gk

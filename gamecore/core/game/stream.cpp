@@ -1,0 +1,166 @@
+#include "gamecore/core/game/stream.hpp"
+
+#include <cstring>
+
+namespace gk {
+
+namespace {
+
+void appendLittle(std::vector<std::uint8_t>& bytes, std::uint64_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+} // namespace
+
+void Writer::i32(std::int32_t value)
+{
+    if (bytes_ != nullptr)
+        appendLittle(*bytes_, static_cast<std::uint32_t>(value), 4);
+    else
+        stream_->writeLong(value);
+}
+
+void Writer::u64(std::uint64_t value)
+{
+    i32(static_cast<std::int32_t>(value & 0xFFFFFFFFu));
+    i32(static_cast<std::int32_t>(value >> 32));
+}
+
+void Writer::u8(std::uint8_t value)
+{
+    if (bytes_ != nullptr)
+        bytes_->push_back(value);
+    else
+        stream_->writeByte(value);
+}
+
+void Writer::block(const std::vector<std::uint8_t>& bytes)
+{
+    i32(static_cast<std::int32_t>(bytes.size()));
+    if (bytes_ != nullptr)
+        bytes_->insert(bytes_->end(), bytes.begin(), bytes.end());
+    else if (!bytes.empty())
+        stream_->writeByteArray(static_cast<int>(bytes.size()), bytes.data());
+}
+
+void Writer::wide(const std::wstring& text)
+{
+    // UTF-16 units, two bytes each: the engine's wide text holds one unit per character.
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(text.size() * 2);
+    for (const wchar_t unit : text)
+        appendLittle(bytes, static_cast<std::uint16_t>(unit), 2);
+    block(bytes);
+}
+
+void Writer::narrow(const std::string& text)
+{
+    block(std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+std::size_t Reader::left() const
+{
+    return bytes_ != nullptr ? bytes_->size() - position_ : stream_->bytesLeft();
+}
+
+void Reader::need(std::size_t bytes, const char* what) const
+{
+    if (bytes > left())
+        throw DamagedData(std::string(what) + " runs past the end of the data");
+}
+
+std::int32_t Reader::i32()
+{
+    need(4, "a number");
+    if (bytes_ != nullptr) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>((*bytes_)[position_++]) << (8 * i);
+        return static_cast<std::int32_t>(value);
+    }
+    std::int32_t value = 0;
+    stream_->readLong(&value);
+    return value;
+}
+
+std::uint64_t Reader::u64()
+{
+    const std::uint64_t low = u32();
+    const std::uint64_t high = u32();
+    return low | (high << 32);
+}
+
+std::uint8_t Reader::u8()
+{
+    need(1, "a byte");
+    if (bytes_ != nullptr)
+        return (*bytes_)[position_++];
+    std::uint8_t value = 0;
+    stream_->readByte(&value);
+    return value;
+}
+
+std::vector<std::uint8_t> Reader::block(const char* what)
+{
+    // A length in bytes: its faults are told as a length, not as a count of things.
+    const std::int32_t size = i32();
+    if (size < 0)
+        throw DamagedData(std::string("the length of ") + what + " is negative (" + std::to_string(size) +
+                          ")");
+    if (size > maxCount)
+        throw DamagedData(std::string("the length of ") + what + " (" + std::to_string(size) +
+                          " bytes) is more than a block may hold");
+    if (static_cast<std::size_t>(size) > left())
+        throw DamagedData(std::string("the length of ") + what + " (" + std::to_string(size) +
+                          " bytes) runs past the end of the data");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (size == 0)
+        return bytes;
+    if (bytes_ != nullptr) {
+        std::memcpy(bytes.data(), bytes_->data() + position_, bytes.size());
+        position_ += bytes.size();
+    } else {
+        stream_->readByteArray(size, bytes.data());
+    }
+    return bytes;
+}
+
+std::wstring Reader::wide()
+{
+    const std::vector<std::uint8_t> bytes = block("a text");
+    if (bytes.size() % 2 != 0)
+        throw DamagedData("a text of an odd number of bytes");
+    std::wstring text(bytes.size() / 2, L'\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    return text;
+}
+
+std::string Reader::narrow()
+{
+    const std::vector<std::uint8_t> bytes = block("a text");
+    return std::string(bytes.begin(), bytes.end());
+}
+
+int Reader::count(const char* what, int minBytes, int limit)
+{
+    const std::int32_t value = i32();
+    if (value < 0 || value > limit)
+        throw DamagedData(std::string("the count of ") + what + " is " + std::to_string(value));
+    if (static_cast<std::uint64_t>(value) * static_cast<std::uint64_t>(minBytes) > left())
+        throw DamagedData(std::string("the ") + std::to_string(value) + " " + what +
+                          " run past the end of the data");
+    return value;
+}
+
+int Reader::index(const char* what, int size)
+{
+    const std::int32_t value = i32();
+    if (value < -1 || value >= size)
+        throw DamagedData(std::string(what) + " " + std::to_string(value) + " is out of range");
+    return value;
+}
+
+} // namespace gk

@@ -1,0 +1,256 @@
+// The game's turns: the AI's turns in each update, and the turn passing: cities, research and gold for
+// everyone, then barbarians, victory, and the next turn's players.
+#include "gamecore/core/game/turns.hpp"
+
+#include "gamecore/core/ai/ai.hpp"
+#include "gamecore/core/cities/city_turn.hpp"
+#include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/host.hpp"
+#include "gamecore/core/interface/commands.hpp"
+#include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/players/messages.hpp"
+#include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/sight.hpp"
+#include "gamecore/core/players/spaceship.hpp"
+#include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/combat.hpp"
+#include "gamecore/core/units/paths.hpp"
+#include "gamecore/core/units/workers.hpp"
+
+#include <vector>
+
+namespace gk {
+
+namespace {
+
+// Barbarians appear in land nobody owns or sees, more as the world fills.
+void spawnBarbarians()
+{
+    Game& g = game();
+    Player& barbarians = player(barbarianPlayer);
+    if (!barbarians.alive || g.turn < 20 || g.turn % 5 != 0)
+        return;
+    int civCities = 0;
+    for (int q = 0; q < maxCivPlayers; ++q)
+        civCities += static_cast<int>(player(q).cities.size());
+    if (static_cast<int>(barbarians.units.size()) >= civCities / 2 + 2)
+        return;
+    Map& m = map();
+    const int numPlots = static_cast<int>(m.plots.size());
+    const int warrior =
+        infos().typeIndex(g.turn >= 100 ? "UNIT_MACEMAN" : (g.turn >= 60 ? "UNIT_ARCHER" : "UNIT_WARRIOR"));
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        Plot& plot = m.plots[static_cast<std::size_t>(g.syncRand.get(numPlots))];
+        if (plot.water() || plot.plotType == plotPeak || plot.owner >= 0 || !plot.units.empty())
+            continue;
+        bool seen = false;
+        for (int t = 0; t < maxCivPlayers && !seen; ++t)
+            seen = plot.visibleTo(t);
+        bool nearCity = false;
+        for (int q = 0; q < maxCivPlayers && !nearCity; ++q)
+            for (const auto& [id, city] : player(q).cities)
+                if (plotDistance(city->x, city->y, plot.x, plot.y) < 4)
+                    nearCity = true;
+        if (seen || nearCity)
+            continue;
+        barbarians.addUnit(warrior, plot.x, plot.y);
+        return;
+    }
+}
+
+void checkVictory()
+{
+    Game& g = game();
+    std::uint32_t teamsAlive = 0;
+    for (int q = 0; q < maxCivPlayers; ++q)
+        if (player(q).alive)
+            teamsAlive |= 1u << player(q).team;
+    const bool conquest = teamsAlive != 0 && (teamsAlive & (teamsAlive - 1)) == 0 && g.turn > 0;
+    // A spaceship that arrives wins for its team, before anything else this turn decides.
+    for (int t = 0; t < maxCivPlayers; ++t) {
+        const int arrival = spaceshipArrival(team(t));
+        if (arrival < 0 || g.turn < arrival || (teamsAlive >> t & 1u) == 0)
+            continue;
+        g.state = GAMESTATE_OVER;
+        for (int q = 0; q < maxCivPlayers; ++q)
+            if (player(q).alive)
+                tell(q, player(q).team == t ? L"Victory! The spaceship has arrived." : L"The game is over.");
+        return;
+    }
+    if (conquest || teamsAlive == 0 || (g.maxTurns > 0 && g.turn >= g.maxTurns)) {
+        g.state = GAMESTATE_OVER;
+        int winner = -1, best = -1;
+        for (int q = 0; q < maxCivPlayers; ++q) {
+            const int score = player(q).alive ? g.getPlayerScore(q) : -1;
+            if (score > best) {
+                best = score;
+                winner = q;
+            }
+        }
+        for (int q = 0; q < maxCivPlayers; ++q)
+            if (player(q).alive)
+                tell(q, q == winner ? L"Victory!" : L"The game is over.");
+    }
+}
+
+void activatePlayers()
+{
+    Game& g = game();
+    const bool simultaneous = g.isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
+    for (int q = 0; q < maxPlayers; ++q) {
+        Player& who = player(q);
+        who.turnActive = who.alive && (simultaneous || q == [] {
+                             for (int first = 0; first < maxPlayers; ++first)
+                                 if (player(first).alive)
+                                     return first;
+                             return -1;
+                         }());
+    }
+}
+
+// The borders as the local player has seen them, in each owner's colour; layers 2 and 5 are the engine's.
+void drawBorders()
+{
+    constexpr int borderLayer = 3;
+    GkDLLUtilityIFaceBase* utility = root();
+    GkDLLEngineIFaceBase* engine = utility != nullptr ? utility->getEngineIFace() : nullptr;
+    const Player* viewer = playerOrNull(game().activePlayer);
+    if (engine == nullptr || viewer == nullptr)
+        return;
+    engine->clearAreaBorderPlots(borderLayer);
+    Map& m = map();
+    for (const Plot& plot : m.plots) {
+        if (plot.owner < 0 || !plot.revealedTo(viewer->team))
+            continue;
+        bool edge = false;
+        for (int dy = -1; dy <= 1 && !edge; ++dy)
+            for (int dx = -1; dx <= 1 && !edge; ++dx) {
+                const Plot* next = m.at(plot.x + dx, plot.y + dy);
+                edge = next != nullptr && next->owner != plot.owner;
+            }
+        if (!edge)
+            continue;
+        const PlayerColorInfo& colors = infos().playerColors.at(player(plot.owner).color);
+        engine->fillAreaBorderPlot(plot.x, plot.y, infos().colors.at(colors.primary).color, borderLayer);
+    }
+}
+
+void autosave()
+{
+    GkDLLUtilityIFaceBase* utility = root();
+    GkDLLEngineIFaceBase* engine = utility != nullptr ? utility->getEngineIFace() : nullptr;
+    if (engine != nullptr && game().activePlayer >= 0)
+        engine->autoSave(false);
+}
+
+// The turn passes: cities, research and gold for everyone, then barbarians, then the next turn begins.
+void doGameTurn()
+{
+    Game& g = game();
+    std::vector<std::uint8_t> taken(map().plots.size(), 0);
+    for (int q = 0; q < maxPlayers; ++q) {
+        Player& who = player(q);
+        if (!who.alive)
+            continue;
+        healUnits(who);
+        doWorkers(who);
+        int commerce = 0;
+        std::vector<City*> cities;
+        for (auto& [id, city] : who.cities)
+            cities.push_back(city.get());
+        for (City* city : cities)
+            doCity(*city, who, taken, commerce);
+        if (!who.isBarbarian())
+            doResearchAndGold(who, commerce);
+    }
+    doDeals();
+    evictTrespassers();
+    spawnBarbarians();
+    updateSight();
+    ++g.turn;
+    if (g.aiAutoPlay > 0)
+        --g.aiAutoPlay;
+    checkVictory();
+    if (g.state == GAMESTATE_OVER) {
+        for (int q = 0; q < maxPlayers; ++q)
+            player(q).turnActive = false;
+        return;
+    }
+    activatePlayers();
+    drawBorders();
+    if (const Player* local = playerOrNull(g.activePlayer); local != nullptr && local->turnActive)
+        askForNextUnit();
+    for (int q = 0; q < maxPlayers; ++q)
+        if (player(q).alive && !playedByAI(player(q)))
+            continueOrders(player(q));
+    autosave();
+}
+
+} // namespace
+
+int turnLimit()
+{
+    // The game speed sets the limit; without one of its own, the global define does.
+    const int turns = infos().gameSpeeds.at(initCore().m_gameSpeed).gameTurns;
+    return turns > 0 ? turns : std::max(0, infos().defineInt("MAX_TURNS"));
+}
+
+bool playedByAI(const Player& p)
+{
+    // A human seat the engine handed to the computer (autoplay does so without telling the player) plays
+    // as one.
+    const InitCore::Slot* slot = initCore().slot(p.id);
+    if (!p.human || (slot != nullptr && slot->status != SS_TAKEN))
+        return true;
+    // Autoplay plays every human seat: peers of a multiplayer game each have another active player, and
+    // the seats must play alike on all of them.
+    return game().aiAutoPlay > 0;
+}
+
+void endPlayerTurn(Player& p)
+{
+    if (!p.turnActive)
+        return;
+    p.turnActive = false;
+    if (!game().isMPOption(MPOPTION_SIMULTANEOUS_TURNS))
+        for (int q = p.id + 1; q < maxPlayers; ++q)
+            if (player(q).alive) {
+                player(q).turnActive = true;
+                return;
+            }
+}
+
+void updateGame()
+{
+    Game& g = game();
+    ++g.turnSlice;
+    preparePathFinders();
+    if (g.state == GAMESTATE_OVER)
+        return;
+    // Each update plays every waiting AI turn (simultaneous) or the current one (sequential).
+    const bool simultaneous = g.isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
+    for (int q = 0; q < maxPlayers; ++q) {
+        Player& who = player(q);
+        if (!who.turnActive)
+            continue;
+        if (!who.alive) {
+            endPlayerTurn(who);
+            continue;
+        }
+        if (!playedByAI(who)) {
+            if (!simultaneous)
+                return;
+            continue;
+        }
+        playAITurn(who);
+        endPlayerTurn(who);
+        if (!simultaneous)
+            return;
+    }
+    for (int q = 0; q < maxPlayers; ++q)
+        if (player(q).turnActive)
+            return;
+    doGameTurn();
+}
+
+} // namespace gk

@@ -1,0 +1,16 @@
+#pragma once
+// The game's turns: who plays, each update's AI turns, and the turn passing for everyone. The rules draw
+// only from the game's synchronised generator and visit players, units and cities in id order, so the same
+// game takes the same course on every peer.
+#include "gamecore/core/game/state.hpp"
+
+namespace gk {
+
+// A player's turn ends: the next one (sequential turns) or the next game turn follows.
+void endPlayerTurn(Player& player);
+void updateGame();
+int turnLimit();
+// Who plays the player's turn: the AI for computer players and for the active human in autoplay.
+bool playedByAI(const Player& player);
+
+} // namespace gk

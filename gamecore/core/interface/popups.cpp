@@ -1,0 +1,390 @@
+// The game's popups: what the core asks people (research, production, a captured city, a war, an AI's
+// proposal), the notices it gives them, the main menu the engine opens on Esc, and the popups scripts
+// describe themselves. Each is described through the engine's popup slots when it is shown; its answer
+// reaches the game as a game message, so every peer applies it alike, or as a request to this machine's
+// engine (saving, loading, leaving). Button ids start at 1: the engine answers 0 when no button was
+// clicked.
+#include "gamecore/core/interface/popups.hpp"
+
+#include "gamecore/core/cities/production.hpp"
+#include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/host.hpp"
+#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/interface/commands.hpp"
+#include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/players/messages.hpp"
+#include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/war.hpp"
+
+#include <algorithm>
+
+namespace gk {
+
+namespace {
+
+// Buttons of the production popup: a unit type, or a building type after this offset.
+constexpr int buildingButtons = 1000;
+
+enum MenuButton : int
+{
+    menuSave = 1,
+    menuLoad = 2,
+    menuQuickSave = 3,
+    menuQuickLoad = 4,
+    menuLeave = 5,
+    menuResume = 6,
+};
+
+// The two answers of the questions: yes (keep, declare war, accept) and no (raze, cancel, refuse).
+constexpr int buttonYes = 1;
+constexpr int buttonNo = 2;
+
+GkDLLInterfaceIFaceBase* interfaceIFace()
+{
+    GkDLLUtilityIFaceBase* utility = root();
+    return utility != nullptr ? utility->getInterfaceIFace() : nullptr;
+}
+
+std::wstring civName(int teamIndex)
+{
+    for (int q = 0; q < maxCivPlayers; ++q)
+        if (player(q).alive && player(q).team == teamIndex)
+            return player(q).getCivilizationShortDescription(0);
+    return L"another civilization";
+}
+
+// The team owning the plot when the local player's units may not go there, else -1.
+int closedTo(const Player& who, int x, int y)
+{
+    const Plot* plot = map().at(x, y);
+    if (plot == nullptr || plot->owner < 0)
+        return -1;
+    const int owner = player(plot->owner).team;
+    return mayEnterLand(who.team, owner) ? -1 : owner;
+}
+
+void addButton(GkDLLInterfaceIFaceBase& iface, GkPopup* popup, const std::wstring& text, int id,
+               const char* art = "")
+{
+    iface.addPopupButton(popup, text, art, id, 35, -1, -1, false);
+}
+
+bool describeProduction(GkDLLInterfaceIFaceBase& iface, GkPopup* popup, const Player& who,
+                        const GkPopupInfo& info)
+{
+    const City* city = who.city(info.getData1());
+    if (city == nullptr || !city->orders.empty())
+        return true; // gone or chosen meanwhile: closes unseen
+    iface.setPopupText(popup, L"What should " + city->name + L" build?");
+    for (int u = 0; u < infos().units.size(); ++u)
+        if (canTrain(who, u))
+            iface.addPopupButton(popup, infos().units.at(u).getDescription(0),
+                                 infos().units.at(u).getButton(), u, 35, u, -1, false);
+    for (int b = 0; b < infos().buildings.size(); ++b)
+        if (canConstruct(*city, b))
+            iface.addPopupButton(popup, infos().buildings.at(b).getDescription(0),
+                                 infos().buildings.at(b).getButton(), buildingButtons + b, 35, b, -1, false);
+    iface.setPopupOkButton(popup, false);
+    return true;
+}
+
+bool describeResearch(GkDLLInterfaceIFaceBase& iface, GkPopup* popup, const Player& who)
+{
+    if (who.research >= 0)
+        return true; // chosen meanwhile: closes unseen
+    iface.setPopupText(popup, L"Choose research");
+    int buttons = 0;
+    for (int tech = 0; tech < infos().techs.size(); ++tech)
+        if (canResearch(team(who.team), tech)) {
+            const TechInfo& techInfo = infos().techs.at(tech);
+            iface.addPopupButton(popup, techInfo.getDescription(0), techInfo.getButton(), tech, 35, tech, -1,
+                                 false);
+            ++buttons;
+        }
+    if (buttons == 0)
+        return false;
+    iface.setPopupOkButton(popup, false);
+    return true;
+}
+
+// Whether a popup still asks something that can be answered; one that cannot closes unseen.
+bool stillOpen(const Player& who, const GkPopupInfo& info)
+{
+    int ai = -1;
+    TradeData gives{}, asks{};
+    switch (info.getButtonPopupType()) {
+    case popupChooseProduction: {
+        const City* city = who.city(info.getData1());
+        return city != nullptr && city->orders.empty();
+    }
+    case popupChooseResearch:
+        return who.research < 0;
+    case popupCityCaptured:
+        return who.city(info.getData1()) != nullptr;
+    case popupWarWarning:
+        return teamOrNull(info.getData1()) != nullptr && !atWarTeams(who.team, info.getData1());
+    case popupDiplomacy:
+        return readProposal(info, who.id, ai, gives, asks);
+    default:
+        return true;
+    }
+}
+
+// A popup the core does not raise itself (the engine's or a script's): its text and its buttons.
+bool describeGeneric(GkDLLInterfaceIFaceBase& iface, GkPopup* popup, const GkPopupInfo& info)
+{
+    const auto& buttons = info.getPythonButtons();
+    if (info.getText().empty() && buttons.empty())
+        return false;
+    iface.setPopupText(popup, info.getText());
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        addButton(iface, popup, buttons[i].text, static_cast<int>(i) + 1, buttons[i].art.c_str());
+    iface.setPopupOkButton(popup, buttons.empty());
+    return true;
+}
+
+void answerMenu(int button)
+{
+    GkDLLUtilityIFaceBase* utility = root();
+    if (utility == nullptr)
+        return;
+    switch (button) {
+    case menuSave:
+        utility->SaveGame(SAVEGAME_NORMAL);
+        break;
+    case menuLoad:
+        utility->LoadGame();
+        break;
+    case menuQuickSave:
+        utility->QuickSave();
+        break;
+    case menuQuickLoad:
+        utility->QuickLoad();
+        break;
+    case menuLeave:
+        // Leaving is asked once more: a question of this machine's, ahead of everything else.
+        if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+            iface->addPopup(new GkPopupInfo(popupConfirm, 0, -1, -1, 0, false, false),
+                            static_cast<PlayerTypes>(game().activePlayer), true, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void answerProposal(const Player& who, const GkPopupInfo& info)
+{
+    int ai = -1;
+    TradeData gives{}, asks{};
+    GkDLLUtilityIFaceBase* utility = root();
+    if (!readProposal(info, who.id, ai, gives, asks)) {
+        showNotice(L"The offer can no longer be taken.");
+        return;
+    }
+    if (utility == nullptr)
+        return;
+    CLinkList<TradeData> ours, theirs;
+    ours.insertAtEnd(asks);
+    theirs.insertAtEnd(gives);
+    utility->sendImplementDealMessage(static_cast<PlayerTypes>(ai), ours, theirs);
+}
+
+// A script's popup hears which of its buttons was clicked (0 the first, -1 none).
+void answerScript(const GkPopupInfo& info, int button)
+{
+    GkDLLPythonIFaceBase* python = pythonIFace();
+    const std::string& module = info.getPythonModule();
+    const std::string& function = info.getOnClickedPythonCallback();
+    if (python == nullptr || !python->isInitialized() || module.empty() || function.empty() ||
+        !python->moduleExists(module.c_str(), true))
+        return;
+    const int index =
+        button >= 1 && button <= static_cast<int>(info.getPythonButtons().size()) ? button - 1 : -1;
+    if (!python->callWithInt(module.c_str(), function.c_str(), index, nullptr))
+        report("GkDLLButtonPopup", "the popup callback " + module + "." + function + " failed");
+}
+
+} // namespace
+
+void queuePopup(Player& who, GkPopupInfo* info, bool immediate)
+{
+    GkDLLInterfaceIFaceBase* iface = interfaceIFace();
+    if (iface != nullptr && who.id == game().activePlayer) {
+        iface->addPopup(info, static_cast<PlayerTypes>(who.id), immediate, false);
+        return;
+    }
+    who.addPopup(info, false);
+}
+
+void askProduction(Player& who, City& city)
+{
+    if (!who.alive || playedByAI(who))
+        return;
+    queuePopup(who, new GkPopupInfo(popupChooseProduction, city.id, -1, -1, 0, false, false));
+}
+
+void askKeepOrRaze(Player& who, City& city)
+{
+    if (!who.alive || playedByAI(who))
+        return;
+    queuePopup(who, new GkPopupInfo(popupCityCaptured, city.id, -1, -1, 0, false, false), true);
+}
+
+bool warnBeforeEntering(int x, int y)
+{
+    Player* who = playerOrNull(game().activePlayer);
+    GkDLLInterfaceIFaceBase* iface = interfaceIFace();
+    if (who == nullptr || iface == nullptr || iface->getHeadSelectedUnit() == nullptr)
+        return false;
+    const int owner = closedTo(*who, x, y);
+    if (owner < 0)
+        return false;
+    iface->addPopup(new GkPopupInfo(popupWarWarning, owner, x, y, 0, false, false),
+                    static_cast<PlayerTypes>(who->id), true, false);
+    return true;
+}
+
+} // namespace gk
+
+using gk::game;
+
+void GkPlayer::chooseTech(int, const std::wstring& text, bool)
+{
+    gk::Player& who = *static_cast<gk::Player*>(this);
+    if (!who.alive || gk::playedByAI(who))
+        return;
+    auto* info = new GkPopupInfo(gk::popupChooseResearch, -1, -1, -1, 0, false, false);
+    if (!text.empty())
+        info->setText(text);
+    gk::queuePopup(who, info);
+}
+
+bool GkDLLButtonPopup::launchButtonPopup(GkPopup* popup, GkPopupInfo& info)
+{
+    GkDLLInterfaceIFaceBase* iface = gk::interfaceIFace();
+    gk::Player* who = gk::playerOrNull(game().activePlayer);
+    if (iface == nullptr || who == nullptr)
+        return false;
+    if (!gk::stillOpen(*who, info))
+        return true; // answered or overtaken meanwhile: closes unseen
+    switch (info.getButtonPopupType()) {
+    case gk::popupChooseProduction:
+        return gk::describeProduction(*iface, popup, *who, info);
+    case gk::popupChooseResearch:
+        return gk::describeResearch(*iface, popup, *who);
+    case gk::popupMainMenu:
+        iface->setPopupText(popup, L"Main menu");
+        gk::addButton(*iface, popup, L"Save the game", gk::menuSave);
+        gk::addButton(*iface, popup, L"Load a game", gk::menuLoad);
+        gk::addButton(*iface, popup, L"Quick save", gk::menuQuickSave);
+        gk::addButton(*iface, popup, L"Quick load", gk::menuQuickLoad);
+        gk::addButton(*iface, popup, L"Leave the game", gk::menuLeave);
+        gk::addButton(*iface, popup, L"Return to the game", gk::menuResume);
+        iface->setPopupOkButton(popup, false);
+        return true;
+    case gk::popupConfirm:
+        iface->setPopupText(popup, info.getText().empty() ? L"Leave the game?" : info.getText());
+        gk::addButton(*iface, popup, L"Yes", gk::buttonYes);
+        gk::addButton(*iface, popup, L"No", gk::buttonNo);
+        iface->setPopupOkButton(popup, false);
+        return true;
+    case gk::popupWarWarning:
+        iface->setPopupText(popup, L"Entering the land of " + gk::civName(info.getData1()) +
+                                       L" means war. Declare war?");
+        gk::addButton(*iface, popup, L"Declare war", gk::buttonYes);
+        gk::addButton(*iface, popup, L"Stay out", gk::buttonNo);
+        iface->setPopupOkButton(popup, false);
+        return true;
+    case gk::popupCityCaptured: {
+        const gk::City& city = *who->city(info.getData1());
+        iface->setPopupText(popup, L"You have captured " + city.name + L". Keep it or raze it?");
+        gk::addButton(*iface, popup, L"Keep the city", gk::buttonYes);
+        gk::addButton(*iface, popup, L"Raze it", gk::buttonNo);
+        iface->setPopupOkButton(popup, false);
+        return true;
+    }
+    case gk::popupDealCanceled:
+        iface->setPopupText(popup, L"The deal with " +
+                                       gk::player(std::clamp(info.getData1(), 0, 18)).getName(0) +
+                                       L" has ended.");
+        iface->setPopupOkButton(popup, true);
+        return true;
+    case gk::popupDiplomacy: {
+        int ai = -1;
+        TradeData gives{}, asks{};
+        gk::readProposal(info, who->id, ai, gives, asks);
+        iface->setPopupText(popup, gk::player(ai).getName(0) + L" proposes a trade: " +
+                                       gk::tradeItemText(gives) + L" for your " + gk::tradeItemText(asks) +
+                                       L".");
+        gk::addButton(*iface, popup, L"Accept", gk::buttonYes);
+        gk::addButton(*iface, popup, L"Refuse", gk::buttonNo);
+        iface->setPopupOkButton(popup, false);
+        return true;
+    }
+    default:
+        return gk::describeGeneric(*iface, popup, info);
+    }
+}
+
+void GkDLLButtonPopup::tableEntry0()
+{}
+
+void GkDLLButtonPopup::OnOkClicked(GkPopup*, GkPopupReturn* answer, GkPopupInfo& info)
+{
+    gk::Player* who = gk::playerOrNull(game().activePlayer);
+    if (answer == nullptr || who == nullptr)
+        return;
+    const int clicked = answer->buttonClicked.empty() ? 0 : answer->buttonClicked.front();
+    switch (info.getButtonPopupType()) {
+    case gk::popupChooseResearch:
+        if (!answer->buttonClicked.empty())
+            gk::sendMessage(GAMEMESSAGE_RESEARCH, who->id, {clicked});
+        break;
+    case gk::popupChooseProduction:
+        if (!answer->buttonClicked.empty())
+            gk::sendMessage(GAMEMESSAGE_PUSH_ORDER, who->id,
+                            {info.getData1(),
+                             clicked >= gk::buildingButtons ? gk::orderConstruct : gk::orderTrain,
+                             clicked % gk::buildingButtons, 0});
+        break;
+    case gk::popupMainMenu:
+        gk::answerMenu(clicked);
+        break;
+    case gk::popupConfirm:
+        if (clicked == gk::buttonYes)
+            if (GkDLLUtilityIFaceBase* utility = gk::root())
+                utility->SetDone(true);
+        break;
+    case gk::popupWarWarning:
+        if (clicked == gk::buttonYes && gk::stillOpen(*who, info)) {
+            // The war first, then the move: the peers run them in that order.
+            GkMessageControl::getInstance().sendChangeWar(info.getData1(), true);
+            gk::orderSelection(gk::infos().typeIndex(gameMessageMoveMission), info.getData2(),
+                               info.getData3());
+        }
+        break;
+    case gk::popupCityCaptured:
+        if (clicked == gk::buttonNo && gk::stillOpen(*who, info))
+            gk::sendMessage(GAMEMESSAGE_PUSH_ORDER, who->id, {info.getData1(), gk::orderRaze, 0, 1});
+        break;
+    case gk::popupDiplomacy:
+        if (clicked == gk::buttonYes)
+            gk::answerProposal(*who, info);
+        break;
+    default:
+        gk::answerScript(info, clicked);
+        break;
+    }
+}
+
+void GkDLLButtonPopup::tableEntry2()
+{}
+
+void GkDLLButtonPopup::OnFocus(GkPopup* popup, GkPopupInfo& info)
+{
+    // A question answered or overtaken while it was up closes.
+    gk::Player* who = gk::playerOrNull(game().activePlayer);
+    GkDLLInterfaceIFaceBase* iface = gk::interfaceIFace();
+    if (iface != nullptr && who != nullptr && !gk::stillOpen(*who, info))
+        iface->markPopupDone(popup);
+}

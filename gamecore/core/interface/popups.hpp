@@ -1,0 +1,33 @@
+#pragma once
+// The game's popups: what the core asks people, and the notices it gives them.
+#include "gamecore/core/game/state.hpp"
+
+namespace gk {
+
+// The game's popups (button-popup types) and the order type that razes a city.
+enum PopupType : int
+{
+    popupText = 0,
+    popupMainMenu = 1,
+    popupConfirm = 2,
+    popupWarWarning = 3,
+    popupChooseProduction = 5,
+    popupChooseResearch = 6,
+    popupCityCaptured = 7,
+    popupDealCanceled = 12,
+    popupPython = 13,
+    popupDiplomacy = 18,
+};
+inline constexpr int orderRaze = 100;
+// Queues a popup for a person: at the front of the engine's queue when `immediate` and the person is the
+// local player, otherwise in the player's own list.
+void queuePopup(Player& player, GkPopupInfo* info, bool immediate = false);
+// A human conqueror decides whether to keep or raze the city.
+void askKeepOrRaze(Player& player, City& city);
+// A move of the local player's selection into land closed to it asks first whether to declare war; true
+// when it asked (the move waits for the answer).
+bool warnBeforeEntering(int x, int y);
+// Asks a human player what an idle city should build (a popup).
+void askProduction(Player& player, City& city);
+
+} // namespace gk

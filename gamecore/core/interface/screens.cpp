@@ -1,0 +1,419 @@
+// Texts of the game for the screens and the map view, popups, widgets and event messages.
+#include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/host.hpp"
+#include "gamecore/core/game/state.hpp"
+#include "gamecore/core/interface/commands.hpp"
+
+#include <algorithm>
+
+GkGameTextMgr& GkGameTextMgr::GetInstance()
+{
+    static GkGameTextMgr value;
+    return value;
+}
+
+void GkGameTextMgr::setYearStr(std::wstring& text, int turn, bool, int, int startYear, int gameSpeed)
+{
+    // Every turn of the game speed is the same number of years.
+    const int years =
+        gk::infos().gameSpeeds.has(gameSpeed) ? gk::infos().gameSpeeds.at(gameSpeed).yearsPerTurn : 40;
+    const long long year = static_cast<long long>(startYear) + static_cast<long long>(turn) * years;
+    text = year < 0 ? std::to_wstring(-year) + L" BC" : L"AD " + std::to_wstring(year);
+}
+
+void GkGameTextMgr::setTimeStr(std::wstring& text, int turn, bool)
+{
+    text = L"Turn " + std::to_wstring(turn);
+}
+
+namespace {
+
+// The game font's symbol groups, one row of the font each, in this order: the yields, the commerce
+// kinds, religions and corporations (this game has none), the 23 special symbols the engine names, and
+// the resources.
+constexpr int specialSymbols = 23;
+enum FontRow
+{
+    yieldRow,
+    commerceRow,
+    religionRow,
+    corporationRow,
+    specialRow,
+    bonusRow,
+    fontRows
+};
+
+int fontRowSize(int row)
+{
+    switch (row) {
+    case yieldRow:
+        return gk::numYields;
+    case commerceRow:
+        return 4;
+    case specialRow:
+        return specialSymbols;
+    case bonusRow:
+        return gk::infos().bonuses.size();
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void GkGameTextMgr::assignFontIds(int firstSymbolCode, int symbolsPerRow)
+{
+    gk::FontLayout& layout = gk::state().fontLayout;
+    layout.first = firstSymbolCode;
+    layout.perRow = std::max(symbolsPerRow, specialSymbols);
+    // The engine keeps the special symbols' codes for its own [ICON_...] tags.
+    if (GkDLLUtilityIFaceBase* utility = GkGlobals::getInstance().getDLLIFaceNonInl())
+        for (int i = 0; i < specialSymbols; ++i)
+            utility->setSymbolID(i, layout.first + specialRow * layout.perRow + i);
+}
+
+void GkGameTextMgr::getFontSymbols(std::vector<std::vector<wchar_t>>& rows, std::vector<int>& rowValues)
+{
+    const gk::FontLayout& layout = gk::state().fontLayout;
+    rows.assign(fontRows, {});
+    rowValues.assign(fontRows, 1); // every group fits in one row of the font
+    for (int row = 0; row < fontRows; ++row)
+        for (int i = 0; i < std::min(fontRowSize(row), layout.perRow); ++i)
+            rows[static_cast<std::size_t>(row)].push_back(
+                static_cast<wchar_t>(layout.first + row * layout.perRow + i));
+}
+
+void GkGameTextMgr::getGlobeLayerName(int layerType, int option, std::wstring& name)
+{
+    // The layers of GkGame::getGlobeLayers: units (all or only the player's) and resources.
+    if (layerType == 1)
+        name = option == 0 ? L"All units" : L"Own units";
+    else if (layerType == 2)
+        name = L"All resources";
+    else
+        name.clear();
+}
+
+void GkGameTextMgr::getPlotHelp(GkPlot* plot, GkCity*, GkPlot*, bool, GkWStringBuffer& buffer)
+{
+    if (plot == nullptr)
+        return;
+    const gk::Plot& p = *static_cast<gk::Plot*>(plot);
+    const gk::InfoTables& tables = gk::infos();
+    buffer.append(tables.terrains.at(p.terrain).getDescription());
+    if (tables.features.has(p.feature))
+        buffer.append(L", " + tables.features.at(p.feature).getDescription());
+    const int activeTeam = gk::game().getActiveTeam();
+    const int bonus = plot->getBonusType(activeTeam);
+    if (tables.bonuses.has(bonus))
+        buffer.append(L", " + tables.bonuses.at(bonus).getDescription());
+    if (tables.improvements.has(p.improvement))
+        buffer.append(L", " + tables.improvements.at(p.improvement).getDescription());
+    if (tables.routes.has(p.route))
+        buffer.append(L", " + tables.routes.at(p.route).getDescription());
+    buffer.append(L"\n" + std::to_wstring(p.yield(0)) + L" food, " + std::to_wstring(p.yield(1)) +
+                  L" production, " + std::to_wstring(p.yield(2)) + L" commerce");
+}
+
+void GkGameTextMgr::setUnitHelp(GkWStringBuffer& buffer, const GkUnit* unit, bool oneLine, bool)
+{
+    if (unit == nullptr)
+        return;
+    const gk::Unit& u = *static_cast<const gk::Unit*>(unit);
+    const gk::UnitInfo& info = u.info();
+    buffer.append(info.getDescription());
+    if (oneLine)
+        return;
+    buffer.append(L"\nStrength " + std::to_wstring(info.combat) + L", moves " +
+                  std::to_wstring((u.maxMoves() - u.moves + 59) / 60) + L"/" + std::to_wstring(info.moves) +
+                  L", health " + std::to_wstring(unit->currHitPoints()) + L"/" +
+                  std::to_wstring(unit->maxHitPoints()));
+}
+
+void GkGameTextMgr::buildCityBillboardCityNameString(std::wstring& text, GkCity* city)
+{
+    text = city != nullptr ? static_cast<gk::City*>(city)->name : std::wstring();
+}
+
+void GkGameTextMgr::buildCityBillboardCitySizeString(std::wstring& text, GkCity* city, const GkColor&)
+{
+    // The billboard reads this back as a number: nothing but the digits.
+    text = city != nullptr ? std::to_wstring(static_cast<gk::City*>(city)->population) : std::wstring();
+}
+
+void GkGameTextMgr::buildCityBillboardProductionString(std::wstring& text, GkCity* city)
+{
+    text.clear();
+    if (city == nullptr)
+        return;
+    const gk::City& c = *static_cast<gk::City*>(city);
+    if (c.orders.empty())
+        return;
+    const OrderData& order = c.orders.front();
+    if (order.type == gk::orderTrain)
+        text = gk::infos().units.at(order.data1).getDescription();
+    else if (order.type == gk::orderConstruct)
+        text = gk::infos().buildings.at(order.data1).getDescription();
+    else if (order.type == gk::orderCreate)
+        text = gk::infos().projects.at(order.data1).getDescription();
+}
+
+void GkGameTextMgr::getCityBillboardFoodbarColors(GkCity*, std::vector<GkColor>& colors)
+{
+    colors.assign(1, gk::infos().colors.at(gk::infos().typeIndex("COLOR_GREEN")).color);
+}
+
+void GkGameTextMgr::getCityBillboardProductionbarColors(GkCity*, std::vector<GkColor>& colors)
+{
+    colors.assign(1, gk::infos().colors.at(gk::infos().typeIndex("COLOR_ORANGE")).color);
+}
+
+namespace {
+
+// The player words of a text: [OUR_...] for the player the engine names, [CT_...] for the active player.
+bool replacePlayerTag(const std::wstring& tag, std::size_t prefix, int playerIndex, int form,
+                      std::wstring& text)
+{
+    const gk::Player* player = gk::playerOrNull(playerIndex);
+    if (player == nullptr || !player->everAlive || tag.size() <= prefix)
+        return false;
+    const std::wstring word = tag.substr(prefix);
+    const gk::CivilizationInfo& civ = gk::infos().civilizations.at(player->civ);
+    if (word == L"NAME")
+        text = player->getName(static_cast<unsigned>(form));
+    else if (word == L"EMPIRE")
+        text = civ.getDescription(static_cast<unsigned>(form));
+    else if (word == L"CIV_SHORT")
+        text = player->getCivilizationShortDescription(static_cast<unsigned>(form));
+    else if (word == L"CIV_ADJ")
+        text = civ.adjective;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+bool GkDllTranslator::replaceOur(const std::wstring& tag, int form, std::wstring& text)
+{
+    GkDLLUtilityIFaceBase* utility = GkGlobals::getInstance().getDLLIFaceNonInl();
+    if (utility == nullptr || tag.rfind(L"[OUR_", 0) != 0)
+        return false;
+    return replacePlayerTag(tag, 5, utility->getDiplomacyPlayer(), form, text);
+}
+
+bool GkDllTranslator::replaceCt(const std::wstring& tag, int form, std::wstring& text)
+{
+    if (tag.rfind(L"[CT_", 0) != 0)
+        return false;
+    return replacePlayerTag(tag, 4, gk::game().activePlayer, form, text);
+}
+
+GkPopupInfo::GkPopupInfo(int buttonPopupType, int data1, int data2, int data3, int flags, bool option1,
+                         bool option2)
+    : m_buttonPopupType(buttonPopupType), m_data1(data1), m_data2(data2), m_data3(data3), m_flags(flags),
+      m_option1(option1), m_option2(option2)
+{}
+
+GkPopupInfo::~GkPopupInfo() = default;
+
+int GkPopupInfo::getButtonPopupType() const
+{
+    return m_buttonPopupType;
+}
+
+void GkPopupInfo::setFlags(int flags)
+{
+    m_flags = flags;
+}
+
+void GkPopupInfo::setText(const std::wstring& text)
+{
+    m_text = text;
+}
+
+void GkPopupInfo::setOnFocusPythonCallback(const char* name)
+{
+    m_onFocusPythonCallback = name ? name : "";
+}
+
+void GkPopupInfo::setOnClickedPythonCallback(const char* name)
+{
+    m_onClickedPythonCallback = name ? name : "";
+}
+
+void GkPopupInfo::setPythonModule(const char* name)
+{
+    m_pythonModule = name ? name : "";
+}
+
+void GkPopupInfo::addPythonButton(const std::wstring& text, const char* art)
+{
+    m_buttons.push_back({text, art ? art : ""});
+}
+
+GkDLLButtonPopup& GkDLLButtonPopup::getInstance()
+{
+    static GkDLLButtonPopup value;
+    return value;
+}
+
+GkDLLWidgetData& GkDLLWidgetData::getInstance()
+{
+    static GkDLLWidgetData value;
+    return value;
+}
+
+namespace {
+
+// The widget types this game's screens use; the engine hands every one but 35 and 38-54 to the core.
+enum WidgetType : int
+{
+    widgetAction = 15,     // data1: the action
+    widgetZoomCity = 5,    // data1: the owner, data2: the city
+    widgetLeaderhead = 20, // data1: the player shown
+};
+
+GkDLLInterfaceIFaceBase* interfaceIFace()
+{
+    GkDLLUtilityIFaceBase* utility = gk::root();
+    return utility != nullptr ? utility->getInterfaceIFace() : nullptr;
+}
+
+// A city of the local player's, the only ones its screens act on.
+gk::City* ownCity(const GkWidgetDataStruct& widget)
+{
+    gk::Player* owner = gk::playerOrNull(widget.data1);
+    return owner != nullptr && owner->id == gk::game().activePlayer ? owner->city(widget.data2) : nullptr;
+}
+
+// The key of an action as its button shows it: letters and digits as they are, the others by name.
+std::wstring hotKeyText(const GkActionInfo& info)
+{
+    const int key = info.getHotKeyVal();
+    std::wstring text;
+    if (info.isCtrlDown())
+        text += L"Ctrl+";
+    if (info.isShiftDown())
+        text += L"Shift+";
+    if (key == 13)
+        return text + L"Enter";
+    if (key == 32)
+        return text + L"Space";
+    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
+        return text + static_cast<wchar_t>(key);
+    if (key >= 112 && key <= 123)
+        return text + L"F" + std::to_wstring(key - 111);
+    return {};
+}
+
+} // namespace
+
+void GkDLLWidgetData::executeAction(GkWidgetDataStruct& widget)
+{
+    switch (widget.widgetType) {
+    case widgetAction:
+        gk::handleAction(widget.data1, false);
+        break;
+    case widgetZoomCity:
+        if (gk::City* city = ownCity(widget))
+            if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+                iface->selectCity(city);
+        break;
+    default:
+        break;
+    }
+}
+
+void GkDLLWidgetData::executeAltAction(GkWidgetDataStruct& widget)
+{
+    switch (widget.widgetType) {
+    case widgetAction:
+        // The right button gives the order to the head of the selection alone.
+        gk::handleAction(widget.data1, true);
+        break;
+    case widgetZoomCity:
+        if (gk::City* city = ownCity(widget))
+            if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+                iface->lookAtCity(city->id);
+        break;
+    default:
+        break;
+    }
+}
+
+void GkDLLWidgetData::parseHelp(GkWStringBuffer& buffer, GkWidgetDataStruct& widget)
+{
+    // Reads only: help is asked for on every peer at its own moments.
+    const gk::InfoTables& tables = gk::infos();
+    switch (widget.widgetType) {
+    case widgetAction: {
+        if (!tables.actions.has(widget.data1))
+            return;
+        const gk::ActionInfo& info = tables.actions.at(widget.data1);
+        buffer.append(info.getDescription());
+        if (const std::wstring key = hotKeyText(info); !key.empty())
+            buffer.append(L" (" + key + L")");
+        if (!gk::game().canHandleAction(widget.data1, nullptr, false, false))
+            buffer.append(L"\nNot possible now");
+        return;
+    }
+    case widgetZoomCity: {
+        const gk::Player* owner = gk::playerOrNull(widget.data1);
+        const gk::City* city = owner != nullptr ? owner->city(widget.data2) : nullptr;
+        const gk::Plot* plot = city != nullptr ? gk::map().at(city->x, city->y) : nullptr;
+        // Only what the local player has seen.
+        if (plot != nullptr && plot->revealedTo(gk::game().getActiveTeam()))
+            buffer.append(city->name + L" (" + std::to_wstring(city->population) + L")");
+        return;
+    }
+    case widgetLeaderhead: {
+        const gk::Player* shown = gk::playerOrNull(widget.data1);
+        if (shown != nullptr && shown->everAlive)
+            buffer.append(shown->getName(0) + L", " + shown->getCivilizationShortDescription(0));
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+GkTalkingHeadMessage::GkTalkingHeadMessage(int turn, int length, const std::wstring& text, const char* sound,
+                                           int messageType, const char* icon, int color, int x, int y,
+                                           bool showOffScreenArrows, bool showOnScreenArrows)
+    : m_description(text), m_sound(sound ? sound : ""), m_icon(icon ? icon : ""), m_turn(turn),
+      m_length(length), m_messageType(messageType), m_color(color), m_x(x), m_y(y),
+      m_showOffScreenArrows(showOffScreenArrows), m_showOnScreenArrows(showOnScreenArrows)
+{}
+
+const std::wstring& GkTalkingHeadMessage::getDescription() const
+{
+    return m_description;
+}
+
+int GkTalkingHeadMessage::getLength() const
+{
+    return m_length;
+}
+
+int GkTalkingHeadMessage::getTurn() const
+{
+    return m_turn;
+}
+
+int GkTalkingHeadMessage::getX() const
+{
+    return m_x;
+}
+
+int GkTalkingHeadMessage::getY() const
+{
+    return m_y;
+}
+
+int GkTalkingHeadMessage::getMessageType() const
+{
+    return m_messageType;
+}
+
+GkGlobeLayerData::~GkGlobeLayerData() = default;

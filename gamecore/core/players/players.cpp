@@ -1,0 +1,670 @@
+// Players and teams: who plays, what they own and know, and their part of a save.
+#include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/state.hpp"
+#include "gamecore/core/game/stream.hpp"
+
+#include <algorithm>
+
+namespace gk {
+
+namespace {
+
+constexpr std::int32_t playerTag = 0x4C504B47; // "GKPL"
+constexpr std::int32_t teamTag = 0x4D544B47;   // "GKTM"
+constexpr std::int32_t stateVersion = 2;
+constexpr std::int32_t teamVersion = 3; // 3: the projects built and the spaceship's launch
+constexpr int unitFields = 19;
+
+int slotIndex(const Player& p)
+{
+    for (int i = 0; i < maxPlayers; ++i)
+        if (&player(i) == &p)
+            return i;
+    return -1;
+}
+
+int slotIndex(const Team& t)
+{
+    for (int i = 0; i < maxTeams; ++i)
+        if (&team(i) == &t)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+void Team::resetState(int index)
+{
+    id = index;
+    techs.assign(static_cast<std::size_t>(infos().techs.size()), false);
+    research.assign(static_cast<std::size_t>(infos().techs.size()), 0);
+    contacts = index >= 0 ? 1u << index : 0u;
+    wars = 0;
+    warChanged.fill(0);
+    projects.assign(static_cast<std::size_t>(infos().projects.size()), 0);
+    launchTurn = -1;
+    launchVictory = -1;
+    projectArts.assign(projects.size(), {});
+    defaultProjectArts.assign(projects.size(), -1);
+}
+
+void Team::writeState(Writer& out) const
+{
+    out.i32(teamTag);
+    out.i32(teamVersion);
+    out.i32(id);
+    out.i32(static_cast<std::int32_t>(techs.size()));
+    for (std::size_t t = 0; t < techs.size(); ++t) {
+        out.flag(techs[t]);
+        out.i32(research[t]);
+    }
+    out.u32(contacts);
+    out.u32(wars);
+    for (const std::int32_t turn : warChanged)
+        out.i32(turn);
+    out.i32(static_cast<std::int32_t>(projects.size()));
+    for (const std::int32_t count : projects)
+        out.i32(count);
+    out.i32(launchTurn);
+    out.i32(launchVictory);
+}
+
+void Team::readState(Reader& in)
+{
+    if (in.i32() != teamTag || in.i32() != teamVersion)
+        throw DamagedData("a team block is not this game core's");
+    Team read;
+    read.id = in.i32();
+    if (read.id != slotIndex(*this))
+        throw DamagedData("team " + std::to_string(read.id) + " stands in slot " +
+                          std::to_string(slotIndex(*this)));
+    const int count = in.count("techs", 5, infos().techs.size());
+    if (count != infos().techs.size())
+        throw DamagedData("a team knows of " + std::to_string(count) + " techs, the game has " +
+                          std::to_string(infos().techs.size()));
+    read.techs.assign(static_cast<std::size_t>(count), false);
+    read.research.assign(static_cast<std::size_t>(count), 0);
+    for (int t = 0; t < count; ++t) {
+        read.techs[static_cast<std::size_t>(t)] = in.flag();
+        read.research[static_cast<std::size_t>(t)] = in.i32();
+    }
+    read.contacts = in.u32();
+    read.wars = in.u32();
+    for (std::int32_t& turn : read.warChanged)
+        turn = in.i32();
+    const int projectCount = in.count("projects", 4, infos().projects.size());
+    if (projectCount != infos().projects.size())
+        throw DamagedData("a team knows of " + std::to_string(projectCount) + " projects, the game has " +
+                          std::to_string(infos().projects.size()));
+    read.projects.assign(static_cast<std::size_t>(projectCount), 0);
+    for (std::int32_t& count : read.projects) {
+        count = in.i32();
+        if (count < 0)
+            throw DamagedData("a team built " + std::to_string(count) + " of a project");
+    }
+    read.launchTurn = in.i32();
+    read.launchVictory = in.i32();
+    if (read.launchTurn >= 0 && !infos().victories.has(read.launchVictory))
+        throw DamagedData("a spaceship flies for victory " + std::to_string(read.launchVictory));
+    id = read.id;
+    techs = std::move(read.techs);
+    research = std::move(read.research);
+    contacts = read.contacts;
+    wars = read.wars;
+    warChanged = read.warChanged;
+    projects = std::move(read.projects);
+    launchTurn = read.launchTurn;
+    launchVictory = read.launchVictory;
+    if (projectArts.size() != projects.size()) {
+        projectArts.assign(projects.size(), {});
+        defaultProjectArts.assign(projects.size(), -1);
+    }
+}
+
+} // namespace gk
+
+GkPlayer::~GkPlayer() = default;
+
+namespace gk {
+
+Player::~Player()
+{
+    for (GkPopupInfo* popup : popups)
+        delete popup;
+    for (GkDiploParameters* parameters : diplomacy)
+        delete parameters;
+}
+
+void Player::resetState(int index)
+{
+    id = index;
+    alive = everAlive = human = turnActive = false;
+    civ = leader = team = handicap = color = -1;
+    gold = 0;
+    research = -1;
+    era = 0;
+    startX = startY = -1;
+    capital = -1;
+    nextUnitId = nextCityId = nextGroupId = 1;
+    options = 0;
+    for (auto& [unitId, unit] : units)
+        hideUnit(*unit);
+    units.clear();
+    cities.clear();
+    groups.clear();
+    messages.clear();
+    for (GkPopupInfo* popup : popups)
+        delete popup;
+    popups.clear();
+    for (GkDiploParameters* parameters : diplomacy)
+        delete parameters;
+    diplomacy.clear();
+}
+
+void Player::writeState(Writer& out) const
+{
+    out.i32(playerTag);
+    out.i32(stateVersion);
+    out.i32(id);
+    out.flag(alive);
+    out.flag(everAlive);
+    out.flag(human);
+    out.flag(turnActive);
+    for (const std::int32_t value : {civ, leader, team, handicap, color, gold, research, era, startX, startY,
+                                     capital, nextUnitId, nextCityId, nextGroupId})
+        out.i32(value);
+    out.u32(options);
+    out.i32(static_cast<std::int32_t>(units.size()));
+    for (const auto& [unitId, unit] : units)
+        for (const std::int32_t value :
+             {unit->id, unit->type, unit->x, unit->y, unit->damage, unit->moves, unit->experience,
+              unit->level, unit->group, unit->facing, unit->build, unit->activity, unit->owner,
+              unit->buildProgress, unit->targetX, unit->targetY, unit->home,
+              static_cast<std::int32_t>(unit->promotions), unit->fortifyTurns})
+            out.i32(value);
+    out.i32(static_cast<std::int32_t>(cities.size()));
+    for (const auto& [cityId, city] : cities) {
+        out.i32(city->id);
+        out.wide(city->name);
+        for (const std::int32_t value : {city->x, city->y, city->population, city->food, city->production,
+                                         city->culture, city->turnFounded})
+            out.i32(value);
+        out.block(city->buildings);
+        out.u32(city->workedPlots);
+        out.i32(static_cast<std::int32_t>(city->orders.size()));
+        for (const OrderData& order : city->orders) {
+            out.i32(order.type);
+            out.i32(order.data1);
+            out.i32(order.data2);
+            out.flag(order.save);
+        }
+    }
+    // The log's texts are in each peer's own language: kept in a save, left out of the checksum.
+    if (out.forChecksum())
+        return;
+    out.i32(static_cast<std::int32_t>(messages.size()));
+    for (const GkTalkingHeadMessage& message : messages) {
+        out.i32(message.getTurn());
+        out.i32(message.getLength());
+        out.wide(message.getDescription());
+        out.narrow(message.getSound());
+        out.i32(message.getMessageType());
+        out.narrow(message.getIcon());
+        out.i32(message.getColor());
+        out.i32(message.getX());
+        out.i32(message.getY());
+        out.flag(message.getShowOffScreenArrows());
+        out.flag(message.getShowOnScreenArrows());
+    }
+}
+
+namespace {
+
+// The player's own fields, into the scratch player.
+void readFields(Reader& in, Player& read, int index)
+{
+    read.id = in.i32();
+    if (read.id != index)
+        throw DamagedData("player " + std::to_string(read.id) + " stands in slot " + std::to_string(index));
+    read.alive = in.flag();
+    read.everAlive = in.flag();
+    read.human = in.flag();
+    read.turnActive = in.flag();
+    const InfoTables& tables = infos();
+    read.civ = in.index("a civilization", tables.civilizations.size());
+    read.leader = in.index("a leader", tables.leaders.size());
+    read.team = in.index("a team", maxTeams);
+    read.handicap = in.index("a handicap", tables.handicaps.size());
+    read.color = in.index("a player colour", tables.playerColors.size());
+    read.gold = in.i32();
+    read.research = in.index("a tech", tables.techs.size());
+    read.era = in.index("an era", tables.eras.size());
+    read.startX = in.i32();
+    read.startY = in.i32();
+    read.capital = in.i32();
+    read.nextUnitId = in.i32();
+    read.nextCityId = in.i32();
+    read.nextGroupId = in.i32();
+    read.options = in.u32();
+}
+
+// Units stand on the map, of a known type, with ids the player has handed out, each once.
+void readUnits(Reader& in, Player& read, int index)
+{
+    const InfoTables& tables = infos();
+    const Map& m = map();
+    const int unitCount = in.count("units", 4 * unitFields);
+    for (int i = 0; i < unitCount; ++i) {
+        auto unit = std::make_unique<Unit>();
+        unit->id = in.i32();
+        unit->type = in.index("a unit type", tables.units.size());
+        unit->x = in.i32();
+        unit->y = in.i32();
+        if (unit->type < 0 || m.at(unit->x, unit->y) == nullptr)
+            throw DamagedData("a unit off the map or of no type");
+        unit->damage = in.i32();
+        unit->moves = in.i32();
+        unit->experience = in.i32();
+        unit->level = in.i32();
+        unit->group = in.i32();
+        unit->facing = in.i32();
+        unit->build = in.index("a build", tables.builds.size());
+        unit->activity = in.i32();
+        unit->owner = in.i32();
+        unit->buildProgress = in.i32();
+        unit->targetX = in.i32();
+        unit->targetY = in.i32();
+        unit->home = in.i32();
+        unit->promotions = static_cast<std::uint32_t>(in.i32());
+        unit->fortifyTurns = in.i32();
+        if (unit->owner != index || unit->id <= 0 || unit->id >= read.nextUnitId ||
+            read.units.count(unit->id) != 0)
+            throw DamagedData("unit " + std::to_string(unit->id) + " of player " + std::to_string(index));
+        read.units.emplace(unit->id, std::move(unit));
+    }
+}
+
+// Cities stand on the map, know every kind of building, and have ids the player has handed out, each once.
+void readCities(Reader& in, Player& read, int index)
+{
+    const InfoTables& tables = infos();
+    const Map& m = map();
+    const int cityCount = in.count("cities", 4 * 12);
+    for (int i = 0; i < cityCount; ++i) {
+        auto city = std::make_unique<City>();
+        city->id = in.i32();
+        city->owner = index;
+        city->name = in.wide();
+        city->x = in.i32();
+        city->y = in.i32();
+        if (m.at(city->x, city->y) == nullptr)
+            throw DamagedData("a city off the map");
+        city->population = in.i32();
+        city->food = in.i32();
+        city->production = in.i32();
+        city->culture = in.i32();
+        city->turnFounded = in.i32();
+        city->buildings = in.block("a city's buildings");
+        if (static_cast<int>(city->buildings.size()) != tables.buildings.size())
+            throw DamagedData("a city with " + std::to_string(city->buildings.size()) +
+                              " kinds of buildings");
+        city->workedPlots = in.u32();
+        const int orders = in.count("orders", 13, 1000);
+        for (int o = 0; o < orders; ++o) {
+            OrderData order;
+            order.type = in.i32();
+            order.data1 = in.i32();
+            order.data2 = in.i32();
+            order.save = in.flag();
+            city->orders.push_back(order);
+        }
+        if (city->id <= 0 || city->id >= read.nextCityId || read.cities.count(city->id) != 0)
+            throw DamagedData("city " + std::to_string(city->id) + " of player " + std::to_string(index));
+        read.cities.emplace(city->id, std::move(city));
+    }
+}
+
+void readMessages(Reader& in, Player& read)
+{
+    const int messageCount = in.count("messages", 4 * 9);
+    for (int i = 0; i < messageCount; ++i) {
+        const int turn = in.i32();
+        const int length = in.i32();
+        const std::wstring text = in.wide();
+        const std::string sound = in.narrow();
+        const int type = in.i32();
+        const std::string icon = in.narrow();
+        const int color = in.i32();
+        const int x = in.i32();
+        const int y = in.i32();
+        const bool offArrows = in.flag();
+        const bool onArrows = in.flag();
+        read.messages.emplace_back(turn, length, text, sound.c_str(), type, icon.c_str(), color, x, y,
+                                   offArrows, onArrows);
+    }
+}
+
+// Groups are the units' own: one per group id, members in unit order.
+void groupUnits(Player& read, int index)
+{
+    for (const auto& [unitId, unit] : read.units) {
+        auto& group = read.groups[unit->group];
+        if (!group) {
+            group = std::make_unique<SelectionGroup>();
+            group->id = unit->group;
+            group->owner = index;
+        }
+        group->units.insertAtEnd(IDInfo{index, unitId});
+    }
+}
+
+// The slot's player becomes the one read, its units back on the engine's map.
+void takeOver(Player& slot, Player& read, int index)
+{
+    slot.resetState(index);
+    slot.alive = read.alive;
+    slot.everAlive = read.everAlive;
+    slot.human = read.human;
+    slot.turnActive = read.turnActive;
+    slot.civ = read.civ;
+    slot.leader = read.leader;
+    slot.team = read.team;
+    slot.handicap = read.handicap;
+    slot.color = read.color;
+    slot.gold = read.gold;
+    slot.research = read.research;
+    slot.era = read.era;
+    slot.startX = read.startX;
+    slot.startY = read.startY;
+    slot.capital = read.capital;
+    slot.nextUnitId = read.nextUnitId;
+    slot.nextCityId = read.nextCityId;
+    slot.nextGroupId = read.nextGroupId;
+    slot.options = read.options;
+    slot.units = std::move(read.units);
+    for (auto& [unitId, unit] : slot.units)
+        showUnit(*unit);
+    slot.cities = std::move(read.cities);
+    slot.groups = std::move(read.groups);
+    slot.messages = std::move(read.messages);
+}
+
+} // namespace
+
+void Player::readState(Reader& in)
+{
+    if (in.i32() != playerTag || in.i32() != stateVersion)
+        throw DamagedData("a player block is not this game core's");
+    const int index = slotIndex(*this);
+    // Read whole into a scratch player first: a damaged block leaves this one as it was.
+    Player read;
+    readFields(in, read, index);
+    readUnits(in, read, index);
+    readCities(in, read, index);
+    readMessages(in, read);
+    groupUnits(read, index);
+    takeOver(*this, read, index);
+}
+
+} // namespace gk
+
+namespace {
+
+gk::Player& self(GkPlayer* player)
+{
+    return *static_cast<gk::Player*>(player);
+}
+
+const gk::Player& self(const GkPlayer* player)
+{
+    return *static_cast<const gk::Player*>(player);
+}
+
+gk::Team& self(GkTeam* team)
+{
+    return *static_cast<gk::Team*>(team);
+}
+
+template <typename Map> typename Map::mapped_type::pointer nth(const Map& items, int* iterator, bool reverse)
+{
+    if (iterator == nullptr || *iterator < 0 || *iterator >= static_cast<int>(items.size()))
+        return nullptr;
+    auto it = items.begin();
+    std::advance(it, reverse ? static_cast<int>(items.size()) - 1 - *iterator : *iterator);
+    ++*iterator;
+    return it->second.get();
+}
+
+} // namespace
+
+void GkPlayer::read(ZDataStreamBase* stream)
+{
+    if (stream == nullptr)
+        return;
+    gk::Reader in(*stream);
+    self(this).readState(in);
+    // The players come last of the game's objects: now every unit and city can stand on its plot.
+    if (&self(this) == &gk::player(gk::maxPlayers - 1))
+        gk::placeOnPlots();
+}
+
+void GkPlayer::write(ZDataStreamBase* stream)
+{
+    if (stream == nullptr)
+        return;
+    gk::Writer out(*stream);
+    self(this).writeState(out);
+}
+
+void GkPlayer::init(int player)
+{
+    gk::Player& p = self(this);
+    p.resetState(player);
+    const gk::InitCore::Slot* slot = gk::initCore().slot(player);
+    if (slot == nullptr)
+        return;
+    const bool playing =
+        (slot->status == SS_COMPUTER || slot->status == SS_TAKEN) && gk::infos().civilizations.has(slot->civ);
+    p.alive = p.everAlive = playing;
+    p.human = slot->status == SS_TAKEN;
+    p.civ = playing ? slot->civ : -1;
+    p.leader = playing ? slot->leader : -1;
+    p.team = playing ? std::clamp(slot->team, 0, gk::maxTeams - 1) : -1;
+    p.handicap = slot->handicap;
+    p.color =
+        slot->color >= 0 ? slot->color : (playing ? gk::infos().civilizations.at(p.civ).defaultColor : -1);
+    p.gold = playing ? gk::infos().handicaps.at(slot->handicap).startingGold : 0;
+    if (playing)
+        for (int i = 0; i < gk::infos().playerOptions.size(); ++i)
+            if (gk::infos().playerOptions.at(i).defaultValue)
+                p.options |= 1u << i;
+    if (playing && player == gk::barbarianPlayer)
+        for (int t = 0; t < gk::maxTeams; ++t)
+            if (t != p.team) {
+                gk::team(p.team).wars |= 1u << t;
+                gk::team(t).wars |= 1u << p.team;
+            }
+}
+
+// clang-format off
+bool GkPlayer::isAlive() const { return self(this).alive; }
+bool GkPlayer::isHuman() const { return self(this).human; }
+bool GkPlayer::isBarbarian() const { return self(this).id == gk::barbarianPlayer; }
+bool GkPlayer::isTurnActive() const { return self(this).turnActive; }
+int GkPlayer::getID() const { return self(this).id; }
+int GkPlayer::getCivilizationType() const { return self(this).civ; }
+int GkPlayer::getTeam() const { return self(this).team; }
+int GkPlayer::getCurrentEra() const { return self(this).era; }
+int GkPlayer::getCurrentResearch() const { return self(this).research; }
+int GkPlayer::getNumCities() const { return static_cast<int>(self(this).cities.size()); }
+int GkPlayer::getNumUnits() const { return static_cast<int>(self(this).units.size()); }
+GkUnit* GkPlayer::firstUnit(int* iterator, bool reverse) const { if (iterator) *iterator = 0; return nth(self(this).units, iterator, reverse); }
+GkUnit* GkPlayer::nextUnit(int* iterator, bool reverse) const { return nth(self(this).units, iterator, reverse); }
+GkCity* GkPlayer::getCapitalCity() const { return self(this).city(self(this).capital); }
+GkUnit* GkPlayer::getUnit(int id) const { return self(this).unit(id); }
+GkCity* GkPlayer::getCity(int id) const { return self(this).city(id); }
+int GkPlayer::getPlayerColor() const { return self(this).color; }
+const std::list<GkPopupInfo*>& GkPlayer::getPopups() const { return self(this).popups; }
+const std::list<GkTalkingHeadMessage>& GkPlayer::getGameMessages() const { return self(this).messages; }
+const std::list<GkDiploParameters*>& GkPlayer::getDiplomacy() const { return self(this).diplomacy; }
+// clang-format on
+
+void GkPlayer::setTurnActive(bool active, bool)
+{
+    self(this).turnActive = active;
+}
+
+std::wstring GkPlayer::getName(unsigned form) const
+{
+    const gk::Player& p = self(this);
+    const gk::InitCore::Slot* slot = gk::initCore().slot(p.id);
+    if (slot != nullptr && !slot->leaderName.empty())
+        return slot->leaderName;
+    return gk::infos().leaders.at(p.leader).getDescription(form);
+}
+
+std::wstring GkPlayer::getCivilizationShortDescription(unsigned form) const
+{
+    const gk::Player& p = self(this);
+    const gk::InitCore::Slot* slot = gk::initCore().slot(p.id);
+    if (slot != nullptr && !slot->civShortDesc.empty())
+        return slot->civShortDesc;
+    (void)form;
+    return gk::infos().civilizations.at(p.civ).shortDescription;
+}
+
+int GkPlayer::getTotalPopulation() const
+{
+    int total = 0;
+    for (const auto& [id, city] : self(this).cities)
+        total += city->population;
+    return total;
+}
+
+void GkPlayer::getGlobeLayerColors(int, int, std::vector<GkColor>& colors, std::vector<int>& indicators) const
+{
+    // Each plot in the owner's colour, where this player's team has seen it.
+    const gk::Player& viewer = self(this);
+    const auto& plots = gk::map().plots;
+    colors.assign(plots.size(), GkColor{});
+    indicators.clear();
+    for (std::size_t i = 0; i < plots.size(); ++i) {
+        const gk::Plot& plot = plots[i];
+        if (plot.owner < 0 || !plot.revealedTo(viewer.team))
+            continue;
+        const gk::PlayerColorInfo& color = gk::infos().playerColors.at(gk::player(plot.owner).color);
+        colors[i] = gk::infos().colors.at(color.primary).color;
+    }
+}
+
+void GkPlayer::updateHuman()
+{
+    self(this).human = gk::initCore().getSlotStatus(self(this).id) == SS_TAKEN;
+}
+
+bool GkPlayer::isOption(int option) const
+{
+    return option >= 0 && option < 32 && (self(this).options >> option & 1u) != 0;
+}
+
+void GkPlayer::setOption(int option, bool on)
+{
+    if (option < 0 || option >= 32)
+        return;
+    std::uint32_t& options = self(this).options;
+    options = on ? (options | 1u << option) : (options & ~(1u << option));
+}
+
+void GkPlayer::addPopup(GkPopupInfo* info, bool front)
+{
+    if (info == nullptr)
+        return;
+    auto& popups = self(this).popups;
+    if (front)
+        popups.push_front(info);
+    else
+        popups.push_back(info);
+}
+
+GkPopupInfo* GkPlayer::popFrontPopup()
+{
+    auto& popups = self(this).popups;
+    if (popups.empty())
+        return nullptr;
+    GkPopupInfo* info = popups.front();
+    popups.pop_front();
+    return info;
+}
+
+void GkPlayer::addMessage(const GkTalkingHeadMessage& message)
+{
+    // The log keeps the latest hundred, whoever adds to it.
+    auto& messages = self(this).messages;
+    if (messages.size() >= 100)
+        messages.pop_front();
+    messages.push_back(message);
+}
+
+void GkPlayer::addDiplomacy(GkDiploParameters* parameters)
+{
+    if (parameters != nullptr)
+        self(this).diplomacy.push_back(parameters);
+}
+
+GkDiploParameters* GkPlayer::popFrontDiplomacy()
+{
+    auto& diplomacy = self(this).diplomacy;
+    if (diplomacy.empty())
+        return nullptr;
+    GkDiploParameters* parameters = diplomacy.front();
+    diplomacy.pop_front();
+    return parameters;
+}
+
+GkPlayerAI& GkPlayerAI::getPlayerNonInl(int player)
+{
+    return gk::player(player);
+}
+
+int GkPlayerAI::AI_getGreeting(int) const
+{
+    return gk::infos().typeIndex("AI_DIPLOCOMMENT_GREETINGS");
+}
+
+int GkPlayerAI::AI_maxGoldTrade(int) const
+{
+    return std::max(self(this).gold, 0);
+}
+
+int GkPlayerAI::AI_maxGoldPerTurnTrade(int) const
+{
+    return std::max(self(this).gold / 10, 0);
+}
+
+GkTeam::~GkTeam() = default;
+
+void GkTeam::read(ZDataStreamBase* stream)
+{
+    if (stream == nullptr)
+        return;
+    gk::Reader in(*stream);
+    self(this).readState(in);
+}
+
+void GkTeam::write(ZDataStreamBase* stream)
+{
+    if (stream == nullptr)
+        return;
+    gk::Writer out(*stream);
+    self(this).writeState(out);
+}
+
+void GkTeam::init(int team)
+{
+    self(this).resetState(team);
+}
+
+GkTeamAI& GkTeamAI::getTeamNonInl(int team)
+{
+    return gk::team(team);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Research and gold: what a team may research, what a tech costs, and a player's commerce turned into
+// research and gold each turn.
+#include "gamecore/core/game/state.hpp"
+
+namespace gk {
+
+bool canResearch(const Team& team, int tech);
+int techCost(const Player& player, int tech);
+void setResearch(Player& player, int tech);
+// A turn's commerce of the player to research and the treasury; an empty treasury disbands a soldier.
+void doResearchAndGold(Player& player, int commerce);
+
+} // namespace gk

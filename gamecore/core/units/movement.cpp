@@ -1,0 +1,144 @@
+// Units moving over the map, step by step or along the path finder's way.
+#include "gamecore/core/units/movement.hpp"
+
+#include "gamecore/core/cities/conquest.hpp"
+#include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/players/sight.hpp"
+#include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/combat.hpp"
+#include "gamecore/core/units/missions.hpp"
+#include "gamecore/core/units/paths.hpp"
+
+#include <algorithm>
+
+namespace gk {
+
+int moveCost(const Plot& from, const Plot& to)
+{
+    const InfoTables& tables = infos();
+    if (from.route >= 0 && to.route >= 0)
+        return fullMoves * tables.routes.at(to.route).movementPercent / 100;
+    int cost = tables.terrains.at(to.terrain).movementCost;
+    if (to.plotType == plotHills)
+        cost = std::max(cost, 2);
+    if (tables.features.has(to.feature))
+        cost = std::max(cost, tables.features.at(to.feature).movementCost);
+    return std::max(1, cost) * fullMoves;
+}
+
+bool canStandOn(const Unit& unit, const Plot& plot)
+{
+    const int team = player(unit.owner).team;
+    const int domain = unit.info().domain < 0 ? domainLand : unit.info().domain;
+    const TerrainInfo& terrain = infos().terrains.at(plot.terrain);
+    if (plot.plotType == plotPeak || terrain.impassable)
+        return false;
+    if (domain == domainSea)
+        return plot.water() || (plot.city.owner >= 0 && teamOf(plot.city.owner) == team);
+    return !plot.water();
+}
+
+// Moves a unit onto a plot without any check: the rules decided already.
+void relocate(Unit& unit, Plot& to)
+{
+    Plot* from = plotOf(unit);
+    const IDInfo id{unit.owner, unit.id};
+    removeFromPlot(from, id);
+    if (from != nullptr) {
+        const int dx = to.x - from->x, dy = to.y - from->y;
+        // Facing 0 is north, then clockwise.
+        static constexpr int facings[3][3] = {{5, 4, 3}, {6, 4, 2}, {7, 0, 1}};
+        unit.facing = facings[std::clamp(dy, -1, 1) + 1][std::clamp(dx, -1, 1) + 1];
+        if (dy == 0 && dx == 0)
+            unit.facing = 4;
+    }
+    unit.x = to.x;
+    unit.y = to.y;
+    addToPlot(&to, id);
+    const int team = player(unit.owner).team;
+    revealAround(team, to.x, to.y, 1);
+    meetAround(team, to.x, to.y);
+    showMove(unit);
+    if (to.city.owner >= 0 && to.city.owner != unit.owner && atWarTeams(team, teamOf(to.city.owner)))
+        if (City* city = cityAt(to))
+            captureCity(*city, player(unit.owner), unit);
+}
+
+bool stepUnit(Unit& unit, int x, int y)
+{
+    Plot* to = map().at(x, y);
+    Plot* from = plotOf(unit);
+    if (to == nullptr || from == nullptr || plotDistance(unit.x, unit.y, to->x, to->y) != 1 ||
+        unit.moves >= unit.maxMoves() || !canStandOn(unit, *to))
+        return false;
+    Player& owner = player(unit.owner);
+    if (to->owner >= 0 && !mayEnterLand(owner.team, teamOf(to->owner)))
+        return false;
+    if (hostileUnitsOn(*to, owner.team))
+        return attack(unit, *to);
+    if (foreignUnitsOn(*to, owner.team))
+        return false;
+    if (to->city.owner >= 0 && teamOf(to->city.owner) != owner.team &&
+        !atWarTeams(owner.team, teamOf(to->city.owner)))
+        return false;
+    if (to->city.owner >= 0 && teamOf(to->city.owner) != owner.team && unit.info().combat <= 0)
+        return false;
+    unit.moves = std::min(unit.maxMoves(), unit.moves + moveCost(*from, *to));
+    unit.activity = 0;
+    unit.fortifyTurns = 0;
+    unit.build = -1;
+    unit.buildProgress = 0;
+    relocate(unit, *to);
+    return true;
+}
+
+bool moveUnitToward(Unit& unit, int x, int y, bool attack)
+{
+    const Plot* dest = map().at(x, y);
+    if (dest == nullptr)
+        return false;
+    if (unit.x == dest->x && unit.y == dest->y)
+        return true;
+    const auto path = findPath(unit, x, y, attack);
+    if (path.empty())
+        return false;
+    const Player& owner = player(unit.owner);
+    const int id = unit.id;
+    for (const auto& [px, py] : path) {
+        if (unit.moves >= unit.maxMoves())
+            break;
+        const Plot* next = map().at(px, py);
+        // An attack happens only at the end of the way.
+        if (hostileUnitsOn(*next, owner.team) && (next != dest || !attack))
+            break;
+        if (!stepUnit(unit, px, py))
+            break;
+        if (owner.unit(id) == nullptr)
+            return false; // fell in battle
+        if (unit.x != px || unit.y != py)
+            break;
+    }
+    return owner.unit(id) != nullptr && unit.x == dest->x && unit.y == dest->y;
+}
+
+void killUnit(Unit& unit)
+{
+    Player& owner = player(unit.owner);
+    const IDInfo id{unit.owner, unit.id};
+    removeFromPlot(plotOf(unit), id);
+    if (auto group = owner.groups.find(unit.group); group != owner.groups.end()) {
+        CLinkList<IDInfo>& members = group->second->units;
+        for (CLLNode<IDInfo>* node = members.head(); node != nullptr; node = node->m_pNext)
+            if (node->m_data.id == unit.id) {
+                members.deleteNode(node);
+                break;
+            }
+        if (members.getLength() == 0)
+            owner.groups.erase(group);
+    }
+    hideUnit(unit);
+    owner.units.erase(unit.id);
+}
+
+} // namespace gk
