@@ -5,9 +5,9 @@
 #include "assets/xml_parser.hpp"
 #include "host/iface/memory_stream.hpp"
 #include "host/save_file.hpp"
-#include "image_writer.hpp"
 #include "net/game_command.hpp"
 #include "net/wire.hpp"
+#include "image_writer.hpp"
 #include "platform/text.hpp"
 #include "tools/cursor_writer/cursor_writer.hpp"
 #include "tools/zpk_writer/zpk_writer.hpp"
@@ -70,9 +70,9 @@ std::string flatName(const fs::path& relative)
 void addSampleFiles(Corpus& corpus, const fs::path& game)
 {
     const std::map<std::string, std::vector<std::string>> targetsByExtension = {
-        {".xml", {"xml"}},   {".zpk", {"zpk_index"}}, {".nif", {"nif"}}, {".kf", {"nif"}},
-        {".kfm", {"kfm"}},   {".tga", {"tga"}},       {".dds", {"dds"}}, {".wav", {"sound"}},
-        {".mp3", {"sound"}}, {".thm", {"theme"}},
+        {".xml", {"xml"}}, {".zpk", {"zpk_index"}}, {".nif", {"nif"}}, {".kf", {"nif"}},
+        {".kfm", {"kfm"}}, {".tga", {"tga"}},       {".dds", {"dds"}},
+        {".wav", {"sound"}}, {".mp3", {"sound"}},   {".thm", {"theme"}},
     };
     for (const auto& entry : fs::recursive_directory_iterator(game)) {
         if (!entry.is_regular_file() || entry.file_size() > largestSampleSeed)
