@@ -53,11 +53,22 @@ struct Proposal
     int asks = 0;
 };
 
+// A person's offer of a deal to another person, as made: it waits for the other's answer.
+struct PeopleOffer
+{
+    int from = -1;
+    int to = -1;
+    std::vector<TradeData> gives;
+    std::vector<TradeData> gets;
+};
+
 struct Deals
 {
     std::map<int, std::unique_ptr<Deal>> running;
     int nextId = 1;
     std::vector<Proposal> proposals;
+    // Not saved: an offer lapses with the session, and every peer starts from the same save.
+    std::vector<PeopleOffer> offers;
 };
 
 Deals& deals()
@@ -474,6 +485,40 @@ bool computerAgrees(const Player& a, const Player& b, const CLinkList<TradeData>
     return aiAccepts(ai, person, aiGives, aiGets) || proposedByComputer(ai, person, aiGives, aiGets);
 }
 
+std::vector<TradeData> itemsOf(const CLinkList<TradeData>* list)
+{
+    std::vector<TradeData> out;
+    forEach(list, [&](const TradeData& item) { out.push_back(item); });
+    return out;
+}
+
+bool sameItems(const std::vector<TradeData>& a, const std::vector<TradeData>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameItem);
+}
+
+// Between two people a deal is an offer until the other side makes the same deal from its end: the first
+// one made is kept (a newer one of the same person replaces it); the answer that mirrors it takes effect.
+bool answersOffer(int first, int second, const CLinkList<TradeData>* firstList,
+                  const CLinkList<TradeData>* secondList)
+{
+    std::vector<PeopleOffer>& offers = deals().offers;
+    const std::vector<TradeData> gives = itemsOf(firstList), gets = itemsOf(secondList);
+    const auto answered = std::find_if(offers.begin(), offers.end(), [&](const PeopleOffer& offer) {
+        return offer.from == second && offer.to == first && sameItems(offer.gives, gets) &&
+               sameItems(offer.gets, gives);
+    });
+    if (answered != offers.end()) {
+        offers.erase(answered);
+        return true;
+    }
+    std::erase_if(offers,
+                  [&](const PeopleOffer& offer) { return offer.from == first && offer.to == second; });
+    offers.push_back({first, second, gives, gets});
+    logDiplomacy(second, nameOf(first) + L" offers a deal.");
+    return false;
+}
+
 void implementDeal(int first, int second, const CLinkList<TradeData>* firstList,
                    const CLinkList<TradeData>* secondList, DealMadeBy madeBy)
 {
@@ -497,6 +542,9 @@ void implementDeal(int first, int second, const CLinkList<TradeData>* firstList,
         report("GkGame", "a deal the computer did not agree to was refused");
         return;
     }
+    if (madeBy == DealMadeBy::people && a->human && b->human &&
+        !answersOffer(first, second, firstList, secondList))
+        return;
     bool lasts = false;
     forEach(firstList, [&](const TradeData& item) {
         give(*a, *b, item);

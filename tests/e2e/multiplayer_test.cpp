@@ -491,9 +491,17 @@ TEST_P(MultiplayerAttack, ThreeHonestPlayersFinishInSyncAndTheAttackIsNamedOnce)
     expectSameStates(host.states, second.states, checkFrames(second.states));
 }
 
+std::string attackName(const ::testing::TestParamInfo<Attack>& info)
+{
+    static const char* const names[] = {"Silence",      "StaleReport",    "ForgedCommand",
+                                        "CommandFlood", "ForgedMismatch", "LateJoiner"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(EachAttack, MultiplayerAttack,
                          ::testing::Values(Attack::silence, Attack::staleReport, Attack::forgedCommand,
-                                           Attack::flood, Attack::forgedMismatch, Attack::lateJoiner));
+                                           Attack::flood, Attack::forgedMismatch, Attack::lateJoiner),
+                         attackName);
 
 } // namespace
 } // namespace vrn::test
