@@ -3,6 +3,7 @@
 #include "assets/file_helpers.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/folders.hpp"
+#include "host/game_data_digest.hpp"
 #include "host/game_session.hpp"
 #include "iface/utility.hpp"
 #include "host/map_viewer.hpp"
@@ -97,6 +98,9 @@ void hostGame(GameSession& session, Options& work)
     }
     const int32_t active = GkGlobals::getInstance().getGame().getActivePlayer();
     const std::vector<int32_t> seats = chooseSeats(work.humans);
+    if (static_cast<int>(seats.size()) < work.humans)
+        throw std::runtime_error("--humans " + std::to_string(work.humans) + ": this game has seats for " +
+                                 std::to_string(seats.size()) + " humans");
     Multiplayer& link = Multiplayer::instance();
     link.listen(static_cast<uint16_t>(work.hostPort));
     std::printf("\nmultiplayer: hosting on port %d for %zu humans (seats", work.hostPort, seats.size());
@@ -204,6 +208,9 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
     });
     Options work = options;
     const LinkGuard linkGuard;
+    // Only players of one program, one game and one mod play together.
+    if (work.hostPort > 0 || !work.join.empty())
+        Multiplayer::instance().setHello({protocolVersion, gameDataDigest(*utility.resolver, modName)});
     StartRecord start;
     if (!work.join.empty())
         start = joinGame(work);
@@ -229,7 +236,7 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
     if (link.active.load()) {
         std::printf("  %s, turn %d\n", link.statusText().c_str(),
                     GkGlobals::getInstance().getGame().getGameTurn());
-        link.stop();
+        link.finish();
     }
 
     if (work.view)
