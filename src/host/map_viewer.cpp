@@ -3,6 +3,7 @@
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_help.hpp"
 #include "host/game_session.hpp"
+#include "iface/utility.hpp"
 #include "mapview/map_capture.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "platform/clock.hpp"
@@ -146,6 +147,12 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     }
     render::MapWindow::Impl& state = window->state();
     MapCapture capture(resolver);
+    // The sound keys of the units' clips play at their plots.
+    if (auto* root = static_cast<Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+        root && state.mapView->impl)
+        state.mapView->impl->soundHandler = [root](const std::string& name, float x, float y) {
+            root->sounds.play(name, SoundRequests::Position{x, y});
+        };
     const Clock& clock = steadyClock();
 
     const nanoseconds readStart = clock.now();

@@ -100,10 +100,16 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         device = std::make_unique<GpuDevice>(window, pixelWidth, pixelHeight);
         mapView = std::make_unique<MapView>();
         mapView->impl = std::make_unique<MapView::Impl>(*device, resolver);
+        try {
+            painter = std::make_unique<Painter>(*device);
+        } catch (const std::exception& failure) {
+            vrn::warn("map labels are not drawn: {}", failure.what());
+        }
         camera.yaw = initialYaw;
         if (window)
             SDL_ShowWindow(window);
     } catch (...) {
+        painter.reset();
         mapView.reset();
         device.reset();
         if (window)
@@ -118,6 +124,7 @@ MapWindow::Impl::~Impl()
 {
     // The map view's textures and buffers release through the device; the device's surface needs the
     // window.
+    painter.reset();
     mapView.reset();
     device.reset();
     if (window)
@@ -147,6 +154,11 @@ void MapWindow::Impl::render()
     device->startFrame();
     mapView->draw();
     device->flush();
+    if (painter) {
+        painter->beginFrame();
+        mapView->drawLabels(*painter);
+        painter->endFrame();
+    }
 }
 
 void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)

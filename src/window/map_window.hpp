@@ -7,6 +7,7 @@
 #include "mapview/map_view.hpp"
 #include "render/camera.hpp"
 #include "render/gpu_device.hpp"
+#include "ui/painter.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -82,6 +83,8 @@ struct MapWindow::Impl
     bool videoStarted = false;
     std::unique_ptr<GpuDevice> device;
     std::unique_ptr<MapView> mapView;
+    // Paints the map's labels; null when no fonts could be found (the map is drawn without them).
+    std::unique_ptr<Painter> painter;
 
     Camera camera;
     float pitchOffset = 0;
