@@ -9,9 +9,13 @@
 // - HLSL register spaces are descriptor sets: set 0 vertex textures, set 1 vertex uniforms, set 2
 //   fragment textures and storage buffers, set 3 fragment uniforms; a texture-sampler pair n takes
 //   binding n for the texture and binding samplerBindingShift + n for the sampler;
+// - a texture is bound through the view its binding declares (read from the shader's SPIR-V): a texture of
+//   one layer has a plain view and an array view, so a texture array of one layer still fits an array
+//   binding;
 // - released objects wait until the last submission that could use them has finished.
 #include "render/gpu_backend.hpp"
 #include "render/gpu_backend_layout.hpp"
+#include "render/spirv_bindings.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_vulkan.h>
@@ -199,7 +203,8 @@ uint64_t validationMessagesOfProcess()
 struct Texture
 {
     VkImage image = VK_NULL_HANDLE;
-    VkImageView view = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;      // 2D for one layer, else a 2D array
+    VkImageView arrayView = VK_NULL_HANDLE; // a 2D array for array bindings: `view` itself for several layers
     VkDeviceMemory memory = VK_NULL_HANDLE;
     TextureInfo info;
     VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT;
@@ -231,6 +236,7 @@ struct Shader
     std::string entryPoint;
     ShaderStage stage = ShaderStage::Vertex;
     uint32_t samplers = 0, storageBuffers = 0, uniformBuffers = 0;
+    uint32_t arrayTextures = 0; // bit n: texture slot n is a texture array
 };
 
 struct Pipeline
@@ -240,6 +246,7 @@ struct Pipeline
     std::array<VkDescriptorSetLayout, 4> sets{};
     uint32_t vertexSamplers = 0, fragmentSamplers = 0, fragmentStorage = 0;
     uint32_t vertexUniforms = 0, fragmentUniforms = 0;
+    uint32_t vertexArrays = 0, fragmentArrays = 0; // texture slots that are texture arrays
 };
 
 struct UniformChunk
@@ -264,6 +271,7 @@ struct UniformSlot
 struct TextureSetKey
 {
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    uint32_t arrays = 0; // the array slots, which the layout implies: not compared
     uint32_t samplerCount = 0;
     uint32_t storageCount = 0;
     std::array<TextureSamplerBinding, maxTextureSlots> samplers{};
@@ -463,7 +471,7 @@ private:
     bool submitOne(CommandBuffer* commands, uint64_t serial);
     void barrier(CommandBuffer* commands);
     VkDescriptorSetLayout setLayout(bool uniforms, uint32_t samplers, uint32_t storage, uint32_t uniformCount,
-                                    VkShaderStageFlags stage);
+                                    VkShaderStageFlags stage, uint32_t arrays = 0);
     VkDescriptorSet allocateSet(CommandBuffer& commands, VkDescriptorSetLayout layout);
     bool useChunk(CommandBuffer& commands, size_t index);
     bool bindSamplers(CommandBuffer& commands, int stage, uint32_t first,
@@ -477,7 +485,7 @@ private:
         std::array<uint32_t, 4> offsetCount{};
     };
     VkDescriptorSet textureSet(CommandBuffer& commands, int stage, uint32_t samplers, uint32_t storage,
-                               VkDescriptorSetLayout layout);
+                               uint32_t arrays, VkDescriptorSetLayout layout);
     void writeTextureSet(VkDescriptorSet set, const TextureSetKey& key);
     VkDescriptorSet uniformSet(CommandBuffer& commands, uint32_t count, VkDescriptorSetLayout layout);
     bool flushBindings(CommandBuffer& commands);
@@ -502,7 +510,8 @@ private:
     std::vector<CommandBuffer*> idle_;
     CommandBuffer* setup_ = nullptr; // first transitions of new images, submitted ahead of the next work
     std::deque<Garbage> garbage_;
-    std::map<std::tuple<bool, uint32_t, uint32_t, uint32_t, VkShaderStageFlags>, VkDescriptorSetLayout>
+    std::map<std::tuple<bool, uint32_t, uint32_t, uint32_t, VkShaderStageFlags, uint32_t>,
+             VkDescriptorSetLayout>
         setLayouts_;
 
     SDL_Window* window_ = nullptr;
@@ -819,12 +828,22 @@ Texture* VulkanBackend::createTexture(const TextureInfo& info)
     }
     VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     view.image = texture->image;
-    view.viewType = info.array ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
+    view.viewType = info.layers > 1 ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
     view.format = format;
     view.subresourceRange = {texture->aspect, 0, info.levels, 0, info.layers};
     if (!check(vkCreateImageView(device_, &view, nullptr, &texture->view), "vkCreateImageView")) {
         destroyTexture(texture.release());
         return nullptr;
+    }
+    texture->arrayView = texture->view;
+    // A texture array may have a single layer (a map with one decal): array bindings get a view of their own.
+    if (info.layers == 1 && (info.usage & TextureUsageSampler)) {
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+        if (!check(vkCreateImageView(device_, &view, nullptr, &texture->arrayView), "vkCreateImageView")) {
+            texture->arrayView = VK_NULL_HANDLE;
+            destroyTexture(texture.release());
+            return nullptr;
+        }
     }
     if (!beginSetup()) {
         destroyTexture(texture.release());
@@ -845,6 +864,8 @@ Texture* VulkanBackend::createTexture(const TextureInfo& info)
 
 void VulkanBackend::destroyTexture(Texture* texture)
 {
+    if (texture->arrayView && texture->arrayView != texture->view)
+        vkDestroyImageView(device_, texture->arrayView, nullptr);
     if (texture->view)
         vkDestroyImageView(device_, texture->view, nullptr);
     if (texture->image)
@@ -931,13 +952,17 @@ Shader* VulkanBackend::createShader(const ShaderInfo& info)
     shader->samplers = info.samplers;
     shader->storageBuffers = info.storageBuffers;
     shader->uniformBuffers = info.uniformBuffers;
+    shader->arrayTextures = arrayTextureBindings(info.code, info.stage == ShaderStage::Vertex ? 0 : 2);
     return shader.release();
 }
 
+// The array slots do not change the Vulkan layout, but a layout per set of them keeps the texture sets made
+// for one from being bound for the other: the sets hold views of the type the layout's shaders declare.
 VkDescriptorSetLayout VulkanBackend::setLayout(bool uniforms, uint32_t samplers, uint32_t storage,
-                                               uint32_t uniformCount, VkShaderStageFlags stage)
+                                               uint32_t uniformCount, VkShaderStageFlags stage,
+                                               uint32_t arrays)
 {
-    const auto key = std::make_tuple(uniforms, samplers, storage, uniformCount, stage);
+    const auto key = std::make_tuple(uniforms, samplers, storage, uniformCount, stage, arrays);
     if (auto found = setLayouts_.find(key); found != setLayouts_.end())
         return found->second;
     std::vector<VkDescriptorSetLayoutBinding> bindings;
@@ -979,9 +1004,13 @@ Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
     pipeline->fragmentSamplers = fs->samplers;
     pipeline->fragmentStorage = fs->storageBuffers;
     pipeline->fragmentUniforms = fs->uniformBuffers;
-    pipeline->sets = {setLayout(false, vs->samplers, vs->storageBuffers, 0, VK_SHADER_STAGE_VERTEX_BIT),
+    pipeline->vertexArrays = vs->arrayTextures & ((1u << vs->samplers) - 1);
+    pipeline->fragmentArrays = fs->arrayTextures & ((1u << fs->samplers) - 1);
+    pipeline->sets = {setLayout(false, vs->samplers, vs->storageBuffers, 0, VK_SHADER_STAGE_VERTEX_BIT,
+                                pipeline->vertexArrays),
                       setLayout(true, 0, 0, vs->uniformBuffers, VK_SHADER_STAGE_VERTEX_BIT),
-                      setLayout(false, fs->samplers, fs->storageBuffers, 0, VK_SHADER_STAGE_FRAGMENT_BIT),
+                      setLayout(false, fs->samplers, fs->storageBuffers, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
+                                pipeline->fragmentArrays),
                       setLayout(true, 0, 0, fs->uniformBuffers, VK_SHADER_STAGE_FRAGMENT_BIT)};
     for (VkDescriptorSetLayout layout : pipeline->sets) {
         if (!layout)
@@ -1597,7 +1626,7 @@ VkDescriptorSet VulkanBackend::allocateSet(CommandBuffer& commands, VkDescriptor
 // A stage's texture set with the command buffer's bindings: one already made for the same bindings when
 // there is one, else a new one written with them. Null, with the reason, when no set can be allocated.
 VkDescriptorSet VulkanBackend::textureSet(CommandBuffer& commands, int stage, uint32_t samplers,
-                                          uint32_t storage, VkDescriptorSetLayout layout)
+                                          uint32_t storage, uint32_t arrays, VkDescriptorSetLayout layout)
 {
     // Most draws bind one texture: those sets are found in a small table before the full key is hashed.
     CommandBuffer::SingleSet* single = nullptr;
@@ -1619,12 +1648,21 @@ VkDescriptorSet VulkanBackend::textureSet(CommandBuffer& commands, int stage, ui
     };
     TextureSetKey key;
     key.layout = layout;
+    key.arrays = arrays;
     key.samplerCount = std::min(samplers, maxTextureSlots);
     key.storageCount = stage == 1 ? std::min(storage, maxTextureSlots) : 0;
     for (uint32_t i = 0; i < key.samplerCount; ++i)
         key.samplers[i] = commands.samplers[stage][i];
     for (uint32_t i = 0; i < key.storageCount; ++i)
         key.storage[i] = commands.storage[i];
+    for (uint32_t i = 0; i < key.samplerCount; ++i) {
+        const Texture* texture = key.samplers[i].texture;
+        if (texture && !(arrays & (1u << i)) && texture->info.layers > 1) {
+            fail(fmt::format("texture slot {} holds {} layers where the shader reads a single texture", i,
+                             texture->info.layers));
+            return VK_NULL_HANDLE;
+        }
+    }
     auto [known, fresh] = commands.textureSets.try_emplace(key, VkDescriptorSet{});
     if (!fresh)
         return remember(known->second);
@@ -1658,7 +1696,9 @@ void VulkanBackend::writeTextureSet(VkDescriptorSet set, const TextureSetKey& ke
     for (uint32_t i = 0; i < key.samplerCount; ++i) {
         const TextureSamplerBinding& pair = key.samplers[i];
         if (pair.texture) {
-            images.push_back({VK_NULL_HANDLE, pair.texture->view, VK_IMAGE_LAYOUT_GENERAL});
+            const bool array = key.arrays & (1u << i);
+            images.push_back({VK_NULL_HANDLE, array ? pair.texture->arrayView : pair.texture->view,
+                              VK_IMAGE_LAYOUT_GENERAL});
             write(i, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &images.back();
         }
         if (pair.sampler) {
@@ -1715,13 +1755,14 @@ bool VulkanBackend::flushBindings(CommandBuffer& commands)
     // cannot be had fails the draw and stays dirty, so the next draw tries again.
     SetsToBind sets;
     if (commands.vertexSetDirty) {
-        sets.bind[0] = textureSet(commands, 0, pipeline->vertexSamplers, 0, pipeline->sets[0]);
+        sets.bind[0] =
+            textureSet(commands, 0, pipeline->vertexSamplers, 0, pipeline->vertexArrays, pipeline->sets[0]);
         if (!sets.bind[0])
             return false;
     }
     if (commands.fragmentSetDirty) {
-        sets.bind[2] =
-            textureSet(commands, 1, pipeline->fragmentSamplers, pipeline->fragmentStorage, pipeline->sets[2]);
+        sets.bind[2] = textureSet(commands, 1, pipeline->fragmentSamplers, pipeline->fragmentStorage,
+                                  pipeline->fragmentArrays, pipeline->sets[2]);
         if (!sets.bind[2])
             return false;
     }

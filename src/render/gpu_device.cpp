@@ -420,6 +420,12 @@ void GpuDevice::RenderPass::bindFragmentSampler(uint32_t slot, const GpuImage& i
         throwSdlError("SDL_BindGPUFragmentSamplers");
 }
 
+void GpuDevice::RenderPass::bindFragmentStorageBuffer(uint32_t slot, const GpuBuffer& buffer)
+{
+    gpu::Buffer* const handle = buffer.buffer;
+    device_.backend_->bindFragmentStorageBuffers(device_.commandBuffer_, slot, {&handle, 1});
+}
+
 void GpuDevice::RenderPass::pushVertexUniforms(uint32_t slot, const void* data, uint32_t length)
 {
     if (!device_.backend_->pushVertexUniforms(device_.commandBuffer_, slot, data, length))

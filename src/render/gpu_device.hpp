@@ -93,6 +93,7 @@ public:
         void bindVertexBuffer(const GpuBuffer& buffer, uint64_t offset = 0);
         void bindIndexBuffer(const GpuBuffer& buffer);
         void bindFragmentSampler(uint32_t slot, const GpuImage& image, gpu::Sampler* sampler);
+        void bindFragmentStorageBuffer(uint32_t slot, const GpuBuffer& buffer);
         void pushVertexUniforms(uint32_t slot, const void* data, uint32_t length);
         void pushFragmentUniforms(uint32_t slot, const void* data, uint32_t length);
         void setScissor(int32_t x, int32_t y, uint32_t width, uint32_t height);
