@@ -464,6 +464,8 @@ private:
     bool makeBuffer(uint32_t size, VkBufferUsageFlags usage, VkMemoryPropertyFlags wanted,
                     VkMemoryPropertyFlags fallback, VkBuffer& buffer, VkDeviceMemory& memory);
     void destroyTexture(Texture* texture);
+    bool createPipelineLayout(Pipeline& pipeline, const Shader& vs, const Shader& fs);
+    bool createGraphicsPipeline(Pipeline& pipeline, const PipelineInfo& info);
     void discard(std::function<void()> destroy);
     void collect();
     void retire(CommandBuffer* commands);
@@ -990,78 +992,61 @@ VkDescriptorSetLayout VulkanBackend::setLayout(bool uniforms, uint32_t samplers,
     return layout;
 }
 
-Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
+namespace {
+
+VkPipelineShaderStageCreateInfo shaderStage(const Shader& shader, VkShaderStageFlagBits stage)
 {
-    const Shader* vs = info.vertexShader;
-    const Shader* fs = info.fragmentShader;
-    if (!vs || !fs) {
-        fail("pipeline without shaders");
-        return nullptr;
-    }
-    auto pipeline = std::make_unique<Pipeline>();
-    pipeline->vertexSamplers = vs->samplers;
-    pipeline->vertexUniforms = vs->uniformBuffers;
-    pipeline->fragmentSamplers = fs->samplers;
-    pipeline->fragmentStorage = fs->storageBuffers;
-    pipeline->fragmentUniforms = fs->uniformBuffers;
-    pipeline->vertexArrays = vs->arrayTextures & ((1u << vs->samplers) - 1);
-    pipeline->fragmentArrays = fs->arrayTextures & ((1u << fs->samplers) - 1);
-    pipeline->sets = {setLayout(false, vs->samplers, vs->storageBuffers, 0, VK_SHADER_STAGE_VERTEX_BIT,
-                                pipeline->vertexArrays),
-                      setLayout(true, 0, 0, vs->uniformBuffers, VK_SHADER_STAGE_VERTEX_BIT),
-                      setLayout(false, fs->samplers, fs->storageBuffers, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
-                                pipeline->fragmentArrays),
-                      setLayout(true, 0, 0, fs->uniformBuffers, VK_SHADER_STAGE_FRAGMENT_BIT)};
-    for (VkDescriptorSetLayout layout : pipeline->sets) {
-        if (!layout)
-            return nullptr;
-    }
-    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    layoutInfo.setLayoutCount = 4;
-    layoutInfo.pSetLayouts = pipeline->sets.data();
-    if (!check(vkCreatePipelineLayout(device_, &layoutInfo, nullptr, &pipeline->layout),
-               "vkCreatePipelineLayout"))
-        return nullptr;
+    VkPipelineShaderStageCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    info.stage = stage;
+    info.module = shader.module;
+    info.pName = shader.entryPoint.c_str();
+    return info;
+}
 
-    VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
-                                                 {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = vs->module;
-    stages[0].pName = vs->entryPoint.c_str();
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = fs->module;
-    stages[1].pName = fs->entryPoint.c_str();
+// One interleaved vertex buffer in binding 0. The state points into the object, which therefore stays put.
+struct VertexInput
+{
+    explicit VertexInput(const PipelineInfo& info) : binding{0, info.vertexPitch, VK_VERTEX_INPUT_RATE_VERTEX}
+    {
+        for (const VertexAttribute& a : info.attributes)
+            attributes.push_back({a.location, 0, vulkanVertexFormat(a.format), a.offset});
+        state.vertexBindingDescriptionCount = 1;
+        state.pVertexBindingDescriptions = &binding;
+        state.vertexAttributeDescriptionCount = uint32_t(attributes.size());
+        state.pVertexAttributeDescriptions = attributes.data();
+    }
+    VertexInput(const VertexInput&) = delete;
+    VertexInput& operator=(const VertexInput&) = delete;
 
-    VkVertexInputBindingDescription binding{0, info.vertexPitch, VK_VERTEX_INPUT_RATE_VERTEX};
+    VkVertexInputBindingDescription binding;
     std::vector<VkVertexInputAttributeDescription> attributes;
-    for (const VertexAttribute& a : info.attributes)
-        attributes.push_back({a.location, 0, vulkanVertexFormat(a.format), a.offset});
-    VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    input.vertexBindingDescriptionCount = 1;
-    input.pVertexBindingDescriptions = &binding;
-    input.vertexAttributeDescriptionCount = uint32_t(attributes.size());
-    input.pVertexAttributeDescriptions = attributes.data();
-    VkPipelineInputAssemblyStateCreateInfo assembly{
-        VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
+    VkPipelineVertexInputStateCreateInfo state{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+};
+
+VkPipelineRasterizationStateCreateInfo rasterState(CullMode cull)
+{
     VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
     raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = info.cull == CullMode::None    ? VK_CULL_MODE_NONE
-                      : info.cull == CullMode::Front ? VK_CULL_MODE_FRONT_BIT
-                                                     : VK_CULL_MODE_BACK_BIT;
+    raster.cullMode = cull == CullMode::None    ? VK_CULL_MODE_NONE
+                      : cull == CullMode::Front ? VK_CULL_MODE_FRONT_BIT
+                                                : VK_CULL_MODE_BACK_BIT;
     // With the flipped viewport, framebuffer space is the D3D screen space, where these are the same words.
     raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
     raster.lineWidth = 1;
-    VkPipelineMultisampleStateCreateInfo multisample{
-        VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    return raster;
+}
+
+VkPipelineDepthStencilStateCreateInfo depthState(const PipelineInfo& info)
+{
     VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
     depth.depthTestEnable = info.depthTest;
     depth.depthWriteEnable = info.depthWrite;
     depth.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
+    return depth;
+}
+
+VkPipelineColorBlendAttachmentState blendState(const PipelineInfo& info)
+{
     VkPipelineColorBlendAttachmentState blend{};
     blend.blendEnable = info.blend;
     blend.srcColorBlendFactor = vulkanBlend(info.srcColour);
@@ -1072,12 +1057,80 @@ Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
     blend.alphaBlendOp = VK_BLEND_OP_ADD;
     blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
                            VK_COLOR_COMPONENT_A_BIT;
+    return blend;
+}
+
+} // namespace
+
+Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
+{
+    if (!info.vertexShader || !info.fragmentShader) {
+        fail("pipeline without shaders");
+        return nullptr;
+    }
+    auto pipeline = std::make_unique<Pipeline>();
+    if (!createPipelineLayout(*pipeline, *info.vertexShader, *info.fragmentShader))
+        return nullptr;
+    if (!createGraphicsPipeline(*pipeline, info)) {
+        vkDestroyPipelineLayout(device_, pipeline->layout, nullptr);
+        return nullptr;
+    }
+    return pipeline.release();
+}
+
+// The descriptor sets of the two stages' resources, by the numbers of each shader, and the layout over them.
+bool VulkanBackend::createPipelineLayout(Pipeline& pipeline, const Shader& vs, const Shader& fs)
+{
+    pipeline.vertexSamplers = vs.samplers;
+    pipeline.vertexUniforms = vs.uniformBuffers;
+    pipeline.fragmentSamplers = fs.samplers;
+    pipeline.fragmentStorage = fs.storageBuffers;
+    pipeline.fragmentUniforms = fs.uniformBuffers;
+    pipeline.vertexArrays = vs.arrayTextures & ((1u << vs.samplers) - 1);
+    pipeline.fragmentArrays = fs.arrayTextures & ((1u << fs.samplers) - 1);
+    pipeline.sets = {setLayout(false, vs.samplers, vs.storageBuffers, 0, VK_SHADER_STAGE_VERTEX_BIT,
+                               pipeline.vertexArrays),
+                     setLayout(true, 0, 0, vs.uniformBuffers, VK_SHADER_STAGE_VERTEX_BIT),
+                     setLayout(false, fs.samplers, fs.storageBuffers, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
+                               pipeline.fragmentArrays),
+                     setLayout(true, 0, 0, fs.uniformBuffers, VK_SHADER_STAGE_FRAGMENT_BIT)};
+    for (VkDescriptorSetLayout layout : pipeline.sets) {
+        if (!layout)
+            return false;
+    }
+    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layoutInfo.setLayoutCount = uint32_t(pipeline.sets.size());
+    layoutInfo.pSetLayouts = pipeline.sets.data();
+    return check(vkCreatePipelineLayout(device_, &layoutInfo, nullptr, &pipeline.layout),
+                 "vkCreatePipelineLayout");
+}
+
+// The graphics pipeline over the layout: triangle lists drawn into one colour target and a depth-stencil
+// target by dynamic rendering, with the viewport and scissor set per pass.
+bool VulkanBackend::createGraphicsPipeline(Pipeline& pipeline, const PipelineInfo& info)
+{
+    const VkPipelineShaderStageCreateInfo stages[] = {
+        shaderStage(*info.vertexShader, VK_SHADER_STAGE_VERTEX_BIT),
+        shaderStage(*info.fragmentShader, VK_SHADER_STAGE_FRAGMENT_BIT)};
+    const VertexInput vertexInput(info);
+    VkPipelineInputAssemblyStateCreateInfo assembly{
+        VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    const VkPipelineRasterizationStateCreateInfo raster = rasterState(info.cull);
+    VkPipelineMultisampleStateCreateInfo multisample{
+        VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    const VkPipelineDepthStencilStateCreateInfo depth = depthState(info);
+    const VkPipelineColorBlendAttachmentState blend = blendState(info);
     VkPipelineColorBlendStateCreateInfo colourBlend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
     colourBlend.attachmentCount = 1;
     colourBlend.pAttachments = &blend;
     const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
     VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = 2;
+    dynamic.dynamicStateCount = uint32_t(std::size(dynamicStates));
     dynamic.pDynamicStates = dynamicStates;
     const VkFormat colourFormat = vulkanFormat(info.colourFormat);
     VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
@@ -1088,9 +1141,9 @@ Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
 
     VkGraphicsPipelineCreateInfo create{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
     create.pNext = &rendering;
-    create.stageCount = 2;
+    create.stageCount = uint32_t(std::size(stages));
     create.pStages = stages;
-    create.pVertexInputState = &input;
+    create.pVertexInputState = &vertexInput.state;
     create.pInputAssemblyState = &assembly;
     create.pViewportState = &viewport;
     create.pRasterizationState = &raster;
@@ -1098,13 +1151,9 @@ Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
     create.pDepthStencilState = &depth;
     create.pColorBlendState = &colourBlend;
     create.pDynamicState = &dynamic;
-    create.layout = pipeline->layout;
-    if (!check(vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &create, nullptr, &pipeline->pipeline),
-               "vkCreateGraphicsPipelines")) {
-        vkDestroyPipelineLayout(device_, pipeline->layout, nullptr);
-        return nullptr;
-    }
-    return pipeline.release();
+    create.layout = pipeline.layout;
+    return check(vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &create, nullptr, &pipeline.pipeline),
+                 "vkCreateGraphicsPipelines");
 }
 
 void VulkanBackend::discard(std::function<void()> destroy)
