@@ -59,3 +59,12 @@ function(vrn_add_search_path_test)
         COMMAND "${CMAKE_COMMAND}" "-DREADELF=${CMAKE_READELF}" "-DLIST=${list_file}"
                 -P "${PROJECT_SOURCE_DIR}/cmake/CheckSearchPaths.cmake")
 endfunction()
+
+# Writes the code index beside the target's binary after every link, so that its crash reports name
+# frames without reading the debug information at start-up (tools/code_index).
+function(vrn_add_code_index target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND code-index "$<TARGET_FILE:${target}>" "$<TARGET_FILE:${target}>.codeindex"
+        VERBATIM)
+    add_dependencies(${target} code-index)
+endfunction()

@@ -1,8 +1,8 @@
 #pragma once
 // The game's side of text conversion for the text targets: a few font symbols and a game core that knows
 // some colours and answers player tags, installed once per process.
-#include "host/iface/font_symbols.hpp"
-#include "host/iface/game_text.hpp"
+#include "texts/font_symbols.hpp"
+#include "texts/game_text.hpp"
 
 #include <cmath>
 #include <limits>

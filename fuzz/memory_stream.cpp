@@ -2,7 +2,7 @@
 // next bytes are operations (each picks a call and a small count); the rest is the stream. No read leaves
 // the buffer, the position bookkeeping stays consistent, a failure is never forgotten, and narrow text
 // written into the stream reads back as written.
-#include "host/iface/memory_stream.hpp"
+#include "streams/memory_stream.hpp"
 
 #include "fuzz_support.hpp"
 

@@ -3,12 +3,12 @@
 // does not hold (every pixel layout, animated cursors, saves, streams). Text seeds that need no writer
 // are kept in the repository instead.
 #include "assets/xml_parser.hpp"
-#include "host/iface/memory_stream.hpp"
 #include "host/save_file.hpp"
 #include "net/game_command.hpp"
 #include "net/wire.hpp"
 #include "image_writer.hpp"
 #include "platform/text.hpp"
+#include "streams/memory_stream.hpp"
 #include "tools/cursor_writer/cursor_writer.hpp"
 #include "tools/zpk_writer/zpk_writer.hpp"
 

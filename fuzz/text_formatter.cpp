@@ -2,8 +2,8 @@
 // arguments of every kind, including texts that name other texts.
 #include "fuzz_support.hpp"
 #include "game_text_setup.hpp"
-#include "host/iface/text_store.hpp"
 #include "platform/text.hpp"
+#include "texts/text_store.hpp"
 
 #include <limits>
 #include <string_view>

@@ -3,8 +3,8 @@
 // than 200 MB/s; a 300-turn AI game of the standard size in under 10 s on one core.
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
-#include "host/iface/memory_stream.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
+#include "streams/memory_stream.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

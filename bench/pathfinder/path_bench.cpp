@@ -1,7 +1,7 @@
 // Path searches per second on maps of the sample game's world sizes: the host's search (with its
 // children lists, notifications, sequence tie-breaks and reusable state) against a textbook A* over a
 // binary heap, both asking the same cost functions through function pointers.
-#include "host/iface/path_search.hpp"
+#include "pathfind/path_search.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

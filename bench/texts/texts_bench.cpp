@@ -1,9 +1,9 @@
 // Stream throughput for plain values and for a save-like mix of values and strings, read and written
 // through the game core's interface; texts formatted per second. Goals: at least 1 GB/s for plain values,
 // under a microsecond for a text with one argument.
-#include "host/iface/game_text.hpp"
-#include "host/iface/memory_stream.hpp"
-#include "host/iface/text_store.hpp"
+#include "streams/memory_stream.hpp"
+#include "texts/game_text.hpp"
+#include "texts/text_store.hpp"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -106,6 +106,63 @@ std::string fileNameOfKey(const std::string& key)
 
 } // namespace
 
+// Every loose file below a layer's root, with the modification time of each folder when it was listed.
+// The game core asks for a listing before each file it loads, so one walk serves them all while no folder
+// changes: checking the folders' times costs a fraction of listing them and asking every file its type.
+struct AssetResolver::LooseFiles
+{
+    struct File
+    {
+        std::string key;
+        std::string extension; // lower case, as lowerExtension gives it
+        fs::path path;
+    };
+    std::vector<File> files; // in listing order
+    std::vector<std::pair<fs::path, fs::file_time_type>> folders;
+    // False when a folder changed so shortly before the listing that a later change could share its time.
+    bool settled = true;
+
+    bool current() const
+    {
+        return settled && std::all_of(folders.begin(), folders.end(), [](const auto& folder) {
+                   return modifiedTime(folder.first) == folder.second;
+               });
+    }
+};
+
+namespace {
+
+AssetResolver::LooseFiles listLooseFiles(const fs::path& root)
+{
+    AssetResolver::LooseFiles listing;
+    const auto now = fs::file_time_type::clock::now();
+    // Taken before the folder is read, so a change during the walk shows as a changed time.
+    const auto noteFolder = [&](const fs::path& folder) {
+        const fs::file_time_type time = modifiedTime(folder);
+        listing.settled = listing.settled && time != fs::file_time_type::min() && now - time > settleTime;
+        listing.folders.emplace_back(folder, time);
+    };
+    noteFolder(root);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        // The entry's type comes with the listing; only a symbolic link costs a query.
+        std::error_code typeError;
+        if (it->is_directory(typeError)) {
+            noteFolder(it->path());
+            continue;
+        }
+        if (!it->is_regular_file(typeError))
+            continue;
+        const fs::path& path = it->path();
+        listing.files.push_back(
+            {AssetResolver::normalizeKey(toUtf8(path.lexically_relative(root))), lowerExtension(path), path});
+    }
+    return listing;
+}
+
+} // namespace
+
 struct AssetResolver::Cache
 {
     std::mutex mutex;
@@ -114,6 +171,8 @@ struct AssetResolver::Cache
     // name missing from a listing makes it be taken anew when the folder changed since: files added during
     // the run are found by keys that were not looked up before.
     std::unordered_map<std::string, std::shared_ptr<const FolderListing>> folders;
+    // The loose files of each layer, by layer; read-only once stored, like the folder listings.
+    std::vector<std::shared_ptr<const LooseFiles>> looseFiles;
 };
 
 std::string AssetResolver::normalizeKey(std::string_view text)
@@ -170,6 +229,25 @@ void AssetResolver::addLayer(const fs::path& folder)
     std::lock_guard lock(cache->mutex);
     cache->lookups.clear();
     cache->folders.clear();
+    cache->looseFiles.clear();
+}
+
+std::shared_ptr<const AssetResolver::LooseFiles> AssetResolver::looseFilesOf(uint64_t layer) const
+{
+    std::shared_ptr<const LooseFiles> listing;
+    {
+        std::lock_guard lock(cache->mutex);
+        if (layer < cache->looseFiles.size())
+            listing = cache->looseFiles[layer];
+    }
+    if (listing && listing->current())
+        return listing;
+    listing = std::make_shared<const LooseFiles>(listLooseFiles(layers[layer].root));
+    std::lock_guard lock(cache->mutex);
+    if (cache->looseFiles.size() < layers.size())
+        cache->looseFiles.resize(layers.size());
+    cache->looseFiles[layer] = listing;
+    return listing;
 }
 
 std::vector<std::string> AssetResolver::spellingsIn(const fs::path& folder,
@@ -339,14 +417,9 @@ std::vector<AssetResolver::Location> AssetResolver::findAll(std::string_view ext
 
     for (uint64_t i = 0; i < layers.size(); ++i) {
         const Layer& layer = layers[i];
-        std::error_code ec;
-        for (fs::recursive_directory_iterator it(layer.root, fs::directory_options::none, ec), end;
-             !ec && it != end; it.increment(ec)) {
-            const fs::path& path = it->path();
-            if (!isRegularFile(path) || lowerExtension(path) != wanted)
-                continue;
-            std::string key = normalizeKey(toUtf8(path.lexically_relative(layer.root)));
-            found.try_emplace(key, Location{key, i, path, nullptr, nullptr});
+        for (const LooseFiles::File& file : looseFilesOf(i)->files) {
+            if (file.extension == wanted)
+                found.try_emplace(file.key, Location{file.key, i, file.path, nullptr, nullptr});
         }
         for (const auto& archive : layer.archives) {
             for (const ZpkArchive::Entry& entry : archive->entries()) {

@@ -24,6 +24,7 @@ public:
     };
 
     struct Cache;
+    struct LooseFiles;
 
     struct Location
     {
@@ -77,6 +78,9 @@ private:
     // The spellings on disk of a lower-cased name in a folder, from its listing.
     std::vector<std::string> spellingsIn(const std::filesystem::path& folder,
                                          const std::string& lowerName) const;
+
+    // The loose files below a layer, listed anew only when one of its folders changed.
+    std::shared_ptr<const LooseFiles> looseFilesOf(uint64_t layer) const;
 
     std::vector<Layer> layers;
     std::unique_ptr<Cache> cache;

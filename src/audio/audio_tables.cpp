@@ -2,10 +2,9 @@
 
 #include "assets/xml.hpp"
 #include "platform/leading_int.hpp"
+#include "platform/warn.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <fmt/format.h>
 #include <limits>
 
 namespace vrn::host {
@@ -128,7 +127,7 @@ std::unique_ptr<XmlNode> AudioTables::readXml(std::string_view path) const
 {
     const auto location = resolver_.resolve(path);
     if (!location) {
-        std::fputs(fmt::format("[vrncore] audio XML not found: {}\n", path).c_str(), stderr);
+        vrn::warn("audio XML not found: {}", path);
         return nullptr;
     }
     const std::vector<uint8_t> bytes = resolver_.read(*location);
@@ -137,9 +136,7 @@ std::unique_ptr<XmlNode> AudioTables::readXml(std::string_view path) const
     std::unique_ptr<XmlNode> document;
     std::string error;
     if (!parser.parseDocument(document, error)) {
-        std::fputs(
-            fmt::format("[vrncore] xml parse error in {}: {}\n", location->displayName(), error).c_str(),
-            stderr);
+        vrn::warn("xml parse error in {}: {}", location->displayName(), error);
         return nullptr;
     }
     return document;

@@ -2,6 +2,7 @@
 // its file, the PCM cache with decoding off the main thread, and the voice's gain, pan and pitch.
 #include "audio/sound_decoding.hpp"
 #include "audio/sounds_impl.hpp"
+#include "platform/warn.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -91,7 +92,7 @@ std::optional<Sounds::PcmPtr> Sounds::Impl::sound(const std::string& name)
             bytes = std::make_shared<const std::vector<uint8_t>>(resolver.read(*location));
         } catch (const std::exception& e) {
             // A damaged archive entry or a vanished file costs that sound, never the game.
-            std::fputs(fmt::format("[vrncore] sound {}: {}\n", name, e.what()).c_str(), stderr);
+            vrn::warn("sound {}: {}", name, e.what());
             return pcmCache[name] = nullptr;
         }
         pending =
@@ -120,9 +121,7 @@ void Sounds::Impl::startRequest(const Request& request, const Listener& listener
     const std::string file = chooseFile(*script);
     if (file.empty()) {
         if (warnedScripts.insert(script->scriptId).second)
-            std::fputs(fmt::format("[vrncore] no sound file for {} ({})\n", script->scriptId, script->soundId)
-                           .c_str(),
-                       stderr);
+            vrn::warn("no sound file for {} ({})", script->scriptId, script->soundId);
         return;
     }
     const std::optional<PcmPtr> pcm = sound(file);

@@ -1,9 +1,9 @@
 #include "audio/sounds_impl.hpp"
+#include "platform/warn.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fmt/format.h>
 
 namespace vrn::host {
 namespace {
@@ -133,11 +133,10 @@ void Sounds::open(bool muted)
         case audio::Mixer::OutputResult::opened:
             break;
         case audio::Mixer::OutputResult::noAudio:
-            std::fputs(fmt::format("[vrncore] no sound: {}\n", error).c_str(), stderr);
+            vrn::warn("no sound: {}", error);
             break;
         case audio::Mixer::OutputResult::noDevice:
-            std::fputs(fmt::format("[vrncore] no sound: no audio output device ({})\n", error).c_str(),
-                       stderr);
+            vrn::warn("no sound: no audio output device ({})", error);
             break;
         }
     }

@@ -1,8 +1,8 @@
 #include "audio/soundscape_tables.hpp"
 
-#include <cstdio>
+#include "platform/warn.hpp"
+
 #include <exception>
-#include <fmt/format.h>
 
 namespace vrn::host {
 namespace {
@@ -37,7 +37,7 @@ SoundscapeTables readSoundscapeTables(const AudioTables& tables, SoundscapeInfoS
             result.cityByEra.push_back(std::move(ids));
         }
     } catch (const std::exception& e) {
-        std::fputs(fmt::format("[vrncore] soundscape tables: {}\n", e.what()).c_str(), stderr);
+        vrn::warn("soundscape tables: {}", e.what());
     }
     return result;
 }

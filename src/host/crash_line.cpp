@@ -5,9 +5,9 @@ namespace vrn::host {
 CrashLine& CrashLine::text(std::string_view part)
 {
     for (char c : part) {
-        if (size == capacity)
+        if (size_ == capacity)
             break;
-        buffer[size++] = c;
+        buffer_[size_++] = c;
     }
     return *this;
 }
@@ -47,14 +47,14 @@ CrashLine& CrashLine::pointer(std::uintptr_t value)
 
 CrashLine& CrashLine::decimalLeft(long long value, int width)
 {
-    const std::size_t start = size;
+    const std::size_t start = size_;
     if (value < 0)
         text("-");
     const std::uint64_t magnitude =
         value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     digits(magnitude, 10, "0123456789", 1);
-    while (size - start < static_cast<std::size_t>(width) && size < capacity)
-        buffer[size++] = ' ';
+    while (size_ - start < static_cast<std::size_t>(width) && size_ < capacity)
+        buffer_[size_++] = ' ';
     return *this;
 }
 

@@ -22,14 +22,14 @@ public:
     // A decimal number padded with blanks on the right to `width` ("%-2d" with 2).
     CrashLine& decimalLeft(long long value, int width);
 
-    std::string_view view() const { return {buffer, size}; }
-    void clear() { size = 0; }
+    std::string_view view() const { return {buffer_, size_}; }
+    void clear() { size_ = 0; }
 
 private:
     CrashLine& digits(std::uint64_t value, unsigned base, const char* alphabet, int minDigits);
 
-    char buffer[capacity];
-    std::size_t size = 0;
+    char buffer_[capacity];
+    std::size_t size_ = 0;
 };
 
 } // namespace vrn::host

@@ -1,11 +1,12 @@
 #include "host/game_core_loader.hpp"
 
-#include "host/iface/game_core_imports.hpp"
+#include "coreimports/game_core_imports.hpp"
 #include "platform/code_index.hpp"
 #include "platform/module_path.hpp"
 #include "platform/shared_library.hpp"
 #include "platform/system_paths.hpp"
 #include "platform/text.hpp"
+#include "platform/warn.hpp"
 
 #include <cstdio>
 #include <stdexcept>
@@ -32,8 +33,8 @@ void* lookUpInGameCore(const char* name)
 void redirect(std::span<const vrn::platform::ImportRedirect> redirects)
 {
     vrn::platform::redirectImports(loadedModule, redirects, [](const char* name, int error) {
-        std::fprintf(stderr, "[vrncore] cannot redirect the game core's import %s: %s\n", name,
-                     std::generic_category().message(error).c_str());
+        vrn::warn("cannot redirect the game core's import {}: {}", name,
+                  std::generic_category().message(error));
     });
 }
 
@@ -143,8 +144,7 @@ void* gameCoreModule()
 
 int gameCoreMessageBoxA(HWND, const char* text, const char* caption, UINT style)
 {
-    std::fprintf(stderr, "[vrncore] game core message box \"%s\": %s\n", caption ? caption : "",
-                 text ? text : "");
+    vrn::warn("game core message box \"{}\": {}", caption ? caption : "", text ? text : "");
     return messageBoxAnswer(style);
 }
 
@@ -152,8 +152,7 @@ int gameCoreMessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT 
 {
     const std::string narrowText = text ? vrn::utf8FromWide(text) : std::string();
     const std::string narrowCaption = caption ? vrn::utf8FromWide(caption) : std::string();
-    std::fprintf(stderr, "[vrncore] game core message box \"%s\": %s\n", narrowCaption.c_str(),
-                 narrowText.c_str());
+    vrn::warn("game core message box \"{}\": {}", narrowCaption, narrowText);
     return messageBoxAnswer(style);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/crash_signals.hpp"
 #include "platform/float_control.hpp"
+#include "platform/warn.hpp"
 #include "python/interpreter_lock.hpp"
 
 #include <algorithm>
@@ -24,79 +25,78 @@ bool sameThreadRequested()
 
 } // namespace
 
-GameCoreWorker::GameCoreWorker(Clock& clockSource) : clock(clockSource)
+GameCoreWorker::GameCoreWorker(Clock& clockSource) : clock_(clockSource)
 {
     if (!sameThreadRequested())
-        thread = platform::NativeThread::start(stackBytes, [this] { threadMain(); });
+        thread_ = platform::NativeThread::start(stackBytes, [this] { threadMain(); });
 }
 
 GameCoreWorker::~GameCoreWorker()
 {
-    while (pending) {
+    while (pending_) {
         try {
             if (poll())
                 break;
         } catch (const std::exception& error) {
             // The owner is going away and cannot be told; the failure is not to pass unseen.
-            std::fprintf(stderr, "[vrncore] the last game-core job failed: %s\n", error.what());
+            vrn::warn("the last game-core job failed: {}", error.what());
             break;
         } catch (...) {
-            std::fprintf(stderr, "[vrncore] the last game-core job failed\n");
+            vrn::warn("the last game-core job failed");
             break;
         }
-        clock.sleepFor(std::chrono::milliseconds(10));
+        clock_.sleepFor(std::chrono::milliseconds(10));
     }
     {
-        std::lock_guard lock(mutex);
-        stop = true;
+        std::lock_guard lock(mutex_);
+        stop_ = true;
     }
-    jobPosted.notify_all();
-    if (thread)
-        thread->join();
+    jobPosted_.notify_all();
+    if (thread_)
+        thread_->join();
 }
 
 void GameCoreWorker::post(std::function<void()> job)
 {
-    if (!thread) {
+    if (!thread_) {
         job();
         return;
     }
-    if (pending) {
-        std::fprintf(stderr,
-                     "[vrncore] a game-core job was posted while another is pending; it is dropped\n");
+    if (pending_) {
+        vrn::warn("a game-core job was posted while another is pending; it is dropped");
         // What it captured may own Python objects, and this thread has given up the interpreter lock:
         // the job goes when the claiming poll has taken the lock back.
-        dropped.push_back(std::move(job));
+        dropped_.push_back(std::move(job));
         return;
     }
-    floatControl = platform::floatControlWord();
+    floatControl_ = platform::floatControlWord();
     // Released before the mutex is taken: the worker takes the interpreter lock without holding the mutex,
     // and the two locks are never held together.
-    savedThreadState = releaseInterpreterLock();
+    savedThreadState_ = releaseInterpreterLock();
     {
-        std::lock_guard lock(mutex);
-        jobSlot = std::move(job);
-        done = false;
-        exception = nullptr;
+        std::lock_guard lock(mutex_);
+        jobSlot_ = std::move(job);
+        done_ = false;
+        exception_ = nullptr;
     }
-    pending = true;
-    jobPosted.notify_all();
+    pending_ = true;
+    jobPosted_.notify_all();
 }
 
 bool GameCoreWorker::poll()
 {
-    if (!pending)
+    if (!pending_)
         return true;
     std::exception_ptr failure;
     {
-        std::lock_guard lock(mutex);
-        if (!done)
+        std::lock_guard lock(mutex_);
+        if (!done_)
             return false;
-        failure = std::exchange(exception, nullptr);
+        failure = std::exchange(exception_, nullptr);
     }
-    retakeInterpreterLock(std::exchange(savedThreadState, nullptr));
-    pending = false;
-    dropped.clear();
+    retakeInterpreterLock(std::exchange(savedThreadState_, nullptr));
+    pending_ = false;
+    dropped_.clear();
     if (failure)
         std::rethrow_exception(failure);
     return true;
@@ -104,11 +104,11 @@ bool GameCoreWorker::poll()
 
 bool GameCoreWorker::waitFor(std::int64_t milliseconds)
 {
-    if (!pending)
+    if (!pending_)
         return true;
     {
-        std::unique_lock lock(mutex);
-        const std::int64_t now = clock.now().count();
+        std::unique_lock lock(mutex_);
+        const std::int64_t now = clock_.now().count();
         std::int64_t deadline = now;
         if (milliseconds > 0) {
             std::int64_t span = 0;
@@ -119,11 +119,11 @@ bool GameCoreWorker::waitFor(std::int64_t milliseconds)
         // The condition's own timer runs on real time; each wake-up asks the clock whether the deadline
         // has come. A slice keeps the wait's own arithmetic far from overflowing on a saturated deadline.
         constexpr std::int64_t longestSlice = std::int64_t{3600} * 1000000000;
-        while (!done) {
-            const std::int64_t remaining = deadline - clock.now().count();
+        while (!done_) {
+            const std::int64_t remaining = deadline - clock_.now().count();
             if (remaining <= 0)
                 break;
-            jobDone.wait_for(lock, std::chrono::nanoseconds(std::min(remaining, longestSlice)));
+            jobDone_.wait_for(lock, std::chrono::nanoseconds(std::min(remaining, longestSlice)));
         }
     }
     return poll();
@@ -137,12 +137,12 @@ void GameCoreWorker::threadMain()
         std::function<void()> job;
         unsigned control = 0;
         {
-            std::unique_lock lock(mutex);
-            jobPosted.wait(lock, [this] { return stop || (jobSlot && !done); });
-            if (stop)
+            std::unique_lock lock(mutex_);
+            jobPosted_.wait(lock, [this] { return stop_ || (jobSlot_ && !done_); });
+            if (stop_)
                 return;
-            job = std::exchange(jobSlot, nullptr);
-            control = floatControl;
+            job = std::exchange(jobSlot_, nullptr);
+            control = floatControl_;
         }
         platform::setFloatControlWord(control);
         std::exception_ptr failure;
@@ -157,11 +157,11 @@ void GameCoreWorker::threadMain()
             job = nullptr;
         }
         {
-            std::lock_guard lock(mutex);
-            exception = std::move(failure);
-            done = true;
+            std::lock_guard lock(mutex_);
+            exception_ = std::move(failure);
+            done_ = true;
         }
-        jobDone.notify_all();
+        jobDone_.notify_all();
     }
 }
 

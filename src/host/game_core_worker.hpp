@@ -46,26 +46,26 @@ public:
     bool waitFor(std::int64_t milliseconds);
 
     // Whether jobs run on a thread of their own.
-    bool hasThread() const { return thread != nullptr; }
+    bool hasThread() const { return thread_ != nullptr; }
 
 private:
     void threadMain();
 
-    Clock& clock;
-    std::unique_ptr<platform::NativeThread> thread;
-    std::mutex mutex;
-    std::condition_variable jobPosted;
-    std::function<void()> jobSlot;
-    bool stop = false;
-    bool done = false;
+    Clock& clock_;
+    std::unique_ptr<platform::NativeThread> thread_;
+    std::mutex mutex_;
+    std::condition_variable jobPosted_;
+    std::function<void()> jobSlot_;
+    bool stop_ = false;
+    bool done_ = false;
     // Owner-only: a job was handed over and not yet claimed; the owner is without the interpreter lock.
-    bool pending = false;
+    bool pending_ = false;
     // Owner-only: jobs posted while one was pending, kept until the interpreter lock is back.
-    std::vector<std::function<void()>> dropped;
-    unsigned floatControl = 0;
-    void* savedThreadState = nullptr;
-    std::exception_ptr exception;
-    std::condition_variable jobDone;
+    std::vector<std::function<void()>> dropped_;
+    unsigned floatControl_ = 0;
+    void* savedThreadState_ = nullptr;
+    std::exception_ptr exception_;
+    std::condition_variable jobDone_;
 };
 
 } // namespace vrn::host

@@ -1,7 +1,7 @@
 #include "host/game_session.hpp"
 
 #include "gamecore/sdk/GkGameCore.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "net/multiplayer.hpp"
 #include "platform/clock.hpp"
 #include "python/python_host.hpp"

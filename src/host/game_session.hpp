@@ -109,6 +109,7 @@ public:
     // Plays until done; `turnDone` (may be empty) hears every completed turn's number.
     void autoPlay(int turns, const std::function<void(int)>& turnDone);
     bool stalled() const { return stalled_; }
+    std::int32_t targetTurn() const { return targetTurn_; }
     std::int64_t gameUpdates() const { return gameUpdates_; }
 
     // Makes the loaded game a multiplayer game on this process: the human seats become the network's

@@ -2,15 +2,15 @@
 // starts, the game-update job that applies the lockstep frames, the state dumps of a check frame, and the
 // pass that hands departed players to the AI or carries on alone once the host has gone.
 #include "assets/file_helpers.hpp"
+#include "commands/game_commands.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_core_loader.hpp"
 #include "host/game_session.hpp"
-#include "host/iface/game_commands.hpp"
-#include "host/iface/memory_stream.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "net/multiplayer.hpp"
 #include "platform/shared_library.hpp"
 #include "python/python_host.hpp"
+#include "streams/memory_stream.hpp"
 
 #include <algorithm>
 #include <cstdio>

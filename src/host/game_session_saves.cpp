@@ -3,10 +3,10 @@
 #include "assets/file_helpers.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_session.hpp"
-#include "host/iface/memory_stream.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "platform/text.hpp"
 #include "python/python_host.hpp"
+#include "streams/memory_stream.hpp"
 
 #include <cstdio>
 #include <pybind11/pybind11.h>

@@ -2,10 +2,10 @@
 
 #include "gamecore/sdk/GkInitCore.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "host/iface/font_symbols.hpp"
 #include "host/mod_texts.hpp"
 #include "host/timed_step.hpp"
 #include "python/game_python.hpp"
+#include "texts/font_symbols.hpp"
 
 #include <cstdio>
 #include <utility>

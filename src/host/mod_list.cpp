@@ -3,6 +3,7 @@
 #include "assets/file_helpers.hpp"
 #include "host/folders.hpp"
 #include "platform/text.hpp"
+#include "platform/warn.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,8 +54,7 @@ void writeModEntry(const fs::path& file, const ModEntry& entry)
     const std::string exe = vrn::pathUtf8(entry.exe);
     for (const std::string* field : {&entry.name, &folder, &exe}) {
         if (field->find_first_of("\t\r\n") != std::string::npos) {
-            std::fprintf(stderr, "[vrncore] cannot list the mod %s: a tab or line break cannot be stored\n",
-                         field->c_str());
+            vrn::warn("cannot list the mod {}: a tab or line break cannot be stored", *field);
             return;
         }
     }
@@ -76,7 +76,7 @@ void writeModEntry(const fs::path& file, const ModEntry& entry)
     try {
         vrn::writeFileReplacing(file, text, temporary);
     } catch (const std::exception&) {
-        std::fprintf(stderr, "[vrncore] cannot write the mod list %s\n", vrn::pathUtf8(file).c_str());
+        vrn::warn("cannot write the mod list {}", vrn::pathUtf8(file));
     }
 }
 

@@ -4,11 +4,11 @@
 #include "platform/code_index.hpp"
 #include "platform/stack_sampler.hpp"
 #include "platform/text.hpp"
+#include "platform/warn.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
-#include <iostream>
 #include <map>
 #include <random>
 #include <set>
@@ -87,7 +87,7 @@ void Profiler::start()
     samples_ = Samples();
     auto target = std::make_unique<platform::StackSampler>(ringFrames);
     if (!target->attach()) {
-        std::cerr << "[vrncore] another profiler is already sampling\n";
+        vrn::warn("another profiler is already sampling");
         return;
     }
     target_ = std::move(target);
@@ -184,7 +184,7 @@ bool Profiler::writeFoldedStacks(const fs::path& path) const
     try {
         writeFileReplacing(path, text, temporary);
     } catch (const std::exception& error) {
-        std::cerr << fmt::format("[vrncore] cannot write the profile {}: {}\n", pathUtf8(path), error.what());
+        vrn::warn("cannot write the profile {}: {}", pathUtf8(path), error.what());
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "host/save_file.hpp"
 #include "platform/process.hpp"
 #include "platform/text.hpp"
+#include "platform/warn.hpp"
 
 #include <cstdio>
 #include <fmt/format.h>
@@ -61,7 +62,9 @@ void relaunch(const Options& options, const std::filesystem::path& exe,
     narrow.reserve(arguments.size());
     for (const std::wstring& argument : arguments)
         narrow.push_back(vrn::utf8FromWide(argument));
-    vrn::platform::startProcess(exe, narrow, options.startFolder);
+    // The line above already said it starts again: a start that fails says so too.
+    if (!vrn::platform::startProcess(exe, narrow, options.startFolder))
+        vrn::warn("cannot start {}", vrn::pathUtf8(exe));
 }
 
 void relaunchForMod(const Options& options, const ModEntry& entry, const std::vector<std::wstring>& extra)

@@ -21,7 +21,7 @@ std::wstring relaunchCommandLine(const std::filesystem::path& exe,
                                  const std::vector<std::wstring>& arguments);
 
 // Prints the command line and starts `exe` with the arguments in the options' start folder. Nothing waits
-// for the new process, and a start that fails changes nothing.
+// for the new process; a start that fails changes nothing and says so in one line.
 void relaunch(const Options& options, const std::filesystem::path& exe,
               const std::vector<std::wstring>& arguments);
 

@@ -4,6 +4,8 @@
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/folders.hpp"
 #include "host/game_session.hpp"
+#include "iface/utility.hpp"
+#include "host/map_viewer.hpp"
 #include "host/profiler.hpp"
 #include "host/relaunch.hpp"
 #include "host/timed_step.hpp"
@@ -31,8 +33,8 @@ void refuseMissingModes(const Options& options)
 {
     if (options.menu)
         throw std::runtime_error("the main menu (--menu, or no arguments) does not work yet");
-    if (options.view)
-        throw std::runtime_error("the map window (--view, --play, --screenshot) does not work yet");
+    if (options.play)
+        throw std::runtime_error("interactive play (--play) does not work yet");
 }
 
 // Players scanned for the seats of a hosted game.
@@ -220,14 +222,18 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
         link.start();
     }
 
+    // The viewer plays its turns itself, between frames; a screenshot shows the game after them.
     bool savedAtTurn = false;
-    if (options.turns > 0)
+    if (options.turns > 0 && (!options.view || !options.screenshot.empty()))
         savedAtTurn = runAutoPlay(session, options);
     if (link.active.load()) {
         std::printf("  %s, turn %d\n", link.statusText().c_str(),
                     GkGlobals::getInstance().getGame().getGameTurn());
         link.stop();
     }
+
+    if (work.view)
+        runMapView(work, *utility.resolver, session, nullptr);
 
     if (options.save.empty() || savedAtTurn)
         return;

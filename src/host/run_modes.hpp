@@ -1,8 +1,8 @@
 #pragma once
 // What a run does with the game once start-up has loaded it: a new or loaded game, joining or hosting a
 // multiplayer game, AI autoplay (sampled by the profiler on request, stepped by the host's frames in a
-// multiplayer game), saves during and after it. The modes that need the map window or the main menu end
-// the run with one line saying so.
+// multiplayer game), the map viewer and its screenshots, saves during and after them. The modes whose
+// parts are not built yet (the main menu, interactive play) end the run with one line saying so.
 #include "host/options.hpp"
 
 #include <string>

@@ -3,7 +3,7 @@
 // them, and the scripts then lay out the map and the first items.
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_session.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "platform/text.hpp"
 #include "python/python_host.hpp"
 

@@ -7,16 +7,16 @@
 #include "host/folders.hpp"
 #include "host/game_core_loader.hpp"
 #include "host/game_session.hpp"
-#include "host/iface/engine_memory.hpp"
-#include "host/iface/unimplemented.hpp"
-#include "host/iface/utility.hpp"
-#include "host/iface/xml_interface.hpp"
 #include "host/loading_steps.hpp"
 #include "host/mod_texts.hpp"
 #include "host/options.hpp"
 #include "host/relaunch.hpp"
 #include "host/run_modes.hpp"
 #include "host/utility_python_services.hpp"
+#include "iface/engine_memory.hpp"
+#include "iface/unimplemented.hpp"
+#include "iface/utility.hpp"
+#include "iface/xml_interface.hpp"
 #include "net/multiplayer.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
@@ -62,7 +62,7 @@ out.write("  define MAX_CIV_PLAYERS = %d, START_YEAR = %d\n" % (gc.getMAX_CIV_PL
 // What the game core keeps once the root interface is gone: its memory requests still need an answer.
 void resetDllInterface()
 {
-    static vrn::host::EngineMemory memoryOnly;
+    static vrn::host::MemoryOnlyRoot memoryOnly;
     GkGlobals::getInstance().setDLLIFace(&memoryOnly);
 }
 

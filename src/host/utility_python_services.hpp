@@ -1,17 +1,20 @@
 #pragma once
 // The root interface's text store and log files, as the engine's Python functions reach them.
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/python_services.hpp"
 
 class UtilityPythonServices final : public vrn::host::PythonServices
 {
 public:
-    explicit UtilityPythonServices(vrn::host::Utility& utility) : utility(utility) {}
+    explicit UtilityPythonServices(vrn::host::Utility& utility) : utility_(utility) {}
 
-    const vrn::host::TextStore& textStore() const override { return utility.textStore; }
-    void logBytes(const std::string& file, std::string_view bytes) override { utility.logBytes(file, bytes); }
-    vrn::host::Utility* screenHost() override { return &utility; }
+    const vrn::host::TextStore& textStore() const override { return utility_.textStore; }
+    void logBytes(const std::string& file, std::string_view bytes) override
+    {
+        utility_.logBytes(file, bytes);
+    }
+    vrn::host::Utility* screenHost() override { return &utility_; }
 
 private:
-    vrn::host::Utility& utility;
+    vrn::host::Utility& utility_;
 };

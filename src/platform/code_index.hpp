@@ -1,8 +1,9 @@
 #pragma once
-// Names of code addresses, read ahead from the symbol tables (and, where a file has them, the line tables)
-// of the executable and of every loaded library, so that a signal handler can name a frame without
-// allocating, locking or opening a file. What is read stays for the life of the process; a library loaded
-// afterwards is read by the next refresh.
+// Names of code addresses, prepared ahead for the executable and every loaded library, so that a signal
+// handler can name a frame without allocating, locking or opening a file: the code index the build wrote
+// beside the file is mapped when it names the loaded build, else the file's symbol table (and, where it
+// has them, its line tables) are read. What is prepared stays for the life of the process; a library
+// loaded afterwards is prepared by the next refresh.
 #include <cstdint>
 
 namespace vrn::platform {

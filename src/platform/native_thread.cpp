@@ -22,7 +22,7 @@ void* runBody(void* impl)
 
 } // namespace
 
-NativeThread::NativeThread(std::unique_ptr<Impl> made) : impl(std::move(made))
+NativeThread::NativeThread(std::unique_ptr<Impl> made) : impl_(std::move(made))
 {}
 
 std::unique_ptr<NativeThread> NativeThread::start(std::size_t stackBytes, std::function<void()> body)
@@ -44,9 +44,9 @@ std::unique_ptr<NativeThread> NativeThread::start(std::size_t stackBytes, std::f
 
 void NativeThread::join()
 {
-    if (impl->joinable) {
-        pthread_join(impl->handle, nullptr);
-        impl->joinable = false;
+    if (impl_->joinable) {
+        pthread_join(impl_->handle, nullptr);
+        impl_->joinable = false;
     }
 }
 

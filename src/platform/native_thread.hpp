@@ -23,7 +23,7 @@ public:
 private:
     struct Impl;
     explicit NativeThread(std::unique_ptr<Impl> impl);
-    std::unique_ptr<Impl> impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace vrn::platform

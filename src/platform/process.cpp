@@ -17,27 +17,27 @@ class SpawnSetup
 public:
     SpawnSetup()
     {
-        actionsReady = posix_spawn_file_actions_init(&actions) == 0;
-        attributesReady = posix_spawnattr_init(&attributes) == 0;
+        actionsReady_ = posix_spawn_file_actions_init(&actions) == 0;
+        attributesReady_ = posix_spawnattr_init(&attributes) == 0;
     }
     ~SpawnSetup()
     {
-        if (actionsReady)
+        if (actionsReady_)
             posix_spawn_file_actions_destroy(&actions);
-        if (attributesReady)
+        if (attributesReady_)
             posix_spawnattr_destroy(&attributes);
     }
     SpawnSetup(const SpawnSetup&) = delete;
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
-    bool ready() const { return actionsReady && attributesReady; }
+    bool ready() const { return actionsReady_ && attributesReady_; }
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
 
 private:
-    bool actionsReady = false;
-    bool attributesReady = false;
+    bool actionsReady_ = false;
+    bool attributesReady_ = false;
 };
 
 } // namespace

@@ -63,9 +63,10 @@ void* librarySymbol(void* library, const char* name)
     link_map* own = nullptr;
     if (address == nullptr || dlinfo(library, RTLD_DI_LINKMAP, &own) != 0)
         return nullptr;
-    Dl_info info{};
-    link_map* holder = nullptr;
-    if (dladdr1(address, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own)
+    // The loader's own lookup of the object that holds an address: dladdr would also search the object's
+    // symbols one by one for a name, which for the game core's 440 imports was most of binding it.
+    dl_find_object holder = {};
+    if (_dl_find_object(address, &holder) != 0 || holder.dlfo_link_map != own)
         return nullptr;
     return address;
 }

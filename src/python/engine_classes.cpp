@@ -1,7 +1,7 @@
 #include "python/engine_classes.hpp"
 
 #include "gamecore/sdk/GkFractal.h"
-#include "host/iface/unimplemented.hpp"
+#include "iface/unimplemented.hpp"
 #include "python/embedded_sources.hpp"
 #include "python/python_error.hpp"
 #include "python/python_values.hpp"
@@ -162,6 +162,7 @@ const EmbeddedModule* engineModules(std::size_t& count)
 {
     static const EmbeddedModule modules[] = {
         {"vrnengine", embeddedPythonSource("vrnengine")},
+        {"vrnscreens", embeddedPythonSource("vrnscreens")},
     };
     count = std::size(modules);
     return modules;

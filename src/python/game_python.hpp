@@ -1,7 +1,7 @@
 #pragma once
 // The start-up step that brings up the game's Python: the interpreter and the game core's classes, the
 // engine's classes and modules, the mod-folder module and the game's own init.
-#include "host/iface/interface.hpp"
+#include "iface/interface.hpp"
 #include "python/python_host.hpp"
 #include "python/python_services.hpp"
 

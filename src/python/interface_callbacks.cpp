@@ -2,13 +2,13 @@
 // core's frames (the plot-list offset is a slot) and from the popup code, so nothing may escape from
 // here: a script that fails, is missing or answers the wrong type is printed like any Python error, and
 // the interface gets the answer it would have without the scripts.
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
+#include "platform/warn.hpp"
 #include "python/python_error.hpp"
 #include "python/python_values.hpp"
 #include "python/screen_functions.hpp"
 
 #include <Python.h>
-#include <cstdio>
 #include <cxxabi.h>
 #include <type_traits>
 
@@ -35,9 +35,9 @@ template <typename Body> bool runScripts(const char* what, Body&& body)
         // A cancelled thread unwinds through here; stopping that would end the process.
         throw;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "[vrncore] %s failed: %s\n", what, error.what());
+        vrn::warn("{} failed: {}", what, error.what());
     } catch (...) {
-        std::fprintf(stderr, "[vrncore] %s failed: an unknown exception\n", what);
+        vrn::warn("{} failed: an unknown exception", what);
     }
     return false;
 }

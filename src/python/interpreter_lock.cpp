@@ -18,15 +18,15 @@ void retakeInterpreterLock(void* savedState)
 InterpreterLockHold::InterpreterLockHold()
 {
     if (Py_IsInitialized()) {
-        state = static_cast<int>(PyGILState_Ensure());
-        held = true;
+        state_ = static_cast<int>(PyGILState_Ensure());
+        held_ = true;
     }
 }
 
 InterpreterLockHold::~InterpreterLockHold()
 {
-    if (held)
-        PyGILState_Release(static_cast<PyGILState_STATE>(state));
+    if (held_)
+        PyGILState_Release(static_cast<PyGILState_STATE>(state_));
 }
 
 } // namespace vrn::host

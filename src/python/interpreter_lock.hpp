@@ -21,8 +21,8 @@ public:
     InterpreterLockHold& operator=(const InterpreterLockHold&) = delete;
 
 private:
-    bool held = false;
-    int state = 0;
+    bool held_ = false;
+    int state_ = 0;
 };
 
 } // namespace vrn::host

@@ -2,6 +2,7 @@
 
 #include "gamecore/sdk/GkGame.h"
 #include "platform/text.hpp"
+#include "platform/warn.hpp"
 #include "python/embedded_sources.hpp"
 #include "python/interpreter.hpp"
 #include "python/python_error.hpp"
@@ -109,7 +110,7 @@ const char* embeddedSource(const char* name)
 
 void reportFailure(const char* slot, const char* what)
 {
-    std::fprintf(stderr, "[vrncore] Python call %s failed: %s\n", slot, what);
+    vrn::warn("Python call {} failed: {}", slot, what);
 }
 
 // Runs a slot's body; nothing the body throws reaches the game core.
@@ -130,7 +131,7 @@ template <typename Body> bool guarded(const char* slot, Body body)
 
 } // namespace
 
-PythonHost::PythonHost(const AssetResolver& resolver) : resolver(&resolver)
+PythonHost::PythonHost(const AssetResolver& resolver) : resolver_(&resolver)
 {
     pythonHostInstance = this;
 }
@@ -143,22 +144,22 @@ PythonHost::~PythonHost()
 
 void PythonHost::setExecutablePath(const std::filesystem::path& path)
 {
-    executablePath = pathUtf8(path);
+    executablePath_ = pathUtf8(path);
 }
 
 void PythonHost::start(const std::wstring& home)
 {
-    if (initialized)
+    if (initialized_)
         return;
     buildScriptIndex();
     if (home.size() > static_cast<std::size_t>(INT_MAX))
         throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-    pythonHome = utf8FromWide(home);
-    startInterpreter(pythonHome);
+    pythonHome_ = utf8FromWide(home);
+    startInterpreter(pythonHome_);
     try {
-        if (!executablePath.empty()) {
-            PyObject* text = PyUnicode_DecodeFSDefaultAndSize(executablePath.data(),
-                                                              static_cast<Py_ssize_t>(executablePath.size()));
+        if (!executablePath_.empty()) {
+            PyObject* text = PyUnicode_DecodeFSDefaultAndSize(
+                executablePath_.data(), static_cast<Py_ssize_t>(executablePath_.size()));
             if (text == nullptr || PySys_SetObject("executable", text) != 0) {
                 Py_XDECREF(text);
                 throw py::error_already_set();
@@ -186,29 +187,29 @@ void PythonHost::start(const std::wstring& home)
         PyErr_Clear();
         throw std::runtime_error("DLLPublishToPython failed: unknown error");
     }
-    initialized = true;
+    initialized_ = true;
 }
 
 PyObject* PythonHost::internedName(const char* text)
 {
-    const auto found = internedNames.find(text);
-    if (found != internedNames.end())
+    const auto found = internedNames_.find(text);
+    if (found != internedNames_.end())
         return found->second;
     PyObject* interned = PyUnicode_InternFromString(text);
     if (interned == nullptr)
         throw py::error_already_set();
-    internedNames.emplace(text, interned);
+    internedNames_.emplace(text, interned);
     return interned;
 }
 
 bool PythonHost::isInitialized()
 {
-    return initialized;
+    return initialized_;
 }
 
 const char* PythonHost::storedName()
 {
-    return name.c_str();
+    return name_.c_str();
 }
 
 PyObject* PythonHost::makeArgumentTuple(PyObject** items, int count)
@@ -256,7 +257,7 @@ bool PythonHost::moduleExists(const char* module, bool load)
 
 PyObject* PythonHost::callFunction(const char* module, const char* function, PyObject* args)
 {
-    if (!initialized || module == nullptr || *module == '\0' || function == nullptr) {
+    if (!initialized_ || module == nullptr || *module == '\0' || function == nullptr) {
         // Before the interpreter runs there is no object to release.
         if (Py_IsInitialized())
             Py_XDECREF(args);
@@ -436,7 +437,7 @@ bool PythonHost::call(const char* module, const char* function, PyObject* args)
 
 bool PythonHost::callWithInt(const char* module, const char* function, int value, int* result)
 {
-    if (!initialized)
+    if (!initialized_)
         return false;
     PyObject* number = PyLong_FromLong(value);
     if (number == nullptr) {

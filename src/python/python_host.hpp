@@ -7,7 +7,7 @@
 // Every operation runs on the thread that holds the Python interpreter lock; the host has no lock of its
 // own. No slot throws: a failed import or a raising script prints its traceback and the slot answers false.
 #include "assets/asset_resolver.hpp"
-#include "host/iface/python_host_link.hpp"
+#include "iface/python_host_link.hpp"
 
 #include <atomic>
 #include <cstddef>
@@ -40,7 +40,7 @@ public:
     void setExecutablePath(const std::filesystem::path& path);
 
     // The map-script name the game core reads back through slot 1; set by the game session.
-    void setStoredName(std::string text) { name = std::move(text); }
+    void setStoredName(std::string text) { name_ = std::move(text); }
 
     // Builds the script index, starts the interpreter with `pythonHome` (empty: Python finds its own),
     // installs vrnhost, the standard streams and the importer, and lets the game core publish its classes.
@@ -52,8 +52,8 @@ public:
     // Lower-cases the name and looks up its last dotted component; null when there is none.
     const ScriptEntry* findScript(std::string moduleName) const;
     bool hasScript(const std::string& name) const override { return findScript(name) != nullptr; }
-    const ScriptIndex& scripts() const { return scriptIndex; }
-    const AssetResolver& assets() const { return *resolver; }
+    const ScriptIndex& scripts() const { return scriptIndex_; }
+    const AssetResolver& assets() const { return *resolver_; }
 
     // The interned Python string for a module or function name; borrowed, kept for the rest of the run.
     PyObject* internedName(const char* text);
@@ -85,14 +85,14 @@ private:
     // Finds and calls module.function; the new result, or null (args released on every path).
     PyObject* callFunction(const char* module, const char* function, PyObject* args);
 
-    const AssetResolver* resolver;
-    ScriptIndex scriptIndex;
-    std::unordered_map<std::string, PyObject*> internedNames;
-    std::string name;
+    const AssetResolver* resolver_;
+    ScriptIndex scriptIndex_;
+    std::unordered_map<std::string, PyObject*> internedNames_;
+    std::string name_;
     // Python keeps pointers into the configuration it was given; these outlive the interpreter's start.
-    std::string pythonHome;
-    std::string executablePath;
-    bool initialized = false;
+    std::string pythonHome_;
+    std::string executablePath_;
+    bool initialized_ = false;
 };
 
 // The process's one Python host; null when there is none.

@@ -2,7 +2,7 @@
 // What the engine's Python functions need of the root interface: its text store, its log files and,
 // for the screen functions, the root interface itself. The root interface provides them; tests give
 // their own.
-#include "host/iface/text_store.hpp"
+#include "texts/text_store.hpp"
 
 #include <string>
 #include <string_view>

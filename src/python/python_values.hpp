@@ -2,7 +2,7 @@
 // Python objects to the engine's values and back, wherever the engine's native functions meet Python.
 // Wide text is UTF-16 code units; narrow text is UTF-8. Everything runs with the interpreter lock held.
 #include "gamecore/sdk/GkForward.h"
-#include "host/iface/text_store.hpp"
+#include "texts/text_store.hpp"
 
 #include <pybind11/pybind11.h>
 #include <string>

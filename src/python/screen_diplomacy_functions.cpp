@@ -4,7 +4,7 @@
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkPlayer.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/python_values.hpp"
 #include "python/screen_functions.hpp"
 

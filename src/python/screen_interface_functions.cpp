@@ -4,12 +4,12 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
-#include "host/iface/game_text.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/interface_texts.hpp"
 #include "python/python_values.hpp"
 #include "python/screen_functions.hpp"
 #include "python/screen_selection_functions.hpp"
+#include "texts/game_text.hpp"
 
 #include <SDL2/SDL_keyboard.h>
 #include <algorithm>

@@ -1,12 +1,12 @@
 // The vrnhost functions through which the screens annotate the map, read the globe view, move the camera,
 // launch popups, read the turn log, report closed screens and launch a spaceship. Plots that come from
-// a script are checked against the map before anything uses them.
+// a script are checked against the map before anything uses them. Texts go to the scripts as str.
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/map_coordinates.hpp"
 #include "python/python_values.hpp"
 #include "python/screen_functions.hpp"
@@ -14,6 +14,7 @@
 #include <Python.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,30 @@ bool onMap(int x, int y)
 {
     const GkMap& map = globals().getMap();
     return x >= 0 && x < map.getGridWidth() && y >= 0 && y < map.getGridHeight();
+}
+
+struct ScriptPlot
+{
+    int x;
+    int y;
+};
+
+// The plot a script names, found as the map finds it: across the seam of a map that wraps, so that marks
+// and signs there are kept at the plot's own coordinates. Nothing where no plot is.
+std::optional<ScriptPlot> scriptPlot(int x, int y)
+{
+    const GkPlot* plot = globals().getMap().plot(x, y);
+    if (plot == nullptr)
+        return std::nullopt;
+    return ScriptPlot{plot->getX(), plot->getY()};
+}
+
+py::str utf8Text(const std::string& text)
+{
+    PyObject* decoded = PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+    if (decoded == nullptr)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(decoded);
 }
 
 // The active player, or -1 when there is none.
@@ -78,17 +103,21 @@ void registerAnnotations(py::module_& vrnhost, Engine& engine)
 {
     vrnhost.def("engine_mark",
                 [&engine](int x, int y, float r, float g, float b, float a, int layer, bool border) {
-                    if (onMap(x, y))
-                        engine.addMark(Engine::Mark{x, y, GkColor{r, g, b, a}, layer,
+                    if (const auto plot = scriptPlot(x, y))
+                        engine.addMark(Engine::Mark{plot->x, plot->y, GkColor{r, g, b, a}, layer,
                                                     static_cast<std::uint8_t>(border ? 1 : 0), 1});
                 });
     vrnhost.def("engine_clear",
                 [&engine](int layer, bool border) { engine.removeMarks(layer, border ? 1 : 0); });
     vrnhost.def("engine_sign", [&engine](int x, int y, int player, py::object caption) {
-        if (onMap(x, y))
-            engine.setSign(Engine::Sign{x, y, player, toWideString(caption), true});
+        if (const auto plot = scriptPlot(x, y))
+            engine.setSign(Engine::Sign{plot->x, plot->y, player, toWideString(caption), true});
     });
     vrnhost.def("engine_unsign", [&engine](int x, int y, int player, bool allPlayers) {
+        if (const auto plot = scriptPlot(x, y)) {
+            x = plot->x;
+            y = plot->y;
+        }
         const std::lock_guard lock(engine.mutex);
         // The game core's own signs stay: only it removes them.
         std::erase_if(engine.signs, [&](const Engine::Sign& sign) {
@@ -123,8 +152,8 @@ void registerGlobe(py::module_& vrnhost, Engine& engine)
         globals().getGame().getGlobeLayers(layers);
         py::list listed;
         for (const GkGlobeLayerData& layer : layers)
-            listed.append(py::make_tuple(layer.m_type, py::bytes(layer.m_name),
-                                         py::bytes(layer.m_buttonHelpTag), py::bytes(layer.m_buttonStyle),
+            listed.append(py::make_tuple(layer.m_type, utf8Text(layer.m_name),
+                                         utf8Text(layer.m_buttonHelpTag), utf8Text(layer.m_buttonStyle),
                                          layer.m_numOptions, layer.m_globeViewRequired));
         return listed;
     });

@@ -5,7 +5,8 @@
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkMap.h"
-#include "host/iface/utility.hpp"
+#include "iface/sound_place.hpp"
+#include "iface/utility.hpp"
 #include "platform/system_paths.hpp"
 #include "python/screen_functions.hpp"
 
@@ -13,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <pybind11/stl.h>
 #include <system_error>
 #include <vector>
@@ -94,9 +96,21 @@ void registerOptionFunctions(py::module_& vrnhost, Utility& utility)
 
     Sounds& sounds = utility.sounds;
     vrnhost.def("audio_play", [&sounds](const std::string& name) { sounds.play(name, std::nullopt); });
-    vrnhost.def("audio_play_id", [&sounds](int id, int kind) {
-        sounds.request(Sounds::Request{kind == threeDSoundKind ? 1 : 0, id, std::nullopt});
-    });
+    // A 3D sound by id may name where it plays: a world point (x, y), which places it as the game core's
+    // own 3D sounds are placed, or keeps it silent when the active team cannot see that plot.
+    vrnhost.def(
+        "audio_play_id",
+        [&sounds](int id, int kind, std::optional<float> x, std::optional<float> y) {
+            std::optional<SoundRequests::Position> position;
+            if (kind == threeDSoundKind && x && y) {
+                const SoundPlace place = soundPlace(GkPoint3{*x, *y, 0.0f});
+                if (!place.play)
+                    return;
+                position = place.position;
+            }
+            sounds.request(Sounds::Request{kind == threeDSoundKind ? 1 : 0, id, position});
+        },
+        py::arg("id"), py::arg("kind"), py::arg("x") = py::none(), py::arg("y") = py::none(), py::pos_only());
     vrnhost.def("audio_play_at",
                 [&sounds](const std::string& name, int x, int y) { playAt(sounds, name, x, y); });
     vrnhost.def("audio_talk_music", [&sounds](int intro, int music) { sounds.setTalkMusic(intro, music); });

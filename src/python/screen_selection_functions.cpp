@@ -5,7 +5,7 @@
 #include "gamecore/sdk/GkInfos.h"
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
-#include "host/iface/interface.hpp"
+#include "iface/interface.hpp"
 #include "python/python_values.hpp"
 
 #include <algorithm>

@@ -75,9 +75,9 @@ void addPublicMaps(const fs::path& folder, PythonHost::ScriptIndex& index)
 
 void PythonHost::buildScriptIndex()
 {
-    addAssetScripts(*resolver, scriptIndex);
+    addAssetScripts(*resolver_, scriptIndex_);
     for (const fs::path& folder : publicMapsFolders)
-        addPublicMaps(folder, scriptIndex);
+        addPublicMaps(folder, scriptIndex_);
 }
 
 const PythonHost::ScriptEntry* PythonHost::findScript(std::string moduleName) const
@@ -86,8 +86,8 @@ const PythonHost::ScriptEntry* PythonHost::findScript(std::string moduleName) co
     const std::size_t dot = moduleName.rfind('.');
     if (dot != std::string::npos)
         moduleName.erase(0, dot + 1);
-    const auto found = scriptIndex.find(moduleName);
-    return found == scriptIndex.end() ? nullptr : &found->second;
+    const auto found = scriptIndex_.find(moduleName);
+    return found == scriptIndex_.end() ? nullptr : &found->second;
 }
 
 } // namespace vrn::host

@@ -663,7 +663,10 @@ bool VulkanBackend::pickDevice()
     VkPhysicalDeviceFeatures features{};
     features.samplerAnisotropy = available.features.samplerAnisotropy;
     features.textureCompressionBC = available.features.textureCompressionBC;
-    anisotropy_ = available.features.samplerAnisotropy;
+    // The CPU driver's anisotropic filter leaves a grid of dots along soft alpha edges (the terrain's
+    // blend masks seen at a slant); there, textures filter without it.
+    anisotropy_ =
+        available.features.samplerAnisotropy && properties_.deviceType != VK_PHYSICAL_DEVICE_TYPE_CPU;
     VkPhysicalDeviceVulkan13Features features13{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_VULKAN_1_3_FEATURES};
     features13.dynamicRendering = VK_TRUE;
     // HLSL's discard may compile to a demotion to a helper invocation.

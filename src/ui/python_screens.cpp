@@ -3,9 +3,9 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkInfos.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "host/iface/game_text.hpp"
 #include "python/interface_texts.hpp"
 #include "python/python_values.hpp"
+#include "texts/game_text.hpp"
 #include "ui/image_cache.hpp"
 
 #include <algorithm>

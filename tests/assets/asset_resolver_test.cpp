@@ -327,6 +327,40 @@ TEST(AssetResolver, FindAllListsOneLocationPerKeyInKeyOrder)
     EXPECT_EQ(loose.findAll(".py")[0].path, g2.game / "Assets/Python/Screens/X.Py");
 }
 
+// The listing is kept between calls while no folder changes. Folders stamped long ago make it trusted; a
+// file added or removed anywhere below changes its folder's time and the next call lists it anew.
+TEST(AssetResolver, FindAllSeesFilesAddedAndRemovedSinceTheLastListing)
+{
+    Game g;
+    g.loose("Assets", "Python/A.py", "a");
+    const fs::path deep = g.loose("Assets", "Python/Screens/Deep/B.py", "b").parent_path();
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    const auto settleEveryFolder = [&] {
+        for (const fs::path& folder :
+             {g.game / "Assets", g.game / "Assets/Python", g.game / "Assets/Python/Screens", deep,
+              g.game / "Graywatch/Assets", g.game / "Iron Vale/Assets"})
+            fs::last_write_time(folder, longAgo);
+    };
+    settleEveryFolder();
+    const AssetResolver resolver(g.game);
+    const auto keys = [&resolver] {
+        std::vector<std::string> found;
+        for (const auto& location : resolver.findAll(".py"))
+            found.push_back(location.key);
+        return found;
+    };
+    EXPECT_EQ(keys(), (std::vector<std::string>{"python/a.py", "python/screens/deep/b.py"}));
+    EXPECT_EQ(keys(), (std::vector<std::string>{"python/a.py", "python/screens/deep/b.py"}));
+
+    g.loose("Assets", "Python/Screens/Deep/C.py", "c");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"python/a.py", "python/screens/deep/b.py",
+                                                "python/screens/deep/c.py"}));
+    settleEveryFolder();
+    EXPECT_EQ(keys().size(), 3u);
+    fs::remove(g.game / "Assets/Python/A.py");
+    EXPECT_EQ(keys(), (std::vector<std::string>{"python/screens/deep/b.py", "python/screens/deep/c.py"}));
+}
+
 TEST(AssetResolver, ConcurrentLookupsAgreeWithOneThread)
 {
     Game g;

@@ -221,7 +221,7 @@ TEST(ImaAdpcm, DecodesWhatAPlainEncoderMadeBlockByBlock)
     EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + 65, samples.begin() + 65));
 }
 
-TEST(ImaAdpcm, BlockLayoutFactTruncationAndStepIndexCap)
+TEST(ImaAdpcm, TheFactChunkAndACutBlockLimitTheSamplesAndAStepIndexPastTheTableDecodesAsItsLast)
 {
     std::string error;
     // A 20-byte block holds 1 + 8 x 4 samples; the fact chunk cuts the second block's padding.

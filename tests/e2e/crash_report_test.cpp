@@ -173,6 +173,34 @@ TEST_F(CrashReport, AnIntegerDivisionByZeroIsReportedWithItsCode)
     EXPECT_EQ(frames[0].rfind("  #0  crash_helper!main  ", 0), 0u) << frames[0];
 }
 
+// The build writes the helper's code index beside it, so a crash right at start-up is named without reading
+// the debug information. A copy of the program elsewhere reads that instead, and an index of another build
+// beside it is not used: each names the helper's frames alike, with their source lines.
+TEST_F(CrashReport, ACrashAtStartUpIsNamedAlikeFromTheIndexTheDebugInformationOrBesideAStaleIndex)
+{
+    ASSERT_TRUE(fs::exists(std::string(VRN_CRASH_HELPER) + ".codeindex"));
+    const auto helperFrames = [](const std::string& program) {
+        const RunResult run = runProgram(program, {"divide"});
+        EXPECT_EQ(run.signal, SIGFPE) << run.err;
+        std::vector<std::string> named;
+        for (const std::string& line : checkFrames(reportLines(run.err)))
+            if (line.find(" crash_helper!") != std::string::npos)
+                named.push_back(line);
+        return named;
+    };
+    const std::vector<std::string> indexed = helperFrames(VRN_CRASH_HELPER);
+    ASSERT_FALSE(indexed.empty());
+    EXPECT_TRUE(
+        std::regex_match(indexed[0], std::regex(R"(  #0  crash_helper!main  .*crash_helper\.cpp:[0-9]+)")))
+        << indexed[0];
+
+    const fs::path copy = folder / "crash_helper";
+    fs::copy_file(VRN_CRASH_HELPER, copy);
+    EXPECT_EQ(helperFrames(copy.string()), indexed) << "read from the debug information";
+    fs::copy_file(std::string(VRNCORE_EXE) + ".codeindex", copy.string() + ".codeindex");
+    EXPECT_EQ(helperFrames(copy.string()), indexed) << "beside the index of another build";
+}
+
 TEST_F(CrashReport, ACallThroughAnEmptySlotStartsAtTheCaller)
 {
     const RunResult run = runProgram(VRN_CRASH_HELPER, {"null-call"});

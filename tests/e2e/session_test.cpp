@@ -273,10 +273,7 @@ TEST(Session, ModesWithoutTheirSubsystemsSayOneLineAndEndTheRun)
         std::string message;
     } cases[] = {
         {{"--menu"}, "the main menu (--menu, or no arguments) does not work yet"},
-        {{"--view"}, "the map window (--view, --play, --screenshot) does not work yet"},
-        {{"--play"}, "the map window (--view, --play, --screenshot) does not work yet"},
-        {{"--screenshot", "/tmp/x.png", "--turns", "1"},
-         "the map window (--view, --play, --screenshot) does not work yet"},
+        {{"--play"}, "interactive play (--play) does not work yet"},
         {{"--host", "2056", "--join", "127.0.0.1"}, "--host and --join exclude each other"},
     };
     for (const auto& c : cases) {

@@ -1,13 +1,13 @@
 // The game core's diplomacy as the engine meets it: borders that open with a deal or a war, the AI's
 // greetings and proposals, the comments of an open talk, every popup the game raises or the engine opens,
 // and the messages the core posts through the interface's message slots.
+#include "commands/game_commands.hpp"
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
-#include "host/iface/game_commands.hpp"
-#include "host/iface/memory_stream.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/python_host.hpp"
+#include "streams/memory_stream.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
 // The engine's game session over the project's game core on the sample game: what a new game sets up,
 // and what is left in the core after a load that fails and after a probe.
+#include "commands/game_commands.hpp"
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_session.hpp"
-#include "host/iface/game_commands.hpp"
-#include "host/iface/memory_stream.hpp"
-#include "host/iface/utility.hpp"
 #include "host/save_file.hpp"
+#include "iface/utility.hpp"
 #include "net/multiplayer.hpp"
 #include "python/python_host.hpp"
+#include "streams/memory_stream.hpp"
 #include "temp_folder.hpp"
 
 #include <fmt/format.h>

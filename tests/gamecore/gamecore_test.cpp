@@ -4,11 +4,11 @@
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
-#include "host/iface/memory_stream.hpp"
 #include "nif/file.hpp"
 #include "nif/kfm.hpp"
 #include "nif/object.hpp"
 #include "python/python_host.hpp"
+#include "streams/memory_stream.hpp"
 #include "temp_folder.hpp"
 
 #include <algorithm>

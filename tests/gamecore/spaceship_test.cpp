@@ -4,9 +4,9 @@
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
-#include "host/iface/memory_stream.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/python_host.hpp"
+#include "streams/memory_stream.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "host/game_core_loader.hpp"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "core_session.hpp"
 #include "game_thread_python.hpp"
 #include "gamecore/sdk/GkGameCore.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 #include "python/interface_texts.hpp"
 
 #include <SDL2/SDL_keyboard.h>

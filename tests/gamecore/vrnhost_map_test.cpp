@@ -8,7 +8,7 @@
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -118,7 +118,12 @@ TEST_F(VrnhostMap, ClearingRemovesOneKindOnOneLayerOrOnEveryLayer)
                          "vrnhost.engine_mark(-1, 4, 1, 1, 1, 1, 0, False)\n"
                          "vrnhost.engine_mark(3, " +
                          std::to_string(globals().getMap().getGridHeight()) + ", 1, 1, 1, 1, 0, False)\n");
-        ASSERT_EQ(engine.marks.size(), 4u) << "marks off the map are refused";
+        // Across the seam of a map that wraps east-west the mark is kept at the plot's own x.
+        const bool wraps = globals().getMap().isWrapX();
+        ASSERT_EQ(engine.marks.size(), wraps ? 5u : 4u) << "marks where no plot is are refused";
+        if (wraps) {
+            EXPECT_EQ(engine.marks.back().x, globals().getMap().getGridWidth() - 1);
+        }
         const vrn::host::Engine::Mark& first = engine.marks.front();
         EXPECT_EQ(std::make_pair(first.x, first.y), std::make_pair(3, 4));
         EXPECT_EQ(first.colour.g, 0.5f);
@@ -140,7 +145,7 @@ TEST_F(VrnhostMap, ScriptSignsReplaceOnePlayersSignAndNeverTouchTheCoresSigns)
     execOnGameThread("vrnhost.engine_sign(2, 3, 0, 'first')\n"
                      "vrnhost.engine_sign(2, 3, 1, 'other')\n"
                      "vrnhost.engine_sign(2, 3, 0, u'second \\u20ac')\n"
-                     "vrnhost.engine_sign(-1, 3, 0, 'off the map')\n");
+                     "vrnhost.engine_sign(2, 100000, 0, 'off the map')\n");
     EXPECT_TRUE(eval<bool>("vrnhost.engine_signs() == [(2, 3, 1, 'other'), (2, 3, 0, u'second \\u20ac')]"));
 
     const auto revision = engine.markRevision.load();
@@ -178,8 +183,9 @@ TEST_F(VrnhostMap, TheGlobeListsTheCoresLayersAndTheIconsStandInForAnUnchosenLay
     ASSERT_EQ(listed.size(), layers.size());
     for (std::size_t i = 0; i < layers.size(); ++i) {
         const auto [type, name, help, style, options, required] =
-            py::cast<std::tuple<int, py::bytes, py::bytes, py::bytes, int, bool>>(listed[i]);
+            py::cast<std::tuple<int, std::string, std::string, std::string, int, bool>>(listed[i]);
         EXPECT_EQ(type, layers[i].m_type);
+        EXPECT_TRUE(py::isinstance<py::str>(py::tuple(listed[i])[1])) << "the scripts compare names with str";
         EXPECT_EQ(std::string(name), layers[i].m_name);
         EXPECT_EQ(std::string(help), layers[i].m_buttonHelpTag);
         EXPECT_EQ(std::string(style), layers[i].m_buttonStyle);

@@ -8,7 +8,7 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkInfos.h"
 #include "gamecore/sdk/GkMap.h"
-#include "host/iface/utility.hpp"
+#include "iface/utility.hpp"
 
 #include <array>
 #include <cstdlib>
@@ -50,6 +50,21 @@ std::vector<std::string> takeRequests()
             fmt::format("{} {}{}", r.kind == 1 ? "3d" : "2d", r.index,
                         r.position ? fmt::format(" {},{}", r.position->x, r.position->y) : ""));
     return requests;
+}
+
+// The centre of a plot in world units, the map's centre at the origin: where a script's 3D sound stands.
+float worldX(const GkPlot& plot)
+{
+    GkGlobals& globals = GkGlobals::getInstance();
+    return (float(plot.getX()) + 0.5f - float(globals.getMap().getGridWidth()) * 0.5f) *
+           globals.getPLOT_SIZE();
+}
+
+float worldY(const GkPlot& plot)
+{
+    GkGlobals& globals = GkGlobals::getInstance();
+    return (float(plot.getY()) + 0.5f - float(globals.getMap().getGridHeight()) * 0.5f) *
+           globals.getPLOT_SIZE();
 }
 
 class VrnhostOptions : public ::testing::Test
@@ -187,13 +202,18 @@ vrnhost.audio_play_at("AS3D_SWORD", {2}, {3})
 vrnhost.audio_play_at("AS2D_CLICK", {2}, {3})
 vrnhost.audio_play_at("AS3D_SWORD", 3, 100000)
 vrnhost.audio_talk_music(-1, -1)
+vrnhost.audio_play_id(9, 4, {4}, {5})
+vrnhost.audio_play_id(9, 4, {6}, {7})
+vrnhost.audio_play_id(9, 1, {6}, {7})
 )",
-                                 unseen->getX(), unseen->getY(), seen->getX(), seen->getY()));
+                                 unseen->getX(), unseen->getY(), seen->getX(), seen->getY(), worldX(*unseen),
+                                 worldY(*unseen), worldX(*seen), worldY(*seen)));
     EXPECT_EQ(takeRequests(),
               (std::vector<std::string>{
                   "3d 7", "2d 7", "2d 8", fmt::format("2d {}", click), fmt::format("3d {}", sword),
                   fmt::format("3d {} {},{}", sword, seen->getX() + 0.5f, seen->getY() + 0.5f),
-                  fmt::format("2d {}", click), fmt::format("3d {} 3.5,100000.5", sword)}));
+                  fmt::format("2d {}", click), fmt::format("3d {} 3.5,100000.5", sword),
+                  fmt::format("3d 9 {},{}", seen->getX() + 0.5f, seen->getY() + 0.5f), "2d 9"}));
 
     for (const char* call : {"vrnhost.audio_play_id(7.0, 4)", "vrnhost.audio_play_id(7, kind=4)",
                              "vrnhost.audio_play_at('AS3D_SWORD', 1.5, 2)", "vrnhost.audio_play(None)"})

@@ -1,6 +1,7 @@
 // The screen functions of vrnhost as the game's scripts reach them, on the thread the game's work runs on.
 #include "core_session.hpp"
 #include "game_thread_python.hpp"
+#include "python/screen_functions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,19 @@ counts = (len(family('ui_')), len(family('turnlog_', 'engine_', 'globe_', 'camer
           len(family('diplo_')))
 )");
     EXPECT_EQ(py::cast<std::string>(py::str(vrn::test::evalOnGameThread("counts"))), "(50, 17, 9, 32)");
+}
+
+TEST(VrnhostRegistration, RegisteringAgainReplacesEveryFunction)
+{
+    vrn::test::coreSession(sampleGame, std::nullopt);
+    vrn::test::execOnGameThread("import vrnhost\nkept = vrnhost.ui_mouse_buttons\n");
+    vrn::host::registerScreenFunctions(vrn::test::coreUtility());
+    // An overload chained to the old function would show in its signature list.
+    EXPECT_TRUE(py::cast<bool>(vrn::test::evalOnGameThread(
+        "vrnhost.ui_mouse_buttons is not kept and "
+        "not any('Overloaded' in (getattr(vrnhost, n).__doc__ or '') for n in dir(vrnhost) "
+        "if n.startswith(('ui_', 'engine_', 'audio_', 'diplo_')))")));
+    EXPECT_EQ(py::cast<int>(vrn::test::evalOnGameThread("len(vrnhost.ui_mouse_buttons())")), 2);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Loading and binding the game core, with the test cores built from the same SDK: one that exports every
 // imported name, one that lacks three of them, one whose probes call the six redirected imports, and one
 // that exports nothing but depends on the first.
+#include "coreimports/game_core_imports.hpp"
 #include "host/game_core_loader.hpp"
-#include "host/iface/game_core_imports.hpp"
 #include "platform/shared_library.hpp"
 #include "platform/system_paths.hpp"
 #include "platform/text.hpp"

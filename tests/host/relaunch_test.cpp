@@ -96,12 +96,21 @@ TEST(Relaunch, StartsTheProgramWithEachArgumentUnchangedInTheStartFolder)
     EXPECT_FALSE(fs::exists(options.startFolder / "x"));
 }
 
-TEST(Relaunch, AProgramThatCannotStartChangesNothing)
+TEST(Relaunch, AProgramThatCannotStartIsAnnouncedThenReportedAndChangesNothing)
 {
     TempFolder folder;
     Options options;
-    options.startFolder = folder.path();
-    EXPECT_NO_THROW(relaunch(options, folder.path() / "missing", {L"--play"}));
+    options.startFolder = folder.makeFolder("start here");
+    const fs::path missing = folder.path() / "missing";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    relaunch(options, missing, {L"--play"});
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, "\nstarting again: \"" + missing.string() + "\" \"--play\"\n");
+    EXPECT_EQ(err, "[vrncore] cannot start " + missing.string() + "\n");
+    EXPECT_TRUE(fs::is_empty(options.startFolder));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
 }
 
 TEST(RelaunchForMod, KeepsTheForwardedPairsExceptTheModAndPythonHome)

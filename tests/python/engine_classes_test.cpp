@@ -1,5 +1,5 @@
 // GyFractal, the engine's vrnhost functions and the installed vrnengine module, in the started host.
-#include "host/iface/unimplemented.hpp"
+#include "iface/unimplemented.hpp"
 #include "python/engine_classes.hpp"
 #include "python/python_host.hpp"
 #include "python_fixture.hpp"
@@ -134,13 +134,13 @@ TEST_F(EngineClasses, StubsReportTheirUseOnce)
     testing::internal::CaptureStderr();
     EXPECT_EQ(evalPython("GyStatistics().anything(1, 2)").cast<int>(), 0);
     EXPECT_EQ(evalPython("GyStatistics().anything()").cast<int>(), 0);
-    EXPECT_EQ(evalPython("GyCamera().whatever(3)").cast<int>(), 0);
+    EXPECT_EQ(evalPython("GyGFlyoutMenu().whatever(3)").cast<int>(), 0);
     ASSERT_TRUE(vrn::host::runPython("vrnhost.unimplemented(b'GyBytes.name')"));
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed, "[vrncore] unimplemented: GyStatistics.anything\n"
                        "[vrncore] unimplemented: GyBytes.name\n");
     EXPECT_EQ(unimplementedCount("GyStatistics.anything"), 2u);
-    EXPECT_EQ(unimplementedCount("GyCamera.whatever"), 0u);
+    EXPECT_EQ(unimplementedCount("GyGFlyoutMenu.whatever"), 0u);
     EXPECT_EQ(pythonError("getattr(GyStatistics(), '__len__')"), "AttributeError");
     EXPECT_TRUE(evalPython("GyInterface().noTechSplash()").cast<bool>());
     EXPECT_EQ(evalPython("InputTypes.KB_DELETE + NotifyCode.NOTIFY_TABLE_HEADER_SELECTED").cast<int>(), 127);

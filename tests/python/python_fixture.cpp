@@ -1,6 +1,6 @@
 #include "python_fixture.hpp"
 
-#include "host/iface/game_core_imports.hpp"
+#include "coreimports/game_core_imports.hpp"
 #include "platform/shared_library.hpp"
 #include "tools/zpk_writer/zpk_writer.hpp"
 

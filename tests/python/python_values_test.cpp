@@ -58,7 +58,7 @@ TEST_F(PythonValues, AFailingStrIsRaisedAsThePythonError)
     EXPECT_FALSE(PyErr_Occurred());
 }
 
-TEST_F(PythonValues, TextArgumentsByItemType)
+TEST_F(PythonValues, EachItemBecomesATextArgumentOfItsTypeAndAValueThatIsNoSequenceGivesNone)
 {
     const std::vector<TextArg> args = vrn::host::toTextArgs(evalPython("('a', 1.5, 7, True, b'z')"));
     ASSERT_EQ(args.size(), 5u);
@@ -73,7 +73,7 @@ TEST_F(PythonValues, TextArgumentsByItemType)
     EXPECT_THROW(vrn::host::toTextArgs(evalPython("[None]")), py::cast_error);
 }
 
-TEST_F(PythonValues, UnitTupleOfNoUnitAndWideRoundTrip)
+TEST_F(PythonValues, NoUnitIsAPairOfMinusOnesAndWideTextWithLoneSurrogatesRoundTrips)
 {
     EXPECT_EQ(py::repr(vrn::host::unitTuple(nullptr)).cast<std::string>(), "(-1, -1)");
     const std::wstring units{L'a', wchar_t(0xDC00), L'\0', wchar_t(0xD83D), wchar_t(0xDE00)};

@@ -1,54 +1,10 @@
 #include "gpu_test.hpp"
+#include "virtual_display.hpp"
 
 #include <SDL2/SDL.h>
-#include <csignal>
-#include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace vrn::render::test {
 namespace {
-
-// A private X server for one test, on a display number it picks itself.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number_ += c;
-        close(fds[0]);
-    }
-    ~VirtualDisplay()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    bool ready() const { return pid_ > 0 && !number_.empty(); }
-    std::string name() const { return ":" + number_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string number_;
-};
 
 class WindowTest : public GpuTest
 {
@@ -70,7 +26,7 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
-    VirtualDisplay display_;
+    vrn::test::VirtualDisplay display_;
     SDL_Window* window_ = nullptr;
 };
 

@@ -3,13 +3,13 @@
 #include "assets/asset_resolver.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_core_loader.hpp"
-#include "host/iface/memory_stream.hpp"
-#include "host/iface/utility.hpp"
-#include "host/iface/xml_interface.hpp"
 #include "host/loading_steps.hpp"
 #include "host/utility_python_services.hpp"
+#include "iface/utility.hpp"
+#include "iface/xml_interface.hpp"
 #include "python/game_python.hpp"
 #include "python/python_host.hpp"
+#include "streams/memory_stream.hpp"
 
 #include <memory>
 #include <stdexcept>

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 namespace vrn::sampledata {
 
@@ -142,19 +143,178 @@ Bytes tgaTexture(uint16_t width, uint16_t height, uint32_t seed, bool rle)
     return iw::tgaImage(width, height, pixels, 32, 0x28, rle).bytes();
 }
 
+namespace {
+
+// A small smooth noise in 0..1 over a lattice of `cell` pixels that repeats every `period` cells.
+float valueNoise(uint32_t seed, float x, float y, float cell, uint32_t period)
+{
+    auto lattice = [&](int32_t i, int32_t j) {
+        uint32_t h =
+            uint32_t(((i % int32_t(period)) + int32_t(period)) % int32_t(period)) * 0x9E3779B1u ^
+            (uint32_t(((j % int32_t(period)) + int32_t(period)) % int32_t(period)) + seed * 0x632BE5ABu) *
+                0x85EBCA77u;
+        h ^= h >> 15;
+        h *= 0x2C1B3C6Du;
+        h ^= h >> 12;
+        return float(h & 0xFFFF) / 65535.0f;
+    };
+    const float u = x / cell, v = y / cell;
+    const int32_t i = int32_t(std::floor(u)), j = int32_t(std::floor(v));
+    float fu = u - float(i), fv = v - float(j);
+    fu = fu * fu * (3 - 2 * fu);
+    fv = fv * fv * (3 - 2 * fv);
+    const float a = lattice(i, j) + (lattice(i + 1, j) - lattice(i, j)) * fu;
+    const float b = lattice(i, j + 1) + (lattice(i + 1, j + 1) - lattice(i, j + 1)) * fu;
+    return a + (b - a) * fv;
+}
+
+// Pixels top row first, compressed with every mip level (each the 2x2 average of the one above).
+Bytes ddsFromPixels(const char (&code)[5], uint32_t width, uint32_t height, std::vector<Rgba> level)
+{
+    const bool alpha = std::strcmp(code, "DXT5") == 0;
+    iw::Bytes data;
+    uint32_t levels = 0;
+    for (uint32_t w = width, h = height;;) {
+        ++levels;
+        for (uint32_t by = 0; by < (h + 3) / 4; ++by) {
+            for (uint32_t bx = 0; bx < (w + 3) / 4; ++bx) {
+                Rgba pixels[16];
+                for (uint32_t i = 0; i < 16; ++i)
+                    pixels[i] = level[std::min(h - 1, by * 4 + i / 4) * w + std::min(w - 1, bx * 4 + i % 4)];
+                if (alpha) {
+                    const auto a = alphaBlock(pixels);
+                    data.insert(data.end(), a.begin(), a.end());
+                }
+                const auto c = colourBlock(pixels);
+                data.insert(data.end(), c.begin(), c.end());
+            }
+        }
+        if (w == 1 && h == 1)
+            break;
+        const uint32_t nw = std::max(1u, w / 2), nh = std::max(1u, h / 2);
+        std::vector<Rgba> next(size_t(nw) * nh);
+        for (uint32_t y = 0; y < nh; ++y) {
+            for (uint32_t x = 0; x < nw; ++x) {
+                uint32_t sum[4] = {0, 0, 0, 0};
+                for (uint32_t k = 0; k < 4; ++k) {
+                    const Rgba& p =
+                        level[std::min(h - 1, 2 * y + k / 2) * w + std::min(w - 1, 2 * x + k % 2)];
+                    sum[0] += p.r, sum[1] += p.g, sum[2] += p.b, sum[3] += p.a;
+                }
+                next[size_t(y) * nw + x] = {uint8_t((sum[0] + 2) / 4), uint8_t((sum[1] + 2) / 4),
+                                            uint8_t((sum[2] + 2) / 4), uint8_t((sum[3] + 2) / 4)};
+            }
+        }
+        level = std::move(next);
+        w = nw;
+        h = nh;
+    }
+    return iw::ddsCompressed(code, width, height, levels, data).bytes();
+}
+
+struct TerrainLook
+{
+    const char* name;
+    Rgba colour;
+    float variation; // how much the ground's colour wanders
+    uint32_t seed;
+};
+
+// The ground's own colour at a pixel: the terrain's colour, mottled.
+Rgba groundPixel(const TerrainLook& look, float x, float y)
+{
+    const float n = 0.6f * valueNoise(look.seed, x, y, 16, 8) + 0.4f * valueNoise(look.seed + 7, x, y, 4, 32);
+    const float shade = 1 + (n - 0.5f) * 2 * look.variation;
+    auto channel = [&](uint8_t c) { return uint8_t(std::clamp(float(c) * shade, 0.0f, 255.0f)); };
+    return {channel(look.colour.r), channel(look.colour.g), channel(look.colour.b), 255};
+}
+
+// How much of a tile the terrain covers at (u, v) (0..1, v down) for the corners of a mask: bit 0 top
+// left, bit 1 top right, bit 2 bottom right, bit 3 bottom left; a ragged edge between.
+float cornerCoverage(uint32_t mask, float u, float v, float ragged)
+{
+    auto bit = [mask](uint32_t k) { return (mask >> k) & 1 ? 1.0f : 0.0f; };
+    const float top = bit(0) + (bit(1) - bit(0)) * u;
+    const float bottom = bit(3) + (bit(2) - bit(3)) * u;
+    const float cover = top + (bottom - top) * v + (ragged - 0.5f) * 0.5f;
+    const float t = std::clamp((cover - 0.25f) / 0.5f, 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+} // namespace
+
 void addTerrainTextures(ArtFiles& out)
 {
-    // Blend textures hold 4 tiles a row of 128 pixels, 32 tiles; details are 256 pixels square.
-    for (const auto& [name, seed] : {std::pair<const char*, uint32_t>{"Grassland", 11},
-                                     {"Plains", 12},
-                                     {"Desert", 13},
-                                     {"Hills", 14},
-                                     {"Peaks", 15}}) {
-        const std::string folder = std::string("Art/Terrain/Textures/") + name + "/";
-        out.push_back({folder + name + "Blend.dds", ddsTexture("DXT1", 512, 1024, seed)});
-        out.push_back({folder + name + "Detail.dds", ddsTexture("DXT1", 256, 256, seed + 100)});
+    // Blend textures hold 4 tiles a row of 128 pixels, 32 tiles: tile m + 1 covers the corners of mask m
+    // (m = 0..15), drawn turned back by the quarter turns that the art's blend list gives it, (m mod 4)
+    // turns, so that the map shows it the right way round; the other tiles cover the whole plot. Details
+    // are 256 pixels square, grey around one half.
+    const TerrainLook looks[] = {
+        {"Grassland", {72, 138, 52, 255}, 0.16f, 11}, {"Plains", {156, 146, 74, 255}, 0.14f, 12},
+        {"Desert", {226, 204, 142, 255}, 0.08f, 13},  {"Tundra", {128, 124, 104, 255}, 0.12f, 16},
+        {"Snow", {238, 240, 246, 255}, 0.04f, 17},    {"Coast", {64, 142, 170, 255}, 0.08f, 18},
+        {"Ocean", {26, 62, 124, 255}, 0.08f, 19},     {"Hills", {118, 104, 66, 255}, 0.18f, 14},
+        {"Peaks", {142, 136, 130, 255}, 0.2f, 15}};
+    constexpr uint32_t tile = 128, width = 4 * tile, height = 8 * tile;
+    for (const TerrainLook& look : looks) {
+        std::vector<Rgba> pixels(size_t(width) * height);
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const uint32_t index = (y / tile) * 4 + x / tile;
+                const float su = (float(x % tile) + 0.5f) / tile, sv = (float(y % tile) + 0.5f) / tile;
+                Rgba p = groundPixel(look, float(x % tile), float(y % tile));
+                if (index < 16) {
+                    const uint32_t mask = index, turns = mask % 4;
+                    // The point of the map this texel lands on once the shader has turned the tile.
+                    float u = su, v = sv;
+                    if (turns == 1)
+                        u = 1 - sv, v = su;
+                    else if (turns == 2)
+                        u = 1 - su, v = 1 - sv;
+                    else if (turns == 3)
+                        u = sv, v = 1 - su;
+                    // Two octaves that repeat with the tile, faded out towards its border, where the
+                    // neighbouring plot's tile has to meet this one's edge exactly.
+                    const float noise =
+                        0.65f * valueNoise(look.seed + 3, float(x % tile), float(y % tile), 32, 4) +
+                        0.35f * valueNoise(look.seed + 5, float(x % tile), float(y % tile), 16, 8);
+                    const float window = std::min(1.0f, 16 * su * (1 - su) * sv * (1 - sv) * 4);
+                    const float ragged = 0.5f + (noise - 0.5f) * window;
+                    p.a = uint8_t(std::lround(255 * cornerCoverage(mask, u, v, ragged)));
+                }
+                pixels[size_t(y) * width + x] = p;
+            }
+        }
+        const std::string folder = std::string("Art/Terrain/Textures/") + look.name + "/";
+        out.push_back(
+            {folder + look.name + "Blend.dds", ddsFromPixels("DXT5", width, height, std::move(pixels))});
+        std::vector<Rgba> detail(256 * 256);
+        for (uint32_t y = 0; y < 256; ++y)
+            for (uint32_t x = 0; x < 256; ++x) {
+                const float n = valueNoise(look.seed + 100, float(x), float(y), 8, 32);
+                const uint8_t grey = uint8_t(std::lround(128 + (n - 0.5f) * 40));
+                detail[y * 256 + x] = {grey, grey, grey, 255};
+            }
+        out.push_back(
+            {folder + look.name + "Detail.dds", ddsFromPixels("DXT1", 256, 256, std::move(detail))});
     }
     out.push_back({"Art/Terrain/Textures/FloodPlains/FloodPlains.dds", ddsTexture("DXT5", 256, 256, 21)});
+
+    // Ground decals: blotches of colour that fade out at their edges.
+    for (const auto& [path, colour, seed] :
+         {std::tuple<const char*, Rgba, uint32_t>{
+              "Art/Terrain/Features/Marsh/MarshDecal.dds", {58, 92, 60, 255}, 41},
+          {"Art/Terrain/Features/Ice/IceDecal.dds", {226, 236, 248, 255}, 42}}) {
+        std::vector<Rgba> pixels(128 * 128);
+        for (uint32_t y = 0; y < 128; ++y)
+            for (uint32_t x = 0; x < 128; ++x) {
+                const float n = valueNoise(seed, float(x), float(y), 16, 8);
+                Rgba p = colour;
+                p.a = uint8_t(std::lround(255 * std::clamp((n - 0.35f) / 0.3f, 0.0f, 1.0f)));
+                pixels[y * 128 + x] = p;
+            }
+        out.push_back({path, ddsFromPixels("DXT5", 128, 128, std::move(pixels))});
+    }
 }
 
 void addInterfaceTextures(ArtFiles& out)

@@ -48,6 +48,17 @@ class FakeHost(types.ModuleType):
         return entry[2]
 
 
+_compiled = {}
+
+
+def _code(name):
+    # Compiled once per run of the suite: each test runs the module afresh from the same code.
+    if name not in _compiled:
+        with open(os.path.join(MODULES, name + '.py'), encoding='utf-8') as source:
+            _compiled[name] = compile(source.read(), name + '.py', 'exec')
+    return _compiled[name]
+
+
 def run_module(name, host, extensions=None, environ=None):
     """Runs src/python/modules/<name>.py as the module `name`; returns it. Standard streams and the
     environment are restored afterwards."""
@@ -64,8 +75,7 @@ def run_module(name, host, extensions=None, environ=None):
     try:
         module = types.ModuleType(name)
         module.__file__ = name + '.py'
-        with open(os.path.join(MODULES, name + '.py'), encoding='utf-8') as source:
-            exec(compile(source.read(), name + '.py', 'exec'), module.__dict__)
+        exec(_code(name), module.__dict__)
         module.error_stream = error
         module.captured_streams = sys.stdout, sys.stderr
         return module

@@ -1,21 +1,47 @@
-# The screens the engine asks for: the main interface, and the world builder with its brushes and tools.
-# Until screens of their own exist, each call keeps its state here and answers from it.
+# The screens the engine asks for: the main interface, the city screen, the technology chooser, the cities
+# advisor, the spaceship screen and the world builder with its brushes and tools. Each screen's build runs
+# guarded: an error is printed once and the other screens stay.
+import CitiesAdvisor
+import CityScreen
 import GkScreenEnums
 import GkPythonExtensions as gk
+import MainInterface
+import SpaceshipScreen
+import TechChooser
+import WorldBuilderPanels
+from ScreenKit import guarded
 
 shown = set()
 redraws = {}
 updates = {}
 inputs = []
 
+SCREENS = {
+    GkScreenEnums.MAIN_INTERFACE: MainInterface,
+    GkScreenEnums.CITY_SCREEN: CityScreen,
+    GkScreenEnums.TECH_CHOOSER: TechChooser,
+    GkScreenEnums.CITIES_ADVISOR: CitiesAdvisor,
+    GkScreenEnums.SPACESHIP_SCREEN: SpaceshipScreen,
+}
+
 
 def showMainInterface():
     shown.add(GkScreenEnums.MAIN_INTERFACE)
+    guarded('the main interface', MainInterface.show)
+
+
+def showScreen(screenId):
+    module = SCREENS.get(screenId)
+    if module is not None:
+        shown.add(screenId)
+        guarded(module.__name__, module.show)
 
 
 def forceScreenUpdate(args):
     screen = int(args[0]) if isinstance(args, (tuple, list)) else int(args)
     updates[screen] = updates.get(screen, 0) + 1
+    if screen == GkScreenEnums.MAIN_INTERFACE:
+        guarded('the main interface', MainInterface.update)
 
 
 def update(args):
@@ -31,7 +57,13 @@ def forceScreenRedraw(args):
 
 def handleInput(args):
     inputs.append(tuple(args))
-    return 0
+    screenId, widgetType, data1 = args[4], args[11], args[12]
+    if screenId == GkScreenEnums.MAIN_INTERFACE and widgetType == int(gk.WidgetTypes.WIDGET_GENERAL):
+        showScreen(data1)
+        return 1
+    module = SCREENS.get(screenId)
+    answer = guarded(module.__name__, module.handleInput, args) if module is not None else None
+    return answer or 0
 
 
 def onClose(args):
@@ -70,10 +102,12 @@ worldBuilderScreen = WorldBuilderScreen()
 
 def showWorldBuilderScreen():
     shown.add(GkScreenEnums.WORLDBUILDER_SCREEN)
+    guarded('the world builder', WorldBuilderPanels.show, worldBuilderScreen)
 
 
 def hideWorldBuilderScreen():
     shown.discard(GkScreenEnums.WORLDBUILDER_SCREEN)
+    guarded('the world builder', WorldBuilderPanels.hide)
 
 
 def mouseOverPlot(args):

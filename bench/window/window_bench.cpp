@@ -1,0 +1,148 @@
+// A standard-size map (84x52 plots, the sample game's terrain art, hills, peaks, rivers, 12 owners and fog)
+// in a headless map window at 1600x900 on the CPU driver.
+// - MapViewUpdate: an update whose plots changed only in ownership and sight, as most updates of a game
+//   are (the plots texture and the minimap). Goal: under 5 ms.
+// - MapViewUpdateRelief: an update after a plot's shape changed (the relief is rebuilt).
+// - Frame: one frame read back as a headless frame is; per frame the main thread's CPU time in the map
+//   view's draw (goal: under 1 ms), in the rest of the device's work, and the CPU time of the driver's
+//   threads.
+#include "mapview/map_view_impl.hpp"
+#include "window/map_window.hpp"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+using namespace vrn::render;
+
+double cpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+MapSnapshot standardMap()
+{
+    MapSnapshot s;
+    s.width = 84;
+    s.height = 52;
+    s.plotSize = 60;
+    s.wrapX = true;
+    for (const char* name :
+         {"Grassland", "Plains", "Desert", "Tundra", "Snow", "Coast", "Ocean", "Hills", "Peaks"}) {
+        MapSnapshot::TerrainArt& t = s.terrainArt.emplace_back();
+        const std::string folder = std::string("Art/Terrain/Textures/") + name + "/" + name;
+        t.baseTexture = folder + "Blend.dds";
+        t.detailTexture = folder + "Detail.dds";
+        t.layerOrder = int32_t(s.terrainArt.size() - 1);
+        for (int32_t mask = 1; mask < 16; ++mask)
+            t.blendLists[size_t(mask)] = {{mask + 1, (mask % 4) * 90}};
+    }
+    s.hillTerrain = 7;
+    s.peakTerrain = 8;
+    s.players.resize(12);
+    for (size_t p = 0; p < s.players.size(); ++p)
+        s.players[p].primary = {float(p % 3) / 2, float(p % 4) / 3, float(p % 5) / 4};
+    s.plots.resize(size_t(s.width * s.height));
+    for (int y = 0; y < s.height; ++y) {
+        for (int x = 0; x < s.width; ++x) {
+            MapSnapshot::Plot& p = s.plots[size_t(y * s.width + x)];
+            const uint32_t h = uint32_t(x * 7919 + y * 104729) * 2654435761u;
+            p.water = (x / 6 + y / 5) % 3 == 0;
+            p.terrain = int16_t(p.water ? 5 + (h >> 8) % 2 : (h >> 8) % 5);
+            p.hills = !p.water && (h >> 12) % 7 == 0;
+            p.peak = !p.water && (h >> 12) % 29 == 0;
+            p.riverNorth = !p.water && (h >> 16) % 11 == 0;
+            p.owner = int16_t(p.water ? -1 : int((x / 7 + y / 13) % 13) - 1);
+            p.revealed = (h >> 20) % 5 != 0;
+            p.visible = p.revealed && (h >> 22) % 3 != 0;
+        }
+    }
+    return s;
+}
+
+struct Window
+{
+    Window()
+    {
+        setenv("VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json", 0);
+        window.update(snapshot, -1, -1);
+        window.state().mapView->fogOfWar = 1;
+    }
+    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    MapWindow window{resolver, 1600, 900, true};
+    MapSnapshot snapshot = standardMap();
+};
+
+Window& shared()
+{
+    static Window w;
+    return w;
+}
+
+void BM_MapViewUpdate(benchmark::State& state)
+{
+    Window& w = shared();
+    MapSnapshot s = w.snapshot;
+    int turn = 0;
+    for (auto _ : state) {
+        MapSnapshot::Plot& p = s.plots[size_t(++turn * 37) % s.plots.size()];
+        p.visible = !p.visible;
+        p.owner = int16_t((p.owner + 2) % 12 - 1);
+        w.window.state().mapView->update(s);
+    }
+    w.window.state().device->submit();
+}
+BENCHMARK(BM_MapViewUpdate)->Unit(benchmark::kMillisecond);
+
+void BM_MapViewUpdateRelief(benchmark::State& state)
+{
+    Window& w = shared();
+    MapSnapshot s = w.snapshot;
+    int turn = 0;
+    for (auto _ : state) {
+        MapSnapshot::Plot& p = s.plots[size_t(++turn * 37) % s.plots.size()];
+        p.hills = !p.hills;
+        w.window.state().mapView->update(s);
+    }
+    w.window.state().device->submit();
+}
+BENCHMARK(BM_MapViewUpdateRelief)->Unit(benchmark::kMillisecond);
+
+void BM_Frame(benchmark::State& state)
+{
+    Window& w = shared();
+    MapWindow::Impl& window = w.window.state();
+    double viewSeconds = 0, deviceSeconds = 0, driverSeconds = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID),
+                     thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        window.device->endPass();
+        window.device->camera = window.camera;
+        window.device->startFrame();
+        const double view0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        window.mapView->draw();
+        const double view1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        window.device->flush();
+        int32_t width = 0, height = 0;
+        benchmark::DoNotOptimize(window.device->readPixels(width, height));
+        const double thread1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID),
+                     process1 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        viewSeconds += view1 - view0;
+        deviceSeconds += (thread1 - thread0) - (view1 - view0);
+        driverSeconds += (process1 - process0) - (thread1 - thread0);
+        ++frames;
+    }
+    state.counters["view_ms"] = 1000 * viewSeconds / double(frames);
+    state.counters["device_ms"] = 1000 * deviceSeconds / double(frames);
+    state.counters["driver_ms"] = 1000 * driverSeconds / double(frames);
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

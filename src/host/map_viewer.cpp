@@ -1,0 +1,188 @@
+#include "host/map_viewer.hpp"
+
+#include "gamecore/sdk/GkGameCore.h"
+#include "host/game_help.hpp"
+#include "host/game_session.hpp"
+#include "mapview/map_capture.hpp"
+#include "mapview/map_view_impl.hpp"
+#include "platform/clock.hpp"
+#include "platform/text.hpp"
+#include "platform/warn.hpp"
+#include "window/map_window.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace vrn::host {
+
+namespace {
+
+using std::chrono::nanoseconds;
+
+// The AI's share of each frame, and how stale the map may grow while it plays.
+constexpr nanoseconds aiSlice = std::chrono::milliseconds(25);
+constexpr nanoseconds rebuildEvery = std::chrono::milliseconds(200);
+constexpr float longestFrame = 0.1f;
+// Turns the viewer may play when no number was asked for.
+constexpr int openEndedTurns = 100000;
+// The game core's game state of a game that is over.
+constexpr int gameOverState = 1;
+
+double milliseconds(nanoseconds span)
+{
+    return std::chrono::duration<double, std::milli>(span).count();
+}
+
+double seconds(nanoseconds span)
+{
+    return std::chrono::duration<double>(span).count();
+}
+
+// The active player's capital, else its first unit, else the snapshot's first city, else none.
+std::pair<int32_t, int32_t> lookPlot(const Options& options, const render::MapSnapshot& snapshot)
+{
+    if (options.lookX >= 0)
+        return {options.lookX, options.lookY};
+    const int active = GkGlobals::getInstance().getGame().getActivePlayer();
+    if (active >= 0) {
+        const GkPlayer& player = GkPlayerAI::getPlayerNonInl(active);
+        if (const GkCity* capital = player.getCapitalCity())
+            return {capital->getX(), capital->getY()};
+        int iterator = 0;
+        if (const GkUnit* unit = player.firstUnit(&iterator, false))
+            return {unit->getX(), unit->getY()};
+    }
+    if (!snapshot.cities.empty())
+        return {snapshot.cities.front().x, snapshot.cities.front().y};
+    return {-1, -1};
+}
+
+void saveScreenshot(render::MapWindow& window, const std::filesystem::path& path)
+{
+    // The picture is a by-product of the run: a failure is reported and the run goes on to its save.
+    try {
+        window.state().saveScreenshot(path);
+        std::printf("  saved %s\n", vrn::pathUtf8(path).c_str());
+    } catch (const std::exception& failure) {
+        vrn::warn("screenshot {} not saved: {}", vrn::pathUtf8(path), failure.what());
+    }
+}
+
+void runPlainViewer(const Options& options, GameSession& session, MapCapture& capture,
+                    render::MapWindow& window)
+{
+    render::MapWindow::Impl& state = window.state();
+    const Clock& clock = steadyClock();
+    session.startAutoPlay(options.turns >= 1 ? options.turns : openEndedTurns);
+    state.aiRunning = options.turns > 0;
+    state.updateTitle();
+    GkGame& game = GkGlobals::getInstance().getGame();
+    const nanoseconds start = clock.now();
+    nanoseconds lastFrame = start, lastRebuild = start;
+    int64_t frames = 0;
+    int32_t stopTurn = -1;
+    bool wholeMapShown = false;
+    while (window.pollEvents()) {
+        if (options.viewSeconds > 0 && seconds(clock.now() - start) >= options.viewSeconds)
+            break;
+        ++frames;
+        if (state.nextTurnRequested) {
+            state.nextTurnRequested = false;
+            stopTurn = game.getGameTurn() + 1;
+        }
+        bool rebuild = false;
+        if ((state.aiRunning || stopTurn >= 0) && !session.stalled() &&
+            game.getGameTurn() < session.targetTurn() && game.getGameState() != gameOverState) {
+            const nanoseconds deadline = clock.now() + aiSlice;
+            bool reachedStop = false;
+            while (true) {
+                if (session.autoPlayStep() && stopTurn >= 0 && game.getGameTurn() >= stopTurn) {
+                    stopTurn = -1;
+                    reachedStop = true;
+                    break;
+                }
+                if (clock.now() >= deadline || session.stalled() ||
+                    game.getGameTurn() >= session.targetTurn() || game.getGameState() == gameOverState)
+                    break;
+            }
+            rebuild = reachedStop || clock.now() - lastRebuild > rebuildEvery || session.isAutoPlayDone();
+        }
+        const nanoseconds now = clock.now();
+        if (rebuild) {
+            state.mapView->update(capture.capture(nullptr));
+            if (!wholeMapShown && state.mapView->impl->built) {
+                wholeMapShown = true;
+                state.showWholeMap();
+            }
+            state.status = capture.statusLine();
+            state.updateTitle();
+            lastRebuild = now;
+        }
+        state.frame(std::min(longestFrame, float(seconds(now - lastFrame))));
+        lastFrame = now;
+    }
+    session.printAutoPlaySummary();
+    const double elapsed = seconds(clock.now() - start);
+    std::printf("  map view: %lld frames in %.1fs (%.0f per second)\n", static_cast<long long>(frames),
+                elapsed, double(frames) / std::max(0.001, elapsed));
+}
+
+} // namespace
+
+void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session,
+                render::MapWindow* window)
+{
+    if (!options.screenshot.empty() && options.play && options.viewSeconds <= 0)
+        throw std::runtime_error("--play with --screenshot needs --view-seconds");
+    std::unique_ptr<render::MapWindow> own;
+    if (!window) {
+        own = std::make_unique<render::MapWindow>(resolver, int(options.viewWidth), int(options.viewHeight),
+                                                  !options.screenshot.empty());
+        window = own.get();
+    }
+    render::MapWindow::Impl& state = window->state();
+    MapCapture capture(resolver);
+    const Clock& clock = steadyClock();
+
+    const nanoseconds readStart = clock.now();
+    const render::MapSnapshot& snapshot = capture.capture(nullptr);
+    const nanoseconds readTime = clock.now() - readStart;
+    const auto [lookX, lookY] = lookPlot(options, snapshot);
+    const nanoseconds buildStart = clock.now();
+    window->update(snapshot, lookX, lookY);
+    if (lookX >= 0)
+        state.lookAt(lookX, lookY, options.lookDistance);
+    const nanoseconds buildTime = clock.now() - buildStart;
+    std::printf(
+        "\nmap view: %dx%d plots of %.0f, %zu unit stacks, %zu cities, %zu models (read %.0f ms, built "
+        "%.0f ms), looking at %d,%d\n",
+        snapshot.width, snapshot.height, double(snapshot.plotSize), snapshot.unitStacks.size(),
+        snapshot.cities.size(), snapshot.modelArt.size(), milliseconds(readTime), milliseconds(buildTime),
+        lookX, lookY);
+    state.status = capture.statusLine();
+    state.updateTitle();
+    if (!options.play)
+        for (const char c : options.keys)
+            if (c != 'S' && c != 's')
+                state.onKey(uint32_t(std::toupper(static_cast<unsigned char>(c))));
+    state.plotHelp = plotHelpText;
+    state.screenshotFolder = options.startFolder;
+    if (options.plotHelpX >= 0)
+        std::printf("plot %d,%d:\n%s\n", options.plotHelpX, options.plotHelpY,
+                    plotHelpText(options.plotHelpX, options.plotHelpY).c_str());
+
+    if (!options.screenshot.empty())
+        saveScreenshot(*window, options.screenshot);
+    else
+        runPlainViewer(options, session, capture, *window);
+
+    if (state.mapView->impl)
+        for (const std::string& problem : state.mapView->impl->problems.list())
+            std::printf("  map view: %s\n", problem.c_str());
+}
+
+} // namespace vrn::host

@@ -1,0 +1,40 @@
+#include "mapview/map_geometry.hpp"
+
+#include <cmath>
+
+namespace vrn::render {
+
+Frustum Frustum::fromViewProj(const Matrix& m, bool globe)
+{
+    // The matrix is stored column by column, as the shaders take it: its stored row c gives clip
+    // coordinate c.
+    auto row = [&m](size_t c) {
+        return std::array<float, 4>{m[4 * c], m[4 * c + 1], m[4 * c + 2], m[4 * c + 3]};
+    };
+    const auto r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    Frustum f;
+    for (size_t k = 0; k < 4; ++k) {
+        f.planes[0][k] = r3[k] + r0[k];
+        f.planes[1][k] = r3[k] - r0[k];
+        f.planes[2][k] = r3[k] + r1[k];
+        f.planes[3][k] = r3[k] - r1[k];
+        f.planes[4][k] = r2[k];
+        f.planes[5][k] = r3[k] - r2[k];
+    }
+    f.alwaysInside = globe;
+    return f;
+}
+
+bool Frustum::sphereInside(const Vec3& c, float radius) const
+{
+    if (alwaysInside)
+        return true;
+    for (const auto& p : planes) {
+        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        if (p[0] * c[0] + p[1] * c[1] + p[2] * c[2] + p[3] < -radius * length)
+            return false;
+    }
+    return true;
+}
+
+} // namespace vrn::render

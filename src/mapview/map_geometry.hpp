@@ -1,0 +1,20 @@
+#pragma once
+// The view's frustum as six planes from a view-projection matrix, and the sphere test every draw culls by.
+#include "render/camera.hpp"
+
+#include <array>
+
+namespace vrn::render {
+
+struct Frustum
+{
+    std::array<std::array<float, 4>, 6> planes{};
+    bool alwaysInside = false; // the globe view bends the map past any plane test
+
+    // The planes r3 + r0, r3 - r0, r3 + r1, r3 - r1, r2 and r3 - r2 of a view-projection stored as the
+    // device stores it (column by column), rows r0..r3 giving clip x, y, z and w.
+    static Frustum fromViewProj(const Matrix& viewProj, bool globe);
+    bool sphereInside(const Vec3& centre, float radius) const;
+};
+
+} // namespace vrn::render

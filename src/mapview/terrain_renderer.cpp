@@ -1,0 +1,146 @@
+#include "mapview/terrain_renderer.hpp"
+
+#include "mapview/map_view.hpp"
+#include "mapview/terrain_textures.hpp"
+#include "render/gpu_backend.hpp"
+#include "render/gpu_device.hpp"
+#include "render/shader_sources.hpp"
+
+#include <cmath>
+#include <span>
+#include <stdexcept>
+#include <string>
+
+namespace vrn::render {
+
+TerrainRenderer::TerrainRenderer(GpuDevice& device) : device_(device)
+{
+    gpu::Backend& backend = device.backend();
+    try {
+        const std::string source = std::string(shaders::frame) + std::string(shaders::terrain);
+        vertexShader_ = device.compileShader(source, "terrain.hlsl", "VSTerrain", 0, 0, 0, 2);
+        fragmentShader_ = device.compileShader(source, "terrain.hlsl", "PSTerrain", 1, 4, 1, 2);
+        gpu::PipelineInfo info;
+        info.vertexShader = vertexShader_;
+        info.fragmentShader = fragmentShader_;
+        info.vertexPitch = sizeof(TerrainVertex);
+        info.attributes = {{0, gpu::VertexFormat::Float3, 0}, {1, gpu::VertexFormat::Float3, 12}};
+        info.cull = gpu::CullMode::Back;
+        info.depthTest = true;
+        info.depthWrite = true;
+        info.blend = false;
+        info.colourFormat = gpu::TextureFormat::B8G8R8A8Unorm;
+        info.depthFormat = gpu::TextureFormat(device.depthFormat);
+        pipeline_ = backend.createPipeline(info);
+        if (!pipeline_)
+            throw std::runtime_error("terrain pipeline: " + gpu::lastError());
+        gpu::SamplerInfo clamp;
+        clamp.u = clamp.v = clamp.w = gpu::AddressMode::ClampToEdge;
+        clamp.anisotropy = true;
+        clamp.maxAnisotropy = 8;
+        gpu::SamplerInfo repeat = clamp;
+        repeat.u = repeat.v = gpu::AddressMode::Repeat;
+        clampSampler_ = backend.createSampler(clamp);
+        repeatSampler_ = backend.createSampler(repeat);
+        if (!clampSampler_ || !repeatSampler_)
+            throw std::runtime_error("terrain samplers: " + gpu::lastError());
+    } catch (...) {
+        release();
+        throw;
+    }
+}
+
+TerrainRenderer::~TerrainRenderer()
+{
+    release();
+}
+
+void TerrainRenderer::release()
+{
+    gpu::Backend& backend = device_.backend();
+    // The device reads the ground grid through a plain pointer: it must not outlive the texture.
+    if (heightsTexture && device_.groundHeights == heightsTexture.get())
+        device_.groundHeights = nullptr;
+    backend.releasePipeline(pipeline_);
+    backend.releaseShader(vertexShader_);
+    backend.releaseShader(fragmentShader_);
+    backend.releaseSampler(clampSampler_);
+    backend.releaseSampler(repeatSampler_);
+    pipeline_ = nullptr;
+    vertexShader_ = fragmentShader_ = nullptr;
+    clampSampler_ = repeatSampler_ = nullptr;
+}
+
+void TerrainRenderer::buildHeightGrid(const MapSnapshot& snapshot)
+{
+    grid = render::buildHeightGrid(snapshot);
+    const std::vector<TerrainVertex> vertices = terrainVertices(grid);
+    const std::vector<uint32_t> indices = terrainIndices(grid);
+    vertexBuffer = device_.createBuffer(gpu::BufferUsageVertex, vertices.data(),
+                                        uint32_t(vertices.size() * sizeof(TerrainVertex)));
+    indexBuffer = device_.createBuffer(gpu::BufferUsageIndex, indices.data(),
+                                       uint32_t(indices.size() * sizeof(uint32_t)));
+    indexCount = uint32_t(indices.size());
+    const std::span<const uint8_t> level[1] = {std::span<const uint8_t>(
+        reinterpret_cast<const uint8_t*>(grid.heights.data()), grid.heights.size() * sizeof(float))};
+    GpuImage* previous = heightsTexture.get();
+    heightsTexture =
+        device_.createImage(uint32_t(grid.columns), uint32_t(grid.rows), 1, 1, ImageR32Float, level);
+    if (device_.groundHeights == previous || !device_.groundHeights)
+        device_.groundHeights = heightsTexture.get();
+    device_.groundCellSize = grid.cell;
+    device_.groundColumns = uint32_t(grid.columns);
+    device_.groundRows = uint32_t(grid.rows);
+    device_.groundWrapWidth = snapshot.wrapX ? float(snapshot.width) * snapshot.plotSize : 0;
+}
+
+void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainTextures& textures,
+                                  const Frustum& frustum, const MapView& switches)
+{
+    if (!vertexBuffer || !indexBuffer || !textures.atlas || !textures.plots || !textures.details ||
+        !textures.decals || !textures.table)
+        return;
+    TerrainUniforms block;
+    block.mapSize = {snapshot.width, snapshot.height};
+    block.wrapX = snapshot.wrapX ? 1 : 0;
+    block.wrapY = snapshot.wrapY ? 1 : 0;
+    block.plotSize = snapshot.plotSize;
+    block.terrainCount = uint32_t(snapshot.terrainArt.size());
+    block.showGrid = switches.grid ? 1 : 0;
+    block.showBorders = switches.borders ? 1 : 0;
+    block.showFog = switches.fogOfWar ? 1 : 0;
+    for (size_t i = 0; i < snapshot.players.size() && i < 256; ++i) {
+        const auto& c = snapshot.players[i].primary;
+        block.playerColors[i] = {c[0], c[1], c[2], 1.0f};
+    }
+    const float mapWidth = float(snapshot.width) * snapshot.plotSize;
+    const float mapHeight = float(snapshot.height) * snapshot.plotSize;
+    std::vector<float> offsets{0};
+    if (snapshot.wrapX)
+        offsets = {-mapWidth, 0, mapWidth};
+
+    device_.reserveCommands(4);
+    GpuDevice::RenderPass& pass = device_.beginPass();
+    pass.bindPipeline(pipeline_);
+    pass.bindFragmentSampler(0, *textures.plots, clampSampler_);
+    pass.bindFragmentSampler(1, *textures.atlas, clampSampler_);
+    pass.bindFragmentSampler(2, *textures.decals, repeatSampler_);
+    pass.bindFragmentSampler(3, *textures.details, repeatSampler_);
+    pass.bindFragmentStorageBuffer(0, *textures.table);
+    pass.bindVertexBuffer(*vertexBuffer);
+    pass.bindIndexBuffer(*indexBuffer);
+    const float radius =
+        std::sqrt(mapWidth * mapWidth + mapHeight * mapHeight) / 2 + snapshot.plotSize * snapshot.peakScale;
+    for (const float offset : offsets) {
+        if (!frustum.sphereInside({mapWidth / 2 + offset, mapHeight / 2, 0}, radius))
+            continue;
+        block.worldOffset = {offset, 0, 0};
+        pass.pushVertexUniforms(1, &block, sizeof block);
+        pass.pushFragmentUniforms(1, &block, sizeof block);
+        pass.drawIndexed(indexCount);
+        if (device_.tracing)
+            trace.push_back({offset, indexCount, block});
+    }
+}
+
+} // namespace vrn::render

@@ -1,0 +1,88 @@
+#pragma once
+// Draws the terrain: its pipeline over the terrain shader, the mesh and heights texture built from the
+// height grid, the shader's uniform block, and one indexed draw per visible copy of the map (three on a
+// map that wraps east-west). While the device is tracing, each draw is also recorded here.
+#include "mapview/map_geometry.hpp"
+#include "mapview/map_snapshot.hpp"
+#include "mapview/terrain_mesh.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vrn::render {
+
+class GpuBuffer;
+class GpuDevice;
+class GpuImage;
+class MapView;
+class TerrainTextures;
+
+namespace gpu {
+struct Pipeline;
+struct Sampler;
+struct Shader;
+} // namespace gpu
+
+// The terrain shader's `Terrain` block (uniform slot 1).
+struct TerrainUniforms
+{
+    std::array<int32_t, 2> mapSize{0, 0};
+    int32_t wrapX = 0;
+    int32_t wrapY = 0;
+    float plotSize = 0;
+    uint32_t terrainCount = 0;
+    uint32_t showGrid = 0;
+    uint32_t showBorders = 0;
+    Vec3 worldOffset{0, 0, 0};
+    float waterZ = 0;
+    uint32_t showFog = 0;
+    std::array<uint32_t, 3> terrainPad{0, 0, 0};
+    std::array<std::array<float, 4>, 256> playerColors{};
+};
+static_assert(sizeof(TerrainUniforms) == 4160);
+
+class TerrainRenderer
+{
+public:
+    // One terrain draw as the trace keeps it.
+    struct Draw
+    {
+        float offsetX = 0;
+        uint32_t indexCount = 0;
+        TerrainUniforms uniforms;
+    };
+
+    // Compiles the shaders and makes the pipeline and samplers; throws on failure.
+    explicit TerrainRenderer(GpuDevice& device);
+    ~TerrainRenderer();
+    TerrainRenderer(const TerrainRenderer&) = delete;
+    TerrainRenderer& operator=(const TerrainRenderer&) = delete;
+
+    // Rebuilds the grid, the mesh, the heights texture and the device's ground grid.
+    void buildHeightGrid(const MapSnapshot& snapshot);
+    float groundHeight(float x, float y) const { return grid.groundHeight(x, y); }
+    // Draws nothing until the mesh and every texture of `textures` exist.
+    void drawTerrain(const MapSnapshot& snapshot, const TerrainTextures& textures, const Frustum& frustum,
+                     const MapView& switches);
+
+    HeightGrid grid;
+    std::shared_ptr<GpuBuffer> vertexBuffer;
+    std::shared_ptr<GpuBuffer> indexBuffer;
+    uint32_t indexCount = 0;
+    std::shared_ptr<GpuImage> heightsTexture;
+    std::vector<Draw> trace; // filled while the device traces; the caller empties it
+
+private:
+    void release();
+
+    GpuDevice& device_;
+    gpu::Shader* vertexShader_ = nullptr;
+    gpu::Shader* fragmentShader_ = nullptr;
+    gpu::Pipeline* pipeline_ = nullptr;
+    gpu::Sampler* clampSampler_ = nullptr;
+    gpu::Sampler* repeatSampler_ = nullptr;
+};
+
+} // namespace vrn::render

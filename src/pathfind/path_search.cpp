@@ -1,0 +1,422 @@
+#include "pathfind/path_search.hpp"
+
+#include "platform/warn.hpp"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace vrn::host {
+
+namespace {
+
+// Neighbour order is part of the contract: it decides the children lists and, through the sequence
+// stamps, which of several equal paths wins.
+constexpr int neighbourX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+constexpr int neighbourY[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+constexpr int orthogonalNeighbours[4] = {1, 3, 4, 6};
+constexpr int allNeighbours[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+// A four-way heap: half the depth of a binary one, and the four children of an entry share a cache line.
+// The keys (total, sequence) are all distinct, so the order in which nodes come off does not depend on
+// the heap's shape.
+constexpr std::size_t heapArity = 4;
+
+PathNode blankNode(std::int32_t x, std::int32_t y)
+{
+    PathNode node{};
+    node.x = x;
+    node.y = y;
+    node.listState = ZAStar::untouched;
+    return node;
+}
+
+} // namespace
+
+PathNode* ZAStar::node(int x, int y)
+{
+    if (!inside(x, y))
+        return nullptr;
+    return &nodes_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x)];
+}
+
+int ZAStar::heuristicTo(int x, int y) const
+{
+    if (callbacks_.heuristic == nullptr || !inside(destX_, destY_))
+        return 0;
+    return callbacks_.heuristic(x, y, destX_, destY_);
+}
+
+void ZAStar::reset()
+{
+    // Only what the last search touched is dirty; a short search on a big map stays cheap to undo.
+    static_assert(offsetof(PathNode, totalCost) == 2 * sizeof(std::int32_t));
+    for (std::uint32_t index : touched_) {
+        // Everything after the coordinates goes back to zero; only the list state is not zero when blank.
+        PathNode& node = nodes_[index];
+        std::memset(&node.totalCost, 0, sizeof(PathNode) - offsetof(PathNode, totalCost));
+        node.listState = untouched;
+        heapPos_[index] = -1;
+    }
+    touched_.clear();
+    unexpanded_ = nullptr;
+    heap_.clear();
+    stack_.clear();
+    searchValid_ = false;
+    lastNode_ = nullptr;
+}
+
+void ZAStar::initialize(int width, int height, bool wrapX, bool wrapY, const Callbacks& callbacks, Data data)
+{
+    reset();
+    wrapX_ = wrapX;
+    wrapY_ = wrapY;
+    callbacks_ = callbacks;
+    data_ = data;
+    width_ = width < 0 ? 0 : width;
+    height_ = height < 0 ? 0 : height;
+    const std::int64_t count = static_cast<std::int64_t>(width_) * height_;
+    if (count > std::numeric_limits<std::int32_t>::max()) {
+        // Node indices are 32-bit; a grid beyond them would alias nodes, so it gets no nodes at all
+        // and every search on it fails cleanly.
+        warn("path finder: grid of {} x {} plots is too large", width_, height_);
+        width_ = 0;
+        height_ = 0;
+    }
+    if (!allocateGrid()) {
+        // Without the memory the grid gets no nodes, exactly like a grid too large to index. Written
+        // directly, not through vrn::warn, which would need memory to format the line.
+        std::fprintf(stderr, "[vrncore] path finder: no memory for a grid of %d x %d plots\n", width_,
+                     height_);
+        width_ = 0;
+        height_ = 0;
+        allocateGrid();
+    }
+    for (int i = 0; i < 8; ++i)
+        neighbourOffset_[i] = static_cast<std::ptrdiff_t>(neighbourY[i]) * width_ + neighbourX[i];
+}
+
+bool ZAStar::allocateGrid()
+{
+    const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    // The old grid's memory goes first, so that a new one may reuse it; every list is sized here once,
+    // so a search never allocates.
+    nodes_ = {};
+    heapPos_ = {};
+    heap_ = {};
+    touched_ = {};
+    stack_ = {};
+    try {
+        nodes_.reserve(size);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x)
+                nodes_.push_back(blankNode(x, y));
+        heapPos_.assign(size, -1);
+        heap_.reserve(size);
+        touched_.reserve(size);
+        stack_.reserve(size);
+    } catch (const std::bad_alloc&) {
+        nodes_ = {};
+        heapPos_ = {};
+        heap_ = {};
+        touched_ = {};
+        stack_ = {};
+        return false;
+    }
+    return true;
+}
+
+bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool orthogonalOnly, int info,
+                          bool reuse)
+{
+    const bool continuing = searchValid_ && reuse && startX == startX_ && startY == startY_ &&
+                            info == info_ && orthogonalOnly == orthogonalOnly_ && searchData_ == data_;
+    const bool destinationMoved = destX != destX_ || destY != destY_;
+    destX_ = destX;
+    destY_ = destY;
+
+    if (continuing) {
+        if (callbacks_.destValid != nullptr && inside(destX, destY) &&
+            callbacks_.destValid(destX, destY, data_, this) == 0) {
+            lastNode_ = nullptr;
+            return false;
+        }
+        if (destinationMoved) {
+            // Open nodes are re-estimated towards the new destination; closed ones keep what they had.
+            for (HeapEntry& entry : heap_) {
+                PathNode& node = nodes_[entry.node];
+                node.heuristicCost = heuristicTo(node.x, node.y);
+                node.totalCost = node.knownCost + node.heuristicCost;
+                entry.totalKey = totalKeyOf(node.totalCost);
+            }
+            if (heap_.size() > 1)
+                for (std::size_t position = (heap_.size() - 2) / heapArity + 1; position-- > 0;)
+                    siftDown(position, heap_[position]);
+        }
+        return searchLoop();
+    }
+
+    reset();
+    searchData_ = data_;
+    startX_ = startX;
+    startY_ = startY;
+    info_ = info;
+    orthogonalOnly_ = orthogonalOnly;
+    if (!inside(startX, startY))
+        return false;
+    if (callbacks_.destValid != nullptr && inside(destX, destY) &&
+        callbacks_.destValid(destX, destY, data_, this) == 0)
+        return false;
+    PathNode* start = node(startX, startY);
+    if (callbacks_.stepValid != nullptr && callbacks_.stepValid(nullptr, start, 0, data_, this) == 0)
+        return false;
+
+    searchValid_ = true;
+    touched_.push_back(indexOf(start));
+    start->knownCost = 0;
+    start->heuristicCost = heuristicTo(startX, startY);
+    start->totalCost = start->heuristicCost;
+    push(start);
+    if (callbacks_.notifyChild != nullptr)
+        callbacks_.notifyChild(nullptr, start, childStart, data_, this);
+    return searchLoop();
+}
+
+bool ZAStar::searchLoop()
+{
+    PathNode* goal = node(destX_, destY_);
+    if (goal != nullptr && goal->listState == closed) {
+        lastNode_ = goal;
+        return true;
+    }
+    // The previous goal was closed without looking past it; a continued search has to, or every path
+    // through the old destination would be lost.
+    if (unexpanded_ != nullptr) {
+        PathNode* pending = unexpanded_;
+        unexpanded_ = nullptr;
+        expand(pending);
+    }
+    while (!heap_.empty()) {
+        PathNode* current = &nodes_[heap_.front().node];
+        popFront();
+        if (callbacks_.notifyList != nullptr)
+            callbacks_.notifyList(nullptr, current, listTaken, data_, this);
+        current->listState = closed;
+        if (callbacks_.notifyList != nullptr)
+            callbacks_.notifyList(nullptr, current, listClosed, data_, this);
+        if (current == goal) {
+            unexpanded_ = current;
+            lastNode_ = current;
+            return true;
+        }
+        expand(current);
+    }
+    lastNode_ = nullptr;
+    return false;
+}
+
+// Runs for every neighbour of every expanded node, so it is inlined into both of expand's loops.
+inline void ZAStar::visit(PathNode* parent, PathNode* child)
+{
+    if (callbacks_.stepValid != nullptr && callbacks_.stepValid(parent, child, 0, data_, this) == 0)
+        return;
+    const int step = callbacks_.stepCost != nullptr ? callbacks_.stepCost(parent, child, 0, data_, this) : 1;
+    const int known = parent->knownCost + step;
+    if (parent->childCount < 8)
+        parent->children[parent->childCount++] = child;
+    // Most neighbours are already open or closed at no better cost; only that test is worth having
+    // inline in the neighbour loop.
+    const int state = child->listState;
+    if (state == open || state == closed) {
+        if (known < child->knownCost)
+            improve(parent, child, known);
+    } else {
+        reach(parent, child, known);
+    }
+}
+
+void ZAStar::expand(PathNode* parent)
+{
+    const int* order = orthogonalOnly_ ? orthogonalNeighbours : allNeighbours;
+    const int count = orthogonalOnly_ ? 4 : 8;
+    // The callbacks read every neighbour's record; ask for the rows above and below early (the
+    // current row was just near the parent). Off-grid addresses are never loaded: prefetches do not fault.
+    const std::size_t row = static_cast<std::size_t>(width_);
+    const int x = parent->x;
+    const int y = parent->y;
+    if (y > 0)
+        for (int dx = -1; dx <= 1; ++dx)
+            __builtin_prefetch(parent - row + dx);
+    if (y + 1 < height_)
+        for (int dx = -1; dx <= 1; ++dx)
+            __builtin_prefetch(parent + row + dx);
+    if (x > 0 && x + 1 < width_ && y > 0 && y + 1 < height_) {
+        // Away from the edges every neighbour is on the grid and no wrap applies: a fixed offset finds it.
+        for (int i = 0; i < count; ++i)
+            visit(parent, parent + neighbourOffset_[order[i]]);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        int nx = x + neighbourX[order[i]];
+        int ny = y + neighbourY[order[i]];
+        // Neighbours are at most one step outside, so one correction equals the full modulo.
+        if (wrapX_)
+            nx = nx < 0 ? nx + width_ : (nx >= width_ ? nx - width_ : nx);
+        if (wrapY_)
+            ny = ny < 0 ? ny + height_ : (ny >= height_ ? ny - height_ : ny);
+        if (!inside(nx, ny))
+            continue;
+        visit(parent, &nodes_[static_cast<std::size_t>(ny) * row + static_cast<std::size_t>(nx)]);
+    }
+}
+
+void ZAStar::improve(PathNode* parent, PathNode* child, int known)
+{
+    child->parent = parent;
+    child->knownCost = known;
+    child->totalCost = known + child->heuristicCost;
+    if (child->listState == open) {
+        if (callbacks_.notifyChild != nullptr)
+            callbacks_.notifyChild(parent, child, childCheaperOpen, data_, this);
+        rekey(child);
+    } else {
+        if (callbacks_.notifyChild != nullptr)
+            callbacks_.notifyChild(parent, child, childCheaperClosed, data_, this);
+        propagate(child);
+    }
+}
+
+void ZAStar::reach(PathNode* parent, PathNode* child, int known)
+{
+    touched_.push_back(indexOf(child));
+    child->heuristicCost = heuristicTo(child->x, child->y);
+    child->totalCost = known + child->heuristicCost;
+    child->parent = parent;
+    child->knownCost = known;
+    if (callbacks_.notifyChild != nullptr)
+        callbacks_.notifyChild(parent, child, childFirstReached, data_, this);
+    push(child);
+}
+
+void ZAStar::propagate(PathNode* start)
+{
+    // Closed descendants are updated in place through the children lists instead of being re-opened.
+    stack_.push_back(start);
+    while (!stack_.empty()) {
+        PathNode* from = stack_.back();
+        stack_.pop_back();
+        from->onStack = false;
+        for (int i = 0; i < from->childCount; ++i) {
+            PathNode* child = from->children[i];
+            const int step =
+                callbacks_.stepCost != nullptr ? callbacks_.stepCost(from, child, 0, data_, this) : 1;
+            const int known = from->knownCost + step;
+            if (known >= child->knownCost)
+                continue;
+            child->knownCost = known;
+            child->totalCost = known + child->heuristicCost;
+            child->parent = from;
+            if (callbacks_.notifyChild != nullptr)
+                callbacks_.notifyChild(from, child, childPropagated, data_, this);
+            if (child->listState == open)
+                rekey(child);
+            if (!child->onStack) {
+                child->onStack = true;
+                stack_.push_back(child);
+            }
+        }
+    }
+}
+
+void ZAStar::push(PathNode* node)
+{
+    node->listState = open;
+    const std::uint32_t index = indexOf(node);
+    const HeapEntry entry{~++sequenceCounter_, totalKeyOf(node->totalCost), index};
+    heap_.push_back(entry);
+    siftUp(heap_.size() - 1, entry);
+    if (callbacks_.notifyList != nullptr)
+        callbacks_.notifyList(nullptr, node, heap_.size() == 1 ? listOpenedOnly : listOpened, data_, this);
+}
+
+void ZAStar::rekey(PathNode* node)
+{
+    const std::uint32_t index = indexOf(node);
+    const HeapEntry entry{~++sequenceCounter_, totalKeyOf(node->totalCost), index};
+    siftUp(static_cast<std::size_t>(heapPos_[index]), entry);
+    siftDown(static_cast<std::size_t>(heapPos_[index]), entry);
+}
+
+inline std::size_t ZAStar::smallestChild(std::size_t first, std::size_t size) const
+{
+    if (first + heapArity <= size) {
+        // A full set of four: two independent pairs and then their winners, so the loads and compares
+        // overlap instead of each waiting for the previous winner. Keys are distinct, so this picks the
+        // same child as a scan would.
+        const std::size_t left = before(heap_[first + 1], heap_[first]) ? first + 1 : first;
+        const std::size_t right = before(heap_[first + 3], heap_[first + 2]) ? first + 3 : first + 2;
+        return before(heap_[right], heap_[left]) ? right : left;
+    }
+    std::size_t best = first;
+    for (std::size_t child = first + 1; child < size; ++child)
+        if (before(heap_[child], heap_[best]))
+            best = child;
+    return best;
+}
+
+void ZAStar::popFront()
+{
+    heapPos_[heap_.front().node] = -1;
+    const HeapEntry last = heap_.back();
+    heap_.pop_back();
+    const std::size_t size = heap_.size();
+    if (size == 0)
+        return;
+    // The hole left at the top sinks along the smallest children to a leaf, and the last entry rises
+    // from there: fewer comparisons than sinking the last entry from the top, same resulting order.
+    std::size_t hole = 0;
+    for (;;) {
+        const std::size_t first = heapArity * hole + 1;
+        if (first >= size)
+            break;
+        const std::size_t best = smallestChild(first, size);
+        place(hole, heap_[best]);
+        hole = best;
+    }
+    siftUp(hole, last);
+}
+
+// Both sifts take the moving entry as a value: reading it back from the slot it was just written to
+// stalls on store forwarding (it is written in parts), and that stall was most of their time.
+void ZAStar::siftUp(std::size_t position, const HeapEntry entry)
+{
+    while (position > 0) {
+        const std::size_t parent = (position - 1) / heapArity;
+        if (!before(entry, heap_[parent]))
+            break;
+        place(position, heap_[parent]);
+        position = parent;
+    }
+    place(position, entry);
+}
+
+void ZAStar::siftDown(std::size_t position, const HeapEntry entry)
+{
+    const std::size_t size = heap_.size();
+    for (;;) {
+        const std::size_t first = heapArity * position + 1;
+        if (first >= size)
+            break;
+        const std::size_t best = smallestChild(first, size);
+        if (!before(heap_[best], entry))
+            break;
+        place(position, heap_[best]);
+        position = best;
+    }
+    place(position, entry);
+}
+
+} // namespace vrn::host

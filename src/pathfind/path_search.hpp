@@ -1,0 +1,157 @@
+// The grid search behind the game core's path finder: A* with a reusable open list, continuation when
+// only the destination moved, and propagation of cheaper costs into closed nodes.
+#pragma once
+
+#include "pathfind/path_node.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vrn::host {
+
+// One search state. The game core holds it only as an opaque handle; the node records are shared with
+// its callbacks, which read and write them directly.
+class ZAStar final : public GkAStarState
+{
+public:
+    using Data = const void*;
+    using DestValidFn = GkAStarDestValidFunc;
+    using HeuristicFn = GkAStarHeuristicFunc;
+    using StepFn = GkAStarStepFunc;
+    using NotifyFn = GkAStarNotifyFunc;
+
+    struct Callbacks
+    {
+        DestValidFn destValid = nullptr;
+        HeuristicFn heuristic = nullptr;
+        StepFn stepCost = nullptr;
+        StepFn stepValid = nullptr;
+        NotifyFn notifyChild = nullptr;
+        NotifyFn notifyList = nullptr;
+    };
+
+    // Kinds passed to notifyChild.
+    static constexpr int childStart = 0;
+    static constexpr int childCheaperOpen = 1;
+    static constexpr int childCheaperClosed = 2;
+    static constexpr int childPropagated = 3;
+    static constexpr int childFirstReached = 4;
+    // Kinds passed to notifyList.
+    static constexpr int listOpened = 0;
+    static constexpr int listOpenedOnly = 1;
+    static constexpr int listTaken = 2;
+    static constexpr int listClosed = 3;
+
+    static constexpr int untouched = -1;
+    static constexpr int open = 0;
+    static constexpr int closed = 1;
+
+    void initialize(int width, int height, bool wrapX, bool wrapY, const Callbacks& callbacks, Data data);
+    bool generatePath(int startX, int startY, int destX, int destY, bool orthogonalOnly, int info,
+                      bool reuse);
+
+    void setData(Data data) { data_ = data; }
+    void forceReset() { searchValid_ = false; }
+    // What a search broken off half-way leaves: nothing to continue and no path.
+    void abandonSearch()
+    {
+        searchValid_ = false;
+        lastNode_ = nullptr;
+    }
+
+    PathNode* lastNode() const { return lastNode_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int startX() const { return startX_; }
+    int startY() const { return startY_; }
+    int destX() const { return destX_; }
+    int destY() const { return destY_; }
+    int info() const { return info_; }
+    Data data() const { return data_; }
+    bool searchValid() const { return searchValid_; }
+
+    // The node at a plot inside the grid, or null.
+    PathNode* node(int x, int y);
+
+private:
+    // Sizes the node grid and the lists for width_ x height_ nodes; false, with everything empty, when
+    // the memory is not there.
+    bool allocateGrid();
+
+    // The open list keeps its keys beside the node index, so ordering never touches the node records.
+    // The key is laid out so that one unsigned 128-bit comparison orders it: the total (sign flipped so
+    // negative totals sort first) above the complement of the sequence stamp (newest first).
+    struct HeapEntry
+    {
+        std::uint64_t order;    // ~sequence
+        std::uint32_t totalKey; // total ^ 0x80000000
+        std::uint32_t node;
+    };
+
+    static std::uint32_t totalKeyOf(std::int32_t total)
+    {
+        return static_cast<std::uint32_t>(total) ^ 0x80000000u;
+    }
+    __extension__ using Key = unsigned __int128;
+    static Key keyOf(const HeapEntry& entry)
+    {
+        return (static_cast<Key>(entry.totalKey) << 64) | entry.order;
+    }
+    // Lower totals first; among equal totals the newest stamp first.
+    static bool before(const HeapEntry& a, const HeapEntry& b) { return keyOf(a) < keyOf(b); }
+
+    bool inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
+    std::uint32_t indexOf(const PathNode* node) const
+    {
+        return static_cast<std::uint32_t>(node - nodes_.data());
+    }
+    int heuristicTo(int x, int y) const;
+
+    void reset();
+    bool searchLoop();
+    void expand(PathNode* node);
+    void visit(PathNode* parent, PathNode* child);
+    void improve(PathNode* parent, PathNode* child, int known);
+    void reach(PathNode* parent, PathNode* child, int known);
+    void propagate(PathNode* start);
+
+    void push(PathNode* node);
+    void rekey(PathNode* node);
+    void popFront();
+    std::size_t smallestChild(std::size_t first, std::size_t size) const;
+    void siftUp(std::size_t position, HeapEntry entry);
+    void siftDown(std::size_t position, HeapEntry entry);
+    void place(std::size_t position, const HeapEntry& entry)
+    {
+        heap_[position] = entry;
+        heapPos_[entry.node] = static_cast<std::int32_t>(position);
+    }
+
+    int width_ = 0;
+    int height_ = 0;
+    bool wrapX_ = false;
+    bool wrapY_ = false;
+    Callbacks callbacks_;
+    Data data_ = nullptr;
+    int startX_ = -1;
+    int startY_ = -1;
+    int destX_ = -1;
+    int destY_ = -1;
+    int info_ = 0;
+    bool orthogonalOnly_ = false;
+    Data searchData_ = nullptr;
+    bool searchValid_ = false;
+    PathNode* lastNode_ = nullptr;
+    PathNode* unexpanded_ = nullptr; // the goal that ended the last search, closed but not expanded
+    std::vector<PathNode> nodes_;
+    std::ptrdiff_t neighbourOffset_[8] = {}; // node index steps to the neighbours, in visiting order
+    std::vector<std::uint32_t> touched_;
+    std::vector<HeapEntry> heap_;
+    std::vector<std::int32_t> heapPos_;
+    std::vector<PathNode*> stack_;
+    // 64 bits, so "newest first" among equal totals holds however long a game runs.
+    std::uint64_t sequenceCounter_ = 0;
+};
+
+} // namespace vrn::host

@@ -1,0 +1,66 @@
+#include "texts/text_xml.hpp"
+
+#include "assets/asset_resolver.hpp"
+#include "assets/xml.hpp"
+#include "platform/warn.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <fmt/format.h>
+
+namespace vrn::host {
+
+bool addGameTexts(TextStore& store, std::span<const uint8_t> bytes, std::string_view language, size_t& added,
+                  std::string& error)
+{
+    std::unique_ptr<XmlNode> document;
+    if (!parseXml(bytes, document, error))
+        return false;
+    added = 0;
+    for (const XmlNode* root : document->children) {
+        for (const XmlNode* entry : root->children) {
+            const XmlNode* text = entry->child(language);
+            if (!text)
+                continue;
+            const std::u16string_view* gender = text->attribute("Gender");
+            const std::u16string_view* plural = text->attribute("Plural");
+            store.addText(std::string(entry->name).c_str(), wideText(text->text).c_str(),
+                          gender ? wideText(*gender).c_str() : nullptr,
+                          plural ? wideText(*plural).c_str() : nullptr);
+            ++added;
+        }
+    }
+    return true;
+}
+
+size_t loadGameTexts(TextStore& store, const AssetResolver& resolver, std::string_view language)
+{
+    std::vector<AssetResolver::Location> files;
+    for (auto& location : resolver.findAll(".xml")) {
+        if (location.key.starts_with("xml/text/"))
+            files.push_back(std::move(location));
+    }
+    // Layer 0 is the top one: load it last.
+    std::stable_sort(
+        files.begin(), files.end(),
+        [](const AssetResolver::Location& a, const AssetResolver::Location& b) { return a.layer > b.layer; });
+
+    size_t total = 0;
+    for (const auto& file : files) {
+        std::string error;
+        size_t added = 0;
+        try {
+            const std::vector<uint8_t> bytes = resolver.read(file);
+            if (addGameTexts(store, bytes, language, added, error)) {
+                total += added;
+                continue;
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        warn("cannot read the game texts {}: {}", file.displayName(), error);
+    }
+    return total;
+}
+
+} // namespace vrn::host

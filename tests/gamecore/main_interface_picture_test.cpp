@@ -1,0 +1,197 @@
+// The sample game's main interface as the screens module lays it out, read as the screens bridge reads it
+// and painted through the screen layer over a grey background on the CPU driver, written to
+// build/screens/main_interface.png; probes check that panels, buttons with their art, texts and the table
+// are where the display list puts them.
+#include "gpu_test.hpp"
+#include "pinned_fonts.hpp"
+#include "assets/asset_resolver.hpp"
+#include "core_session.hpp"
+#include "game_thread_python.hpp"
+#include "platform/text.hpp"
+#include "python/interface_texts.hpp"
+#include "render/png_writer.hpp"
+#include "ui/python_screens.hpp"
+#include "ui/screen_layer.hpp"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace vrn::render;
+using test::bgra;
+using test::NearBgra;
+
+constexpr int width = 1024, height = 768;
+const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
+const std::array<int, 4> grey = bgra(128, 128, 128, 255);
+
+// The picture and the list it was painted from (item i and entry i describe the same widget part).
+struct Painted
+{
+    std::vector<uint8_t> pixels;
+    std::vector<UiItem> items;
+    std::vector<vrn::host::PythonScreens::Entry> entries;
+};
+
+class MainInterfacePicture : public test::GpuTest
+{
+protected:
+    Painted paint()
+    {
+        vrn::test::coreSession(sampleGame, std::nullopt);
+        vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
+        vrn::test::beginPlay();
+        device = test::makeDevice(width, height);
+        device->startFrame();
+        device->clearColour = {0.5f, 0.5f, 0.5f, 1};
+        theme = std::make_unique<Theme>();
+        EXPECT_TRUE(theme->load(resolver.roots()));
+        ImageCache images(resolver);
+        Painted painted;
+        {
+            Painter painter(*device, vrn::test::pinnedRasterizer());
+            painter.setImageCache(&images);
+            float sizes[5];
+            for (int t = 0; t < 5; ++t)
+                sizes[t] = theme->font(t).size;
+            painter.setFonts(theme->font(2).face, sizes);
+            measureWith(painter, sizes);
+            vrn::test::execOnGameThread(R"(
+import vrnscreens, GkScreensInterface
+import GkPythonExtensions as gk
+vrnscreens.setResolution(1024, 768)
+gc = gk.GyGlobalContext()
+player = gc.getPlayer(gc.getGame().getActivePlayer())
+unit = [player.getUnit(i) for i in range(64) if not player.getUnit(i).isNone()][0]
+gk.GyInterface().selectUnit(unit, True, False)
+GkScreensInterface.showMainInterface()
+)");
+            painted.items = vrn::host::readDisplayList(0, vrn::host::gameLeaderArt, painted.entries);
+            ScreenLayer layer(&images, &theme);
+            layer.setItems(painted.items);
+            painter.beginFrame();
+            auto minimap = [&](float x0, float y0, float x1, float y1, bool) {
+                painter.fillRect(x0, y0, x1, y1, {0, 0.4f, 0}, 1, 0);
+            };
+            layer.paint(painter, minimap, 0, [](const UiItem&) { return false; });
+            painter.endFrame();
+            int32_t w = 0, h = 0;
+            painted.pixels = device->readPixels(w, h);
+            vrn::host::setTextWidthMeasurer({});
+            vrn::host::setTextHeightMeasurer({});
+        }
+        const auto folder = std::filesystem::path(VRN_BUILD_DIR) / "screens";
+        std::filesystem::create_directories(folder);
+        writePng(folder / "main_interface.png", painted.pixels, width, height);
+        return painted;
+    }
+
+    // The window measures the screens' texts with its painter: the module lays them out to the same widths.
+    static void measureWith(Painter& painter, const float sizes[5])
+    {
+        auto size = [sizes](int font) { return sizes[font >= 0 && font < 5 ? font : 2]; };
+        vrn::host::setTextWidthMeasurer([&painter, size](const std::string& markup, int font) {
+            const std::wstring text = vrn::wideFromUtf8(markup);
+            return text.empty() ? 0
+                                : int(painter.layoutText(text, size(font), false, 4096, true).width + 0.5f);
+        });
+        vrn::host::setTextHeightMeasurer([&painter, size](const std::string& markup, int w, int font) {
+            const std::wstring text = vrn::wideFromUtf8(markup);
+            return text.empty()
+                       ? 0
+                       : int(painter.layoutText(text, size(font), false, float(w), true).height + 0.5f);
+        });
+    }
+
+    void TearDown() override
+    {
+        GpuTest::TearDown();
+        device.reset();
+    }
+
+    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    std::unique_ptr<Theme> theme;
+};
+
+const UiItem* itemOf(const Painted& painted, const std::string& name, int part = -1)
+{
+    for (std::size_t i = 0; i < painted.entries.size(); ++i)
+        if (painted.entries[i].name == name && painted.entries[i].part == part)
+            return &painted.items[i];
+    return nullptr;
+}
+
+std::array<int, 4> at(const std::vector<uint8_t>& pixels, float x, float y)
+{
+    const std::size_t i = (std::size_t(y) * width + std::size_t(x)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+// How many pixels of the rectangle differ from its own corner colour by more than a little.
+int marked(const std::vector<uint8_t>& pixels, const UiItem& item)
+{
+    const auto ground = at(pixels, item.x0 + 1, item.y0 + 1);
+    int count = 0;
+    for (int y = int(item.y0); y < int(item.y1); ++y)
+        for (int x = int(item.x0); x < int(item.x1); ++x) {
+            const auto p = at(pixels, float(x), float(y));
+            if (std::abs(p[0] - ground[0]) + std::abs(p[1] - ground[1]) + std::abs(p[2] - ground[2]) > 90)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(MainInterfacePicture, PanelsButtonsTextsAndTheTableStandWhereTheListSays)
+{
+    const Painted painted = paint();
+    ASSERT_FALSE(painted.pixels.empty());
+    // Outside every item the grey shows.
+    EXPECT_THAT(at(painted.pixels, 500, 300), NearBgra(grey));
+
+    const UiItem* bottom = itemOf(painted, "BottomBar");
+    ASSERT_TRUE(bottom);
+    EXPECT_EQ(std::make_pair(bottom->y0, bottom->x1), std::make_pair(588.0f, 1024.0f));
+    EXPECT_THAT(at(painted.pixels, 700, 740), testing::Not(NearBgra(grey))) << "the bottom bar's body";
+    EXPECT_THAT(at(painted.pixels, 700, 580), NearBgra(grey)) << "nothing above the bar";
+
+    // An action button shows the unit's picture: its middle is the picture's own colour, not the bar's.
+    const UiItem* action = itemOf(painted, "Actions", 0);
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->texture, "Art/Interface/Buttons/Units/Warrior.dds");
+    ImageCache images(resolver);
+    const UiImage* warrior = images.get(action->texture);
+    ASSERT_TRUE(warrior);
+    const std::size_t texel = (std::size_t(warrior->height / 2) * warrior->width + warrior->width / 2) * 4;
+    const auto middle = at(painted.pixels, (action->x0 + action->x1) / 2, (action->y0 + action->y1) / 2);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(middle[c], warrior->pixels[texel + c], 40) << c;
+
+    // Texts: glyphs inside the label's box; the message row's text on the grey and nothing below it.
+    const UiItem* gold = itemOf(painted, "Gold");
+    ASSERT_TRUE(gold);
+    EXPECT_GT(marked(painted.pixels, *gold), 20);
+    const UiItem* message = itemOf(painted, "MessageArea", 0);
+    ASSERT_TRUE(message);
+    EXPECT_GT(marked(painted.pixels, *message), 20);
+    UiItem belowMessage = *message;
+    belowMessage.y0 = message->y1 + 1;
+    belowMessage.y1 = message->y1 + 30;
+    EXPECT_EQ(marked(painted.pixels, belowMessage), 0);
+
+    // The score table: its header and its first row carry text in their cells.
+    const UiItem* header = itemOf(painted, "ScoreTable", -1);
+    const UiItem* firstName = itemOf(painted, "ScoreTable", 0);
+    ASSERT_TRUE(header && firstName);
+    EXPECT_EQ(header->y1, firstName->y0);
+    EXPECT_GT(marked(painted.pixels, *header), 10);
+    EXPECT_GT(marked(painted.pixels, *firstName), 10);
+
+    // The end-turn button and the minimap.
+    const UiItem* minimap = itemOf(painted, "__minimap");
+    ASSERT_TRUE(minimap);
+    EXPECT_THAT(at(painted.pixels, (minimap->x0 + minimap->x1) / 2, (minimap->y0 + minimap->y1) / 2),
+                NearBgra(bgra(0, 102, 0, 255)));
+}
+
+} // namespace

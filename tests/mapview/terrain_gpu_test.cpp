@@ -1,0 +1,214 @@
+// The terrain on the render device (CPU driver): its textures built from the sample game's art, the
+// problems of missing and hostile art, the draws the trace records, and the pixels at known plots. The
+// picture is also written as "terrain.png" in the build folder, to be looked at.
+#include "gpu_test.hpp"
+#include "assets/asset_resolver.hpp"
+#include "island_snapshot.hpp"
+#include "mapview/map_problems.hpp"
+#include "mapview/map_view.hpp"
+#include "mapview/terrain_renderer.hpp"
+#include "mapview/terrain_textures.hpp"
+#include "render/png_writer.hpp"
+
+#include <cmath>
+#include <filesystem>
+
+namespace vrn::render::test {
+namespace {
+
+class TerrainOnDevice : public GpuTest
+{
+protected:
+    static constexpr uint32_t width = 480, height = 320;
+
+    void SetUp() override { start(width, height); }
+
+    // Looks at the middle of the map from the south, steeply, and starts a frame.
+    void frameOver(const MapSnapshot& s, float distance)
+    {
+        device->camera.target = {float(s.width) * s.plotSize / 2, float(s.height) * s.plotSize / 2, 0};
+        device->camera.yaw = -1.5707964f;
+        device->camera.pitch = 1.15f;
+        device->camera.distance = distance;
+        device->startFrame();
+    }
+
+    // Where a world point lands on the picture, in pixels from its top-left corner.
+    std::array<int, 2> project(const Vec3& p) const
+    {
+        const Matrix& m = device->mainViewProj;
+        std::array<float, 4> clip{};
+        for (size_t c = 0; c < 4; ++c)
+            clip[c] = p[0] * m[4 * c] + p[1] * m[4 * c + 1] + p[2] * m[4 * c + 2] + m[4 * c + 3];
+        return {int((clip[0] / clip[3] + 1) / 2 * float(width)),
+                int((1 - clip[1] / clip[3]) / 2 * float(height))};
+    }
+
+    // The pixel at the middle of a plot, on the ground.
+    std::array<int, 4> plotPixel(const std::vector<uint8_t>& pixels, const MapSnapshot& s,
+                                 const TerrainRenderer& terrain, int x, int y) const
+    {
+        const float wx = (float(x) + 0.5f) * s.plotSize, wy = (float(y) + 0.5f) * s.plotSize;
+        const auto at = project({wx, wy, terrain.groundHeight(wx, wy)});
+        return pixel(pixels, int32_t(width), at[0], at[1]);
+    }
+
+    AssetResolver resolver{VRN_SAMPLE_GAME};
+    MapProblems problems;
+};
+
+TEST_F(TerrainOnDevice, SampleTerrainTexturesBuildEveryResourceWithoutProblems)
+{
+    MapSnapshot s = island();
+    s.featureArt.resize(3);
+    s.featureArt[0] = {};
+    s.featureArt[1].varieties = {{{0, {{"Art/Terrain/Features/Marsh/MarshDecal.dds", 0}, {"x.nif", 0}}}}};
+    s.featureArt[2].varieties = {{{0, {{"ART\\Terrain\\Features\\marsh\\MARSHDECAL.DDS", 0}}}}};
+    TerrainTextures textures(*device, resolver, problems);
+    textures.buildTerrainAtlas(s);
+    textures.buildDecals(s);
+    textures.uploadPlotsTexture(s);
+    EXPECT_TRUE(problems.list().empty()) << problems.list().front();
+    ASSERT_TRUE(textures.atlas && textures.table && textures.details && textures.decals && textures.plots);
+    EXPECT_EQ(textures.atlas->layers, 9u * 32u);
+    EXPECT_EQ(textures.atlas->levels, 8u);
+    EXPECT_EQ(textures.details->layers, 9u);
+    EXPECT_EQ(textures.decals->layers, 1u);
+    EXPECT_EQ(textures.decalOfFeature, (std::vector<uint16_t>{0, 1, 1}));
+    // The average colours: grass is green, the ocean blue, snow bright.
+    auto channels = [&](Terrain t) {
+        const uint32_t c = textures.terrainColours[size_t(t)];
+        return std::array<int, 3>{int((c >> 16) & 255), int((c >> 8) & 255), int(c & 255)}; // r, g, b
+    };
+    EXPECT_GT(channels(Grass)[1], channels(Grass)[0] + 30);
+    EXPECT_GT(channels(Ocean)[2], channels(Ocean)[0] + 50);
+    EXPECT_GT(channels(Snow)[0], 200);
+
+    // The plots texture stays while the map keeps its size.
+    GpuImage* plots = textures.plots.get();
+    textures.uploadPlotsTexture(s);
+    EXPECT_EQ(textures.plots.get(), plots);
+    s.width = 12;
+    s.plots.resize(12 * 16);
+    textures.uploadPlotsTexture(s);
+    EXPECT_NE(textures.plots.get(), plots);
+    EXPECT_EQ(textures.plots->width, 12u);
+}
+
+TEST_F(TerrainOnDevice, MissingAndHostileArtGiveGreyTilesAndOneLineEach)
+{
+    MapSnapshot s = island();
+    s.terrainArt[Plains].baseTexture = "Art/Terrain/Textures/Nowhere/NowhereBlend.dds";
+    s.terrainArt[Desert].baseTexture = "../../../etc/passwd";
+    s.terrainArt[Tundra].baseTexture = "";
+    s.terrainArt[Snow].detailTexture = "Art/Terrain/Textures/Nowhere/NowhereDetail.dds";
+    s.featureArt.resize(1);
+    s.featureArt[0].varieties = {{{0, {{"Art/Missing/Decal.dds", 0}}}}};
+    TerrainTextures textures(*device, resolver, problems);
+    testing::internal::CaptureStderr();
+    textures.buildTerrainAtlas(s);
+    textures.buildTerrainAtlas(s);
+    textures.buildDecals(s);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(problems.list(),
+              (std::vector<std::string>{
+                  "terrain texture Art/Terrain/Textures/Nowhere/NowhereBlend.dds: not found",
+                  "terrain texture ../../../etc/passwd: refused, the name leaves the asset folders",
+                  "art/missing/decal.dds: not found"}));
+    // Built twice, reported once.
+    const std::string line =
+        "[vrncore] map view: terrain texture Art/Terrain/Textures/Nowhere/NowhereBlend.dds: "
+        "not found\n";
+    const size_t first = err.find(line);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << err;
+    for (Terrain t : {Plains, Desert, Tundra})
+        EXPECT_EQ(textures.terrainColours[size_t(t)], 0xFF808080u);
+    EXPECT_TRUE(textures.atlas && textures.decals);
+}
+
+TEST_F(TerrainOnDevice, TheTerrainIsDrawnOnceOrInThreeCopiesWhereTheyShow)
+{
+    MapSnapshot s = island();
+    TerrainTextures textures(*device, resolver, problems);
+    TerrainRenderer terrain(*device);
+    MapView switches;
+    frameOver(s, 2600);
+    const Frustum view = Frustum::fromViewProj(device->mainViewProj, false);
+    // Nothing is drawn before the mesh and the textures exist.
+    device->tracing = true;
+    terrain.drawTerrain(s, textures, view, switches);
+    EXPECT_TRUE(terrain.trace.empty());
+    textures.buildTerrainAtlas(s);
+    textures.buildDecals(s);
+    textures.uploadPlotsTexture(s);
+    terrain.buildHeightGrid(s);
+    EXPECT_EQ(device->groundHeights, terrain.heightsTexture.get());
+    terrain.drawTerrain(s, textures, view, switches);
+    ASSERT_EQ(terrain.trace.size(), 1u);
+    EXPECT_EQ(terrain.trace[0].indexCount, uint32_t(24 * 8 * 16 * 8 * 6));
+    EXPECT_EQ(terrain.trace[0].uniforms.terrainCount, 9u);
+    EXPECT_EQ(terrain.trace[0].uniforms.showBorders, 1u);
+    EXPECT_EQ(terrain.trace[0].uniforms.playerColors[1][1], 0.9f);
+
+    s.wrapX = true;
+    terrain.buildHeightGrid(s);
+    terrain.trace.clear();
+    frameOver(s, 9000);
+    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    ASSERT_EQ(terrain.trace.size(), 3u);
+    EXPECT_EQ(terrain.trace[0].offsetX, -24 * s.plotSize);
+    EXPECT_EQ(terrain.trace[2].uniforms.worldOffset[0], 24 * s.plotSize);
+    // Close in, only the copy under the camera shows.
+    terrain.trace.clear();
+    frameOver(s, 600);
+    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    ASSERT_EQ(terrain.trace.size(), 1u);
+    EXPECT_EQ(terrain.trace[0].offsetX, 0.0f);
+    device->submit();
+}
+
+TEST_F(TerrainOnDevice, PixelsShowTheTerrainOfEachPlotBordersAndFog)
+{
+    const MapSnapshot s = island();
+    TerrainTextures textures(*device, resolver, problems);
+    TerrainRenderer terrain(*device);
+    textures.buildTerrainAtlas(s);
+    textures.buildDecals(s);
+    textures.uploadPlotsTexture(s);
+    terrain.buildHeightGrid(s);
+    MapView switches;
+    switches.fogOfWar = 1;
+    frameOver(s, 2600);
+    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    device->submit();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    ASSERT_EQ(w, int32_t(width));
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain.png", pixels, width, height);
+
+    auto is = [](const std::array<int, 4>& p, int b, int g, int r) {
+        return std::abs(p[0] - b) <= 70 && std::abs(p[1] - g) <= 70 && std::abs(p[2] - r) <= 70;
+    };
+    const auto grass = plotPixel(pixels, s, terrain, 5, 9);
+    const auto desert = plotPixel(pixels, s, terrain, 16, 9);
+    const auto ocean = plotPixel(pixels, s, terrain, 1, 1);
+    const auto snow = plotPixel(pixels, s, terrain, 12, 12);
+    EXPECT_GT(grass[1], grass[2] + 25) << "grass is green";
+    EXPECT_GT(grass[1], grass[0] + 25);
+    EXPECT_GT(desert[2], desert[0] + 40) << "desert is sand";
+    EXPECT_GT(ocean[0], ocean[2] + 40) << "the sea is blue";
+    EXPECT_GT(snow[0] + snow[1] + snow[2], desert[0] + desert[1] + desert[2]);
+    EXPECT_TRUE(is(grass, 52, 138, 72)) << grass[0] << " " << grass[1] << " " << grass[2];
+    // Seen land, land seen before and fogged, and land never seen.
+    const auto seen = plotPixel(pixels, s, terrain, 16, 6);
+    const auto fogged = plotPixel(pixels, s, terrain, 19, 1); // the sea, seen before
+    const auto unseen = plotPixel(pixels, s, terrain, 23, 14);
+    EXPECT_EQ((std::array{unseen[0], unseen[1], unseen[2]}), (std::array{0, 0, 0}));
+    const auto darker = plotPixel(pixels, s, terrain, 19, 6); // coast, revealed but out of sight
+    EXPECT_GT(fogged[0] + fogged[1] + fogged[2], 0);
+    EXPECT_LT(darker[0] + darker[1] + darker[2], seen[0] + seen[1] + seen[2]);
+}
+
+} // namespace
+} // namespace vrn::render::test

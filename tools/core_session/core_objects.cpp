@@ -1,0 +1,41 @@
+#include "core_objects.hpp"
+
+#include "streams/memory_stream.hpp"
+
+namespace vrn::test {
+
+std::vector<GkUnit*> unitsOf(int p)
+{
+    std::vector<GkUnit*> units;
+    int iterator = 0;
+    for (GkUnit* unit = player(p).firstUnit(&iterator, false); unit != nullptr;
+         unit = player(p).nextUnit(&iterator, false))
+        units.push_back(unit);
+    return units;
+}
+
+GkUnit* unitOfType(int p, const char* type)
+{
+    const int wanted = typeOf(type);
+    for (GkUnit* unit : unitsOf(p))
+        if (unit->getUnitType() == wanted)
+            return unit;
+    return nullptr;
+}
+
+void runPlayerZeroMessage(int type, std::initializer_list<std::int32_t> values)
+{
+    host::MemoryStream out;
+    out.writeLong(type);
+    out.writeLong(0);
+    out.writeLong(static_cast<std::int32_t>(values.size()));
+    for (const std::int32_t value : values)
+        out.writeLong(value);
+    host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
+    GkMessageData* message = GkMessageData::createMessage(type);
+    message->read(&in);
+    utility().sendMessageData(message);
+    utility().runQueuedMessages();
+}
+
+} // namespace vrn::test
