@@ -47,7 +47,7 @@ void expectError(const nw::Bytes& bytes, const std::string& text)
 
 } // namespace
 
-TEST(Kfm, BothVersions)
+TEST(Kfm, BothVersionsReadTheirSequencesAndOnlyTheOlderNamesThem)
 {
     for (const std::string version : {"2.0.0.0b", "1.2.4b"}) {
         const Kfm kfm = parse(unitSet(version).bytes());
@@ -81,7 +81,7 @@ TEST(Kfm, BothVersions)
     }
 }
 
-TEST(Kfm, FindSequence)
+TEST(Kfm, FindingASequenceGivesTheFirstWithItsIdOrNull)
 {
     const Kfm kfm = parse(unitSet("2.0.0.0b").bytes());
     ASSERT_NE(kfm.findSequence(1000), nullptr);
@@ -90,7 +90,7 @@ TEST(Kfm, FindSequence)
     EXPECT_EQ(kfm.findSequence(7), nullptr);
 }
 
-TEST(Kfm, TransitionSizes)
+TEST(Kfm, DefaultTransitionsTakeEightBytesAndOthersTwenty)
 {
     // A default-type transition is its destination and type; type 0 without pairs or chain adds 12 bytes.
     nw::KfmFile f;
@@ -106,7 +106,7 @@ TEST(Kfm, TransitionSizes)
     EXPECT_EQ(kfm.transitions(kfm.sequences[0])[0].duration, 1.0f);
 }
 
-TEST(Kfm, Errors)
+TEST(Kfm, DamagedFilesFailWithTheirMessageAndOffset)
 {
     auto withLine = [](const std::string& line) {
         nw::Bytes b(line.begin(), line.end());
