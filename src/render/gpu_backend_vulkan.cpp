@@ -13,6 +13,7 @@
 //   one layer has a plain view and an array view, so a texture array of one layer still fits an array
 //   binding;
 // - released objects wait until the last submission that could use them has finished.
+#include "platform/warn.hpp"
 #include "render/gpu_backend.hpp"
 #include "render/gpu_backend_layout.hpp"
 #include "render/spirv_bindings.hpp"
@@ -25,7 +26,6 @@
 #include <deque>
 #include <fmt/format.h>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -546,7 +546,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VulkanBackend::onMessage(VkDebugUtilsMessageSever
         return VK_FALSE;
     static_cast<VulkanBackend*>(self)->validationMessages_++;
     processValidationMessages++;
-    std::cerr << "[vrncore] GPU validation: " << (data && data->pMessage ? data->pMessage : "") << "\n";
+    warn("GPU validation: {}", data && data->pMessage ? data->pMessage : "");
     return VK_FALSE;
 }
 
@@ -561,7 +561,7 @@ bool VulkanBackend::createInstance(bool debug)
         for (const auto& layer : layers)
             layerFound |= std::strcmp(layer.layerName, "VK_LAYER_KHRONOS_validation") == 0;
         if (!layerFound)
-            std::cerr << "[vrncore] GPU debug mode: the validation layers are not installed\n";
+            warn("GPU debug mode: the validation layers are not installed");
     }
     VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
     app.pApplicationName = "vrncore";
