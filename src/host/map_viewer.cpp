@@ -3,6 +3,7 @@
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_help.hpp"
 #include "host/game_session.hpp"
+#include "host/play_loop.hpp"
 #include "iface/utility.hpp"
 #include "mapview/map_capture.hpp"
 #include "mapview/map_view_impl.hpp"
@@ -134,7 +135,7 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
 
 } // namespace
 
-void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session,
+void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session, Utility& utility,
                 render::MapWindow* window)
 {
     if (!options.screenshot.empty() && options.play && options.viewSeconds <= 0)
@@ -182,7 +183,11 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
         std::printf("plot %d,%d:\n%s\n", options.plotHelpX, options.plotHelpY,
                     plotHelpText(options.plotHelpX, options.plotHelpY).c_str());
 
-    if (!options.screenshot.empty())
+    if (options.play) {
+        runPlay(options, *window, capture, session, utility);
+        if (!options.screenshot.empty())
+            saveScreenshot(*window, options.screenshot);
+    } else if (!options.screenshot.empty())
         saveScreenshot(*window, options.screenshot);
     else
         runPlainViewer(options, session, capture, *window);

@@ -5,11 +5,11 @@
 #include "host/folders.hpp"
 #include "host/game_data_digest.hpp"
 #include "host/game_session.hpp"
-#include "iface/utility.hpp"
 #include "host/map_viewer.hpp"
 #include "host/profiler.hpp"
 #include "host/relaunch.hpp"
 #include "host/timed_step.hpp"
+#include "iface/utility.hpp"
 #include "net/multiplayer.hpp"
 #include "platform/clock.hpp"
 #include "platform/durable_file.hpp"
@@ -29,13 +29,11 @@ namespace vrn::host {
 
 namespace {
 
-// The modes whose subsystems are not part of this engine yet say so before any game is made.
+// The main menu is not part of this engine yet: it says so before any game is made.
 void refuseMissingModes(const Options& options)
 {
     if (options.menu)
         throw std::runtime_error("the main menu (--menu, or no arguments) does not work yet");
-    if (options.play)
-        throw std::runtime_error("interactive play (--play) does not work yet");
 }
 
 // Players scanned for the seats of a hosted game.
@@ -240,7 +238,7 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
     }
 
     if (work.view)
-        runMapView(work, *utility.resolver, session, nullptr);
+        runMapView(work, *utility.resolver, session, utility, nullptr);
 
     if (options.save.empty() || savedAtTurn)
         return;

@@ -273,7 +273,6 @@ TEST(Session, ModesWithoutTheirSubsystemsSayOneLineAndEndTheRun)
         std::string message;
     } cases[] = {
         {{"--menu"}, "the main menu (--menu, or no arguments) does not work yet"},
-        {{"--play"}, "interactive play (--play) does not work yet"},
         {{"--host", "2056", "--join", "127.0.0.1"}, "--host and --join exclude each other"},
     };
     for (const auto& c : cases) {

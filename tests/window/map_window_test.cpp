@@ -222,8 +222,8 @@ TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
         window.update(island(), -1, -1);
         state.status = "turn 3";
         state.updateTitle();
-        EXPECT_EQ(std::string(SDL_GetWindowTitle(state.window)),
-                  "vantorel  -  turn 3  -  paused (Space: run, N: next turn)");
+        EXPECT_TRUE(std::string(SDL_GetWindowTitle(state.window))
+                        .starts_with("vantorel  -  turn 3  -  paused (Space: run, N: next turn)"));
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(window.pollEvents());
             state.frame(0.016f);
@@ -236,8 +236,9 @@ TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
         EXPECT_TRUE(state.aiRunning);
         EXPECT_TRUE(state.nextTurnRequested);
         EXPECT_EQ(state.mapView->grid, 1);
-        EXPECT_EQ(std::string(SDL_GetWindowTitle(state.window)),
-                  "vantorel  -  turn 3  -  AI playing (Space: pause)");
+        // The pointer of the private display may rest over a plot, which the title then names.
+        EXPECT_TRUE(std::string(SDL_GetWindowTitle(state.window))
+                        .starts_with("vantorel  -  turn 3  -  AI playing (Space: pause)"));
         state.frame(0.016f);
         press(SDLK_ESCAPE);
         EXPECT_FALSE(window.pollEvents());
