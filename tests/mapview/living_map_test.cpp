@@ -73,7 +73,7 @@ MapSnapshot livingIsland()
     return s;
 }
 
-class LivingMap : public GpuTest
+class LivingMapOnDevice : public GpuTest
 {
 protected:
     void SetUp() override
@@ -126,7 +126,7 @@ protected:
     MapView view;
 };
 
-TEST_F(LivingMap, EveryListIsBuiltAndDrawn)
+TEST_F(LivingMapOnDevice, EveryListIsBuiltAndDrawn)
 {
     view.update(livingIsland());
     const MapView::Impl& v = *view.impl;
@@ -151,7 +151,7 @@ TEST_F(LivingMap, EveryListIsBuiltAndDrawn)
     EXPECT_EQ(v.unitSpheres.size(), 3u) << "every figure can be picked";
 }
 
-TEST_F(LivingMap, ACityKeepsItsLayoutUntilWhatShapesItChanges)
+TEST_F(LivingMapOnDevice, ACityKeepsItsLayoutUntilWhatShapesItChanges)
 {
     MapSnapshot s = livingIsland();
     view.update(s);
@@ -177,7 +177,7 @@ TEST_F(LivingMap, ACityKeepsItsLayoutUntilWhatShapesItChanges)
     EXPECT_NE(positions().size(), first.size());
 }
 
-TEST_F(LivingMap, AUnitsEffectStartsOnceAndItsMemoryGoesWithIt)
+TEST_F(LivingMapOnDevice, AUnitsEffectStartsOnceAndItsMemoryGoesWithIt)
 {
     MapSnapshot s = livingIsland();
     s.effects = {{"EFFECT_TEST", "Art/Effects/SampleFire/SampleFire.nif", 1}};
@@ -205,7 +205,7 @@ TEST_F(LivingMap, AUnitsEffectStartsOnceAndItsMemoryGoesWithIt)
     EXPECT_TRUE(v.lastPositions.empty());
 }
 
-TEST_F(LivingMap, StacksWalkBetweenPlotsAndSoundKeysReachTheHandlerOnce)
+TEST_F(LivingMapOnDevice, StacksWalkBetweenPlotsAndSoundKeysReachTheHandlerOnce)
 {
     MapSnapshot s = livingIsland();
     view.update(s);
