@@ -100,10 +100,12 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         device = std::make_unique<GpuDevice>(window, pixelWidth, pixelHeight);
         mapView = std::make_unique<MapView>();
         mapView->impl = std::make_unique<MapView::Impl>(*device, resolver);
+        interface = std::make_unique<WindowInterface>(*device, resolver);
         camera.yaw = initialYaw;
         if (window)
             SDL_ShowWindow(window);
     } catch (...) {
+        interface.reset();
         mapView.reset();
         device.reset();
         if (window)
@@ -118,6 +120,7 @@ MapWindow::Impl::~Impl()
 {
     // The map view's textures and buffers release through the device; the device's surface needs the
     // window.
+    interface.reset();
     mapView.reset();
     device.reset();
     if (window)
@@ -130,6 +133,7 @@ void MapWindow::Impl::frame(float dt)
 {
     clock += dt;
     mapView->tick(dt);
+    interface->advance(dt);
     render();
     if (device->clearColourPending || device->clearDepthPending)
         device->beginPass(); // an empty frame still clears
@@ -147,6 +151,7 @@ void MapWindow::Impl::render()
     device->startFrame();
     mapView->draw();
     device->flush();
+    interface->paint(*mapView, camera, globeView, clock);
 }
 
 void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)

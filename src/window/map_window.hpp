@@ -7,6 +7,7 @@
 #include "mapview/map_view.hpp"
 #include "render/camera.hpp"
 #include "render/gpu_device.hpp"
+#include "window/window_interface.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -82,6 +83,9 @@ struct MapWindow::Impl
     bool videoStarted = false;
     std::unique_ptr<GpuDevice> device;
     std::unique_ptr<MapView> mapView;
+    // The 2D drawing and the screens' live items over the map; made with the device, gone before it.
+    std::unique_ptr<WindowInterface> interface;
+    bool globeView = false;
 
     Camera camera;
     float pitchOffset = 0;
