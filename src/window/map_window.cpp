@@ -64,16 +64,12 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         device = std::make_unique<GpuDevice>(window, pixelWidth, pixelHeight);
         mapView = std::make_unique<MapView>();
         mapView->impl = std::make_unique<MapView::Impl>(*device, resolver);
-        try {
-            painter = std::make_unique<Painter>(*device);
-        } catch (const std::exception& failure) {
-            vrn::warn("map labels are not drawn: {}", failure.what());
-        }
+        interface = std::make_unique<WindowInterface>(*device, resolver);
         camera.yaw = initialYaw;
         if (window)
             SDL_ShowWindow(window);
     } catch (...) {
-        painter.reset();
+        interface.reset();
         mapView.reset();
         device.reset();
         if (window)
@@ -88,7 +84,7 @@ MapWindow::Impl::~Impl()
 {
     // The map view's textures and buffers release through the device; the device's surface needs the
     // window.
-    painter.reset();
+    interface.reset();
     mapView.reset();
     device.reset();
     if (window)
@@ -102,6 +98,7 @@ void MapWindow::Impl::frame(float dt)
     clock += dt;
     scrollCamera(dt);
     mapView->tick(dt);
+    interface->advance(dt);
     render();
     if (device->clearColourPending || device->clearDepthPending)
         device->beginPass(); // an empty frame still clears
@@ -123,11 +120,7 @@ void MapWindow::Impl::render()
     device->startFrame();
     mapView->draw();
     device->flush();
-    if (painter) {
-        painter->beginFrame();
-        mapView->drawLabels(*painter);
-        painter->endFrame();
-    }
+    interface->paint(*mapView, camera, globeView, clock);
 }
 
 void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)

@@ -7,10 +7,10 @@
 #include "mapview/map_view.hpp"
 #include "render/camera.hpp"
 #include "render/gpu_device.hpp"
-#include "ui/painter.hpp"
 #include "window/map_camera.hpp"
 #include "window/map_picking.hpp"
 #include "window/overlay_input.hpp"
+#include "window/window_interface.hpp"
 
 #include <array>
 #include <cstdint>
@@ -199,8 +199,8 @@ struct MapWindow::Impl
     bool videoStarted = false;
     std::unique_ptr<GpuDevice> device;
     std::unique_ptr<MapView> mapView;
-    // Paints the map's labels; null when no fonts could be found (the map is drawn without them).
-    std::unique_ptr<Painter> painter;
+    // The 2D drawing and the screens' live items over the map; made with the device, gone before it.
+    std::unique_ptr<WindowInterface> interface;
 
     Camera camera;
     float pitchOffset = 0;

@@ -1,8 +1,8 @@
 // The map window on the CPU driver: headless frames and screenshots (pixels probed at known plots, the
 // picture also left as "map_window.png" in the build folder to be looked at), the viewer's commands, the
 // S command's file names, and a real window under a private X server that takes pushed key events.
-#include "island_snapshot.hpp"
 #include "gpu_test.hpp"
+#include "island_snapshot.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "render/png_writer.hpp"
 #include "temp_folder.hpp"
@@ -94,6 +94,8 @@ TEST_F(HeadlessMapWindow, TheMapIsFramedOnceAndItsPlotsShowTheirTerrainBordersAn
     EXPECT_EQ(state().camera.distance, framed.distance);
 
     state().mapView->fogOfWar = 1;
+    // The map alone: an empty display list item stands in for the screens, so the host's panels stay away.
+    state().interface->setUiItems({UiItem{}});
     const std::vector<uint8_t> pixels = picture();
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "map_window.png", pixels, width, height);
     const auto grass = plotPixel(pixels, 5, 9);
