@@ -354,7 +354,7 @@ void Interface::showNextPopup(std::int32_t player)
     if (entry->info == nullptr) {
         currentPopup = std::move(entry->scriptPopup);
         popupQueue.erase(entry);
-        currentPopup->serial = ++popupSerial;
+        currentPopup->serial = ++popupSerial_;
         if (playLogEnabled())
             std::printf("  script popup %d: shown, %zu items\n", currentPopup->id,
                         currentPopup->items.size());
@@ -364,7 +364,7 @@ void Interface::showNextPopup(std::int32_t player)
     auto popup = std::make_unique<Popup>();
     popup->info = std::move(entry->info);
     popup->player = entry->player;
-    popup->serial = ++popupSerial;
+    popup->serial = ++popupSerial_;
     const bool immediate = entry->immediate;
     popupQueue.erase(entry);
     currentPopup = std::move(popup);

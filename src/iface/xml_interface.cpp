@@ -72,7 +72,7 @@ std::string_view withoutAssetsPrefix(std::string_view name)
 
 } // namespace
 
-Xml::Xml(const AssetResolver& resolver) : resolver(&resolver)
+Xml::Xml(const AssetResolver& resolver) : resolver_(&resolver)
 {}
 
 Xml::~Xml() = default;
@@ -121,7 +121,7 @@ bool Xml::load(GkXmlHandle* handle, const char* name)
 bool Xml::loadDocument(Handle& handle, const char* name)
 {
     const std::optional<AssetResolver::Location> location =
-        resolver->resolveKey(AssetResolver::normalizeKey(withoutAssetsPrefix(name)));
+        resolver_->resolveKey(AssetResolver::normalizeKey(withoutAssetsPrefix(name)));
     if (!location) {
         warn("xml not found: {}", name);
         return false;
@@ -130,7 +130,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
     std::unique_ptr<XmlNode> document;
     std::string error;
     try {
-        const std::vector<uint8_t> bytes = resolver->read(*location);
+        const std::vector<uint8_t> bytes = resolver_->read(*location);
         parseXml(bytes, document, error);
     } catch (const std::exception& readError) {
         document.reset();
@@ -156,7 +156,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
     handle.current = root;
     handle.schema = schema;
     handle.key = location->key;
-    ++loadCount;
+    ++loadCount_;
     return true;
 }
 
@@ -171,12 +171,12 @@ bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& roo
     const size_t slash = document.key.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : document.key.substr(0, slash + 1);
     const std::optional<AssetResolver::Location> location =
-        resolver->resolveKey(AssetResolver::normalizeKey(folder + file));
+        resolver_->resolveKey(AssetResolver::normalizeKey(folder + file));
     if (!location)
         return true;
 
-    const auto known = schemas.find(location->key);
-    if (known != schemas.end()) {
+    const auto known = schemas_.find(location->key);
+    if (known != schemas_.end()) {
         schema = known->second.get();
         return true;
     }
@@ -185,7 +185,7 @@ bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& roo
     // kept, so every document naming it fails alike instead of only the first.
     std::vector<uint8_t> bytes;
     try {
-        bytes = resolver->read(*location);
+        bytes = resolver_->read(*location);
     } catch (const std::exception& error) {
         warn("xml parse error in {}: {}", location->displayName(), error.what());
         return false;
@@ -195,7 +195,7 @@ bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& roo
     std::string error;
     if (parseXml(bytes, tree, error))
         *built = buildXmlSchema(*tree);
-    schema = schemas.emplace(location->key, std::move(built)).first->second.get();
+    schema = schemas_.emplace(location->key, std::move(built)).first->second.get();
     return true;
 }
 
