@@ -26,6 +26,20 @@ XmlNode* currentOf(GkXmlHandle* handle)
     return handle ? handleOf(handle)->current : nullptr;
 }
 
+// The slots that read the current element's text as a value: `convert` turns the text into what `value`
+// receives; false, with `value` untouched, without a current element or a place for the value.
+template <typename T, typename Convert>
+bool readCurrentText(const char* slot, GkXmlHandle* handle, T* value, Convert convert)
+{
+    return guardSlot(slot, [&]() -> bool {
+        const XmlNode* current = currentOf(handle);
+        if (!current || !value)
+            return false;
+        *value = convert(current->text);
+        return true;
+    });
+}
+
 int countAsInt(uint64_t count)
 {
     return static_cast<int>(std::min<uint64_t>(count, std::numeric_limits<int>::max()));
@@ -317,46 +331,26 @@ bool Xml::copyText(GkXmlHandle* handle, char* buffer, std::size_t capacity)
 
 bool Xml::textAsUnsigned(GkXmlHandle* handle, int* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsUnsigned", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = static_cast<int>(textToUnsigned32(current->text));
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsUnsigned", handle, value,
+                           [](std::u16string_view text) { return static_cast<int>(textToUnsigned32(text)); });
 }
 
 bool Xml::textAsFloat(GkXmlHandle* handle, float* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsFloat", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = textToFloat(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsFloat", handle, value,
+                           [](std::u16string_view text) { return textToFloat(text); });
 }
 
 bool Xml::textAsInt(GkXmlHandle* handle, int* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsInt", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = textToInt32(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsInt", handle, value,
+                           [](std::u16string_view text) { return textToInt32(text); });
 }
 
 bool Xml::textAsBool(GkXmlHandle* handle, bool* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsBool", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = textToBool(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsBool", handle, value,
+                           [](std::u16string_view text) { return textToBool(text); });
 }
 
 bool Xml::copyWideText(GkXmlHandle* handle, wchar_t* buffer, std::size_t capacity)
@@ -374,24 +368,14 @@ bool Xml::copyTextSecondSlot(GkXmlHandle* handle, char* buffer, std::size_t capa
 
 bool Xml::textAsWideString(GkXmlHandle* handle, std::wstring* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsWideString", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = wideText(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsWideString", handle, value,
+                           [](std::u16string_view text) { return wideText(text); });
 }
 
 bool Xml::textAsString(GkXmlHandle* handle, std::string* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsString", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = narrowText(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsString", handle, value,
+                           [](std::u16string_view text) { return narrowText(text); });
 }
 
 bool Xml::copyDataType(GkXmlHandle* handle, char* buffer, std::size_t capacity)
