@@ -70,7 +70,7 @@ TEST_F(InterfaceTest, DirtyBitsStayWithinTheirThirtyFive)
     EXPECT_TRUE(uiSlots.isDirty(0));
 }
 
-TEST_F(InterfaceTest, InsertingTogglingAndClearingTheSelection)
+TEST_F(InterfaceTest, InsertingMarksTheSelectionChangedAndToggleRemovesWhatIsSelected)
 {
     uiSlots.insertIntoSelection(archer, false, false, false, false);
     EXPECT_EQ(selectedIds(), std::vector<int>{1});
