@@ -222,6 +222,7 @@ TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
         MapWindow::Impl& state = window.state();
         ASSERT_NE(state.window, nullptr);
         window.update(island(), -1, -1);
+        const float wholeMap = state.camera.distance;
         state.status = "turn 3";
         state.updateTitle();
         EXPECT_TRUE(std::string(SDL_GetWindowTitle(state.window))
@@ -241,6 +242,15 @@ TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
         // The pointer of the private display may rest over a plot, which the title then names.
         EXPECT_TRUE(std::string(SDL_GetWindowTitle(state.window))
                         .starts_with("vantorel  -  turn 3  -  AI playing (Space: pause)"));
+        state.frame(0.016f);
+        window.lookAt(3, 3, 5);
+        press(SDLK_HOME);
+        press(SDLK_v);
+        press(SDLK_b);
+        EXPECT_TRUE(window.pollEvents());
+        EXPECT_EQ(state.camera.distance, wholeMap) << "Home framed the whole map";
+        EXPECT_EQ(state.mapView->fogOfWar, 1);
+        EXPECT_EQ(state.mapView->borders, 0);
         state.frame(0.016f);
         press(SDLK_ESCAPE);
         EXPECT_FALSE(window.pollEvents());
