@@ -160,11 +160,11 @@ void BM_Frame(benchmark::State& state)
         window.mapView->draw();
         view = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - view;
         window.device->flush();
-        window.painter->beginFrame();
+        window.interface->painter.beginFrame();
         double labels = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        window.mapView->drawLabels(*window.painter);
+        window.mapView->drawLabels(window.interface->painter);
         labels = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - labels;
-        window.painter->endFrame();
+        window.interface->painter.endFrame();
         int32_t width = 0, height = 0;
         benchmark::DoNotOptimize(window.device->readPixels(width, height));
         const double thread1 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID),
