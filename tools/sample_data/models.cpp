@@ -259,12 +259,39 @@ void addUnit(ArtFiles& out)
     die.channels = {fall};
     out.push_back({folder + "Warrior_Die.kf", kfFile({die, lie})});
 
-    const std::vector<uint32_t> ids = {1000, 1010, 1020, 1021, 1022, 1030, 1024, 1025};
+    // Wounds: a slight stoop, and a deep one with the head hanging, played over whatever the unit does.
+    Clip hurt{"Hurt", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
+    hurt.channels = {boneChannel(1, {{0, turnX(0.2f)}, {1, turnX(0.25f)}, {2, turnX(0.2f)}})};
+    Clip hurtBadly{"HurtBadly", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
+    hurtBadly.channels = {boneChannel(1, {{0, turnX(0.45f)}, {1, turnX(0.5f)}, {2, turnX(0.45f)}}),
+                          boneChannel(2, {{0, turnX(0.4f)}, {2, turnX(0.4f)}})};
+    out.push_back({folder + "Warrior_Hurt.kf", kfFile({hurt, hurtBadly})});
+
+    // The figure a unit leaves behind where it stood: it marches off and sinks away.
+    Clip leave{"Leave", 0, 1.2f, 2, {{0, "start"}, {0.1f, "SOUND:march, AS3D_MARCH"}, {1.2f, "end"}}, {}};
+    Channel away;
+    away.node = "Bip01";
+    away.translations = {{0, {0, 0, 0}}, {0.6f, {0, 4, 0}}, {1.2f, {0, 8, -20}}};
+    leave.channels = {away};
+    // Work: a swing of the tool from overhead to the ground, with its sound at the blow.
+    Clip work{"Work", 0, 1.0f, 0, {{0, "start"}, {0.5f, "SOUND:dig, AS3D_UN_WORKER_ACTION"}, {1, "end"}}, {}};
+    work.channels = {boneChannel(3, {{0, turnX(-1.2f)}, {0.5f, turnX(1.0f)}, {1, turnX(-1.2f)}}),
+                     sway("Bip01 Spine", 0.25f, 1, unitBones[1].position)};
+    out.push_back({folder + "Warrior_Work.kf", kfFile({leave, work})});
+
+    std::vector<uint32_t> ids = {1000, 1010, 1020, 1021, 1022, 1030, 1024, 1025, 1500, 2500, 1040};
     std::vector<nw::KfmSequence> sequences = {
         kfmSequence(1000, "Warrior_Idle.kf", 0, ids),  kfmSequence(1010, "Warrior_Move.kf", 0, ids),
         kfmSequence(1020, "Warrior_Fight.kf", 0, ids), kfmSequence(1021, "Warrior_Fight.kf", 1, ids),
         kfmSequence(1022, "Warrior_Fight.kf", 2, ids), kfmSequence(1030, "Warrior_Cheer.kf", 0, ids),
-        kfmSequence(1024, "Warrior_Die.kf", 0, ids),   kfmSequence(1025, "Warrior_Die.kf", 1, ids)};
+        kfmSequence(1024, "Warrior_Die.kf", 0, ids),   kfmSequence(1025, "Warrior_Die.kf", 1, ids),
+        kfmSequence(1500, "Warrior_Hurt.kf", 0, ids),  kfmSequence(2500, "Warrior_Hurt.kf", 1, ids),
+        kfmSequence(1040, "Warrior_Work.kf", 0, ids)};
+    // Every kind of work loops the same swing.
+    for (uint32_t loop = 1051; loop <= 1066; loop += 3) {
+        ids.push_back(loop);
+        sequences.push_back(kfmSequence(loop, "Warrior_Work.kf", 1, ids));
+    }
     setUnitTransitions(sequences);
     out.push_back({folder + "Warrior.kfm", kfmFile("Warrior.nif", sequences)});
 }
@@ -552,6 +579,27 @@ void addUnitShadow(ArtFiles& out)
     s.set(root, nw::node(w, scene));
     out.push_back({"Art/Units/Shadow/UnitShadow.nif", s.file({root})});
     out.push_back({"Art/Units/Shadow/UnitShadow.dds", ddsTexture("DXT1", 16, 16, 5)});
+}
+
+// The standard a unit carries in its hand: a pole with a pennant in its owner's colour (a base texture
+// whose name begins with "TeamColor" takes the colour the map draws the unit with).
+void addUnitBanner(ArtFiles& out)
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    const int32_t pole =
+        addShape(s, {"BannerPole", {0, 0, 0}, -1, -1, {}}, box({-0.3f, -0.3f, -6}, {0.3f, 0.3f, 16}),
+                 surface("UnitBanner.dds", {0.5f, 0.36f, 0.2f}));
+    Surface cloth = surface("TeamColor.dds", {1, 1, 1});
+    cloth.doubleSided = true;
+    const int32_t pennant = addShape(s, {"BannerCloth", {0, 0, 0}, -1, -1, {}},
+                                     box({0.3f, -0.15f, 9}, {7.5f, 0.15f, 15.5f}), cloth);
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {pole, pennant};
+    s.set(root, nw::node(w, scene));
+    out.push_back({"Art/Units/Banner/UnitBanner.nif", s.file({root})});
+    out.push_back({"Art/Units/Banner/UnitBanner.dds", ddsTexture("DXT1", 16, 16, 54)});
 }
 
 void addSelectionRing(ArtFiles& out)

@@ -54,6 +54,7 @@ int main(int argc, char** argv)
         addBuilding(files);
         addFeature(files);
         addUnitShadow(files);
+        addUnitBanner(files);
         addSelectionRing(files);
         addParticleEffect(files);
         addShrine(files);
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
         addLaunchPad(files);
         addTerrainTextures(files);
         addMapPieces(files);
+        addForestCorners(files);
         addInterfaceTextures(files);
         addGameFont(files);
         addInterfaceTheme(gameFiles);
