@@ -289,3 +289,25 @@ TEST(SampleModels, ForestCornerPiecesKeepTheirTreesInsideTheForestsQuarters)
         EXPECT_EQ(covered, mask) << "every quarter of forest has trees";
     }
 }
+
+// A battle's dirt explosion bursts once: clods fly in its first moments, fall back, and are all gone
+// soon after, while the fire keeps burning.
+TEST(SampleModels, TheDirtExplosionBurstsOnceAndIsGoneWhereTheFireBurnsOn)
+{
+    for (const auto& [name, loops] : {std::pair{"SampleExplosion", false}, std::pair{"SampleFire", true}}) {
+        SCOPED_TRACE(name);
+        const Scene scene = buildScene(*load(art / "Effects" / name / (std::string(name) + ".nif")));
+        ASSERT_EQ(scene.particleSystems.size(), 1u);
+        EXPECT_EQ(scene.particleSystems[0].loops != 0, loops);
+        const Pose pose(scene);
+        const auto world = scene.worldTransforms(pose.local);
+        const auto visible = scene.visibility(pose.hidden);
+        ParticleRuntime runtime(scene, 7);
+        for (int step = 0; step < 4; ++step)
+            runtime.update(0.1f, world, visible);
+        EXPECT_FALSE(runtime.emitters[0].particles.empty());
+        for (int step = 0; step < 30; ++step)
+            runtime.update(0.1f, world, visible);
+        EXPECT_EQ(runtime.emitters[0].particles.empty(), !loops);
+    }
+}
