@@ -4,19 +4,23 @@
 #include "host/game_core_worker.hpp"
 #include "host/game_session.hpp"
 #include "host/play_saves.hpp"
+#include "host/play_screens_bridge.hpp"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
 #include "mapview/map_capture.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "platform/text.hpp"
 #include "platform/warn.hpp"
+#include "python/interface_texts.hpp"
 #include "texts/game_text.hpp"
+#include "ui/python_screens.hpp"
 #include "window/map_window.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace vrn::host {
@@ -107,6 +111,7 @@ private:
         utility_.interface.exitHandler = nullptr;
         utility_.engine.autoSaveHandler = nullptr;
         window_.state().wheelHandler = nullptr;
+        window_.setPopupHelp(nullptr);
     }
 
     GameCoreWorker& worker_;
@@ -436,17 +441,26 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     play.playLog = std::getenv("VRN_PLAY_LOG") != nullptr;
     play.script = options.keys;
     utility.interface.setSelectionCountdown(1);
+    // The screens lay their texts out in the window's fonts for as long as play runs.
+    std::optional<WindowTextMeasurers> measurers;
+    if (window.measuresText())
+        measurers.emplace(
+            [&window](const std::string& text, int style) { return window.textWidth(text, style); },
+            [&window](const std::string& text, int width, int style) {
+                return window.textHeight(text, width, style);
+            });
+    GameCoreWorker worker(clock);
+    std::atomic<bool> leaveRequested{false};
+    PlayTeardown teardown(worker, window, utility, clock);
     window.state().wheelHandler = [&screens](int32_t x, int32_t y, int32_t delta) {
         return screens.wheel(x, y, delta);
     };
     if (!options.ownInterface &&
         !screens.startMainInterface(int(window.state().device->width), int(window.state().device->height)))
         std::printf("  the game's interface did not start: the host's own\n");
+    window.setPopupHelp([&play](int item) { return popupHelpText(play, item); });
     window.state().edgeScroll = options.viewSeconds <= 0;
 
-    GameCoreWorker worker(clock);
-    std::atomic<bool> leaveRequested{false};
-    PlayTeardown teardown(worker, window, utility, clock);
     if (options.viewSeconds <= 0)
         utility.engine.autoSaveHandler = [&session](bool) { autosave(session); };
     const std::filesystem::path saveFolder = singlePlayerSaveFolder();
@@ -468,8 +482,9 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
 void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
              Utility& utility)
 {
-    PlayScreens noScreens;
-    runPlay(options, window, capture, session, utility, noScreens, steadyClock());
+    PythonScreens bridge(utility);
+    PythonPlayScreens screens(bridge);
+    runPlay(options, window, capture, session, utility, screens, steadyClock());
 }
 
 } // namespace vrn::host

@@ -22,13 +22,6 @@ class GameSession;
 class MapCapture;
 class Utility;
 
-// One item of the popup as the dialog shows it, with the popup item it stands for.
-struct DialogItem
-{
-    uint8_t kind = 0; // as the popup's items: 1 is a button
-    std::string text;
-};
-
 struct SelectionState
 {
     GkUnit* unit = nullptr;
@@ -61,10 +54,10 @@ struct PlayState
     bool changed = false;
     std::vector<render::PlotClick> stepClicks;
 
-    // The popup the dialog shows.
+    // The popup the dialog shows: its serial (0 for none), the content built from it, and the popup item
+    // behind each dialog item.
     uint64_t dialogSerial = 0;
-    std::string dialogText;
-    std::vector<DialogItem> dialogItems;
+    render::PopupDialog::Content dialogContent;
     std::vector<int32_t> popupItemMap;
 
     std::optional<std::pair<int32_t, int32_t>> pathTarget;
@@ -85,6 +78,8 @@ struct PlayState
 
 // Input during play, in the game step's order.
 void updatePopupDialog(PlayState& play);
+// The help of a dialog item, asked by the window while it draws the dialog.
+std::string popupHelpText(PlayState& play, int item);
 void handlePlotClicks(PlayState& play);
 void handleKeys(PlayState& play);
 void handleKey(PlayState& play, const render::KeyPress& key);

@@ -43,7 +43,8 @@ std::string screenshotName(int year, int month, int day, int hour, int minute, i
 }
 
 MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool headless)
-    : resolver(resolver)
+    : resolver(resolver), imageCache(resolver), theme(std::make_unique<Theme>()),
+      screenLayer(&imageCache, &theme), popupDialog(&imageCache, &theme)
 {
     try {
         uint32_t pixelWidth = uint32_t(std::max(1, width)), pixelHeight = uint32_t(std::max(1, height));
@@ -69,6 +70,7 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         } catch (const std::exception& failure) {
             vrn::warn("map labels are not drawn: {}", failure.what());
         }
+        loadTheme();
         camera.yaw = initialYaw;
         if (window)
             SDL_ShowWindow(window);
@@ -124,8 +126,10 @@ void MapWindow::Impl::render()
     mapView->draw();
     device->flush();
     if (painter) {
+        const std::lock_guard lock(painterMutex);
         painter->beginFrame();
         mapView->drawLabels(*painter);
+        paintInterface();
         painter->endFrame();
     }
 }
@@ -327,11 +331,6 @@ std::vector<PlotClick> MapWindow::takePlotClicks()
 std::vector<KeyPress> MapWindow::takeKeys()
 {
     return std::exchange(impl_->keys, {});
-}
-
-std::vector<MapWindow::UiClick> MapWindow::takeUiClicks()
-{
-    return std::exchange(impl_->uiClicks, {});
 }
 
 std::optional<int32_t> MapWindow::takeActionClick()

@@ -7,7 +7,13 @@
 #include "mapview/map_view.hpp"
 #include "render/camera.hpp"
 #include "render/gpu_device.hpp"
+#include "ui/image_cache.hpp"
 #include "ui/painter.hpp"
+#include "ui/popup_dialog.hpp"
+#include "ui/screen_layer.hpp"
+#include "ui/screens_window.hpp"
+#include "ui/theme.hpp"
+#include "window/layer_input.hpp"
 #include "window/map_camera.hpp"
 #include "window/map_picking.hpp"
 #include "window/overlay_input.hpp"
@@ -17,6 +23,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,20 +58,14 @@ struct PlotClick
     bool operator==(const PlotClick&) const = default;
 };
 
-class MapWindow
+// The window is what the screens bridge draws into and takes the interface's input from.
+class MapWindow final : public ScreensWindow
 {
 public:
     struct Impl;
 
     // A click on an item of the screens' display list.
-    struct UiClick
-    {
-        int32_t index = -1;
-        bool right = false;
-        bool shift = false;
-        bool ctrl = false;
-        bool alt = false;
-    };
+    using UiClick = render::UiClick;
     // One plot of the go-to path and the turn it is reached in.
     struct PathStep
     {
@@ -125,7 +126,6 @@ public:
     void beginPlay();
     std::vector<PlotClick> takePlotClicks();
     std::vector<KeyPress> takeKeys();
-    std::vector<UiClick> takeUiClicks();
     std::optional<int32_t> takeActionClick();
     // The plot under the mouse, noPlot when the mouse is outside the window or off the map.
     PackedPlot hoveredPlot() const;
@@ -145,6 +145,26 @@ public:
     void setEventMessages(std::vector<std::pair<std::string, float>> messages);
     void setSelectionText(const std::string& text);
     void setYieldSymbols(const std::array<std::string, 3>& symbols);
+
+    // The game's popup for the dialog (null hides it), and the player's answer once there is one.
+    void setPopup(const PopupDialog::Content* content);
+    std::optional<PopupDialog::Answer> takePopupAnswer();
+    // The help of a dialog item by its index; asked while drawing, never while a job runs.
+    void setPopupHelp(std::function<std::string(int)> help);
+    // Pixels of the text (engine markup) in the interface font of a screens style: one line wide, and
+    // high when wrapped at the width (at least 20). Zero without fonts.
+    int32_t textWidth(const std::string& text, int32_t style) const;
+    int32_t textHeight(const std::string& text, int32_t width, int32_t style) const;
+    // The window has fonts to measure with.
+    bool measuresText() const;
+
+    // What the screens bridge asks of the window.
+    std::pair<int, int> mousePosition() const override;
+    std::vector<UiClick> takeUiClicks() override;
+    std::vector<std::string> takeFinishedMovies() override;
+    void setUiItems(std::vector<UiItem> items) override;
+    void setMinimapOverlay(MinimapOverlay overlay) override;
+    ScreenLayer& screenLayer() override;
 
     // The state the loops read and write, and the operations they call directly.
     Impl& state() { return *impl_; }
@@ -183,6 +203,10 @@ struct MapWindow::Impl
     // The arrow keys, the border and Q/E, once a frame.
     void scrollCamera(float dt);
     void updateTitle();
+    // The game's screens and the popup dialog over the map; the painter is drawing.
+    void paintInterface();
+    // The theme's fonts for the painter, once the theme is loaded.
+    void loadTheme();
 
     void updatePitch();
     CameraGround ground() const;
@@ -199,8 +223,18 @@ struct MapWindow::Impl
     bool videoStarted = false;
     std::unique_ptr<GpuDevice> device;
     std::unique_ptr<MapView> mapView;
-    // Paints the map's labels; null when no fonts could be found (the map is drawn without them).
+    // Paints the map's labels and the interface; null when no fonts could be found (the map is drawn
+    // without them).
     std::unique_ptr<Painter> painter;
+    // The interface's pictures and looks, and the two layers over the map: the game's screens and the
+    // dialog of its popups.
+    ImageCache imageCache;
+    std::unique_ptr<Theme> theme;
+    // The screens measure their texts with the painter from whichever thread runs the scripts, the
+    // game-core worker included, while the main thread may be painting: both hold this.
+    mutable std::recursive_mutex painterMutex;
+    ScreenLayer screenLayer;
+    PopupDialog popupDialog;
 
     Camera camera;
     float pitchOffset = 0;
@@ -258,9 +292,15 @@ struct MapWindow::Impl
     std::wstring selectionText;
     std::array<std::wstring, 3> yieldSymbols;
 
-    // The layers over the map, plugged in by their owners; null until then.
-    PopupInput* popup = nullptr;
-    ScreenInput* screens = nullptr;
+    // How the mouse and keys reach the two layers over the map: the window's own unless a test plugs
+    // in others; null for none.
+    DialogInput ownPopupInput{popupDialog};
+    LayerInput ownScreenInput{screenLayer};
+    PopupInput* popup = &ownPopupInput;
+    ScreenInput* screens = &ownScreenInput;
+    std::function<std::string(int)> popupHelp;
+    MinimapOverlay minimapOverlay;
+    std::vector<std::string> finishedMovies;
     std::function<bool(int32_t x, int32_t y, int32_t delta)> wheelHandler;
     // Where triggered effects go until the map view plays them itself.
     std::function<void(const std::string&, int32_t, int32_t, float, float, float, float)> effectHandler;
