@@ -6,6 +6,7 @@
 #include "platform/clock.hpp"
 #include "window/map_window.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -87,7 +88,18 @@ void updatePathPreview(PlayState& play);
 void updateSelection(PlayState& play);
 // Runs at most one token of the script when it is due.
 void runScriptStep(PlayState& play);
-// The engine's marks, signs and globe layer to the window, and its plot effects to the map view.
+// The engine's globe layer, marks and signs to the window, and its plot effects to the map view.
 void handOverOverlays(PlayState& play);
+
+// A globe layer's colour of one plot (by plot index).
+struct GlobeColour
+{
+    int32_t plot = 0;
+    std::array<float, 4> colour{};
+};
+// The colours the player's globe layer gives, as many to each plot in plot-index order: each plot's mean
+// of those that show (alpha above 0.01), with 0.55 of their largest alpha; plots with none are left out.
+std::vector<GlobeColour> averageGlobeColours(const std::vector<std::array<float, 4>>& colours,
+                                             int32_t numPlots);
 
 } // namespace vrn::host

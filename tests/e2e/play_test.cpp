@@ -52,6 +52,43 @@ TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWithItsTimeAndAScreensho
     }
 }
 
+TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
+{
+    TempFolder folder;
+    const fs::path start = folder.path() / "start.TarqIronValeSave";
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headless(folder.path())).exitCode, 0);
+    // The menu's first button saves under the leader's name and the year, the third quick-saves, the fifth
+    // asks to leave and the question's first button leaves, long before the time is up.
+    const RunResult played =
+        runVrncore({"--play", "--load", start.string(), "--keys", "~#0~#2~#4#0", "--view-seconds", "30",
+                    "--screenshot", (folder.path() / "left.png").string(), "--view-size", "320x200"},
+                   headless(folder.path()));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const fs::path single = folder.path() / "My Games" / "Iron Vale" / "Saves" / "single";
+    const fs::path named = single / "Jonas Reed 3960 BC.TarqIronValeSave";
+    const fs::path quick = single / "quick" / "QuickSave.TarqIronValeSave";
+    for (const fs::path& save : {named, quick}) {
+        EXPECT_NE(played.out.find("  saved " + save.string() + "\n"), std::string::npos) << played.out;
+        EXPECT_TRUE(fs::exists(save)) << save;
+    }
+    EXPECT_NE(played.out.find("  popup \"Leave the game?\": Yes\n"), std::string::npos) << played.out;
+    std::smatch seconds;
+    ASSERT_TRUE(
+        std::regex_search(played.out, seconds, std::regex(R"(  map view: [0-9]+ frames in ([0-9.]+)s)")));
+    EXPECT_LT(std::stod(seconds[1]), 25.0) << "leaving ends play";
+
+    for (const fs::path& save : {named, quick}) {
+        const RunResult again =
+            runVrncore({"--play", "--load", save.string(), "--keys", "[22,8](23,9)", "--view-seconds", "3",
+                        "--screenshot", (folder.path() / "again.png").string(), "--view-size", "320x200",
+                        "--own-interface"},
+                       headless(folder.path()));
+        ASSERT_EQ(again.exitCode, 0) << again.err;
+        EXPECT_NE(again.out.find("  your turn 1: 1 cities, 2 units\n"), std::string::npos) << again.out;
+        EXPECT_NE(again.out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << again.out;
+    }
+}
+
 // The picture's blue, green, red and alpha bytes, rows from the top; empty when it cannot be read.
 std::vector<uint8_t> readPicture(const fs::path& path, uint32_t& width, uint32_t& height)
 {
