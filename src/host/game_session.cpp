@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
+#include <limits>
 #include <stdexcept>
 
 namespace vrn::host {
@@ -242,7 +243,8 @@ void GameSession::startAutoPlay(int turns)
     gameUpdates_ = updatesInThisTurn_ = 0;
     stalled_ = false;
     lastTurn_ = game.getGameTurn();
-    targetTurn_ = lastTurn_ + turns;
+    // Near the largest int the target would overflow: it saturates.
+    targetTurn_ = int32_t(std::min<int64_t>(int64_t(lastTurn_) + turns, std::numeric_limits<int32_t>::max()));
 
     GkInitCore& core = g.getInitCore();
     // Under a multiplayer link every peer must hold the same game: each has another active player, so

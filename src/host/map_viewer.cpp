@@ -1,7 +1,6 @@
 #include "host/map_viewer.hpp"
 
 #include "gamecore/sdk/GkGameCore.h"
-#include "host/game_help.hpp"
 #include "host/game_session.hpp"
 #include "host/play_loop.hpp"
 #include "iface/utility.hpp"
@@ -10,6 +9,7 @@
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 #include "platform/warn.hpp"
+#include "ui/help_texts.hpp"
 #include "window/map_window.hpp"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "host/options.hpp"
 
+#include "assets/file_helpers.hpp"
 #include "host/folders.hpp"
 #include "host/mod_list.hpp"
 #include "host/number_text.hpp"
@@ -35,6 +36,21 @@ void makeAbsolute(fs::path& path)
 {
     if (!path.empty())
         path = fs::absolute(path).lexically_normal();
+}
+
+// A scenario named on the command line is a file, found from the folder the program started in; a map
+// script's name is no path.
+void makeScenarioAbsolute(std::string& mapScript)
+{
+    const std::string lower = vrn::toLowerAscii(mapScript);
+    for (const char* ending : {".tarqironvalewbsave", ".tarqgraywatchwbsave", ".tarqworldbuildersave"}) {
+        if (lower.ends_with(ending)) {
+            fs::path path = pathFromUtf8(mapScript);
+            makeAbsolute(path);
+            mapScript = vrn::pathUtf8(path);
+            return;
+        }
+    }
 }
 
 void parseViewSize(Options& options, std::wstring_view value)
@@ -185,6 +201,7 @@ Options parseArguments(int argc, const wchar_t* const* argv)
          {&options.gameFolder, &options.pythonHome, &options.logDir, &options.probeSave, &options.load,
           &options.save, &options.exec, &options.execFirst, &options.profileOut, &options.screenshot})
         makeAbsolute(*path);
+    makeScenarioAbsolute(options.newGame.mapScript);
     return options;
 }
 

@@ -9,6 +9,8 @@
 #include "platform/text.hpp"
 #include "python/map_coordinates.hpp"
 #include "texts/game_text.hpp"
+#include "ui/help_texts.hpp"
+#include "ui/popup_content.hpp"
 #include "window/input_state.hpp"
 
 #include <algorithm>
@@ -21,7 +23,7 @@ namespace vrn::host {
 namespace {
 
 constexpr uint32_t keyEscape = 27;
-constexpr int32_t popupButton = 1;
+constexpr int noWidget = 35;
 // The game core's numbers the input passes on as they are.
 constexpr int interfaceModeNone = 0;
 constexpr int missionMessage = 38;
@@ -102,21 +104,49 @@ void updatePopupDialog(PlayState& play)
     Interface& interface = play.utility.interface;
     const Interface::Popup* popup = interface.currentPopup.get();
     const uint64_t serial = popup ? popup->serial : 0;
-    if (serial == play.dialogSerial)
-        return;
-    play.dialogSerial = serial;
-    play.dialogItems.clear();
-    play.popupItemMap.clear();
-    play.dialogText.clear();
-    if (!popup)
-        return;
-    // The dialog's own layout of the popup is the popup dialog's business; here each popup item is one
-    // dialog item in the popup's order.
-    play.dialogText = convertGameText(popup->text, false);
-    for (size_t i = 0; i < popup->items.size(); ++i) {
-        play.dialogItems.push_back({popup->items[i].kind, convertGameText(popup->items[i].text, false)});
-        play.popupItemMap.push_back(int32_t(i));
+    if (serial != play.dialogSerial) {
+        play.dialogSerial = serial;
+        std::vector<int> itemMap;
+        play.dialogContent = popup ? popupDialogContent(*popup, itemMap) : render::PopupDialog::Content{};
+        play.popupItemMap.assign(itemMap.begin(), itemMap.end());
+        play.window.setPopup(popup ? &play.dialogContent : nullptr);
     }
+    const std::optional<render::PopupDialog::Answer> answer = play.window.takePopupAnswer();
+    if (!answer || !interface.currentPopup)
+        return;
+    play.changed = true;
+    if (answer->escaped) {
+        interface.closeCurrentPopup();
+        return;
+    }
+    const auto map = [&play](int item) {
+        return item >= 0 && size_t(item) < play.popupItemMap.size() ? play.popupItemMap[size_t(item)] : -1;
+    };
+    std::vector<int32_t> chosen, checked;
+    for (const int item : answer->chosen)
+        chosen.push_back(map(item));
+    for (const int item : answer->checked)
+        checked.push_back(map(item));
+    std::vector<std::pair<int32_t, std::wstring>> edits;
+    for (const render::PopupDialog::EditAnswer& edit : answer->edits)
+        edits.emplace_back(map(edit.index), vrn::wideFromUtf8(edit.text));
+    interface.handlePopupAnswer(map(answer->button), chosen, checked, edits);
+}
+
+// The help of the dialog item under the mouse: the popup item's own text for an item without a widget,
+// else the game's help of its widget.
+std::string popupHelpText(PlayState& play, int item)
+{
+    const Interface::Popup* popup = play.utility.interface.currentPopup.get();
+    if (!popup || item < 0 || size_t(item) >= play.popupItemMap.size())
+        return {};
+    const int index = play.popupItemMap[size_t(item)];
+    if (index < 0 || size_t(index) >= popup->items.size())
+        return {};
+    const Interface::PopupItem& shown = popup->items[size_t(index)];
+    if (shown.widgetType == noWidget)
+        return convertGameText(shown.text2, true);
+    return widgetHelpText(shown.widgetType, shown.data1, shown.data2, shown.option);
 }
 
 void handlePlotClicks(PlayState& play)

@@ -4,19 +4,24 @@
 #include "host/game_core_worker.hpp"
 #include "host/game_session.hpp"
 #include "host/play_saves.hpp"
+#include "host/play_screens_bridge.hpp"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
 #include "mapview/map_capture.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "platform/text.hpp"
 #include "platform/warn.hpp"
+#include "python/interface_texts.hpp"
+#include "python/play_lookups.hpp"
 #include "texts/game_text.hpp"
+#include "ui/python_screens.hpp"
 #include "window/map_window.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace vrn::host {
@@ -68,6 +73,27 @@ bool optionOn(Utility& utility, int index)
            utility.graphicOptions[size_t(index)].load() == 2;
 }
 
+// How much of the map is laid out and how much the active team has seen, for the play log.
+void logMapStatistics(const char* label)
+{
+    GkGlobals& globals = GkGlobals::getInstance();
+    GkMap& map = globals.getMap();
+    const int team = globals.getGame().getActiveTeam();
+    int placed = 0, revealed = 0;
+    for (int i = 0; i < map.numPlots(); ++i) {
+        const GkPlot* plot = map.plotByIndex(i);
+        if (!plot)
+            continue;
+        if (plot->getX() >= 0 && plot->getX() < map.getGridWidth() && plot->getY() >= 0 &&
+            plot->getY() < map.getGridHeight())
+            ++placed;
+        if (team >= 0 && plot->isRevealed(team, false))
+            ++revealed;
+    }
+    std::printf("  the map %s: %d plots of %dx%d, %d with their place on it, %d revealed to team %d\n", label,
+                map.numPlots(), map.getGridWidth(), map.getGridHeight(), placed, revealed, team);
+}
+
 // Everything runPlay installed, removed on every way out: first the pending job is claimed, so no handler
 // can run on the worker while it goes, then the handlers that hold the loop's locals.
 class PlayTeardown
@@ -107,6 +133,7 @@ private:
         utility_.interface.exitHandler = nullptr;
         utility_.engine.autoSaveHandler = nullptr;
         window_.state().wheelHandler = nullptr;
+        window_.setPopupHelp(nullptr);
     }
 
     GameCoreWorker& worker_;
@@ -160,8 +187,10 @@ public:
         std::printf("  map view: %lld frames in %.1fs (%.0f per second), the longest %.0f ms\n",
                     static_cast<long long>(frames_), elapsed, double(frames_) / std::max(0.001, elapsed),
                     longestGap_ * 1000);
-        if (play_.playLog)
+        if (play_.playLog) {
             std::printf("  %s\n", play_.window.describeCamera().c_str());
+            logMapStatistics("at the end");
+        }
     }
 
 private:
@@ -185,6 +214,7 @@ private:
     void gameStep()
     {
         GkGame& game = play_.game;
+        play_.session.multiplayerPass();
         play_.changed = false;
         GkPlayer* player = activePlayer(game);
         if (player && player->getCurrentEra() != -1)
@@ -292,9 +322,23 @@ private:
         }
     }
 
+    // The cities whose walls the scene draws, when the game changed its scene.
+    void refreshWallPlots()
+    {
+        const uint64_t revision = play_.utility.engine.sceneRevision.load();
+        if (revision == lastSceneRevision_)
+            return;
+        lastSceneRevision_ = revision;
+        std::vector<std::pair<int32_t, int32_t>> plots;
+        for (const std::pair<int, int>& city : borderObstacleCities())
+            plots.push_back(mapToViewport(city));
+        play_.capture.greatWallCities = std::move(plots);
+    }
+
     void captureMap(GkGame& game, nanoseconds now)
     {
         Interface& interface = play_.utility.interface;
+        refreshWallPlots();
         window_.mapView->update(play_.capture.capture(&interface));
         if (!wholeMapShown_ && window_.mapView->impl && window_.mapView->impl->built) {
             wholeMapShown_ = true;
@@ -400,6 +444,7 @@ private:
     std::string eraType_;
     std::pair<int32_t, int32_t> cityScreenPlot_{-1, -1};
     int32_t lastHeadUnitId_ = -1;
+    uint64_t lastSceneRevision_ = 0;
     bool lastGrid_ = false;
     bool lastBare_ = false;
     bool wholeMapShown_ = false;
@@ -434,19 +479,30 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
 
     PlayState play{options, window, capture, session, utility, screens, game, clock};
     play.playLog = std::getenv("VRN_PLAY_LOG") != nullptr;
+    if (play.playLog)
+        logMapStatistics("at the start");
     play.script = options.keys;
     utility.interface.setSelectionCountdown(1);
+    // The screens lay their texts out in the window's fonts for as long as play runs.
+    std::optional<WindowTextMeasurers> measurers;
+    if (window.measuresText())
+        measurers.emplace(
+            [&window](const std::string& text, int style) { return window.textWidth(text, style); },
+            [&window](const std::string& text, int width, int style) {
+                return window.textHeight(text, width, style);
+            });
+    GameCoreWorker worker(clock);
+    std::atomic<bool> leaveRequested{false};
+    PlayTeardown teardown(worker, window, utility, clock);
     window.state().wheelHandler = [&screens](int32_t x, int32_t y, int32_t delta) {
         return screens.wheel(x, y, delta);
     };
     if (!options.ownInterface &&
         !screens.startMainInterface(int(window.state().device->width), int(window.state().device->height)))
         std::printf("  the game's interface did not start: the host's own\n");
+    window.setPopupHelp([&play](int item) { return popupHelpText(play, item); });
     window.state().edgeScroll = options.viewSeconds <= 0;
 
-    GameCoreWorker worker(clock);
-    std::atomic<bool> leaveRequested{false};
-    PlayTeardown teardown(worker, window, utility, clock);
     if (options.viewSeconds <= 0)
         utility.engine.autoSaveHandler = [&session](bool) { autosave(session); };
     const std::filesystem::path saveFolder = singlePlayerSaveFolder();
@@ -468,8 +524,9 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
 void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
              Utility& utility)
 {
-    PlayScreens noScreens;
-    runPlay(options, window, capture, session, utility, noScreens, steadyClock());
+    PythonScreens bridge(utility);
+    PythonPlayScreens screens(bridge);
+    runPlay(options, window, capture, session, utility, screens, steadyClock());
 }
 
 } // namespace vrn::host

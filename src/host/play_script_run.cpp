@@ -18,7 +18,6 @@ using std::chrono::milliseconds;
 constexpr auto tokenEvery = milliseconds(400);
 constexpr auto popupPatience = milliseconds(1500);
 constexpr int32_t popupWaitRuns = 8;
-constexpr uint8_t buttonItem = 1;
 constexpr uint8_t editItem = 6;
 
 // Answers the shown popup with the script's N-th button (or its OK); false when nothing was answered
@@ -32,18 +31,19 @@ void answerPopup(PlayState& play, int32_t n)
     for (size_t i = 0; i < popup.items.size() && nextText < play.typedTexts.size(); ++i)
         if (popup.items[i].kind == editItem)
             edits.emplace_back(int32_t(i), play.typedTexts[nextText++]);
+    const render::PopupDialog::Content& dialog = play.dialogContent;
     int32_t seen = 0;
-    for (size_t i = 0; i < play.dialogItems.size(); ++i) {
-        if (play.dialogItems[i].kind != buttonItem || seen++ != n)
+    for (size_t i = 0; i < dialog.items.size() && i < play.popupItemMap.size(); ++i) {
+        if (dialog.items[i].kind != render::PopupDialog::Button || seen++ != n)
             continue;
-        std::printf("  popup \"%s\": %s\n", play.dialogText.c_str(), play.dialogItems[i].text.c_str());
+        std::printf("  popup \"%s\": %s\n", dialog.text.c_str(), dialog.items[i].text.c_str());
         interface.handlePopupAnswer(play.popupItemMap[i], {}, {}, edits);
         play.changed = true;
         play.typedTexts.clear();
         return;
     }
     if (popup.okButton) {
-        std::printf("  popup \"%s\": OK\n", play.dialogText.c_str());
+        std::printf("  popup \"%s\": OK\n", dialog.text.c_str());
         interface.handlePopupAnswer(-1, {}, {}, edits);
         play.changed = true;
     }

@@ -6,6 +6,7 @@
 #include "platform/clock.hpp"
 #include "window/map_window.hpp"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -21,13 +22,6 @@ namespace vrn::host {
 class GameSession;
 class MapCapture;
 class Utility;
-
-// One item of the popup as the dialog shows it, with the popup item it stands for.
-struct DialogItem
-{
-    uint8_t kind = 0; // as the popup's items: 1 is a button
-    std::string text;
-};
 
 struct SelectionState
 {
@@ -61,10 +55,10 @@ struct PlayState
     bool changed = false;
     std::vector<render::PlotClick> stepClicks;
 
-    // The popup the dialog shows.
+    // The popup the dialog shows: its serial (0 for none), the content built from it, and the popup item
+    // behind each dialog item.
     uint64_t dialogSerial = 0;
-    std::string dialogText;
-    std::vector<DialogItem> dialogItems;
+    render::PopupDialog::Content dialogContent;
     std::vector<int32_t> popupItemMap;
 
     std::optional<std::pair<int32_t, int32_t>> pathTarget;
@@ -85,6 +79,8 @@ struct PlayState
 
 // Input during play, in the game step's order.
 void updatePopupDialog(PlayState& play);
+// The help of a dialog item, asked by the window while it draws the dialog.
+std::string popupHelpText(PlayState& play, int item);
 void handlePlotClicks(PlayState& play);
 void handleKeys(PlayState& play);
 void handleKey(PlayState& play, const render::KeyPress& key);
@@ -92,7 +88,18 @@ void updatePathPreview(PlayState& play);
 void updateSelection(PlayState& play);
 // Runs at most one token of the script when it is due.
 void runScriptStep(PlayState& play);
-// The engine's marks, signs and globe layer to the window, and its plot effects to the map view.
+// The engine's globe layer, marks and signs to the window, and its plot effects to the map view.
 void handOverOverlays(PlayState& play);
+
+// A globe layer's colour of one plot (by plot index).
+struct GlobeColour
+{
+    int32_t plot = 0;
+    std::array<float, 4> colour{};
+};
+// The colours the player's globe layer gives, as many to each plot in plot-index order: each plot's mean
+// of those that show (alpha above 0.01), with 0.55 of their largest alpha; plots with none are left out.
+std::vector<GlobeColour> averageGlobeColours(const std::vector<std::array<float, 4>>& colours,
+                                             int32_t numPlots);
 
 } // namespace vrn::host

@@ -53,21 +53,23 @@ std::wstring relaunchCommandLine(const std::filesystem::path& exe, const std::ve
     return line;
 }
 
-void relaunch(const Options& options, const std::filesystem::path& exe,
-              const std::vector<std::wstring>& arguments)
+namespace {
+
+// The arguments as the new process gets them, after the line that says it starts again.
+std::vector<std::string> announced(const std::filesystem::path& exe,
+                                   const std::vector<std::wstring>& arguments)
 {
     std::printf("\nstarting again: %s\n", vrn::utf8FromWide(relaunchCommandLine(exe, arguments)).c_str());
-    // The command line above is what a player reads; the new process gets the arguments themselves.
     std::vector<std::string> narrow;
     narrow.reserve(arguments.size());
     for (const std::wstring& argument : arguments)
         narrow.push_back(vrn::utf8FromWide(argument));
-    // The line above already said it starts again: a start that fails says so too.
-    if (!vrn::platform::startProcess(exe, narrow, options.startFolder))
-        vrn::warn("cannot start {}", vrn::pathUtf8(exe));
+    return narrow;
 }
 
-void relaunchForMod(const Options& options, const ModEntry& entry, const std::vector<std::wstring>& extra)
+// The forwarded option pairs other than --mod and --python-home, the entry's --mod, then `extra`.
+std::vector<std::wstring> modArguments(const Options& options, const ModEntry& entry,
+                                       const std::vector<std::wstring>& extra)
 {
     std::vector<std::wstring> arguments;
     const std::vector<std::wstring>& forwarded = options.forwardedArgs;
@@ -82,32 +84,72 @@ void relaunchForMod(const Options& options, const ModEntry& entry, const std::ve
         arguments.push_back(vrn::pathWide(entry.folder));
     }
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    relaunch(options, entry.exe, arguments);
+    return arguments;
 }
 
-bool relaunchForSaveMod(const std::string& modName, const Options& options, const std::filesystem::path& save,
-                        int port, int humans)
+// What a run with these options does with its loaded game, for another process that loads it: play it,
+// or the headless options' autoplay, save and script.
+std::vector<std::wstring> loadArguments(const Options& options, const std::filesystem::path& save)
+{
+    const bool headless = options.turns > 0 || !options.save.empty() || !options.exec.empty();
+    std::vector<std::wstring> arguments;
+    if (options.play || !headless)
+        arguments.emplace_back(L"--play");
+    arguments.insert(arguments.end(), {L"--load", vrn::pathWide(save)});
+    if (options.turns > 0)
+        arguments.insert(arguments.end(), {L"--turns", std::to_wstring(options.turns)});
+    if (!options.save.empty())
+        arguments.insert(arguments.end(), {L"--save", vrn::pathWide(options.save)});
+    if (options.saveAt >= 0)
+        arguments.insert(arguments.end(), {L"--save-at", std::to_wstring(options.saveAt)});
+    if (!options.exec.empty())
+        arguments.insert(arguments.end(), {L"--exec", vrn::pathWide(options.exec)});
+    return arguments;
+}
+
+} // namespace
+
+void relaunch(const Options& options, const std::filesystem::path& exe,
+              const std::vector<std::wstring>& arguments)
+{
+    // The line already said it starts again: a start that fails says so too.
+    if (!vrn::platform::startProcess(exe, announced(exe, arguments), options.startFolder))
+        vrn::warn("cannot start {}", vrn::pathUtf8(exe));
+}
+
+void relaunchForMod(const Options& options, const ModEntry& entry, const std::vector<std::wstring>& extra)
+{
+    relaunch(options, entry.exe, modArguments(options, entry, extra));
+}
+
+std::optional<int> relaunchForSaveMod(const std::string& modName, const Options& options,
+                                      const std::filesystem::path& save, int port, int humans)
 {
     return relaunchForSaveMod(modName, options, save, port, humans, modListPath());
 }
 
-bool relaunchForSaveMod(const std::string& modName, const Options& options, const std::filesystem::path& save,
-                        int port, int humans, const std::filesystem::path& modList)
+std::optional<int> relaunchForSaveMod(const std::string& modName, const Options& options,
+                                      const std::filesystem::path& save, int port, int humans,
+                                      const std::filesystem::path& modList)
 {
     const std::string saveMod = vrn::toLowerAscii(vrn::host::readSaveFile(save).mod);
     if (saveMod == vrn::toLowerAscii(modName))
-        return false;
+        return std::nullopt;
     // An unlisted mod is not ours to start: the session's mod check refuses the save later, with its reason.
     for (const ModEntry& entry : readModList(modList)) {
         if (vrn::toLowerAscii(entry.name) != saveMod)
             continue;
-        std::vector<std::wstring> arguments = {L"--play", L"--load", vrn::pathWide(save)};
+        std::vector<std::wstring> extra = loadArguments(options, save);
         if (port > 0) {
-            arguments.insert(arguments.end(), {L"--host", vrn::wideFromUtf8(fmt::format("{}", port)),
-                                               L"--humans", vrn::wideFromUtf8(fmt::format("{}", humans))});
+            extra.insert(extra.end(), {L"--host", vrn::wideFromUtf8(fmt::format("{}", port)), L"--humans",
+                                       vrn::wideFromUtf8(fmt::format("{}", humans))});
         }
-        relaunchForMod(options, entry, arguments);
-        return true;
+        const std::vector<std::wstring> arguments = modArguments(options, entry, extra);
+        const int code =
+            vrn::platform::runProcess(entry.exe, announced(entry.exe, arguments), options.startFolder);
+        if (code < 0)
+            vrn::warn("cannot start {}", vrn::pathUtf8(entry.exe));
+        return code;
     }
-    return false;
+    return std::nullopt;
 }

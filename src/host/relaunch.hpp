@@ -29,12 +29,15 @@ void relaunch(const Options& options, const std::filesystem::path& exe,
 // --python-home, the entry's --mod when it has a folder, then `extra`.
 void relaunchForMod(const Options& options, const ModEntry& entry, const std::vector<std::wstring>& extra);
 
-// Starts the executable of the save's mod when the save belongs to another mod that the mod list knows
-// (names compare without regard to ASCII case), to play it: with --host and --humans when port > 0. True
-// when it did. A save that cannot be read throws the save reader's error.
-bool relaunchForSaveMod(const std::string& modName, const Options& options, const std::filesystem::path& save,
-                        int port, int humans);
+// Runs the executable of the save's mod when the save belongs to another mod that the mod list knows
+// (names compare without regard to ASCII case), to play it (with --host and --humans when port > 0) or to
+// do what this run's headless options ask (--turns, --save, --save-at and --exec go over), and waits for
+// it: its exit code (-1 when it could not start). Nothing when the save is this mod's or its mod is not
+// listed. A save that cannot be read throws the save reader's error.
+std::optional<int> relaunchForSaveMod(const std::string& modName, const Options& options,
+                                      const std::filesystem::path& save, int port, int humans);
 
 // The same with the mod list read from a given file.
-bool relaunchForSaveMod(const std::string& modName, const Options& options, const std::filesystem::path& save,
-                        int port, int humans, const std::filesystem::path& modList);
+std::optional<int> relaunchForSaveMod(const std::string& modName, const Options& options,
+                                      const std::filesystem::path& save, int port, int humans,
+                                      const std::filesystem::path& modList);

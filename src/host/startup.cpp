@@ -115,9 +115,11 @@ int run(int argc, wchar_t** argv)
 
     // A save of another listed mod is opened by that mod's executable instead of this run, before any of
     // this run's asset layers are built. A joining client loads what its host sends, not this file.
-    if (!options.load.empty() && options.join.empty() &&
-        relaunchForSaveMod(modName, options, options.load, options.hostPort, options.humans))
-        return 0;
+    // It ends with that run's exit code.
+    if (!options.load.empty() && options.join.empty())
+        if (const std::optional<int> code =
+                relaunchForSaveMod(modName, options, options.load, options.hostPort, options.humans))
+            return *code < 0 ? 1 : *code;
 
     std::optional<fs::path> modAssets;
     if (modFolder)

@@ -1,8 +1,10 @@
 #include "platform/process.hpp"
 
+#include <cerrno>
 #include <csignal>
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -40,10 +42,9 @@ private:
     bool attributesReady_ = false;
 };
 
-} // namespace
-
-bool startProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                  const std::filesystem::path& workingFolder)
+// The new process's id, or 0 when it could not be started.
+pid_t spawnProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& workingFolder)
 {
     SpawnSetup setup;
     if (!setup.ready())
@@ -75,8 +76,32 @@ bool startProcess(const std::filesystem::path& executable, const std::vector<std
     argv.push_back(nullptr);
 
     pid_t child = 0;
-    return posix_spawn(&child, executable.c_str(), &setup.actions, &setup.attributes, argv.data(), environ) ==
-           0;
+    if (posix_spawn(&child, executable.c_str(), &setup.actions, &setup.attributes, argv.data(), environ) != 0)
+        return 0;
+    return child;
+}
+
+} // namespace
+
+bool startProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& workingFolder)
+{
+    return spawnProcess(executable, arguments, workingFolder) != 0;
+}
+
+int runProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+               const std::filesystem::path& workingFolder)
+{
+    const pid_t child = spawnProcess(executable, arguments, workingFolder);
+    if (child == 0)
+        return -1;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
 }
 
 } // namespace vrn::platform

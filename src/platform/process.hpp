@@ -13,4 +13,9 @@ namespace vrn::platform {
 bool startProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                   const std::filesystem::path& workingFolder);
 
+// The same, waiting for the program to end: its exit code, 128 + the signal that ended it, or -1 when it
+// could not be started.
+int runProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
+               const std::filesystem::path& workingFolder);
+
 } // namespace vrn::platform

@@ -65,6 +65,13 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         mapView = std::make_unique<MapView>();
         mapView->impl = std::make_unique<MapView::Impl>(*device, resolver);
         interface = std::make_unique<WindowInterface>(*device, resolver);
+        if (!interface->loadTheme(resolver))
+            vrn::warn("the interface theme could not be read; the interface is drawn in its plain looks");
+        popupDialog = std::make_unique<PopupDialog>(&interface->images, &interface->theme);
+        ownPopupInput = std::make_unique<DialogInput>(*popupDialog);
+        ownScreenInput = std::make_unique<LayerInput>(interface->layer);
+        popup = ownPopupInput.get();
+        screens = ownScreenInput.get();
         camera.yaw = initialYaw;
         if (window)
             SDL_ShowWindow(window);
@@ -120,7 +127,14 @@ void MapWindow::Impl::render()
     device->startFrame();
     mapView->draw();
     device->flush();
-    interface->paint(*mapView, camera, globeView, clock);
+    const std::lock_guard lock(painterMutex);
+    interface->paint(*mapView, camera, globeView, clock, [&](Painter& painter) {
+        // No help is asked of the game while a job runs.
+        popupDialog->draw(painter, busy ? std::function<std::string(int)>() : popupHelp);
+    });
+    // Where the minimap was drawn is where a click or a drag on it moves the camera.
+    const auto& drawn = interface->minimapRect;
+    minimapRect = drawn ? PixelRect{(*drawn)[0], (*drawn)[1], (*drawn)[2], (*drawn)[3]} : PixelRect{};
 }
 
 void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)
@@ -320,11 +334,6 @@ std::vector<PlotClick> MapWindow::takePlotClicks()
 std::vector<KeyPress> MapWindow::takeKeys()
 {
     return std::exchange(impl_->keys, {});
-}
-
-std::vector<MapWindow::UiClick> MapWindow::takeUiClicks()
-{
-    return std::exchange(impl_->uiClicks, {});
 }
 
 std::optional<int32_t> MapWindow::takeActionClick()

@@ -7,6 +7,9 @@
 #include "mapview/map_view.hpp"
 #include "render/camera.hpp"
 #include "render/gpu_device.hpp"
+#include "ui/popup_dialog.hpp"
+#include "ui/screens_window.hpp"
+#include "window/layer_input.hpp"
 #include "window/map_camera.hpp"
 #include "window/map_picking.hpp"
 #include "window/overlay_input.hpp"
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -51,20 +55,14 @@ struct PlotClick
     bool operator==(const PlotClick&) const = default;
 };
 
-class MapWindow
+// The window is what the screens bridge draws into and takes the interface's input from.
+class MapWindow final : public ScreensWindow
 {
 public:
     struct Impl;
 
     // A click on an item of the screens' display list.
-    struct UiClick
-    {
-        int32_t index = -1;
-        bool right = false;
-        bool shift = false;
-        bool ctrl = false;
-        bool alt = false;
-    };
+    using UiClick = render::UiClick;
     // One plot of the go-to path and the turn it is reached in.
     struct PathStep
     {
@@ -125,7 +123,6 @@ public:
     void beginPlay();
     std::vector<PlotClick> takePlotClicks();
     std::vector<KeyPress> takeKeys();
-    std::vector<UiClick> takeUiClicks();
     std::optional<int32_t> takeActionClick();
     // The plot under the mouse, noPlot when the mouse is outside the window or off the map.
     PackedPlot hoveredPlot() const;
@@ -145,6 +142,26 @@ public:
     void setEventMessages(std::vector<std::pair<std::string, float>> messages);
     void setSelectionText(const std::string& text);
     void setYieldSymbols(const std::array<std::string, 3>& symbols);
+
+    // The game's popup for the dialog (null hides it), and the player's answer once there is one.
+    void setPopup(const PopupDialog::Content* content);
+    std::optional<PopupDialog::Answer> takePopupAnswer();
+    // The help of a dialog item by its index; asked while drawing, never while a job runs.
+    void setPopupHelp(std::function<std::string(int)> help);
+    // Pixels of the text (engine markup) in the interface font of a screens style: one line wide, and
+    // high when wrapped at the width (at least 20). Zero without fonts.
+    int32_t textWidth(const std::string& text, int32_t style) const;
+    int32_t textHeight(const std::string& text, int32_t width, int32_t style) const;
+    // The window has fonts to measure with.
+    bool measuresText() const;
+
+    // What the screens bridge asks of the window.
+    std::pair<int, int> mousePosition() const override;
+    std::vector<UiClick> takeUiClicks() override;
+    std::vector<std::string> takeFinishedMovies() override;
+    void setUiItems(std::vector<UiItem> items) override;
+    void setMinimapOverlay(MinimapOverlay overlay) override;
+    ScreenLayer& screenLayer() override;
 
     // The state the loops read and write, and the operations they call directly.
     Impl& state() { return *impl_; }
@@ -201,6 +218,11 @@ struct MapWindow::Impl
     std::unique_ptr<MapView> mapView;
     // The 2D drawing and the screens' live items over the map; made with the device, gone before it.
     std::unique_ptr<WindowInterface> interface;
+    // The dialog of the game's popups, over the interface's pictures and looks.
+    std::unique_ptr<PopupDialog> popupDialog;
+    // The screens measure their texts with the painter from whichever thread runs the scripts, the
+    // game-core worker included, while the main thread may be painting: both hold this.
+    mutable std::recursive_mutex painterMutex;
 
     Camera camera;
     float pitchOffset = 0;
@@ -258,9 +280,15 @@ struct MapWindow::Impl
     std::wstring selectionText;
     std::array<std::wstring, 3> yieldSymbols;
 
-    // The layers over the map, plugged in by their owners; null until then.
+    // How the mouse and keys reach the two layers over the map: the window's own unless a test plugs
+    // in others; null for none.
+    std::unique_ptr<DialogInput> ownPopupInput;
+    std::unique_ptr<LayerInput> ownScreenInput;
     PopupInput* popup = nullptr;
     ScreenInput* screens = nullptr;
+    std::function<std::string(int)> popupHelp;
+    MinimapOverlay minimapOverlay;
+    std::vector<std::string> finishedMovies;
     std::function<bool(int32_t x, int32_t y, int32_t delta)> wheelHandler;
     // Where triggered effects go until the map view plays them itself.
     std::function<void(const std::string&, int32_t, int32_t, float, float, float, float)> effectHandler;

@@ -15,9 +15,6 @@ namespace {
 // A press and its release closer than this (in |dx| + |dy| pixels) are a click.
 constexpr int clickSlack = 5;
 constexpr float rotatePerPixel = 0.005f;
-// The popup's list scrolls three rows of 36 pixels a notch.
-constexpr float popupScrollPerNotch = 3 * 36;
-constexpr int32_t wheelNotch = 120;
 
 bool isClick(int32_t x, int32_t y, int32_t pressX, int32_t pressY)
 {
@@ -77,7 +74,8 @@ void MapWindow::Impl::onMouseButton(bool leftPress, bool down, int32_t x, int32_
         pressX = x;
         pressY = y;
         pressWasLeft = leftPress;
-        if (popupShown() && popup->contains(x, y)) {
+        // The dialog is modal: while it is shown every press is its own.
+        if (popupShown()) {
             pressInPopup = true;
             return;
         }
@@ -163,11 +161,8 @@ void MapWindow::Impl::onMouseButton(bool leftPress, bool down, int32_t x, int32_
 
 void MapWindow::Impl::onWheel(int32_t delta)
 {
-    if (popupShown() && popup->contains(hoverX, hoverY)) {
-        popup->scroll(float(delta) / wheelNotch * popupScrollPerNotch);
-        popup->hover(hoverX, hoverY);
+    if (popupShown() && popup->wheel(hoverX, hoverY, delta))
         return;
-    }
     if (!popupShown() && !screensEmpty()) {
         if (!busy && wheelHandler && wheelHandler(hoverX, hoverY, delta))
             return;

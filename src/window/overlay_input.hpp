@@ -10,16 +10,15 @@ class PopupInput
 {
 public:
     virtual bool shown() const = 0;
-    // The point lies in the dialog's box as its last draw laid it out.
-    virtual bool contains(int x, int y) const = 0;
     virtual void typeChar(char16_t unit) = 0;
     // Esc, Enter and the editing keys act inside the dialog.
     virtual void key(uint32_t virtualKey) = 0;
     // Told also while hidden, so the hovered item is right when it shows.
     virtual void hover(int x, int y) = 0;
     virtual void click(int x, int y) = 0;
-    // Scrolls the dialog's list up by the pixels (down for negative ones), within its range.
-    virtual void scroll(float pixels) = 0;
+    // A wheel turn (notches x 120) at the point: the dialog's list scrolls when the point lies in its box;
+    // false when the dialog did not take it.
+    virtual bool wheel(int x, int y, int delta) = 0;
 
 protected:
     ~PopupInput() = default;

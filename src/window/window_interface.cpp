@@ -83,7 +83,8 @@ std::array<std::array<float, 2>, 4> WindowInterface::viewCorners(const Camera& c
     return corners;
 }
 
-void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView, double clock)
+void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView, double clock,
+                            const std::function<void(Painter&)>& over)
 {
     items.update(layer.items());
     items.render(layer.items());
@@ -129,6 +130,8 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
         layer.paint(painter, drawMinimapItem, clock,
                     [&](const UiItem& item) { return items.draw(painter, item); });
     }
+    if (over)
+        over(painter);
     painter.endFrame();
 }
 

@@ -17,6 +17,7 @@
 #include "window/item_scenes.hpp"
 #include "window/map_marks.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,10 @@ public:
     bool loadTheme(const AssetResolver& resolver);
     void advance(float dt);
     // The frame's 2D drawing over the finished map: the live items rendered, then the map's labels, the
-    // marks, the path, the host's panels or the screens, flushed to the device.
-    void paint(MapView& view, const Camera& camera, bool globeView, double clock);
+    // marks, the path, the host's panels or the screens, then what `over` draws on top, flushed to the
+    // device.
+    void paint(MapView& view, const Camera& camera, bool globeView, double clock,
+               const std::function<void(Painter&)>& over = {});
 
     // The four ground points under the window's corners, on the plane at the camera target's height
     // (the target's x and y where a corner sees no ground).

@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -100,6 +101,10 @@ TEST_F(GameSessionTest, AutoplayReportsEachTurnItCompletesAndNoneForZeroTurns)
     EXPECT_TRUE(session.isAutoPlayDone());
     EXPECT_FALSE(session.stalled());
     EXPECT_NE(three.find("\n     3      "), std::string::npos) << three;
+
+    session.startAutoPlay(std::numeric_limits<int>::max());
+    EXPECT_EQ(session.targetTurn(), std::numeric_limits<int>::max()) << "the target turn saturates";
+    EXPECT_FALSE(session.isAutoPlayDone());
 }
 
 // Every process makes the same multiplayer game of the loaded one, differing only in its own player, and

@@ -106,6 +106,10 @@ TEST_F(OptionsTest, PathsBecomeAbsoluteAgainstTheWorkingFolderButTheModStaysAsTy
     const Options options = parse({L"--load", L"saves/../a.TarqIronValeSave", L"--mod", L"Mods/Foo"});
     EXPECT_EQ(options.load, fs::current_path() / "a.TarqIronValeSave");
     EXPECT_EQ(options.mod, fs::path("Mods/Foo"));
+    EXPECT_EQ(parse({L"--map", L"maps/../Isle.TarqIronValeWBSave"}).newGame.mapScript,
+              (fs::current_path() / "Isle.TarqIronValeWBSave").string())
+        << "a scenario is a file";
+    EXPECT_EQ(parse({L"--map", L"Continents"}).newGame.mapScript, "Continents") << "a map script is a name";
 }
 
 TEST_F(OptionsTest, RefusedValuesGiveTheirMessages)

@@ -1,8 +1,9 @@
-// The pure rules of play by hand: the --keys tokens, the game's key numbers, the hot-key choice, and the
-// autosave's names.
+// The pure rules of play by hand: the --keys tokens, the game's key numbers, the hot-key choice, the
+// autosave's names and the globe layer's plot colours.
 #include "host/play_keys.hpp"
 #include "host/play_saves.hpp"
 #include "host/play_script.hpp"
+#include "host/play_state.hpp"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,28 @@ TEST(PlaySaves, AutosavesRotateOverTenSlotsAndKeepEveryTwentyFifthTurn)
     EXPECT_EQ(autosaveTurnName(base, 75), L"AutoSave_Holy_Roman_00ABCDEF_turn75.TarqIronValeSave");
     EXPECT_EQ(autosaveSlotName(autosaveBase(L"", 1), 0), L"AutoSave__00000001_0.TarqIronValeSave");
     EXPECT_EQ(safeSaveName("Ann/Bo: 4000 BC?"), "Ann_Bo_ 4000 BC_");
+}
+
+TEST(PlayOverlays, AGlobePlotsColourIsTheMeanOfItsShowingColoursAtAFractionOfTheirLargestAlpha)
+{
+    // Two plots of four colours each: the first has two that barely show, the second none that shows.
+    const std::vector<std::array<float, 4>> colours = {
+        {1.0f, 0.0f, 0.0f, 0.8f}, {0.0f, 0.0f, 1.0f, 0.4f}, {0.0f, 1.0f, 0.0f, 0.005f},
+        {1.0f, 1.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.01f},
+        {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    const std::vector<GlobeColour> plots = averageGlobeColours(colours, 2);
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0].plot, 0);
+    EXPECT_FLOAT_EQ(plots[0].colour[0], 0.5f);
+    EXPECT_FLOAT_EQ(plots[0].colour[1], 0.0f);
+    EXPECT_FLOAT_EQ(plots[0].colour[2], 0.5f);
+    EXPECT_FLOAT_EQ(plots[0].colour[3], 0.8f * 0.55f);
+    // One colour a plot, an alpha above 1 counts as 1, and colours short of a whole plot are left.
+    const std::vector<GlobeColour> single = averageGlobeColours({{0.2f, 0.4f, 0.6f, 3.0f}}, 0);
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_FLOAT_EQ(single[0].colour[3], 0.55f);
+    EXPECT_EQ(averageGlobeColours(std::vector<std::array<float, 4>>(5, {1, 1, 1, 1}), 2).size(), 2u);
 }
 
 } // namespace

@@ -143,28 +143,41 @@ TEST(RelaunchForMod, KeepsTheForwardedPairsExceptTheModAndPythonHome)
     }
 }
 
-TEST(RelaunchForSaveMod, StartsTheListedExecutableOfAnotherModsSave)
+TEST(RelaunchForSaveMod, RunsTheListedExecutableOfAnotherModsSaveWithTheHeadlessOptionsAndEndsWithIt)
 {
     struct Case
     {
         std::string running;
         std::string saveMod;
         int port;
+        bool headless;
         bool started;
         std::vector<std::string> extra;
     };
     const Case cases[] = {
-        {"", "Mods\\B\\", 0, true, {}},
-        {"Mods\\A\\", "mods\\b\\", 2056, true, {"--host", "2056", "--humans", "3"}},
-        {"Mods\\B\\", "MODS\\b\\", 0, false, {}},
-        {"", "", 0, false, {}},
-        {"", "Mods\\Unlisted\\", 0, false, {}},
+        {"", "Mods\\B\\", 0, false, true, {"--play"}},
+        {"Mods\\A\\", "mods\\b\\", 2056, false, true, {"--play", "--host", "2056", "--humans", "3"}},
+        {"",
+         "Mods\\B\\",
+         0,
+         true,
+         true,
+         {"--turns", "5", "--save", "/games/out.sav", "--save-at", "2", "--exec", "/s.py"}},
+        {"Mods\\B\\", "MODS\\b\\", 0, false, false, {}},
+        {"", "", 0, false, false, {}},
+        {"", "Mods\\Unlisted\\", 0, false, false, {}},
     };
     for (const Case& testCase : cases) {
         Recorder recorder;
         Options options;
         options.startFolder = recorder.folder.path();
         options.forwardedArgs = {L"--mod", L"Mods\\A"};
+        if (testCase.headless) {
+            options.turns = 5;
+            options.save = "/games/out.sav";
+            options.saveAt = 2;
+            options.exec = "/s.py";
+        }
         const fs::path modList = recorder.folder.path() / "mods.txt";
         writeModEntry(modList, ModEntry{"Mods\\A\\", "Mods\\A", "/bin/sh"});
         writeModEntry(modList, ModEntry{"Mods\\B\\", "Mods\\B", recorder.exe});
@@ -173,16 +186,41 @@ TEST(RelaunchForSaveMod, StartsTheListedExecutableOfAnotherModsSave)
         record.mod = testCase.saveMod;
         vrn::host::writeSaveFile(record, save);
 
-        EXPECT_EQ(relaunchForSaveMod(testCase.running, options, save, testCase.port, 3, modList),
-                  testCase.started)
-            << testCase.saveMod;
+        const std::optional<int> code =
+            relaunchForSaveMod(testCase.running, options, save, testCase.port, 3, modList);
+        EXPECT_EQ(code.has_value(), testCase.started) << testCase.saveMod;
         if (!testCase.started)
             continue;
-        std::vector<std::string> expected = {
-            recorder.folder.path().string(), "--mod", "Mods\\B", "--play", "--load", save.string()};
-        expected.insert(expected.end(), testCase.extra.begin(), testCase.extra.end());
+        EXPECT_EQ(*code, 0);
+        std::vector<std::string> expected = {recorder.folder.path().string(), "--mod", "Mods\\B"};
+        const bool play = !testCase.extra.empty() && testCase.extra[0] == "--play";
+        if (play)
+            expected.push_back("--play");
+        expected.insert(expected.end(), {"--load", save.string()});
+        expected.insert(expected.end(), testCase.extra.begin() + (play ? 1 : 0), testCase.extra.end());
         EXPECT_EQ(recorder.received(), expected);
     }
+}
+
+TEST(RelaunchForSaveMod, TheFirstRunEndsWithTheExitCodeOfTheSecond)
+{
+    TempFolder folder;
+    const fs::path exe = folder.write("fails.sh", "#!/bin/sh\nexit 7\n");
+    fs::permissions(exe, fs::perms::owner_all);
+    const fs::path modList = folder.path() / "mods.txt";
+    writeModEntry(modList, ModEntry{"Mods\\B\\", "Mods\\B", exe});
+    const fs::path save = folder.path() / "b.TarqIronValeSave";
+    vrn::host::SaveRecord record;
+    record.mod = "Mods\\B\\";
+    vrn::host::writeSaveFile(record, save);
+    Options options;
+    options.startFolder = folder.path();
+    EXPECT_EQ(relaunchForSaveMod("", options, save, 0, 2, modList), 7);
+    // A file that is there but cannot run.
+    writeModEntry(modList, ModEntry{"Mods\\B\\", "Mods\\B", folder.write("plain.txt", "text\n")});
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(relaunchForSaveMod("", options, save, 0, 2, modList), -1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[vrncore] cannot start"), std::string::npos);
 }
 
 TEST(RelaunchForSaveMod, ASaveThatCannotBeReadIsAnError)

@@ -24,12 +24,18 @@ class FakePopup final : public PopupInput
 {
 public:
     bool shown() const override { return visible; }
-    bool contains(int x, int y) const override { return x >= 100 && x < 300 && y >= 100 && y < 200; }
+    static bool contains(int x, int y) { return x >= 100 && x < 300 && y >= 100 && y < 200; }
     void typeChar(char16_t unit) override { typed += unit; }
     void key(uint32_t virtualKey) override { keys.push_back(virtualKey); }
     void hover(int x, int y) override { hovered = {x, y}; }
     void click(int x, int y) override { clicks.push_back({x, y}); }
-    void scroll(float pixels) override { scrolled += pixels; }
+    bool wheel(int x, int y, int delta) override
+    {
+        if (!contains(x, y))
+            return false;
+        scrolled += float(delta) / 120 * 108;
+        return true;
+    }
 
     bool visible = true;
     std::u16string typed;

@@ -1,0 +1,150 @@
+// The two layers the window draws over the map, on the CPU driver: the screens' display list and the
+// popup dialog are painted over the map (the picture is left as "window/layers.png" in the build folder to
+// be looked at), clicks on the dialog's buttons and on the screens' items become the dialog's answer and
+// the window's interface clicks, and the screens' texts are measured in the window's fonts.
+#include "gpu_test.hpp"
+#include "island_snapshot.hpp"
+#include "render/png_writer.hpp"
+#include "window/map_window.hpp"
+
+#include <filesystem>
+
+namespace vrn::render::test {
+namespace {
+
+constexpr int width = 480, height = 320;
+
+class WindowLayersOnDevice : public GpuTest
+{
+protected:
+    void SetUp() override
+    {
+        useCpuDriver();
+        window = std::make_unique<MapWindow>(resolver, width, height, true);
+        window->update(island(), 12, 8);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        GpuTest::TearDown();
+    }
+
+    MapWindow::Impl& state() { return window->state(); }
+
+    std::vector<uint8_t> picture()
+    {
+        state().render();
+        int32_t w = 0, h = 0;
+        return state().device->readPixels(w, h);
+    }
+
+    static std::array<int, 4> at(const std::vector<uint8_t>& pixels, int x, int y)
+    {
+        const size_t i = (size_t(y) * width + size_t(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+    }
+
+    static int difference(const std::array<int, 4>& a, const std::array<int, 4>& b)
+    {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    }
+
+    // A panel over the top 40 pixels and a button on it.
+    static std::vector<UiItem> topBar()
+    {
+        UiItem panel;
+        panel.kind = UiItemKind::Panel;
+        panel.x1 = width;
+        panel.y1 = 40;
+        panel.style = "PANEL_STYLE_TOPBAR";
+        panel.opaque = true;
+        UiItem button;
+        button.kind = UiItemKind::Button;
+        button.x0 = 10;
+        button.y0 = 8;
+        button.x1 = 110;
+        button.y1 = 32;
+        button.text = "Turn";
+        button.takesClicks = true;
+        return {panel, button};
+    }
+
+    static PopupDialog::Content twoButtons()
+    {
+        PopupDialog::Content content;
+        content.id = 7;
+        content.text = "Which way?";
+        content.items = {{PopupDialog::Button, "North", "", 0, 0}, {PopupDialog::Button, "South", "", 0, 0}};
+        return content;
+    }
+
+    AssetResolver resolver{VRN_SAMPLE_GAME};
+    std::unique_ptr<MapWindow> window;
+};
+
+TEST_F(WindowLayersOnDevice, TheScreensAndThePopupArePaintedOverTheMap)
+{
+    const std::vector<uint8_t> bare = picture();
+    window->setUiItems(topBar());
+    const PopupDialog::Content content = twoButtons();
+    window->setPopup(&content);
+    const std::vector<uint8_t> layered = picture();
+    const auto folder = std::filesystem::path(VRN_BUILD_DIR) / "window";
+    std::filesystem::create_directories(folder);
+    writePng(folder / "layers.png", layered, width, height);
+
+    EXPECT_GT(difference(at(bare, 300, 20), at(layered, 300, 20)), 30) << "the bar hides the map";
+    EXPECT_EQ(at(bare, 20, 300), at(layered, 20, 300)) << "the map shows below the bar, left of the dialog";
+    const PopupDialog::Rect box = state().popupDialog->box();
+    ASSERT_LT(box.x0, box.x1);
+    const int boxX = int(box.x0) + 4, boxY = int(box.y1) - 4;
+    EXPECT_GT(difference(at(bare, boxX, boxY), at(layered, boxX, boxY)), 30) << "the dialog hides the map";
+
+    window->setPopup(nullptr);
+    EXPECT_EQ(at(picture(), boxX, boxY), at(bare, boxX, boxY)) << "a hidden dialog is not drawn";
+}
+
+TEST_F(WindowLayersOnDevice, ClicksAnswerThePopupAndReachTheScreensItemsOnlyWhenNoPopupIsShown)
+{
+    window->beginPlay();
+    window->setUiItems(topBar());
+    const PopupDialog::Content content = twoButtons();
+    window->setPopup(&content);
+    picture(); // the dialog lays itself out as it draws
+    window->click(60, 20);
+    EXPECT_TRUE(window->takeUiClicks().empty()) << "the bar is not clickable under a popup";
+    const PopupDialog::Rect south = state().popupDialog->itemRects().at(1);
+    window->click(int(south.x0 + south.x1) / 2, int(south.y0 + south.y1) / 2);
+    const auto answer = window->takePopupAnswer();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->button, 1);
+    EXPECT_FALSE(window->takePopupAnswer()) << "taken once";
+    EXPECT_TRUE(window->takePlotClicks().empty());
+
+    window->setPopup(nullptr);
+    window->click(60, 20);
+    const auto clicks = window->takeUiClicks();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].index, 1);
+    EXPECT_EQ(window->mousePosition(), std::make_pair(60, 20));
+    EXPECT_EQ(window->screenLayer().hovered, 1);
+    EXPECT_TRUE(window->takePlotClicks().empty()) << "a click on the screens is not the map's";
+}
+
+TEST_F(WindowLayersOnDevice, TheScreensTextsAreMeasuredInTheWindowsFonts)
+{
+    ASSERT_TRUE(window->measuresText());
+    EXPECT_EQ(window->textWidth("", 1), 0);
+    EXPECT_EQ(window->textHeight("", 100, 1), 0);
+    const int32_t regular = window->textWidth("Gold: 22", 1);
+    EXPECT_GT(regular, 20);
+    EXPECT_GT(window->textWidth("Gold: 22", 0), regular) << "style 0 is bold";
+    EXPECT_EQ(window->textWidth("<color=255,0,0>Gold</color>: 22", 1), regular) << "markup takes no room";
+    const std::string words = "one two three four five six seven eight nine ten";
+    const int32_t line = window->textHeight(words, 4096, 1);
+    EXPECT_GT(window->textHeight(words, 80, 1), 2 * line) << "wrapped at the width";
+    EXPECT_EQ(window->textHeight(words, 5, 1), window->textHeight(words, 20, 1)) << "never narrower than 20";
+}
+
+} // namespace
+} // namespace vrn::render::test
