@@ -135,6 +135,7 @@ TEST_F(CombatAndGrowth, TheShareOfBattlesWonFollowsTheRoundOddsOfTheTwoStrengths
                 place(0, "UNIT_WARRIOR", 3 * col, 2 * row);
                 place(1, "UNIT_WARRIOR", 3 * col + 1, 2 * row);
             }
+        vrn::test::meet(player(0).getTeam(), player(1).getTeam());
         runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
 
         int won = 0;

@@ -97,4 +97,112 @@ TEST_F(DamagedGameData, LoadingSaysWhatIsWrongInPlainWords)
     EXPECT_EQ(globals().getGame().calculateSyncChecksum(), checksum);
 }
 
+std::uint32_t get32(const Bytes& bytes, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<std::uint32_t>(bytes.at(offset + static_cast<std::size_t>(i))) << (8 * i);
+    return value;
+}
+
+// Player 0's block: its tag, version and slot; the player's own fields follow four flags.
+std::size_t playerZero(const Bytes& data)
+{
+    Bytes pattern = little32(0x4C504B47);
+    const Bytes zero = little32(0);
+    pattern.insert(pattern.end(), 4, 0); // the version, whichever
+    std::size_t at = 0;
+    for (;;) {
+        const auto found = std::search(data.begin() + static_cast<std::ptrdiff_t>(at), data.end(),
+                                       pattern.begin(), pattern.begin() + 4);
+        EXPECT_NE(found, data.end());
+        if (found == data.end())
+            return 0;
+        const std::size_t start = static_cast<std::size_t>(found - data.begin());
+        if (std::equal(zero.begin(), zero.end(), data.begin() + static_cast<std::ptrdiff_t>(start + 8)))
+            return start;
+        at = start + 4;
+    }
+}
+
+// Offsets within player 0's block: the fields after the flags (civilization first), and its first unit.
+constexpr std::size_t playerFields = 16;
+constexpr std::size_t nextUnitIdField = playerFields + 11 * 4;
+constexpr std::size_t firstUnit = playerFields + 15 * 4 + 4;
+constexpr std::size_t unitDamage = 4 * 4, unitLevel = 7 * 4;
+
+TEST_F(DamagedGameData, FieldsBeyondWhatTheRulesAllowAreRefusedByName)
+{
+    using vrn::test::player;
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
+    vrn::test::beginPlay();
+    vrn::test::runPlayerZeroMessage(GAMEMESSAGE_MISSION, {vrn::test::unitOfType(0, "UNIT_SETTLER")->getID(),
+                                                          vrn::test::typeOf("MISSION_FOUND"), -1, -1});
+    ASSERT_EQ(player(0).getNumCities(), 1);
+    const vrn::test::SavedGame saved = vrn::test::saveGame();
+    const std::size_t block = playerZero(saved.data);
+    // The cities follow the units (19 numbers each); the first city's population follows its id, its
+    // name (a length, then the text) and its plot.
+    const std::size_t units = get32(saved.data, block + firstUnit - 4);
+    const std::size_t city = block + firstUnit + units * 19 * 4 + 4;
+    const std::size_t population = city + 4 + 4 + get32(saved.data, city + 4) + 2 * 4;
+    struct Case
+    {
+        std::size_t offset;
+        std::uint32_t value;
+        std::string message;
+    };
+    const Case cases[] = {
+        {block + firstUnit + unitLevel, 5000, "a unit's level 5000 is out of range (1 to "},
+        {block + firstUnit + unitLevel, 0, "a unit's level 0 is out of range (1 to "},
+        {block + firstUnit + unitDamage, 100, "a unit's damage 100 is out of range (0 to 99)"},
+        {block + firstUnit + unitDamage, 0xFFFFFFFFu, "a unit's damage -1 is out of range (0 to 99)"},
+        {population, 0x7FFFFFFF, "a city's population 2147483647 is out of range (1 to 100)"},
+        {population, 0, "a city's population 0 is out of range (1 to 100)"},
+        {block + nextUnitIdField, 0x7FFFFFFF,
+         "a player's next unit id 2147483647 is out of range (1 to 1073741824)"},
+    };
+    for (const Case& c : cases) {
+        vrn::test::SavedGame damaged = saved;
+        put32(damaged.data, c.offset, c.value);
+        try {
+            vrn::test::loadGame(damaged);
+            ADD_FAILURE() << c.message << ": loaded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind("damaged game data: " + c.message, 0), 0u)
+                << error.what();
+        }
+    }
+    ASSERT_TRUE(vrn::test::loadGame(saved));
+    EXPECT_EQ(vrn::test::saveGame().data, saved.data);
+}
+
+TEST_F(DamagedGameData, AFloodOfOrdersStopsAtTheQueueASaveHolds)
+{
+    using vrn::test::player;
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
+    vrn::test::beginPlay();
+    vrn::test::runPlayerZeroMessage(GAMEMESSAGE_MISSION, {vrn::test::unitOfType(0, "UNIT_SETTLER")->getID(),
+                                                          vrn::test::typeOf("MISSION_FOUND"), -1, -1});
+    GkCity* city = player(0).getCapitalCity();
+    ASSERT_NE(city, nullptr);
+    const int warrior = vrn::test::typeOf("UNIT_WARRIOR");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1010; ++i)
+        vrn::test::runPlayerZeroMessage(GAMEMESSAGE_PUSH_ORDER, {city->getID(), 0, warrior, 1});
+    const std::string printed = testing::internal::GetCapturedStderr();
+    // A thousand orders wait; each one past them is refused with a line of its own.
+    EXPECT_EQ(city->getNumOrdersQueued(), 1000);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 10) << printed;
+    EXPECT_NE(printed.find("is full"), std::string::npos) << printed;
+    // The game's own save reads back whole.
+    const vrn::test::SavedGame saved = vrn::test::saveGame();
+    ASSERT_TRUE(vrn::test::loadGame(saved));
+    EXPECT_EQ(player(0).getCapitalCity()->getNumOrdersQueued(), 1000);
+    // An order that replaces the queue still goes through.
+    vrn::test::runPlayerZeroMessage(GAMEMESSAGE_PUSH_ORDER,
+                                    {player(0).getCapitalCity()->getID(), 0, warrior, 0});
+    EXPECT_EQ(player(0).getCapitalCity()->getNumOrdersQueued(), 1);
+}
+
 } // namespace

@@ -239,6 +239,7 @@ TEST_F(Diplomacy, PeacefulNeighboursStayOutsideUntilOpenBordersOrWarAndLeaveWhen
     // War opens the land too (on a new turn: the warrior spent its moves).
     endTurn();
     ASSERT_EQ(player(0).getUnit(id), warrior);
+    meet(player(0).getTeam(), player(1).getTeam());
     send(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
     ASSERT_TRUE(atWar(0, 1));
     EXPECT_TRUE(moveIn());
@@ -252,6 +253,7 @@ TEST_F(Diplomacy, MovingTheSelectionIntoClosedLandAsksFirstAndWarLetsItIn)
     const auto [inside, outside] = *crossing;
     GkUnit* warrior = placeUnit(0, "UNIT_WARRIOR", outside->getX(), outside->getY());
     ASSERT_NE(warrior, nullptr);
+    meet(player(0).getTeam(), player(1).getTeam());
     game().selectUnit(warrior, true, false, false);
     ASSERT_EQ(ui().getHeadSelectedUnit(), warrior);
     // The right click asks; nothing goes to the peers yet.
@@ -646,6 +648,7 @@ TEST_F(Diplomacy, AnAcceptedProposalSwapsTheTechsAndOneThatCanNoLongerBeKeptClos
 
 TEST_F(Diplomacy, EnteringTheirLandAsksAndYesMeansWar)
 {
+    meet(player(0).getTeam(), player(1).getTeam());
     showAndAnswer(new GkPopupInfo(3, player(1).getTeam(), 0, 0, 0, false, false), L"means war", 2, 1);
     EXPECT_TRUE(atWar(0, 1));
 }
@@ -704,6 +707,7 @@ TEST_F(Diplomacy, BattlesAndDealsGoToBothLogsAndNoticesOnlyOnTheScreen)
     ASSERT_NE(theirs, nullptr);
     GkUnit* attacker = placeUnit(0, "UNIT_WARRIOR", ours->getX(), ours->getY());
     ASSERT_NE(placeUnit(1, "UNIT_WARRIOR", theirs->getX(), theirs->getY()), nullptr);
+    meet(player(0).getTeam(), player(1).getTeam());
     send(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
     send(GAMEMESSAGE_MISSION, {attacker->getID(), typeOf("MISSION_MOVE_TO"), theirs->getX(), theirs->getY()});
     EXPECT_TRUE(logged(0, 5, L"Warrior"));

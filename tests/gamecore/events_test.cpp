@@ -168,6 +168,7 @@ TEST_F(Events, MovesBattlesCapturesAndRazingsReachTheEntityInterfaceAndTheEngine
     std::wstring razedName;
     GkGameTextMgr::GetInstance().buildCityBillboardCityNameString(
         razedName, globals().getMap().plot(x0 + 3, y0 + 2)->getPlotCity());
+    vrn::test::meet(0, 1);
     send(GAMEMESSAGE_CHANGE_WAR, {1, 1});
     utility().engine.takePlotEffects();
 

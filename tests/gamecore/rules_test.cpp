@@ -91,6 +91,7 @@ TEST_F(Rules, EveryGameMessageTypeIsWrittenReadAndApplied)
          [] { return player(0).getCurrentResearch() == typeOf("TECH_TILLING"); }},
         {"declare war", 4,
          [] {
+             meet(player(0).getTeam(), player(1).getTeam());
              return std::vector<std::int32_t>{player(1).getTeam(), 1};
          },
          [] { return atWar(player(0).getTeam(), player(1).getTeam()); }},
@@ -383,6 +384,7 @@ TEST_F(Rules, DealsTradeAtOnceOrRunForTurnsAndTheAIWeighsThem)
     EXPECT_EQ(game().calculateSyncChecksum(), kept);
 
     // Peace: refused while the war is young, accepted later.
+    meet(0, 1);
     human.handleDiploEvent(1, 1, -1, -1);
     ASSERT_TRUE(atWar(0, 1));
     const auto offerPeace = items({TradeData{peace, 0, false, false}});
@@ -481,9 +483,10 @@ TEST_F(Rules, AnAIAtWarWithPeopleItCannotReachAsksThemForPeace)
     // The people at war with the AI have no city it could reach: after a while it asks them for peace. With
     // no local player the talk waits in their list (the engine's own talk takes the local player's).
     game().setActivePlayer(-1, false);
+    meet(0, 1);
     player(0).handleDiploEvent(1, 1, -1, -1);
     ASSERT_TRUE(atWar(0, 1));
-    // The war made the two meet: the AI's greeting comes first.
+    // The two met: the AI's greeting comes first.
     ASSERT_EQ(player(0).getDiplomacy().size(), 1u);
     delete player(0).popFrontDiplomacy();
     for (int turn = 0; turn < 45 && player(0).getDiplomacy().empty(); ++turn) {

@@ -68,6 +68,8 @@ protected:
     {
         vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 3, 2});
         vrn::test::beginPlay();
+        // Leaders who talk have met; only teams that met may go to war.
+        vrn::test::meet(player(0).getTeam(), player(1).getTeam());
         utility().diplomacy.close();
         ASSERT_FALSE(teamsAtWar());
     }

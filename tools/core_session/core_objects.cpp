@@ -1,6 +1,10 @@
 #include "core_objects.hpp"
 
+#include "python/python_host.hpp"
 #include "streams/memory_stream.hpp"
+
+#include <stdexcept>
+#include <string>
 
 namespace vrn::test {
 
@@ -21,6 +25,13 @@ GkUnit* unitOfType(int p, const char* type)
         if (unit->getUnitType() == wanted)
             return unit;
     return nullptr;
+}
+
+void meet(int team, int otherTeam)
+{
+    if (!host::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getTeam(" +
+                         std::to_string(team) + ").meet(" + std::to_string(otherTeam) + ")\n"))
+        throw std::runtime_error("the teams could not meet");
 }
 
 void runPlayerZeroMessage(int type, std::initializer_list<std::int32_t> values)

@@ -43,6 +43,9 @@ std::vector<GkUnit*> unitsOf(int p);
 // The player's first unit of that type, or null.
 GkUnit* unitOfType(int p, const char* type);
 
+// The two teams know each other, as the world builder's scenarios set it: they may go to war now.
+void meet(int team, int otherTeam);
+
 // A game message of player 0's, read from the bytes a peer would send (type, player, count, values),
 // handed to the engine and run with its queue, as before an update.
 void runPlayerZeroMessage(int type, std::initializer_list<std::int32_t> values);

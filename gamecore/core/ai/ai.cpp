@@ -168,6 +168,8 @@ std::pair<int, int> bestSite(const Player& p, int x, int y, int* scoreOut = null
     return best;
 }
 
+City* nearestOwnCity(const Player& p, int x, int y);
+
 void playSettler(Player& p, Unit& unit)
 {
     if (p.cities.empty() && canFound(unit)) {
@@ -182,9 +184,21 @@ void playSettler(Player& p, Unit& unit)
         target = map().at(unit.targetX, unit.targetY);
     }
     if (target == nullptr) {
-        // Nowhere left to settle: found here if possible, otherwise the settler joins a city's work.
-        if (canFound(unit))
+        // Nowhere near to settle: found here if possible, otherwise the settler joins the nearest city.
+        if (canFound(unit)) {
             foundCity(unit);
+            return;
+        }
+        City* home = nearestOwnCity(p, unit.x, unit.y);
+        if (home == nullptr)
+            return;
+        const int id = unit.id;
+        if ((unit.x == home->x && unit.y == home->y) || moveUnitToward(unit, home->x, home->y, false)) {
+            if (p.unit(id) == nullptr)
+                return;
+            home->population = std::min(home->population + 1, maxCityPopulation);
+            killUnit(unit);
+        }
         return;
     }
     const int id = unit.id;
@@ -213,19 +227,93 @@ int bestBuild(const Unit& unit, const Plot& plot)
     return -1;
 }
 
-void playWorker(Player& p, Unit& unit)
+// One step from a toward b along each axis, the short way round where the map wraps.
+int stepToward(int a, int b, int size, bool wrap)
+{
+    int d = b - a;
+    if (wrap && size > 0 && std::abs(d) * 2 > size)
+        d = d > 0 ? d - size : d + size;
+    return d > 0 ? 1 : (d < 0 ? -1 : 0);
+}
+
+// The plots a road should join the player's cities over: from each city straight toward its nearest other
+// city within reach, on dry land the whole way. One flag per plot of the map.
+std::vector<bool> roadSites(const Player& p)
+{
+    constexpr int roadReach = 10;
+    std::vector<bool> sites;
+    if (p.cities.size() < 2)
+        return sites;
+    sites.assign(map().plots.size(), false);
+    for (const auto& [id, city] : p.cities) {
+        const City* nearest = nullptr;
+        int nearestDistance = roadReach + 1;
+        for (const auto& [otherId, other] : p.cities) {
+            const int distance = plotDistance(city->x, city->y, other->x, other->y);
+            if (otherId != id && distance < nearestDistance) {
+                nearest = other.get();
+                nearestDistance = distance;
+            }
+        }
+        if (nearest == nullptr)
+            continue;
+        std::vector<int> way;
+        int x = city->x, y = city->y;
+        bool dry = true;
+        for (int step = 0; step < roadReach && dry; ++step) {
+            x += stepToward(x, nearest->x, map().width, map().wrapX);
+            y += stepToward(y, nearest->y, map().height, map().wrapY);
+            const Plot* plot = map().at(x, y);
+            if (plot == nullptr || (plot->x == nearest->x && plot->y == nearest->y))
+                break;
+            dry = !plot->water() && plot->plotType != plotPeak;
+            way.push_back(map().index(plot->x, plot->y));
+        }
+        if (dry)
+            for (const int index : way)
+                sites[static_cast<std::size_t>(index)] = true;
+    }
+    return sites;
+}
+
+// What the worker would do on the plot: an improvement, else a road where one should join the cities.
+int jobAt(const Unit& unit, const Plot& plot, const std::vector<bool>& roads)
+{
+    const int improvement = bestBuild(unit, plot);
+    if (improvement >= 0)
+        return improvement;
+    const std::size_t index = static_cast<std::size_t>(map().index(plot.x, plot.y));
+    if (index >= roads.size() || !roads[index])
+        return -1;
+    for (int b = 0; b < infos().builds.size(); ++b)
+        if (infos().builds.at(b).route >= 0 && canBuildAt(unit, b, plot))
+            return b;
+    return -1;
+}
+
+bool claimedByAnother(const Player& p, const Unit& unit, const Plot& plot)
+{
+    for (const auto& [otherId, other] : p.units)
+        if (otherId != unit.id && other->info().worker && other->targetX == plot.x &&
+            other->targetY == plot.y)
+            return true;
+    return false;
+}
+
+void playWorker(Player& p, Unit& unit, const std::vector<bool>& roads)
 {
     if (unit.build >= 0)
         return;
     const Plot* here = map().at(unit.x, unit.y);
     if (here != nullptr && unit.targetX == unit.x && unit.targetY == unit.y) {
-        const int build = bestBuild(unit, *here);
+        const int build = jobAt(unit, *here, roads);
         if (build >= 0 && startBuild(unit, build))
             return;
         unit.targetX = unit.targetY = -1;
     }
     const Plot* target = map().at(unit.targetX, unit.targetY);
-    if (target == nullptr || bestBuild(unit, *target) < 0) {
+    if (target == nullptr || jobAt(unit, *target, roads) < 0) {
+        // Improvements around the cities first; roads between them when none is left.
         target = nullptr;
         int bestDistance = 1000;
         for (const auto& [cityId, city] : p.cities)
@@ -233,26 +321,34 @@ void playWorker(Player& p, Unit& unit)
                 for (int dx = -2; dx <= 2; ++dx) {
                     const Plot* plot = map().at(city->x + dx, city->y + dy);
                     if (plot == nullptr || plot->owner != p.id || hostileOn(*plot, p.team) ||
-                        bestBuild(unit, *plot) < 0)
+                        bestBuild(unit, *plot) < 0 || claimedByAnother(p, unit, *plot))
                         continue;
-                    bool claimed = false;
-                    for (const auto& [otherId, other] : p.units)
-                        if (otherId != unit.id && other->info().worker && other->targetX == plot->x &&
-                            other->targetY == plot->y)
-                            claimed = true;
                     const int distance = plotDistance(unit.x, unit.y, plot->x, plot->y);
-                    if (!claimed && distance < bestDistance) {
+                    if (distance < bestDistance) {
                         target = plot;
                         bestDistance = distance;
                     }
                 }
+        const bool improving = target != nullptr;
+        for (std::size_t i = 0; !improving && i < roads.size(); ++i)
+            if (roads[i]) {
+                const Plot& plot = map().plots[i];
+                if (hostileOn(plot, p.team) || jobAt(unit, plot, roads) < 0 ||
+                    claimedByAnother(p, unit, plot))
+                    continue;
+                const int distance = plotDistance(unit.x, unit.y, plot.x, plot.y);
+                if (distance < bestDistance) {
+                    target = &plot;
+                    bestDistance = distance;
+                }
+            }
         unit.targetX = target != nullptr ? target->x : -1;
         unit.targetY = target != nullptr ? target->y : -1;
     }
     if (target == nullptr)
         return;
     if (moveUnitToward(unit, target->x, target->y, false)) {
-        const int build = bestBuild(unit, *target);
+        const int build = jobAt(unit, *target, roads);
         if (build >= 0)
             startBuild(unit, build);
     } else if (unit.moves == 0) {
@@ -772,6 +868,7 @@ void playAITurn(Player& p)
     considerWarAndPeace(p);
     proposeTrades(p);
     rememberPaths(true);
+    const std::vector<bool> roads = roadSites(p);
     for (const int id : unitIds(p)) {
         Unit* unit = p.unit(id);
         if (unit == nullptr || !p.alive)
@@ -779,7 +876,7 @@ void playAITurn(Player& p)
         if (isSettler(*unit))
             playSettler(p, *unit);
         else if (isWorker(*unit))
-            playWorker(p, *unit);
+            playWorker(p, *unit, roads);
         else if (unit->home >= 0 || isSoldier(*unit))
             playSoldier(p, *unit);
         else

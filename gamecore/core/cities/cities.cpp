@@ -6,7 +6,16 @@
 
 namespace gk {
 
-int City::productionNeeded() const
+namespace {
+
+// How much more (or less) a city needs at the game's speed, in percent of a normal game.
+int speedPercent()
+{
+    const int percent = infos().gameSpeeds.at(initCore().m_gameSpeed).growthPercent;
+    return percent > 0 ? percent : 100;
+}
+
+int baseProduction(const std::vector<OrderData>& orders)
 {
     if (orders.empty())
         return 0;
@@ -20,6 +29,28 @@ int City::productionNeeded() const
     return 0;
 }
 
+// Whether any city of the world bears the name.
+bool nameTaken(const std::wstring& name)
+{
+    for (int p = 0; p < maxPlayers; ++p)
+        for (const auto& [id, city] : player(p).cities)
+            if (city->name == name)
+                return true;
+    return false;
+}
+
+} // namespace
+
+int City::foodNeeded() const
+{
+    return (20 + 10 * population) * speedPercent() / 100;
+}
+
+int City::productionNeeded() const
+{
+    return baseProduction(orders) * speedPercent() / 100;
+}
+
 City& Player::addCity(int cityX, int cityY)
 {
     const int cityId = nextCityId++;
@@ -31,11 +62,17 @@ City& Player::addCity(int cityX, int cityY)
     city->y = cityY;
     city->turnFounded = game().turn;
     city->buildings.assign(static_cast<std::size_t>(infos().buildings.size()), 0);
+    // The first of the civilization's names no city bears, lost cities' too; then numbered names.
     const CivilizationInfo& civInfo = infos().civilizations.at(civ);
-    const std::size_t named = cities.size() - 1;
-    city->name = named < civInfo.cityNames.size()
-                     ? std::wstring(civInfo.cityNames[named].begin(), civInfo.cityNames[named].end())
-                     : L"City " + std::to_wstring(cityId);
+    city->name.clear();
+    for (const auto& name : civInfo.cityNames)
+        if (std::wstring wide(name.begin(), name.end()); !nameTaken(wide)) {
+            city->name = std::move(wide);
+            break;
+        }
+    for (int n = cityId; city->name.empty(); ++n)
+        if (std::wstring numbered = L"City " + std::to_wstring(n); !nameTaken(numbered))
+            city->name = std::move(numbered);
     if (capital < 0) {
         capital = cityId;
         const int palace = infos().defineInt("CAPITAL_BUILDING");

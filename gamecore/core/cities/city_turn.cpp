@@ -24,7 +24,8 @@ void claimAround(City& city, int radius)
             Plot* plot = map().at(city.x + dx, city.y + dy);
             if (plot == nullptr)
                 continue;
-            plot->culture[static_cast<std::size_t>(city.owner)] += radius == 0 ? 2 : 1;
+            std::int32_t& culture = plot->culture[static_cast<std::size_t>(city.owner)];
+            culture = bounded(std::int64_t{culture} + (radius == 0 ? 2 : 1), 0, maxStore);
             if (plot->owner < 0 || (plot->owner != city.owner && plot->city.owner < 0 &&
                                     plot->culture[static_cast<std::size_t>(city.owner)] >
                                         2 * plot->culture[static_cast<std::size_t>(plot->owner)]))
@@ -91,12 +92,6 @@ std::array<int, 3> workPlots(City& city, std::vector<std::uint8_t>& taken)
     return yields;
 }
 
-int speedPercent()
-{
-    const int percent = infos().gameSpeeds.at(initCore().m_gameSpeed).growthPercent;
-    return percent > 0 ? percent : 100;
-}
-
 int maxPopulation(const Player& p)
 {
     return 6 + 3 * p.era;
@@ -135,11 +130,11 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
 {
     const auto yields = workPlots(city, taken);
     // Food: two for each citizen, the rest into the store.
-    city.food += yields[0] - 2 * city.population;
-    const int needed = city.foodNeeded() * speedPercent() / 100;
+    city.food = bounded(std::int64_t{city.food} + yields[0] - 2 * city.population, -maxStore, maxStore);
+    const int needed = city.foodNeeded();
     const int granary = infos().typeIndex("BUILDING_GRANARY");
     if (city.food >= needed) {
-        if (city.population < maxPopulation(owner)) {
+        if (city.population < std::min(maxPopulation(owner), maxCityPopulation)) {
             ++city.population;
             city.food =
                 granary >= 0 && city.buildings[static_cast<std::size_t>(granary)] != 0 ? needed / 2 : 0;
@@ -153,7 +148,7 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
         }
         city.food = 0;
     }
-    city.production += yields[1];
+    city.production = bounded(std::int64_t{city.production} + yields[1], 0, maxStore);
     if (!city.orders.empty()) {
         const OrderData& order = city.orders.front();
         const bool valid = order.type == orderTrain       ? canTrain(owner, order.data1)
@@ -162,7 +157,7 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
                                                           : false;
         if (!valid) {
             city.orders.erase(city.orders.begin());
-        } else if (city.production >= city.productionNeeded() * speedPercent() / 100) {
+        } else if (city.production >= city.productionNeeded()) {
             completeOrder(city, owner);
         }
     }
@@ -174,7 +169,7 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
     for (std::size_t b = 0; b < city.buildings.size(); ++b)
         if (city.buildings[b] != 0)
             culture += infos().buildings.at(static_cast<int>(b)).culture;
-    city.culture += culture;
+    city.culture = bounded(std::int64_t{city.culture} + culture, 0, maxStore);
     claimAround(city, city.culture >= 100 ? 3 : (city.culture >= 20 ? 2 : 1));
     city.infoDirty = true;
 }

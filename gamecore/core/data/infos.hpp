@@ -21,6 +21,9 @@ template <typename SdkInfo> struct Info : SdkInfo
 
     void readBase(InfoReader& reader);
     void setDescription(std::wstring text) { this->m_description = std::move(text); }
+    // For records the core makes itself rather than reads.
+    void setType(std::string type) { this->m_type = std::move(type); }
+    void setButton(std::string button) { this->m_button = std::move(button); }
     const std::string& type() const { return this->m_type; }
 };
 
@@ -111,6 +114,8 @@ struct ActionInfo : Info<GkActionInfo>
     int mission = -1;
     int orderPriority = 0;
     bool visible = true;
+    // The build a worker's action orders, -1 for other actions.
+    int build = -1;
     void read(InfoReader& reader);
 };
 

@@ -4,6 +4,9 @@
 #include "gamecore/core/data/xml_reader.hpp"
 #include "gamecore/core/game/host.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 struct GkXMLLoadUtility::Impl
 {
     bool textsLoaded = false;
@@ -49,6 +52,43 @@ void describeAll()
     for (const auto& civ : infos().civilizations) {
         civ->shortDescription = textOf(*utility, civ->shortDescriptionKey);
         civ->adjective = textOf(*utility, civ->adjectiveKey);
+    }
+}
+
+// Every build the data offers is a worker's order on the action bar: an action named after the build
+// (ACTION_ and the build's type) orders it, and a build no action names gets one of its own, after the rest.
+void linkBuildActions()
+{
+    gk::InfoTables& tables = infos();
+    const int buildMission = tables.typeIndex("MISSION_BUILD");
+    if (buildMission < 0)
+        return;
+    const std::string prefix = "ACTION_";
+    std::vector<bool> ordered(static_cast<std::size_t>(tables.builds.size()), false);
+    int lastPriority = 0;
+    for (const auto& action : tables.actions) {
+        lastPriority = std::max(lastPriority, action->orderPriority);
+        if (action->mission != buildMission || action->type().rfind(prefix, 0) != 0)
+            continue;
+        const auto found = tables.types.find(std::string_view(action->type()).substr(prefix.size()));
+        if (found != tables.types.end() && found->second.table == &tables.builds) {
+            action->build = found->second.index;
+            ordered[static_cast<std::size_t>(action->build)] = true;
+        }
+    }
+    for (int b = 0; b < tables.builds.size(); ++b) {
+        if (ordered[static_cast<std::size_t>(b)])
+            continue;
+        const gk::BuildInfo& build = tables.builds.at(b);
+        gk::ActionInfo& action = tables.actions.add();
+        action.setType(prefix + build.type());
+        action.descriptionKey = build.descriptionKey;
+        action.setButton(build.getButton());
+        action.mission = buildMission;
+        action.build = b;
+        action.orderPriority = ++lastPriority;
+        tables.types.try_emplace(action.type(),
+                                 gk::InfoTables::TypeEntry{&tables.actions, tables.actions.size() - 1});
     }
 }
 
@@ -200,6 +240,7 @@ bool GkXMLLoadUtility::LoadPostMenuGlobals()
     gk::StepLoader step("LoadPostMenuGlobals");
     step.table("XML/Interface/ActionInfos.xml", "ActionInfos", "ActionInfo", infos().actions);
     const bool ok = step.finish();
+    linkBuildActions();
     if (GkDLLUtilityIFaceBase* utility = gk::root()) {
         for (const auto& civ : infos().civilizations) {
             civ->selectionSoundId = soundId(*utility, civ->selectionSound);

@@ -7,6 +7,7 @@
 #include "gamecore/core/players/diplomacy.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace gk {
 
@@ -62,14 +63,18 @@ void readGame(Game& g, Reader& in)
     if (in.i32() != gameTag || in.i32() != gameVersion)
         throw DamagedData("the game block is not this game core's");
     std::int32_t values[6];
-    for (std::int32_t& value : values)
-        value = in.i32();
+    values[0] = in.ranged("the game's turn", 0, maxSerial);
+    values[1] = in.ranged("the game's turn slice", 0, std::numeric_limits<std::int32_t>::max());
+    values[2] = in.ranged("the game's state", GAMESTATE_ON, GAMESTATE_OVER);
+    values[3] = in.index("the game's handicap", infos().handicaps.size());
+    values[4] = in.i32();
+    values[5] = in.ranged("the game's turn limit", 0, maxSerial);
     const bool finalInitialized = in.flag();
     const std::uint64_t syncState = in.u64();
     const std::uint64_t mapState = in.u64();
     readDeals(in);
     const int activePlayer = in.index("the active player", maxPlayers);
-    const int aiAutoPlay = in.i32();
+    const int aiAutoPlay = in.ranged("the turns of autoplay", 0, maxSerial);
     g.turn = values[0];
     g.turnSlice = values[1];
     g.state = values[2];

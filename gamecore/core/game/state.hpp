@@ -30,6 +30,24 @@ inline constexpr int barbarianTeam = 18;
 // The longest side of a map, in plots.
 inline constexpr int maxGridSide = 1024;
 
+// The bounds the rules keep every count and store within. A save is read against the same bounds, so
+// whatever a game reaches, its save reads back; a value beyond them is damage.
+// The orders a city's production queue holds.
+inline constexpr int maxOrders = 1000;
+inline constexpr int maxCityPopulation = 100;
+// A city's food, production and culture, a unit's experience, a team's research in a tech.
+inline constexpr int maxStore = 1 << 24;
+// A player's gold, either way.
+inline constexpr int maxGold = 1 << 30;
+// Ids handed out, turn numbers and turn counts.
+inline constexpr int maxSerial = 1 << 30;
+
+// A store after a change, held within its bounds.
+inline std::int32_t bounded(std::int64_t value, std::int32_t low, std::int32_t high)
+{
+    return static_cast<std::int32_t>(value < low ? low : (value > high ? high : value));
+}
+
 class InitCore : public GkInitCore
 {
 public:
@@ -171,7 +189,8 @@ public:
     bool infoDirty = true;
     bool layoutDirty = true;
 
-    int foodNeeded() const { return 20 + 10 * population; }
+    // The food that makes the city grow and the production that completes its order, at the game's speed.
+    int foodNeeded() const;
     int productionNeeded() const;
 };
 

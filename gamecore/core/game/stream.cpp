@@ -163,4 +163,13 @@ int Reader::index(const char* what, int size)
     return value;
 }
 
+std::int32_t Reader::ranged(const char* what, std::int32_t low, std::int32_t high)
+{
+    const std::int32_t value = i32();
+    if (value < low || value > high)
+        throw DamagedData(std::string(what) + " " + std::to_string(value) + " is out of range (" +
+                          std::to_string(low) + " to " + std::to_string(high) + ")");
+    return value;
+}
+
 } // namespace gk

@@ -65,6 +65,8 @@ public:
     int count(const char* what, int minBytes, int limit = maxCount);
     // An index into a table of `size` entries, or -1.
     int index(const char* what, int size);
+    // A number the rules keep from `low` to `high`: outside, the field is damaged and named.
+    std::int32_t ranged(const char* what, std::int32_t low, std::int32_t high);
     std::size_t left() const;
 
 private:

@@ -6,6 +6,7 @@
 #include "gamecore/core/cities/city_turn.hpp"
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
+#include "gamecore/core/game/options.hpp"
 #include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
@@ -17,6 +18,7 @@
 #include "gamecore/core/units/paths.hpp"
 #include "gamecore/core/units/workers.hpp"
 
+#include <limits>
 #include <vector>
 
 namespace gk {
@@ -28,7 +30,7 @@ void spawnBarbarians()
 {
     Game& g = game();
     Player& barbarians = player(barbarianPlayer);
-    if (!barbarians.alive || g.turn < 20 || g.turn % 5 != 0)
+    if (!barbarians.alive || gameOption("GAMEOPTION_NO_BARBARIANS") || g.turn < 20 || g.turn % 5 != 0)
         return;
     int civCities = 0;
     for (int q = 0; q < maxCivPlayers; ++q)
@@ -58,6 +60,18 @@ void spawnBarbarians()
     }
 }
 
+// The players of the winning team (-1 for none) hear of their victory, everyone else that the game is over.
+void endGame(int winningTeam, const wchar_t* victory)
+{
+    game().state = GAMESTATE_OVER;
+    for (int q = 0; q < maxCivPlayers; ++q)
+        if (player(q).alive)
+            tell(q, player(q).team == winningTeam ? victory : L"The game is over.");
+}
+
+// The victories in play decide the game: a spaceship that arrives, the last team standing (conquest), and
+// the turn limit (time); at the limit the best score wins when the score victory is in play, otherwise
+// nobody does. The score victory alone also ends the game at the limit.
 void checkVictory()
 {
     Game& g = game();
@@ -65,32 +79,38 @@ void checkVictory()
     for (int q = 0; q < maxCivPlayers; ++q)
         if (player(q).alive)
             teamsAlive |= 1u << player(q).team;
-    const bool conquest = teamsAlive != 0 && (teamsAlive & (teamsAlive - 1)) == 0 && g.turn > 0;
+    if (teamsAlive == 0) {
+        endGame(-1, L"");
+        return;
+    }
     // A spaceship that arrives wins for its team, before anything else this turn decides.
     for (int t = 0; t < maxCivPlayers; ++t) {
         const int arrival = spaceshipArrival(team(t));
         if (arrival < 0 || g.turn < arrival || (teamsAlive >> t & 1u) == 0)
             continue;
-        g.state = GAMESTATE_OVER;
-        for (int q = 0; q < maxCivPlayers; ++q)
-            if (player(q).alive)
-                tell(q, player(q).team == t ? L"Victory! The spaceship has arrived." : L"The game is over.");
+        endGame(t, L"Victory! The spaceship has arrived.");
         return;
     }
-    if (conquest || teamsAlive == 0 || (g.maxTurns > 0 && g.turn >= g.maxTurns)) {
-        g.state = GAMESTATE_OVER;
-        int winner = -1, best = -1;
-        for (int q = 0; q < maxCivPlayers; ++q) {
-            const int score = player(q).alive ? g.getPlayerScore(q) : -1;
-            if (score > best) {
-                best = score;
-                winner = q;
-            }
-        }
-        for (int q = 0; q < maxCivPlayers; ++q)
-            if (player(q).alive)
-                tell(q, q == winner ? L"Victory!" : L"The game is over.");
+    const bool lastTeam = (teamsAlive & (teamsAlive - 1)) == 0 && g.turn > 0;
+    if (lastTeam && victoryInPlay("VICTORY_CONQUEST")) {
+        int winner = 0;
+        while ((teamsAlive >> winner & 1u) == 0)
+            ++winner;
+        endGame(winner, L"Victory!");
+        return;
     }
+    const bool score = victoryInPlay("VICTORY_SCORE");
+    if (g.maxTurns <= 0 || g.turn < g.maxTurns || !(score || victoryInPlay("VICTORY_TIME")))
+        return;
+    int winner = -1, best = -1;
+    for (int q = 0; q < maxCivPlayers && score; ++q) {
+        const int points = player(q).alive ? g.getPlayerScore(q) : -1;
+        if (points > best) {
+            best = points;
+            winner = player(q).team;
+        }
+    }
+    endGame(winner, L"Victory!");
 }
 
 void activatePlayers()
@@ -168,8 +188,11 @@ void doGameTurn()
     spawnBarbarians();
     updateSight();
     ++g.turn;
+    const bool handBack = g.aiAutoPlay == 1;
     if (g.aiAutoPlay > 0)
         --g.aiAutoPlay;
+    if (handBack)
+        handBackSeats();
     checkVictory();
     if (g.state == GAMESTATE_OVER) {
         for (int q = 0; q < maxPlayers; ++q)
@@ -187,6 +210,21 @@ void doGameTurn()
 }
 
 } // namespace
+
+void handBackSeats()
+{
+    for (int q = 0; q < maxCivPlayers; ++q) {
+        Player& who = player(q);
+        if (!who.alive || playedByAI(who))
+            continue;
+        for (auto& [id, unit] : who.units) {
+            unit->targetX = unit->targetY = -1;
+            unit->home = -1;
+            if (unit->activity == 3)
+                unit->activity = 0;
+        }
+    }
+}
 
 int turnLimit()
 {
@@ -223,7 +261,8 @@ void endPlayerTurn(Player& p)
 void updateGame()
 {
     Game& g = game();
-    ++g.turnSlice;
+    // The slice counter goes round rather than past the largest number.
+    g.turnSlice = g.turnSlice < std::numeric_limits<std::int32_t>::max() ? g.turnSlice + 1 : 0;
     preparePathFinders();
     if (g.state == GAMESTATE_OVER)
         return;

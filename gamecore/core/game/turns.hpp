@@ -10,6 +10,9 @@ namespace gk {
 void endPlayerTurn(Player& player);
 void updateGame();
 int turnLimit();
+// Autoplay gives the seats back to their people: what the AI had their units about (a target, exploring, a
+// city to guard) was its own plan, not standing orders of theirs, and is dropped.
+void handBackSeats();
 // Who plays the player's turn: the AI for computer players and for the active human in autoplay.
 bool playedByAI(const Player& player);
 

@@ -151,15 +151,19 @@ std::string whyRefused(const GameMessage& message)
                                                   : false;
         if (!can)
             return "the city cannot build that";
+        // The queue holds what a save holds; an order that replaces the queue always fits.
+        if (v[3] != 0 && static_cast<int>(city->orders.size()) >= maxOrders)
+            return "the queue of city " + std::to_string(v[0]) + " is full";
         return {};
     }
     case messageResearch:
         return canResearch(team(who->team), v[0]) ? std::string()
                                                   : "tech " + std::to_string(v[0]) + " cannot be researched";
     case messageChangeWar:
-        if (teamOrNull(v[0]) == nullptr || v[0] == who->team || v[0] == barbarianTeam)
-            return "no team " + std::to_string(v[0]) + " to make war or peace with";
-        return {};
+        // Peace takes both sides: it comes as a deal the other side accepted, never by one side's word.
+        if (v[1] == 0)
+            return "peace with team " + std::to_string(v[0]) + " is made by a deal both sides accept";
+        return whyNoWar(who->team, v[0]);
     case messageLaunch:
         return whyNoLaunch(team(who->team), v[0]);
     default:
@@ -236,7 +240,7 @@ void GameMessage::execute()
         setResearch(who, v[0]);
         break;
     case messageChangeWar:
-        declareWar(who.team, v[0], v[1] != 0);
+        declareWar(who.team, v[0], true);
         break;
     case messageLaunch:
         launchSpaceship(who, v[0]);
@@ -373,6 +377,28 @@ bool canStart(const gk::Unit& unit, int missionType, const GkPlot* plot)
            missionType == gk::mission("MISSION_DISBAND");
 }
 
+// The build an action orders of the unit where it stands: the action's own, or for an action that names
+// none the first the unit can do there; -1 when it can do none.
+int buildOrdered(const gk::Unit& unit, const gk::ActionInfo& action)
+{
+    const gk::Plot* here = gk::map().at(unit.x, unit.y);
+    if (here == nullptr)
+        return -1;
+    if (action.build >= 0)
+        return gk::canBuildAt(unit, action.build, *here) ? action.build : -1;
+    for (int b = 0; b < gk::infos().builds.size(); ++b)
+        if (gk::canBuildAt(unit, b, *here))
+            return b;
+    return -1;
+}
+
+bool canStartAction(const gk::Unit& unit, const gk::ActionInfo& action, const GkPlot* plot)
+{
+    if (action.mission == gk::mission("MISSION_BUILD"))
+        return buildOrdered(unit, action) >= 0;
+    return canStart(unit, action.mission, plot);
+}
+
 } // namespace
 
 void GkGame::selectUnit(GkUnit* unit, bool clear, bool toggle, bool sound)
@@ -479,7 +505,7 @@ bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) c
     if (testVisible)
         return info.visible;
     for (const gk::Unit* unit : units)
-        if (canStart(*unit, info.mission, plot))
+        if (canStartAction(*unit, info, plot))
             return true;
     return false;
 }
@@ -496,11 +522,6 @@ void gk::handleAction(int action, bool headOnly)
         return;
     const gk::ActionInfo& info = tables.actions.at(action);
     GkDLLUtilityIFaceBase* utility = gk::root();
-    const bool shift = utility != nullptr && utility->shiftKey();
-    const bool ctrl = utility != nullptr && utility->ctrlKey();
-    const bool alt = utility != nullptr && utility->altKey();
-    (void)ctrl;
-    (void)alt;
     if (info.controlType > gk::controlEndTurn && info.controlType <= gk::controlDone && utility == nullptr)
         return;
     switch (info.controlType) {
@@ -525,23 +546,17 @@ void gk::handleAction(int action, bool headOnly)
     default:
         break;
     }
-    int data1 = -1;
-    if (info.mission == gk::mission("MISSION_BUILD"))
-        for (int b = 0; b < tables.builds.size(); ++b)
-            if (std::string(tables.builds.at(b).getType()) == "BUILD_ROAD" ||
-                (shift && tables.builds.at(b).improvement >= 0)) {
-                data1 = b;
-                break;
-            }
     const int missionType = info.mission;
+    const bool build = missionType == gk::mission("MISSION_BUILD");
     auto units = selectedUnits();
     if (headOnly)
         units.erase(
             std::remove_if(units.begin(), units.end(), [](const gk::Unit* u) { return u != headSelected(); }),
             units.end());
     for (gk::Unit* unit : units)
-        if (canStart(*unit, missionType, nullptr))
-            gk::sendMessage(gk::messageMission, game().activePlayer, {unit->id, missionType, data1, -1});
+        if (canStartAction(*unit, info, nullptr))
+            gk::sendMessage(gk::messageMission, game().activePlayer,
+                            {unit->id, missionType, build ? buildOrdered(*unit, info) : -1, -1});
     gk::askForNextUnit();
 }
 

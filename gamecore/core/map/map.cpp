@@ -213,15 +213,24 @@ void readMap(Map& m, Reader& in)
         plot.improvement = PlotBytes::index(packed.i16(), tables.improvements.size(), "improvement");
         plot.route = PlotBytes::index(packed.i16(), tables.routes.size(), "route");
         plot.owner = PlotBytes::index(static_cast<std::int8_t>(packed.u8()), maxPlayers, "owner");
-        plot.area = static_cast<std::int32_t>(packed.u32());
+        plot.area =
+            PlotBytes::index(static_cast<std::int32_t>(packed.u32()), static_cast<int>(count), "area");
         const int rivers = packed.u8();
+        if (rivers > 3)
+            throw DamagedData("a plot's rivers " + std::to_string(rivers) + " are unknown");
         plot.nOfRiver = (rivers & 1) != 0;
         plot.wOfRiver = (rivers & 2) != 0;
         plot.revealed = packed.u32();
+        if ((plot.revealed >> maxTeams) != 0)
+            throw DamagedData("a plot is revealed to teams that are none");
         for (std::uint8_t& sight : plot.sight)
             sight = static_cast<std::uint8_t>(packed.u8());
-        for (std::int32_t& culture : plot.culture)
+        for (std::int32_t& culture : plot.culture) {
             culture = static_cast<std::int32_t>(packed.u32());
+            if (culture < 0 || culture > maxStore)
+                throw DamagedData("a plot's culture " + std::to_string(culture) + " is out of range (0 to " +
+                                  std::to_string(maxStore) + ")");
+        }
     }
     m = std::move(read);
 }

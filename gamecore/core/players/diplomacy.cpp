@@ -142,7 +142,7 @@ void give(Player& giver, Player& receiver, const TradeData& item)
     switch (item.itemType) {
     case tradeGold:
         giver.gold -= item.data;
-        receiver.gold += item.data;
+        receiver.gold = bounded(std::int64_t{receiver.gold} + item.data, -maxGold, maxGold);
         break;
     case tradeTech:
         team(receiver.team).techs[static_cast<std::size_t>(item.data)] = true;
@@ -241,9 +241,7 @@ bool atPeaceByTreaty(int teamA, int teamB)
         const int a = player(deal->first).team, b = player(deal->second).team;
         if (!((a == teamA && b == teamB) || (a == teamB && b == teamA)))
             continue;
-        bool peace = false;
-        forEach(&deal->firstTrades,
-                [&](const TradeData& item) { peace = peace || item.itemType == tradePeace; });
+        const bool peace = holds(deal->firstTrades, tradePeace) || holds(deal->secondTrades, tradePeace);
         if (peace && game().turn - deal->turnStarted < dealTurns)
             return true;
     }
@@ -286,7 +284,7 @@ void doDeals()
                 if (item.itemType == tradeGoldPerTurn) {
                     const int amount = std::min(item.data, std::max(giver.gold, 0));
                     giver.gold -= amount;
-                    receiver.gold += amount;
+                    receiver.gold = bounded(std::int64_t{receiver.gold} + amount, -maxGold, maxGold);
                 }
             });
         };
@@ -326,26 +324,66 @@ void writeDeals(Writer& out)
             out.i32(value);
 }
 
+namespace {
+
+// An item a deal or proposal may hold: a kind of trade there is, a tech the game has, an amount of gold
+// a treasury may hold.
+void checkItem(const TradeData& item, const char* what)
+{
+    bool known = false;
+    switch (item.itemType) {
+    case tradeGold:
+    case tradeGoldPerTurn:
+        known = item.data >= 0 && item.data <= maxGold;
+        break;
+    case tradeTech:
+        known = infos().techs.has(item.data);
+        break;
+    case tradePeace:
+    case tradeOpenBorders:
+        known = true; // their datum means nothing
+        break;
+    default:
+        break;
+    }
+    if (!known)
+        throw DamagedData(std::string(what) + " of kind " + std::to_string(item.itemType) + " and datum " +
+                          std::to_string(item.data) + " is none the game trades");
+}
+
+TradeData readItem(Reader& in, const char* what)
+{
+    const int type = in.i32();
+    const int data = in.i32();
+    const TradeData item{type, data, false, false};
+    checkItem(item, what);
+    return item;
+}
+
+} // namespace
+
 void readDeals(Reader& in)
 {
     Deals read;
-    read.nextId = in.i32();
+    read.nextId = in.ranged("the next deal id", 1, maxSerial);
     const int count = in.count("deals", 24, 10000);
     for (int i = 0; i < count; ++i) {
         auto deal = std::make_unique<Deal>();
         deal->id = in.i32();
         deal->first = in.index("a player", maxPlayers);
         deal->second = in.index("a player", maxPlayers);
-        deal->turnStarted = in.i32();
+        deal->turnStarted = in.ranged("a deal's first turn", 0, maxSerial);
         if (deal->first < 0 || deal->second < 0 || deal->id <= 0 || deal->id >= read.nextId ||
             read.running.count(deal->id) != 0)
             throw DamagedData("deal " + std::to_string(deal->id));
         for (CLinkList<TradeData>* list : {&deal->firstTrades, &deal->secondTrades}) {
             const int items = in.count("deal items", 8, maxDealItems);
             for (int k = 0; k < items; ++k) {
-                const int type = in.i32();
-                const int data = in.i32();
-                list->insertAtEnd(TradeData{type, data, false, false});
+                const TradeData item = readItem(in, "a deal's item");
+                if (!lasting(item))
+                    throw DamagedData("a deal runs on an item of kind " + std::to_string(item.itemType) +
+                                      ", which changes hands at once");
+                list->insertAtEnd(item);
             }
         }
         const int id = deal->id;
@@ -358,6 +396,8 @@ void readDeals(Reader& in)
         proposal.person = in.index("a player", maxPlayers);
         proposal.gives = in.i32();
         proposal.asks = in.i32();
+        checkItem(decodeItem(proposal.gives), "a proposal's item");
+        checkItem(decodeItem(proposal.asks), "a proposal's item");
         if (proposal.ai < 0 || proposal.person < 0)
             throw DamagedData("a proposal between players " + std::to_string(proposal.ai) + " and " +
                               std::to_string(proposal.person));
@@ -562,6 +602,22 @@ void greetOnContact(int teamA, int teamB)
                 talkTo(met, talk);
             }
         }
+}
+
+int attitude(const Player& p, const Player& other)
+{
+    constexpr int furious = 0, annoyed = 1, cautious = 2, pleased = 3, friendly = 4;
+    if (p.team < 0 || other.team < 0)
+        return cautious;
+    if (p.team == other.team)
+        return friendly;
+    if (atWarTeams(p.team, other.team))
+        return furious;
+    if ((team(p.team).contacts >> other.team & 1u) == 0)
+        return cautious;
+    if (atPeaceByTreaty(p.team, other.team))
+        return annoyed;
+    return hasOpenBorders(p.team, other.team) ? pleased : cautious;
 }
 
 void makePeaceTreaty(Player& p, int otherTeam)
@@ -834,10 +890,24 @@ void GkPlayer::handleDiploEvent(int event, int toPlayer, int, int)
                    "a diplomacy event toward player " + std::to_string(toPlayer) + " was refused");
         return;
     }
-    if (event == gk::eventDeclareWar)
+    if (event == gk::eventDeclareWar) {
+        const std::string why = gk::whyNoWar(who.team, other->team);
+        if (!why.empty()) {
+            gk::report("GkPlayer", "a declaration of war was refused: " + why);
+            return;
+        }
         gk::declareWar(who.team, other->team, true);
-    else if (event == gk::eventMakePeace && gk::aiAccepts(*other, who, nullptr, nullptr))
-        gk::declareWar(who.team, other->team, false);
+    } else if (event == gk::eventMakePeace) {
+        // Peace is a treaty the other side accepts: the computer weighs it as any offer of peace; a person
+        // answers an offer of their own through a deal.
+        CLinkList<TradeData> peace;
+        peace.insertAtEnd(TradeData{gk::tradePeace, 0, false, false});
+        if (gk::playedByAI(*other) && gk::aiAccepts(*other, who, &peace, &peace))
+            gk::implementDeal(who.id, other->id, &peace, &peace, gk::DealMadeBy::core);
+        else
+            gk::report("GkPlayer",
+                       "an offer of peace to player " + std::to_string(toPlayer) + " was refused");
+    }
 }
 
 void GkPlayer::buildTradeTable(int other, CLinkList<TradeData>& table) const

@@ -36,6 +36,10 @@ void talkTo(Player& person, GkDiploParameters* talk);
 bool refusedInTalk(int ai, int person);
 // Forgets the talk: a new or loaded game starts with no refusal held from another.
 void forgetTalk();
+// How the player's leader feels toward the other, 0 (furious) to 4 (friendly): furious at war, annoyed
+// while a peace treaty is young, pleased with open borders, friendly toward its own team, otherwise (or
+// with someone never met) cautious.
+int attitude(const Player& player, const Player& other);
 // Peace between an AI and another AI's team, as a treaty that holds for a while.
 void makePeaceTreaty(Player& player, int otherTeam);
 

@@ -1,7 +1,10 @@
 // Players and teams: who plays, what they own and know, and their part of a save.
 #include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/options.hpp"
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/game/stream.hpp"
+#include "gamecore/core/players/pending.hpp"
+#include "gamecore/core/units/combat.hpp"
 
 #include <algorithm>
 
@@ -11,7 +14,8 @@ namespace {
 
 constexpr std::int32_t playerTag = 0x4C504B47; // "GKPL"
 constexpr std::int32_t teamTag = 0x4D544B47;   // "GKTM"
-constexpr std::int32_t stateVersion = 2;
+// 3: the popups and talks waiting for a player who is not at this machine. Version 2 is read too.
+constexpr std::int32_t stateVersion = 3;
 constexpr std::int32_t teamVersion = 3; // 3: the projects built and the spaceship's launch
 constexpr int unitFields = 19;
 
@@ -86,23 +90,24 @@ void Team::readState(Reader& in)
     read.research.assign(static_cast<std::size_t>(count), 0);
     for (int t = 0; t < count; ++t) {
         read.techs[static_cast<std::size_t>(t)] = in.flag();
-        read.research[static_cast<std::size_t>(t)] = in.i32();
+        read.research[static_cast<std::size_t>(t)] = in.ranged("a team's research in a tech", 0, maxStore);
     }
     read.contacts = in.u32();
     read.wars = in.u32();
+    constexpr std::uint32_t allTeams = (1u << maxTeams) - 1;
+    if ((read.contacts & ~allTeams) != 0 || (read.wars & ~allTeams) != 0 || (read.wars >> read.id & 1u) != 0)
+        throw DamagedData("team " + std::to_string(read.id) + "'s contacts or wars name teams that are none");
     for (std::int32_t& turn : read.warChanged)
-        turn = in.i32();
+        turn = in.ranged("a team's turn of war or peace", 0, maxSerial);
     const int projectCount = in.count("projects", 4, infos().projects.size());
     if (projectCount != infos().projects.size())
         throw DamagedData("a team knows of " + std::to_string(projectCount) + " projects, the game has " +
                           std::to_string(infos().projects.size()));
     read.projects.assign(static_cast<std::size_t>(projectCount), 0);
-    for (std::int32_t& count : read.projects) {
-        count = in.i32();
-        if (count < 0)
-            throw DamagedData("a team built " + std::to_string(count) + " of a project");
-    }
-    read.launchTurn = in.i32();
+    for (int p = 0; p < projectCount; ++p)
+        read.projects[static_cast<std::size_t>(p)] =
+            in.ranged("a team's count of a project", 0, infos().projects.at(p).maxTeamInstances);
+    read.launchTurn = in.ranged("a team's launch turn", -1, maxSerial);
     read.launchVictory = in.i32();
     if (read.launchTurn >= 0 && !infos().victories.has(read.launchVictory))
         throw DamagedData("a spaceship flies for victory " + std::to_string(read.launchVictory));
@@ -216,9 +221,20 @@ void Player::writeState(Writer& out) const
         out.flag(message.getShowOffScreenArrows());
         out.flag(message.getShowOnScreenArrows());
     }
+    // Like the log, what waits for a person differs from peer to peer: the local player's popups and
+    // talks go to each machine's own screens.
+    writePending(*this, out);
 }
 
 namespace {
+
+// A plot the map holds, or -1, -1 for none.
+void checkPlotOrNone(int x, int y, const char* what)
+{
+    if ((x != -1 || y != -1) && map().at(x, y) == nullptr)
+        throw DamagedData(std::string(what) + " " + std::to_string(x) + ", " + std::to_string(y) +
+                          " is off the map");
+}
 
 // The player's own fields, into the scratch player.
 void readFields(Reader& in, Player& read, int index)
@@ -236,23 +252,33 @@ void readFields(Reader& in, Player& read, int index)
     read.team = in.index("a team", maxTeams);
     read.handicap = in.index("a handicap", tables.handicaps.size());
     read.color = in.index("a player colour", tables.playerColors.size());
-    read.gold = in.i32();
+    if (read.alive &&
+        (read.civ < 0 || read.leader < 0 || read.team < 0 || read.handicap < 0 || read.color < 0))
+        throw DamagedData("player " + std::to_string(index) +
+                          " is alive without a civilization, leader, team, handicap or colour");
+    read.gold = in.ranged("a player's gold", -maxGold, maxGold);
     read.research = in.index("a tech", tables.techs.size());
     read.era = in.index("an era", tables.eras.size());
     read.startX = in.i32();
     read.startY = in.i32();
-    read.capital = in.i32();
-    read.nextUnitId = in.i32();
-    read.nextCityId = in.i32();
-    read.nextGroupId = in.i32();
+    checkPlotOrNone(read.startX, read.startY, "a player's starting plot");
+    read.capital = in.ranged("a player's capital", -1, maxSerial);
+    read.nextUnitId = in.ranged("a player's next unit id", 1, maxSerial);
+    read.nextCityId = in.ranged("a player's next city id", 1, maxSerial);
+    read.nextGroupId = in.ranged("a player's next group id", 1, maxSerial);
     read.options = in.u32();
 }
 
-// Units stand on the map, of a known type, with ids the player has handed out, each once.
+// Units stand on the map, of a known type, with ids the player has handed out, each once; every field
+// within the bounds the rules keep.
 void readUnits(Reader& in, Player& read, int index)
 {
     const InfoTables& tables = infos();
     const Map& m = map();
+    const int promotions = std::min(tables.promotions.size(), 32);
+    int longestBuild = 0;
+    for (int b = 0; b < tables.builds.size(); ++b)
+        longestBuild = std::max(longestBuild, tables.builds.at(b).time);
     const int unitCount = in.count("units", 4 * unitFields);
     for (int i = 0; i < unitCount; ++i) {
         auto unit = std::make_unique<Unit>();
@@ -262,26 +288,46 @@ void readUnits(Reader& in, Player& read, int index)
         unit->y = in.i32();
         if (unit->type < 0 || m.at(unit->x, unit->y) == nullptr)
             throw DamagedData("a unit off the map or of no type");
-        unit->damage = in.i32();
-        unit->moves = in.i32();
-        unit->experience = in.i32();
-        unit->level = in.i32();
-        unit->group = in.i32();
-        unit->facing = in.i32();
+        unit->damage = in.ranged("a unit's damage", 0, maxDamage - 1);
+        unit->moves = in.ranged("a unit's moves", 0, unit->maxMoves());
+        unit->experience = in.ranged("a unit's experience", 0, maxStore);
+        unit->level = in.ranged("a unit's level", 1, 1 + promotions);
+        unit->group = in.ranged("a unit's group", 1, read.nextGroupId - 1);
+        unit->facing = in.ranged("a unit's facing", 0, 7);
         unit->build = in.index("a build", tables.builds.size());
-        unit->activity = in.i32();
+        unit->activity = in.ranged("a unit's activity", 0, activityHolding);
         unit->owner = in.i32();
-        unit->buildProgress = in.i32();
+        unit->buildProgress = in.ranged("a unit's build progress", 0, longestBuild);
         unit->targetX = in.i32();
         unit->targetY = in.i32();
-        unit->home = in.i32();
+        checkPlotOrNone(unit->targetX, unit->targetY, "a unit's target");
+        unit->home = in.ranged("a unit's home city", -1, read.nextCityId - 1);
         unit->promotions = static_cast<std::uint32_t>(in.i32());
-        unit->fortifyTurns = in.i32();
+        if (promotions < 32 && (unit->promotions >> promotions) != 0)
+            throw DamagedData("a unit's promotions " + std::to_string(unit->promotions) + " are unknown");
+        unit->fortifyTurns = in.ranged("a unit's turns fortified", 0, maxSerial);
         if (unit->owner != index || unit->id <= 0 || unit->id >= read.nextUnitId ||
             read.units.count(unit->id) != 0)
             throw DamagedData("unit " + std::to_string(unit->id) + " of player " + std::to_string(index));
         read.units.emplace(unit->id, std::move(unit));
     }
+}
+
+// What a city works on: a unit, building or project the game knows.
+OrderData readOrder(Reader& in)
+{
+    const InfoTables& tables = infos();
+    OrderData order;
+    order.type = in.ranged("an order's kind", orderTrain, orderCreate);
+    const int size = order.type == orderTrain       ? tables.units.size()
+                     : order.type == orderConstruct ? tables.buildings.size()
+                                                    : tables.projects.size();
+    order.data1 = in.index("an order's item", size);
+    if (order.data1 < 0)
+        throw DamagedData("an order of nothing");
+    order.data2 = in.ranged("an order's guard flag", 0, 1);
+    order.save = in.flag();
+    return order;
 }
 
 // Cities stand on the map, know every kind of building, and have ids the player has handed out, each once.
@@ -299,29 +345,29 @@ void readCities(Reader& in, Player& read, int index)
         city->y = in.i32();
         if (m.at(city->x, city->y) == nullptr)
             throw DamagedData("a city off the map");
-        city->population = in.i32();
-        city->food = in.i32();
-        city->production = in.i32();
-        city->culture = in.i32();
-        city->turnFounded = in.i32();
+        city->population = in.ranged("a city's population", 1, maxCityPopulation);
+        city->food = in.ranged("a city's food", 0, maxStore);
+        city->production = in.ranged("a city's production", 0, maxStore);
+        city->culture = in.ranged("a city's culture", 0, maxStore);
+        city->turnFounded = in.ranged("a city's founding turn", 0, maxSerial);
         city->buildings = in.block("a city's buildings");
         if (static_cast<int>(city->buildings.size()) != tables.buildings.size())
             throw DamagedData("a city with " + std::to_string(city->buildings.size()) +
                               " kinds of buildings");
         city->workedPlots = in.u32();
-        const int orders = in.count("orders", 13, 1000);
-        for (int o = 0; o < orders; ++o) {
-            OrderData order;
-            order.type = in.i32();
-            order.data1 = in.i32();
-            order.data2 = in.i32();
-            order.save = in.flag();
-            city->orders.push_back(order);
-        }
+        if ((city->workedPlots >> 21) != 0)
+            throw DamagedData("a city's worked plots " + std::to_string(city->workedPlots) +
+                              " lie beyond its reach");
+        const int orders = in.count("orders", 13, maxOrders);
+        for (int o = 0; o < orders; ++o)
+            city->orders.push_back(readOrder(in));
         if (city->id <= 0 || city->id >= read.nextCityId || read.cities.count(city->id) != 0)
             throw DamagedData("city " + std::to_string(city->id) + " of player " + std::to_string(index));
         read.cities.emplace(city->id, std::move(city));
     }
+    if (read.capital != -1 && read.cities.count(read.capital) == 0)
+        throw DamagedData("player " + std::to_string(index) + "'s capital " + std::to_string(read.capital) +
+                          " is not one of its cities");
 }
 
 void readMessages(Reader& in, Player& read)
@@ -359,7 +405,7 @@ void groupUnits(Player& read, int index)
 }
 
 // The slot's player becomes the one read, its units back on the engine's map.
-void takeOver(Player& slot, Player& read, int index)
+void takeOver(Player& slot, Player& read, PendingItems& pending, int index)
 {
     slot.resetState(index);
     slot.alive = read.alive;
@@ -387,14 +433,22 @@ void takeOver(Player& slot, Player& read, int index)
     slot.cities = std::move(read.cities);
     slot.groups = std::move(read.groups);
     slot.messages = std::move(read.messages);
+    for (auto& popup : pending.popups)
+        slot.popups.push_back(popup.release());
+    for (auto& talk : pending.talks)
+        slot.diplomacy.push_back(talk.release());
 }
 
 } // namespace
 
 void Player::readState(Reader& in)
 {
-    if (in.i32() != playerTag || in.i32() != stateVersion)
+    if (in.i32() != playerTag)
         throw DamagedData("a player block is not this game core's");
+    const int version = in.i32();
+    if (version != stateVersion && version != 2)
+        throw DamagedData("a player block of version " + std::to_string(version) +
+                          " is not this game core's");
     const int index = slotIndex(*this);
     // Read whole into a scratch player first: a damaged block leaves this one as it was.
     Player read;
@@ -402,8 +456,9 @@ void Player::readState(Reader& in)
     readUnits(in, read, index);
     readCities(in, read, index);
     readMessages(in, read);
+    PendingItems pending = version >= 3 ? readPending(in) : PendingItems{};
     groupUnits(read, index);
-    takeOver(*this, read, index);
+    takeOver(*this, read, pending, index);
 }
 
 } // namespace gk
@@ -463,8 +518,10 @@ void GkPlayer::init(int player)
     const gk::InitCore::Slot* slot = gk::initCore().slot(player);
     if (slot == nullptr)
         return;
-    const bool playing =
-        (slot->status == SS_COMPUTER || slot->status == SS_TAKEN) && gk::infos().civilizations.has(slot->civ);
+    // Without barbarians their slot stays empty.
+    const bool playing = (slot->status == SS_COMPUTER || slot->status == SS_TAKEN) &&
+                         gk::infos().civilizations.has(slot->civ) &&
+                         !(player == gk::barbarianPlayer && gk::gameOption("GAMEOPTION_NO_BARBARIANS"));
     p.alive = p.everAlive = playing;
     p.human = slot->status == SS_TAKEN;
     p.civ = playing ? slot->civ : -1;

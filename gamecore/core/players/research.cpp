@@ -77,7 +77,7 @@ void doResearchAndGold(Player& p, int commerce)
     for (const auto& [id, unit] : p.units)
         upkeep += unit->info().combat > 0 ? 1 : 0;
     upkeep = std::max(0, upkeep - 2 * cities - 2);
-    p.gold += income - upkeep;
+    p.gold = bounded(std::int64_t{p.gold} + income - upkeep, -maxGold, maxGold);
     if (p.gold < 0) {
         p.gold = 0;
         // The treasury is empty: the weakest soldier away from home is sent away.
@@ -95,7 +95,7 @@ void doResearchAndGold(Player& p, int commerce)
         return;
     Team& t = team(p.team);
     int& progress = t.research[static_cast<std::size_t>(p.research)];
-    progress += research;
+    progress = bounded(std::int64_t{progress} + research, 0, maxStore);
     if (progress >= techCost(p, p.research))
         learn(p, p.research);
 }

@@ -4,6 +4,7 @@
 #include "gamecore/core/players/spaceship.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/options.hpp"
 #include "gamecore/core/players/messages.hpp"
 
 namespace gk {
@@ -12,13 +13,6 @@ namespace {
 
 // Turns between the launch and the arrival.
 constexpr int flightTurns = 10;
-
-bool victoryInPlay(int victory)
-{
-    const auto& enabled = initCore().victories;
-    return infos().victories.has(victory) && victory < static_cast<int>(enabled.size()) &&
-           enabled[static_cast<std::size_t>(victory)];
-}
 
 } // namespace
 

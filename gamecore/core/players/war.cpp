@@ -34,6 +34,23 @@ bool foreignUnitsOn(const Plot& plot, int team)
     return false;
 }
 
+std::string whyNoWar(int teamA, int teamB)
+{
+    const Team* a = teamOrNull(teamA);
+    bool inGame = false;
+    for (int p = 0; p < maxCivPlayers; ++p)
+        inGame = inGame || (player(p).alive && player(p).team == teamB);
+    if (a == nullptr || teamB == teamA || teamB == barbarianTeam || !inGame)
+        return "no team " + std::to_string(teamB) + " in the game to make war on";
+    if ((a->contacts >> teamB & 1u) == 0)
+        return "team " + std::to_string(teamB) + " has not been met";
+    if (atWarTeams(teamA, teamB))
+        return "team " + std::to_string(teamB) + " is at war already";
+    if (atPeaceByTreaty(teamA, teamB))
+        return "a peace treaty with team " + std::to_string(teamB) + " is running";
+    return {};
+}
+
 void declareWar(int teamA, int teamB, bool war)
 {
     Team* a = teamOrNull(teamA);
@@ -49,7 +66,6 @@ void declareWar(int teamA, int teamB, bool war)
     }
     a->warChanged[static_cast<std::size_t>(teamB)] = game().turn;
     b->warChanged[static_cast<std::size_t>(teamA)] = game().turn;
-    meet(teamA, teamB);
     for (int p = 0; p < maxCivPlayers; ++p) {
         const Player& who = player(p);
         if (who.alive && (who.team == teamA || who.team == teamB))
@@ -108,6 +124,12 @@ void dieIfBeaten(Player& p)
         killUnit(*p.units.begin()->second);
     p.alive = false;
     p.turnActive = false;
+    // Its land is nobody's now, free to enter and to claim.
+    for (Plot& plot : map().plots) {
+        plot.culture[static_cast<std::size_t>(p.id)] = 0;
+        if (plot.owner == p.id)
+            plot.owner = -1;
+    }
     for (int q = 0; q < maxCivPlayers; ++q)
         if (player(q).alive)
             tell(q, L"A civilization has been destroyed.");

@@ -2,6 +2,8 @@
 // War and peace between teams, who stands on whose land, and players beaten out of the game.
 #include "gamecore/core/game/state.hpp"
 
+#include <string>
+
 namespace gk {
 
 bool atWarTeams(int firstTeam, int secondTeam);
@@ -9,6 +11,11 @@ bool atWarTeams(int firstTeam, int secondTeam);
 bool hostileUnitsOn(const Plot& plot, int team);
 // Whether units of another team stand on the plot.
 bool foreignUnitsOn(const Plot& plot, int team);
+// Why the team may not go to war with the other now, or empty when it may: the other is a team in the game
+// that it has met, not at war with it already, and no peace treaty between them is running.
+std::string whyNoWar(int team, int otherTeam);
+// War or peace between the teams as the rules decided it (a declaration checked by whyNoWar, a peace deal
+// both sides accepted).
 void declareWar(int team, int otherTeam, bool war);
 // Moves every unit standing on land it may not enter to the nearest plot it may stand on.
 void evictTrespassers();

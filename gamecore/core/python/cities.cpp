@@ -37,7 +37,9 @@ void registerCity(py::module_& m)
                  c.need().layoutDirty = true;
              })
         .def("setPopulation",
-             [](const CityObject& c, int population) { c.need().population = std::max(population, 1); })
+             [](const CityObject& c, int population) {
+                 c.need().population = std::clamp(population, 1, gk::maxCityPopulation);
+             })
         .def("isHasReligion", [](const CityObject&, int) { return false; })
         .def("isHolyCity", [](const CityObject&) { return false; })
         .def("isHasCorporation", [](const CityObject&, int) { return false; })

@@ -1,4 +1,5 @@
 // GkRandom, the generator map scripts hand to the engine's fractal, and GyGame, the game object.
+#include "gamecore/core/game/turns.hpp"
 #include "gamecore/core/python/classes.hpp"
 
 #include <algorithm>
@@ -14,6 +15,18 @@ void registerRandom(py::module_& m)
             "get", [](GkRandom& random, int range, py::object) { return random.get(range); }, py::arg("num"),
             py::arg("log") = py::none());
 }
+
+namespace {
+
+void setAutoPlay(int turns)
+{
+    const bool handBack = gk::game().aiAutoPlay > 0 && turns <= 0;
+    gk::game().aiAutoPlay = std::max(turns, 0);
+    if (handBack)
+        gk::handBackSeats();
+}
+
+} // namespace
 
 void registerGame(py::module_& m)
 {
@@ -38,12 +51,12 @@ void registerGame(py::module_& m)
                  return count;
              })
         .def("calculateSyncChecksum", [](GameObject&) { return gk::game().calculateSyncChecksum(); })
-        .def("setAIAutoPlay", [](GameObject&, int turns) { gk::game().aiAutoPlay = std::max(turns, 0); })
+        .def("setAIAutoPlay", [](GameObject&, int turns) { setAutoPlay(turns); })
         .def("setAIAutoPlay",
              [](GameObject&, int who, int turns) {
                  if (gk::playerOrNull(who) == nullptr)
                      throw py::value_error("no player " + std::to_string(who));
-                 gk::game().aiAutoPlay = std::max(turns, 0);
+                 setAutoPlay(turns);
              })
         .def("getAIAutoPlay", [](GameObject&) { return gk::game().aiAutoPlay; });
 }

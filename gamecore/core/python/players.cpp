@@ -1,4 +1,6 @@
 // GyPlayer and GyTeam: the players and teams, their units, cities, techs and projects.
+#include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/python/classes.hpp"
 
@@ -45,7 +47,13 @@ void registerPlayer(py::module_& m)
                  return PlotObject{p.get().startX, p.get().startY};
              })
         .def("isOption", [](const PlayerObject& p, int option) { return p.get().isOption(option); })
-        .def("AI_getAttitude", [](const PlayerObject&, int) { return 2; })
+        .def("AI_getAttitude",
+             [](const PlayerObject& p, int other) {
+                 const gk::Player* toward = gk::playerOrNull(other);
+                 if (toward == nullptr)
+                     throw py::value_error("no player " + std::to_string(other));
+                 return gk::attitude(p.get(), *toward);
+             })
         .def("getCapitalCity",
              [](const PlayerObject& p) { return cityObject(p.get().city(p.get().capital)); })
         .def("getCity", [](const PlayerObject& p, int id) { return cityObject(p.get().city(id)); })
@@ -147,6 +155,13 @@ void registerTeam(py::module_& m)
              [](const TeamObject& t, int tech) {
                  const auto& research = t.get().research;
                  return tech >= 0 && tech < static_cast<int>(research.size()) ? research[tech] : 0;
+             })
+        // The world builder's: teams that know each other from the start.
+        .def("meet",
+             [](const TeamObject& t, int other) {
+                 if (gk::teamOrNull(other) == nullptr)
+                     throw py::value_error("no team " + std::to_string(other));
+                 gk::meet(t.id, other);
              })
         .def("setHasTech",
              [](const TeamObject& t, int tech, bool known) {

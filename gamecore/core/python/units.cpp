@@ -26,7 +26,10 @@ void registerUnit(py::module_& m)
         .def("getGroupID", [](const UnitObject& u) { return u.need().group; })
         .def("getDomainType", [](const UnitObject& u) { return u.need().getDomainType(); })
         .def("getButton", [](const UnitObject& u) { return std::string(u.need().getButton()); })
-        .def("isHasPromotion", [](const UnitObject&, int) { return false; })
+        .def("isHasPromotion",
+             [](const UnitObject& u, int promotion) {
+                 return promotion >= 0 && promotion < 32 && (u.need().promotions >> promotion & 1u) != 0;
+             })
         .def(
             "isInvisible",
             [](const UnitObject& u, int team, bool debug) { return u.need().isInvisible(team, debug, true); },

@@ -65,7 +65,7 @@ Unit* bestDefender(const Plot& plot, int attackerTeam)
 
 void gainExperience(Unit& unit, int amount)
 {
-    unit.experience += amount;
+    unit.experience = bounded(std::int64_t{unit.experience} + amount, 0, maxStore);
     // A promotion at 2, 5, 10, 17 ... experience: the first the unit lacks, in table order.
     const int needed = unit.level * unit.level + 1;
     if (unit.experience < needed)

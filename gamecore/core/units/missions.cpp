@@ -3,6 +3,7 @@
 
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
+#include "gamecore/core/game/options.hpp"
 #include "gamecore/core/units/combat.hpp"
 
 #include <deque>
@@ -22,7 +23,9 @@ GkDLLEntityIFaceBase* entities()
 void showBattle(const Unit& attacker, const Unit& defender, int attackerHits, int defenderHits)
 {
     GkDLLEntityIFaceBase* entityIFace = entities();
-    if (entityIFace == nullptr || attacker.m_entityHandle == 0 || defender.m_entityHandle == 0)
+    // Quick combat: the battle's outcome stands at once, without being played out on the map.
+    if (entityIFace == nullptr || attacker.m_entityHandle == 0 || defender.m_entityHandle == 0 ||
+        gameOption("GAMEOPTION_QUICK_COMBAT"))
         return;
     auto& kept = state().battles;
     if (!kept.empty())
