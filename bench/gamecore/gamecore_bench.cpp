@@ -1,14 +1,18 @@
 // The game core on the sample game. Goals: a large map built (map script, terrain, starts, resources,
 // first units) in under 200 ms; a large game written and read through the memory stream each faster
-// than 200 MB/s; a 300-turn AI game of the standard size in under 10 s on one core.
+// than 200 MB/s; a 300-turn AI game of the standard size in under 3 s on one core (the median of three
+// seeds), and no single turn of a huge world over 50 ms.
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "iface/utility.hpp"
 #include "streams/memory_stream.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -122,6 +126,62 @@ void playAIGame(benchmark::State& state)
     state.counters["turn ms/turn"] = turns > 0 ? 1000.0 * turnSeconds / turns : 0.0;
 }
 BENCHMARK(playAIGame)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+struct GameTimes
+{
+    double seconds = 0.0;
+    double longestTurnMs = 0.0;
+    int turns = 0;
+};
+
+// A whole AI game of 300 turns (or until it is decided), timed, with its longest turn: every update from
+// one turn to the next, the AI's turns and the turn passing.
+GameTimes timeAIGame(const char* size, std::uint32_t seed)
+{
+    GkGame& game = GkGlobals::getInstance().getGame();
+    vrn::test::startNewGame({"Continents", size, seed, 0});
+    vrn::test::beginPlay();
+    vrn::test::startAutoPlay(300);
+    auto* utility = static_cast<vrn::host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+    GameTimes times;
+    const auto start = std::chrono::steady_clock::now();
+    auto turnStart = start;
+    while (game.getGameState() != GAMESTATE_OVER && game.getGameTurn() < 300) {
+        const int turn = game.getGameTurn();
+        utility->runQueuedMessages();
+        game.update();
+        if (game.getGameTurn() != turn) {
+            const auto now = std::chrono::steady_clock::now();
+            times.longestTurnMs = std::max(
+                times.longestTurnMs, std::chrono::duration<double, std::milli>(now - turnStart).count());
+            turnStart = now;
+            ++times.turns;
+        }
+    }
+    times.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return times;
+}
+
+// The goals: three standard-size games, seeds 1 to 3, the median under 3 s; a huge world with no turn over
+// 50 ms.
+void standardGamesAndHugeTurns(benchmark::State& state)
+{
+    startSession();
+    std::vector<double> seconds;
+    double longestHugeTurn = 0.0;
+    for (auto _ : state) {
+        seconds.clear();
+        for (std::uint32_t seed = 1; seed <= 3; ++seed)
+            seconds.push_back(timeAIGame("WORLDSIZE_STANDARD", seed).seconds);
+        longestHugeTurn = timeAIGame("WORLDSIZE_HUGE", 1).longestTurnMs;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    state.counters["standard median s"] = seconds[1];
+    state.counters["huge longest turn ms"] = longestHugeTurn;
+    state.SetLabel(std::string("standard goal < 3 s: ") + (seconds[1] < 3.0 ? "met" : "MISSED") +
+                   "; huge turn goal < 50 ms: " + (longestHugeTurn < 50.0 ? "met" : "MISSED"));
+}
+BENCHMARK(standardGamesAndHugeTurns)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "python/python_host.hpp"
 #include "streams/memory_stream.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -92,11 +93,18 @@ void startNewGame(const NewGame& settings)
     core.m_climate = typeOf("CLIMATE_TEMPERATE");
     core.m_seaLevel = typeOf("SEALEVEL_MEDIUM");
     core.m_era = typeOf("ERA_ANCIENT");
-    core.m_gameSpeed = typeOf("GAMESPEED_NORMAL");
+    core.m_gameSpeed = typeOf(settings.gameSpeed);
     core.m_turnTimer = globals.getDefineINT("STANDARD_TURNTIMER");
     core.m_calendar = globals.getDefineINT("STANDARD_CALENDAR");
     std::vector<char> victories(static_cast<std::size_t>(globals.getNumVictoryInfos()), 1);
+    if (!settings.victories.empty()) {
+        std::fill(victories.begin(), victories.end(), 0);
+        for (const std::string& victory : settings.victories)
+            victories.at(static_cast<std::size_t>(typeOf(victory))) = 1;
+    }
     core.setVictories(static_cast<int>(victories.size()), reinterpret_cast<const bool*>(victories.data()));
+    for (const std::string& option : settings.options)
+        core.setOption(typeOf(option), true);
     core.m_syncRandSeed = static_cast<std::int32_t>(settings.seed);
     core.m_mapRandSeed = static_cast<std::int32_t>(settings.seed * 7919u + 13u);
 

@@ -34,6 +34,9 @@ struct NewGame
     std::string worldSize = "WORLDSIZE_SMALL";
     std::uint32_t seed = 1;
     int players = 0; // 0: the world size's default
+    std::string gameSpeed = "GAMESPEED_NORMAL";
+    std::vector<std::string> options{};   // the game options chosen
+    std::vector<std::string> victories{}; // the victories in play; empty: every one
 };
 
 // A new map-script game made in the order the engine's game session makes one.

@@ -149,10 +149,12 @@ std::pair<int, int> bestSite(const Player& p, int x, int y, int* scoreOut = null
 {
     std::pair<int, int> best{-1, -1};
     int bestScore = 0;
+    // Settlers walk: a site on other land is out of reach.
+    const Plot* origin = map().at(x, y);
     for (int dy = -siteRadius; dy <= siteRadius; ++dy)
         for (int dx = -siteRadius; dx <= siteRadius; ++dx) {
             const Plot* plot = map().at(x + dx, y + dy);
-            if (plot == nullptr)
+            if (plot == nullptr || (origin != nullptr && plot->area != origin->area))
                 continue;
             const int score = siteScore(p, *plot);
             if (score < 0)
@@ -329,8 +331,8 @@ void playWorker(Player& p, Unit& unit, const std::vector<bool>& roads)
                         bestDistance = distance;
                     }
                 }
-        const bool improving = target != nullptr;
-        for (std::size_t i = 0; !improving && i < roads.size(); ++i)
+        // A road to build competes with the improvements by how near it is.
+        for (std::size_t i = 0; i < roads.size(); ++i)
             if (roads[i]) {
                 const Plot& plot = map().plots[i];
                 if (hostileOn(plot, p.team) || jobAt(unit, plot, roads) < 0 ||

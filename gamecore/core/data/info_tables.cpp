@@ -2,12 +2,6 @@
 
 namespace gk {
 
-InfoTables& infos()
-{
-    static InfoTables tables;
-    return tables;
-}
-
 int InfoTables::typeIndex(std::string_view name) const
 {
     const auto found = types.find(name);

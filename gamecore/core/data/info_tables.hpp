@@ -125,7 +125,11 @@ template <typename Visit> void InfoTables::forEachTable(Visit visit)
     visit(leaders), visit(civilizations);
 }
 
-// The one set of tables of the loaded game.
-InfoTables& infos();
+// The one set of tables of the loaded game (inline: the rules read it in every step of every search).
+inline InfoTables& infos()
+{
+    static InfoTables tables;
+    return tables;
+}
 
 } // namespace gk

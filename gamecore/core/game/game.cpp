@@ -16,16 +16,6 @@ namespace {
 constexpr std::int32_t gameTag = 0x4D474B47; // "GKGM"
 constexpr std::int32_t gameVersion = 3;      // 3: the computer's open proposals
 
-std::uint32_t fnv1a(const std::vector<std::uint8_t>& bytes)
-{
-    std::uint32_t hash = 2166136261u;
-    for (const std::uint8_t byte : bytes) {
-        hash ^= byte;
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
 } // namespace
 
 void Game::resetState()
@@ -91,15 +81,16 @@ void readGame(Game& g, Reader& in)
 
 std::uint32_t checksum()
 {
-    std::vector<std::uint8_t> bytes;
-    Writer out(bytes, true);
+    // The state as a save holds it, hashed as it is written: nothing is gathered on the way.
+    StateHash hash;
+    Writer out(hash);
     writeGame(game(), out);
     writeMap(map(), out);
     for (int t = 0; t < maxTeams; ++t)
         team(t).writeState(out);
     for (int p = 0; p < maxPlayers; ++p)
         player(p).writeState(out);
-    return fnv1a(bytes);
+    return hash.value();
 }
 
 } // namespace gk

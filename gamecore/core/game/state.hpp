@@ -122,12 +122,28 @@ public:
 
     void resize(int newWidth, int newHeight, bool newWrapX, bool newWrapY);
     void clear();
-    Plot* at(int x, int y);
-    const Plot* at(int x, int y) const;
+    // The plot at x, y, across the wrap where the map wraps; null off the map. Asked for on every step of
+    // every path search: one comparison per axis for a plot on the map or one step across its edge.
+    [[gnu::always_inline]] Plot* at(int x, int y)
+    {
+        return const_cast<Plot*>(static_cast<const Map*>(this)->at(x, y));
+    }
+    [[gnu::always_inline]] const Plot* at(int x, int y) const
+    {
+        if (static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+            static_cast<unsigned>(y) < static_cast<unsigned>(height))
+            return &plots[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x)];
+        return acrossEdge(x, y);
+    }
     int index(int x, int y) const { return y * width + x; }
     // Areas: connected land and connected water, numbered from 0 in plot order.
     void calculateAreas();
     int latitude(int y) const;
+
+private:
+    // A plot off the grid: across the wrap, or none.
+    const Plot* acrossEdge(int x, int y) const;
 };
 
 class SelectionGroup : public GkSelectionGroup
@@ -384,6 +400,18 @@ struct PathMemo
     }
 };
 
+// What the search under way has learned of each plot (whether it may be passed, what entering it costs),
+// as far as it has asked: a plot is known for the search whose number its stamp holds.
+struct PassableCache
+{
+    std::uint32_t search = 0;
+    std::vector<std::uint32_t> stamp;
+    std::vector<std::uint8_t> passable;
+    // The cost of entering each plot off the roads, known as the stamps say.
+    std::vector<std::uint32_t> costStamp;
+    std::vector<std::int32_t> cost;
+};
+
 // Path finding through the engine's path finder.
 struct PathFinders
 {
@@ -399,6 +427,7 @@ struct PathFinders
     // The search under way: the path finder keeps a pointer to it.
     PathQuery query;
     PathMemo memo;
+    PassableCache passable;
 };
 
 // Where the game font's symbols start and how many stand in a row, as the engine assigned them.
@@ -432,23 +461,75 @@ struct State
     FontLayout fontLayout;
 };
 
-State& state();
+// The accessors are inline: the rules reach the state in every step of every search.
+// The one game, made when the library loads (its parts take nothing from the loaded data until a game
+// starts).
+inline State theState;
 
-InitCore& initCore();
-InitCore& loadedInitCore();
-Game& game();
-Map& map();
-Player& player(int index);
-Team& team(int index);
+[[gnu::always_inline]] inline State& state()
+{
+    return theState;
+}
+
+inline InitCore& initCore()
+{
+    return state().setup;
+}
+
+inline InitCore& loadedInitCore()
+{
+    return state().loadedSetup;
+}
+
+inline Game& game()
+{
+    return state().game;
+}
+
+inline Map& map()
+{
+    return state().map;
+}
+
 // The player or team, or null outside the slots.
-Player* playerOrNull(int index);
-Team* teamOrNull(int index);
+inline Player* playerOrNull(int index)
+{
+    return index >= 0 && index < maxPlayers ? &state().players[static_cast<std::size_t>(index)] : nullptr;
+}
+
+inline Team* teamOrNull(int index)
+{
+    return index >= 0 && index < maxTeams ? &state().teams[static_cast<std::size_t>(index)] : nullptr;
+}
+
+// A stray index answers the first slot rather than memory outside the table, as the engine expects an
+// object for every index it asks about.
+inline Player& player(int index)
+{
+    Player* found = playerOrNull(index);
+    return found != nullptr ? *found : state().players[0];
+}
+
+inline Team& team(int index)
+{
+    Team* found = teamOrNull(index);
+    return found != nullptr ? *found : state().teams[0];
+}
 // What stands where: the plot under a unit, the city on a plot, the unit an id names, a player's team (-1
 // for no player); null when there is none.
-Plot* plotOf(const Unit& unit);
+inline Plot* plotOf(const Unit& unit)
+{
+    return map().at(unit.x, unit.y);
+}
+
 City* cityAt(const Plot& plot);
 Unit* unitOf(const IDInfo& id);
-int teamOf(int player);
+
+inline int teamOf(int playerIndex)
+{
+    const Player* p = playerOrNull(playerIndex);
+    return p != nullptr ? p->team : -1;
+}
 
 // Plots apart along the longer axis, across the map's wrap where it wraps.
 int plotDistance(int x1, int y1, int x2, int y2);

@@ -14,7 +14,32 @@ void appendLittle(std::vector<std::uint8_t>& bytes, std::uint64_t value, int siz
 
 } // namespace
 
-void Writer::i32(std::int32_t value)
+void StateHash::bytes(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size && pendingBytes_ != 0)
+        byte(data[i++]);
+    for (; i + 4 <= size; i += 4)
+        mix(static_cast<std::uint32_t>(data[i]) | static_cast<std::uint32_t>(data[i + 1]) << 8 |
+            static_cast<std::uint32_t>(data[i + 2]) << 16 | static_cast<std::uint32_t>(data[i + 3]) << 24);
+    for (; i < size; ++i)
+        byte(data[i]);
+}
+
+std::uint32_t StateHash::value()
+{
+    flush();
+    // The last mix spreads every bit of the 64 over the 32 answered.
+    std::uint64_t h = hash_;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<std::uint32_t>(h);
+}
+
+void Writer::put(std::int32_t value)
 {
     if (bytes_ != nullptr)
         appendLittle(*bytes_, static_cast<std::uint32_t>(value), 4);
@@ -28,7 +53,7 @@ void Writer::u64(std::uint64_t value)
     i32(static_cast<std::int32_t>(value >> 32));
 }
 
-void Writer::u8(std::uint8_t value)
+void Writer::putByte(std::uint8_t value)
 {
     if (bytes_ != nullptr)
         bytes_->push_back(value);
@@ -39,7 +64,9 @@ void Writer::u8(std::uint8_t value)
 void Writer::block(const std::vector<std::uint8_t>& bytes)
 {
     i32(static_cast<std::int32_t>(bytes.size()));
-    if (bytes_ != nullptr)
+    if (hash_ != nullptr)
+        hash_->bytes(bytes.data(), bytes.size());
+    else if (bytes_ != nullptr)
         bytes_->insert(bytes_->end(), bytes.begin(), bytes.end());
     else if (!bytes.empty())
         stream_->writeByteArray(static_cast<int>(bytes.size()), bytes.data());

@@ -18,20 +18,67 @@ public:
     explicit DamagedData(const std::string& what) : std::runtime_error("damaged game data: " + what) {}
 };
 
+// The checksum's hash of the state: its numbers mixed a word at a time, bytes gathered four to a word.
+class StateHash
+{
+public:
+    void word(std::uint32_t value)
+    {
+        flush();
+        mix(value);
+    }
+    void byte(std::uint8_t value)
+    {
+        pending_ |= std::uint32_t{value} << (8 * pendingBytes_);
+        if (++pendingBytes_ == 4)
+            flush();
+    }
+    void bytes(const std::uint8_t* data, std::size_t size);
+    std::uint32_t value();
+
+private:
+    void mix(std::uint32_t value) { hash_ = (hash_ ^ value) * 0x100000001B3ull; }
+    void flush()
+    {
+        if (pendingBytes_ == 0)
+            return;
+        mix(pending_);
+        pending_ = 0;
+        pendingBytes_ = 0;
+    }
+
+    std::uint64_t hash_ = 0xCBF29CE484222325ull;
+    std::uint32_t pending_ = 0;
+    unsigned pendingBytes_ = 0;
+};
+
 class Writer
 {
 public:
     explicit Writer(ZDataStreamBase& stream) : stream_(&stream) {}
-    // Into a buffer; `checksum` leaves out what each peer keeps for itself (the active player).
-    explicit Writer(std::vector<std::uint8_t>& bytes, bool checksum = false)
-        : bytes_(&bytes), checksum_(checksum)
-    {}
+    // Into a buffer (packing large arrays in one call).
+    explicit Writer(std::vector<std::uint8_t>& bytes) : bytes_(&bytes) {}
+    // Into the checksum's hash, leaving out what each peer keeps for itself (the active player, the log).
+    explicit Writer(StateHash& hash) : hash_(&hash) {}
 
-    bool forChecksum() const { return checksum_; }
-    void i32(std::int32_t value);
+    bool forChecksum() const { return hash_ != nullptr; }
+    // The checksum's words go straight into the hash: it takes every number of the state each turn.
+    void i32(std::int32_t value)
+    {
+        if (hash_ != nullptr)
+            hash_->word(static_cast<std::uint32_t>(value));
+        else
+            put(value);
+    }
     void u32(std::uint32_t value) { i32(static_cast<std::int32_t>(value)); }
     void u64(std::uint64_t value);
-    void u8(std::uint8_t value);
+    void u8(std::uint8_t value)
+    {
+        if (hash_ != nullptr)
+            hash_->byte(value);
+        else
+            putByte(value);
+    }
     void flag(bool value) { u8(value ? 1 : 0); }
     void wide(const std::wstring& text);
     void narrow(const std::string& text);
@@ -39,9 +86,12 @@ public:
     void block(const std::vector<std::uint8_t>& bytes);
 
 private:
+    void put(std::int32_t value);
+    void putByte(std::uint8_t value);
+
     ZDataStreamBase* stream_ = nullptr;
     std::vector<std::uint8_t>* bytes_ = nullptr;
-    bool checksum_ = false;
+    StateHash* hash_ = nullptr;
 };
 
 class Reader

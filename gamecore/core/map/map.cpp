@@ -97,21 +97,28 @@ void Map::clear()
     resize(0, 0, false, false);
 }
 
-Plot* Map::at(int x, int y)
+const Plot* Map::acrossEdge(int x, int y) const
 {
-    return const_cast<Plot*>(static_cast<const Map*>(this)->at(x, y));
-}
-
-const Plot* Map::at(int x, int y) const
-{
+    // One step across the edge needs no division; anything farther is brought back by the remainder.
+    const auto wrap = [](int value, int size) {
+        if (value < 0 && value >= -size)
+            return value + size;
+        if (value >= size && value < 2 * size)
+            return value - size;
+        return (value % size + size) % size;
+    };
     if (width <= 0 || height <= 0)
         return nullptr;
-    if (wrapX)
-        x = ((x % width) + width) % width;
-    if (wrapY)
-        y = ((y % height) + height) % height;
-    if (x < 0 || x >= width || y < 0 || y >= height)
-        return nullptr;
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(width)) {
+        if (!wrapX)
+            return nullptr;
+        x = wrap(x, width);
+    }
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(height)) {
+        if (!wrapY)
+            return nullptr;
+        y = wrap(y, height);
+    }
     return &plots[static_cast<std::size_t>(index(x, y))];
 }
 
@@ -159,6 +166,22 @@ void writeMap(const Map& m, Writer& out)
     out.i32(m.bottomLatitude);
     out.flag(m.wrapX);
     out.flag(m.wrapY);
+    if (out.forChecksum()) {
+        // The checksum takes each plot's numbers as they stand, without packing them first.
+        for (const Plot& plot : m.plots) {
+            out.i32(plot.plotType | plot.featureVariety << 8 | (plot.nOfRiver ? 1 << 16 : 0) |
+                    (plot.wOfRiver ? 1 << 17 : 0));
+            for (const std::int32_t value : {plot.terrain, plot.feature, plot.bonus, plot.improvement,
+                                             plot.route, plot.owner, plot.area})
+                out.i32(value);
+            out.u32(plot.revealed);
+            for (const std::uint8_t sight : plot.sight)
+                out.u8(sight);
+            for (const std::int32_t culture : plot.culture)
+                out.i32(culture);
+        }
+        return;
+    }
     std::vector<std::uint8_t> bytes;
     bytes.reserve(m.plots.size() * plotBytes);
     for (const Plot& plot : m.plots) {

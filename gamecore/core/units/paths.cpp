@@ -48,16 +48,29 @@ int pathDestValid(int x, int y, const void* data, GkAStarState*)
 
 int pathHeuristic(int x, int y, int destX, int destY)
 {
-    return plotDistance(x, y, destX, destY) * fullMoves / 2;
+    // A person's orders take the quickest way: no plot costs less than a road's half move. The AI's
+    // searches count a full move a plot, as on open land: they find a good way by looking at far fewer
+    // plots, where roads would leave the best one a little shorter.
+    const int perPlot = state().paths.memo.on ? fullMoves : fullMoves / 2;
+    return plotDistance(x, y, destX, destY) * perPlot;
 }
 
-int pathStepCost(GkPathNode* parent, GkPathNode* node, int, const void*, GkAStarState*)
+int pathStepCost(GkPathNode* parent, GkPathNode* node, int, const void* data, GkAStarState*)
 {
     const Plot* from = parent != nullptr ? map().at(parent->x, parent->y) : nullptr;
     const Plot* to = map().at(node->x, node->y);
     if (from == nullptr || to == nullptr)
         return fullMoves;
-    return moveCost(*from, *to);
+    // Off the roads the cost is the plot's own: worked out once per search.
+    PassableCache& cache = state().paths.passable;
+    const std::size_t index = static_cast<std::size_t>(map().index(to->x, to->y));
+    if ((from->route >= 0 && to->route >= 0) || data != &state().paths.query || index >= cache.cost.size())
+        return moveCost(*from, *to);
+    if (cache.costStamp[index] != cache.search) {
+        cache.costStamp[index] = cache.search;
+        cache.cost[index] = moveCost(*from, *to);
+    }
+    return cache.cost[index];
 }
 
 int pathStepValid(GkPathNode* parent, GkPathNode* node, int, const void* data, GkAStarState*)
@@ -68,8 +81,18 @@ int pathStepValid(GkPathNode* parent, GkPathNode* node, int, const void* data, G
     const Plot* plot = map().at(node->x, node->y);
     if (plot == nullptr)
         return 0;
-    const bool destination = node->x == query->destX && node->y == query->destY;
-    return enterable(*query, *plot, destination) ? 1 : 0;
+    if (node->x == query->destX && node->y == query->destY)
+        return enterable(*query, *plot, true) ? 1 : 0;
+    // A search asks about each plot from each of its neighbours: the answer holds for the whole search.
+    PassableCache& cache = state().paths.passable;
+    const std::size_t index = static_cast<std::size_t>(map().index(plot->x, plot->y));
+    if (query != &state().paths.query || index >= cache.stamp.size())
+        return enterable(*query, *plot, false) ? 1 : 0;
+    if (cache.stamp[index] != cache.search) {
+        cache.stamp[index] = cache.search;
+        cache.passable[index] = enterable(*query, *plot, false) ? 1 : 0;
+    }
+    return cache.passable[index];
 }
 
 GkDLLZAStarIFaceBase* pathFinder()
@@ -180,6 +203,14 @@ std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destin
             path.emplace_back(next->x, next->y);
         return path;
     }
+    PassableCache& cache = gk::state().paths.passable;
+    if (cache.stamp.size() != map().plots.size() || ++cache.search == 0) {
+        cache.stamp.assign(map().plots.size(), 0);
+        cache.passable.assign(map().plots.size(), 0);
+        cache.costStamp.assign(map().plots.size(), 0);
+        cache.cost.assign(map().plots.size(), 0);
+        cache.search = 1;
+    }
     finder->setData(state, &query);
     finder->forceReset(state);
     if (!finder->generatePath(state, unit.x, unit.y, dest->x, dest->y, false, 0, false))
@@ -214,6 +245,10 @@ std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool a
         return path;
     const int team = player(unit.owner).team;
     const int domain = unit.info().domain < 0 ? domainLand : unit.info().domain;
+    // Land units go over land only: another landmass is never reached, and no search need prove it.
+    const Plot* here = plotOf(unit);
+    if (domain == domainLand && here != nullptr && here->area != dest->area)
+        return path;
     PathMemo& memo = state().paths.memo;
     if (memo.matches(team, domain, unit.x, unit.y, dest->x, dest->y, attack))
         return memo.path;
