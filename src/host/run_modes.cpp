@@ -6,6 +6,7 @@
 #include "host/game_session.hpp"
 #include "iface/utility.hpp"
 #include "host/map_viewer.hpp"
+#include "host/menu_stage.hpp"
 #include "host/profiler.hpp"
 #include "host/relaunch.hpp"
 #include "host/timed_step.hpp"
@@ -14,6 +15,7 @@
 #include "platform/durable_file.hpp"
 #include "platform/text.hpp"
 #include "python/python_host.hpp"
+#include "window/map_window.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,8 +33,6 @@ namespace {
 // The modes whose subsystems are not part of this engine yet say so before any game is made.
 void refuseMissingModes(const Options& options)
 {
-    if (options.menu)
-        throw std::runtime_error("the main menu (--menu, or no arguments) does not work yet");
     if (options.play)
         throw std::runtime_error("interactive play (--play) does not work yet");
 }
@@ -189,7 +189,7 @@ bool modeRequested(const Options& options)
            !options.save.empty();
 }
 
-void runModes(const Options& options, Utility& utility, PythonHost& python, const std::string& modName)
+bool runModes(const Options& options, Utility& utility, PythonHost& python, const std::string& modName)
 {
     refuseMissingModes(options);
     GameSession session(utility, python);
@@ -203,6 +203,9 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
         return true;
     });
     Options work = options;
+    std::optional<render::MapWindow> window;
+    if (options.menu && !runMenuStage(options, work, utility, python, session, modName, window))
+        return false;
     const LinkGuard linkGuard;
     StartRecord start;
     if (!work.join.empty())
@@ -232,11 +235,13 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
         link.stop();
     }
 
+    // The game the menu chose is shown by the viewer, in the menu's window: the hand-over to the game,
+    // until interactive play takes it.
     if (work.view)
-        runMapView(work, *utility.resolver, session, nullptr);
+        runMapView(work, *utility.resolver, session, window ? &*window : nullptr);
 
     if (options.save.empty() || savedAtTurn)
-        return;
+        return true;
     // A save asked for at a turn the game never reached still gets the game, as it stands at the end.
     if (options.saveAt >= 0)
         std::printf("\nturn %d was never reached: saving the game at turn %d to %s\n", options.saveAt,
@@ -246,6 +251,7 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
         session.save(options.save);
         return true;
     });
+    return true;
 }
 
 } // namespace vrn::host

@@ -100,10 +100,12 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         device = std::make_unique<GpuDevice>(window, pixelWidth, pixelHeight);
         mapView = std::make_unique<MapView>();
         mapView->impl = std::make_unique<MapView::Impl>(*device, resolver);
+        overlay = std::make_unique<ScreenOverlay>(*device, resolver);
         camera.yaw = initialYaw;
         if (window)
             SDL_ShowWindow(window);
     } catch (...) {
+        overlay.reset();
         mapView.reset();
         device.reset();
         if (window)
@@ -118,6 +120,7 @@ MapWindow::Impl::~Impl()
 {
     // The map view's textures and buffers release through the device; the device's surface needs the
     // window.
+    overlay.reset();
     mapView.reset();
     device.reset();
     if (window)
@@ -147,6 +150,7 @@ void MapWindow::Impl::render()
     device->startFrame();
     mapView->draw();
     device->flush();
+    overlay->paint(clock);
 }
 
 void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)
@@ -192,8 +196,18 @@ void MapWindow::Impl::lookAt(int32_t x, int32_t y, float distanceInPlots)
     lookAtPlot(camera, groundOf(*mapView), pitchOffset, x, y, distanceInPlots);
 }
 
+void MapWindow::Impl::beginMenu()
+{
+    menuMode = true;
+    updateTitle();
+}
+
 void MapWindow::Impl::onKey(uint32_t key)
 {
+    if (menuMode) {
+        menuKeys.push_back(key);
+        return;
+    }
     if (key == keyEscape)
         running = false;
     else if (key == keySpace)
@@ -216,7 +230,8 @@ void MapWindow::Impl::updateTitle()
     std::string title = windowTitle;
     if (!status.empty())
         title += "  -  " + status;
-    title += aiRunning ? "  -  AI playing (Space: pause)" : "  -  paused (Space: run, N: next turn)";
+    if (!menuMode)
+        title += aiRunning ? "  -  AI playing (Space: pause)" : "  -  paused (Space: run, N: next turn)";
     if (title != lastTitle) {
         lastTitle = title;
         SDL_SetWindowTitle(window, title.c_str());

@@ -7,6 +7,7 @@
 #include "mapview/map_view.hpp"
 #include "render/camera.hpp"
 #include "render/gpu_device.hpp"
+#include "window/screen_overlay.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -76,12 +77,18 @@ struct MapWindow::Impl
     // A key as if typed (a Windows virtual-key code): Esc, Space, Home, N, S and the layer letters.
     void onKey(uint32_t key);
     void updateTitle();
+    // The main menu's mode: every key press is queued for the menu (taken by takeMenuKeys) instead of being
+    // a window command, and the title shows no AI status.
+    void beginMenu();
+    std::vector<uint32_t> takeMenuKeys() { return std::exchange(menuKeys, {}); }
 
     const AssetResolver& resolver;
     SDL_Window* window = nullptr;
     bool videoStarted = false;
     std::unique_ptr<GpuDevice> device;
     std::unique_ptr<MapView> mapView;
+    // The screens' display list over the map; made after the device and gone before it.
+    std::unique_ptr<ScreenOverlay> overlay;
 
     Camera camera;
     float pitchOffset = 0;
@@ -93,6 +100,8 @@ struct MapWindow::Impl
     bool framed = false;
     std::string status;
     std::string lastTitle;
+    bool menuMode = false;
+    std::vector<uint32_t> menuKeys;
 
     std::filesystem::path screenshotFolder;
     std::function<std::string(int32_t, int32_t)> plotHelp;

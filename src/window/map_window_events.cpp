@@ -28,6 +28,37 @@ uint32_t virtualKey(SDL_Keycode key)
     }
 }
 
+// A point of the window in pixels of its drawing target (they differ on high-density displays).
+std::pair<int, int> targetPixels(SDL_Window* window, const GpuDevice& device, int x, int y)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (width <= 0 || height <= 0)
+        return {x, y};
+    return {int(int64_t(x) * device.width / width), int(int64_t(y) * device.height / height)};
+}
+
+void mouseToOverlay(MapWindow::Impl& w, const SDL_Event& event)
+{
+    ScreenOverlay& overlay = *w.overlay;
+    const SDL_Keymod mods = SDL_GetModState();
+    const bool shift = (mods & KMOD_SHIFT) != 0, ctrl = (mods & KMOD_CTRL) != 0, alt = (mods & KMOD_ALT) != 0;
+    if (event.type == SDL_MOUSEMOTION) {
+        const auto [x, y] = targetPixels(w.window, *w.device, event.motion.x, event.motion.y);
+        overlay.mouseMoved(x, y);
+    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+        if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT)
+            return;
+        const auto [x, y] = targetPixels(w.window, *w.device, event.button.x, event.button.y);
+        overlay.mouseButton(event.button.button == SDL_BUTTON_RIGHT, event.type == SDL_MOUSEBUTTONDOWN, x, y,
+                            shift, ctrl, alt);
+    } else if (event.type == SDL_MOUSEWHEEL && overlay.wheel) {
+        const auto [x, y] = overlay.mousePosition();
+        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        overlay.wheel(x, y, notches * 120);
+    }
+}
+
 } // namespace
 
 bool MapWindow::pollEvents()
@@ -44,12 +75,20 @@ bool MapWindow::pollEvents()
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 w.running = false;
+            else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+                w.overlay->mouseMoved(-1, -1);
             else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int width = 0, height = 0;
                 SDL_Vulkan_GetDrawableSize(w.window, &width, &height);
                 if (width > 0 && height > 0)
                     w.device->resize(uint32_t(width), uint32_t(height));
             }
+            break;
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEWHEEL:
+            mouseToOverlay(w, event);
             break;
         case SDL_KEYDOWN:
             if (const uint32_t key = virtualKey(event.key.keysym.sym); key != 0 && !event.key.repeat)

@@ -272,7 +272,6 @@ TEST(Session, ModesWithoutTheirSubsystemsSayOneLineAndEndTheRun)
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
-        {{"--menu"}, "the main menu (--menu, or no arguments) does not work yet"},
         {{"--play"}, "interactive play (--play) does not work yet"},
         {{"--host", "2056", "--join", "127.0.0.1"}, "--host and --join exclude each other"},
     };

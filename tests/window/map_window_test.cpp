@@ -190,6 +190,61 @@ TEST_F(HeadlessMapWindow, TheViewersKeysRunTheAiAskForATurnSwitchLayersFrameTheM
     EXPECT_FALSE(window->pollEvents());
 }
 
+TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndAReleaseOnOneItem)
+{
+    ScreenOverlay& overlay = *state().overlay;
+    std::vector<UiItem> items(2);
+    items[0].kind = UiItemKind::Panel;
+    items[0].style = "PANEL_STYLE_MAIN";
+    items[0].x0 = 40;
+    items[0].y0 = 40;
+    items[0].x1 = 240;
+    items[0].y1 = 200;
+    items[0].opaque = true;
+    items[1].kind = UiItemKind::Button;
+    items[1].style = "BUTTON_STYLE_STANDARD";
+    items[1].text = "Go";
+    items[1].x0 = 60;
+    items[1].y0 = 60;
+    items[1].x1 = 220;
+    items[1].y1 = 100;
+    items[1].takesClicks = true;
+    const std::vector<uint8_t> empty = picture();
+    overlay.setUiItems(items);
+    const std::vector<uint8_t> painted = picture();
+    EXPECT_EQ(pixel(empty, width, 140, 170), pixel(empty, width, 400, 300)) << "nothing there before";
+    EXPECT_NE(pixel(painted, width, 140, 170), pixel(empty, width, 140, 170)) << "the panel";
+    EXPECT_NE(pixel(painted, width, 140, 80), pixel(painted, width, 140, 170)) << "the button on it";
+    EXPECT_EQ(pixel(painted, width, 400, 300), pixel(empty, width, 400, 300)) << "the rest of the map";
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "map_window_screens.png", painted, width, height);
+
+    overlay.mouseButton(false, true, 100, 80, false, false, false);
+    overlay.mouseButton(false, false, 100, 80, true, false, false);
+    overlay.mouseButton(false, true, 100, 80, false, false, false);
+    overlay.mouseButton(false, false, 100, 150, false, false, false); // released off the button
+    overlay.mouseButton(true, true, 150, 90, false, false, false);
+    overlay.mouseButton(true, false, 150, 90, false, false, false);
+    const std::vector<UiClick> clicks = overlay.takeUiClicks();
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].index, 1);
+    EXPECT_EQ(clicks[0].shift, 1);
+    EXPECT_EQ(clicks[1].right, 1);
+    EXPECT_TRUE(overlay.takeUiClicks().empty());
+    EXPECT_GT(overlay.textWidth("<font=4>Wide text</font>", 1), overlay.textWidth("Wide text", 1));
+    EXPECT_GT(overlay.textHeight("a long text that wraps over lines", 40, 1), overlay.textHeight("a", 400, 1));
+}
+
+TEST_F(HeadlessMapWindow, InTheMenusModeKeysAreQueuedForTheMenuAndAreNoCommands)
+{
+    state().beginMenu();
+    state().onKey(0x1B);
+    state().onKey('G');
+    EXPECT_TRUE(state().running);
+    EXPECT_EQ(state().mapView->grid, 0);
+    EXPECT_EQ(state().takeMenuKeys(), (std::vector<uint32_t>{0x1B, 'G'}));
+    EXPECT_TRUE(state().takeMenuKeys().empty());
+}
+
 class WindowOnDisplay : public GpuTest
 {
 protected:

@@ -147,6 +147,12 @@ class GyGFlyoutMenu(object):
     def __init__(self):
         self.items = []
 
+    def __getattr__(self, name):
+        # What a script asks beyond the menu's items has no effect here, as before this module.
+        if name.startswith('__'):
+            raise AttributeError(name)
+        return lambda *args, **kwargs: 0
+
     def addTextItem(self, szText, szModule, szFunction, iData):
         self.items.append((_u(szText), _u(szModule), _u(szFunction), iData))
 
