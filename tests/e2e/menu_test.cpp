@@ -11,12 +11,40 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace vrn::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// A text with the plot's two coordinates in its two "%d".
+std::string fmt(const char* format, std::pair<int, int> plot)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, plot.first, plot.second);
+    return text;
+}
+
+// Waits until no process of this machine has the text in its command line (the program started again by
+// a run, which would otherwise outlive the test's folder and write into it).
+void waitForNoProcessNaming(const std::string& text, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        bool found = false;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            found = found || line.find(text) != std::string::npos;
+        }
+        if (!found)
+            return;
+        std::this_thread::sleep_for(100ms);
+    }
+}
 
 std::string readFile(const fs::path& path)
 {
@@ -180,6 +208,7 @@ TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
     for (const char* argument :
          {"\"--play\"", "\"--host\" \"2056\"", "\"--humans\" \"2\"", "host-start.TarqIronValeSave"})
         EXPECT_NE(result.out.find(argument), std::string::npos) << argument << "\n" << result.out;
+    waitForNoProcessNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string(), 60s);
 }
 
 TEST_F(Menu, JoiningFromTheMenuReachesTheHostsGame)
@@ -248,6 +277,96 @@ TEST_F(Menu, OptionsSurviveARestartThroughTheProfileAndAForeignProfileGivesTheDe
                             std::sregex_iterator()),
               1)
         << foreign.err;
+}
+
+} // namespace
+} // namespace vrn::test
+
+namespace vrn::test {
+namespace {
+
+// The player in the world builder, through its palettes as the host routes their clicks: terrain on a
+// water plot, hills, a road, a warrior and a city on land; then the world is saved as a scenario.
+constexpr const char* worldBuilderScript = R"(import os, sys
+import vrnwb, vrnscreens, GkScreensInterface
+import GkPythonExtensions as gk
+out = sys.__stdout__
+gc, m = gk.GyGlobalContext(), gk.GyMap()
+vrnscreens.setResolution(1024, 768)
+gk.GyInterface().setWorldBuilder(True)
+def shown():
+    return {item[0][1] for item in vrnscreens.display()}
+def click(name):
+    base = name.rstrip('0123456789')
+    vrnwb.handleInput((0, 0, 0, int(name[len(base):] or 0), 1, base.encode(), False, False, False, 0, 0, 0, -1, -1,
+                       False))
+def put(x, y):
+    GkScreensInterface.leftMouseDown((m.plot(x, y), False, False, False))
+plots = [m.plot(x, y) for y in range(2, m.getGridHeight() - 2) for x in range(2, m.getGridWidth() - 2)]
+water = next(p for p in plots if p.isWater())
+land = [p for p in plots if not p.isWater() and not p.isCity() and p.getNumUnits() == 0]
+hills, road, unit, city = land[0], land[1], land[2], land[-1]
+vrnwb.widgetClicked(gk.WidgetTypes.WIDGET_WB_NORMAL_MAP_TAB_MODE_BUTTON, -1, -1)
+click('VRNWBTab2')
+assert 'VRNWBPalette' in shown()
+terrains = gc.getNumTerrainInfos()
+varieties = sum(max(1, gc.getFeatureInfo(i).getNumVarieties()) for i in range(gc.getNumFeatureInfos()))
+click('VRNWBItem%d' % gc.getInfoTypeForString('TERRAIN_GRASS'))
+put(water.getX(), water.getY())
+click('VRNWBItem%d' % (terrains + 1))
+put(hills.getX(), hills.getY())
+click('VRNWBItem%d' % (terrains + 4 + varieties + gc.getInfoTypeForString('ROUTE_ROAD')))
+put(road.getX(), road.getY())
+vrnwb.widgetClicked(gk.WidgetTypes.WIDGET_WB_NORMAL_PLAYER_TAB_MODE_BUTTON, -1, -1)
+click('VRNWBTab0')
+click('VRNWBItem%d' % gc.getInfoTypeForString('UNIT_WARRIOR'))
+put(unit.getX(), unit.getY())
+click('VRNWBTab1')
+click('VRNWBItem0')
+put(city.getX(), city.getY())
+vrnwb.widgetClicked(gk.WidgetTypes.WIDGET_WB_SAVE_BUTTON, -1, -1)
+folder = os.path.join(os.environ['XDG_DOCUMENTS_DIR'], 'My Games', 'Iron Vale', 'Saves', 'WorldBuilder')
+for p, name in ((water, 'grass'), (hills, 'hills'), (road, 'road'), (unit, 'warrior'), (city, 'city')):
+    out.write('%s at %d,%d\n' % (name, p.getX(), p.getY()))
+out.write('scenario %s\n' % os.path.join(folder, os.listdir(folder)[0]))
+)";
+
+TEST_F(Menu, TheWorldBuildersPalettesPlaceTerrainUnitsAndCitiesAndItsScenarioStartsAndPlays)
+{
+    const fs::path script = folder.path() / "world_builder.py";
+    std::ofstream(script) << worldBuilderScript;
+    const RunResult built = runVrncore(
+        {"--size", "DUEL", "--seed", "4", "--turns", "1", "--exec-first", script.string()}, environment());
+    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(built.out, found, std::regex("\nscenario ([^\n]+)\n")))
+        << built.out << built.err;
+    const fs::path scenario = found[1].str();
+    const std::string text = readFile(scenario);
+    auto at = [&](const std::string& what) {
+        std::smatch plot;
+        EXPECT_TRUE(std::regex_search(built.out, plot, std::regex(what + " at ([0-9]+),([0-9]+)\n"))) << what;
+        return std::pair<int, int>{std::stoi(plot[1]), std::stoi(plot[2])};
+    };
+    // The map's rows list the northernmost first.
+    std::vector<std::string> rows;
+    const std::regex row("Row=([^\n]*)\n");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+        rows.push_back((*it)[1]);
+    ASSERT_FALSE(rows.empty()) << text;
+    auto letter = [&](std::pair<int, int> plot) {
+        return rows[rows.size() - 1 - size_t(plot.second)][size_t(plot.first)];
+    };
+    EXPECT_EQ(letter(at("grass")), 'g') << text;
+    EXPECT_EQ(letter(at("hills")), 'h') << text;
+    const auto road = at("road"), unit = at("warrior"), city = at("city");
+    EXPECT_NE(text.find(fmt("[Plot]\nX=%d\nY=%d\nRoute=ROUTE_ROAD\n", road)), std::string::npos) << text;
+    EXPECT_NE(text.find(fmt("Type=UNIT_WARRIOR\nX=%d\nY=%d\n", unit)), std::string::npos) << text;
+    EXPECT_NE(text.find(fmt("X=%d\nY=%d\n", city)), std::string::npos) << text;
+
+    const RunResult played = runVrncore({"--map", scenario.string(), "--turns", "3"}, environment());
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find("\nAI autoplay, 3 turns:\n"), std::string::npos) << played.out;
 }
 
 } // namespace
