@@ -1,6 +1,6 @@
-// What a network peer sends, over any bytes: the first byte picks the reader (start, frame, sync or a
-// game command), the rest is its payload. Whatever decodes encodes back to itself, and a decoded command
-// is checked against a game in which nobody owns anything.
+// What a network peer sends, over any bytes: the first byte picks the reader (start, frame, sync, a game
+// command or a hello), the rest is its payload. Whatever decodes encodes back to itself, and a decoded
+// command is checked against a game in which nobody owns anything.
 #include "fuzz_support.hpp"
 #include "net/game_command.hpp"
 #include "net/wire.hpp"
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     using namespace vrn::host;
     const std::span<const uint8_t> payload(data + 1, size - 1);
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
     case 0:
         if (const std::optional<StartRecord> start = decodeStart(payload)) {
             check(start->seat >= 0 && start->seat <= 17 && start->humanSeats.size() <= 18 &&
@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2: {
         const SyncReport report = decodeSync(payload);
         if (report.complete) {
-            const SyncReport again = decodeSync(encodeSync(report.frame, report.checksum));
-            check(again.frame == report.frame && again.checksum == report.checksum,
+            const SyncReport again = decodeSync(encodeSync(report.frame, report.checksum, report.check));
+            check(again.frame == report.frame && again.checksum == report.checksum &&
+                      again.check == report.check,
                   "a sync report encodes back to itself");
         }
         break;
@@ -71,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (const std::optional<DecodedCommand> command = decodeGameCommand(payload))
             refuseGameCommand(*command, EmptyGame());
         break;
+    case 4: {
+        const Hello hello = decodeHello(payload);
+        check(hello == Hello{} || decodeHello(encodeHello(hello)) == hello, "a hello encodes back to itself");
+        break;
+    }
     }
     return 0;
 }

@@ -253,11 +253,12 @@ void addNetMessages(Corpus& corpus)
     frame.number = 30;
     frame.commands = {encodeKillDeal(1, 7), encodePlayerOption(0, 2, true), encodePlayerLeft(3)};
     add("frame", 1, encodeFrame(frame));
-    add("sync", 2, encodeSync(30, -123456));
+    add("sync", 2, encodeSync(30, -123456, true));
     const uint8_t body[] = {1, 0, 0, 0, 5, 0, 0, 0};
     add("command_message", 3, encodeNetMessage(1, 3, body));
     add("command_diplo", 3, encodeDiploEvent(1, 2, 4, 5, -6));
     add("command_kill_deal", 3, encodeKillDeal(2, 9));
+    add("hello", 4, encodeHello({protocolVersion, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}));
 }
 
 void addStreams(Corpus& corpus)

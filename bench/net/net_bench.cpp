@@ -1,6 +1,7 @@
 // The host's CPU per frame with 8 joiners over loopback (the joiners play in a process of their own, so
 // the host's process time is the host's alone), and game commands per second through the codec: encoded,
-// decoded, checked and applied. Goal: under 1 ms of CPU per frame for the host with 8 peers.
+// decoded, checked and applied. Goal: under 1 ms of CPU per frame for the host with 8 peers, with every
+// frame checked (a turn ends at each, as in autoplay) and keep-alives going whenever a reader wakes.
 #include "net/game_command.hpp"
 #include "net/multiplayer.hpp"
 
@@ -34,7 +35,7 @@ public:
     void update() override { ++updates; }
     uint32_t syncChecksum() override { return static_cast<uint32_t>(updates + applied); }
     void setInterfaceTime(bool) override {}
-    int gameTurn() override { return 0; }
+    int gameTurn() override { return updates; }
     int turnSlice() override { return 0; }
     std::vector<StatePart> stateParts() override { return {}; }
     void runCheckScript(const std::filesystem::path&, uint32_t) override {}
@@ -77,13 +78,21 @@ double processCpuSeconds()
 
 constexpr int joiners = 8;
 
+// The game's deadlines, with a keep-alive at every chance.
+Multiplayer::Limits chattyLimits()
+{
+    Multiplayer::Limits limits;
+    limits.keepAlive = std::chrono::milliseconds(1);
+    return limits;
+}
+
 // The joiners' process: joins, then applies frames and sends one command per frame until the host leaves.
 [[noreturn]] void playJoiners(const std::string& address, FastClock& clock)
 {
     std::vector<std::unique_ptr<Multiplayer>> links;
     std::vector<std::unique_ptr<CountingGame>> games;
     for (int i = 0; i < joiners; ++i) {
-        links.push_back(std::make_unique<Multiplayer>(clock));
+        links.push_back(std::make_unique<Multiplayer>(clock, chattyLimits()));
         links.back()->join(address);
     }
     for (auto& link : links) {
@@ -110,7 +119,7 @@ constexpr int joiners = 8;
 void frameLoopWith8Peers(benchmark::State& state)
 {
     static FastClock clock;
-    Multiplayer host(clock);
+    Multiplayer host(clock, chattyLimits());
     host.listen(0);
     const std::string address = "127.0.0.1:" + std::to_string(host.listeningPort());
     const pid_t child = fork();

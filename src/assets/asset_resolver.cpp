@@ -197,7 +197,7 @@ std::string AssetResolver::normalizeKey(std::string_view text)
 }
 
 AssetResolver::AssetResolver(const fs::path& gameFolder, const std::optional<fs::path>& modAssetFolder)
-    : cache(std::make_unique<Cache>())
+    : cache_(std::make_unique<Cache>())
 {
     if (modAssetFolder)
         addLayer(*modAssetFolder);
@@ -224,29 +224,29 @@ void AssetResolver::addLayer(const fs::path& folder)
     Layer layer{folder, {}};
     for (const fs::path& path : archivePaths)
         layer.archives.push_back(ZpkArchive::open(path));
-    layers.push_back(std::move(layer));
+    layers_.push_back(std::move(layer));
 
-    std::lock_guard lock(cache->mutex);
-    cache->lookups.clear();
-    cache->folders.clear();
-    cache->looseFiles.clear();
+    std::lock_guard lock(cache_->mutex);
+    cache_->lookups.clear();
+    cache_->folders.clear();
+    cache_->looseFiles.clear();
 }
 
 std::shared_ptr<const AssetResolver::LooseFiles> AssetResolver::looseFilesOf(uint64_t layer) const
 {
     std::shared_ptr<const LooseFiles> listing;
     {
-        std::lock_guard lock(cache->mutex);
-        if (layer < cache->looseFiles.size())
-            listing = cache->looseFiles[layer];
+        std::lock_guard lock(cache_->mutex);
+        if (layer < cache_->looseFiles.size())
+            listing = cache_->looseFiles[layer];
     }
     if (listing && listing->current())
         return listing;
-    listing = std::make_shared<const LooseFiles>(listLooseFiles(layers[layer].root));
-    std::lock_guard lock(cache->mutex);
-    if (cache->looseFiles.size() < layers.size())
-        cache->looseFiles.resize(layers.size());
-    cache->looseFiles[layer] = listing;
+    listing = std::make_shared<const LooseFiles>(listLooseFiles(layers_[layer].root));
+    std::lock_guard lock(cache_->mutex);
+    if (cache_->looseFiles.size() < layers_.size())
+        cache_->looseFiles.resize(layers_.size());
+    cache_->looseFiles[layer] = listing;
     return listing;
 }
 
@@ -256,8 +256,8 @@ std::vector<std::string> AssetResolver::spellingsIn(const fs::path& folder,
     const std::string folderText = folder.native();
     std::shared_ptr<const FolderListing> listing;
     {
-        std::lock_guard lock(cache->mutex);
-        if (auto it = cache->folders.find(folderText); it != cache->folders.end())
+        std::lock_guard lock(cache_->mutex);
+        if (auto it = cache_->folders.find(folderText); it != cache_->folders.end())
             listing = it->second;
     }
     if (listing) {
@@ -270,8 +270,8 @@ std::vector<std::string> AssetResolver::spellingsIn(const fs::path& folder,
     std::vector<std::string> spellings;
     if (auto match = fresh->names.find(lowerName); match != fresh->names.end())
         spellings = match->second;
-    std::lock_guard lock(cache->mutex);
-    cache->folders.insert_or_assign(folderText, std::move(fresh));
+    std::lock_guard lock(cache_->mutex);
+    cache_->folders.insert_or_assign(folderText, std::move(fresh));
     return spellings;
 }
 
@@ -316,16 +316,16 @@ std::optional<AssetResolver::Location> AssetResolver::resolveKey(const std::stri
     if (key.empty() || escapesLayer(key))
         return std::nullopt;
     {
-        std::lock_guard lock(cache->mutex);
-        if (auto it = cache->lookups.find(key); it != cache->lookups.end())
+        std::lock_guard lock(cache_->mutex);
+        if (auto it = cache_->lookups.find(key); it != cache_->lookups.end())
             return it->second;
     }
 
     // Searched without the lock: two threads missing the same key both search, and the first to store
     // its answer wins.
     std::optional<Location> found;
-    for (uint64_t i = 0; i < layers.size() && !found; ++i) {
-        const Layer& layer = layers[i];
+    for (uint64_t i = 0; i < layers_.size() && !found; ++i) {
+        const Layer& layer = layers_[i];
         if (auto path = findLooseFile(layer.root, key)) {
             found = Location{key, i, std::move(*path), nullptr, nullptr};
             break;
@@ -338,8 +338,8 @@ std::optional<AssetResolver::Location> AssetResolver::resolveKey(const std::stri
         }
     }
 
-    std::lock_guard lock(cache->mutex);
-    return cache->lookups.try_emplace(key, std::move(found)).first->second;
+    std::lock_guard lock(cache_->mutex);
+    return cache_->lookups.try_emplace(key, std::move(found)).first->second;
 }
 
 std::optional<AssetResolver::Location> AssetResolver::resolve(std::string_view name) const
@@ -415,8 +415,8 @@ std::vector<AssetResolver::Location> AssetResolver::findAll(std::string_view ext
     const std::string wanted = toLowerAscii(std::string(extension));
     std::map<std::string, Location> found;
 
-    for (uint64_t i = 0; i < layers.size(); ++i) {
-        const Layer& layer = layers[i];
+    for (uint64_t i = 0; i < layers_.size(); ++i) {
+        const Layer& layer = layers_[i];
         for (const LooseFiles::File& file : looseFilesOf(i)->files) {
             if (file.extension == wanted)
                 found.try_emplace(file.key, Location{file.key, i, file.path, nullptr, nullptr});
@@ -442,8 +442,8 @@ std::vector<AssetResolver::Location> AssetResolver::findAll(std::string_view ext
 std::vector<fs::path> AssetResolver::roots() const
 {
     std::vector<fs::path> result;
-    result.reserve(layers.size());
-    for (const Layer& layer : layers)
+    result.reserve(layers_.size());
+    for (const Layer& layer : layers_)
         result.push_back(layer.root);
     return result;
 }

@@ -82,8 +82,8 @@ private:
     // The loose files below a layer, listed anew only when one of its folders changed.
     std::shared_ptr<const LooseFiles> looseFilesOf(uint64_t layer) const;
 
-    std::vector<Layer> layers;
-    std::unique_ptr<Cache> cache;
+    std::vector<Layer> layers_;
+    std::unique_ptr<Cache> cache_;
 };
 
 } // namespace vrn

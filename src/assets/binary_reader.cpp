@@ -23,13 +23,13 @@ std::string BinaryReader::line()
     }
 }
 
-std::string BinaryReader::sizedString(uint64_t maxLength)
+std::string_view BinaryReader::sizedText(uint64_t maxLength)
 {
     const uint32_t length = u32();
     if (length > maxLength)
         fail(fmt::format("string length {} too large", length));
     require(length);
-    std::string result(reinterpret_cast<const char*>(data + position), length);
+    std::string_view result(reinterpret_cast<const char*>(data + position), length);
     position += length;
     return result;
 }

@@ -47,7 +47,9 @@ public:
     std::string line();
 
     // A u32 length, then that many bytes; a length above maxLength fails before anything is read.
-    std::string sizedString(uint64_t maxLength);
+    std::string sizedString(uint64_t maxLength) { return std::string(sizedText(maxLength)); }
+    // The same, viewed in place.
+    std::string_view sizedText(uint64_t maxLength);
 
     // The next n bytes, viewed in place.
     std::span<const uint8_t> bytes(uint64_t n)

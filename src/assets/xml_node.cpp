@@ -13,7 +13,7 @@ void* XmlNode::operator new(size_t size)
 
 void XmlNode::operator delete(XmlNode* node, std::destroying_delete_t)
 {
-    const Storage storage = node->storage;
+    const Storage storage = node->storage_;
     node->~XmlNode();
     switch (storage) {
     case Storage::heap:

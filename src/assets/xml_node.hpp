@@ -57,7 +57,7 @@ private:
         arenaElement,
         arenaDocument,
     };
-    Storage storage = Storage::heap; // sits in the padding after kind
+    Storage storage_ = Storage::heap; // sits in the padding after kind
 
 public:
     std::string_view name;

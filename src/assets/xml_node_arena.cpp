@@ -17,7 +17,7 @@ std::unique_ptr<XmlNode> XmlNodeArena::newDocument()
     auto* raw = static_cast<std::byte*>(::operator new(documentOffset() + sizeof(XmlNode)));
     ::new (raw) XmlNodeArena;
     auto* document = ::new (raw + documentOffset()) XmlNode;
-    document->storage = XmlNode::Storage::arenaDocument;
+    document->storage_ = XmlNode::Storage::arenaDocument;
     return std::unique_ptr<XmlNode>(document);
 }
 

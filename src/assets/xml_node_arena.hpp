@@ -25,7 +25,7 @@ public:
     {
         XmlNode* node = ::new (takeLow(sizeof(XmlNode))) XmlNode;
         node->kind = XmlNode::elementKind;
-        node->storage = XmlNode::Storage::arenaElement;
+        node->storage_ = XmlNode::Storage::arenaElement;
         return node;
     }
 

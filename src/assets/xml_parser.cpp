@@ -210,11 +210,11 @@ void XmlParser::parseContent(XmlNode& document)
         const uint8_t byte = data[position];
         if (byte == '&') {
             ++position;
-            parseReference(pending);
+            parseReference(pending_);
         } else if (byte != '<') {
             // Leading white space of a run is trimmed at the flush anyway; skipping it here keeps the
             // indentation between elements out of the buffer.
-            if (pending.empty()) {
+            if (pending_.empty()) {
                 position = spaceEnd(data, position, size);
                 if (position >= size || (xml::byteClasses[data[position]] & xml::markupByte))
                     continue;
@@ -233,7 +233,7 @@ void XmlParser::parseContent(XmlNode& document)
                     const size_t end = all.find("]]>", position + 9);
                     if (end == std::string_view::npos)
                         fail("unterminated construct, expected ]]>");
-                    decodeRange(data, position + 9, end, utf8, pending);
+                    decodeRange(data, position + 9, end, utf8, pending_);
                     position = end + 3;
                 } else {
                     skipPast(">");
@@ -286,7 +286,7 @@ void XmlParser::parseEndTag(Tree& tree)
     XmlNode* node = tree.node;
     if (node->kind == XmlNode::documentKind)
         fail("unexpected end tag");
-    if (!pending.empty())
+    if (!pending_.empty())
         flushText(tree, true);
     position += 2;
     // The name must be the open element's: compare its bytes in place, and read a name only to place
@@ -315,7 +315,7 @@ void XmlParser::parseEndTag(Tree& tree)
 void XmlParser::parseStartTag(Tree& tree)
 {
     XmlNode* node = tree.node;
-    if (!pending.empty())
+    if (!pending_.empty())
         flushText(tree, false);
     ++position;
     if (tree.open.size() > maxDepth)
@@ -376,25 +376,25 @@ std::u16string_view XmlParser::parseAttributeValue(Tree& tree)
         position = end + 1;
         return value;
     }
-    valueBuffer.clear();
+    valueBuffer_.clear();
     while (position < size && data[position] != quote) {
         if (data[position] == '&') {
             ++position;
-            parseReference(valueBuffer);
+            parseReference(valueBuffer_);
             continue;
         }
         end = xml::findEither(data, position, size, quote, '&', nonAscii);
         // Each unit takes at least one byte, so the run's length bounds what it adds.
-        const size_t old = valueBuffer.size();
-        valueBuffer.resize(old + (end - position));
-        char16_t* out = valueBuffer.data() + old;
+        const size_t old = valueBuffer_.size();
+        valueBuffer_.resize(old + (end - position));
+        char16_t* out = valueBuffer_.data() + old;
         while (position < end)
             *out++ = decodeChar(data, position, size, utf8);
-        valueBuffer.resize(static_cast<size_t>(out - valueBuffer.data()));
+        valueBuffer_.resize(static_cast<size_t>(out - valueBuffer_.data()));
     }
     // Stepped over even when the data ended first: the tag then fails on its next part.
     ++position;
-    return tree.arena.copy<char16_t>(valueBuffer);
+    return tree.arena.copy<char16_t>(valueBuffer_);
 }
 
 void XmlParser::parseReference(std::u16string& out)
@@ -437,7 +437,7 @@ void XmlParser::readText(Tree& tree)
     bool nonAscii = false;
     const uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
     XmlNode& node = *tree.node;
-    if (!nonAscii && pending.empty() && end + 1 < size && data[end] == '<' && data[end + 1] == '/' &&
+    if (!nonAscii && pending_.empty() && end + 1 < size && data[end] == '<' && data[end + 1] == '/' &&
         node.text.empty() && !tree.gathering()) {
         // The common case: the element's end tag follows, so this run is all of its text. Its leading
         // white space is already gone; trim the end and store it without the pending buffer.
@@ -450,9 +450,9 @@ void XmlParser::readText(Tree& tree)
     }
     // Each unit takes at least one byte, so the run's length bounds what it adds (a lead byte at the end
     // of the run may take its follow bytes from beyond it).
-    const size_t old = pending.size();
-    pending.resize(old + (end - position));
-    char16_t* out = pending.data() + old;
+    const size_t old = pending_.size();
+    pending_.resize(old + (end - position));
+    char16_t* out = pending_.data() + old;
     uint64_t at = position;
     if (utf8 && nonAscii) {
         while (at < end)
@@ -462,7 +462,7 @@ void XmlParser::readText(Tree& tree)
             *out++ = data[at++];
     }
     position = at;
-    pending.resize(static_cast<size_t>(out - pending.data()));
+    pending_.resize(static_cast<size_t>(out - pending_.data()));
 }
 
 // A run of text ends at a tag: unless it is all white space, its trimmed units join the node's text.
@@ -471,13 +471,13 @@ void XmlParser::readText(Tree& tree)
 void XmlParser::flushText(Tree& tree, bool closing)
 {
     size_t first = 0;
-    size_t last = pending.size();
-    while (first < last && xml::isWideSpace(pending[first]))
+    size_t last = pending_.size();
+    while (first < last && xml::isWideSpace(pending_[first]))
         ++first;
-    while (last > first && xml::isWideSpace(pending[last - 1]))
+    while (last > first && xml::isWideSpace(pending_[last - 1]))
         --last;
     if (first < last) {
-        const std::u16string_view run = std::u16string_view(pending).substr(first, last - first);
+        const std::u16string_view run = std::u16string_view(pending_).substr(first, last - first);
         XmlNode& node = *tree.node;
         if (closing && node.text.empty() && !tree.gathering()) {
             node.text = tree.arena.copy(run);
@@ -487,7 +487,7 @@ void XmlParser::flushText(Tree& tree, bool closing)
             tree.text.append(run);
         }
     }
-    pending.clear();
+    pending_.clear();
 }
 
 } // namespace vrn

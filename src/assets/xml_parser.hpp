@@ -45,8 +45,8 @@ private:
 
     // Text waiting to be flushed into the open element. One buffer serves every depth, since each start
     // and end tag flushes it.
-    std::u16string pending;
-    std::u16string valueBuffer;
+    std::u16string pending_;
+    std::u16string valueBuffer_;
 };
 
 // Parses a whole document held in memory (UTF-8 unless a declaration says otherwise).

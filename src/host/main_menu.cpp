@@ -42,9 +42,8 @@ public:
     ~MenuScreenGuard()
     {
         screens_.closeMenu();
-        render::ScreenOverlay& overlay = *window_.state().overlay;
-        overlay.setUiItems({});
-        overlay.wheel = nullptr;
+        window_.state().overlay->setUiItems({});
+        window_.state().wheelHandler = nullptr;
     }
     MenuScreenGuard(const MenuScreenGuard&) = delete;
     MenuScreenGuard& operator=(const MenuScreenGuard&) = delete;
@@ -108,7 +107,7 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
 {
     render::MapWindow::Impl& state = window.state();
     render::ScreenOverlay& overlay = *state.overlay;
-    state.beginMenu();
+    window.beginPlay();
     PythonScreens screens(utility);
     // The scripts measure their texts in this window's fonts while the menu is up, and never after.
     const WindowTextMeasurers measurers(
@@ -116,12 +115,14 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
         [&overlay](const std::string& markup, int width, int font) {
             return overlay.textHeight(markup, width, font);
         });
-    overlay.wheel = [&screens](int x, int y, int delta) { return screens.wheel(x, y, delta); };
+    state.wheelHandler = [&screens](int32_t x, int32_t y, int32_t delta) {
+        return screens.wheel(x, y, delta);
+    };
 
     const int width = int(state.device->width), height = int(state.device->height);
     if (!screens.showMenu(width, height, title, maps, menuSaveFolders(documentsFolder()), mods, message,
                           options.menuPage)) {
-        overlay.wheel = nullptr;
+        state.wheelHandler = nullptr;
         throw std::runtime_error("the main menu did not start");
     }
     const MenuScreenGuard screenGuard(window, screens);
@@ -145,9 +146,10 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
         screens.update(overlay, int(state.device->width), int(state.device->height));
         if (screens.active())
             screens.pumpInput(overlay);
-        for (const uint32_t key : state.takeMenuKeys())
-            if (key == keyEscape)
+        for (const render::KeyPress& key : window.takeKeys())
+            if (key.vk == keyEscape)
                 screens.escape();
+        window.takePlotClicks();
         if (now - lastScriptStep > scriptStep && menuScriptToken(keys)) {
             clickScripted(screens, keys);
             lastScriptStep = now;
@@ -163,8 +165,6 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
         std::printf("  saved %s\n", vrn::pathUtf8(options.screenshot).c_str());
     }
     utility.sounds.setTalkMusic(-1, -1);
-    // The window goes back to its own keys for whatever shows the game next.
-    state.menuMode = false;
     return result;
 }
 

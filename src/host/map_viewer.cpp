@@ -3,6 +3,8 @@
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_help.hpp"
 #include "host/game_session.hpp"
+#include "host/play_loop.hpp"
+#include "iface/utility.hpp"
 #include "mapview/map_capture.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "platform/clock.hpp"
@@ -133,7 +135,7 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
 
 } // namespace
 
-void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session,
+void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session, Utility& utility,
                 render::MapWindow* window)
 {
     if (!options.screenshot.empty() && options.play && options.viewSeconds <= 0)
@@ -146,6 +148,12 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     }
     render::MapWindow::Impl& state = window->state();
     MapCapture capture(resolver);
+    // The sound keys of the units' clips play at their plots.
+    if (auto* root = static_cast<Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+        root && state.mapView->impl)
+        state.mapView->impl->soundHandler = [root](const std::string& name, float x, float y) {
+            root->sounds.play(name, SoundRequests::Position{x, y});
+        };
     const Clock& clock = steadyClock();
 
     const nanoseconds readStart = clock.now();
@@ -175,7 +183,11 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
         std::printf("plot %d,%d:\n%s\n", options.plotHelpX, options.plotHelpY,
                     plotHelpText(options.plotHelpX, options.plotHelpY).c_str());
 
-    if (!options.screenshot.empty())
+    if (options.play) {
+        runPlay(options, *window, capture, session, utility);
+        if (!options.screenshot.empty())
+            saveScreenshot(*window, options.screenshot);
+    } else if (!options.screenshot.empty())
         saveScreenshot(*window, options.screenshot);
     else
         runPlainViewer(options, session, capture, *window);

@@ -1,7 +1,8 @@
 #pragma once
 // The view mode: the game in the map window. It captures the first snapshot and frames it, then takes one
-// screenshot (--screenshot) or runs the plain viewer, where the AI plays in slices of 25 ms per frame on
-// the main thread while the map is redrawn at least every 200 ms.
+// screenshot (--screenshot), hands the window to interactive play (--play), or runs the plain viewer, where
+// the AI plays in slices of 25 ms per frame on the main thread while the map is redrawn at least every 200
+// ms.
 #include "assets/asset_resolver.hpp"
 #include "host/options.hpp"
 
@@ -12,11 +13,12 @@ class MapWindow;
 namespace vrn::host {
 
 class GameSession;
+class Utility;
 
 // Runs the view with the caller's window, or with one made (and destroyed) here when `window` is null:
 // headless exactly when a screenshot is asked for. Throws "--play with --screenshot needs
 // --view-seconds" before anything else for that combination without a time.
-void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session,
+void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session, Utility& utility,
                 render::MapWindow* window);
 
 } // namespace vrn::host

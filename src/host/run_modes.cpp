@@ -3,13 +3,14 @@
 #include "assets/file_helpers.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/folders.hpp"
+#include "host/game_data_digest.hpp"
 #include "host/game_session.hpp"
-#include "iface/utility.hpp"
 #include "host/map_viewer.hpp"
 #include "host/menu_stage.hpp"
 #include "host/profiler.hpp"
 #include "host/relaunch.hpp"
 #include "host/timed_step.hpp"
+#include "iface/utility.hpp"
 #include "net/multiplayer.hpp"
 #include "platform/clock.hpp"
 #include "platform/durable_file.hpp"
@@ -29,13 +30,6 @@ namespace fs = std::filesystem;
 namespace vrn::host {
 
 namespace {
-
-// The modes whose subsystems are not part of this engine yet say so before any game is made.
-void refuseMissingModes(const Options& options)
-{
-    if (options.play)
-        throw std::runtime_error("interactive play (--play) does not work yet");
-}
 
 // Players scanned for the seats of a hosted game.
 constexpr int seatSlots = 18;
@@ -97,6 +91,9 @@ void hostGame(GameSession& session, Options& work)
     }
     const int32_t active = GkGlobals::getInstance().getGame().getActivePlayer();
     const std::vector<int32_t> seats = chooseSeats(work.humans);
+    if (static_cast<int>(seats.size()) < work.humans)
+        throw std::runtime_error("--humans " + std::to_string(work.humans) + ": this game has seats for " +
+                                 std::to_string(seats.size()) + " humans");
     Multiplayer& link = Multiplayer::instance();
     link.listen(static_cast<uint16_t>(work.hostPort));
     std::printf("\nmultiplayer: hosting on port %d for %zu humans (seats", work.hostPort, seats.size());
@@ -191,7 +188,6 @@ bool modeRequested(const Options& options)
 
 bool runModes(const Options& options, Utility& utility, PythonHost& python, const std::string& modName)
 {
-    refuseMissingModes(options);
     GameSession session(utility, python);
     session.setModName(modName);
     if (options.randLog) {
@@ -207,6 +203,9 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
     if (options.menu && !runMenuStage(options, work, utility, python, session, modName, window))
         return false;
     const LinkGuard linkGuard;
+    // Only players of one program, one game and one mod play together.
+    if (work.hostPort > 0 || !work.join.empty())
+        Multiplayer::instance().setHello({protocolVersion, gameDataDigest(*utility.resolver, modName)});
     StartRecord start;
     if (!work.join.empty())
         start = joinGame(work);
@@ -232,13 +231,13 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
     if (link.active.load()) {
         std::printf("  %s, turn %d\n", link.statusText().c_str(),
                     GkGlobals::getInstance().getGame().getGameTurn());
-        link.stop();
+        link.finish();
     }
 
-    // The game the menu chose is shown by the viewer, in the menu's window: the hand-over to the game,
-    // until interactive play takes it.
+    // The view, and with --play (also set by every answer of the menu) the interactive game, in the menu's
+    // window when the menu had one.
     if (work.view)
-        runMapView(work, *utility.resolver, session, window ? &*window : nullptr);
+        runMapView(work, *utility.resolver, session, utility, window ? &*window : nullptr);
 
     if (options.save.empty() || savedAtTurn)
         return true;

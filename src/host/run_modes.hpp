@@ -1,9 +1,8 @@
 #pragma once
 // What a run does with the game once start-up has loaded it: a new or loaded game, joining or hosting a
 // multiplayer game, AI autoplay (sampled by the profiler on request, stepped by the host's frames in a
-// multiplayer game), the map viewer and its screenshots, saves during and after them. The modes whose
-// parts are not built yet (interactive play) end the run with one line saying so; the main menu comes
-// first when asked for.
+// multiplayer game), the map viewer, interactive play and their screenshots, saves during and after them;
+// the main menu first when it is asked for.
 #include "host/options.hpp"
 
 #include <string>

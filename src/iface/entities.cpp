@@ -142,8 +142,12 @@ void Entities::recordTrace(GkUnit& unit)
         if (const GkArtInfoUnit* art = unit.getArtInfo(member, era))
             trace.arts.push_back(art);
 
+    trace.unit = keyOf(&unit);
     trace.time = now();
     const std::lock_guard lock(unitTracesMutex);
+    // A unit leaves one trace, where it last was: turns played without frames between them (autoplay, a
+    // fast AI) would otherwise leave a trail of every step it took in the last seconds, all shown at once.
+    std::erase_if(unitTraces, [&trace](const UnitTrace& earlier) { return earlier.unit == trace.unit; });
     add(unitTraces, std::move(trace), traceExpired);
 }
 

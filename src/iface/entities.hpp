@@ -56,9 +56,10 @@ public:
         std::int64_t time = 0;
     };
 
-    // A unit group as it was when event 22 was played on it.
+    // A unit group as it was when event 22 was played on it: the latest such moment of each unit.
     struct UnitTrace
     {
+        std::uint64_t unit = 0; // the unit's entity key
         std::int32_t x = 0;
         std::int32_t y = 0;
         std::int32_t owner = 0;

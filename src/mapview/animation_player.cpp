@@ -32,10 +32,11 @@ AnimationPlayer::Transition AnimationPlayer::transitionInfo(size_t from, size_t 
         }
     if (sequence == nullptr)
         return t;
-    const auto found =
-        std::find_if(sequence->transitions.begin(), sequence->transitions.end(),
-                     [&](const auto& k) { return int64_t(k.destination) == clips_[to].sequenceId; });
-    if (found == sequence->transitions.end())
+    const auto transitions = kfm_->transitions(*sequence);
+    const auto found = std::find_if(transitions.begin(), transitions.end(), [&](const auto& k) {
+        return int64_t(k.destination) == clips_[to].sequenceId;
+    });
+    if (found == transitions.end())
         return t;
     using Type = nif::Kfm::Transition::Type;
     t.type = found->type;
@@ -44,14 +45,14 @@ AnimationPlayer::Transition AnimationPlayer::transitionInfo(size_t from, size_t 
                                                   : found->duration;
     const AnimationClip& target = clips_[to].clip;
     [&] {
-        for (const auto& pair : found->blendPairs)
+        for (const auto& pair : kfm_->blendPairs(*found))
             for (const auto& key : target.textKeys)
-                if (key.text == pair.targetKey) {
+                if (key.text == kfm_->text(pair.targetKey)) {
                     t.offset = key.time - target.start;
                     return;
                 }
     }();
-    for (const auto& step : found->chain)
+    for (const auto& step : kfm_->chain(*found))
         t.chain.push_back({int32_t(step.sequence), step.duration});
     return t;
 }

@@ -347,6 +347,7 @@ void MapCapture::capturePlots(Interface* selection, int64_t now)
                         continue;
                     stack.effectKind = effect.kind;
                     stack.effectAge = secondsSince(now, effect.time);
+                    stack.effectStamp = effect.time;
                     stack.effectDuration = effect.duration;
                     stack.effectX = effect.x;
                     stack.effectY = effect.y;

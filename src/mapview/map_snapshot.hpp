@@ -67,6 +67,9 @@ struct MapSnapshot
         float traceAge = -1.0f;
         int32_t effectKind = -1;
         float effectAge = 0;
+        // The time the effect was recorded (steady clock, ns): the same effect seen in two snapshots has
+        // the same stamp, however its age was rounded.
+        int64_t effectStamp = 0;
         float effectDuration = 0;
         int32_t effectX = -1;
         int32_t effectY = -1;

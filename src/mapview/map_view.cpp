@@ -4,6 +4,7 @@
 #include "mapview/map_view_impl.hpp"
 #include "render/gpu_device.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vrn::render {
@@ -22,6 +23,18 @@ uint8_t shapeKey(const MapSnapshot::Plot& p)
                    (p.riverWest ? 16 : 0));
 }
 
+int32_t featureKey(const MapSnapshot::Plot& p)
+{
+    return (int32_t(p.feature) << 8) | int32_t(p.variety);
+}
+
+uint64_t improvementKey(const MapSnapshot::Plot& p)
+{
+    const uint64_t rivers = (p.riverWest ? 2u : 0u) | (p.riverNorth ? 1u : 0u);
+    return (((rivers << 32) | uint64_t(uint16_t(p.bonus)) | (uint64_t(uint16_t(p.route)) << 16)) << 16) |
+           uint64_t(uint16_t(p.improvement));
+}
+
 bool sameGeometry(const MapSnapshot& a, const MapSnapshot& b)
 {
     // A NaN plot size never equals itself, so it always counts as a change.
@@ -32,7 +45,8 @@ bool sameGeometry(const MapSnapshot& a, const MapSnapshot& b)
 } // namespace
 
 MapView::Impl::Impl(GpuDevice& device, const AssetResolver& resolver)
-    : device(device), resolver(resolver), textures(device, resolver, problems), terrain(device)
+    : device(device), resolver(resolver), textures(device, resolver, problems), terrain(device),
+      models(device, resolver, problems)
 {}
 
 MapView::Impl::~Impl()
@@ -61,11 +75,20 @@ void MapView::update(const MapSnapshot& s)
     const bool geometryChanged = !v.built || !sameGeometry(s, v.snapshot);
     const bool artChanged = int64_t(s.artGeneration) != v.builtArtGeneration;
     std::vector<uint8_t> shapes(s.plots.size());
-    for (size_t i = 0; i < s.plots.size(); ++i)
+    std::vector<int32_t> features(s.plots.size());
+    std::vector<uint64_t> improvements(s.plots.size());
+    for (size_t i = 0; i < s.plots.size(); ++i) {
         shapes[i] = shapeKey(s.plots[i]);
+        features[i] = featureKey(s.plots[i]);
+        improvements[i] = improvementKey(s.plots[i]);
+    }
     const bool shapeChanged = geometryChanged || shapes != v.shapeKeys;
+    const bool featuresChanged = shapeChanged || artChanged || features != v.featureKeys;
+    const bool improvementsChanged = shapeChanged || artChanged || improvements != v.improvementKeys;
 
     v.snapshot = s;
+    if (artChanged || shapeChanged)
+        v.cityLayoutCache.clear(); // neither the ground nor the art behind a model index is in a signature
     if (artChanged) {
         v.textures.buildTerrainAtlas(v.snapshot);
         v.textures.buildDecals(v.snapshot);
@@ -79,14 +102,42 @@ void MapView::update(const MapSnapshot& s)
     v.textures.uploadPlotsTexture(v.snapshot);
     if (oldPlots && v.device.fogPlots == oldPlots)
         v.device.fogPlots = v.textures.plots.get(); // a new size gave a new texture
+    if (improvementsChanged) {
+        v.improvementKeys = std::move(improvements);
+        v.buildRoutesAndImprovements();
+    }
+    if (featuresChanged || improvementsChanged) {
+        v.featureKeys = std::move(features);
+        v.buildFeatures();
+        v.buildClearings();
+    }
+    v.effectsOn = effectsOn != 0;
+    v.buildCities();
+    v.buildUnits();
     v.repaintMinimap(fogOfWar != 0);
     v.built = true;
+    v.assignPlots();
 }
 
 void MapView::tick(float dt)
 {
-    if (impl)
-        impl->clock += dt;
+    if (!impl)
+        return;
+    Impl& v = *impl;
+    v.clock += dt;
+    if (v.built && !v.pendingEffects.empty()) {
+        const auto pending = std::move(v.pendingEffects);
+        v.pendingEffects.clear();
+        for (const Impl::PendingEffect& call : pending)
+            triggerEffect(call.path, call.x, call.y, call.dx, call.dy, call.angle, call.scale);
+    }
+    if (v.built && !v.timedEvents.empty())
+        for (const TimedEvent& event : v.takeDueEvents())
+            v.playEffectAt(event.type, event.x, event.y, event.dx, event.dy);
+    if (v.ringReady)
+        v.ringPlayer.advance(dt);
+    std::erase_if(v.moves,
+                  [&v](const auto& entry) { return entry.second.start + entry.second.duration < v.clock; });
 }
 
 void MapView::draw()
@@ -94,6 +145,8 @@ void MapView::draw()
     if (!impl || !impl->built)
         return;
     Impl& v = *impl;
+    v.frozen = frozenAnimations != 0;
+    v.effectsOn = effectsOn != 0;
     const bool fog = fogOfWar != 0;
     if (fog != v.fogShown) {
         v.fogShown = fog;
@@ -102,6 +155,7 @@ void MapView::draw()
     GpuDevice& device = v.device;
     const Frustum frustum = Frustum::fromViewProj(device.mainViewProj, device.globe[2] > 0);
     ++v.frameNumber;
+    v.frameMarks.clear();
     v.terrain.drawTerrain(v.snapshot, v.textures, frustum, *this);
 
     // Models darken what the fog hides by the same plots texture the terrain reads.
@@ -118,6 +172,34 @@ void MapView::draw()
         device.fogWrap = wrap;
         device.updateFrame();
     }
+
+    // Particle quads face the camera; unit figures grow as it draws back.
+    const Camera& camera = device.camera;
+    const Vec3 eye = camera.eye();
+    const Vec3 forward =
+        normalize({camera.target[0] - eye[0], camera.target[1] - eye[1], camera.target[2] - eye[2]});
+    v.cameraRight = normalize({forward[1], -forward[0], 0});
+    v.cameraUp = {v.cameraRight[1] * forward[2] - v.cameraRight[2] * forward[1],
+                  v.cameraRight[2] * forward[0] - v.cameraRight[0] * forward[2],
+                  v.cameraRight[0] * forward[1] - v.cameraRight[1] * forward[0]};
+    v.zoomScale = std::clamp((camera.distance / s.plotSize - 5) * 0.125f + 1, 1.0f, 2.2f);
+
+    if (features)
+        v.drawList(v.featureInstances, frustum, false);
+    if (improvements)
+        v.drawList(v.improvementInstances, frustum, false);
+    if (cities)
+        v.drawList(v.cityInstances, frustum, false);
+    v.unitSpheres.clear();
+    if (units) {
+        v.drawList(v.unitInstances, frustum, true);
+        v.ringDrawn = v.drawSelectionRings();
+    }
+    v.drawEffects(frustum);
+    const uint32_t frame = v.frameNumber;
+    std::erase_if(v.instanceStates, [frame](const auto& entry) {
+        return frame - entry.second.frame > Impl::particleKeepFrames;
+    });
 }
 
 std::vector<uint8_t> MapView::minimapPixels(float tint, bool ignoreFog) const

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace vrn::render {
+
+class Painter;
 
 class MapView
 {
@@ -68,6 +71,82 @@ public:
         std::vector<ModelPart> parts;
     };
 
+    // One placed copy of a cached model: the feature, improvement, city and unit lists hold them.
+    struct Instance
+    {
+        Model* model = nullptr;
+        Transform transform;
+        std::vector<Transform> nodeWorld; // rest-pose world transforms, lifted to the ground per piece
+        std::vector<uint8_t> nodeMask;    // empty: the model's restShown
+        Vec3 centre{0, 0, 0};
+        float radius = 0;
+        // A model without geometry has no box to cull by: it is drawn wherever the camera looks.
+        bool neverCulled = false;
+        Vec3 colour{0.75f, 0.12f, 0.1f};
+        int32_t animated = 0; // plays the clip of sequence 1000 in a loop at the clock plus phase
+        float phase = 0;
+        uint8_t unit = 0;
+        Vec3 unitPosition{0, 0, 0};
+        Vec3 memberOffset{0, 0, 0};
+        float facing = 0;
+        float unitScale = 1;
+        uint8_t onGround = 0;
+        int32_t plot = -1;
+
+        // A unit figure's state.
+        uint64_t unitKey = 0;
+        uint8_t waiting = 0;
+        uint8_t actAsRanged = 0;
+        int32_t actionIndex = -1;
+        uint8_t attacker = 0;
+        int32_t member = 0;
+        Vec3 attackStep{0, 0, 0};
+        Vec3 plotCentre{0, 0, 0};
+        int32_t workAnimation = -1;
+        int32_t damageLevel = 0;
+        uint8_t air = 0;
+        int32_t effectTargetX = -1;
+        int32_t effectTargetY = -1;
+        int32_t effectKind = -1;
+        float effectStart = 0;
+        float effectDuration = 0;
+        float traceStart = -1;
+        Model* shadowModel = nullptr;
+        int32_t shadowNode = -1;
+        float shadowScale = 1;
+    };
+
+    // A unit stack walking between two points of the map.
+    struct UnitMove
+    {
+        Vec3 from{0, 0, 0};
+        Vec3 to{0, 0, 0};
+        float start = 0;
+        float duration = 0;
+    };
+
+    // An effect of the snapshot's list, due at a time of the view's clock.
+    struct TimedEvent
+    {
+        float due = 0;
+        std::string type;
+        int32_t x = 0;
+        int32_t y = 0;
+        float dx = 0;
+        float dy = 0;
+    };
+
+    // What a unit figure does in the battle shown now.
+    struct CombatState
+    {
+        uint8_t active = 0;
+        uint8_t hidden = 0;
+        const AnimationClip* clip = nullptr;
+        float time = 0;
+        float lunge = 0;
+        uint8_t dying = 0;
+    };
+
     MapView();
     ~MapView();
     MapView(const MapView&) = delete;
@@ -76,12 +155,18 @@ public:
     // Takes a snapshot: keeps a copy and rebuilds what the difference from the last one asks for. A
     // snapshot without plots, or whose plot count is not width x height, changes nothing.
     void update(const MapSnapshot& snapshot);
-    // Advances the view's clock.
+    // Starts a one-off effect model at a point of a plot (dx, dy in plots), turned by degrees; calls made
+    // before the view is built wait for it (at most 48).
+    void triggerEffect(const std::string& path, int32_t plotX, int32_t plotY, float dx, float dy, float angle,
+                       float scale);
+    // Advances the view's clock, fires due effects and ends finished moves.
     void tick(float dt);
     // Draws the map into the device's current frame; nothing before the first accepted update.
     void draw();
     // A fresh minimap picture (see paintMinimap); empty before the first accepted update.
     std::vector<uint8_t> minimapPixels(float tint, bool ignoreFog) const;
+    // Paints the city banners and unit flags over the frame the view drew.
+    void drawLabels(Painter& painter);
 
     // Null until the owner gives the view its state; every operation does nothing without it.
     std::unique_ptr<Impl> impl;

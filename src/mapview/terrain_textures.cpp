@@ -325,9 +325,13 @@ void TerrainTextures::buildDecals(const MapSnapshot& snapshot)
         MipChain& chain = layers.emplace_back();
         chain.levels.push_back(std::vector<uint8_t>(size_t(detailSize) * detailSize * 4, 0));
     }
+    // The shader reads an array: an image of one layer would be made as a plain picture, so a game with a
+    // single decal (or none) gets a second, unused layer.
+    if (layers.size() == 1)
+        layers.push_back(layers.front());
     const auto spans = spansOf(layers);
-    decals = device_.createImage(detailSize, detailSize, uint32_t(std::max<size_t>(1, keys.size())),
-                                 detailLevels, ImageBgra8, spans);
+    decals =
+        device_.createImage(detailSize, detailSize, uint32_t(layers.size()), detailLevels, ImageBgra8, spans);
 }
 
 void TerrainTextures::uploadPlotsTexture(const MapSnapshot& snapshot)

@@ -1,6 +1,7 @@
 #include "net/game_command.hpp"
 
-#include <cstdio>
+#include "platform/warn.hpp"
+
 #include <exception>
 #include <fmt/format.h>
 
@@ -170,7 +171,7 @@ std::optional<DecodedCommand> decodeGameCommand(std::span<const uint8_t> bytes)
     return command;
 }
 
-std::string refuseGameCommand(const DecodedCommand& command, const CommandRules& rules)
+std::optional<CommandRefusal> refuseGameCommand(const DecodedCommand& command, const CommandRules& rules)
 {
     const auto sender = static_cast<int32_t>(command.sender);
     switch (command.kind) {
@@ -178,43 +179,102 @@ std::string refuseGameCommand(const DecodedCommand& command, const CommandRules&
         const std::optional<MessageClaims> claims =
             rules.messageClaims(command.messageType, command.messageBody);
         if (!claims)
-            return fmt::format("a game message of type {} that the game cannot read", command.messageType);
+            return CommandRefusal{
+                "sends game messages the game cannot read",
+                fmt::format("a game message of type {} that the game cannot read", command.messageType)};
         if (claims->player != sender)
-            return fmt::format("player {} acts for player {}", command.sender, claims->player);
+            return CommandRefusal{"acts for another player", fmt::format("player {} acts for player {}",
+                                                                         command.sender, claims->player)};
         for (int32_t unit : claims->units)
             if (!rules.ownsUnit(sender, unit))
-                return fmt::format("player {} moves unit {} of another player", command.sender, unit);
+                return CommandRefusal{
+                    "moves units of another player",
+                    fmt::format("player {} moves unit {} of another player", command.sender, unit)};
         for (int32_t city : claims->cities)
             if (!rules.ownsCity(sender, city))
-                return fmt::format("player {} runs city {} of another player", command.sender, city);
+                return CommandRefusal{
+                    "runs cities of another player",
+                    fmt::format("player {} runs city {} of another player", command.sender, city)};
         for (const auto& [x, y] : claims->plots)
             if (!rules.onMap(x, y))
-                return fmt::format("player {} names the plot ({}, {}) off the map", command.sender, x, y);
-        return {};
+                return CommandRefusal{
+                    "names plots off the map",
+                    fmt::format("player {} names the plot ({}, {}) off the map", command.sender, x, y)};
+        return std::nullopt;
     }
     case GameCommand::diploEvent:
         if (!isPlayer(command.player))
-            return fmt::format("player {} talks to player {}, who does not exist", command.sender,
-                               command.player);
-        return {};
+            return CommandRefusal{"talks to players who do not exist",
+                                  fmt::format("player {} talks to player {}, who does not exist",
+                                              command.sender, command.player)};
+        return std::nullopt;
     case GameCommand::implementDeal:
         if (!isPlayer(command.other))
-            return fmt::format("player {} deals with player {}, who does not exist", command.sender,
-                               command.other);
-        return {};
+            return CommandRefusal{"deals with players who do not exist",
+                                  fmt::format("player {} deals with player {}, who does not exist",
+                                              command.sender, command.other)};
+        return std::nullopt;
     case GameCommand::killDeal: {
         const auto players = rules.dealPlayers(command.deal);
         if (players && players->first != sender && players->second != sender)
-            return fmt::format("player {} ends deal {} between players {} and {}", command.sender,
-                               command.deal, players->first, players->second);
-        return {};
+            return CommandRefusal{"ends deals of other players",
+                                  fmt::format("player {} ends deal {} between players {} and {}",
+                                              command.sender, command.deal, players->first, players->second)};
+        return std::nullopt;
     }
     default:
-        return {};
+        return std::nullopt;
     }
 }
 
-void applyGameCommand(const std::vector<uint8_t>& bytes, CommandTarget& target)
+void RefusalLog::refused(uint32_t sender, const CommandRefusal& refusal)
+{
+    const std::chrono::nanoseconds now = clock_.now();
+    std::lock_guard lock(mutex_);
+    flushLocked(now);
+    const auto [entry, first] = counts_.try_emplace({sender, refusal.rule});
+    if (!first && now - entry->second.told < std::chrono::seconds(1)) {
+        ++entry->second.untold;
+        return;
+    }
+    entry->second.told = now;
+    vrn::warn("game command {}: {}", refusal.failed ? "failed" : "refused", refusal.detail);
+}
+
+void RefusalLog::flush()
+{
+    const std::chrono::nanoseconds now = clock_.now();
+    std::lock_guard lock(mutex_);
+    flushLocked(now);
+}
+
+void RefusalLog::flushLocked(std::chrono::nanoseconds now)
+{
+    for (auto entry = counts_.begin(); entry != counts_.end();) {
+        Count& count = entry->second;
+        if (now - count.told < std::chrono::seconds(1)) {
+            ++entry;
+            continue;
+        }
+        if (count.untold == 0) {
+            entry = counts_.erase(entry);
+            continue;
+        }
+        vrn::warn("game command refused {} more times: player {} {}", count.untold, entry->first.first,
+                  entry->first.second);
+        count.untold = 0;
+        count.told = now;
+        ++entry;
+    }
+}
+
+RefusalLog& RefusalLog::process()
+{
+    static RefusalLog log;
+    return log;
+}
+
+void applyGameCommand(const std::vector<uint8_t>& bytes, CommandTarget& target, RefusalLog& refusals)
 {
     std::optional<DecodedCommand> command = decodeGameCommand(bytes);
     if (!command)
@@ -229,13 +289,13 @@ void applyGameCommand(const std::vector<uint8_t>& bytes, CommandTarget& target)
     // What the game throws for a command it cannot take (a message body it cannot read) ends that command
     // alike on every process, not the game.
     try {
-        if (const std::string reason = refuseGameCommand(*command, target); !reason.empty()) {
-            std::fprintf(stderr, "[vrncore] game command refused: %s\n", reason.c_str());
+        if (const std::optional<CommandRefusal> refusal = refuseGameCommand(*command, target)) {
+            refusals.refused(command->sender, *refusal);
             return;
         }
         applyDecoded(*command, static_cast<int32_t>(command->sender), target);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "[vrncore] game command failed: %s\n", error.what());
+        refusals.refused(command->sender, {"sends commands the game fails on", error.what(), true});
     }
 }
 

@@ -6,11 +6,16 @@
 // and at the game state that every process shares at that frame.
 #include "gamecore/sdk/CLinkList.h"
 #include "net/wire.hpp"
+#include "platform/clock.hpp"
 
+#include <chrono>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -95,8 +100,43 @@ protected:
     ~CommandRules() = default;
 };
 
-// Why the command may not act for its sender, or empty when it may.
-std::string refuseGameCommand(const DecodedCommand& command, const CommandRules& rules);
+// Why a command may not act for its sender: the rule it breaks, worded to follow "player N" ("acts for
+// another player"), and the whole case ("player 0 acts for player 1").
+struct CommandRefusal
+{
+    std::string_view rule;
+    std::string detail;
+    bool failed = false; // the game threw while applying it
+};
+
+// Why the command may not act for its sender; nothing when it may.
+std::optional<CommandRefusal> refuseGameCommand(const DecodedCommand& command, const CommandRules& rules);
+
+// Refused commands as "[vrncore] " lines that one player cannot flood: the first refusal of a sender and
+// rule is told at once, the next ones of the same second only counted, and the count told once a second.
+class RefusalLog
+{
+public:
+    explicit RefusalLog(Clock& clock = steadyClock()) : clock_(clock) {}
+
+    void refused(uint32_t sender, const CommandRefusal& refusal);
+    // Tells the counts whose second has passed.
+    void flush();
+    // The one that `applyGameCommand` tells by default.
+    static RefusalLog& process();
+
+private:
+    struct Count
+    {
+        std::chrono::nanoseconds told{};
+        uint64_t untold = 0;
+    };
+    void flushLocked(std::chrono::nanoseconds now);
+
+    Clock& clock_;
+    std::mutex mutex_;
+    std::map<std::pair<uint32_t, std::string_view>, Count> counts_;
+};
 
 // What applying a command does to the game.
 class CommandTarget : public CommandRules
@@ -120,8 +160,9 @@ protected:
     ~CommandTarget() = default;
 };
 
-// Decodes, checks and applies one command. A refused command changes nothing and is reported with one
-// "[vrncore] " line; unknown kinds and senders that are no player are ignored silently.
-void applyGameCommand(const std::vector<uint8_t>& command, CommandTarget& target);
+// Decodes, checks and applies one command. A refused command changes nothing and is told to the refusal
+// log; unknown kinds and senders that are no player are ignored silently.
+void applyGameCommand(const std::vector<uint8_t>& command, CommandTarget& target,
+                      RefusalLog& refusals = RefusalLog::process());
 
 } // namespace vrn::host

@@ -1,6 +1,7 @@
-// Lockstep: the readers, the host's frame thread and its flow control, sync reports and their
-// comparison, and the frame pump with its diagnostics.
+// Lockstep: the readers, the host's frame thread with its flow control and its watch over slow peers,
+// sync reports and their comparison, and the frame pump with its diagnostics.
 #include "net/game_command.hpp"
+#include "net/message_reader.hpp"
 #include "net/multiplayer.hpp"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 namespace vrn::host {
 
+using std::chrono::duration;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 
@@ -23,11 +25,37 @@ constexpr size_t historySize = 64;
 // A host that keeps to flow control never has more than 8 frames on their way to a joiner; one that
 // sends far more breaks the protocol and would only fill the joiner's memory.
 constexpr size_t maxQueuedFrames = 64;
+// Checked frames whose state is kept for an out-of-sync notice that comes after them.
+constexpr size_t keptStates = 4;
+// Real time a reader waits for bytes before it looks after its link.
+constexpr milliseconds readerPoll{50};
 
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+void printLine(const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+int64_t nanos(milliseconds span)
+{
+    return std::chrono::duration_cast<nanoseconds>(span).count();
+}
+
+std::string seconds(int64_t span)
+{
+    return fmt::format("{:g} s", static_cast<double>(span / 1'000'000) / 1000.0);
+}
+
+uint32_t readU32(std::span<const uint8_t> bytes)
+{
+    WireReader in(bytes);
+    return in.u32();
 }
 
 } // namespace
@@ -39,64 +67,187 @@ LockstepDiagnostics LockstepDiagnostics::fromEnvironment()
 
 void Multiplayer::readLoop(Peer& peer)
 {
+    LinkEnd end;
     // Whatever goes wrong while reading (no memory included) is a lost link, never the process's end.
     try {
-        readMessages(peer);
+        end = readMessages(peer);
+    } catch (const std::exception& error) {
+        end = {LinkEnd::dropped, error.what()};
     } catch (...) {
     }
-    if (host.load()) {
-        dropPeer(peer);
-        return;
+    if (host.load())
+        dropPeer(peer, end);
+    else
+        endJoinerLink(peer, end);
+}
+
+Multiplayer::LinkEnd Multiplayer::readMessages(Peer& peer)
+{
+    const bool hostSide = host.load();
+    MessageReader in(hostSide);
+    for (;;) {
+        switch (in.read(peer.socket.fd())) {
+        case MessageReader::Step::message: {
+            peer.lastHeard.store(now());
+            std::optional<LinkEnd> end = hostSide ? hostTakes(peer, in.kind(), in.payload())
+                                                  : joinerTakes(peer, in.kind(), in.payload());
+            if (end)
+                return *end;
+            continue;
+        }
+        case MessageReader::Step::closed:
+            return {};
+        case MessageReader::Step::refused:
+            return {LinkEnd::dropped, in.failure()};
+        case MessageReader::Step::waiting:
+            break;
+        }
+        if (!peer.alive.load())
+            return {};
+        if (std::optional<LinkEnd> end = tendLink(peer))
+            return *end;
+        waitReadable(peer.socket.fd(), readerPoll);
     }
+}
+
+std::optional<Multiplayer::LinkEnd> Multiplayer::hostTakes(Peer& peer, MessageKind kind,
+                                                           std::vector<uint8_t>& payload)
+{
+    switch (kind) {
+    case MessageKind::command:
+        return takeCommand(peer, std::move(payload));
+    case MessageKind::sync:
+        return takeSync(peer, payload);
+    case MessageKind::goodbye:
+        return LinkEnd{LinkEnd::finished, {}};
+    default:
+        return std::nullopt; // keep-alives, and kinds the host does not take
+    }
+}
+
+std::optional<Multiplayer::LinkEnd> Multiplayer::joinerTakes(Peer& peer, MessageKind kind,
+                                                             std::vector<uint8_t>& payload)
+{
+    switch (kind) {
+    case MessageKind::hello: {
+        if (peer.helloSeen_)
+            return std::nullopt;
+        peer.helloSeen_ = true;
+        const Hello theirs = decodeHello(payload);
+        std::string error;
+        if (theirs.version != hello_.version)
+            error = fmt::format("the host speaks protocol version {}, this player {}", theirs.version,
+                                hello_.version);
+        else if (theirs.digest != hello_.digest)
+            error = "the host has other game data or another mod";
+        if (error.empty())
+            return std::nullopt;
+        std::lock_guard lock(mutex_);
+        joinError_ = error;
+        return LinkEnd{LinkEnd::dropped, error};
+    }
+    case MessageKind::refuse: {
+        std::lock_guard lock(mutex_);
+        joinError_.assign(payload.begin(), payload.end());
+        return LinkEnd{};
+    }
+    case MessageKind::start: {
+        if (!peer.helloSeen_) {
+            std::lock_guard lock(mutex_);
+            joinError_ = "the host runs another version of the program";
+            return LinkEnd{LinkEnd::dropped, joinError_};
+        }
+        // A host sends one start message; a second one is no game this joiner can be in.
+        std::optional<StartRecord> record = decodeStart(payload);
+        std::lock_guard lock(mutex_);
+        if (!record || std::exchange(peer.startSeen_, true))
+            return LinkEnd{LinkEnd::dropped, "it sent a start message that this player cannot take"};
+        startQueue_.push_back(std::move(*record));
+        startCondition_.notify_all();
+        return std::nullopt;
+    }
+    case MessageKind::frame: {
+        std::optional<Frame> frame = decodeFrame(payload);
+        if (!frame)
+            return LinkEnd{LinkEnd::dropped, "it sent a frame that this player cannot read"};
+        std::lock_guard lock(mutex_);
+        if (inbound_.size() >= maxQueuedFrames)
+            return LinkEnd{LinkEnd::dropped, "it sent frames far beyond flow control"};
+        inbound_.push_back(std::move(*frame));
+        return std::nullopt;
+    }
+    case MessageKind::waiting:
+        printLine(
+            fmt::format("  multiplayer: waiting for player {}\n", static_cast<int32_t>(readU32(payload))));
+        return std::nullopt;
+    case MessageKind::outOfSync: {
+        WireReader in(payload);
+        const int32_t seat = in.i32();
+        const uint32_t frame = in.u32();
+        if (in.whole())
+            noteOutOfSync(seat, frame);
+        return std::nullopt;
+    }
+    case MessageKind::goodbye:
+        return LinkEnd{LinkEnd::finished, {}};
+    default:
+        return std::nullopt; // keep-alives, and kinds a joiner does not take
+    }
+}
+
+std::optional<Multiplayer::LinkEnd> Multiplayer::tendLink(Peer& peer)
+{
+    const bool hostSide = host.load();
+    // A joiner is there for its host from its start message on, while it loads the game.
+    const bool engaged = hostSide ? running.load() : peer.startSeen_;
+    if (!engaged)
+        return std::nullopt;
+    const int64_t time = now();
+    if (time - peer.lastSent.load() >= nanos(limits_.keepAlive))
+        peer.send(MessageKind::keepAlive, {});
+    // The host's frame thread watches its peers; a joiner watches its host here.
+    if (hostSide || !running.load())
+        return std::nullopt;
+    const int64_t silent = time - peer.lastHeard.load();
+    if (silent < nanos(limits_.waitingNotice)) {
+        peer.named_ = false;
+        return std::nullopt;
+    }
+    if (!peer.named_) {
+        peer.named_ = true;
+        printLine(fmt::format("  multiplayer: waiting for player {}\n", hostSeat_.load()));
+    }
+    if (silent >= nanos(limits_.peerDeadline))
+        return LinkEnd{LinkEnd::dropped, "it was silent for " + seconds(silent)};
+    return std::nullopt;
+}
+
+void Multiplayer::endJoinerLink(Peer& peer, const LinkEnd& end)
+{
     const bool wasAlive = peer.alive.exchange(false);
     peer.socket.shutdownBoth();
     std::lock_guard lock(mutex_);
-    if (wasAlive && running.load())
+    if (wasAlive && running.load()) {
         status_ = "the host has left";
+        if (end.how == LinkEnd::finished)
+            printLine("  multiplayer: the host finished\n");
+        else if (end.how == LinkEnd::dropped)
+            printLine(fmt::format("  multiplayer: the host was dropped: {}\n", end.reason));
+    }
     startCondition_.notify_all();
 }
 
-void Multiplayer::readMessages(Peer& peer)
-{
-    const bool hostSide = host.load();
-    MessageKind kind{};
-    std::vector<uint8_t> payload;
-    bool started = false;
-    while (peer.receive(hostSide, kind, payload)) {
-        if (hostSide) {
-            if (kind == MessageKind::command)
-                takeCommand(peer, std::move(payload));
-            else if (kind == MessageKind::sync)
-                takeSync(peer, payload);
-            continue;
-        }
-        if (kind == MessageKind::start) {
-            // A host sends one start message; a second one is no game this joiner can be in.
-            std::optional<StartRecord> record = decodeStart(payload);
-            if (!record || started)
-                return;
-            started = true;
-            std::lock_guard lock(mutex_);
-            startQueue_.push_back(std::move(*record));
-            startCondition_.notify_all();
-        } else if (kind == MessageKind::frame) {
-            std::optional<Frame> frame = decodeFrame(payload);
-            if (!frame)
-                return;
-            std::lock_guard lock(mutex_);
-            if (inbound_.size() >= maxQueuedFrames)
-                return;
-            inbound_.push_back(std::move(*frame));
-        }
-    }
-}
-
-void Multiplayer::dropPeer(Peer& peer)
+void Multiplayer::dropPeer(Peer& peer, const LinkEnd& end)
 {
     // The seat is listed before the peer shows as dead, so whoever sees one player fewer finds its seat.
     if (running.load() && peer.seat >= 0 && !peer.departed.exchange(true)) {
-        std::printf("  multiplayer: player at seat %d left\n", peer.seat);
-        std::fflush(stdout);
+        if (end.how == LinkEnd::closed)
+            printLine(fmt::format("  multiplayer: player at seat {} left\n", peer.seat));
+        else if (end.how == LinkEnd::finished)
+            printLine(fmt::format("  multiplayer: player at seat {} finished\n", peer.seat));
+        else
+            printLine(
+                fmt::format("  multiplayer: player at seat {} was dropped: {}\n", peer.seat, end.reason));
         std::lock_guard lock(mutex_);
         departed_.push_back(peer.seat);
         peer.alive.store(false);
@@ -105,69 +256,111 @@ void Multiplayer::dropPeer(Peer& peer)
     peer.socket.shutdownBoth(); // its reader wakes and ends
 }
 
-void Multiplayer::takeCommand(Peer& peer, std::vector<uint8_t>&& command)
+std::optional<Multiplayer::LinkEnd> Multiplayer::takeCommand(Peer& peer, std::vector<uint8_t>&& command)
 {
     // A joiner acts only for its own seat, and only the host's play loop tells of departures.
-    if (command.size() < 5 || command[0] == GameCommand::playerLeft)
-        return;
-    const uint32_t sender =
-        command[1] | command[2] << 8 | command[3] << 16 | static_cast<uint32_t>(command[4]) << 24;
-    if (sender != static_cast<uint32_t>(peer.seat) || !peer.alive.load())
-        return;
+    if (command.size() < 5)
+        return LinkEnd{LinkEnd::dropped, fmt::format("it sent a command of {} bytes", command.size())};
+    if (command[0] == GameCommand::playerLeft)
+        return LinkEnd{LinkEnd::dropped, "it sent a departure"};
+    const uint32_t sender = readU32(std::span(command).subspan(1));
+    if (sender != static_cast<uint32_t>(peer.seat))
+        return LinkEnd{LinkEnd::dropped, fmt::format("it sent a command for player {}", sender)};
+
+    // A budget of commands that refills with time, as much as a second's worth.
+    const int64_t time = now();
+    const double rate = limits_.commandsPerSecond;
+    peer.commandTokens_ =
+        std::min(rate, peer.commandTokens_ + static_cast<double>(time - peer.tokensFilled_) * rate / 1e9);
+    peer.tokensFilled_ = time;
+    if (peer.commandTokens_ < 1)
+        return LinkEnd{LinkEnd::dropped,
+                       fmt::format("it sent more than {} commands a second", limits_.commandsPerSecond)};
+    peer.commandTokens_ -= 1;
+    if (peer.frameBytes_.fetch_add(command.size()) + command.size() > limits_.pendingBytes)
+        return LinkEnd{LinkEnd::dropped, fmt::format("it sent more than {} bytes of commands for one frame",
+                                                     limits_.pendingBytes)};
+    if (!peer.alive.load())
+        return std::nullopt;
     std::lock_guard lock(mutex_);
-    if (pendingJoinerBytes_ + command.size() > limits_.pendingBytes) {
-        std::fprintf(
-            stderr,
-            "[vrncore] multiplayer: a command of the player at seat %d was dropped: the next frame is full\n",
-            peer.seat);
-        return;
-    }
-    pendingJoinerBytes_ += command.size();
     pending_.push_back(std::move(command));
+    return std::nullopt;
 }
 
-void Multiplayer::takeSync(Peer& peer, std::span<const uint8_t> payload)
+std::optional<Multiplayer::LinkEnd> Multiplayer::takeSync(Peer& peer, std::span<const uint8_t> payload)
 {
+    if (payload.size() < 12)
+        return LinkEnd{LinkEnd::dropped, fmt::format("it sent a sync report of {} bytes", payload.size())};
     const SyncReport report = decodeSync(payload);
+    // Reports come one per frame, in order, and only for frames that were sent: anything else would move
+    // flow control backwards or past the game, or skip a check.
+    const auto due = static_cast<uint32_t>(peer.acknowledgedFrame.load());
+    if (report.frame >= static_cast<uint32_t>(peer.framesSent.load()))
+        return LinkEnd{LinkEnd::dropped,
+                       fmt::format("it reported frame {}, which was never sent", report.frame)};
+    if (report.frame != due)
+        return LinkEnd{LinkEnd::dropped,
+                       fmt::format("it reported frame {} when frame {} was due", report.frame, due)};
     peer.acknowledgedFrame.store(static_cast<int32_t>(report.frame + 1));
-    if (!report.complete || !report.check)
-        return;
-    std::lock_guard lock(mutex_);
-    const auto reached = static_cast<uint32_t>(ownAcknowledged_);
-    if (report.frame >= reached) {
-        // A joiner may be up to 8 frames ahead of the host, so its check can come before the host's own
-        // checksum of that frame: it waits for it. No frame that far ahead was ever sent, so a report of
-        // one is no check at all; a repeated report of a frame replaces the earlier one.
-        if (report.frame - reached >= framesAhead)
-            return;
-        const auto same = std::ranges::find_if(earlyChecks_, [&](const EarlyCheck& early) {
-            return early.seat == peer.seat && early.frame == report.frame;
-        });
-        if (same != earlyChecks_.end())
-            same->checksum = report.checksum;
-        else
+    {
+        std::lock_guard lock(mutex_);
+        // Whether a frame is checked is the host's to say, from its own game: a joiner may be up to 8 frames
+        // ahead of it, so its report of a frame the host has not applied yet waits for the host's.
+        if (report.frame >= static_cast<uint32_t>(ownAcknowledged_)) {
             earlyChecks_.push_back({peer.seat, report.frame, report.checksum});
-        return;
+        } else {
+            for (const auto& [frame, checksum] : history_)
+                if (static_cast<uint32_t>(frame) == report.frame)
+                    compareCheck(peer.seat, report.frame, report.checksum, checksum);
+        }
     }
-    for (const auto& [frame, checksum] : history_)
-        if (static_cast<uint32_t>(frame) == report.frame)
-            compareCheck(peer.seat, report.frame, report.checksum, checksum);
+    sendNotices();
+    return std::nullopt;
 }
 
 void Multiplayer::compareCheck(int32_t seat, uint32_t frame, int32_t theirs, int32_t own)
 {
-    uint32_t& checkedUpTo = checkedUpTo_[seat];
-    const bool counted = frame < checkedUpTo;
-    checkedUpTo = std::max(checkedUpTo, frame + 1);
+    // Each seat is judged on its own: one player's mismatch, true or forged, hides no other's.
+    if (std::ranges::find(outOfSyncSeats_, seat) != outOfSyncSeats_.end())
+        return;
     if (theirs == own) {
-        if (!counted)
-            ++checksInSync_;
-    } else if (status_.empty()) {
-        status_ = fmt::format("out of sync at frame {}", frame);
-        std::printf("  multiplayer: player %d is out of sync at frame %u (%08X, the host %08X)\n", seat,
-                    frame, static_cast<uint32_t>(theirs), static_cast<uint32_t>(own));
-        std::fflush(stdout);
+        ++checksInSync_;
+        return;
     }
+    outOfSyncSeats_.push_back(seat);
+    if (status_.empty())
+        status_ = fmt::format("player {} is out of sync at frame {}", seat, frame);
+    printLine(fmt::format("  multiplayer: player {} is out of sync at frame {} ({:08X}, the host {:08X})\n",
+                          seat, frame, static_cast<uint32_t>(theirs), static_cast<uint32_t>(own)));
+    notices_.emplace_back(seat, frame);
+    dumpsDue_.push_back(frame);
+}
+
+void Multiplayer::sendNotices()
+{
+    std::vector<std::pair<int32_t, uint32_t>> notices;
+    {
+        std::lock_guard lock(mutex_);
+        notices = std::exchange(notices_, {});
+    }
+    for (const auto& [seat, frame] : notices) {
+        std::vector<uint8_t> payload;
+        putU32(payload, static_cast<uint32_t>(seat));
+        putU32(payload, frame);
+        broadcast(MessageKind::outOfSync, payload);
+    }
+}
+
+void Multiplayer::noteOutOfSync(int32_t seat, uint32_t frame)
+{
+    std::lock_guard lock(mutex_);
+    if (std::ranges::find(outOfSyncSeats_, seat) != outOfSyncSeats_.end())
+        return;
+    outOfSyncSeats_.push_back(seat);
+    if (status_.empty())
+        status_ = fmt::format("player {} is out of sync at frame {}", seat, frame);
+    printLine(fmt::format("  multiplayer: player {} is out of sync at frame {}\n", seat, frame));
+    dumpsDue_.push_back(frame);
 }
 
 void Multiplayer::frameLoop()
@@ -178,34 +371,93 @@ void Multiplayer::frameLoop()
         const nanoseconds wait = tick - clock_.now();
         if (wait > nanoseconds::zero())
             clock_.sleepFor(wait);
-        const nanoseconds now = clock_.now();
-        if (now - tick > lateWakeUp)
-            tick = now; // the schedule restarts instead of catching up
+        const nanoseconds time = clock_.now();
+        if (time - tick > lateWakeUp)
+            tick = time; // the schedule restarts instead of catching up
         if (!running.load())
             break;
 
         std::optional<Frame> frame;
+        std::vector<std::shared_ptr<Peer>> peers;
+        uint32_t limit = 0;
+        uint32_t own = 0;
         {
             std::lock_guard lock(mutex_);
-            uint32_t limit = static_cast<uint32_t>(ownAcknowledged_);
+            peers = peers_;
+            own = static_cast<uint32_t>(ownAcknowledged_);
+            limit = own;
             for (const auto& peer : peers_)
                 if (peer->alive.load())
                     limit = std::min(limit, static_cast<uint32_t>(peer->acknowledgedFrame.load()));
             if (static_cast<uint32_t>(nextFrame_) < limit + framesAhead) {
                 frame.emplace();
                 frame->number = nextFrame_++;
-                frame->commands = std::exchange(pending_, {});
-                pendingJoinerBytes_ = 0;
+                frame->commands = takeFrameCommands();
+                for (const auto& peer : peers_)
+                    peer->frameBytes_.store(0);
             }
         }
+        watchPeers(peers, !frame ? std::optional(limit) : std::nullopt, own);
         if (!frame)
             continue;
-        broadcastFrame(encodeFrame(*frame));
+        broadcastFrame(*frame, encodeFrame(*frame));
         pushFrame(std::move(*frame));
     }
 }
 
-void Multiplayer::broadcastFrame(const std::vector<uint8_t>& payload)
+std::vector<std::vector<uint8_t>> Multiplayer::takeFrameCommands()
+{
+    // A frame stays within what a joiner takes: commands beyond wait for the next one, in order.
+    size_t size = 8;
+    size_t taken = 0;
+    while (taken < pending_.size() && size + 4 + pending_[taken].size() <= maxFramePayload)
+        size += 4 + pending_[taken++].size();
+    if (taken == pending_.size())
+        return std::exchange(pending_, {});
+    std::vector<std::vector<uint8_t>> commands(std::make_move_iterator(pending_.begin()),
+                                               std::make_move_iterator(pending_.begin() + taken));
+    pending_.erase(pending_.begin(), pending_.begin() + taken);
+    return commands;
+}
+
+void Multiplayer::watchPeers(const std::vector<std::shared_ptr<Peer>>& peers, std::optional<uint32_t> heldAt,
+                             uint32_t own)
+{
+    const int64_t time = now();
+    for (const auto& peer : peers) {
+        if (!peer->alive.load() || peer->seat < 0)
+            continue;
+        Peer& p = *peer;
+        // It holds the game up when no frame can be made for its sake alone, the host being further on.
+        const auto acknowledged = static_cast<uint32_t>(p.acknowledgedFrame.load());
+        const bool holding = heldAt && acknowledged == *heldAt && acknowledged < own;
+        if (!holding)
+            p.holdingSince_ = -1;
+        else if (p.holdingSince_ < 0)
+            p.holdingSince_ = time;
+        const int64_t silent = time - p.lastHeard.load();
+        const int64_t held = holding ? time - p.holdingSince_ : 0;
+        if (std::max(silent, held) < nanos(limits_.waitingNotice)) {
+            p.named_ = false;
+            continue;
+        }
+        if (!p.named_) {
+            p.named_ = true;
+            printLine(fmt::format("  multiplayer: waiting for player {}\n", p.seat));
+            std::vector<uint8_t> payload;
+            putU32(payload, static_cast<uint32_t>(p.seat));
+            broadcast(MessageKind::waiting, payload, &p);
+        }
+        // A joiner's first frame waits for it to load the game.
+        const milliseconds holdLimit = acknowledged == 0 ? limits_.firstReport : limits_.peerDeadline;
+        if (silent >= nanos(limits_.peerDeadline))
+            dropPeer(p, {LinkEnd::dropped, "it was silent for " + seconds(silent)});
+        else if (held >= nanos(holdLimit))
+            dropPeer(p, {LinkEnd::dropped, "it held the game up for " + seconds(held)});
+    }
+}
+
+void Multiplayer::broadcastFrame(const Frame& frame, const std::vector<uint8_t>& payload)
 {
     std::vector<std::shared_ptr<Peer>> peers;
     {
@@ -216,12 +468,28 @@ void Multiplayer::broadcastFrame(const std::vector<uint8_t>& payload)
         bool failed = false;
         {
             std::lock_guard lock(peer->sendMutex);
-            failed = peer->alive.load() && !peer->sendLocked(MessageKind::frame, payload);
+            if (peer->alive.load()) {
+                // Counted before it goes, so that a quick report of it finds it sent.
+                peer->framesSent.store(frame.number + 1);
+                failed = !peer->sendLocked(MessageKind::frame, payload);
+            }
         }
         // A peer that cannot take its frame is gone; its departure is listed like any lost link's.
         if (failed)
-            dropPeer(*peer);
+            dropPeer(*peer, {LinkEnd::dropped, "it stopped taking its frames"});
     }
+}
+
+void Multiplayer::broadcast(MessageKind kind, const std::vector<uint8_t>& payload, const Peer* except)
+{
+    std::vector<std::shared_ptr<Peer>> peers;
+    {
+        std::lock_guard lock(mutex_);
+        peers = peers_;
+    }
+    for (const auto& peer : peers)
+        if (peer.get() != except)
+            peer->send(kind, payload);
 }
 
 void Multiplayer::pushFrame(Frame&& frame)
@@ -244,30 +512,31 @@ void Multiplayer::sendCommand(std::vector<uint8_t>&& command)
 std::vector<std::vector<uint8_t>> Multiplayer::takePendingCommands()
 {
     std::lock_guard lock(mutex_);
-    pendingJoinerBytes_ = 0;
     return std::exchange(pending_, {});
 }
 
-void Multiplayer::reportSync(uint32_t frame, int32_t checksum)
+void Multiplayer::reportSync(uint32_t frame, int32_t checksum, bool check)
 {
     {
         std::lock_guard lock(mutex_);
         ownAcknowledged_ = static_cast<int32_t>(frame + 1);
-        if (host.load() && isCheckFrame(frame)) {
+        if (host.load() && check) {
             history_.emplace_back(static_cast<int32_t>(frame), checksum);
             if (history_.size() > historySize)
                 history_.pop_front();
-            // The checks of joiners that were here first, even of those who have left since.
+            // The reports of joiners that were here first, even of those who have left since.
             for (const EarlyCheck& early : earlyChecks_)
                 if (early.frame == frame)
                     compareCheck(early.seat, frame, early.checksum, checksum);
         }
         std::erase_if(earlyChecks_, [frame](const EarlyCheck& early) { return early.frame <= frame; });
     }
-    if (host.load())
+    if (host.load()) {
+        sendNotices();
         return;
+    }
     if (const std::shared_ptr<Peer> peer = firstPeer())
-        peer->send(MessageKind::sync, encodeSync(frame, checksum));
+        peer->send(MessageKind::sync, encodeSync(frame, checksum, check));
 }
 
 void sendPlayerLeft(int32_t seat)
@@ -295,22 +564,24 @@ bool Multiplayer::pumpFrame(LockstepGame& game)
         frame = std::move(inbound_.front());
         inbound_.pop_front();
     }
+    const int turn = game.gameTurn();
     game.setInterfaceTime(false);
     for (const auto& command : frame.commands)
         game.applyCommand(command);
     game.update();
     game.setInterfaceTime(true);
     const auto number = static_cast<uint32_t>(frame.number);
-    const uint32_t checksum = isCheckFrame(number) ? game.syncChecksum() : 0;
-    reportSync(number, static_cast<int32_t>(checksum));
-    writeDiagnostics(game, frame, checksum);
+    // Every 30th frame, and every frame that ends a turn: in autoplay a frame is a whole turn.
+    const bool check = isCheckFrame(number) || game.gameTurn() != turn;
+    const uint32_t checksum = check ? game.syncChecksum() : 0;
+    reportSync(number, static_cast<int32_t>(checksum), check);
+    writeDiagnostics(game, frame, checksum, check);
     return true;
 }
 
-void Multiplayer::writeDiagnostics(LockstepGame& game, const Frame& frame, uint32_t checksum)
+void Multiplayer::writeDiagnostics(LockstepGame& game, const Frame& frame, uint32_t checksum, bool check)
 {
     const auto number = static_cast<uint32_t>(frame.number);
-    const bool check = isCheckFrame(number);
     if (!diagnostics_.frameLog.empty() && (check || !frame.commands.empty())) {
         std::string line =
             fmt::format("frame {} turn {} slice {}", number, game.gameTurn(), game.turnSlice());
@@ -324,22 +595,39 @@ void Multiplayer::writeDiagnostics(LockstepGame& game, const Frame& frame, uint3
             std::fclose(file);
         }
     }
-    if (!check)
-        return;
-    if (!diagnostics_.checkScript.empty()) {
+    if (isCheckFrame(number) && !diagnostics_.checkScript.empty()) {
         // Only the check script reads it; no thread of the link reads the environment.
         ::setenv("VRN_MP_FRAME", std::to_string(number).c_str(), 1);
         game.runCheckScript(diagnostics_.checkScript, number);
     }
-    if (!diagnostics_.stateFolder.empty()) {
-        for (const LockstepGame::StatePart& part : game.stateParts()) {
-            const std::filesystem::path path = std::filesystem::path(diagnostics_.stateFolder) /
-                                               fmt::format("f{:05}_{}.bin", number, part.name);
-            std::ofstream file(path, std::ios::binary | std::ios::trunc);
-            if (file)
-                file.write(reinterpret_cast<const char*>(part.bytes.data()),
-                           static_cast<std::streamsize>(part.bytes.size()));
-        }
+    if (!check || diagnostics_.stateFolder.empty())
+        return;
+    // The state of a checked frame is kept a while, for an out-of-sync notice that names it later.
+    keptStates_.emplace_back(number, game.stateParts());
+    if (keptStates_.size() > keptStates)
+        keptStates_.pop_front();
+    if (isCheckFrame(number))
+        writeStateParts(number, keptStates_.back().second);
+    std::vector<uint32_t> due;
+    {
+        std::lock_guard lock(mutex_);
+        due = dumpsDue_;
+        std::erase_if(dumpsDue_, [number](uint32_t frameDue) { return frameDue <= number; });
+    }
+    for (const auto& [kept, parts] : keptStates_)
+        if (std::ranges::find(due, kept) != due.end() && !isCheckFrame(kept))
+            writeStateParts(kept, parts);
+}
+
+void Multiplayer::writeStateParts(uint32_t frame, const std::vector<LockstepGame::StatePart>& parts)
+{
+    for (const LockstepGame::StatePart& part : parts) {
+        const std::filesystem::path path =
+            std::filesystem::path(diagnostics_.stateFolder) / fmt::format("f{:05}_{}.bin", frame, part.name);
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        if (file)
+            file.write(reinterpret_cast<const char*>(part.bytes.data()),
+                       static_cast<std::streamsize>(part.bytes.size()));
     }
 }
 

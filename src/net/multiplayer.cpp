@@ -1,22 +1,110 @@
-// The link: listening, accepting, joining, the start message, starting and stopping.
+// The link: listening, the lobby, joining, the start message, starting, finishing and stopping.
 #include "net/multiplayer.hpp"
 
 #include "net/address.hpp"
+#include "net/message_reader.hpp"
+#include "platform/warn.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fmt/format.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdexcept>
+#include <string_view>
 #include <sys/socket.h>
 
 namespace vrn::host {
 
+using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-Multiplayer::Peer::Peer(Socket connection, std::chrono::milliseconds sendStall)
-    : socket(std::move(connection)), sendStall_(sendStall)
+namespace {
+
+// Newcomers whose hellos are read side by side; more are closed at once.
+constexpr size_t maxArrivals = 256;
+constexpr milliseconds lobbyPoll{100};
+// How long a goodbye may take, and how long a finishing player waits for the others to close.
+constexpr milliseconds goodbyeStall{500};
+
+void printLine(const std::string& line)
+{
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Waits until one of the descriptors is readable or `wait` passed; false when nothing is ready.
+bool pollReadable(std::vector<pollfd>& entries, milliseconds wait)
+{
+    for (pollfd& entry : entries)
+        entry.revents = 0;
+    const int ready = ::poll(entries.data(), entries.size(), static_cast<int>(wait.count()));
+    return ready > 0;
+}
+
+// Reads and forgets whatever the socket holds; false once the other side has closed it.
+bool drain(int fd)
+{
+    uint8_t scratch[4096];
+    for (;;) {
+        const ssize_t got = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (got > 0)
+            continue;
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+} // namespace
+
+// A newcomer whose hello is being read.
+struct Multiplayer::Arrival
+{
+    explicit Arrival(int fd, milliseconds wait) : socket(fd), deadline(steady_clock::now() + wait) {}
+
+    Socket socket;
+    MessageReader in{true};
+    steady_clock::time_point deadline;
+    bool done = false;
+};
+
+Multiplayer::Limits Multiplayer::Limits::withDeadline(milliseconds deadline)
+{
+    Limits limits;
+    limits.peerDeadline = deadline;
+    limits.waitingNotice = deadline / 5;
+    limits.keepAlive = std::min(limits.keepAlive, deadline / 8);
+    limits.firstReport = deadline * 4;
+    limits.firstMessage = std::min(limits.firstMessage, deadline);
+    limits.sendStall = std::min(limits.sendStall, deadline * 2 / 3);
+    return limits;
+}
+
+Multiplayer::Limits Multiplayer::Limits::fromEnvironment()
+{
+    const char* text = std::getenv("VRN_MP_DEADLINE_MS");
+    if (text == nullptr || *text == '\0')
+        return {};
+    const std::string_view value(text);
+    long long milliseconds = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), milliseconds);
+    if (error != std::errc() || end != value.data() + value.size() || milliseconds < 100 ||
+        milliseconds > 3'600'000) {
+        vrn::warn("VRN_MP_DEADLINE_MS takes milliseconds from 100 to 3600000, not \"{}\": the link keeps "
+                  "its own deadlines",
+                  value);
+        return {};
+    }
+    return withDeadline(std::chrono::milliseconds(milliseconds));
+}
+
+Multiplayer::Peer::Peer(Socket connection, milliseconds sendStall, Clock& clock)
+    : socket(std::move(connection)), sendStall_(sendStall), clock_(clock)
 {}
 
 bool Multiplayer::Peer::send(MessageKind kind, std::span<const uint8_t> payload)
@@ -30,40 +118,16 @@ bool Multiplayer::Peer::send(MessageKind kind, std::span<const uint8_t> payload)
 bool Multiplayer::Peer::sendLocked(MessageKind kind, std::span<const uint8_t> payload)
 {
     const auto header = messageHeader(kind, payload.size());
-    return sendAll(socket.fd(), header.data(), header.size(), sendStall_) &&
-           sendAll(socket.fd(), payload.data(), payload.size(), sendStall_);
-}
-
-bool Multiplayer::Peer::receive(bool hostSide, MessageKind& kind, std::vector<uint8_t>& payload,
-                                SocketDeadline deadline)
-{
-    uint8_t header[5];
-    if (!receiveAll(socket.fd(), header, 4, deadline))
-        return false;
-    const uint32_t length =
-        header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
-    if (length < 1 || length > maxMessageLength || !receiveAll(socket.fd(), header + 4, 1, deadline))
-        return false;
-    kind = static_cast<MessageKind>(header[4]);
-    const size_t size = length - 1;
-    if (size > maxPayload(kind, hostSide))
-        return false;
-    // The buffer grows with the bytes that actually arrive, never ahead of them.
-    payload.clear();
-    size_t got = 0;
-    while (got < size) {
-        const size_t piece = std::min(size - got, socketPiece);
-        payload.resize(got + piece);
-        if (!receiveAll(socket.fd(), payload.data() + got, piece, deadline))
-            return false;
-        got += piece;
-    }
-    return true;
+    const bool sent = sendAll(socket.fd(), header.data(), header.size(), sendStall_) &&
+                      sendAll(socket.fd(), payload.data(), payload.size(), sendStall_);
+    if (sent)
+        lastSent.store(clock_.now().count());
+    return sent;
 }
 
 Multiplayer& Multiplayer::instance()
 {
-    static Multiplayer link;
+    static Multiplayer link(steadyClock(), Limits::fromEnvironment());
     return link;
 }
 
@@ -122,6 +186,40 @@ uint16_t Multiplayer::listeningPort() const
     return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
 }
 
+bool Multiplayer::admit(Arrival& arrival, int joined, int count)
+{
+    const MessageReader::Step step = arrival.in.read(arrival.socket.fd());
+    if (step == MessageReader::Step::waiting)
+        return false;
+    arrival.done = true;
+    // A connection whose first message is no hello, or that breaks off, is closed without a word.
+    if (step != MessageReader::Step::message || arrival.in.kind() != MessageKind::hello)
+        return false;
+    const Hello theirs = decodeHello(arrival.in.payload());
+    std::string refusal;
+    if (theirs.version != hello_.version)
+        refusal = fmt::format("protocol version {}, the host's {}", theirs.version, hello_.version);
+    else if (theirs.digest != hello_.digest)
+        refusal = "other game data or another mod than the host's";
+    if (!refusal.empty()) {
+        printLine(fmt::format("  multiplayer: a player was refused: {}\n", refusal));
+        const std::string text = "refused by the host: " + refusal;
+        const auto header = messageHeader(MessageKind::refuse, text.size());
+        if (sendAll(arrival.socket.fd(), header.data(), header.size(), goodbyeStall))
+            sendAll(arrival.socket.fd(), reinterpret_cast<const uint8_t*>(text.data()), text.size(),
+                    goodbyeStall);
+        return false;
+    }
+    auto peer = std::make_shared<Peer>(std::move(arrival.socket), limits_.sendStall, clock_);
+    peer->send(MessageKind::hello, encodeHello(hello_));
+    printLine(fmt::format("  multiplayer: player {} joined\n", joined + 2));
+    if (joined + 1 < count)
+        printLine(fmt::format("  multiplayer: waiting for player {} of {}\n", joined + 3, count + 1));
+    std::lock_guard lock(mutex_);
+    peers_.push_back(std::move(peer));
+    return true;
+}
+
 void Multiplayer::acceptPlayers(int count, std::function<bool(int)> progress)
 {
     if (count <= 0)
@@ -129,32 +227,86 @@ void Multiplayer::acceptPlayers(int count, std::function<bool(int)> progress)
     if (!listenSocket_.valid())
         throw std::runtime_error("multiplayer: accept failed");
     int joined = 0;
+    std::vector<Arrival> arriving;
+    printLine(fmt::format("  multiplayer: waiting for player {} of {}\n", joined + 2, count + 1));
     while (joined < count) {
-        std::printf("  multiplayer: waiting for player %d of %d\n", joined + 2, count + 1);
-        std::fflush(stdout);
-        int fd = -1;
-        while (fd < 0) {
-            while (!waitReadable(listenSocket_.fd(), std::chrono::milliseconds(100)))
-                if (progress && !progress(joined))
-                    throw std::runtime_error("multiplayer: the host gave up waiting for the others");
-            fd = ::accept4(listenSocket_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
-            // A connection that went away before it was taken, or a signal, is no failure of the host.
-            if (fd < 0 && errno != EINTR && errno != ECONNABORTED && errno != EAGAIN &&
-                errno != EWOULDBLOCK && errno != EPROTO)
-                throw std::runtime_error("multiplayer: accept failed");
+        std::vector<pollfd> polled{{listenSocket_.fd(), POLLIN, 0}};
+        for (const Arrival& arrival : arriving)
+            polled.push_back({arrival.socket.fd(), POLLIN, 0});
+        if (!pollReadable(polled, lobbyPoll) && progress && !progress(joined))
+            throw std::runtime_error("multiplayer: the host gave up waiting for the others");
+
+        // Every newcomer that has sent something is read, none waits for another.
+        const auto now = steady_clock::now();
+        for (size_t i = 0; i < arriving.size() && joined < count; ++i) {
+            Arrival& arrival = arriving[i];
+            if (polled[i + 1].revents != 0 && admit(arrival, joined, count))
+                ++joined;
+            else if (!arrival.done && now > arrival.deadline)
+                arrival.done = true;
+            if (arrival.done && arrival.socket.valid() && joined < count)
+                printLine(fmt::format("  multiplayer: waiting for player {} of {}\n", joined + 2, count + 1));
         }
+        std::erase_if(arriving, [](const Arrival& arrival) { return arrival.done; });
+
+        if ((polled[0].revents & (POLLERR | POLLNVAL)) != 0)
+            throw std::runtime_error("multiplayer: accept failed");
+        if ((polled[0].revents & POLLIN) == 0 || joined == count)
+            continue;
+        const int fd = ::accept4(listenSocket_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+        // A connection that went away before it was taken, or a signal, is no failure of the host.
+        if (fd < 0 && errno != EINTR && errno != ECONNABORTED && errno != EAGAIN && errno != EWOULDBLOCK &&
+            errno != EPROTO && errno != EMFILE && errno != ENFILE)
+            throw std::runtime_error("multiplayer: accept failed");
+        if (fd < 0)
+            continue;
         setNoDelay(fd);
-        auto peer = std::make_shared<Peer>(Socket(fd), limits_.sendStall);
-        MessageKind kind{};
-        std::vector<uint8_t> payload;
-        if (!peer->receive(true, kind, payload, steady_clock::now() + limits_.firstMessage) ||
-            kind != MessageKind::hello)
-            continue; // dropped: its socket closes with it
-        std::printf("  multiplayer: player %d joined\n", joined + 2);
-        std::fflush(stdout);
-        std::lock_guard lock(mutex_);
-        peers_.push_back(std::move(peer));
-        ++joined;
+        if (arriving.size() < maxArrivals)
+            arriving.emplace_back(fd, limits_.firstMessage);
+        else
+            Socket closed(fd);
+    }
+    // Whoever comes from now on is told that there is no seat for them.
+    lobbyOpen_.store(true);
+    lobbyThread_ =
+        std::thread([this, late = std::move(arriving)]() mutable { refuseLatecomers(std::move(late)); });
+}
+
+void Multiplayer::refuseLatecomers(std::vector<Arrival> arriving)
+{
+    // Each newcomer gets its refusal at once; its socket stays open until it has closed its side (or a
+    // moment passed), so that the refusal is not lost to a reset of unread bytes.
+    const auto refuse = [this](Arrival& arrival) {
+        const std::string reason = running.load() ? "the game has started" : "the game is full";
+        const auto header = messageHeader(MessageKind::refuse, reason.size());
+        if (sendAll(arrival.socket.fd(), header.data(), header.size(), goodbyeStall))
+            sendAll(arrival.socket.fd(), reinterpret_cast<const uint8_t*>(reason.data()), reason.size(),
+                    goodbyeStall);
+        ::shutdown(arrival.socket.fd(), SHUT_WR);
+        arrival.deadline = steady_clock::now() + limits_.firstMessage;
+    };
+    for (Arrival& arrival : arriving)
+        refuse(arrival);
+    while (lobbyOpen_.load()) {
+        std::vector<pollfd> polled{{listenSocket_.fd(), POLLIN, 0}};
+        for (const Arrival& arrival : arriving)
+            polled.push_back({arrival.socket.fd(), POLLIN, 0});
+        pollReadable(polled, lobbyPoll);
+        const auto now = steady_clock::now();
+        for (size_t i = 0; i < arriving.size(); ++i)
+            if ((polled[i + 1].revents != 0 && !drain(arriving[i].socket.fd())) || now > arriving[i].deadline)
+                arriving[i].done = true;
+        std::erase_if(arriving, [](const Arrival& arrival) { return arrival.done; });
+        if ((polled[0].revents & POLLIN) == 0)
+            continue;
+        const int fd = ::accept4(listenSocket_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        if (arriving.size() >= maxArrivals) {
+            Socket closed(fd);
+            continue;
+        }
+        refuse(arriving.emplace_back(fd, limits_.firstMessage));
     }
 }
 
@@ -170,10 +322,16 @@ void Multiplayer::sendStart(const std::vector<int32_t>& seats, const std::vector
         peers = peers_;
     }
     for (size_t i = 0; i < peers.size(); ++i) {
-        peers[i]->seat = seats[i];
-        const std::vector<uint8_t> payload = encodeStart(seats[i], humanSeats, game);
-        if (!peers[i]->send(MessageKind::start, payload))
-            throw std::runtime_error("multiplayer: a player left before the game began");
+        Peer& peer = *peers[i];
+        peer.seat = seats[i];
+        if (peer.send(MessageKind::start, encodeStart(seats[i], humanSeats, game)))
+            continue;
+        // Gone between its hello and the start: the game goes on without it.
+        peer.alive.store(false);
+        peer.departed.store(true);
+        printLine(fmt::format("  multiplayer: player at seat {} left\n", peer.seat));
+        std::lock_guard lock(mutex_);
+        departed_.push_back(peer.seat);
     }
 }
 
@@ -206,8 +364,8 @@ void Multiplayer::join(const std::string& address)
         throw std::runtime_error("multiplayer: cannot reach " + address);
 
     setNoDelay(connection.fd());
-    auto peer = std::make_shared<Peer>(std::move(connection), limits_.sendStall);
-    peer->send(MessageKind::hello, {});
+    auto peer = std::make_shared<Peer>(std::move(connection), limits_.sendStall, clock_);
+    peer->send(MessageKind::hello, encodeHello(hello_));
     {
         std::lock_guard lock(mutex_);
         peers_.push_back(peer);
@@ -221,11 +379,15 @@ Multiplayer::StartRecord Multiplayer::waitForStart()
     std::unique_lock lock(mutex_);
     while (startQueue_.empty()) {
         if (!peers_.empty() && !peers_.front()->alive.load())
-            throw std::runtime_error("multiplayer: the host closed the link");
+            throw std::runtime_error("multiplayer: " + (joinError_.empty()
+                                                            ? std::string("the host closed the link")
+                                                            : joinError_));
         startCondition_.wait(lock);
     }
     StartRecord record = std::move(startQueue_.front());
     startQueue_.pop_front();
+    if (!record.humanSeats.empty())
+        hostSeat_ = record.humanSeats.front();
     return record;
 }
 
@@ -233,22 +395,58 @@ void Multiplayer::start()
 {
     active.store(true);
     running.store(true);
-    if (!host.load())
-        return;
     std::vector<std::shared_ptr<Peer>> peers;
     {
         std::lock_guard lock(mutex_);
         peers = peers_;
     }
+    // Silence and the command budget count from here.
+    const int64_t startedAt = now();
+    for (const auto& peer : peers) {
+        peer->lastHeard.store(startedAt);
+        peer->commandTokens_ = limits_.commandsPerSecond;
+        peer->tokensFilled_ = startedAt;
+    }
+    if (!host.load())
+        return;
     for (const auto& peer : peers)
-        peer->reader = std::thread([this, target = peer.get()] { readLoop(*target); });
+        if (!peer->departed.load())
+            peer->reader = std::thread([this, target = peer.get()] { readLoop(*target); });
     frameThread_ = std::thread([this] { frameLoop(); });
+}
+
+void Multiplayer::finish()
+{
+    // No departure is listed from here: the others close their links in answer.
+    running.store(false);
+    std::vector<std::shared_ptr<Peer>> peers;
+    {
+        std::lock_guard lock(mutex_);
+        peers = peers_;
+    }
+    for (const auto& peer : peers) {
+        std::lock_guard lock(peer->sendMutex);
+        if (!peer->alive.load())
+            continue;
+        const auto header = messageHeader(MessageKind::goodbye, 0);
+        sendAll(peer->socket.fd(), header.data(), header.size(), goodbyeStall);
+        ::shutdown(peer->socket.fd(), SHUT_WR);
+    }
+    // Closing at once could reset the link before the goodbye is read: the others close first.
+    const auto deadline = steady_clock::now() + goodbyeStall;
+    for (const auto& peer : peers)
+        while (peer->reader.joinable() && peer->alive.load() && steady_clock::now() < deadline)
+            std::this_thread::sleep_for(milliseconds(2));
+    stop();
 }
 
 void Multiplayer::stop()
 {
     running.store(false);
     active.store(false);
+    lobbyOpen_.store(false);
+    if (lobbyThread_.joinable())
+        lobbyThread_.join();
     std::vector<std::shared_ptr<Peer>> peers;
     {
         std::lock_guard lock(mutex_);

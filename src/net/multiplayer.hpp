@@ -20,9 +20,9 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -77,26 +77,34 @@ public:
     using StartRecord = vrn::host::StartRecord;
     using Frame = vrn::host::Frame;
 
-    // How long peers may take. The defaults are the game's; tests shorten them.
+    // How long peers may take and how much they may send. The defaults are the game's; tests shorten them.
     struct Limits
     {
-        std::chrono::milliseconds firstMessage{5000}; // a new connection's hello
-        std::chrono::milliseconds sendStall{10000};   // a send that makes no progress
+        // Real time, for the sockets.
+        std::chrono::milliseconds firstMessage{3000}; // a new connection's hello
+        std::chrono::milliseconds sendStall{10000};   // one message that the other side does not take
         std::chrono::milliseconds connectWait{5000};  // one connection attempt of a joiner
-        size_t pendingBytes = 0x400000;               // joiners' commands waiting for the next frame
+        // On the link's clock, once the game runs.
+        std::chrono::milliseconds keepAlive{1000};     // a side that sent nothing this long says it is there
+        std::chrono::milliseconds waitingNotice{3000}; // a peer that holds the game up this long is named
+        std::chrono::milliseconds peerDeadline{15000}; // ... and dropped after this long
+        std::chrono::milliseconds firstReport{60000};  // a joiner's first frame: it loads the game first
+        uint32_t commandsPerSecond = 250;              // a joiner's commands, in bursts of as many
+        size_t pendingBytes = 0x400000;                // one joiner's commands in one frame
+
+        // The game's limits, with the deadline VRN_MP_DEADLINE_MS gives (milliseconds) and the others
+        // shortened in proportion where they would be longer.
+        static Limits fromEnvironment();
+        static Limits withDeadline(std::chrono::milliseconds deadline);
     };
 
     // One TCP connection.
     class Peer
     {
     public:
-        Peer(Socket socket, std::chrono::milliseconds sendStall);
+        Peer(Socket socket, std::chrono::milliseconds sendStall, Clock& clock = steadyClock());
         // Sends one whole message unless the peer is dead; does not change alive.
         bool send(MessageKind kind, std::span<const uint8_t> payload);
-        // Receives one message of at most the side's size for its kind; false when the link closes or
-        // fails, the length is out of range, or the deadline passes.
-        bool receive(bool hostSide, MessageKind& kind, std::vector<uint8_t>& payload,
-                     SocketDeadline deadline = std::nullopt);
 
         Socket socket;
         int32_t seat = -1;
@@ -105,10 +113,27 @@ public:
         std::atomic<bool> alive{true};
         std::atomic<int32_t> acknowledgedFrame{0};
         std::atomic<bool> departed{false}; // its departure was recorded
+        // The frames sent to it so far: it may acknowledge no more.
+        std::atomic<int32_t> framesSent{0};
+        // On the link's clock: when the last whole message came, and when the last one went.
+        std::atomic<int64_t> lastHeard{0};
+        std::atomic<int64_t> lastSent{0};
 
     private:
         bool sendLocked(MessageKind kind, std::span<const uint8_t> payload);
         std::chrono::milliseconds sendStall_;
+        Clock& clock_;
+        // Its reader's: the commands it may still send now, refilled with time.
+        double commandTokens_ = 0;
+        int64_t tokensFilled_ = 0;
+        // The bytes of its commands waiting for the next frame; the frame thread empties it.
+        std::atomic<size_t> frameBytes_{0};
+        // The frame thread's: since when it holds the game up (-1: it does not), and whether it was named.
+        int64_t holdingSince_ = -1;
+        bool named_ = false;
+        // A joiner's: whether the host has sent its hello, and its start.
+        bool helloSeen_ = false;
+        bool startSeen_ = false;
         friend class Multiplayer;
     };
 
@@ -121,11 +146,19 @@ public:
     Multiplayer(const Multiplayer&) = delete;
     Multiplayer& operator=(const Multiplayer&) = delete;
 
+    // What this side's hello says; only players whose hellos agree play together.
+    void setHello(const Hello& hello) { hello_ = hello; }
+
     // Host.
     void listen(uint16_t port);
     // The port the host listens on (useful after listening on port 0).
     uint16_t listeningPort() const;
+    // Waits for `count` joiners whose hellos agree with the host's, reading every newcomer's hello side by
+    // side. From its return every later newcomer is told at once that the game is full, or, once it has
+    // started, that it has started.
     void acceptPlayers(int count, std::function<bool(int)> progress);
+    // A joiner that cannot take its start message has left: its seat is listed as departed, so that the AI
+    // takes it in the game's first frames on every process.
     void sendStart(const std::vector<int32_t>& seats, const std::vector<int32_t>& humanSeats,
                    const std::vector<uint8_t>& game);
     // Joiner.
@@ -134,13 +167,16 @@ public:
     // Both.
     void start();
     void stop();
+    // Says goodbye to every live peer, so that the others know this player finished, then stops.
+    void finish();
     std::string statusText();
 
     // Lockstep.
     void sendCommand(std::vector<uint8_t>&& command);
     // The commands waiting for the next frame, oldest first; the list is left empty.
     std::vector<std::vector<uint8_t>> takePendingCommands();
-    void reportSync(uint32_t frame, int32_t checksum);
+    // `check`: the frame's checksum was computed (every 30th frame and every frame that ends a turn).
+    void reportSync(uint32_t frame, int32_t checksum, bool check);
     std::vector<int32_t> takeDepartedSeats();
     // One game-update job: without an active link one plain update; with one, the next queued frame, if
     // any. True when a frame was applied.
@@ -152,36 +188,76 @@ public:
     std::atomic<bool> running{false};
 
 private:
+    // How a link ended: closed, said goodbye, or dropped for breaking a rule (`reason` says which).
+    struct LinkEnd
+    {
+        enum How
+        {
+            closed,
+            finished,
+            dropped,
+        } how = closed;
+        std::string reason;
+    };
+    // A newcomer whose hello is being read.
+    struct Arrival;
+
     void readLoop(Peer& peer);
-    void readMessages(Peer& peer);
+    LinkEnd readMessages(Peer& peer);
+    // Handles one message; a link end when the message ends the link.
+    std::optional<LinkEnd> hostTakes(Peer& peer, MessageKind kind, std::vector<uint8_t>& payload);
+    std::optional<LinkEnd> joinerTakes(Peer& peer, MessageKind kind, std::vector<uint8_t>& payload);
+    // Sends a keep-alive when nothing went for a while; on a joiner, watches the host's silence.
+    std::optional<LinkEnd> tendLink(Peer& peer);
+    void endJoinerLink(Peer& peer, const LinkEnd& end);
+    // Reads the hello of each arrival that has sent something; true when one joined.
+    bool admit(Arrival& arrival, int joined, int count);
+    void refuseLatecomers(std::vector<Arrival> arriving);
     void frameLoop();
-    void broadcastFrame(const std::vector<uint8_t>& payload);
+    // The pending commands that fit into one frame; the mutex is held.
+    std::vector<std::vector<uint8_t>> takeFrameCommands();
+    // The frame thread's watch: names, then drops, the peers that are silent or hold the game up.
+    // `heldAt`: the acknowledged frame that keeps the next frame from being made, when one does.
+    void watchPeers(const std::vector<std::shared_ptr<Peer>>& peers, std::optional<uint32_t> heldAt,
+                    uint32_t own);
+    void broadcastFrame(const Frame& frame, const std::vector<uint8_t>& payload);
+    // Sends to every live peer but `except`.
+    void broadcast(MessageKind kind, const std::vector<uint8_t>& payload, const Peer* except = nullptr);
     void pushFrame(Frame&& frame);
-    // Kills the peer's link; on the host while running, its seat is listed as departed once.
-    void dropPeer(Peer& peer);
-    void takeCommand(Peer& peer, std::vector<uint8_t>&& command);
+    // Kills the peer's link; on the host while running, its seat is listed as departed once, with a line
+    // that says how it ended.
+    void dropPeer(Peer& peer, const LinkEnd& end);
+    std::optional<LinkEnd> takeCommand(Peer& peer, std::vector<uint8_t>&& command);
     std::shared_ptr<Peer> firstPeer();
-    void takeSync(Peer& peer, std::span<const uint8_t> payload);
-    // Counts a joiner's check or reports the first mismatch; the mutex is held.
+    std::optional<LinkEnd> takeSync(Peer& peer, std::span<const uint8_t> payload);
+    // Counts a joiner's check or reports its seat's first mismatch; the mutex is held.
     void compareCheck(int32_t seat, uint32_t frame, int32_t theirs, int32_t own);
-    void writeDiagnostics(LockstepGame& game, const Frame& frame, uint32_t checksum);
+    // Every process: a player is out of sync; its state of that frame is written where the dumps go.
+    void noteOutOfSync(int32_t seat, uint32_t frame);
+    // Host: tells the joiners of the mismatches found since the last call.
+    void sendNotices();
+    void writeStateParts(uint32_t frame, const std::vector<LockstepGame::StatePart>& parts);
+    void writeDiagnostics(LockstepGame& game, const Frame& frame, uint32_t checksum, bool check);
+    int64_t now() const { return clock_.now().count(); }
 
     Clock& clock_;
     Limits limits_;
+    Hello hello_{protocolVersion, {}};
     LockstepDiagnostics diagnostics_;
     Socket listenSocket_;
     std::vector<std::shared_ptr<Peer>> peers_; // changed only by the main thread, under the mutex
     std::thread frameThread_;
+    std::thread lobbyThread_;
+    std::atomic<bool> lobbyOpen_{false};
 
     std::mutex mutex_;
     std::condition_variable startCondition_;
     std::vector<std::vector<uint8_t>> pending_;
-    size_t pendingJoinerBytes_ = 0;
     std::deque<Frame> inbound_;
     int32_t nextFrame_ = 0;
     int32_t ownAcknowledged_ = 0;
     std::deque<std::pair<int32_t, int32_t>> history_;
-    // A joiner's check of a frame the host has not applied yet.
+    // A joiner's report of a frame the host has not applied yet.
     struct EarlyCheck
     {
         int32_t seat;
@@ -192,9 +268,17 @@ private:
     std::vector<int32_t> departed_;
     std::string status_;
     uint32_t checksInSync_ = 0;
-    // By seat, the frame after the last one whose check was compared: a report sent again is counted once.
-    std::map<int32_t, uint32_t> checkedUpTo_;
+    std::vector<int32_t> outOfSyncSeats_;
+    // Out-of-sync notices the host has still to send to the joiners: seat, frame.
+    std::vector<std::pair<int32_t, uint32_t>> notices_;
+    // Frames whose state is to be written once this process has applied them, and the state of the last
+    // checked frames, kept for a notice that comes after them.
+    std::vector<uint32_t> dumpsDue_;
+    std::deque<std::pair<uint32_t, std::vector<LockstepGame::StatePart>>> keptStates_;
     std::deque<StartRecord> startQueue_;
+    // Joiner: why the host's link ended before the game began (a refusal, a hello that disagrees).
+    std::string joinError_;
+    std::atomic<int32_t> hostSeat_{-1};
 };
 
 // Tells every process, through the process's link, that the player of that seat left: from the frame

@@ -149,13 +149,33 @@ std::optional<Frame> decodeFrame(std::span<const uint8_t> payload)
     return frame;
 }
 
-std::vector<uint8_t> encodeSync(uint32_t frame, int32_t checksum)
+std::vector<uint8_t> encodeHello(const Hello& hello)
+{
+    std::vector<uint8_t> out;
+    putU32(out, hello.version);
+    out.insert(out.end(), hello.digest.begin(), hello.digest.end());
+    return out;
+}
+
+Hello decodeHello(std::span<const uint8_t> payload)
+{
+    WireReader in(payload);
+    Hello hello;
+    hello.version = in.u32();
+    const std::span<const uint8_t> digest = in.take(hello.digest.size());
+    if (!in.whole())
+        return {};
+    std::copy(digest.begin(), digest.end(), hello.digest.begin());
+    return hello;
+}
+
+std::vector<uint8_t> encodeSync(uint32_t frame, int32_t checksum, bool check)
 {
     std::vector<uint8_t> out;
     out.reserve(12);
     putU32(out, frame);
     putU32(out, static_cast<uint32_t>(checksum));
-    putU32(out, isCheckFrame(frame) ? 1u : 0u);
+    putU32(out, check ? 1u : 0u);
     return out;
 }
 

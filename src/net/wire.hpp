@@ -19,6 +19,24 @@ enum class MessageKind : uint8_t
     command = 3,
     frame = 4,
     sync = 5,
+    keepAlive = 6,  // both ways, empty: the sender is still there while it has nothing else to say
+    goodbye = 7,    // both ways, empty: the sender finished and closes the link
+    refuse = 8,     // host to a new joiner, instead of a start: the reason, UTF-8
+    waiting = 9,    // host to joiners: int32 seat of the player the game waits for
+    outOfSync = 10, // host to joiners: int32 seat, int32 frame of its first mismatching check
+};
+
+// The link's own version, carried by the hello: players of different versions never meet in a game.
+inline constexpr uint32_t protocolVersion = 2;
+
+// The first message on a connection, both ways: the protocol version and a digest of the game's data and
+// mod, so that only players of one program and one game play together.
+struct Hello
+{
+    uint32_t version = 0; // 0: a hello that carries nothing
+    std::array<uint8_t, 16> digest{};
+
+    bool operator==(const Hello&) const = default;
 };
 
 // What a receiver accepts as a message's length field.
@@ -72,7 +90,8 @@ struct Frame
     std::vector<std::vector<uint8_t>> commands;
 };
 
-// What a `sync` message says; `complete` when all three fields were there.
+// What a `sync` message says; `complete` when all three fields were there. `check` is the sender's word
+// that it computed the checksum; the host decides from its own game which frames it compares.
 struct SyncReport
 {
     uint32_t frame = 0;
@@ -95,7 +114,11 @@ std::vector<uint8_t> encodeFrame(const Frame& frame);
 // message may be.
 std::optional<Frame> decodeFrame(std::span<const uint8_t> payload);
 
-std::vector<uint8_t> encodeSync(uint32_t frame, int32_t checksum);
+std::vector<uint8_t> encodeHello(const Hello& hello);
+// A hello with fewer bytes than its fields reads as version 0.
+Hello decodeHello(std::span<const uint8_t> payload);
+
+std::vector<uint8_t> encodeSync(uint32_t frame, int32_t checksum, bool check);
 // Uses whatever whole fields there are: with fewer than 4 bytes the frame is 0.
 SyncReport decodeSync(std::span<const uint8_t> payload);
 

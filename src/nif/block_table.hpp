@@ -13,28 +13,9 @@ namespace vrn::nif {
 // Reads one block from the reader's position.
 using BlockReader = std::unique_ptr<NiObject> (*)(Reader&);
 
-// The family of formats a block type belongs to, which is also where its reader lives.
-enum class BlockFamily
-{
-    Nodes,
-    Geometry,
-    Skinning,
-    Properties,
-    Texturing,
-    ExtraData,
-    KeyData,
-    Controllers,
-    Sequences,
-    Effects,
-    Morphing,
-    OldParticles,
-    Particles,
-};
-
 struct BlockType
 {
     std::string_view name;
-    BlockFamily family;
     BlockReader read;
 };
 

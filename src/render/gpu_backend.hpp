@@ -53,9 +53,10 @@ enum TextureUsage : uint32_t
     TextureUsageDepthStencilTarget = 4,
 };
 
+// A texture of several layers is a texture array; one of a single layer is bound as a plain texture or as
+// an array of one layer, whichever the shader's binding declares.
 struct TextureInfo
 {
-    bool array = false;
     TextureFormat format = TextureFormat::Invalid;
     uint32_t usage = TextureUsageSampler;
     uint32_t width = 1;

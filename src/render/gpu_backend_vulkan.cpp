@@ -9,9 +9,14 @@
 // - HLSL register spaces are descriptor sets: set 0 vertex textures, set 1 vertex uniforms, set 2
 //   fragment textures and storage buffers, set 3 fragment uniforms; a texture-sampler pair n takes
 //   binding n for the texture and binding samplerBindingShift + n for the sampler;
+// - a texture is bound through the view its binding declares (read from the shader's SPIR-V): a texture of
+//   one layer has a plain view and an array view, so a texture array of one layer still fits an array
+//   binding;
 // - released objects wait until the last submission that could use them has finished.
+#include "platform/warn.hpp"
 #include "render/gpu_backend.hpp"
 #include "render/gpu_backend_layout.hpp"
+#include "render/spirv_bindings.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_vulkan.h>
@@ -21,7 +26,6 @@
 #include <deque>
 #include <fmt/format.h>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -199,7 +203,8 @@ uint64_t validationMessagesOfProcess()
 struct Texture
 {
     VkImage image = VK_NULL_HANDLE;
-    VkImageView view = VK_NULL_HANDLE;
+    VkImageView view = VK_NULL_HANDLE;      // 2D for one layer, else a 2D array
+    VkImageView arrayView = VK_NULL_HANDLE; // a 2D array for array bindings: `view` itself for several layers
     VkDeviceMemory memory = VK_NULL_HANDLE;
     TextureInfo info;
     VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT;
@@ -231,6 +236,7 @@ struct Shader
     std::string entryPoint;
     ShaderStage stage = ShaderStage::Vertex;
     uint32_t samplers = 0, storageBuffers = 0, uniformBuffers = 0;
+    uint32_t arrayTextures = 0; // bit n: texture slot n is a texture array
 };
 
 struct Pipeline
@@ -240,6 +246,7 @@ struct Pipeline
     std::array<VkDescriptorSetLayout, 4> sets{};
     uint32_t vertexSamplers = 0, fragmentSamplers = 0, fragmentStorage = 0;
     uint32_t vertexUniforms = 0, fragmentUniforms = 0;
+    uint32_t vertexArrays = 0, fragmentArrays = 0; // texture slots that are texture arrays
 };
 
 struct UniformChunk
@@ -264,6 +271,7 @@ struct UniformSlot
 struct TextureSetKey
 {
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
+    uint32_t arrays = 0; // the array slots, which the layout implies: not compared
     uint32_t samplerCount = 0;
     uint32_t storageCount = 0;
     std::array<TextureSamplerBinding, maxTextureSlots> samplers{};
@@ -456,6 +464,8 @@ private:
     bool makeBuffer(uint32_t size, VkBufferUsageFlags usage, VkMemoryPropertyFlags wanted,
                     VkMemoryPropertyFlags fallback, VkBuffer& buffer, VkDeviceMemory& memory);
     void destroyTexture(Texture* texture);
+    bool createPipelineLayout(Pipeline& pipeline, const Shader& vs, const Shader& fs);
+    bool createGraphicsPipeline(Pipeline& pipeline, const PipelineInfo& info);
     void discard(std::function<void()> destroy);
     void collect();
     void retire(CommandBuffer* commands);
@@ -463,7 +473,7 @@ private:
     bool submitOne(CommandBuffer* commands, uint64_t serial);
     void barrier(CommandBuffer* commands);
     VkDescriptorSetLayout setLayout(bool uniforms, uint32_t samplers, uint32_t storage, uint32_t uniformCount,
-                                    VkShaderStageFlags stage);
+                                    VkShaderStageFlags stage, uint32_t arrays = 0);
     VkDescriptorSet allocateSet(CommandBuffer& commands, VkDescriptorSetLayout layout);
     bool useChunk(CommandBuffer& commands, size_t index);
     bool bindSamplers(CommandBuffer& commands, int stage, uint32_t first,
@@ -477,7 +487,7 @@ private:
         std::array<uint32_t, 4> offsetCount{};
     };
     VkDescriptorSet textureSet(CommandBuffer& commands, int stage, uint32_t samplers, uint32_t storage,
-                               VkDescriptorSetLayout layout);
+                               uint32_t arrays, VkDescriptorSetLayout layout);
     void writeTextureSet(VkDescriptorSet set, const TextureSetKey& key);
     VkDescriptorSet uniformSet(CommandBuffer& commands, uint32_t count, VkDescriptorSetLayout layout);
     bool flushBindings(CommandBuffer& commands);
@@ -502,7 +512,8 @@ private:
     std::vector<CommandBuffer*> idle_;
     CommandBuffer* setup_ = nullptr; // first transitions of new images, submitted ahead of the next work
     std::deque<Garbage> garbage_;
-    std::map<std::tuple<bool, uint32_t, uint32_t, uint32_t, VkShaderStageFlags>, VkDescriptorSetLayout>
+    std::map<std::tuple<bool, uint32_t, uint32_t, uint32_t, VkShaderStageFlags, uint32_t>,
+             VkDescriptorSetLayout>
         setLayouts_;
 
     SDL_Window* window_ = nullptr;
@@ -535,7 +546,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VulkanBackend::onMessage(VkDebugUtilsMessageSever
         return VK_FALSE;
     static_cast<VulkanBackend*>(self)->validationMessages_++;
     processValidationMessages++;
-    std::cerr << "[vrncore] GPU validation: " << (data && data->pMessage ? data->pMessage : "") << "\n";
+    warn("GPU validation: {}", data && data->pMessage ? data->pMessage : "");
     return VK_FALSE;
 }
 
@@ -550,7 +561,7 @@ bool VulkanBackend::createInstance(bool debug)
         for (const auto& layer : layers)
             layerFound |= std::strcmp(layer.layerName, "VK_LAYER_KHRONOS_validation") == 0;
         if (!layerFound)
-            std::cerr << "[vrncore] GPU debug mode: the validation layers are not installed\n";
+            warn("GPU debug mode: the validation layers are not installed");
     }
     VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
     app.pApplicationName = "vrncore";
@@ -822,12 +833,22 @@ Texture* VulkanBackend::createTexture(const TextureInfo& info)
     }
     VkImageViewCreateInfo view{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
     view.image = texture->image;
-    view.viewType = info.array ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
+    view.viewType = info.layers > 1 ? VK_IMAGE_VIEW_TYPE_2D_ARRAY : VK_IMAGE_VIEW_TYPE_2D;
     view.format = format;
     view.subresourceRange = {texture->aspect, 0, info.levels, 0, info.layers};
     if (!check(vkCreateImageView(device_, &view, nullptr, &texture->view), "vkCreateImageView")) {
         destroyTexture(texture.release());
         return nullptr;
+    }
+    texture->arrayView = texture->view;
+    // A texture array may have a single layer (a map with one decal): array bindings get a view of their own.
+    if (info.layers == 1 && (info.usage & TextureUsageSampler)) {
+        view.viewType = VK_IMAGE_VIEW_TYPE_2D_ARRAY;
+        if (!check(vkCreateImageView(device_, &view, nullptr, &texture->arrayView), "vkCreateImageView")) {
+            texture->arrayView = VK_NULL_HANDLE;
+            destroyTexture(texture.release());
+            return nullptr;
+        }
     }
     if (!beginSetup()) {
         destroyTexture(texture.release());
@@ -848,6 +869,8 @@ Texture* VulkanBackend::createTexture(const TextureInfo& info)
 
 void VulkanBackend::destroyTexture(Texture* texture)
 {
+    if (texture->arrayView && texture->arrayView != texture->view)
+        vkDestroyImageView(device_, texture->arrayView, nullptr);
     if (texture->view)
         vkDestroyImageView(device_, texture->view, nullptr);
     if (texture->image)
@@ -934,13 +957,17 @@ Shader* VulkanBackend::createShader(const ShaderInfo& info)
     shader->samplers = info.samplers;
     shader->storageBuffers = info.storageBuffers;
     shader->uniformBuffers = info.uniformBuffers;
+    shader->arrayTextures = arrayTextureBindings(info.code, info.stage == ShaderStage::Vertex ? 0 : 2);
     return shader.release();
 }
 
+// The array slots do not change the Vulkan layout, but a layout per set of them keeps the texture sets made
+// for one from being bound for the other: the sets hold views of the type the layout's shaders declare.
 VkDescriptorSetLayout VulkanBackend::setLayout(bool uniforms, uint32_t samplers, uint32_t storage,
-                                               uint32_t uniformCount, VkShaderStageFlags stage)
+                                               uint32_t uniformCount, VkShaderStageFlags stage,
+                                               uint32_t arrays)
 {
-    const auto key = std::make_tuple(uniforms, samplers, storage, uniformCount, stage);
+    const auto key = std::make_tuple(uniforms, samplers, storage, uniformCount, stage, arrays);
     if (auto found = setLayouts_.find(key); found != setLayouts_.end())
         return found->second;
     std::vector<VkDescriptorSetLayoutBinding> bindings;
@@ -968,74 +995,61 @@ VkDescriptorSetLayout VulkanBackend::setLayout(bool uniforms, uint32_t samplers,
     return layout;
 }
 
-Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
+namespace {
+
+VkPipelineShaderStageCreateInfo shaderStage(const Shader& shader, VkShaderStageFlagBits stage)
 {
-    const Shader* vs = info.vertexShader;
-    const Shader* fs = info.fragmentShader;
-    if (!vs || !fs) {
-        fail("pipeline without shaders");
-        return nullptr;
-    }
-    auto pipeline = std::make_unique<Pipeline>();
-    pipeline->vertexSamplers = vs->samplers;
-    pipeline->vertexUniforms = vs->uniformBuffers;
-    pipeline->fragmentSamplers = fs->samplers;
-    pipeline->fragmentStorage = fs->storageBuffers;
-    pipeline->fragmentUniforms = fs->uniformBuffers;
-    pipeline->sets = {setLayout(false, vs->samplers, vs->storageBuffers, 0, VK_SHADER_STAGE_VERTEX_BIT),
-                      setLayout(true, 0, 0, vs->uniformBuffers, VK_SHADER_STAGE_VERTEX_BIT),
-                      setLayout(false, fs->samplers, fs->storageBuffers, 0, VK_SHADER_STAGE_FRAGMENT_BIT),
-                      setLayout(true, 0, 0, fs->uniformBuffers, VK_SHADER_STAGE_FRAGMENT_BIT)};
-    for (VkDescriptorSetLayout layout : pipeline->sets) {
-        if (!layout)
-            return nullptr;
-    }
-    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
-    layoutInfo.setLayoutCount = 4;
-    layoutInfo.pSetLayouts = pipeline->sets.data();
-    if (!check(vkCreatePipelineLayout(device_, &layoutInfo, nullptr, &pipeline->layout),
-               "vkCreatePipelineLayout"))
-        return nullptr;
+    VkPipelineShaderStageCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
+    info.stage = stage;
+    info.module = shader.module;
+    info.pName = shader.entryPoint.c_str();
+    return info;
+}
 
-    VkPipelineShaderStageCreateInfo stages[2] = {{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO},
-                                                 {VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO}};
-    stages[0].stage = VK_SHADER_STAGE_VERTEX_BIT;
-    stages[0].module = vs->module;
-    stages[0].pName = vs->entryPoint.c_str();
-    stages[1].stage = VK_SHADER_STAGE_FRAGMENT_BIT;
-    stages[1].module = fs->module;
-    stages[1].pName = fs->entryPoint.c_str();
+// One interleaved vertex buffer in binding 0. The state points into the object, which therefore stays put.
+struct VertexInput
+{
+    explicit VertexInput(const PipelineInfo& info) : binding{0, info.vertexPitch, VK_VERTEX_INPUT_RATE_VERTEX}
+    {
+        for (const VertexAttribute& a : info.attributes)
+            attributes.push_back({a.location, 0, vulkanVertexFormat(a.format), a.offset});
+        state.vertexBindingDescriptionCount = 1;
+        state.pVertexBindingDescriptions = &binding;
+        state.vertexAttributeDescriptionCount = uint32_t(attributes.size());
+        state.pVertexAttributeDescriptions = attributes.data();
+    }
+    VertexInput(const VertexInput&) = delete;
+    VertexInput& operator=(const VertexInput&) = delete;
 
-    VkVertexInputBindingDescription binding{0, info.vertexPitch, VK_VERTEX_INPUT_RATE_VERTEX};
+    VkVertexInputBindingDescription binding;
     std::vector<VkVertexInputAttributeDescription> attributes;
-    for (const VertexAttribute& a : info.attributes)
-        attributes.push_back({a.location, 0, vulkanVertexFormat(a.format), a.offset});
-    VkPipelineVertexInputStateCreateInfo input{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
-    input.vertexBindingDescriptionCount = 1;
-    input.pVertexBindingDescriptions = &binding;
-    input.vertexAttributeDescriptionCount = uint32_t(attributes.size());
-    input.pVertexAttributeDescriptions = attributes.data();
-    VkPipelineInputAssemblyStateCreateInfo assembly{
-        VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
-    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
-    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
-    viewport.viewportCount = 1;
-    viewport.scissorCount = 1;
+    VkPipelineVertexInputStateCreateInfo state{VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO};
+};
+
+VkPipelineRasterizationStateCreateInfo rasterState(CullMode cull)
+{
     VkPipelineRasterizationStateCreateInfo raster{VK_STRUCTURE_TYPE_PIPELINE_RASTERIZATION_STATE_CREATE_INFO};
     raster.polygonMode = VK_POLYGON_MODE_FILL;
-    raster.cullMode = info.cull == CullMode::None    ? VK_CULL_MODE_NONE
-                      : info.cull == CullMode::Front ? VK_CULL_MODE_FRONT_BIT
-                                                     : VK_CULL_MODE_BACK_BIT;
+    raster.cullMode = cull == CullMode::None    ? VK_CULL_MODE_NONE
+                      : cull == CullMode::Front ? VK_CULL_MODE_FRONT_BIT
+                                                : VK_CULL_MODE_BACK_BIT;
     // With the flipped viewport, framebuffer space is the D3D screen space, where these are the same words.
     raster.frontFace = VK_FRONT_FACE_COUNTER_CLOCKWISE;
     raster.lineWidth = 1;
-    VkPipelineMultisampleStateCreateInfo multisample{
-        VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
-    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    return raster;
+}
+
+VkPipelineDepthStencilStateCreateInfo depthState(const PipelineInfo& info)
+{
     VkPipelineDepthStencilStateCreateInfo depth{VK_STRUCTURE_TYPE_PIPELINE_DEPTH_STENCIL_STATE_CREATE_INFO};
     depth.depthTestEnable = info.depthTest;
     depth.depthWriteEnable = info.depthWrite;
     depth.depthCompareOp = VK_COMPARE_OP_LESS_OR_EQUAL;
+    return depth;
+}
+
+VkPipelineColorBlendAttachmentState blendState(const PipelineInfo& info)
+{
     VkPipelineColorBlendAttachmentState blend{};
     blend.blendEnable = info.blend;
     blend.srcColorBlendFactor = vulkanBlend(info.srcColour);
@@ -1046,12 +1060,80 @@ Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
     blend.alphaBlendOp = VK_BLEND_OP_ADD;
     blend.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
                            VK_COLOR_COMPONENT_A_BIT;
+    return blend;
+}
+
+} // namespace
+
+Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
+{
+    if (!info.vertexShader || !info.fragmentShader) {
+        fail("pipeline without shaders");
+        return nullptr;
+    }
+    auto pipeline = std::make_unique<Pipeline>();
+    if (!createPipelineLayout(*pipeline, *info.vertexShader, *info.fragmentShader))
+        return nullptr;
+    if (!createGraphicsPipeline(*pipeline, info)) {
+        vkDestroyPipelineLayout(device_, pipeline->layout, nullptr);
+        return nullptr;
+    }
+    return pipeline.release();
+}
+
+// The descriptor sets of the two stages' resources, by the numbers of each shader, and the layout over them.
+bool VulkanBackend::createPipelineLayout(Pipeline& pipeline, const Shader& vs, const Shader& fs)
+{
+    pipeline.vertexSamplers = vs.samplers;
+    pipeline.vertexUniforms = vs.uniformBuffers;
+    pipeline.fragmentSamplers = fs.samplers;
+    pipeline.fragmentStorage = fs.storageBuffers;
+    pipeline.fragmentUniforms = fs.uniformBuffers;
+    pipeline.vertexArrays = vs.arrayTextures & ((1u << vs.samplers) - 1);
+    pipeline.fragmentArrays = fs.arrayTextures & ((1u << fs.samplers) - 1);
+    pipeline.sets = {setLayout(false, vs.samplers, vs.storageBuffers, 0, VK_SHADER_STAGE_VERTEX_BIT,
+                               pipeline.vertexArrays),
+                     setLayout(true, 0, 0, vs.uniformBuffers, VK_SHADER_STAGE_VERTEX_BIT),
+                     setLayout(false, fs.samplers, fs.storageBuffers, 0, VK_SHADER_STAGE_FRAGMENT_BIT,
+                               pipeline.fragmentArrays),
+                     setLayout(true, 0, 0, fs.uniformBuffers, VK_SHADER_STAGE_FRAGMENT_BIT)};
+    for (VkDescriptorSetLayout layout : pipeline.sets) {
+        if (!layout)
+            return false;
+    }
+    VkPipelineLayoutCreateInfo layoutInfo{VK_STRUCTURE_TYPE_PIPELINE_LAYOUT_CREATE_INFO};
+    layoutInfo.setLayoutCount = uint32_t(pipeline.sets.size());
+    layoutInfo.pSetLayouts = pipeline.sets.data();
+    return check(vkCreatePipelineLayout(device_, &layoutInfo, nullptr, &pipeline.layout),
+                 "vkCreatePipelineLayout");
+}
+
+// The graphics pipeline over the layout: triangle lists drawn into one colour target and a depth-stencil
+// target by dynamic rendering, with the viewport and scissor set per pass.
+bool VulkanBackend::createGraphicsPipeline(Pipeline& pipeline, const PipelineInfo& info)
+{
+    const VkPipelineShaderStageCreateInfo stages[] = {
+        shaderStage(*info.vertexShader, VK_SHADER_STAGE_VERTEX_BIT),
+        shaderStage(*info.fragmentShader, VK_SHADER_STAGE_FRAGMENT_BIT)};
+    const VertexInput vertexInput(info);
+    VkPipelineInputAssemblyStateCreateInfo assembly{
+        VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO};
+    assembly.topology = VK_PRIMITIVE_TOPOLOGY_TRIANGLE_LIST;
+    VkPipelineViewportStateCreateInfo viewport{VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO};
+    viewport.viewportCount = 1;
+    viewport.scissorCount = 1;
+    const VkPipelineRasterizationStateCreateInfo raster = rasterState(info.cull);
+    VkPipelineMultisampleStateCreateInfo multisample{
+        VK_STRUCTURE_TYPE_PIPELINE_MULTISAMPLE_STATE_CREATE_INFO};
+    multisample.rasterizationSamples = VK_SAMPLE_COUNT_1_BIT;
+    const VkPipelineDepthStencilStateCreateInfo depth = depthState(info);
+    const VkPipelineColorBlendAttachmentState blend = blendState(info);
     VkPipelineColorBlendStateCreateInfo colourBlend{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
     colourBlend.attachmentCount = 1;
     colourBlend.pAttachments = &blend;
     const VkDynamicState dynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
     VkPipelineDynamicStateCreateInfo dynamic{VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO};
-    dynamic.dynamicStateCount = 2;
+    dynamic.dynamicStateCount = uint32_t(std::size(dynamicStates));
     dynamic.pDynamicStates = dynamicStates;
     const VkFormat colourFormat = vulkanFormat(info.colourFormat);
     VkPipelineRenderingCreateInfo rendering{VK_STRUCTURE_TYPE_PIPELINE_RENDERING_CREATE_INFO};
@@ -1062,9 +1144,9 @@ Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
 
     VkGraphicsPipelineCreateInfo create{VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_CREATE_INFO};
     create.pNext = &rendering;
-    create.stageCount = 2;
+    create.stageCount = uint32_t(std::size(stages));
     create.pStages = stages;
-    create.pVertexInputState = &input;
+    create.pVertexInputState = &vertexInput.state;
     create.pInputAssemblyState = &assembly;
     create.pViewportState = &viewport;
     create.pRasterizationState = &raster;
@@ -1072,13 +1154,9 @@ Pipeline* VulkanBackend::createPipeline(const PipelineInfo& info)
     create.pDepthStencilState = &depth;
     create.pColorBlendState = &colourBlend;
     create.pDynamicState = &dynamic;
-    create.layout = pipeline->layout;
-    if (!check(vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &create, nullptr, &pipeline->pipeline),
-               "vkCreateGraphicsPipelines")) {
-        vkDestroyPipelineLayout(device_, pipeline->layout, nullptr);
-        return nullptr;
-    }
-    return pipeline.release();
+    create.layout = pipeline.layout;
+    return check(vkCreateGraphicsPipelines(device_, VK_NULL_HANDLE, 1, &create, nullptr, &pipeline.pipeline),
+                 "vkCreateGraphicsPipelines");
 }
 
 void VulkanBackend::discard(std::function<void()> destroy)
@@ -1600,7 +1678,7 @@ VkDescriptorSet VulkanBackend::allocateSet(CommandBuffer& commands, VkDescriptor
 // A stage's texture set with the command buffer's bindings: one already made for the same bindings when
 // there is one, else a new one written with them. Null, with the reason, when no set can be allocated.
 VkDescriptorSet VulkanBackend::textureSet(CommandBuffer& commands, int stage, uint32_t samplers,
-                                          uint32_t storage, VkDescriptorSetLayout layout)
+                                          uint32_t storage, uint32_t arrays, VkDescriptorSetLayout layout)
 {
     // Most draws bind one texture: those sets are found in a small table before the full key is hashed.
     CommandBuffer::SingleSet* single = nullptr;
@@ -1622,12 +1700,21 @@ VkDescriptorSet VulkanBackend::textureSet(CommandBuffer& commands, int stage, ui
     };
     TextureSetKey key;
     key.layout = layout;
+    key.arrays = arrays;
     key.samplerCount = std::min(samplers, maxTextureSlots);
     key.storageCount = stage == 1 ? std::min(storage, maxTextureSlots) : 0;
     for (uint32_t i = 0; i < key.samplerCount; ++i)
         key.samplers[i] = commands.samplers[stage][i];
     for (uint32_t i = 0; i < key.storageCount; ++i)
         key.storage[i] = commands.storage[i];
+    for (uint32_t i = 0; i < key.samplerCount; ++i) {
+        const Texture* texture = key.samplers[i].texture;
+        if (texture && !(arrays & (1u << i)) && texture->info.layers > 1) {
+            fail(fmt::format("texture slot {} holds {} layers where the shader reads a single texture", i,
+                             texture->info.layers));
+            return VK_NULL_HANDLE;
+        }
+    }
     auto [known, fresh] = commands.textureSets.try_emplace(key, VkDescriptorSet{});
     if (!fresh)
         return remember(known->second);
@@ -1661,7 +1748,9 @@ void VulkanBackend::writeTextureSet(VkDescriptorSet set, const TextureSetKey& ke
     for (uint32_t i = 0; i < key.samplerCount; ++i) {
         const TextureSamplerBinding& pair = key.samplers[i];
         if (pair.texture) {
-            images.push_back({VK_NULL_HANDLE, pair.texture->view, VK_IMAGE_LAYOUT_GENERAL});
+            const bool array = key.arrays & (1u << i);
+            images.push_back({VK_NULL_HANDLE, array ? pair.texture->arrayView : pair.texture->view,
+                              VK_IMAGE_LAYOUT_GENERAL});
             write(i, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE).pImageInfo = &images.back();
         }
         if (pair.sampler) {
@@ -1718,13 +1807,14 @@ bool VulkanBackend::flushBindings(CommandBuffer& commands)
     // cannot be had fails the draw and stays dirty, so the next draw tries again.
     SetsToBind sets;
     if (commands.vertexSetDirty) {
-        sets.bind[0] = textureSet(commands, 0, pipeline->vertexSamplers, 0, pipeline->sets[0]);
+        sets.bind[0] =
+            textureSet(commands, 0, pipeline->vertexSamplers, 0, pipeline->vertexArrays, pipeline->sets[0]);
         if (!sets.bind[0])
             return false;
     }
     if (commands.fragmentSetDirty) {
-        sets.bind[2] =
-            textureSet(commands, 1, pipeline->fragmentSamplers, pipeline->fragmentStorage, pipeline->sets[2]);
+        sets.bind[2] = textureSet(commands, 1, pipeline->fragmentSamplers, pipeline->fragmentStorage,
+                                  pipeline->fragmentArrays, pipeline->sets[2]);
         if (!sets.bind[2])
             return false;
     }

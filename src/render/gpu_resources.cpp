@@ -128,7 +128,6 @@ std::shared_ptr<GpuImage> GpuDevice::createImage(uint32_t imageWidth, uint32_t i
                                                  std::span<const std::span<const uint8_t>> spans)
 {
     gpu::TextureInfo info;
-    info.array = layers > 1;
     info.format = textureFormat(format);
     info.usage = gpu::TextureUsageSampler;
     info.width = imageWidth;

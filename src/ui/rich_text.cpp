@@ -83,110 +83,154 @@ const std::pair<std::wstring_view, wchar_t> entities[] = {
     {L"&lt;", L'<'}, {L"&gt;", L'>'}, {L"&amp;", L'&'}, {L"&quot;", L'"'}, {L"&apos;", L'\''},
 };
 
-} // namespace
-
-std::wstring parseMarkup(std::wstring_view text, float size, bool bold, const float fontSizes[5],
-                         std::vector<TextRun>& runs, std::vector<TextLayout::ImageBox>& boxes,
-                         std::vector<std::string>& names)
+// One pass over marked-up text: tags change the style and colour stacks or add pictures, everything else is
+// text, appended to the run of the current style and colour.
+class MarkupParser
 {
-    std::vector<Style> styles{Style{size, uint8_t(bold), 0, 0}};
-    std::vector<uint32_t> colours{0};
-    std::wstring plain;
-    const size_t firstRun = runs.size();
-    auto appendRun = [&](uint64_t length, uint32_t colour) {
-        const Style& top = styles.back();
-        runs.push_back(TextRun{plain.size(), length, top.size, top.bold, top.italic, top.underline, colour});
-    };
+public:
+    MarkupParser(float size, bool bold, const float fontSizes[5], std::vector<TextRun>& runs,
+                 std::vector<TextLayout::ImageBox>& boxes, std::vector<std::string>& names)
+        : fontSizes_(fontSizes), runs_(runs), boxes_(boxes), names_(names),
+          firstRun_(runs.size()), styles_{Style{size, uint8_t(bold), 0, 0}}
+    {}
 
-    size_t i = 0;
-    while (i < text.size()) {
-        wchar_t c = text[i];
-        if (c == L'<' && i + 1 < text.size()) {
-            const size_t close = text.find(L'>', i + 1);
-            if (close != std::wstring_view::npos) {
-                std::wstring tag(text.substr(i + 1, close - i - 1));
-                std::ranges::transform(tag, tag.begin(), lowerUnit);
-                const std::wstring_view t = tag;
-                const size_t n = t.size();
-                bool recognised = true;
-                if (t.starts_with(L"font=")) {
-                    if (n > 5 && t[5] >= L'0' && t[5] <= L'4') {
-                        const std::wstring_view after = t.substr(6);
-                        Style next{
-                            fontSizes[t[5] - L'0'], uint8_t(after.find(L'b') != std::wstring_view::npos),
-                            uint8_t(after.find(L'i') != std::wstring_view::npos), styles.back().underline};
-                        styles.push_back(next);
-                    } else {
-                        recognised = false;
-                    }
-                } else if (t == L"/font" || t == L"font" || t == L"/b" || t == L"/i" || t == L"/u") {
-                    if (styles.size() > 1)
-                        styles.pop_back();
-                } else if (t == L"b" || t == L"i" || t == L"u") {
-                    Style next = styles.back();
-                    (t == L"b" ? next.bold : t == L"i" ? next.italic : next.underline) = 1;
-                    styles.push_back(next);
-                } else if (t.starts_with(L"color=")) {
-                    colours.push_back(markupColour(t.substr(6)));
-                } else if (t.starts_with(L"img=") && n > 4) {
-                    const size_t space = t.find(L' ', 4);
-                    const std::wstring_view nameUnits =
-                        t.substr(4, space == std::wstring_view::npos ? n - 4 : space - 4);
-                    std::string name;
-                    for (wchar_t unit : nameUnits)
-                        name += unit < 128 ? static_cast<char>(unit) : '?';
-                    const float top = styles.back().size;
-                    float width = 1.25f * top;
-                    float height = width;
-                    if (const size_t sizeAt = t.find(L"size="); sizeAt != std::wstring_view::npos) {
-                        const long number = markupNumber(t.substr(sizeAt + 5));
-                        width = height = std::max(4.0f, static_cast<float>(number) * top / 12.0f);
-                    } else if (name.starts_with("font:")) {
-                        width = 1.25f * top * 21.0f / 20.0f;
-                    }
-                    appendRun(1, 0);
-                    boxes.push_back(TextLayout::ImageBox{plain.size(), width, height});
-                    names.push_back(std::move(name));
-                    plain += pictureCharacter;
-                } else if (t == L"/img") {
-                } else if (t == L"/color" || t == L"/link") {
-                    if (colours.size() > 1)
-                        colours.pop_back();
-                } else if (t.starts_with(L"link=") && n > 4) {
-                    colours.push_back(linkColour);
-                } else if (t.starts_with(L"shadow") ||
-                           (n > 6 && (t.starts_with(L"/shadow") || t.starts_with(L"outline"))) ||
-                           t.starts_with(L"/outline")) {
-                } else {
-                    recognised = false;
-                }
-                if (recognised) {
+    std::wstring parse(std::wstring_view text)
+    {
+        size_t i = 0;
+        while (i < text.size()) {
+            if (text[i] == L'<' && i + 1 < text.size()) {
+                const size_t close = text.find(L'>', i + 1);
+                if (close != std::wstring_view::npos && applyTag(text.substr(i + 1, close - i - 1))) {
                     i = close + 1;
                     continue;
                 }
             }
+            i += appendCharacter(text.substr(i));
         }
+        return std::move(plain_);
+    }
 
-        const Style& top = styles.back();
-        if (runs.size() == firstRun || runs.back().size != top.size || runs.back().bold != top.bold ||
-            runs.back().italic != top.italic || runs.back().underline != top.underline ||
-            runs.back().colour != colours.back())
-            appendRun(0, colours.back());
+private:
+    // False for a tag that is not markup, which then stays in the text.
+    bool applyTag(std::wstring_view original)
+    {
+        std::wstring tag(original);
+        std::ranges::transform(tag, tag.begin(), lowerUnit);
+        const std::wstring_view t = tag;
+        const size_t n = t.size();
+        if (t.starts_with(L"font="))
+            return pushFont(t.substr(5));
+        if (t == L"/font" || t == L"font" || t == L"/b" || t == L"/i" || t == L"/u") {
+            if (styles_.size() > 1)
+                styles_.pop_back();
+        } else if (t == L"b" || t == L"i" || t == L"u") {
+            Style next = styles_.back();
+            (t == L"b" ? next.bold : t == L"i" ? next.italic : next.underline) = 1;
+            styles_.push_back(next);
+        } else if (t.starts_with(L"color=")) {
+            colours_.push_back(markupColour(t.substr(6)));
+        } else if (t.starts_with(L"img=") && n > 4) {
+            addPicture(t);
+        } else if (t == L"/color" || t == L"/link") {
+            if (colours_.size() > 1)
+                colours_.pop_back();
+        } else if (t.starts_with(L"link=") && n > 4) {
+            colours_.push_back(linkColour);
+        } else if (t == L"/img" || t.starts_with(L"shadow") ||
+                   (n > 6 && (t.starts_with(L"/shadow") || t.starts_with(L"outline"))) ||
+                   t.starts_with(L"/outline")) {
+            // Known, and drawn no differently.
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // "font=" followed by a size digit 0 to 4 and the letters of its faces ("b", "i").
+    bool pushFont(std::wstring_view rest)
+    {
+        if (rest.empty() || rest[0] < L'0' || rest[0] > L'4')
+            return false;
+        const std::wstring_view faces = rest.substr(1);
+        styles_.push_back(
+            Style{fontSizes_[rest[0] - L'0'], uint8_t(faces.find(L'b') != std::wstring_view::npos),
+                  uint8_t(faces.find(L'i') != std::wstring_view::npos), styles_.back().underline});
+        return true;
+    }
+
+    // "img=name", with an optional "size=" in twelfths of the font size: a run of one picture character.
+    void addPicture(std::wstring_view t)
+    {
+        const size_t space = t.find(L' ', 4);
+        const std::wstring_view nameUnits =
+            t.substr(4, space == std::wstring_view::npos ? t.size() - 4 : space - 4);
+        std::string name;
+        for (wchar_t unit : nameUnits)
+            name += unit < 128 ? static_cast<char>(unit) : '?';
+        const float top = styles_.back().size;
+        float width = 1.25f * top;
+        float height = width;
+        if (const size_t sizeAt = t.find(L"size="); sizeAt != std::wstring_view::npos) {
+            const long number = markupNumber(t.substr(sizeAt + 5));
+            width = height = std::max(4.0f, static_cast<float>(number) * top / 12.0f);
+        } else if (name.starts_with("font:")) {
+            width = 1.25f * top * 21.0f / 20.0f;
+        }
+        appendRun(1, 0);
+        boxes_.push_back(TextLayout::ImageBox{plain_.size(), width, height});
+        names_.push_back(std::move(name));
+        plain_ += pictureCharacter;
+    }
+
+    // The first character of `text` (an entity counts as one), in a new run when the style or colour
+    // changed; the units it took.
+    size_t appendCharacter(std::wstring_view text)
+    {
+        const Style& top = styles_.back();
+        if (runs_.size() == firstRun_ || runs_.back().size != top.size || runs_.back().bold != top.bold ||
+            runs_.back().italic != top.italic || runs_.back().underline != top.underline ||
+            runs_.back().colour != colours_.back())
+            appendRun(0, colours_.back());
+        wchar_t c = text[0];
         size_t consumed = 1;
         if (c == L'&') {
             for (const auto& [entity, character] : entities) {
-                if (text.substr(i).starts_with(entity)) {
+                if (text.starts_with(entity)) {
                     c = character;
                     consumed = entity.size();
                     break;
                 }
             }
         }
-        plain += c;
-        ++runs.back().length;
-        i += consumed;
+        plain_ += c;
+        ++runs_.back().length;
+        return consumed;
     }
-    return plain;
+
+    void appendRun(uint64_t length, uint32_t colour)
+    {
+        const Style& top = styles_.back();
+        runs_.push_back(
+            TextRun{plain_.size(), length, top.size, top.bold, top.italic, top.underline, colour});
+    }
+
+    const float* fontSizes_;
+    std::vector<TextRun>& runs_;
+    std::vector<TextLayout::ImageBox>& boxes_;
+    std::vector<std::string>& names_;
+    const size_t firstRun_;
+    std::vector<Style> styles_;
+    std::vector<uint32_t> colours_{0};
+    std::wstring plain_;
+};
+
+} // namespace
+
+std::wstring parseMarkup(std::wstring_view text, float size, bool bold, const float fontSizes[5],
+                         std::vector<TextRun>& runs, std::vector<TextLayout::ImageBox>& boxes,
+                         std::vector<std::string>& names)
+{
+    return MarkupParser(size, bold, fontSizes, runs, boxes, names).parse(text);
 }
 
 // ---- line breaking ----

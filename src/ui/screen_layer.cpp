@@ -378,7 +378,6 @@ void ScreenLayer::paintItem(const ItemContext& c)
 {
     const UiItem& item = c.item;
     Painter& painter = c.painter;
-    const float width = item.x1 - item.x0, height = item.y1 - item.y0;
     switch (item.kind) {
     case UiItemKind::Panel:
         paintPanel(c);
@@ -399,46 +398,26 @@ void ScreenLayer::paintItem(const ItemContext& c)
         paintCheckBox(c);
         break;
     case UiItemKind::Label:
-    case UiItemKind::Text: {
-        const Rgb& colour = item.takesClicks && c.hot ? highlight : textColour;
-        const bool bold = item.font == 0 || item.font == 4;
-        float size = fontSizes_[3];
-        if (item.kind == UiItemKind::Label && (item.font == 1 || item.font == 2))
-            size = fontSizes_[2];
-        drawItemText(c, item.y0, size, bold, colour);
+    case UiItemKind::Text:
+        paintText(c);
         break;
-    }
-    case UiItemKind::Multiline: {
-        const float size = item.font == 1 || item.font == 2 ? fontSizes_[2] : fontSizes_[3];
-        if (painter.drawing() && !item.text.empty()) {
-            wideFromUtf8(item.text, wide_);
-            const TextLayout& layout = painter.layoutText(wide_, size, item.font == 0 || item.font == 4,
-                                                          std::max(1.0f, std::max(width, 20.0f)), true);
-            painter.drawText(layout, item.x0, item.y0, textColour, c.a, true);
-        }
+    case UiItemKind::Multiline:
+        paintMultiline(c);
         break;
-    }
     case UiItemKind::Bar:
         paintBar(c);
         break;
     case UiItemKind::Line:
         painter.drawLine(item.x0, item.y0, item.x1, item.y1, itemColour(item, gold), item.alpha, 2);
         break;
-    case UiItemKind::Header: {
-        painter.fillRect(item.x0, item.y0, item.x1, item.y1, headerColour, 0.9f, 0);
-        if (const TextLayout* layout = laidOut(c, fontSizes_[1], true)) {
-            const float x = item.flags & 2 ? item.x1 - 4 - layout->width : item.x0 + 4;
-            painter.drawText(*layout, x, item.y0 + 2, headerText, 1, true, keptOf(c));
-        }
+    case UiItemKind::Header:
+        paintHeader(c);
         break;
-    }
     case UiItemKind::Cell:
         paintCell(c);
         break;
     case UiItemKind::EndTurn:
-        if (const TextLayout* layout = laidOut(c, fontSizes_[3], false))
-            painter.drawText(*layout, c.W / 2 - layout->width / 2, item.y0 + 6, endTurnColour,
-                             float(0.6 + 0.4 * std::sin(3 * c.time)), true, keptOf(c));
+        paintEndTurn(c);
         break;
     case UiItemKind::EndButton:
         paintEndButton(c);
@@ -447,16 +426,10 @@ void ScreenLayer::paintItem(const ItemContext& c)
         if (c.drawMinimap)
             c.drawMinimap(item.x0, item.y0, item.x1, item.y1, item.style == "__screenmap");
         break;
-    case UiItemKind::Separator: {
-        const float ym = item.y0 + height / 2;
-        painter.drawLine(item.x0, ym, item.x1, ym, gold, 0.5f, 1);
+    case UiItemKind::Separator:
+    case UiItemKind::Slider:
+        paintRule(c);
         break;
-    }
-    case UiItemKind::Slider: {
-        const float ym = item.y0 + height / 2;
-        painter.fillRect(item.x0, ym - 2, item.x1, ym + 2, gold, 0.6f, 2);
-        break;
-    }
     case UiItemKind::Flag:
         paintFlag(c);
         break;
@@ -464,19 +437,81 @@ void ScreenLayer::paintItem(const ItemContext& c)
         paintScrollBar(c);
         break;
     case UiItemKind::Leaderhead:
-    case UiItemKind::Model: {
-        if (c.drawItem && c.drawItem(item))
-            break;
-        const float s = std::min({width, height, 192.0f});
-        const float cx = (item.x0 + item.x1) / 2, cy = (item.y0 + item.y1) / 2;
-        drawNamedImage(painter, item.button, cx - s / 2, cy - s / 2, cx + s / 2, cy + s / 2, c.a);
+    case UiItemKind::Model:
+        paintModel(c);
         break;
-    }
     case UiItemKind::Movie:
         if (c.drawItem)
             c.drawItem(item);
         break;
     }
+}
+
+void ScreenLayer::paintText(const ItemContext& c)
+{
+    const UiItem& item = c.item;
+    const Rgb& colour = item.takesClicks && c.hot ? highlight : textColour;
+    const bool bold = item.font == 0 || item.font == 4;
+    float size = fontSizes_[3];
+    if (item.kind == UiItemKind::Label && (item.font == 1 || item.font == 2))
+        size = fontSizes_[2];
+    drawItemText(c, item.y0, size, bold, colour);
+}
+
+void ScreenLayer::paintMultiline(const ItemContext& c)
+{
+    const UiItem& item = c.item;
+    Painter& painter = c.painter;
+    if (!painter.drawing() || item.text.empty())
+        return;
+    const float size = item.font == 1 || item.font == 2 ? fontSizes_[2] : fontSizes_[3];
+    const float width = item.x1 - item.x0;
+    wideFromUtf8(item.text, wide_);
+    const TextLayout& layout = painter.layoutText(wide_, size, item.font == 0 || item.font == 4,
+                                                  std::max(1.0f, std::max(width, 20.0f)), true);
+    painter.drawText(layout, item.x0, item.y0, textColour, c.a, true);
+}
+
+void ScreenLayer::paintHeader(const ItemContext& c)
+{
+    const UiItem& item = c.item;
+    Painter& painter = c.painter;
+    painter.fillRect(item.x0, item.y0, item.x1, item.y1, headerColour, 0.9f, 0);
+    if (const TextLayout* layout = laidOut(c, fontSizes_[1], true)) {
+        const float x = item.flags & 2 ? item.x1 - 4 - layout->width : item.x0 + 4;
+        painter.drawText(*layout, x, item.y0 + 2, headerText, 1, true, keptOf(c));
+    }
+}
+
+// The end-of-turn text, centred on the screen and pulsing.
+void ScreenLayer::paintEndTurn(const ItemContext& c)
+{
+    if (const TextLayout* layout = laidOut(c, fontSizes_[3], false))
+        c.painter.drawText(*layout, c.W / 2 - layout->width / 2, c.item.y0 + 6, endTurnColour,
+                           float(0.6 + 0.4 * std::sin(3 * c.time)), true, keptOf(c));
+}
+
+// A separator's line or a slider's track, across the middle of the item.
+void ScreenLayer::paintRule(const ItemContext& c)
+{
+    const UiItem& item = c.item;
+    const float ym = item.y0 + (item.y1 - item.y0) / 2;
+    if (item.kind == UiItemKind::Separator)
+        c.painter.drawLine(item.x0, ym, item.x1, ym, gold, 0.5f, 1);
+    else
+        c.painter.fillRect(item.x0, ym - 2, item.x1, ym + 2, gold, 0.6f, 2);
+}
+
+// A model or leaderhead drawn by the caller; when it draws none, the item's button picture stands in.
+void ScreenLayer::paintModel(const ItemContext& c)
+{
+    const UiItem& item = c.item;
+    if (c.drawItem && c.drawItem(item))
+        return;
+    const float width = item.x1 - item.x0, height = item.y1 - item.y0;
+    const float s = std::min({width, height, 192.0f});
+    const float cx = (item.x0 + item.x1) / 2, cy = (item.y0 + item.y1) / 2;
+    drawNamedImage(c.painter, item.button, cx - s / 2, cy - s / 2, cx + s / 2, cy + s / 2, c.a);
 }
 
 void ScreenLayer::paintPanel(const ItemContext& c)

@@ -74,6 +74,12 @@ private:
     void takeSkins(Theme& theme);
     void paintItem(const ItemContext& c);
     void paintPanel(const ItemContext& c);
+    void paintText(const ItemContext& c);
+    void paintMultiline(const ItemContext& c);
+    void paintHeader(const ItemContext& c);
+    void paintEndTurn(const ItemContext& c);
+    void paintRule(const ItemContext& c);
+    void paintModel(const ItemContext& c);
     void paintImageButton(const ItemContext& c);
     void paintButton(const ItemContext& c);
     void paintCheckBox(const ItemContext& c);

@@ -1,13 +1,17 @@
 #include "window/map_window.hpp"
 
 #include "mapview/map_view_impl.hpp"
+#include "platform/text.hpp"
 #include "platform/warn.hpp"
 #include "render/png_writer.hpp"
+#include "window/input_state.hpp"
 #include "window/map_camera.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_vulkan.h>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fmt/format.h>
 #include <stdexcept>
@@ -22,52 +26,12 @@ constexpr const char* windowTitle = "vantorel";
 constexpr float firstLookDistance = 9;
 constexpr float initialYaw = -1.5707964f; // looking north, east to the right
 
-// Windows virtual-key codes of the window's commands.
-constexpr uint32_t keyEscape = 0x1B;
-constexpr uint32_t keySpace = 0x20;
-constexpr uint32_t keyHome = 0x24;
-
-CameraGround groundOf(const MapView& view)
-{
-    CameraGround ground;
-    if (!view.impl)
-        return ground;
-    const MapSnapshot& s = view.impl->snapshot;
-    ground.width = s.width;
-    ground.height = s.height;
-    ground.wrapX = s.wrapX;
-    ground.plotSize = s.plotSize;
-    const MapView::Impl* state = view.impl.get();
-    ground.heightAt = [state](float x, float y) { return state->groundHeight(x, y); };
-    return ground;
-}
-
-// The display switch that a layer letter toggles, or null.
-uint8_t* layerSwitch(MapView& view, uint32_t key)
-{
-    switch (key) {
-    case 'G':
-        return &view.grid;
-    case 'B':
-        return &view.borders;
-    case 'F':
-        return &view.features;
-    case 'I':
-        return &view.improvements;
-    case 'C':
-        return &view.cities;
-    case 'U':
-        return &view.units;
-    case 'L':
-        return &view.labels;
-    case 'V':
-        return &view.fogOfWar;
-    case 'P':
-        return &view.unitFlags;
-    default:
-        return nullptr;
-    }
-}
+constexpr float pi = 3.14159265f;
+// The globe's distance in globe radii.
+constexpr float globeDistance = 3.4f;
+// Q and E turn the camera this fast, in radians a second.
+constexpr float turnSpeed = 1.2f;
+constexpr uint32_t keyCtrl = 17;
 
 } // namespace
 
@@ -100,12 +64,28 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         device = std::make_unique<GpuDevice>(window, pixelWidth, pixelHeight);
         mapView = std::make_unique<MapView>();
         mapView->impl = std::make_unique<MapView::Impl>(*device, resolver);
-        overlay = std::make_unique<ScreenOverlay>(*device, resolver);
+        try {
+            painter = std::make_unique<Painter>(*device);
+        } catch (const std::exception& failure) {
+            vrn::warn("map labels are not drawn: {}", failure.what());
+        }
+        overlay = std::make_unique<ScreenOverlay>(painter.get(), resolver);
+        // The screens bridge takes the window's clicks on the list in its own record.
+        overlay->clickSource = [this] {
+            std::vector<render::UiClick> clicks;
+            for (const MapWindow::UiClick& c : std::exchange(uiClicks, {}))
+                clicks.push_back(
+                    render::UiClick{c.index, uint8_t(c.right), uint8_t(c.shift), uint8_t(c.ctrl), uint8_t(c.alt)});
+            return clicks;
+        };
+        screens = overlay.get();
         camera.yaw = initialYaw;
         if (window)
             SDL_ShowWindow(window);
     } catch (...) {
+        screens = nullptr;
         overlay.reset();
+        painter.reset();
         mapView.reset();
         device.reset();
         if (window)
@@ -120,7 +100,9 @@ MapWindow::Impl::~Impl()
 {
     // The map view's textures and buffers release through the device; the device's surface needs the
     // window.
+    screens = nullptr;
     overlay.reset();
+    painter.reset();
     mapView.reset();
     device.reset();
     if (window)
@@ -132,6 +114,7 @@ MapWindow::Impl::~Impl()
 void MapWindow::Impl::frame(float dt)
 {
     clock += dt;
+    scrollCamera(dt);
     mapView->tick(dt);
     render();
     if (device->clearColourPending || device->clearDepthPending)
@@ -144,13 +127,22 @@ void MapWindow::Impl::frame(float dt)
 
 void MapWindow::Impl::render()
 {
-    device->globe = {0, 0, 0, 0};
+    const CameraGround g = ground();
+    const float mapWidth = float(g.width) * g.plotSize;
+    device->globe = globeView ? std::array<float, 4>{camera.target[0], camera.target[1], mapWidth / (2 * pi),
+                                                     g.wrapX ? mapWidth : 0}
+                              : std::array<float, 4>{0, 0, 0, 0};
     device->endPass();
     device->camera = camera;
     device->startFrame();
     mapView->draw();
     device->flush();
-    overlay->paint(clock);
+    if (painter) {
+        painter->beginFrame();
+        mapView->drawLabels(*painter);
+        overlay->paint(clock);
+        painter->endFrame();
+    }
 }
 
 void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)
@@ -186,41 +178,95 @@ void MapWindow::Impl::showWholeMap()
     if (!mapView->impl || !mapView->impl->built)
         return;
     pitchOffset = 0;
-    render::showWholeMap(camera, groundOf(*mapView), float(device->width) / float(device->height));
+    render::showWholeMap(camera, ground(), float(device->width) / float(device->height));
 }
 
 void MapWindow::Impl::lookAt(int32_t x, int32_t y, float distanceInPlots)
 {
     if (!mapView->impl || !mapView->impl->built)
         return;
-    lookAtPlot(camera, groundOf(*mapView), pitchOffset, x, y, distanceInPlots);
+    lookAtPlot(camera, ground(), pitchOffset, x, y, distanceInPlots);
 }
 
-void MapWindow::Impl::beginMenu()
+CameraGround MapWindow::Impl::ground() const
 {
-    menuMode = true;
-    updateTitle();
+    CameraGround g;
+    if (!mapView->impl)
+        return g;
+    const MapSnapshot& s = mapView->impl->snapshot;
+    g.width = s.width;
+    g.height = s.height;
+    g.wrapX = s.wrapX;
+    g.plotSize = s.plotSize;
+    const MapView::Impl* state = mapView->impl.get();
+    g.heightAt = [state](float x, float y) { return state->groundHeight(x, y); };
+    return g;
 }
 
-void MapWindow::Impl::onKey(uint32_t key)
+Viewport MapWindow::Impl::viewport() const
 {
-    if (menuMode) {
-        menuKeys.push_back(key);
-        return;
+    return {float(device->width), float(device->height)};
+}
+
+void MapWindow::Impl::updatePitch()
+{
+    camera.pitch = pitchFor(camera.distance, ground().plotSize, pitchOffset);
+}
+
+PackedPlot MapWindow::Impl::plotAt(int32_t px, int32_t py) const
+{
+    if (!mapView->impl || !mapView->impl->built)
+        return noPlot;
+    return render::plotAt(camera, viewport(), ground(), float(px), float(py));
+}
+
+std::optional<std::pair<int32_t, int32_t>> MapWindow::Impl::pickUnit(int32_t px, int32_t py) const
+{
+    if (!mapView->impl || !mapView->impl->built)
+        return std::nullopt;
+    return render::pickUnit(camera, viewport(), mapView->impl->snapshot.width, unitSpheres, float(px),
+                            float(py));
+}
+
+int MapWindow::Impl::actionButtonAt(int32_t x, int32_t y) const
+{
+    for (size_t i = 0; i < actionRects.size(); ++i) {
+        const PixelRect& r = actionRects[i];
+        if (float(x) >= r.x0 && float(x) < r.x1 && float(y) >= r.y0 && float(y) < r.y1)
+            return int(i);
     }
-    if (key == keyEscape)
-        running = false;
-    else if (key == keySpace)
-        aiRunning = !aiRunning;
-    else if (key == keyHome)
-        showWholeMap();
-    else if (key == 'N')
-        nextTurnRequested = true;
-    else if (key == 'S')
-        saveTimedScreenshot();
-    else if (uint8_t* layer = layerSwitch(*mapView, key))
-        *layer = *layer ? 0 : 1;
-    updateTitle();
+    return -1;
+}
+
+void MapWindow::Impl::scrollCamera(float dt)
+{
+    const InputState& input = inputState();
+    if (!window || !input.hasKeyboardFocus(window))
+        return;
+    ScrollInput scroll;
+    scroll.up = isKeyDown(38);
+    scroll.down = isKeyDown(40);
+    scroll.right = isKeyDown(39);
+    scroll.left = isKeyDown(37);
+    if (edgeScroll && !popupShown() && input.hasMouseFocus(window)) {
+        int mx = 0, my = 0, w = 0, h = 0, pw = 0, ph = 0;
+        input.mousePosition(mx, my);
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_Vulkan_GetDrawableSize(window, &pw, &ph);
+        const float density = w > 0 && pw > 0 ? float(pw) / float(w) : 1.0f;
+        scroll.edgeMouse = true;
+        scroll.mouseX = int(float(mx) * density);
+        scroll.mouseY = int(float(my) * density);
+        scroll.width = int(device->width);
+        scroll.height = int(device->height);
+    }
+    render::scrollCamera(camera, ground(), scroll, dt);
+    if (!playMode || isKeyDown(keyCtrl)) {
+        if (isKeyDown('Q'))
+            camera.yaw += turnSpeed * dt;
+        if (isKeyDown('E'))
+            camera.yaw -= turnSpeed * dt;
+    }
 }
 
 void MapWindow::Impl::updateTitle()
@@ -230,8 +276,13 @@ void MapWindow::Impl::updateTitle()
     std::string title = windowTitle;
     if (!status.empty())
         title += "  -  " + status;
-    if (!menuMode)
+    if (!playMode)
         title += aiRunning ? "  -  AI playing (Space: pause)" : "  -  paused (Space: run, N: next turn)";
+    if (hoverX >= 0)
+        if (const PackedPlot plot = plotAt(hoverX, hoverY); plot != noPlot) {
+            const auto [x, y] = unpackPlot(plot);
+            title += fmt::format("  -  plot {}, {}", x, y);
+        }
     if (title != lastTitle) {
         lastTitle = title;
         SDL_SetWindowTitle(window, title.c_str());
@@ -274,6 +325,127 @@ std::string MapWindow::describeCamera() const
     return fmt::format("camera at {:.1f},{:.1f} (height {:.0f}), {:.1f} plots away, pitch {:.2f}",
                        c.target[0] / plotSize, c.target[1] / plotSize, c.target[2], c.distance / plotSize,
                        c.pitch);
+}
+
+void MapWindow::beginPlay()
+{
+    impl_->playMode = true;
+    impl_->mapView->fogOfWar = 1;
+    impl_->updateTitle();
+}
+
+std::vector<PlotClick> MapWindow::takePlotClicks()
+{
+    return std::exchange(impl_->plotClicks, {});
+}
+
+std::vector<KeyPress> MapWindow::takeKeys()
+{
+    return std::exchange(impl_->keys, {});
+}
+
+std::vector<MapWindow::UiClick> MapWindow::takeUiClicks()
+{
+    return std::exchange(impl_->uiClicks, {});
+}
+
+std::optional<int32_t> MapWindow::takeActionClick()
+{
+    return std::exchange(impl_->actionClick, std::nullopt);
+}
+
+PackedPlot MapWindow::hoveredPlot() const
+{
+    return impl_->hoverX < 0 ? noPlot : impl_->plotAt(impl_->hoverX, impl_->hoverY);
+}
+
+std::optional<std::pair<int32_t, int32_t>> MapWindow::pathTarget()
+{
+    Impl& w = *impl_;
+    if (const char* fixed = std::getenv("VRN_PATH_AT")) {
+        int x = 0, y = 0;
+        if (std::sscanf(fixed, "%d,%d", &x, &y) == 2) {
+            w.pathMode = true;
+            const PackedPlot plot = w.plotAt(x, y);
+            return plot == noPlot ? std::nullopt : std::optional(unpackPlot(plot));
+        }
+    }
+    if (!w.pathMode || w.popupShown())
+        return std::nullopt;
+    const PackedPlot plot = hoveredPlot();
+    return plot == noPlot ? std::nullopt : std::optional(unpackPlot(plot));
+}
+
+void MapWindow::setPath(std::vector<PathStep> path, bool reachable)
+{
+    impl_->path = std::move(path);
+    impl_->pathReachable = reachable;
+}
+
+std::optional<PlotClick> MapWindow::pick(int32_t x, int32_t y) const
+{
+    if (const auto unit = impl_->pickUnit(x, y))
+        return PlotClick{unit->first, unit->second, false, false, false, false, true};
+    const PackedPlot plot = impl_->plotAt(x, y);
+    if (plot == noPlot)
+        return std::nullopt;
+    const auto [px, py] = unpackPlot(plot);
+    return PlotClick{px, py, false, false, false, false, false};
+}
+
+void MapWindow::setGlobeView(bool on)
+{
+    Impl& w = *impl_;
+    if (on == w.globeView)
+        return;
+    w.globeView = on;
+    const CameraGround g = w.ground();
+    if (on) {
+        w.savedTarget = w.camera.target;
+        w.savedDistance = w.camera.distance;
+        w.savedPitchOffset = w.pitchOffset;
+        w.camera.target[1] = float(g.height) * g.plotSize / 2;
+        w.camera.target[2] = 0;
+        w.camera.distance = float(g.width) * g.plotSize / (2 * pi) * globeDistance;
+        w.pitchOffset = 0;
+        w.updatePitch();
+    } else {
+        w.camera.target = w.savedTarget;
+        w.camera.distance = w.savedDistance;
+        w.pitchOffset = w.savedPitchOffset;
+        w.updatePitch();
+        clampTarget(w.camera, g);
+    }
+}
+
+void MapWindow::setGlobeLayers(GlobeLayers&& layers)
+{
+    impl_->globeLayers = std::move(layers);
+}
+
+void MapWindow::triggerEffect(const std::string& path, int32_t x, int32_t y, float dx, float dy, float angle,
+                              float scale)
+{
+    if (impl_->effectHandler)
+        impl_->effectHandler(path, x, y, dx, dy, angle, scale);
+}
+
+void MapWindow::setEventMessages(std::vector<std::pair<std::string, float>> messages)
+{
+    impl_->eventMessages.clear();
+    for (auto& [text, alpha] : messages)
+        impl_->eventMessages.push_back({vrn::wideFromUtf8(text), alpha});
+}
+
+void MapWindow::setSelectionText(const std::string& text)
+{
+    impl_->selectionText = vrn::wideFromUtf8(text);
+}
+
+void MapWindow::setYieldSymbols(const std::array<std::string, 3>& symbols)
+{
+    for (size_t i = 0; i < symbols.size(); ++i)
+        impl_->yieldSymbols[i] = vrn::wideFromUtf8(symbols[i]);
 }
 
 std::vector<uint32_t> MapWindow::terrainColors() const

@@ -7,8 +7,13 @@
 #include "mapview/map_view.hpp"
 #include "render/camera.hpp"
 #include "render/gpu_device.hpp"
+#include "ui/painter.hpp"
+#include "window/map_camera.hpp"
+#include "window/map_picking.hpp"
+#include "window/overlay_input.hpp"
 #include "window/screen_overlay.hpp"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,10 +27,79 @@ struct SDL_Window;
 
 namespace vrn::render {
 
+// A key for the game: its Windows virtual-key code and the modifiers held with it.
+struct KeyPress
+{
+    uint32_t vk = 0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+
+    bool operator==(const KeyPress&) const = default;
+};
+
+// A click on the map's plot.
+struct PlotClick
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    bool right = false;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool unitHit = false; // the click hit a unit figure
+
+    bool operator==(const PlotClick&) const = default;
+};
+
 class MapWindow
 {
 public:
     struct Impl;
+
+    // A click on an item of the screens' display list.
+    struct UiClick
+    {
+        int32_t index = -1;
+        bool right = false;
+        bool shift = false;
+        bool ctrl = false;
+        bool alt = false;
+    };
+    // One plot of the go-to path and the turn it is reached in.
+    struct PathStep
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t turn = 0;
+    };
+    // A coloured plot of the game's marks or of a globe layer.
+    struct PlotOverlay
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t layer = 0; // the mark's layer, 1000 for a globe colour
+        std::array<float, 4> colour{};
+        uint8_t kind = 0;
+        uint8_t globe = 0;
+    };
+    struct PlotSign
+    {
+        int32_t x = 0;
+        int32_t y = 0;
+        std::string text; // engine markup
+        std::array<float, 4> look{};
+    };
+    struct GlobeLayers
+    {
+        std::vector<PlotOverlay> plots;
+        std::vector<PlotSign> signs;
+    };
+    struct EventMessage
+    {
+        std::wstring text;
+        float alpha = 1;
+    };
 
     // Opens the window (shown once fully built) with its device and map view, or a headless device alone.
     // Throws std::runtime_error "cannot start SDL: ..." or "cannot create the map window: ..." and the
@@ -47,6 +121,31 @@ public:
     std::string describeCamera() const;
     // The map view's minimap colour of each terrain type (red in the lowest byte); empty before its art.
     std::vector<uint32_t> terrainColors() const;
+
+    // Play mode: keys go to the game, left clicks select, right drags lead a go-to path, fog of war on.
+    void beginPlay();
+    std::vector<PlotClick> takePlotClicks();
+    std::vector<KeyPress> takeKeys();
+    std::vector<UiClick> takeUiClicks();
+    std::optional<int32_t> takeActionClick();
+    // The plot under the mouse, noPlot when the mouse is outside the window or off the map.
+    PackedPlot hoveredPlot() const;
+    // The plot the go-to preview leads to: VRN_PATH_AT's pixel when it is set, else the hovered plot while
+    // the right button leads a path and no popup is shown.
+    std::optional<std::pair<int32_t, int32_t>> pathTarget();
+    void setPath(std::vector<PathStep> path, bool reachable);
+    // What a click at the pixel would hit: a unit figure first, else the plot; buttons and modifiers off.
+    std::optional<PlotClick> pick(int32_t x, int32_t y) const;
+    // A left click as the player makes it: move there, press, release.
+    void click(int32_t x, int32_t y);
+    void setGlobeView(bool on);
+    void setGlobeLayers(GlobeLayers&& layers);
+    // Hands an effect at a point of a plot to the map view's effects (angle in degrees).
+    void triggerEffect(const std::string& path, int32_t x, int32_t y, float dx, float dy, float angle,
+                       float scale);
+    void setEventMessages(std::vector<std::pair<std::string, float>> messages);
+    void setSelectionText(const std::string& text);
+    void setYieldSymbols(const std::array<std::string, 3>& symbols);
 
     // The state the loops read and write, and the operations they call directly.
     Impl& state() { return *impl_; }
@@ -74,20 +173,37 @@ struct MapWindow::Impl
     void saveTimedScreenshot();
     void showWholeMap();
     void lookAt(int32_t x, int32_t y, float distanceInPlots);
-    // A key as if typed (a Windows virtual-key code): Esc, Space, Home, N, S and the layer letters.
+    // A key as if typed (a Windows virtual-key code): the dialog's when a popup is shown, queued for the
+    // game in play mode, else a window command (Esc, Space, Home, N, S and the layer letters).
     void onKey(uint32_t key);
+    // The mouse in window pixels.
+    void onMouseMove(int32_t x, int32_t y);
+    void onMouseButton(bool leftPress, bool down, int32_t x, int32_t y);
+    // delta: notches x 120, positive away from the user.
+    void onWheel(int32_t delta);
+    // The arrow keys, the border and Q/E, once a frame.
+    void scrollCamera(float dt);
     void updateTitle();
-    // The main menu's mode: every key press is queued for the menu (taken by takeMenuKeys) instead of being
-    // a window command, and the title shows no AI status.
-    void beginMenu();
-    std::vector<uint32_t> takeMenuKeys() { return std::exchange(menuKeys, {}); }
+
+    void updatePitch();
+    CameraGround ground() const;
+    Viewport viewport() const;
+    PackedPlot plotAt(int32_t px, int32_t py) const;
+    std::optional<std::pair<int32_t, int32_t>> pickUnit(int32_t px, int32_t py) const;
+    bool popupShown() const { return popup && popup->shown(); }
+    bool screensEmpty() const { return !screens || screens->empty(); }
+    // The host's action button under the pixel, or -1.
+    int actionButtonAt(int32_t x, int32_t y) const;
 
     const AssetResolver& resolver;
     SDL_Window* window = nullptr;
     bool videoStarted = false;
     std::unique_ptr<GpuDevice> device;
     std::unique_ptr<MapView> mapView;
-    // The screens' display list over the map; made after the device and gone before it.
+    // Paints the map's labels; null when no fonts could be found (the map is drawn without them).
+    std::unique_ptr<Painter> painter;
+    // The screens' display list over the map, painted with the painter and plugged in as the screens'
+    // input; made after the painter and gone before it.
     std::unique_ptr<ScreenOverlay> overlay;
 
     Camera camera;
@@ -98,10 +214,60 @@ struct MapWindow::Impl
     bool aiRunning = false;
     bool nextTurnRequested = false;
     bool framed = false;
+    bool playMode = false;
+    // A game-core job runs: nothing the window calls may reach Python or the game core.
+    bool busy = false;
+    bool edgeScroll = false;
     std::string status;
     std::string lastTitle;
-    bool menuMode = false;
-    std::vector<uint32_t> menuKeys;
+
+    // The mouse, in window pixels.
+    int32_t hoverX = -1;
+    int32_t hoverY = -1;
+    double hoverSince = 0;
+    int32_t lastMouseX = 0;
+    int32_t lastMouseY = 0;
+    int32_t pressX = 0;
+    int32_t pressY = 0;
+    bool pressWasLeft = false;
+    bool groundDrag = false;
+    bool rotateDrag = false;
+    bool minimapDrag = false;
+    Vec3 grabPoint{};
+    bool pressInPopup = false;
+    bool pressOnUi = false;
+    bool pressOnAction = false;
+    bool pathMode = false;
+
+    std::vector<PlotClick> plotClicks;
+    std::vector<KeyPress> keys;
+    std::vector<MapWindow::UiClick> uiClicks;
+    std::optional<int32_t> actionClick;
+
+    bool globeView = false;
+    Vec3 savedTarget{};
+    float savedDistance = 0;
+    float savedPitchOffset = 0;
+    PixelRect minimapRect;
+    // The host's action buttons as the last frame laid them out.
+    std::vector<PixelRect> actionRects;
+    // The unit figures the last frame drew, for picking.
+    std::vector<UnitSphere> unitSpheres;
+
+    // Drawn over the map by the frame's overlays.
+    std::vector<MapWindow::PathStep> path;
+    bool pathReachable = true;
+    MapWindow::GlobeLayers globeLayers;
+    std::vector<MapWindow::EventMessage> eventMessages;
+    std::wstring selectionText;
+    std::array<std::wstring, 3> yieldSymbols;
+
+    // The layers over the map, plugged in by their owners; null until then.
+    PopupInput* popup = nullptr;
+    ScreenInput* screens = nullptr;
+    std::function<bool(int32_t x, int32_t y, int32_t delta)> wheelHandler;
+    // Where triggered effects go until the map view plays them itself.
+    std::function<void(const std::string&, int32_t, int32_t, float, float, float, float)> effectHandler;
 
     std::filesystem::path screenshotFolder;
     std::function<std::string(int32_t, int32_t)> plotHelp;

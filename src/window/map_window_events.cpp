@@ -1,61 +1,93 @@
-// The window's event pump: the system's close, new sizes, and key presses turned into Windows virtual-key
-// codes for the window's commands.
+// The window's event pump and its keys: the system's close, new sizes, keys turned into Windows
+// virtual-key codes, typed text for the popup dialog, the mouse in pixels and the wheel in notches.
+#include "window/input_state.hpp"
+#include "window/key_translation.hpp"
 #include "window/map_window.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_vulkan.h>
+#include <cmath>
 
 namespace vrn::render {
 
 namespace {
 
-// The Windows virtual-key code of an SDL key, 0 for keys the window has no use for.
-uint32_t virtualKey(SDL_Keycode key)
+constexpr uint32_t keyBackspace = 8;
+constexpr uint32_t keyShift = 16, keyCtrl = 17, keyAlt = 18;
+constexpr uint32_t keyEscape = 0x1B;
+constexpr uint32_t keySpace = 0x20;
+constexpr uint32_t keyHome = 0x24;
+constexpr int32_t wheelNotch = 120;
+
+// Pixels per window coordinate: the drawable's width over the window's.
+float pixelDensity(SDL_Window* window)
 {
-    if (key >= SDLK_a && key <= SDLK_z)
-        return uint32_t('A' + (key - SDLK_a));
-    if (key >= SDLK_0 && key <= SDLK_9)
-        return uint32_t('0' + (key - SDLK_0));
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_Vulkan_GetDrawableSize(window, &pw, &ph);
+    return w > 0 && pw > 0 ? float(pw) / float(w) : 1.0f;
+}
+
+int32_t toPixels(float density, int32_t coordinate)
+{
+    return int32_t(std::floor(density * float(coordinate)));
+}
+
+// In play mode only these reach the window's own commands: Ctrl with G, F, I, U, V or P, Ctrl+Shift+S.
+bool isCommand(uint32_t key, const Modifiers& held)
+{
+    if (!held.ctrl || held.alt)
+        return false;
+    if (held.shift)
+        return key == 'S';
+    return key == 'G' || key == 'F' || key == 'I' || key == 'U' || key == 'V' || key == 'P';
+}
+
+// The display switch that a layer letter toggles, or null.
+uint8_t* layerSwitch(MapView& view, uint32_t key)
+{
     switch (key) {
-    case SDLK_ESCAPE:
-        return 0x1B;
-    case SDLK_SPACE:
-        return 0x20;
-    case SDLK_HOME:
-        return 0x24;
+    case 'G':
+        return &view.grid;
+    case 'B':
+        return &view.borders;
+    case 'F':
+        return &view.features;
+    case 'I':
+        return &view.improvements;
+    case 'C':
+        return &view.cities;
+    case 'U':
+        return &view.units;
+    case 'L':
+        return &view.labels;
+    case 'V':
+        return &view.fogOfWar;
+    case 'P':
+        return &view.unitFlags;
     default:
-        return 0;
+        return nullptr;
     }
 }
 
-// A point of the window in pixels of its drawing target (they differ on high-density displays).
-std::pair<int, int> targetPixels(SDL_Window* window, const GpuDevice& device, int x, int y)
+// Typed text as UTF-16 code units, for the dialog's edit field.
+void typeText(PopupInput& popup, const char* utf8)
 {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window, &width, &height);
-    if (width <= 0 || height <= 0)
-        return {x, y};
-    return {int(int64_t(x) * device.width / width), int(int64_t(y) * device.height / height)};
-}
-
-void mouseToOverlay(MapWindow::Impl& w, const SDL_Event& event)
-{
-    ScreenOverlay& overlay = *w.overlay;
-    const SDL_Keymod mods = SDL_GetModState();
-    const bool shift = (mods & KMOD_SHIFT) != 0, ctrl = (mods & KMOD_CTRL) != 0, alt = (mods & KMOD_ALT) != 0;
-    if (event.type == SDL_MOUSEMOTION) {
-        const auto [x, y] = targetPixels(w.window, *w.device, event.motion.x, event.motion.y);
-        overlay.mouseMoved(x, y);
-    } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
-        if (event.button.button != SDL_BUTTON_LEFT && event.button.button != SDL_BUTTON_RIGHT)
-            return;
-        const auto [x, y] = targetPixels(w.window, *w.device, event.button.x, event.button.y);
-        overlay.mouseButton(event.button.button == SDL_BUTTON_RIGHT, event.type == SDL_MOUSEBUTTONDOWN, x, y,
-                            shift, ctrl, alt);
-    } else if (event.type == SDL_MOUSEWHEEL && overlay.wheel) {
-        const auto [x, y] = overlay.mousePosition();
-        const int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-        overlay.wheel(x, y, notches * 120);
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        uint32_t c = *p++;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        c &= more == 3 ? 0x07u : more == 2 ? 0x0Fu : more == 1 ? 0x1Fu : 0x7Fu;
+        for (; more > 0 && (*p & 0xC0) == 0x80; --more)
+            c = c << 6 | (*p++ & 0x3Fu);
+        if (more > 0 || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c >= 0x10000) {
+            popup.typeChar(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            popup.typeChar(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            popup.typeChar(char16_t(c));
+        }
     }
 }
 
@@ -67,7 +99,8 @@ bool MapWindow::pollEvents()
     if (!w.window)
         return w.running;
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (w.window && SDL_PollEvent(&event)) {
+        const float density = pixelDensity(w.window);
         switch (event.type) {
         case SDL_QUIT:
             w.running = false;
@@ -76,29 +109,82 @@ bool MapWindow::pollEvents()
             if (event.window.event == SDL_WINDOWEVENT_CLOSE)
                 w.running = false;
             else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
-                w.overlay->mouseMoved(-1, -1);
+                w.hoverX = -1;
             else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 int width = 0, height = 0;
                 SDL_Vulkan_GetDrawableSize(w.window, &width, &height);
-                if (width > 0 && height > 0)
+                if (width > 0 && height > 0 &&
+                    (uint32_t(width) != w.device->width || uint32_t(height) != w.device->height))
                     w.device->resize(uint32_t(width), uint32_t(height));
             }
             break;
-        case SDL_MOUSEMOTION:
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEWHEEL:
-            mouseToOverlay(w, event);
-            break;
         case SDL_KEYDOWN:
-            if (const uint32_t key = virtualKey(event.key.keysym.sym); key != 0 && !event.key.repeat)
+            if (const uint32_t key = virtualKeyOf(event.key.keysym.sym); key != 0)
                 w.onKey(key);
             break;
+        case SDL_TEXTINPUT:
+            if (w.popupShown())
+                typeText(*w.popup, event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            w.onMouseMove(toPixels(density, event.motion.x), toPixels(density, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+            const int32_t x = toPixels(density, event.button.x), y = toPixels(density, event.button.y);
+            if (event.button.button == SDL_BUTTON_MIDDLE) {
+                SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
+                w.lastMouseX = x;
+                w.lastMouseY = y;
+                w.rotateDrag = down;
+            } else if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT) {
+                w.onMouseButton(down && event.button.button == SDL_BUTTON_LEFT, down, x, y);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            int32_t notches = event.wheel.y;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+                notches = -notches;
+            if (notches != 0)
+                w.onWheel(notches * wheelNotch);
+            break;
+        }
         default:
             break;
         }
     }
     return w.running;
+}
+
+void MapWindow::Impl::onKey(uint32_t key)
+{
+    const Modifiers held = inputState().modifiers();
+    if (popupShown() && !held.ctrl) {
+        if (key == keyBackspace)
+            popup->typeChar(char16_t(keyBackspace));
+        popup->key(key);
+        return;
+    }
+    if (playMode && !isCommand(key, held)) {
+        if (key != keyShift && key != keyCtrl && key != keyAlt)
+            keys.push_back({key, held.shift, held.ctrl, held.alt});
+        return;
+    }
+    if (key == keyEscape)
+        running = false;
+    else if (key == keySpace)
+        aiRunning = !aiRunning;
+    else if (key == keyHome)
+        showWholeMap();
+    else if (key == 'N')
+        nextTurnRequested = true;
+    else if (key == 'S')
+        saveTimedScreenshot();
+    else if (uint8_t* layer = layerSwitch(*mapView, key))
+        *layer = *layer ? 0 : 1;
+    updateTitle();
 }
 
 } // namespace vrn::render

@@ -44,7 +44,7 @@ ZpkSource entry(std::string name, std::string_view content)
     return ZpkSource{std::move(name), std::vector<uint8_t>(content.begin(), content.end()), 0};
 }
 
-TEST(AssetResolver, NormalizeKey)
+TEST(AssetResolver, KeysDropTheAssetsFolderDoubledSlashesAndBackslashesAndTurnLowerCase)
 {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"Assets\\Art\\Units\\Warrior.NIF", "art/units/warrior.nif"},
@@ -412,7 +412,7 @@ TEST(AssetResolver, ConcurrentLookupsAgreeWithOneThread)
               27);
 }
 
-TEST(AssetResolver, SharedHelpers)
+TEST(AssetResolver, FilesAreReadWholeOrRefusedByNameAndLowerCasingLeavesNonAsciiBytes)
 {
     TempFolder folder;
     const auto file = folder.write("Data.bin", std::vector<uint8_t>{0, 1, 2, 255});
@@ -435,7 +435,7 @@ TEST(AssetResolver, SharedHelpers)
 }
 
 // The sample game as the build lays it out.
-TEST(AssetResolver, SampleGameLayers)
+TEST(AssetResolver, TheSampleGameFindsItsFilesInArchivesAndLooseFoldersThroughItsLayers)
 {
     const fs::path game = VRN_SAMPLE_GAME;
     const AssetResolver plain(game);

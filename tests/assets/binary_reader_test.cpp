@@ -26,7 +26,7 @@ void expectFailure(const std::function<void()>& read, const std::string& text, u
     }
 }
 
-TEST(BinaryReaderTest, EmptySpan)
+TEST(BinaryReaderTest, AnEmptySpanSkipsNothingAndFailsTheFirstRead)
 {
     BinaryReader reader(nullptr, 0);
     EXPECT_EQ(reader.remaining(), 0u);
@@ -80,7 +80,7 @@ TEST(BinaryReaderTest, ShortReadsFailAtTheirStartAndMoveNothing)
     }
 }
 
-TEST(BinaryReaderTest, Lines)
+TEST(BinaryReaderTest, LinesEndAtALineFeedAndHoldAtMost256Bytes)
 {
     {
         const auto data = bytesOf("abc\r\nrest");
@@ -107,7 +107,7 @@ TEST(BinaryReaderTest, Lines)
     }
 }
 
-TEST(BinaryReaderTest, SizedStrings)
+TEST(BinaryReaderTest, SizedStringsCheckTheirLengthBeforeTheirBytes)
 {
     const std::vector<uint8_t> tooLong = {11, 0, 0, 0, 'a', 'b'};
     BinaryReader first(tooLong);

@@ -50,7 +50,7 @@ void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value)
     std::memcpy(bytes.data() + at, &value, 4);
 }
 
-TEST(CursorWriter, StaticCursorLayout)
+TEST(CursorWriter, AStaticCursorIsOneImageWithItsHotspotColoursAndMask)
 {
     auto image = blackAndWhite(1, 1, {1}, {false});
     image.hotspotX = 3;
@@ -70,7 +70,7 @@ TEST(CursorWriter, StaticCursorLayout)
     EXPECT_EQ(tools::buildCursorFile(image), expected);
 }
 
-TEST(CursorWriter, AnimatedCursorLayout)
+TEST(CursorWriter, AnAnimatedCursorIsRiffChunksWithOddFramesPadded)
 {
     AnimatedCursorSource cursor;
     cursor.frames = {{1, 2, 3}};
@@ -252,7 +252,7 @@ TEST(AnimatedCursor, StepsFramesAndDurations)
     EXPECT_EQ(pixelsOf(cursor->frames[1])[0], (Pixel{0, 255, 0, 255}));
 }
 
-TEST(AnimatedCursor, RefusalsAndLimits)
+TEST(AnimatedCursor, InconsistentFilesAreRefusedAndStepsAreCapped)
 {
     const auto frames = std::vector<std::vector<uint8_t>>{frameOf(2, 0xFF000000), frameOf(2, 0xFF000000),
                                                           frameOf(2, 0xFF000000)};
@@ -286,7 +286,7 @@ TEST(AnimatedCursor, UnknownChunksWithOddSizesAreSkippedWithTheirPadByte)
     EXPECT_EQ(cursor->steps[0].durationMs, 500u);
 }
 
-TEST(CursorFile, StaticFilesAndFilesOnDisk)
+TEST(CursorFile, StaticFilesGiveOneStepAndFilesAreReadFromDisk)
 {
     test::TempFolder folder;
     auto image = trueColor(3, 3, 32, 0xFF102030);

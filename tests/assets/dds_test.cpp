@@ -77,7 +77,7 @@ TEST(Dds, BlockFormatsKeepTheirBlocks)
     }
 }
 
-TEST(Dds, LevelCount)
+TEST(Dds, MipCountsAreCappedByTheChainAndIgnoredWithoutTheirFlag)
 {
     // More levels than the chain has are capped at the chain's length.
     const auto capped =
@@ -101,7 +101,7 @@ TEST(Dds, LevelCount)
     EXPECT_EQ(tiny.mips[1].size, 8u);
 }
 
-TEST(Dds, UncompressedChannels)
+TEST(Dds, UncompressedPixelsAreReadThroughTheirChannelMasks)
 {
     // 24-bit, masks 0xFF0000 / 0xFF00 / 0xFF: bytes in the file are blue, green, red.
     const auto rgb24 =
@@ -144,7 +144,7 @@ TEST(Dds, UncompressedChannels)
     EXPECT_EQ(chain.pixels.size(), 80u);
 }
 
-TEST(Dds, Errors)
+TEST(Dds, DamagedHeadersFailWithTheirMessageAndOffset)
 {
     EXPECT_EQ(iw::DdsFile{}.bytes().size(), 128u); // the data always starts here
     const auto good = iw::ddsCompressed("DXT1", 4, 4, 0, filler(8)).bytes();

@@ -47,7 +47,7 @@ std::vector<uint8_t> decode(const vrn::Image& image)
 
 } // namespace
 
-TEST(Dxt, ColourModes)
+TEST(Dxt, Dxt1PicksThreeOrFourColoursByEndpointOrderAndTheOthersAlwaysFour)
 {
     // Endpoints: c0 = pure red (31, 0, 0), c1 = blue 31 and green 63.
     const uint16_t red = iw::rgb565(31, 0, 0), cyan = iw::rgb565(0, 63, 31);
@@ -89,7 +89,7 @@ TEST(Dxt, ColourModes)
     EXPECT_EQ(at(widened, 4, 0, 0), (iw::Bgra{0, 4, 131, 255}));
 }
 
-TEST(Dxt, AlphaBlocks)
+TEST(Dxt, Dxt3AndDxt5AlphaBlocksGiveEachTexelItsAlpha)
 {
     std::vector<uint8_t> nibbles;
     for (int i = 0; i < 16; ++i)
@@ -126,7 +126,7 @@ TEST(Dxt, AlphaBlocks)
     }
 }
 
-TEST(Dxt, PartialBlocksAndShortLevels)
+TEST(Dxt, PartialBlocksWriteOnlyTheirInsidePixelsAndShortLevelsFail)
 {
     // 5x3 is 2x1 blocks; only the 15 pixels inside the image are written.
     iw::Bytes blocks = iw::dxtColourBlock(iw::rgb565(31, 0, 0), 0, {});

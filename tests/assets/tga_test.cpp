@@ -117,7 +117,7 @@ TEST(Tga, OrientationBitsGiveTheSamePicture)
             EXPECT_EQ(mirrored[y * 4 + x], picture[y * 4 + 3 - x]);
 }
 
-TEST(Tga, PixelDepthsAndAlpha)
+TEST(Tga, EveryPixelDepthBecomesBgraAndAttributeBitsGiveAlpha)
 {
     // 16-bit 5:5:5: without attribute bits the top bit is ignored, with them a clear bit means transparent.
     const std::vector<iw::Bgra> two{{255, 255, 255, 0}, {8, 16, 248, 255}};
@@ -142,7 +142,7 @@ TEST(Tga, PixelDepthsAndAlpha)
     EXPECT_EQ(pixelAt(grey16, 0, 0, 0), (iw::Bgra{77, 77, 77, 9}));
 }
 
-TEST(Tga, RunLengthPackets)
+TEST(Tga, RunAndRawPacketsExpandIntoTheirPixels)
 {
     iw::TgaFile file;
     file.imageType = 10;
@@ -215,7 +215,7 @@ TEST(Tga, ColourMappedIndicesAreNotRebased)
     EXPECT_EQ(pixelAt(vrn::decodeTga(plain.bytes()), 0, 0, 0), (iw::Bgra{1, 2, 3, 255}));
 }
 
-TEST(Tga, Errors)
+TEST(Tga, DamagedHeadersAndShortPixelsFailWithTheirOffset)
 {
     EXPECT_EQ(iw::TgaFile{}.bytes().size(), 18u); // the fixed header
     const auto good = iw::tgaImage(4, 4, pattern(16), 24, 0x20, false).bytes();

@@ -82,7 +82,7 @@ TEST(XmlParserTest, FaultsNameTheMessageAndBytePosition)
     }
 }
 
-TEST(XmlParserTest, TextRunsAndReferences)
+TEST(XmlParserTest, ReferencesDecodeAndMalformedOnesStayAsText)
 {
     struct Case
     {
@@ -126,7 +126,7 @@ TEST(XmlParserTest, TextRunsAndReferences)
     }
 }
 
-TEST(XmlParserTest, CharacterDecodingAndEncodings)
+TEST(XmlParserTest, TextDecodesAsUtf8OrAsTheDeclaredSingleByteEncoding)
 {
     struct Case
     {
@@ -164,7 +164,7 @@ TEST(XmlParserTest, CharacterDecodingAndEncodings)
     EXPECT_EQ(*latin.document->children[0]->attribute("v"), u"\u00E9\u00E9\u00C3\u00A9");
 }
 
-TEST(XmlParserTest, EmptyDocuments)
+TEST(XmlParserTest, DocumentsWithoutElementsGiveAnEmptyDocumentNode)
 {
     for (const std::string xml : {"", "\xEF\xBB\xBF", "  \n", "<!-- only -->", "<!DOCTYPE x>"}) {
         SCOPED_TRACE(xml);
@@ -177,7 +177,7 @@ TEST(XmlParserTest, EmptyDocuments)
     }
 }
 
-TEST(XmlParserTest, TreeShape)
+TEST(XmlParserTest, ElementsKnowTheirParentIndexAttributesAndTrimmedText)
 {
     const Parsed parsed = parse("before<!DOCTYPE r><r id='1'><a/><b x=\"1\"y='2' x='3'> t <c/></b>"
                                 "<a>second</a></r>between<s/>after");
@@ -216,7 +216,7 @@ TEST(XmlParserTest, TreeShape)
     EXPECT_EQ(mixed.document->children[0]->children[0]->text, u"yz");
 }
 
-TEST(XmlParserTest, AttributeValues)
+TEST(XmlParserTest, AttributeValuesDecodeReferencesAndKeepTheOtherQuote)
 {
     const Parsed parsed = parse("<a one=\" x &lt;&q; \" two='a<b\nc' three=\"it's\" four='say \"hi\"'"
                                 " five=\"\" six:name-x.y_z='&#65;&#x10000;'/>");
@@ -352,7 +352,7 @@ TEST(XmlNodeTest, CountDescendantsSearchesEveryDepth)
     EXPECT_EQ(count, 1u);
 }
 
-TEST(XmlNodeTest, HandBuiltNodesAndDestroy)
+TEST(XmlNodeTest, NodesMadeOutsideTheParserAnswerTheSameCallsAndDestroyCleanly)
 {
     // A node made outside the parser answers the same calls over lists its maker holds.
     XmlNode element;

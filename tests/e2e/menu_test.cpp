@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <csignal>
 #include <thread>
 
 namespace vrn::test {
@@ -27,18 +28,23 @@ std::string fmt(const char* format, std::pair<int, int> plot)
     return text;
 }
 
-// Waits until no process of this machine has the text in its command line (the program started again by
-// a run, which would otherwise outlive the test's folder and write into it).
-void waitForNoProcessNaming(const std::string& text, std::chrono::seconds limit)
+// Ends the processes whose command line holds the text (the program that a run started again, which
+// names the test's own folder) and waits for them to go, so that none outlives the test and its folder.
+void endProcessesNaming(const std::string& text)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
+    for (int round = 0; round < 100; ++round) {
         bool found = false;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
             std::ifstream in(entry.path() / "cmdline", std::ios::binary);
             const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            found = found || line.find(text) != std::string::npos;
+            if (line.find(text) == std::string::npos)
+                continue;
+            found = true;
+            ::kill(pid_t(std::stol(name)), SIGTERM);
         }
         if (!found)
             return;
@@ -208,7 +214,8 @@ TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
     for (const char* argument :
          {"\"--play\"", "\"--host\" \"2056\"", "\"--humans\" \"2\"", "host-start.TarqIronValeSave"})
         EXPECT_NE(result.out.find(argument), std::string::npos) << argument << "\n" << result.out;
-    waitForNoProcessNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string(), 60s);
+    // The program started again hosts the game and waits for the others: it ends with the test.
+    endProcessesNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string());
 }
 
 TEST_F(Menu, JoiningFromTheMenuReachesTheHostsGame)

@@ -2,6 +2,10 @@
 // lockstep with the AI playing every seat, their check frames' state files agree byte for byte, a joiner
 // that dies is handed to the AI while the others play on, a peer whose game drifts is reported once, and
 // a joiner refuses a damaged game from its host.
+#include "assets/asset_resolver.hpp"
+#include "host/game_data_digest.hpp"
+#include "net/game_command.hpp"
+#include "net/message_reader.hpp"
 #include "net/multiplayer.hpp"
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
@@ -277,11 +281,18 @@ TEST_F(MultiplayerGame, APeerWhoseGameDriftsIsReportedOutOfSyncOnce)
     ASSERT_EQ(joinRun.exitCode, 0) << joinRun.out << joinRun.err;
     // The joiner may run ahead of the host and be done first: a failure shows both sides.
     const std::string both = hostRun.out + "\n-- the joiner:\n" + joinRun.out;
-    EXPECT_EQ(count(hostRun.out, " is out of sync at frame "), 1u) << both;
-    EXPECT_NE(hostRun.out.find("  multiplayer: player 1 is out of sync at frame 30 ("), std::string::npos)
+    // A frame is a whole turn here, and every turn's end is checked: the drift shows at the next frame.
+    EXPECT_EQ(count(hostRun.out, " is out of sync at frame "), 2u) << both;
+    EXPECT_NE(hostRun.out.find("  multiplayer: player 1 is out of sync at frame 1 ("), std::string::npos)
         << both;
-    EXPECT_NE(hostRun.out.find("  multiplayer: out of sync at frame 30, turn 70\n"), std::string::npos)
+    EXPECT_NE(hostRun.out.find("  multiplayer: player 1 is out of sync at frame 1, turn 70\n"),
+              std::string::npos)
         << both;
+    // The joiner was told, and wrote its state of that frame.
+    EXPECT_NE(joinRun.out.find("  multiplayer: player 1 is out of sync at frame 1\n"), std::string::npos)
+        << both;
+    EXPECT_TRUE(fs::exists(joiner.states / "f00001_game.bin"));
+    EXPECT_TRUE(fs::exists(host.states / "f00001_game.bin"));
 }
 
 TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameFromItsHostBeforeTheGameCoreReadsIt)
@@ -291,6 +302,8 @@ TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameFromItsHostBeforeTheGameCoreRe
     game[game.size() / 2] ^= 0x5A; // inside the compressed game data, which the digest covers
 
     vrn::host::Multiplayer fakeHost;
+    fakeHost.setHello(
+        {vrn::host::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
     fakeHost.listen(0);
     const Player joiner(folder.path(), "joiner");
     const auto joining = startJoiner(joiner, fakeHost.listeningPort(), 3);
@@ -305,6 +318,190 @@ TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameFromItsHostBeforeTheGameCoreRe
     EXPECT_EQ(run.out.find("load game                          ok"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("AI autoplay"), std::string::npos) << run.out;
 }
+
+TEST_F(MultiplayerGame, MoreHumansThanTheGameHasSeatsIsACommandLineError)
+{
+    const RunResult run = runVrncore(
+        {"--load", start.string(), "--host", std::to_string(freePort()), "--humans", "6", "--turns", "1"},
+        {{"VRN_TARQ_DIR", VRN_SAMPLE_GAME}, {"XDG_DOCUMENTS_DIR", folder.path().string()}});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("--humans 6: this game has seats for 4 humans"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("hosting on port"), std::string::npos) << run.out;
+}
+
+// A fourth player that speaks the wire format by hand and attacks the game of three honest processes.
+class Attacker
+{
+public:
+    Attacker(uint16_t port, const vrn::host::Hello& hello)
+        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_TRUE(vrn::host::connectWithin(socket_.fd(), &address, sizeof address, 5s));
+        send(vrn::host::MessageKind::hello, vrn::host::encodeHello(hello));
+        for (auto message = next(); message; message = next())
+            if (message->first == vrn::host::MessageKind::start) {
+                seat = static_cast<int32_t>(vrn::host::WireReader(message->second).u32());
+                break;
+            }
+    }
+    void send(vrn::host::MessageKind kind, const std::vector<uint8_t>& payload)
+    {
+        const auto header = vrn::host::messageHeader(kind, payload.size());
+        std::vector<uint8_t> bytes(header.begin(), header.end());
+        bytes.insert(bytes.end(), payload.begin(), payload.end());
+        vrn::host::sendAll(socket_.fd(), bytes.data(), bytes.size(), 2000ms);
+    }
+    // The host's next message but keep-alives; nothing once the link closed or 60 s passed.
+    std::optional<std::pair<vrn::host::MessageKind, std::vector<uint8_t>>> next()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto step = in_.read(socket_.fd());
+            if (step == vrn::host::MessageReader::Step::message) {
+                if (in_.kind() != vrn::host::MessageKind::keepAlive)
+                    return std::pair{in_.kind(), in_.payload()};
+                continue;
+            }
+            if (step != vrn::host::MessageReader::Step::waiting)
+                return std::nullopt;
+            vrn::host::waitReadable(socket_.fd(), 50ms);
+        }
+        return std::nullopt;
+    }
+    // Reports every frame as it comes, with a checksum of its own on every one, until the link ends.
+    void reportEveryFrameWrongly()
+    {
+        while (auto message = next())
+            if (message->first == vrn::host::MessageKind::frame) {
+                std::vector<uint8_t> report;
+                vrn::host::putU32(report, vrn::host::WireReader(message->second).u32());
+                vrn::host::putU32(report, 0x1234);
+                vrn::host::putU32(report, 1);
+                send(vrn::host::MessageKind::sync, report);
+            }
+    }
+
+    int32_t seat = -1;
+
+private:
+    vrn::host::Socket socket_;
+    vrn::host::MessageReader in_{false};
+};
+
+enum class Attack
+{
+    silence,
+    staleReport,
+    forgedCommand,
+    flood,
+    forgedMismatch,
+    lateJoiner,
+};
+
+class MultiplayerAttack : public MultiplayerGame, public ::testing::WithParamInterface<Attack>
+{};
+
+// Host and two joiners play 60 turns while the fourth peer attacks: they finish in sync, the attack gives
+// one line that names the peer and the reason, and the deadlines (2 s here) keep everyone going.
+TEST_P(MultiplayerAttack, ThreeHonestPlayersFinishInSyncAndTheAttackIsNamedOnce)
+{
+    const Attack attack = GetParam();
+    const std::map<std::string, std::string> deadline{{"VRN_MP_DEADLINE_MS", "2000"}};
+    const Player host(folder.path(), "host");
+    const Player first(folder.path(), "first");
+    const Player second(folder.path(), "second");
+    const int humans = attack == Attack::lateJoiner ? 3 : 4;
+    uint16_t port = 0;
+    const auto hosting = startHost(host, humans, 60, port, deadline);
+    ASSERT_NE(hosting, nullptr);
+    const auto joiningFirst = startJoiner(first, port, 60, deadline);
+    ASSERT_TRUE(hosting->waitForOutput("  multiplayer: player 2 joined\n", 60s));
+    const auto joiningSecond = startJoiner(second, port, 60, deadline);
+    ASSERT_TRUE(hosting->waitForOutput("  multiplayer: player 3 joined\n", 60s));
+    if (attack == Attack::lateJoiner) {
+        ASSERT_TRUE(hosting->waitForOutput("AI autoplay", 60s));
+    }
+
+    const vrn::host::Hello hello{vrn::host::protocolVersion,
+                                 vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")};
+    Attacker attacker(port, hello);
+    const std::string seat = std::to_string(attacker.seat);
+    std::string line;
+    switch (attack) {
+    case Attack::silence:
+        line = "  multiplayer: player at seat " + seat + " was dropped: it was silent for ";
+        break;
+    case Attack::staleReport: {
+        auto frame = attacker.next();
+        while (frame && frame->first != vrn::host::MessageKind::frame)
+            frame = attacker.next();
+        attacker.send(vrn::host::MessageKind::sync, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        attacker.send(vrn::host::MessageKind::sync, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        line = "  multiplayer: player at seat " + seat +
+               " was dropped: it reported frame 0 when frame 1 was due\n";
+        break;
+    }
+    case Attack::forgedCommand:
+        attacker.send(vrn::host::MessageKind::command, vrn::host::encodePlayerOption(1, 1, true));
+        line = "  multiplayer: player at seat " + seat + " was dropped: it sent a command for player 1\n";
+        break;
+    case Attack::flood:
+        for (int i = 0; i < 2000; ++i)
+            attacker.send(vrn::host::MessageKind::command,
+                          vrn::host::encodePlayerOption(static_cast<uint32_t>(attacker.seat), 1, true));
+        line = "  multiplayer: player at seat " + seat +
+               " was dropped: it sent more than 250 commands a second\n";
+        break;
+    case Attack::forgedMismatch:
+        line = "  multiplayer: player " + seat + " is out of sync at frame 0 (00001234, the host ";
+        break;
+    case Attack::lateJoiner:
+        break;
+    }
+    if (attack == Attack::forgedMismatch)
+        attacker.reportEveryFrameWrongly();
+    if (attack == Attack::lateJoiner) {
+        EXPECT_EQ(attacker.seat, -1);
+    }
+
+    const RunResult hostRun = hosting->finish(runLimit);
+    const RunResult firstRun = joiningFirst->finish(runLimit);
+    const RunResult secondRun = joiningSecond->finish(runLimit);
+    const std::string all = hostRun.out + "\n-- first:\n" + firstRun.out + "\n-- second:\n" + secondRun.out;
+    ASSERT_EQ(hostRun.exitCode, 0) << all << hostRun.err;
+    ASSERT_EQ(firstRun.exitCode, 0) << all << firstRun.err;
+    ASSERT_EQ(secondRun.exitCode, 0) << all << secondRun.err;
+    EXPECT_NE(hostRun.out.find(", turn 60\n"), std::string::npos) << all;
+    if (!line.empty()) {
+        EXPECT_EQ(count(hostRun.out, line), 1u) << all;
+    }
+    // No honest player is out of sync, none was dropped, and the log holds no flood.
+    for (const char* honest : {"player 1 is out of sync", "player 2 is out of sync", "seat 1 was dropped",
+                               "seat 2 was dropped", "the host was dropped"})
+        EXPECT_EQ(all.find(honest), std::string::npos) << honest << "\n" << all;
+    EXPECT_LT(count(hostRun.err + firstRun.err + secondRun.err, "\n"), 20u) << hostRun.err;
+    std::set<std::string> both;
+    std::ranges::set_intersection(checkFrames(host.states), checkFrames(first.states),
+                                  std::inserter(both, both.end()));
+    expectSameStates(host.states, first.states, both);
+    expectSameStates(host.states, second.states, checkFrames(second.states));
+}
+
+std::string attackName(const ::testing::TestParamInfo<Attack>& info)
+{
+    static const char* const names[] = {"Silence",      "StaleReport",    "ForgedCommand",
+                                        "CommandFlood", "ForgedMismatch", "LateJoiner"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAttack, MultiplayerAttack,
+                         ::testing::Values(Attack::silence, Attack::staleReport, Attack::forgedCommand,
+                                           Attack::flood, Attack::forgedMismatch, Attack::lateJoiner),
+                         attackName);
 
 } // namespace
 } // namespace vrn::test

@@ -467,6 +467,31 @@ TEST_F(Diplomacy, APeersDealWithTheComputerTakesEffectOnlyWithTheComputersConsen
     EXPECT_TRUE(hasTech(player(1).getTeam(), "TECH_VASSALAGE"));
 }
 
+// A deal between two people is an offer until the other makes the same deal from its end, each as a
+// command: a peer cannot take another person's techs by sending a deal alone.
+TEST_F(Diplomacy, ADealBetweenPeopleTakesEffectOnlyWhenTheOtherAnswersIt)
+{
+    GkGlobals::getInstance().getInitCore().setSlotStatus(1, 3);
+    player(1).updateHuman();
+    ASSERT_TRUE(player(1).isHuman());
+    giveTech(player(1).getTeam(), "TECH_TILLING");
+    const auto tilling = items({TradeData{tradeTech, typeOf("TECH_TILLING"), false, false}});
+    const auto nothing = items({});
+
+    const std::uint32_t before = game().calculateSyncChecksum();
+    dealFromPeer(0, 1, nothing, tilling); // player 0 takes player 1's tech, unasked
+    EXPECT_FALSE(hasTech(player(0).getTeam(), "TECH_TILLING"));
+    EXPECT_EQ(game().calculateSyncChecksum(), before);
+    // An answer that is not the offer's mirror is an offer of its own.
+    dealFromPeer(1, 0, nothing, nothing);
+    dealFromPeer(1, 0, items({TradeData{tradeTech, typeOf("TECH_TILLING"), false, false}}),
+                 items({TradeData{tradeGold, 1, false, false}}));
+    EXPECT_FALSE(hasTech(player(0).getTeam(), "TECH_TILLING"));
+    // Player 1 answers with the same deal from its end.
+    dealFromPeer(1, 0, tilling, nothing);
+    EXPECT_TRUE(hasTech(player(0).getTeam(), "TECH_TILLING"));
+}
+
 TEST_F(Diplomacy, TheAIsOwnProposalIsTakenThoughItPaysMoreThanItsPrice)
 {
     foundCapital(); // the AI trades with those who have a city

@@ -168,8 +168,8 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
     const GkArtInfoFeature* forest = globals().getFeatureInfo(typeOf("FEATURE_FOREST")).getArtInfo();
     ASSERT_NE(forest, nullptr);
     EXPECT_EQ(forest->getNumVarieties(), 2);
-    ASSERT_EQ(forest->getVariety(0).size(), 3u);
-    EXPECT_EQ(forest->getVariety(0)[1].key, 15);
+    ASSERT_EQ(forest->getVariety(0).size(), 16u); // the lone plot's piece and one per corner shape
+    EXPECT_EQ(forest->getVariety(0)[1].key, 2);
     ASSERT_EQ(forest->getVariety(0)[1].models.size(), 1u);
     EXPECT_EQ(forest->getVariety(0)[1].models.front().first,
               "Art/Terrain/Features/SampleForest/SampleForest.nif");

@@ -153,7 +153,6 @@ TEST_F(HeadlessMenu, ScriptedClicksPickTheSettingsAndLeaveTheRestOfTheScript)
     EXPECT_EQ(keys, "x") << "the letter is left for the game";
     EXPECT_NE(printed.find("  menu: no widget MenuNothing\n"), std::string::npos) << printed;
     EXPECT_TRUE(window.state().overlay->empty()) << "the menu's list goes with the menu";
-    EXPECT_FALSE(window.state().menuMode);
 }
 
 TEST_F(HeadlessMenu, ATimeLimitEndsAnUnansweredMenuWithItsPicture)

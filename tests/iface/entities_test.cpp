@@ -96,12 +96,15 @@ TEST_F(EntitiesTest, TracesHoldTheGroupsArtInGroupOrder)
         EXPECT_EQ(traces[0].arts[i], unit.arts[static_cast<std::size_t>(members[i])].get()) << i;
 
     // No definitions: no members; an art the core does not have is left out.
-    unit.groupDefinitions = 0;
-    slots.setEntityEvent(&unit, 22);
-    unit.groupDefinitions = 3;
-    unit.groupSize = 0;
-    unit.groupRequired = {0, 0, 0};
-    slots.setEntityEvent(&unit, 22);
+    fake::Unit& bare = core().addUnit(0, 2, 3, 5);
+    bare.groupDefinitions = 0;
+    slots.setEntityEvent(&bare, 22);
+    fake::Unit& single = core().addUnit(0, 3, 3, 6);
+    single.arts.push_back(std::make_unique<fake::ArtInfo>());
+    single.groupDefinitions = 3;
+    single.groupSize = 0;
+    single.groupRequired = {0, 0, 0};
+    slots.setEntityEvent(&single, 22);
     entities.snapshotUnitTraces(traces);
     ASSERT_EQ(traces.size(), 3u);
     EXPECT_TRUE(traces[1].arts.empty());
@@ -113,6 +116,25 @@ TEST_F(EntitiesTest, TracesHoldTheGroupsArtInGroupOrder)
     clock.advance(1ns);
     entities.snapshotUnitTraces(traces);
     EXPECT_TRUE(traces.empty());
+}
+
+TEST_F(EntitiesTest, EachUnitLeavesOnlyItsLatestTrace)
+{
+    // Turns played without frames between them: every step of every unit within the trace lifetime.
+    fake::Unit& walker = core().addUnit(0, 1, 0, 0);
+    fake::Unit& other = core().addUnit(1, 2, 7, 7);
+    for (int step = 0; step < 40; ++step) {
+        walker.x = step % 8;
+        slots.setEntityEvent(&walker, 22);
+        slots.setEntityEvent(&other, 22);
+        clock.advance(10ms);
+    }
+    std::vector<Entities::UnitTrace> traces;
+    entities.snapshotUnitTraces(traces);
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_EQ(traces[0].owner, 0);
+    EXPECT_EQ(traces[0].x, 39 % 8) << "the walker's last step";
+    EXPECT_EQ(traces[1].owner, 1);
 }
 
 TEST_F(EntitiesTest, ListsThatNobodyReadsKeepOnlyWhatCouldStillBeShown)
@@ -137,7 +159,8 @@ TEST_F(EntitiesTest, ListsThatNobodyReadsKeepOnlyWhatCouldStillBeShown)
     };
     record();
     record();
-    EXPECT_EQ(sizes(), (std::array<std::size_t, 3>{2, 2, 2})) << "nothing expired yet";
+    // The attacker's second trace replaced its first.
+    EXPECT_EQ(sizes(), (std::array<std::size_t, 3>{1, 2, 2})) << "nothing expired yet";
     clock.advance(std::chrono::minutes(1));
     record();
     EXPECT_EQ(sizes(), (std::array<std::size_t, 3>{1, 1, 1}));

@@ -7,7 +7,7 @@
 namespace vrn::render::test {
 namespace {
 
-class ModelCacheTest : public GpuTest
+class ModelCacheOnDevice : public GpuTest
 {
 protected:
     void SetUp() override { start(16, 16); }
@@ -16,7 +16,7 @@ protected:
     MapProblems problems;
 };
 
-TEST_F(ModelCacheTest, AUnitLoadsOnceWithItsClipsAndAttachmentPoints)
+TEST_F(ModelCacheOnDevice, AUnitLoadsOnceWithItsClipsAndAttachmentPoints)
 {
     ModelCache cache(*device, resolver, problems);
     MapView::Model* warrior = cache.model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
@@ -42,7 +42,7 @@ TEST_F(ModelCacheTest, AUnitLoadsOnceWithItsClipsAndAttachmentPoints)
     EXPECT_TRUE(problems.list().empty());
 }
 
-TEST_F(ModelCacheTest, ClearingMarkersAreHiddenAndGiveCutParts)
+TEST_F(ModelCacheOnDevice, ClearingMarkersAreHiddenAndGiveCutParts)
 {
     ModelCache cache(*device, resolver, problems);
     MapView::Model* forest = cache.model("Art/Terrain/Features/SampleForest/SampleForest.nif", "");
@@ -66,7 +66,7 @@ TEST_F(ModelCacheTest, ClearingMarkersAreHiddenAndGiveCutParts)
     }
 }
 
-TEST_F(ModelCacheTest, FailuresAreRememberedAndReportedOnce)
+TEST_F(ModelCacheOnDevice, FailuresAreRememberedAndReportedOnce)
 {
     ModelCache cache(*device, resolver, problems);
     EXPECT_EQ(cache.model("", "x.kfm"), nullptr);

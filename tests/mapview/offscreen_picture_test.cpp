@@ -148,7 +148,7 @@ std::shared_ptr<const nif::File> load(const AssetResolver& resolver, const std::
     return std::make_shared<nif::File>(nif::parseFile(bytes.data(), bytes.size()));
 }
 
-class OffscreenPictures : public GpuTest
+class OffscreenPicturesOnDevice : public GpuTest
 {
 protected:
     void SetUp() override { start(pictureWidth, pictureHeight); }
@@ -195,7 +195,7 @@ private:
     OffscreenView view_;
 };
 
-TEST_F(OffscreenPictures, TheWalkingUnitStandsWhereTheCameraLooksAndRisesAndTurnsWithItsBones)
+TEST_F(OffscreenPicturesOnDevice, TheWalkingUnitStandsWhereTheCameraLooksAndRisesAndTurnsWithItsBones)
 {
     const std::string unitPath = "Art/Units/Warrior/Warrior.nif";
     const Scene scene = buildScene(*load(resolver, unitPath));
@@ -258,7 +258,7 @@ TEST_F(OffscreenPictures, TheWalkingUnitStandsWhereTheCameraLooksAndRisesAndTurn
     EXPECT_GT(differing, drawn / 4);
 }
 
-TEST_F(OffscreenPictures, TheFireBurnsWhereItsParticlesAreAfterOneSecond)
+TEST_F(OffscreenPicturesOnDevice, TheFireBurnsWhereItsParticlesAreAfterOneSecond)
 {
     const std::string firePath = "Art/Effects/SampleFire/SampleFire.nif";
     const Scene fire = buildScene(*load(resolver, firePath));

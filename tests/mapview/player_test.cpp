@@ -25,30 +25,59 @@ AnimationPlayer::NamedClip timed(int32_t id, float start, float stop, uint32_t c
     return c;
 }
 
-Kfm::Transition transition(uint32_t to, uint32_t type, float duration)
+// A transition as a test writes it; kfmWith puts its pairs and chain in the set's pools.
+struct TransitionSpec
 {
-    Kfm::Transition t;
-    t.destination = to;
-    t.type = type;
-    t.duration = duration;
-    return t;
+    uint32_t destination = 0;
+    uint32_t type = 0;
+    float duration = 0;
+    std::vector<std::pair<std::string, std::string>> blendPairs;
+    std::vector<Kfm::ChainEntry> chain;
+};
+
+struct SequenceSpec
+{
+    uint32_t id = 0;
+    std::vector<TransitionSpec> transitions;
+};
+
+TransitionSpec transition(uint32_t to, uint32_t type, float duration)
+{
+    return {to, type, duration, {}, {}};
 }
 
-Kfm kfmWith(std::vector<Kfm::Sequence> sequences)
+SequenceSpec sequence(uint32_t id, std::vector<TransitionSpec> transitions)
+{
+    return {id, std::move(transitions)};
+}
+
+Kfm kfmWith(const std::vector<SequenceSpec>& sequences)
 {
     Kfm kfm;
     kfm.defaultSyncDuration = 0.4f;
     kfm.defaultNonSyncDuration = 0.3f;
-    kfm.sequences = std::move(sequences);
+    auto text = [&](const std::string& value) {
+        const Kfm::Range run{uint32_t(kfm.textPool.size()), uint32_t(value.size())};
+        kfm.textPool += value;
+        return run;
+    };
+    for (const SequenceSpec& spec : sequences) {
+        Kfm::Sequence& s = kfm.sequences.emplace_back();
+        s.id = spec.id;
+        s.transitions = {uint32_t(kfm.transitionPool.size()), uint32_t(spec.transitions.size())};
+        for (const TransitionSpec& t : spec.transitions) {
+            Kfm::Transition& made = kfm.transitionPool.emplace_back();
+            made.destination = t.destination;
+            made.type = t.type;
+            made.duration = t.duration;
+            made.blendPairs = {uint32_t(kfm.blendPairPool.size()), uint32_t(t.blendPairs.size())};
+            for (const auto& [start, target] : t.blendPairs)
+                kfm.blendPairPool.push_back({text(start), text(target)});
+            made.chain = {uint32_t(kfm.chainPool.size()), uint32_t(t.chain.size())};
+            kfm.chainPool.insert(kfm.chainPool.end(), t.chain.begin(), t.chain.end());
+        }
+    }
     return kfm;
-}
-
-Kfm::Sequence sequence(uint32_t id, std::vector<Kfm::Transition> transitions)
-{
-    Kfm::Sequence s;
-    s.id = id;
-    s.transitions = std::move(transitions);
-    return s;
 }
 
 } // namespace
@@ -76,7 +105,7 @@ TEST(AnimationPlayer, WithoutASetEveryTransitionBlendsForAQuarterSecond)
 
 TEST(AnimationPlayer, TransitionsTakeTheirDurationsAndTextKeyOffsets)
 {
-    Kfm::Transition paired = transition(4, 0, 0.6f);
+    TransitionSpec paired = transition(4, 0, 0.6f);
     paired.blendPairs = {{"start", "missing"}, {"start", "strike"}};
     const Kfm kfm = kfmWith({sequence(1, {transition(2, 4, 0.9f), transition(3, 5, 0.9f), paired})});
     AnimationPlayer player({timed(1, 0, 1), timed(2, 0, 1), timed(3, 0, 1),
@@ -104,7 +133,7 @@ TEST(AnimationPlayer, TransitionsTakeTheirDurationsAndTextKeyOffsets)
 
 TEST(AnimationPlayer, ChainsWalkTheirStepsThenStartTheTarget)
 {
-    Kfm::Transition chain = transition(9, 3, 0.2f);
+    TransitionSpec chain = transition(9, 3, 0.2f);
     chain.chain = {{5, 0.3f}, {6, 0.5f}};
     const Kfm kfm = kfmWith({sequence(1, {chain}), sequence(5, {transition(6, 0, 0.1f)}),
                              sequence(6, {transition(9, 0, 0.15f)})});
@@ -130,7 +159,7 @@ TEST(AnimationPlayer, ChainsWalkTheirStepsThenStartTheTarget)
     EXPECT_FALSE(player.blending());
 
     // Steps that name no clip: the target plays directly.
-    Kfm::Transition lost = transition(9, 3, 0.2f);
+    TransitionSpec lost = transition(9, 3, 0.2f);
     lost.chain = {{70, 0.3f}};
     AnimationPlayer direct({timed(1, 0, 1), timed(9, 0, 1)}, kfmWith({sequence(1, {lost})}));
     direct.play(1, true);

@@ -234,7 +234,7 @@ TEST(SampleModels, TheUnitCheersByItsSplineAndMovesByItsTransitions)
     std::vector<AnimationPlayer::NamedClip> clips;
     for (const auto& s : kfm.sequences)
         clips.push_back({s.kfFile, int32_t(s.id), bindSequence(load(folder / s.kfFile), s.index, scene)});
-    ASSERT_EQ(clips.size(), 6u);
+    ASSERT_EQ(clips.size(), 8u); // idle, move, ready, wait, attack, cheer, die, lie still
 
     // The cheer raises the hand by compressed keys: a half turn and more at its middle.
     const AnimationClip& cheer = clips[5].clip;

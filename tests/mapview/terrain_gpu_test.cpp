@@ -73,7 +73,7 @@ TEST_F(TerrainOnDevice, SampleTerrainTexturesBuildEveryResourceWithoutProblems)
     EXPECT_EQ(textures.atlas->layers, 9u * 32u);
     EXPECT_EQ(textures.atlas->levels, 8u);
     EXPECT_EQ(textures.details->layers, 9u);
-    EXPECT_EQ(textures.decals->layers, 1u);
+    EXPECT_EQ(textures.decals->layers, 2u); // one decal, and the second layer that keeps it an array
     EXPECT_EQ(textures.decalOfFeature, (std::vector<uint16_t>{0, 1, 1}));
     // The average colours: grass is green, the ocean blue, snow bright.
     auto channels = [&](Terrain t) {

@@ -171,13 +171,42 @@ TEST(GameCommands, ActionsForOthersAreRefusedAndOutsidersIgnored)
         {hex({7, 0, 0, 0, 0}), nullptr},
         {hex({0}), nullptr},
     };
+    vrn::ManualClock clock;
+    RefusalLog refusals(clock);
     std::string expected;
     for (const auto& c : cases) {
-        applyGameCommand(c.command, target);
+        applyGameCommand(c.command, target, refusals);
+        clock.advance(std::chrono::seconds(1)); // each its own line
         if (c.line != nullptr)
             expected += fmt::format("[vrncore] game command refused: {}\n", c.line);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+    EXPECT_TRUE(target.log.empty());
+}
+
+TEST(GameCommands, RefusalsAreToldOncePerSecondForEachSenderAndRule)
+{
+    Target target;
+    vrn::ManualClock clock;
+    RefusalLog refusals(clock);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; ++i) {
+        applyGameCommand(message({1, 0, 0, 0}, 0), target, refusals); // player 0 acts for player 1
+        applyGameCommand(message({0, 1, 101, 0, 0}, 0), target, refusals);
+        applyGameCommand(message({3, 0, 0, 0}, 2), target, refusals);
+        clock.advance(std::chrono::milliseconds(1));
+    }
+    refusals.flush();
+    clock.advance(std::chrono::milliseconds(1));
+    refusals.flush();
+    refusals.flush();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] game command refused: player 0 acts for player 1\n"
+              "[vrncore] game command refused: player 0 moves unit 101 of another player\n"
+              "[vrncore] game command refused: player 2 acts for player 3\n"
+              "[vrncore] game command refused 999 more times: player 0 acts for another player\n"
+              "[vrncore] game command refused 999 more times: player 0 moves units of another player\n"
+              "[vrncore] game command refused 999 more times: player 2 acts for another player\n");
     EXPECT_TRUE(target.log.empty());
 }
 

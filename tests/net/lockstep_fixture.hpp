@@ -133,26 +133,43 @@ template <typename Condition> bool eventually(Condition condition)
     return true;
 }
 
+// Short socket waits; deadlines on the fast clock far beyond any pause of a test whose players are honest.
 inline vrn::host::Multiplayer::Limits shortLimits()
 {
+    using namespace std::chrono_literals;
     vrn::host::Multiplayer::Limits limits;
-    limits.firstMessage = std::chrono::milliseconds(300);
-    limits.sendStall = std::chrono::milliseconds(300);
-    limits.connectWait = std::chrono::milliseconds(300);
+    limits.firstMessage = 300ms;
+    limits.sendStall = 300ms;
+    limits.connectWait = 300ms;
+    limits.waitingNotice = 100s;
+    limits.peerDeadline = 200s;
+    limits.firstReport = 400s;
+    return limits;
+}
+
+// Deadlines of a fraction of a second on the fast clock, for peers that stall the game.
+inline vrn::host::Multiplayer::Limits tightLimits()
+{
+    using namespace std::chrono_literals;
+    vrn::host::Multiplayer::Limits limits = shortLimits();
+    limits.waitingNotice = 6s;
+    limits.peerDeadline = 20s;
+    limits.firstReport = 40s;
     return limits;
 }
 
 // A host at seat 0 and joiners at seats 1, 2, ... that have joined, got their start and started.
 struct LoopbackGame
 {
-    explicit LoopbackGame(int joiners, const std::string& hostName = "127.0.0.1")
-        : host(std::make_unique<vrn::host::Multiplayer>(fastClock(), shortLimits()))
+    explicit LoopbackGame(int joiners, const std::string& hostName = "127.0.0.1",
+                          vrn::host::Multiplayer::Limits limits = shortLimits())
+        : host(std::make_unique<vrn::host::Multiplayer>(fastClock(), limits))
     {
         host->listen(0);
         const std::string address = hostName + ":" + std::to_string(host->listeningPort());
         std::thread accepting([&] { host->acceptPlayers(joiners, {}); });
         for (int i = 0; i < joiners; ++i) {
-            links.push_back(std::make_unique<vrn::host::Multiplayer>(fastClock(), shortLimits()));
+            links.push_back(std::make_unique<vrn::host::Multiplayer>(fastClock(), limits));
             links.back()->join(address);
         }
         accepting.join();

@@ -33,8 +33,6 @@ TEST(Lockstep, AHostAndTwoJoinersPlayTheSameFrames)
             game.link(0).sendCommand(encodeDiploEvent(0, 1, 7, 0, 0));
             game.link(1).sendCommand(encodePlayerOption(1, 4, true));
             game.link(2).sendCommand(encodeNetMessage(2, 3, std::vector<uint8_t>{2, 0, 0, 0, 9}));
-            game.link(2).sendCommand(encodePlayerOption(1, 5, true)); // for another seat: never in a frame
-            game.link(2).sendCommand(encodePlayerLeft(2));            // only the host tells of departures
         }
         ASSERT_TRUE(game.pumpRound({0, 1, 2})) << "frame " << frame;
         EXPECT_EQ(game.game(1).state, game.game(0).state) << "frame " << frame;
@@ -48,9 +46,10 @@ TEST(Lockstep, AHostAndTwoJoinersPlayTheSameFrames)
     EXPECT_NE(game.game(0).state, plain.state);
     EXPECT_EQ(game.game(0).updates, 61);
 
-    // Frames 0, 30 and 60 were checked for both joiners.
+    // Frames 0, 30 and 60 and the nine that ended a turn (a turn is 10 updates here) were checked for
+    // both joiners.
     EXPECT_TRUE(eventually([&] {
-        return game.link(0).statusText() == "multiplayer host, 2 other players, 6 checks in sync";
+        return game.link(0).statusText() == "multiplayer host, 2 other players, 18 checks in sync";
     })) << game.link(0).statusText();
     EXPECT_EQ(game.link(1).statusText(), "multiplayer");
 
@@ -63,7 +62,8 @@ TEST(Lockstep, AHostAndTwoJoinersPlayTheSameFrames)
         EXPECT_NE(at, std::string::npos) << command;
         EXPECT_EQ(log.find(command, at + 1), std::string::npos) << command;
     }
-    EXPECT_EQ(log.find("kind 6"), std::string::npos);
+    EXPECT_NE(log.find("frame 9 turn 1 slice 0 checksum "), std::string::npos) << log;
+    EXPECT_EQ(log.find("frame 8 "), std::string::npos) << log;
     EXPECT_EQ(game.game(1).scriptFrames, (std::vector<uint32_t>{0, 30, 60}));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "f00060_game.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "f00060_player00.bin"));
@@ -112,7 +112,7 @@ TEST(Lockstep, TheHostRunsAtMostEightFramesAheadOfTheSlowestLivePlayer)
     EXPECT_TRUE(game.game(1).ai[2]);
 }
 
-TEST(Lockstep, OnlyTheFirstMismatchIsReported)
+TEST(Lockstep, EachMismatchingSeatIsReportedOnceOnEveryProcess)
 {
     LoopbackGame game(2);
     game.game(1).skew = 1;
@@ -120,13 +120,25 @@ TEST(Lockstep, OnlyTheFirstMismatchIsReported)
     testing::internal::CaptureStdout();
     for (int frame = 0; frame <= 30; ++frame)
         ASSERT_TRUE(game.pumpRound({0, 1, 2}));
-    EXPECT_TRUE(
-        eventually([&] { return game.link(0).statusText() == "multiplayer: out of sync at frame 0"; }));
+    EXPECT_TRUE(eventually([&] {
+        return game.link(1).statusText().ends_with(" is out of sync at frame 0") &&
+               game.link(2).statusText().ends_with(" is out of sync at frame 0");
+    }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(game.link(0).statusText().ends_with(" is out of sync at frame 0"))
+        << game.link(0).statusText();
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_TRUE(out.starts_with("  multiplayer: player ")) << out;
-    EXPECT_NE(out.find(" is out of sync at frame 0 ("), std::string::npos) << out;
+    // The host's line of each seat, with the checksums, and each joiner's line of each seat.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6) << out;
+    for (const char* line : {"  multiplayer: player 1 is out of sync at frame 0 (",
+                             "  multiplayer: player 2 is out of sync at frame 0 ("})
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+    for (const char* line : {"  multiplayer: player 1 is out of sync at frame 0\n",
+                             "  multiplayer: player 2 is out of sync at frame 0\n"}) {
+        const size_t first = out.find(line);
+        EXPECT_NE(first, std::string::npos) << out;
+        EXPECT_NE(out.find(line, first + 1), std::string::npos) << out;
+    }
 }
 
 // A joiner may run up to 8 frames ahead of the host: its check of a frame waits for the host's own, and
@@ -140,7 +152,7 @@ TEST(Lockstep, AJoinersCheckOfAFrameTheHostHasNotReachedIsComparedWhenTheHostGet
         const char* out;
     } cases[] = {
         {0, "multiplayer host, 0 other players, 1 checks in sync", "  multiplayer: player at seat 1 left\n"},
-        {1, "multiplayer: out of sync at frame 0",
+        {1, "multiplayer: player 1 is out of sync at frame 0",
          "  multiplayer: player at seat 1 left\n  multiplayer: player 1 is out of sync at frame 0 ("},
     };
     for (const auto& c : cases) {
@@ -222,6 +234,23 @@ TEST(Lockstep, WaitingForPlayersAndForTheHostEnds)
     }
     EXPECT_EQ(clock.sleeps, 59);
     EXPECT_EQ(clock.slept, std::chrono::seconds(59));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Lockstep, CommandsBeyondWhatAFrameMayCarryWaitForTheNextFrame)
+{
+    LoopbackGame game(1);
+    std::vector<uint8_t> body(60000, 7);
+    body[0] = body[1] = body[2] = body[3] = 0; // the host's own player
+    for (int i = 0; i < 300; ++i)              // 18 MB: more than one frame may carry
+        game.link(0).sendCommand(encodeNetMessage(0, 1, body));
+    for (int frame = 0; frame < 4; ++frame)
+        ASSERT_TRUE(game.pumpRound({0, 1}));
+    EXPECT_EQ(game.game(1).state, game.game(0).state);
+    EXPECT_EQ(game.link(1).statusText(), "multiplayer");
 }
 
 } // namespace

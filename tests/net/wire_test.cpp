@@ -72,11 +72,11 @@ TEST(Wire, FramesRoundTripAndBadOnesAreRefused)
 
 TEST(Wire, SyncUsesTheWholeFieldsThereAre)
 {
-    const SyncReport full = decodeSync(encodeSync(60, -2));
+    const SyncReport full = decodeSync(encodeSync(60, -2, true));
     EXPECT_EQ(full.frame, 60u);
     EXPECT_EQ(full.checksum, -2);
     EXPECT_TRUE(full.check && full.complete);
-    EXPECT_FALSE(decodeSync(encodeSync(59, 0)).check);
+    EXPECT_FALSE(decodeSync(encodeSync(59, 0, false)).check);
 
     const SyncReport three = decodeSync(std::vector<uint8_t>{5, 0, 0});
     EXPECT_EQ(three.frame, 0u);
@@ -84,6 +84,19 @@ TEST(Wire, SyncUsesTheWholeFieldsThereAre)
     const SyncReport frameOnly = decodeSync(words({17, 3}));
     EXPECT_EQ(frameOnly.frame, 17u);
     EXPECT_FALSE(frameOnly.complete);
+}
+
+TEST(Wire, HellosCarryTheVersionAndTheDigestAndShortOnesReadAsVersion0)
+{
+    Hello hello{protocolVersion, {}};
+    hello.digest[0] = 0xAB;
+    hello.digest[15] = 0xCD;
+    const std::vector<uint8_t> bytes = encodeHello(hello);
+    ASSERT_EQ(bytes.size(), 20u);
+    EXPECT_EQ(bytes[0], protocolVersion);
+    EXPECT_EQ(decodeHello(bytes), hello);
+    EXPECT_EQ(decodeHello(std::span(bytes).first(19)), Hello{});
+    EXPECT_EQ(decodeHello({}), Hello{});
 }
 
 TEST(Wire, CheckFramesAreMultiplesOf30)

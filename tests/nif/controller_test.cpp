@@ -25,7 +25,7 @@ constexpr uint64_t timeControllerBytes = 26;
 
 } // namespace
 
-TEST(NifControllers, InterpolatorEraGates)
+TEST(NifControllers, ControllersReadAnInterpolatorOrDataLinkByVersion)
 {
     const auto c = controller();
     const struct
@@ -64,7 +64,7 @@ TEST(NifControllers, InterpolatorEraGates)
     EXPECT_EQ(dimmer.block->data, -1);
 }
 
-TEST(NifControllers, ColourTextureAndExtraDataControllers)
+TEST(NifControllers, ColourTextureAndExtraDataControllersReadTheFieldsOfTheirVersion)
 {
     auto c = controller();
     c.targetColour = 2;

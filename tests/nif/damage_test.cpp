@@ -22,7 +22,7 @@ const uint32_t versions[] = {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::ver(
 
 } // namespace
 
-TEST(NifDamage, EveryBlockTypeInOneFile)
+TEST(NifDamage, AFileWithEveryBlockTypeReadsCompletelyAtEveryLayout)
 {
     for (uint32_t version : versions) {
         auto w = everyBlock(version);

@@ -26,7 +26,7 @@ nw::PointLight lamp()
 
 } // namespace
 
-TEST(NifEffects, Lights)
+TEST(NifEffects, LightsReadTheirColoursAndAreToldApartByTypeName)
 {
     const auto l = lamp();
     for (uint32_t v : {nw::ver(4, 2, 2, 0), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
@@ -60,7 +60,7 @@ TEST(NifEffects, Lights)
     }
 }
 
-TEST(NifEffects, TextureEffect)
+TEST(NifEffects, TextureEffectsReadTheirProjectionAndSource)
 {
     nw::TextureEffect e;
     e.name = "projector";
@@ -91,7 +91,7 @@ TEST(NifEffects, TextureEffect)
               nw::textureEffect(nw::NifWriter(nw::usualVersion), e).size() + 4);
 }
 
-TEST(NifEffects, Camera)
+TEST(NifEffects, CamerasReadTheirFrustumAndScreenPolygons)
 {
     nw::Camera c;
     c.name = "LeaderCamera";
@@ -129,7 +129,7 @@ TEST(NifEffects, Camera)
                       bytes.size());
 }
 
-TEST(NifEffects, CollisionDataAndPalettes)
+TEST(NifEffects, CollisionDataSkipsItsVolumeAndPalettesReadTheirColours)
 {
     nw::BoundingVolume nested{4, {{0, {}, {}}, {5, {}, {}}}, {}};
     for (uint32_t v : {nw::ver(4, 2, 2, 0), nw::usualVersion}) {

@@ -10,7 +10,7 @@ const nw::ExtraData named{-1, "data"};
 
 } // namespace
 
-TEST(NifExtraData, StringsAndTheRecordByVersion)
+TEST(NifExtraData, StringsFollowTheRecordLayoutOfTheirVersion)
 {
     // Up to 4.2.2.0 a byte count sits between the next link and the string; from 10.0.1.0 the name leads.
     {
@@ -76,7 +76,7 @@ TEST(NifExtraData, NumbersFoldIntoTheirClasses)
     expectBodyFailure(readNiBinaryExtraData, v, shortBin, "array length exceeds remaining data", 12);
 }
 
-TEST(NifExtraData, TextKeys)
+TEST(NifExtraData, TextKeysReadTheirTimesAndTexts)
 {
     for (uint32_t v : {nw::ver(4, 2, 2, 0), nw::usualVersion}) {
         nw::NifWriter w(v);
@@ -96,7 +96,7 @@ TEST(NifExtraData, TextKeys)
                       "array length exceeds remaining data", 12);
 }
 
-TEST(NifExtraData, StringPalette)
+TEST(NifExtraData, StringPalettesKeepTheirTextAndRefuseALengthBeyondIt)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);

@@ -108,7 +108,7 @@ TEST(NifFile, OldLayoutNamesEachBlock)
     EXPECT_EQ(moved.blocks[4]->typeName.data(), moved.blockTypes[1].data());
 }
 
-TEST(NifFile, HeaderErrors)
+TEST(NifFile, DamagedHeadersFailBeforeAnyBlock)
 {
     auto good = [](uint32_t version) {
         nw::NifWriter w(version);
@@ -182,7 +182,7 @@ TEST(NifFile, HeaderErrors)
     }
 }
 
-TEST(NifFile, PartialFiles)
+TEST(NifFile, ACutOrDamagedFileKeepsTheBlocksBeforeTheFault)
 {
     {
         // Cut in the middle of block 5: blocks 0-4 stay, the error names the end of the data.

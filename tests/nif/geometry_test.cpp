@@ -24,7 +24,7 @@ nw::GeometryData square()
 
 } // namespace
 
-TEST(NifGeometry, Shapes)
+TEST(NifGeometry, ShapesReadTheirLinksAndAShaderFromVersion10)
 {
     nw::NifWriter w(nw::usualVersion);
     nw::Geometry g;
@@ -53,7 +53,7 @@ TEST(NifGeometry, Shapes)
     EXPECT_FALSE(oldShape.block->hasShader);
 }
 
-TEST(NifGeometry, TriShapeData)
+TEST(NifGeometry, TriangleDataReadsItsTrianglesAndMatchGroups)
 {
     nw::TriShapeData d;
     static_cast<nw::GeometryData&>(d) = square();
@@ -118,7 +118,7 @@ TEST(NifGeometry, StripsBecomeTriangles)
     }
 }
 
-TEST(NifGeometry, TriStripsData)
+TEST(NifGeometry, StripDataReadsItsStripsAsTriangles)
 {
     nw::TriStripsData d;
     static_cast<nw::GeometryData&>(d) = square();

@@ -5,7 +5,7 @@
 
 using namespace vrn::nif;
 
-TEST(NifKeyData, TransformDataRotationForms)
+TEST(NifKeyData, TransformDataReadsEveryRotationFormUnderBothNames)
 {
     nw::TransformData d;
     d.rotationType = 3;
@@ -62,7 +62,7 @@ TEST(NifKeyData, TransformDataRotationForms)
     expectBodyFailure(readNiTransformData, v, nw::transformData(w, bad), "invalid key type 6", 8);
 }
 
-TEST(NifKeyData, ValueKeyBlocks)
+TEST(NifKeyData, ValueKeyBlocksReadTheirKeysOfEveryType)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
@@ -99,7 +99,7 @@ TEST(NifKeyData, ValueKeyBlocks)
               9u);
 }
 
-TEST(NifInterpolators, TransformInterpolatorPadding)
+TEST(NifInterpolators, TransformInterpolatorsSkipThePaddingOfTheirVersion)
 {
     nw::QuatTransform t{{1, 2, 3}, {0.5f, 0.5f, 0.5f, 0.5f}, 2};
     const struct
@@ -120,7 +120,7 @@ TEST(NifInterpolators, TransformInterpolatorPadding)
     }
 }
 
-TEST(NifInterpolators, ValueInterpolators)
+TEST(NifInterpolators, ValueInterpolatorsReadTheirValueAndDataLink)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
@@ -167,7 +167,7 @@ TEST(NifInterpolators, ValueInterpolators)
     EXPECT_EQ(pa.block->percentData, 9);
 }
 
-TEST(NifInterpolators, BSplineInterpolators)
+TEST(NifInterpolators, BSplineInterpolatorsReadTheirHandlesAndRanges)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);

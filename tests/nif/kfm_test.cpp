@@ -47,7 +47,7 @@ void expectError(const nw::Bytes& bytes, const std::string& text)
 
 } // namespace
 
-TEST(Kfm, BothVersions)
+TEST(Kfm, BothVersionsReadTheirSequencesAndOnlyTheOlderNamesThem)
 {
     for (const std::string version : {"2.0.0.0b", "1.2.4b"}) {
         const Kfm kfm = parse(unitSet(version).bytes());
@@ -60,17 +60,20 @@ TEST(Kfm, BothVersions)
         const auto& idle = kfm.sequences[0];
         EXPECT_EQ(idle.id, 1000u);
         // Only the older version names its sequences.
-        EXPECT_EQ(idle.name, version == "1.2.4b" ? "Idle" : "");
+        EXPECT_EQ(kfm.text(idle.name), version == "1.2.4b" ? "Idle" : "");
         EXPECT_EQ(idle.kfFile, "Warrior_Idle.kf");
-        ASSERT_EQ(idle.transitions.size(), 2u);
-        EXPECT_EQ(idle.transitions[0].destination, 1010u);
-        EXPECT_EQ(idle.transitions[0].duration, 0.3f);
-        ASSERT_EQ(idle.transitions[0].blendPairs.size(), 1u);
-        EXPECT_EQ(idle.transitions[0].blendPairs[0].startKey, "end");
-        EXPECT_EQ(idle.transitions[0].blendPairs[0].targetKey, "start");
-        EXPECT_EQ(idle.transitions[1].type, 4u);
-        EXPECT_EQ(idle.transitions[1].duration, 0);
-        const auto& chain = kfm.sequences[1].transitions[0].chain;
+        const auto transitions = kfm.transitions(idle);
+        ASSERT_EQ(transitions.size(), 2u);
+        EXPECT_EQ(transitions[0].destination, 1010u);
+        EXPECT_EQ(transitions[0].duration, 0.3f);
+        const auto pairs = kfm.blendPairs(transitions[0]);
+        ASSERT_EQ(pairs.size(), 1u);
+        EXPECT_EQ(kfm.text(pairs[0].startKey), "end");
+        EXPECT_EQ(kfm.text(pairs[0].targetKey), "start");
+        EXPECT_EQ(transitions[1].type, 4u);
+        EXPECT_EQ(transitions[1].duration, 0);
+        EXPECT_TRUE(kfm.chain(transitions[1]).empty());
+        const auto chain = kfm.chain(kfm.transitions(kfm.sequences[1])[0]);
         ASSERT_EQ(chain.size(), 2u);
         EXPECT_EQ(chain[0].sequence, 1020u);
         EXPECT_EQ(chain[1].duration, 0.2f);
@@ -78,7 +81,7 @@ TEST(Kfm, BothVersions)
     }
 }
 
-TEST(Kfm, FindSequence)
+TEST(Kfm, FindingASequenceGivesTheFirstWithItsIdOrNull)
 {
     const Kfm kfm = parse(unitSet("2.0.0.0b").bytes());
     ASSERT_NE(kfm.findSequence(1000), nullptr);
@@ -87,7 +90,7 @@ TEST(Kfm, FindSequence)
     EXPECT_EQ(kfm.findSequence(7), nullptr);
 }
 
-TEST(Kfm, TransitionSizes)
+TEST(Kfm, DefaultTransitionsTakeEightBytesAndOthersTwenty)
 {
     // A default-type transition is its destination and type; type 0 without pairs or chain adds 12 bytes.
     nw::KfmFile f;
@@ -95,13 +98,15 @@ TEST(Kfm, TransitionSizes)
     const size_t bare = f.bytes().size();
     f.sequences[0].transitions = {{2, 4, 0, {}, {}}};
     EXPECT_EQ(f.bytes().size(), bare + 8);
-    EXPECT_EQ(parse(f.bytes()).sequences[0].transitions[0].type, 4u);
+    Kfm kfm = parse(f.bytes());
+    EXPECT_EQ(kfm.transitions(kfm.sequences[0])[0].type, 4u);
     f.sequences[0].transitions = {{2, 0, 1.0f, {}, {}}};
     EXPECT_EQ(f.bytes().size(), bare + 20);
-    EXPECT_EQ(parse(f.bytes()).sequences[0].transitions[0].duration, 1.0f);
+    kfm = parse(f.bytes());
+    EXPECT_EQ(kfm.transitions(kfm.sequences[0])[0].duration, 1.0f);
 }
 
-TEST(Kfm, Errors)
+TEST(Kfm, DamagedFilesFailWithTheirMessageAndOffset)
 {
     auto withLine = [](const std::string& line) {
         nw::Bytes b(line.begin(), line.end());

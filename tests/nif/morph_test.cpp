@@ -27,7 +27,7 @@ nw::MorphData morphs(uint32_t vertices)
 
 } // namespace
 
-TEST(NifMorphing, MorphDataByVersion)
+TEST(NifMorphing, MorphDataReadsTheFieldsOfItsVersion)
 {
     const struct
     {
@@ -86,7 +86,7 @@ TEST(NifMorphing, MorphDataByVersion)
                       "array length exceeds remaining data", 9);
 }
 
-TEST(NifMorphing, GeomMorpherControllerGates)
+TEST(NifMorphing, MorpherControllersReadFlagsAndInterpolatorsFromTheirVersions)
 {
     nw::GeomMorpherController c;
     c.morpherFlags = 3;
@@ -117,7 +117,7 @@ TEST(NifMorphing, GeomMorpherControllerGates)
     }
 }
 
-TEST(NifMorphing, UvDataAndBoneLod)
+TEST(NifMorphing, UvDataAndBoneLodReadTheirKeyGroupsAndLevels)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);

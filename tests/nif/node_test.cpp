@@ -16,7 +16,7 @@ nw::Node withChildren(std::vector<int32_t> children, std::vector<int32_t> effect
 
 } // namespace
 
-TEST(NifNodes, NodeBodySizes)
+TEST(NifNodes, NodeBodiesTakeTheBytesOfTheirLayout)
 {
     // Name, extra data, controller, flags, transform, properties, then the layout's tail and two lists.
     nw::NifWriter usual(nw::usualVersion);
@@ -25,7 +25,7 @@ TEST(NifNodes, NodeBodySizes)
     EXPECT_EQ(nw::node(old, {}).size(), 4u + 4 + 4 + 2 + 12 + 36 + 4 + 12 + 4 + 4 + 4 + 4);
 }
 
-TEST(NifNodes, NodeAndBillboard)
+TEST(NifNodes, NodesAndBillboardsReadTheirChildrenEffectsAndMode)
 {
     nw::NifWriter w(nw::usualVersion);
     nw::Node n = withChildren({1, 2, -1}, {3});
@@ -89,7 +89,7 @@ TEST(NifNodes, SwitchAndLevelOfDetailShowTheFirstChild)
     EXPECT_EQ(file.errorBlock, 0u);
 }
 
-TEST(NifNodes, RangeLodData)
+TEST(NifNodes, RangeLodDataReadsItsRangesAndRefusesAHugeCount)
 {
     nw::NifWriter w(nw::usualVersion);
     const auto body = nw::rangeLodData(w, 3);

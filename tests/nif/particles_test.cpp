@@ -43,7 +43,7 @@ nw::PSysController controllerStart()
 
 } // namespace
 
-TEST(NifParticles, SystemAndData)
+TEST(NifParticles, SystemsAndDataReadTheFieldsOfTheirVersion)
 {
     nw::Geometry g;
     g.name = "Fire";
@@ -110,7 +110,7 @@ TEST(NifParticles, SystemAndData)
     expectBodyFailure(readNiPSysData, v, bytes, "array length exceeds remaining data", bytes.size() - 5);
 }
 
-TEST(NifParticles, ModifierNumbersAndLinks)
+TEST(NifParticles, ModifiersReadTheirOrderTargetAndLinks)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
@@ -210,7 +210,7 @@ TEST(NifParticles, EmittersKeepTheirPositions)
     }
 }
 
-TEST(NifParticles, Controllers)
+TEST(NifParticles, ControllersReadTheLinksOfTheirVersion)
 {
     const auto c = controllerStart();
     const struct
@@ -252,7 +252,7 @@ TEST(NifParticles, Controllers)
     EXPECT_EQ(reset.block->stopTime, 5);
 }
 
-TEST(NifParticles, EmitterControllerData)
+TEST(NifParticles, EmitterControllerDataReadsItsKeysAndFailsOnShortLists)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
@@ -268,7 +268,7 @@ TEST(NifParticles, EmitterControllerData)
                       "invalid key type 7", 8);
 }
 
-TEST(NifOldParticles, GeometryDataAndController)
+TEST(NifOldParticles, OldParticleDataAndControllersReadTheFieldsOfTheirVersion)
 {
     nw::NifWriter w4(nw::ver(4, 2, 2, 0));
     const auto g = single<NiOldParticles>(w4, "NiAutoNormalParticles", nw::triShape(w4, {}));
@@ -322,7 +322,7 @@ TEST(NifOldParticles, ControllerBefore4002StopsTheFile)
                           w.bodyStart[1] + timeControllerBytes));
 }
 
-TEST(NifOldParticles, Modifiers)
+TEST(NifOldParticles, OldModifiersTakeTheBytesOfTheirKindAndVersion)
 {
     const struct
     {

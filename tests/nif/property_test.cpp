@@ -5,7 +5,7 @@
 
 using namespace vrn::nif;
 
-TEST(NifProperties, Material)
+TEST(NifProperties, MaterialsReadTheirColoursAndGlossAtEveryVersion)
 {
     nw::Material m;
     m.name = "gold";
@@ -40,7 +40,7 @@ TEST(NifProperties, Material)
     EXPECT_EQ(fresh.alpha, 1);
 }
 
-TEST(NifProperties, AlphaVertexColourZBuffer)
+TEST(NifProperties, AlphaVertexColourAndDepthPropertiesReadTheirFlags)
 {
     nw::NifWriter w(nw::usualVersion);
     const auto alpha =
@@ -75,7 +75,7 @@ TEST(NifProperties, AlphaVertexColourZBuffer)
     EXPECT_EQ(NiZBufferProperty().flags, 3);
 }
 
-TEST(NifProperties, Stencil)
+TEST(NifProperties, StencilsReadTheirFunctionAndActionsAtEveryVersion)
 {
     nw::Stencil s;
     s.enabled = true;

@@ -11,7 +11,7 @@ constexpr uint32_t v4002 = nw::ver(4, 0, 0, 2);
 
 } // namespace
 
-TEST(NifRecords, ObjectNetExtraDataByVersion)
+TEST(NifRecords, ObjectRecordsReadExtraDataAsTheirVersionLaysItOut)
 {
     {
         nw::Out o(nw::ver(5, 0, 0, 1));
@@ -126,7 +126,7 @@ TEST(NifRecords, AVObjectTransformAndBoundingVolume)
     expectFailure([&] { readAVObject(rb.reader, out); }, "bounding volume type not supported");
 }
 
-TEST(NifRecords, NifBoolWidth)
+TEST(NifRecords, BoolsTakeFourBytesUntilVersion4_1)
 {
     for (const auto& [version, width] : {std::pair{v4002, 4u}, std::pair{nw::ver(4, 1, 0, 1), 1u}}) {
         nw::Out o(version);
@@ -138,7 +138,7 @@ TEST(NifRecords, NifBoolWidth)
     }
 }
 
-TEST(NifRecords, GeometryData)
+TEST(NifRecords, GeometryDataReadsTheFieldsOfItsVersion)
 {
     nw::GeometryData g;
     g.groupId = 77;
@@ -224,7 +224,7 @@ TEST(NifRecords, GeometryData)
     EXPECT_TRUE(none.uvSets.empty());
 }
 
-TEST(NifRecords, ControllerExtraDataAndEffects)
+TEST(NifRecords, ExtraDataControllersAndEffectsReadTheFieldsOfTheirVersion)
 {
     for (uint32_t version : {v4002, nw::ver(10, 0, 1, 0)}) {
         nw::Out o(version);
@@ -289,7 +289,7 @@ TEST(NifRecords, ControllerExtraDataAndEffects)
     EXPECT_TRUE(NiLight().switchState);
 }
 
-TEST(NifRecords, Transforms)
+TEST(NifRecords, TransformsReadTheirTranslationRotationAndScale)
 {
     for (uint32_t version : {nw::ver(10, 1, 0, 109), nw::ver(10, 1, 0, 110)}) {
         nw::Out o(version);
@@ -316,7 +316,7 @@ TEST(NifRecords, Transforms)
     EXPECT_EQ(s.scale, 3);
 }
 
-TEST(NifRecords, NestedBoundingVolumes)
+TEST(NifRecords, BoundingVolumesAreSkippedByTypeAndNestedUnions)
 {
     const struct
     {
@@ -368,7 +368,7 @@ TEST(NifRecords, NestedBoundingVolumes)
     expectFailure([&] { skipBoundingVolume(rbLying.reader, 0); }, "unexpected end of data at offset 0x8");
 }
 
-TEST(NifRecords, KeyGroups)
+TEST(NifRecords, KeyGroupsTakeTheBytesOfTheirKeyType)
 {
     {
         nw::Out o(nw::usualVersion);

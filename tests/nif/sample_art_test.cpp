@@ -204,7 +204,7 @@ TEST(SampleArt, UnitLoadsEndToEnd)
     expectAnimationSetBinds(folder / "Warrior.kfm", nodeNames(model));
 }
 
-TEST(SampleArt, SelectionRingClips)
+TEST(SampleArt, TheSelectionRingHasAClipForEveryLook)
 {
     const fs::path folder = assets / "Art/Units/Selection Effect";
     const File ring = parsePath(folder / "selection_ground.nif");
@@ -245,7 +245,7 @@ TEST(SampleArt, LeaderheadHasCameraLightsAndMoods)
     expectAnimationSetBinds(folder / "SampleLeader_Background.kfm", nodeNames(room));
 }
 
-TEST(SampleArt, ParticleEffect)
+TEST(SampleArt, TheFireEffectLinksItsSystemDataModifiersAndControllers)
 {
     const File fire = parsePath(assets / "Art/Effects/SampleFire/SampleFire.nif");
     const auto systems = blocksOf<NiParticleSystem>(fire);
@@ -267,7 +267,7 @@ TEST(SampleArt, ParticleEffect)
                                                "NiPSysUpdateCtlr"}));
 }
 
-TEST(SampleArt, TerrainAndInterfaceTextures)
+TEST(SampleArt, TerrainAndInterfaceTexturesExistAtTheirSizes)
 {
     for (const char* terrain : {"Grassland", "Plains", "Desert"}) {
         const fs::path folder = assets / "Art/Terrain/Textures" / terrain;

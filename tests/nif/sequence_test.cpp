@@ -38,7 +38,7 @@ nw::ControllerSequence sequence()
 
 } // namespace
 
-TEST(NifSequences, LayoutsByVersion)
+TEST(NifSequences, SequencesReadTheLayoutOfTheirVersion)
 {
     const auto s = sequence();
     // The palette era, with and without the priority byte of files with a user version.
@@ -120,7 +120,7 @@ TEST(NifSequences, LayoutsByVersion)
     }
 }
 
-TEST(NifSequences, DamagedBlockCount)
+TEST(NifSequences, ABlockCountBeyondTheDataFails)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
@@ -140,7 +140,7 @@ TEST(NifSequences, DamagedBlockCount)
     expectBodyFailure(readNiControllerSequence, v, bytes, "array length exceeds remaining data", 4 + 1 + 8);
 }
 
-TEST(NifSequences, ManagerAndObjectPalette)
+TEST(NifSequences, ManagersAndObjectPalettesReadTheirLinks)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);

@@ -40,7 +40,7 @@ nw::SkinPartition::Part partWith(bool strips)
 
 } // namespace
 
-TEST(NifSkin, Instance)
+TEST(NifSkin, SkinInstancesReadTheirLinksAndOlderOnesHaveNoPartition)
 {
     nw::SkinInstance s{13, 14, 15, {1, 2, 3}};
     nw::NifWriter w(nw::usualVersion);
@@ -59,7 +59,7 @@ TEST(NifSkin, Instance)
     EXPECT_EQ(oldSkin.block->skeletonRoot, 15);
 }
 
-TEST(NifSkin, Data)
+TEST(NifSkin, SkinDataReadsItsBonesWithOrWithoutWeightsAtEveryVersion)
 {
     for (uint32_t version : {nw::ver(4, 0, 0, 0), nw::ver(4, 0, 0, 2), nw::ver(4, 2, 1, 0),
                              nw::ver(10, 1, 0, 0), nw::ver(10, 2, 0, 0), nw::usualVersion}) {
@@ -107,7 +107,7 @@ TEST(NifSkin, Data)
     expectArrayError(manyWeights);
 }
 
-TEST(NifSkin, Partition)
+TEST(NifSkin, SkinPartitionsReadStripsOrTrianglesAndSkipAbsentLists)
 {
     for (uint32_t version :
          {nw::ver(4, 2, 2, 0), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 0), nw::usualVersion}) {

@@ -102,7 +102,7 @@ TEST(NifTexturing, BumpMapAndCountGates)
     EXPECT_TRUE(readBody<NiTexturingProperty>(readNiTexturingProperty, v, seven.bytes).consumed());
 }
 
-TEST(NifTexturing, DescriptionLayoutsByVersion)
+TEST(NifTexturing, TextureDescriptionsTakeTheLayoutOfTheirVersion)
 {
     const struct
     {
@@ -138,7 +138,7 @@ TEST(NifTexturing, DescriptionLayoutsByVersion)
                       descStart);
 }
 
-TEST(NifTexturing, DamagedShaderCount)
+TEST(NifTexturing, AShaderCountBeyondTheDataFails)
 {
     const uint32_t v = nw::usualVersion;
     nw::TexturingProperty p;
@@ -166,7 +166,7 @@ TEST(NifTexturing, AbsentShaderEntriesTakeNoMemory)
     EXPECT_EQ(read.block->shaderTextures.capacity(), 1u);
 }
 
-TEST(NifTexturing, SourceTextures)
+TEST(NifTexturing, SourceTexturesReadExternalNamesOrEmbeddedPixelLinks)
 {
     for (uint32_t v : {nw::ver(4, 0, 0, 2), nw::ver(10, 0, 1, 0), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
         nw::NifWriter w(v);
@@ -205,7 +205,7 @@ TEST(NifTexturing, SourceTextures)
     EXPECT_TRUE(readBody<NiSourceTexture>(readNiSourceTexture, gap, bytes).consumed());
 }
 
-TEST(NifTexturing, PixelData)
+TEST(NifTexturing, PixelDataReadsItsMipmapsAndPixelsAtEveryVersion)
 {
     nw::PixelData p;
     p.pixelFormat = 1;
@@ -239,7 +239,7 @@ TEST(NifTexturing, PixelData)
     EXPECT_EQ(c.block->pixels.size(), 96u);
 }
 
-TEST(NifTexturing, DamagedPixelCounts)
+TEST(NifTexturing, PixelAndMipCountsBeyondTheDataFailWithoutWrapping)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);

@@ -27,6 +27,8 @@ inline std::unique_ptr<GpuDevice> makeDevice(uint32_t width, uint32_t height)
     return std::make_unique<GpuDevice>(nullptr, width, height);
 }
 
+// Suites built on this fixture in the folders that scripts/test runs under the sanitizers end in
+// "OnDevice": the CPU driver's own allocations outlive its unloading and would read as our leaks.
 class GpuTest : public ::testing::Test
 {
 protected:

@@ -96,7 +96,7 @@ TEST(GlyphAtlas, GlyphsWithoutPixelsOrTooLargeAreNotPlaced)
     EXPECT_TRUE(target.uploads.empty());
 }
 
-TEST(GlyphAtlas, CoverageRemap)
+TEST(GlyphAtlas, CoverageIsRemappedToBrightenMidTones)
 {
     EXPECT_EQ(GlyphAtlas::remapCoverage(0), 0);
     EXPECT_EQ(GlyphAtlas::remapCoverage(128), 170);

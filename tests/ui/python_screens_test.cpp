@@ -245,7 +245,7 @@ TEST(DisplayList, BarsLeadersAndModelsReadTheirOwnFields)
     EXPECT_EQ(items[13].spec, "b|c");
 }
 
-TEST(DisplayList, ClickAndOpacityRules)
+TEST(DisplayList, ItemsTakeClicksAndOpacityByTheirKindAndWidget)
 {
     const auto items = read(R"([
         item("button", hit=4),

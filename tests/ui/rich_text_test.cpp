@@ -55,7 +55,7 @@ std::string describeRuns(const std::vector<TextRun>& runs)
     return out;
 }
 
-TEST(RichText, MarkupEdgeCases)
+TEST(RichText, MarkupBecomesPlainTextRunsAndPictureBoxes)
 {
     struct Case
     {
@@ -124,7 +124,7 @@ std::vector<std::wstring> lines(const TextLayout& layout)
     return out;
 }
 
-TEST(RichText, LayoutEdgeCases)
+TEST(RichText, TextWrapsIntoLinesAtTheWidthWithItsPenPositions)
 {
     struct Case
     {

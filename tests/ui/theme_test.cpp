@@ -121,7 +121,7 @@ TEST(ThemeParse, ErrorsAreKeptOnceAndCapped)
     EXPECT_EQ(theme->errors()[3], "theme: unexpected lonely");
 }
 
-TEST(ThemeQuery, ResolutionColoursAndMargins)
+TEST(ThemeQuery, NamesResolveThroughBoundedChainsAndColoursAndMarginsReadTheirValues)
 {
     ThemeFiles files;
     auto theme = files.load(R"(
@@ -352,7 +352,7 @@ TEST(ThemePictures, PicturesAreReadOncePerNameAndFailuresOnce)
     EXPECT_TRUE(hasError(*theme, "theme path ../Resource/Art/Box.tga is outside the game"));
 }
 
-TEST(ThemePictures, RegionsAndSkins)
+TEST(ThemePictures, PicturesCutIntoRegionsAndLayersInheritIntoSkins)
 {
     PictureTheme files;
     files.picture("grid.tga", 100, 50);

@@ -1,8 +1,8 @@
 // The map window on the CPU driver: headless frames and screenshots (pixels probed at known plots, the
 // picture also left as "map_window.png" in the build folder to be looked at), the viewer's commands, the
 // S command's file names, and a real window under a private X server that takes pushed key events.
-#include "island_snapshot.hpp"
 #include "gpu_test.hpp"
+#include "island_snapshot.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "render/png_writer.hpp"
 #include "temp_folder.hpp"
@@ -218,31 +218,22 @@ TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndA
     EXPECT_EQ(pixel(painted, width, 400, 300), pixel(empty, width, 400, 300)) << "the rest of the map";
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "map_window_screens.png", painted, width, height);
 
-    overlay.mouseButton(false, true, 100, 80, false, false, false);
-    overlay.mouseButton(false, false, 100, 80, true, false, false);
-    overlay.mouseButton(false, true, 100, 80, false, false, false);
-    overlay.mouseButton(false, false, 100, 150, false, false, false); // released off the button
-    overlay.mouseButton(true, true, 150, 90, false, false, false);
-    overlay.mouseButton(true, false, 150, 90, false, false, false);
+    // The window's mouse reaches the list through the layer's input: a click on the button is queued for
+    // the screens, a press on it released off it is none, and the panel under it takes no click.
+    window->click(100, 80);
+    window->click(140, 170);
+    state().onMouseMove(100, 80);
+    state().onMouseButton(true, true, 100, 80);
+    state().onMouseButton(false, false, 100, 150);
     const std::vector<UiClick> clicks = overlay.takeUiClicks();
-    ASSERT_EQ(clicks.size(), 2u);
+    ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].index, 1);
-    EXPECT_EQ(clicks[0].shift, 1);
-    EXPECT_EQ(clicks[1].right, 1);
+    EXPECT_EQ(clicks[0].right, 0);
     EXPECT_TRUE(overlay.takeUiClicks().empty());
+    EXPECT_TRUE(window->takePlotClicks().empty()) << "the screens hid the map under the clicks";
     EXPECT_GT(overlay.textWidth("<font=4>Wide text</font>", 1), overlay.textWidth("Wide text", 1));
-    EXPECT_GT(overlay.textHeight("a long text that wraps over lines", 40, 1), overlay.textHeight("a", 400, 1));
-}
-
-TEST_F(HeadlessMapWindow, InTheMenusModeKeysAreQueuedForTheMenuAndAreNoCommands)
-{
-    state().beginMenu();
-    state().onKey(0x1B);
-    state().onKey('G');
-    EXPECT_TRUE(state().running);
-    EXPECT_EQ(state().mapView->grid, 0);
-    EXPECT_EQ(state().takeMenuKeys(), (std::vector<uint32_t>{0x1B, 'G'}));
-    EXPECT_TRUE(state().takeMenuKeys().empty());
+    EXPECT_GT(overlay.textHeight("a long text that wraps over lines", 40, 1),
+              overlay.textHeight("a", 400, 1));
 }
 
 class WindowOnDisplay : public GpuTest
@@ -277,8 +268,8 @@ TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
         window.update(island(), -1, -1);
         state.status = "turn 3";
         state.updateTitle();
-        EXPECT_EQ(std::string(SDL_GetWindowTitle(state.window)),
-                  "vantorel  -  turn 3  -  paused (Space: run, N: next turn)");
+        EXPECT_TRUE(std::string(SDL_GetWindowTitle(state.window))
+                        .starts_with("vantorel  -  turn 3  -  paused (Space: run, N: next turn)"));
         for (int i = 0; i < 3; ++i) {
             EXPECT_TRUE(window.pollEvents());
             state.frame(0.016f);
@@ -291,8 +282,9 @@ TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
         EXPECT_TRUE(state.aiRunning);
         EXPECT_TRUE(state.nextTurnRequested);
         EXPECT_EQ(state.mapView->grid, 1);
-        EXPECT_EQ(std::string(SDL_GetWindowTitle(state.window)),
-                  "vantorel  -  turn 3  -  AI playing (Space: pause)");
+        // The pointer of the private display may rest over a plot, which the title then names.
+        EXPECT_TRUE(std::string(SDL_GetWindowTitle(state.window))
+                        .starts_with("vantorel  -  turn 3  -  AI playing (Space: pause)"));
         state.frame(0.016f);
         press(SDLK_ESCAPE);
         EXPECT_FALSE(window.pollEvents());

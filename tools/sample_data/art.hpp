@@ -36,6 +36,8 @@ void addLightship(ArtArchives& out);
 // A hall for the buildings, and the palace at the heart of a city.
 void addBuilding(ArtFiles& out);
 void addFeature(ArtFiles& out);
+// The dark disc under a unit figure.
+void addUnitShadow(ArtFiles& out);
 // The ground ring under selected units, with its clips.
 void addSelectionRing(ArtFiles& out);
 void addParticleEffect(ArtFiles& out);

@@ -124,16 +124,37 @@ void addMapPieces(ArtFiles& out)
     out.push_back({"Art/Structures/Improvements/Mine/Mine.dds", ddsTexture("DXT1", 64, 64, 44)});
 
     // A city's plain houses, picked by node name, and the walls' and great wall's pieces.
-    out.push_back(
-        {"Art/Structures/Cities/SampleHouses.nif",
-         namedPieces({{"House1", {{{-4, -4, 0}, {4, 4, 6}}}}, {"House2", {{{-6, -3, 0}, {6, 3, 5}}}}},
-                     "SampleHouses.dds", {0.85f, 0.75f, 0.6f})});
+    out.push_back({"Art/Structures/Cities/SampleHouses.nif",
+                   // Fifty units to a layout cell, as towns scale their generic buildings.
+                   namedPieces({{"House1", {{{-22, -22, 0}, {22, 22, 30}}, {{-24, -24, 30}, {24, 24, 36}}}},
+                                {"House2", {{{-45, -20, 0}, {45, 20, 26}}, {{-47, -22, 26}, {47, 22, 32}}}}},
+                               "SampleHouses.dds", {0.85f, 0.75f, 0.6f})});
     out.push_back({"Art/Structures/Cities/SampleHouses.dds", ddsTexture("DXT1", 64, 64, 45)});
     const std::string walls = "Art/Structures/Walls/";
     out.push_back({walls + "WallPost.nif",
                    flatModel("WallPost", {{{-2, -2, 0}, {2, 2, 10}}}, "Wall.dds", {0.6f, 0.6f, 0.55f})});
-    out.push_back({walls + "WallSegment.nif", flatModel("WallSegment", {{{-1, -half, 0}, {1, half, 7}}},
+    // The great wall's piece runs along its x axis, as pieces are turned along the edge they follow.
+    out.push_back({walls + "WallSegment.nif", flatModel("WallSegment", {{{-half, -1, 0}, {half, 1, 7}}},
                                                         "Wall.dds", {0.6f, 0.6f, 0.55f})});
+    // City walls where towns look for them by era: pieces in three lengths ("%1" of the wall file), the
+    // towers between them, and a gatehouse.
+    const std::string cityWalls = "Art/Structures/Buildings/Walls/";
+    for (const char* era : {"an", "med"}) {
+        const std::string tail = std::string("_eu_") + era + ".nif";
+        for (const auto& [suffix, length] : {std::pair<const char*, float>{"04", 16}, {"02", 8}, {"01", 4}})
+            out.push_back({cityWalls + "wall" + suffix + tail,
+                           flatModel("CityWall", {{{-length / 2, -0.8f, 0}, {length / 2, 0.8f, 5}}},
+                                     "CityWall.dds", {0.7f, 0.68f, 0.6f})});
+        out.push_back(
+            {cityWalls + "post01" + tail, flatModel("CityTower", {{{-1.5f, -1.5f, 0}, {1.5f, 1.5f, 7}}},
+                                                    "CityWall.dds", {0.7f, 0.68f, 0.6f})});
+        out.push_back({cityWalls + "gate01" + tail, flatModel("CityGate",
+                                                              {{{-4, -1.5f, 0}, {-2, 1.5f, 8}},
+                                                               {{2, -1.5f, 0}, {4, 1.5f, 8}},
+                                                               {{-4, -1.5f, 6}, {4, 1.5f, 8}}},
+                                                              "CityWall.dds", {0.65f, 0.6f, 0.5f})});
+    }
+    out.push_back({cityWalls + "CityWall.dds", ddsTexture("DXT1", 64, 64, 47)});
     out.push_back({walls + "Wall.dds", ddsTexture("DXT1", 64, 64, 46)});
 
     const std::string cursors = "Art/Interface/Cursors/";

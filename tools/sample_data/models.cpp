@@ -232,18 +232,39 @@ void addUnit(ArtFiles& out)
     ready.channels = {boneChannel(3, {{0, turnX(0)}, {0.5f, turnX(-0.8f)}})};
     Clip wait{"Wait", 0, 1.5f, 0, {{0, "start"}, {1.5f, "end"}}, {}};
     wait.channels = {boneChannel(3, {{0, turnX(-0.8f)}, {0.75f, turnX(-0.7f)}, {1.5f, turnX(-0.8f)}})};
-    Clip attack{"Attack", 0, 1.2f, 2, {{0, "start"}, {0.6f, "hit"}, {1.2f, "end"}}, {}};
+    Clip attack{"Attack",
+                0,
+                1.2f,
+                2,
+                {{0, "start"}, {0.55f, "SOUND:strike, AS3D_SWORD"}, {0.6f, "hit"}, {1.2f, "end"}},
+                {}};
     attack.channels = {boneChannel(3, {{0, turnX(-0.8f)}, {0.6f, turnX(1.2f)}, {1.2f, turnX(0)}}),
                        sway("Bip01 Spine", 0.3f, 1.2f, unitBones[1].position)};
     out.push_back({folder + "Warrior_Fight.kf", kfFile({ready, wait, attack})});
 
     out.push_back({folder + "Warrior_Cheer.kf", unitCheer()});
 
-    const std::vector<uint32_t> ids = {1000, 1010, 1020, 1021, 1022, 1030};
+    // A fall backwards that holds its last frame, then the body lies still.
+    Clip die{"Die", 0, 0.8f, 2, {{0, "start"}, {0.3f, "SOUND:fall, AS3D_SWORD"}, {0.8f, "end"}}, {}};
+    Channel fall;
+    fall.node = "Bip01";
+    fall.rotations = {{0, turnX(0)}, {0.8f, turnX(-1.5f)}};
+    fall.translations = {{0, {0, 0, 0}}, {0.8f, {0, 0, 1}}};
+    Clip lie{"Lie", 0, 0.6f, 2, {{0, "start"}, {0.6f, "end"}}, {}};
+    Channel still;
+    still.node = "Bip01";
+    still.rotations = {{0, turnX(-1.5f)}};
+    still.translations = {{0, {0, 0, 1}}, {0.6f, {0, 0, -3}}};
+    lie.channels = {still};
+    die.channels = {fall};
+    out.push_back({folder + "Warrior_Die.kf", kfFile({die, lie})});
+
+    const std::vector<uint32_t> ids = {1000, 1010, 1020, 1021, 1022, 1030, 1024, 1025};
     std::vector<nw::KfmSequence> sequences = {
         kfmSequence(1000, "Warrior_Idle.kf", 0, ids),  kfmSequence(1010, "Warrior_Move.kf", 0, ids),
         kfmSequence(1020, "Warrior_Fight.kf", 0, ids), kfmSequence(1021, "Warrior_Fight.kf", 1, ids),
-        kfmSequence(1022, "Warrior_Fight.kf", 2, ids), kfmSequence(1030, "Warrior_Cheer.kf", 0, ids)};
+        kfmSequence(1022, "Warrior_Fight.kf", 2, ids), kfmSequence(1030, "Warrior_Cheer.kf", 0, ids),
+        kfmSequence(1024, "Warrior_Die.kf", 0, ids),   kfmSequence(1025, "Warrior_Die.kf", 1, ids)};
     setUnitTransitions(sequences);
     out.push_back({folder + "Warrior.kfm", kfmFile("Warrior.nif", sequences)});
 }
@@ -514,6 +535,23 @@ void addFeature(ArtFiles& out)
     s.set(root, nw::node(w, scene));
     out.push_back({"Art/Terrain/Features/SampleForest/SampleForest.nif", s.file({root})});
     out.push_back({"Art/Terrain/Features/SampleForest/SampleForest.dds", ddsTexture("DXT5", 64, 64, 3)});
+}
+
+void addUnitShadow(ArtFiles& out)
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    Surface dark = surface("UnitShadow.dds", {0, 0, 0});
+    dark.alpha = 0.45f;
+    dark.alphaFlags = 0x00ED;
+    dark.alphaThreshold = 0;
+    const int32_t disc = addShape(s, {"Shadow", {0, 0, 0}, -1, -1, {}}, annulus(0.01f, 6, 20), dark);
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {disc};
+    s.set(root, nw::node(w, scene));
+    out.push_back({"Art/Units/Shadow/UnitShadow.nif", s.file({root})});
+    out.push_back({"Art/Units/Shadow/UnitShadow.dds", ddsTexture("DXT1", 16, 16, 5)});
 }
 
 void addSelectionRing(ArtFiles& out)

@@ -53,6 +53,7 @@ int main(int argc, char** argv)
         addScout(files);
         addBuilding(files);
         addFeature(files);
+        addUnitShadow(files);
         addSelectionRing(files);
         addParticleEffect(files);
         addShrine(files);

@@ -284,11 +284,22 @@ struct Proposal
     int asks = 0;
 };
 
+// A person's offer of a deal to another person, as made: it waits for the other's answer.
+struct PeopleOffer
+{
+    int from = -1;
+    int to = -1;
+    std::vector<TradeData> gives;
+    std::vector<TradeData> gets;
+};
+
 struct Deals
 {
     std::map<int, std::unique_ptr<Deal>> running;
     int nextId = 1;
     std::vector<Proposal> proposals;
+    // Not saved: an offer lapses with the session, and every peer starts from the same save.
+    std::vector<PeopleOffer> offers;
 };
 
 // Which teams run open borders, worked out again after any change of the deals: path searches ask for

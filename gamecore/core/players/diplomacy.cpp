@@ -425,6 +425,40 @@ bool computerAgrees(const Player& a, const Player& b, const CLinkList<TradeData>
     return aiAccepts(ai, person, aiGives, aiGets) || proposedByComputer(ai, person, aiGives, aiGets);
 }
 
+std::vector<TradeData> itemsOf(const CLinkList<TradeData>* list)
+{
+    std::vector<TradeData> out;
+    forEach(list, [&](const TradeData& item) { out.push_back(item); });
+    return out;
+}
+
+bool sameItems(const std::vector<TradeData>& a, const std::vector<TradeData>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameItem);
+}
+
+// Between two people a deal is an offer until the other side makes the same deal from its end: the first
+// one made is kept (a newer one of the same person replaces it); the answer that mirrors it takes effect.
+bool answersOffer(int first, int second, const CLinkList<TradeData>* firstList,
+                  const CLinkList<TradeData>* secondList)
+{
+    std::vector<PeopleOffer>& offers = state().deals.offers;
+    const std::vector<TradeData> gives = itemsOf(firstList), gets = itemsOf(secondList);
+    const auto answered = std::find_if(offers.begin(), offers.end(), [&](const PeopleOffer& offer) {
+        return offer.from == second && offer.to == first && sameItems(offer.gives, gets) &&
+               sameItems(offer.gets, gives);
+    });
+    if (answered != offers.end()) {
+        offers.erase(answered);
+        return true;
+    }
+    std::erase_if(offers,
+                  [&](const PeopleOffer& offer) { return offer.from == first && offer.to == second; });
+    offers.push_back({first, second, gives, gets});
+    logDiplomacy(second, nameOf(first) + L" offers a deal.");
+    return false;
+}
+
 void implementDeal(int first, int second, const CLinkList<TradeData>* firstList,
                    const CLinkList<TradeData>* secondList, DealMadeBy madeBy)
 {
@@ -448,6 +482,9 @@ void implementDeal(int first, int second, const CLinkList<TradeData>* firstList,
         report("GkGame", "a deal the computer did not agree to was refused");
         return;
     }
+    if (madeBy == DealMadeBy::people && a->human && b->human &&
+        !answersOffer(first, second, firstList, secondList))
+        return;
     bool lasts = false;
     forEach(firstList, [&](const TradeData& item) {
         give(*a, *b, item);

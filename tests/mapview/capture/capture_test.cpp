@@ -141,8 +141,8 @@ TEST_F(Capture, CataloguesAreReadOnceFromTheCoresArtAndTheGamesFiles)
     ASSERT_EQ(s.featureArt.size(), size_t(globals().getNumFeatureInfos()));
     const Snapshot::FeatureArt& forest = s.featureArt[size_t(typeOf("FEATURE_FOREST"))];
     ASSERT_EQ(forest.varieties.size(), 2u);
-    ASSERT_EQ(forest.varieties[0].size(), 3u);
-    EXPECT_EQ(forest.varieties[0][1].key, 15);
+    ASSERT_EQ(forest.varieties[0].size(), 16u);
+    EXPECT_EQ(forest.varieties[0][1].key, 2);
     EXPECT_EQ(forest.tileArt, 1);
     EXPECT_EQ(s.improvementModels.size(), size_t(globals().getNumImprovementInfos()));
     EXPECT_EQ(s.bonusButtons.size(), size_t(globals().getNumBonusInfos()));

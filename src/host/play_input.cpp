@@ -1,0 +1,312 @@
+// Input during play: the popup and its answers, clicks on plots, keys for the screens, the game's event
+// handler and the actions' hot keys, the go-to preview and the marks that follow the selection. Main
+// thread, between game-core jobs.
+#include "gamecore/sdk/GkGameCore.h"
+#include "host/play_keys.hpp"
+#include "host/play_state.hpp"
+#include "iface/utility.hpp"
+#include "platform/text.hpp"
+#include "python/map_coordinates.hpp"
+#include "texts/game_text.hpp"
+#include "window/input_state.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+namespace vrn::host {
+
+namespace {
+
+constexpr uint32_t keyEscape = 27;
+constexpr int32_t popupButton = 1;
+// The game core's numbers the input passes on as they are.
+constexpr int interfaceModeNone = 0;
+constexpr int missionMessage = 38;
+constexpr int escapePopupType = 1;
+constexpr int airDomain = 1;
+constexpr int selectionMarkMission = 22;
+constexpr int selectionMarkLayer = 2;
+constexpr int areaBorderKind = 1;
+constexpr int coloredPlotsDirtyBit = 27;
+constexpr int pathInfo = 8;
+constexpr int excludedControlTypes[] = {17, 18, 33, 34, 37, 38, 39, 49, 50, 56, 59};
+
+GkGlobals& globals()
+{
+    return GkGlobals::getInstance();
+}
+
+GkPlayer* activePlayer(GkGame& game)
+{
+    const int active = game.getActivePlayer();
+    return active >= 0 ? &GkPlayerAI::getPlayerNonInl(active) : nullptr;
+}
+
+bool turnActive(GkGame& game)
+{
+    const GkPlayer* player = activePlayer(game);
+    return player && player->isTurnActive();
+}
+
+// The Utility's modifier bytes, set only around the game-core calls that read them.
+class HeldModifiers
+{
+public:
+    HeldModifiers(Utility& utility, bool shift, bool ctrl, bool alt) : utility_(utility)
+    {
+        utility_.shiftDown = shift;
+        utility_.ctrlDown = ctrl;
+        utility_.altDown = alt;
+    }
+    ~HeldModifiers() { utility_.shiftDown = utility_.ctrlDown = utility_.altDown = false; }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+
+private:
+    Utility& utility_;
+};
+
+bool canPerformAction(GkGame& game, int action)
+{
+    const int control = globals().getActionInfo(action).getControlType();
+    for (const int excluded : excludedControlTypes)
+        if (control == excluded)
+            return false;
+    return game.canHandleAction(action, nullptr, false, false);
+}
+
+void performAction(PlayState& play, int action, bool shift, bool ctrl, bool alt)
+{
+    HeldModifiers held(play.utility, shift, ctrl, alt);
+    if (canPerformAction(play.game, action))
+        play.game.handleAction(action);
+}
+
+std::vector<HotKeyBinding> hotKeys()
+{
+    std::vector<HotKeyBinding> bindings;
+    for (int i = 0; i < globals().getNumActionInfos(); ++i) {
+        const GkActionInfo& a = globals().getActionInfo(i);
+        bindings.push_back({a.getHotKeyVal(), a.isShiftDown(), a.isCtrlDown(), a.isAltDown(),
+                            a.getHotKeyPriority(), a.getHotKeyValAlt(), a.isShiftDownAlt(), a.isCtrlDownAlt(),
+                            a.isAltDownAlt(), a.getHotKeyPriorityAlt()});
+    }
+    return bindings;
+}
+
+void escapeChain(PlayState& play)
+{
+    Interface& interface = play.utility.interface;
+    if (interface.getInterfaceMode() != interfaceModeNone)
+        interface.setInterfaceMode(interfaceModeNone);
+    else if (play.screens.escape())
+        return;
+    else if (interface.isCitySelection())
+        interface.clearSelectedCities();
+    else if (interface.currentPopup || interface.isPopupBusy())
+        return;
+    else
+        interface.addPopup(new GkPopupInfo(escapePopupType, -1, -1, -1, 0, false, false),
+                           static_cast<PlayerTypes>(play.game.getActivePlayer()), true, false);
+}
+
+} // namespace
+
+void updatePopupDialog(PlayState& play)
+{
+    Interface& interface = play.utility.interface;
+    const Interface::Popup* popup = interface.currentPopup.get();
+    const uint64_t serial = popup ? popup->serial : 0;
+    if (serial == play.dialogSerial)
+        return;
+    play.dialogSerial = serial;
+    play.dialogItems.clear();
+    play.popupItemMap.clear();
+    play.dialogText.clear();
+    if (!popup)
+        return;
+    // The dialog's own layout of the popup is the popup dialog's business; here each popup item is one
+    // dialog item in the popup's order.
+    play.dialogText = convertGameText(popup->text, false);
+    for (size_t i = 0; i < popup->items.size(); ++i) {
+        play.dialogItems.push_back({popup->items[i].kind, convertGameText(popup->items[i].text, false)});
+        play.popupItemMap.push_back(int32_t(i));
+    }
+}
+
+void handlePlotClicks(PlayState& play)
+{
+    Interface& interface = play.utility.interface;
+    GkMap& map = globals().getMap();
+    for (const render::PlotClick& click : std::exchange(play.stepClicks, {})) {
+        GkPlot* plot = map.plot(click.x, click.y);
+        if (!plot)
+            continue;
+        play.changed = true;
+        const int mode = interface.getInterfaceMode();
+        if (mode != interfaceModeNone) {
+            GkSelectionGroup* group = interface.getSelectionGroup();
+            const bool canDo = group && group->canDoInterfaceModeAt(mode, plot);
+            if (play.playLog)
+                std::printf("  %s at %d,%d: %s\n", globals().getInterfaceModeInfo(mode).getType(), click.x,
+                            click.y,
+                            click.right ? "cancelled"
+                            : canDo     ? "done"
+                                        : "not there");
+            if (!click.right && canDo) {
+                const int mission = globals().getInterfaceModeInfo(mode).getMissionType();
+                if (mission != -1) {
+                    HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
+                    play.game.selectionListGameNetMessage(missionMessage, mission, click.x, click.y, 0, false,
+                                                          click.shift);
+                }
+            }
+            if (click.right || canDo)
+                interface.setInterfaceMode(interfaceModeNone);
+            continue;
+        }
+        const int active = play.game.getActivePlayer();
+        if (!click.right) {
+            GkCity* city = plot->getPlotCity();
+            if (!click.unitHit && !play.options.ownInterface && play.screens.active() && city &&
+                city->getOwner() == active) {
+                interface.selectCity(city);
+                continue;
+            }
+            GkUnit* own = nullptr;
+            for (int i = 0; i < plot->getNumUnits() && !own; ++i)
+                if (GkUnit* unit = plot->getUnitByIndex(i); unit && unit->getOwner() == active)
+                    own = unit;
+            if (own)
+                play.game.selectGroup(own, click.shift, click.ctrl, click.alt);
+            else
+                interface.clearSelectionList();
+            continue;
+        }
+        if (GkUnit* head = interface.getHeadSelectedUnit()) {
+            HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
+            interface.playUnitActionSound(head, true);
+            play.game.selectionListMove(plot, click.alt, click.shift, click.ctrl);
+        }
+    }
+}
+
+void handleKeys(PlayState& play)
+{
+    for (const render::KeyPress& key : play.window.takeKeys()) {
+        play.changed = true;
+        if (turnActive(play.game) || play.utility.diplomacy.isOpen())
+            handleKey(play, key);
+    }
+}
+
+void handleKey(PlayState& play, const render::KeyPress& key)
+{
+    if (play.screens.diploKey(key.vk))
+        return;
+    if (key.vk == keyEscape) {
+        escapeChain(play);
+        return;
+    }
+    const int32_t gameKey = gameKeyNumber(key.vk);
+    int32_t best = -1;
+    if (gameKey >= 0) {
+        const render::MapWindow::Impl& w = play.window.state();
+        const int x = std::max(0, w.hoverX), y = std::max(0, w.hoverY);
+        int plotX = -1, plotY = -1;
+        if (w.hoverX >= 0)
+            if (const render::PackedPlot plot = w.plotAt(x, y); plot != render::noPlot)
+                std::tie(plotX, plotY) = render::unpackPlot(plot);
+        if (play.screens.sendKeyboardEvent(gameKey, key.shift, key.ctrl, key.alt, x, y, plotX, plotY)) {
+            if (play.playLog)
+                std::printf("  key %u: taken by the scripts\n", key.vk);
+            return;
+        }
+        HeldModifiers held(play.utility, key.shift, key.ctrl, key.alt);
+        best = chooseHotKeyAction(hotKeys(), gameKey, key.shift, key.ctrl, key.alt,
+                                  [&](int32_t action) { return canPerformAction(play.game, action); });
+    }
+    if (play.playLog)
+        std::printf("  key %u%s%s%s: action %d %s\n", key.vk, key.shift ? "+shift" : "",
+                    key.ctrl ? "+ctrl" : "", key.alt ? "+alt" : "", best,
+                    best >= 0 ? convertGameText(globals().getActionInfo(best).getDescription(), false).c_str()
+                              : "(none)");
+    if (best >= 0)
+        performAction(play, best, key.shift, key.ctrl, key.alt);
+}
+
+void updatePathPreview(PlayState& play)
+{
+    const auto target = turnActive(play.game) ? play.window.pathTarget() : std::nullopt;
+    if (target == play.pathTarget)
+        return;
+    play.pathTarget = target;
+    Interface& interface = play.utility.interface;
+    interface.mouseOverPlot = target ? globals().getMap().plot(target->first, target->second) : nullptr;
+    std::vector<render::MapWindow::PathStep> steps;
+    bool fromFinder = true;
+    GkUnit* head = interface.getHeadSelectedUnit();
+    GkSelectionGroup* group = interface.getSelectionGroup();
+    if (target && head && head->plot() && group && head->getOwner() == play.game.getActivePlayer()) {
+        const auto start =
+            callMapCoordinates({head->getX(), head->getY()}, "getMapXFromViewportX", "getMapYFromViewportY");
+        const auto destination = callMapCoordinates(*target, "getMapXFromViewportX", "getMapYFromViewportY");
+        if (destination.first >= 0 && destination != start) {
+            GkAStarState* finder = globals().getInterfacePathFinder();
+            PathFinder& paths = play.utility.pathFinder;
+            paths.setData(finder, group);
+            if (head->getDomainType() != airDomain &&
+                paths.generatePath(finder, start.first, start.second, destination.first, destination.second,
+                                   false, pathInfo, true)) {
+                for (GkPathNode* node = paths.getLastNode(finder); node; node = node->parent) {
+                    const auto view = callMapCoordinates({node->x, node->y}, "getViewportXFromMapX",
+                                                         "getViewportYFromMapY");
+                    steps.push_back({view.first, view.second, node->data2});
+                }
+                std::reverse(steps.begin(), steps.end());
+            } else {
+                steps = {{head->getX(), head->getY(), 1}, {target->first, target->second, 1}};
+                fromFinder = false;
+            }
+        }
+    }
+    play.window.setPath(std::move(steps), fromFinder);
+}
+
+void updateSelection(PlayState& play)
+{
+    Interface& interface = play.utility.interface;
+    GkUnit* head = interface.getHeadSelectedUnit();
+    const SelectionState now{head, interface.getHeadSelectedCity(), head ? head->getX() : -1,
+                             head ? head->getY() : -1};
+    const bool moved = now != play.lastSelection;
+    if (interface.isDirty(coloredPlotsDirtyBit) || moved) {
+        interface.setDirty(coloredPlotsDirtyBit, false);
+        play.game.updateColoredPlots();
+    }
+    Engine& engine = play.utility.engine;
+    if (engine.overlayRefresh.exchange(false) || moved) {
+        engine.removeMarks(selectionMarkLayer, areaBorderKind);
+        if (head && head->getOwner() == play.game.getActivePlayer()) {
+            for (int i = 0; i < globals().getNumActionInfos(); ++i) {
+                if (globals().getActionInfo(i).getMissionType() != selectionMarkMission ||
+                    !play.game.canHandleAction(i, nullptr, true, false))
+                    continue;
+                GkMap& map = globals().getMap();
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        if (std::abs(dx) + std::abs(dy) <= 3 &&
+                            map.plot(head->getX() + dx, head->getY() + dy))
+                            engine.addMark({head->getX() + dx, head->getY() + dy,
+                                            GkColor{1.0f, 1.0f, 1.0f, 0.55f}, selectionMarkLayer,
+                                            areaBorderKind, 0});
+                break;
+            }
+        }
+    }
+    play.lastSelection = now;
+}
+
+} // namespace vrn::host

@@ -1,0 +1,475 @@
+#include "host/play_loop.hpp"
+
+#include "gamecore/sdk/GkGameCore.h"
+#include "host/game_core_worker.hpp"
+#include "host/game_session.hpp"
+#include "host/play_saves.hpp"
+#include "host/play_state.hpp"
+#include "iface/utility.hpp"
+#include "mapview/map_capture.hpp"
+#include "mapview/map_view_impl.hpp"
+#include "platform/text.hpp"
+#include "platform/warn.hpp"
+#include "texts/game_text.hpp"
+#include "window/map_window.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace vrn::host {
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+constexpr auto captureEvery = milliseconds(200);
+constexpr auto popupStepEvery = milliseconds(150);
+constexpr std::int64_t updateWaitMs = 20;
+constexpr auto aiJobLength = milliseconds(100);
+constexpr auto animationWait = milliseconds(5);
+constexpr auto teardownPoll = milliseconds(5);
+constexpr float longestFrame = 0.1f;
+constexpr int gameOverState = 1;
+constexpr float cityScreenNear = 5.0f, cityScreenFar = 9.0f;
+
+double seconds(nanoseconds span)
+{
+    return std::chrono::duration<double>(span).count();
+}
+
+GkPlayer* activePlayer(GkGame& game)
+{
+    const int active = game.getActivePlayer();
+    return active >= 0 ? &GkPlayerAI::getPlayerNonInl(active) : nullptr;
+}
+
+bool turnActive(GkGame& game)
+{
+    const GkPlayer* player = activePlayer(game);
+    return player && player->isTurnActive();
+}
+
+// The graphic options the per-frame update reads, found once: while a job runs the main thread calls
+// nothing of the game core.
+struct GraphicOptionIndices
+{
+    int healthBars = -1;
+    int frozenAnimations = -1;
+    int effectsDisabled = -1;
+};
+
+bool optionOn(Utility& utility, int index)
+{
+    return index >= 0 && index < int(utility.graphicOptions.size()) &&
+           utility.graphicOptions[size_t(index)].load() == 2;
+}
+
+// Everything runPlay installed, removed on every way out: first the pending job is claimed, so no handler
+// can run on the worker while it goes, then the handlers that hold the loop's locals.
+class PlayTeardown
+{
+public:
+    PlayTeardown(GameCoreWorker& worker, render::MapWindow& window, Utility& utility, Clock& clock)
+        : worker_(worker), window_(window), utility_(utility), clock_(clock)
+    {}
+    ~PlayTeardown()
+    {
+        try {
+            waitForJob();
+        } catch (const std::exception& failure) {
+            vrn::warn("the last game-core job failed: {}", failure.what());
+        }
+        removeHandlers();
+    }
+    PlayTeardown(const PlayTeardown&) = delete;
+    PlayTeardown& operator=(const PlayTeardown&) = delete;
+
+    // On the ordinary way out a job's failure leaves runPlay.
+    void waitForJob()
+    {
+        while (!worker_.poll())
+            clock_.sleepFor(teardownPoll);
+        window_.state().busy = false;
+    }
+
+private:
+    void removeHandlers()
+    {
+        utility_.saveGameHandler = nullptr;
+        utility_.quickSaveHandler = nullptr;
+        utility_.quickLoadHandler = nullptr;
+        utility_.loadGameHandler = nullptr;
+        utility_.doneHandler = nullptr;
+        utility_.interface.exitHandler = nullptr;
+        utility_.engine.autoSaveHandler = nullptr;
+        window_.state().wheelHandler = nullptr;
+    }
+
+    GameCoreWorker& worker_;
+    render::MapWindow& window_;
+    Utility& utility_;
+    Clock& clock_;
+};
+
+class PlayLoop
+{
+public:
+    PlayLoop(PlayState& play, GameCoreWorker& worker, std::atomic<bool>& leaveRequested, Clock& clock)
+        : play_(play), worker_(worker), leave_(leaveRequested), clock_(clock), window_(play.window.state())
+    {
+        start_ = lastPass_ = lastFrame_ = lastCapture_ = lastPopupStep_ = clock_.now();
+        play_.lastScriptStepTime = start_;
+        options_.healthBars =
+            GkGlobals::getInstance().getInfoTypeForString("GRAPHICOPTION_HEALTH_BARS", true);
+        options_.frozenAnimations =
+            GkGlobals::getInstance().getInfoTypeForString("GRAPHICOPTION_FROZEN_ANIMATIONS", true);
+        options_.effectsDisabled =
+            GkGlobals::getInstance().getInfoTypeForString("GRAPHICOPTION_EFFECTS_DISABLED", true);
+        const char* every = std::getenv("VRN_SHOT_EVERY");
+        shotEvery_ = every && !play_.options.screenshot.empty() ? std::atof(every) : 0.0;
+    }
+
+    void run()
+    {
+        while (!leave_ && play_.window.pollEvents()) {
+            if (play_.options.viewSeconds > 0 && seconds(clock_.now() - start_) >= play_.options.viewSeconds)
+                break;
+            ++frames_;
+            takeTimedScreenshot();
+            const nanoseconds now = clock_.now();
+            longestGap_ = std::max(longestGap_, seconds(now - lastPass_));
+            lastPass_ = now;
+            if (jobPending_) {
+                if (!worker_.poll()) {
+                    drawFrame(clock_.now());
+                    continue;
+                }
+                jobClaimed();
+            }
+            gameStep();
+        }
+    }
+
+    void printSummary() const
+    {
+        const double elapsed = seconds(clock_.now() - start_);
+        std::printf("  map view: %lld frames in %.1fs (%.0f per second), the longest %.0f ms\n",
+                    static_cast<long long>(frames_), elapsed, double(frames_) / std::max(0.001, elapsed),
+                    longestGap_ * 1000);
+        if (play_.playLog)
+            std::printf("  %s\n", play_.window.describeCamera().c_str());
+    }
+
+private:
+    void jobClaimed()
+    {
+        jobPending_ = false;
+        window_.busy = false;
+        lastCapture_ = nanoseconds{0};
+    }
+
+    void takeTimedScreenshot()
+    {
+        if (!(shotEvery_ > 0) || seconds(clock_.now() - start_) < double(shotsTaken_ + 1) * shotEvery_)
+            return;
+        ++shotsTaken_;
+        const std::filesystem::path& shot = play_.options.screenshot;
+        window_.saveScreenshot(shot.parent_path() /
+                               (vrn::pathUtf8(shot.stem()) + "_" + std::to_string(shotsTaken_) + ".png"));
+    }
+
+    void gameStep()
+    {
+        GkGame& game = play_.game;
+        play_.changed = false;
+        GkPlayer* player = activePlayer(game);
+        if (player && player->getCurrentEra() != -1)
+            eraType_ = GkGlobals::getInstance().getEraInfo(player->getCurrentEra()).getType();
+        const nanoseconds now = clock_.now();
+        if (player && player->isTurnActive()) {
+            yourTurn(game, *player);
+            if (now - lastPopupStep_ > popupStepEvery) {
+                lastPopupStep_ = now;
+                popupStep(game, *player);
+            }
+        } else if ((game.getGameState() == gameOverState || (player && !player->isAlive())) &&
+                   now - lastPopupStep_ > popupStepEvery) {
+            lastPopupStep_ = now;
+            play_.utility.interface.showNextPopup(game.getActivePlayer());
+            play_.changed = true;
+        }
+
+        updatePopupDialog(play_);
+        play_.stepClicks = play_.window.takePlotClicks();
+        runScriptStep(play_);
+        handlePlotClicks(play_);
+        handleKeys(play_);
+        updatePathPreview(play_);
+        updateSelection(play_);
+        handOverOverlays(play_);
+        play_.screens.pumpInput(play_.window);
+        play_.screens.update(play_.window, int(window_.device->width), int(window_.device->height));
+
+        const int turnBefore = game.getGameTurn();
+        if (turnActive(game) && !play_.utility.entities.animationsPending() &&
+            !play_.utility.interface.worldBuilder) {
+            GameSession& session = play_.session;
+            post([&session] { session.pumpFrame(); });
+            if (!worker_.waitFor(updateWaitMs)) {
+                window_.busy = true;
+                return;
+            }
+            jobClaimed();
+        }
+        if (game.getGameTurn() != turnBefore)
+            play_.changed = true;
+        lookAt();
+        followCityScreen();
+        const nanoseconds captureTime = clock_.now();
+        if (play_.changed || captureTime - lastCapture_ > captureEvery)
+            captureMap(game, captureTime);
+        drawFrame(captureTime);
+        if (!turnActive(game) && game.getGameState() != gameOverState && !play_.utility.diplomacy.isOpen())
+            postAiTurn();
+    }
+
+    void yourTurn(GkGame& game, GkPlayer& player)
+    {
+        if (game.getGameTurn() == lastTurn_)
+            return;
+        lastTurn_ = game.getGameTurn();
+        citiesAtTechCheck_ = -1;
+        std::printf("  your turn %d: %d cities, %d units\n", lastTurn_, player.getNumCities(),
+                    player.getNumUnits());
+        play_.changed = true;
+    }
+
+    void popupStep(GkGame& game, GkPlayer& player)
+    {
+        Interface& interface = play_.utility.interface;
+        if (!interface.isPopupBusy() && player.getCurrentResearch() == -1) {
+            const int previous = std::exchange(citiesAtTechCheck_, player.getNumCities());
+            if (previous != citiesAtTechCheck_)
+                player.chooseTech(0, std::wstring(), false);
+        }
+        interface.showNextPopup(game.getActivePlayer());
+        if (interface.getSelectionCountdown() > 0) {
+            interface.changeSelectionCountdown(-1);
+            if (interface.getSelectionCountdown() == 0)
+                game.updateSelectionList();
+        }
+        if (!interface.isPopupBusy())
+            game.updateTestEndTurn();
+        play_.changed = true;
+    }
+
+    void lookAt()
+    {
+        Interface& interface = play_.utility.interface;
+        if (interface.lookAtPlot.x < 0)
+            return;
+        if (!(play_.options.lookX >= 0 && play_.options.viewSeconds > 0))
+            play_.window.centerOn(interface.lookAtPlot.x, interface.lookAtPlot.y);
+        interface.lookAtPlot = {-1, -1};
+    }
+
+    void followCityScreen()
+    {
+        Interface& interface = play_.utility.interface;
+        GkCity* city = interface.isCityScreenUp() ? interface.getHeadSelectedCity() : nullptr;
+        if ((city == nullptr) == (cityScreenPlot_.first < 0))
+            return;
+        if (city) {
+            cityScreenPlot_ = {city->getX(), city->getY()};
+            play_.window.lookAt(city->getX(), city->getY(), cityScreenNear);
+        } else {
+            play_.window.lookAt(cityScreenPlot_.first, cityScreenPlot_.second, cityScreenFar);
+            cityScreenPlot_ = {-1, -1};
+        }
+    }
+
+    void captureMap(GkGame& game, nanoseconds now)
+    {
+        Interface& interface = play_.utility.interface;
+        window_.mapView->update(play_.capture.capture(&interface));
+        if (!wholeMapShown_ && window_.mapView->impl && window_.mapView->impl->built) {
+            wholeMapShown_ = true;
+            if (!window_.framed) {
+                window_.framed = true;
+                window_.showWholeMap();
+            }
+        }
+        GkPlayer* player = activePlayer(game);
+        std::string status = game.getGameState() == gameOverState ? "the game is over"
+                             : player && !player->isAlive()       ? "you have been defeated"
+                             : !turnActive(game)                  ? "the other civilizations move"
+                             : interface.getEndTurnPrompt()       ? "press Enter to end the turn"
+                                                                  : "your turn";
+        const int mode = interface.getInterfaceMode();
+        if (mode != 0 && mode != -1)
+            status = gameTextToPlain(GkGlobals::getInstance().getInterfaceModeInfo(mode).getDescription(0)) +
+                     ": click the plot (right click, Esc: cancel)";
+        window_.status = play_.capture.statusLine() + "  -  " + status;
+        window_.updateTitle();
+        if (play_.playLog)
+            if (GkUnit* head = interface.getHeadSelectedUnit(); head && head->getID() != lastHeadUnitId_) {
+                lastHeadUnitId_ = head->getID();
+                std::printf("  selected unit %d (type %d) at %d,%d\n", head->getID(), head->getUnitType(),
+                            head->getX(), head->getY());
+            }
+        lastCapture_ = now;
+    }
+
+    // Before every frame, also while a job runs: nothing here calls the game core.
+    void updateFrame()
+    {
+        Utility& utility = play_.utility;
+        const float plotSize = window_.mapView->impl ? window_.mapView->impl->snapshot.plotSize : 1.0f;
+        if (utility.sounds.isOpen())
+            utility.sounds.update({window_.camera.target[0] / plotSize, window_.camera.target[1] / plotSize,
+                                   window_.camera.distance / plotSize},
+                                  eraType_);
+        std::vector<std::pair<std::string, float>> messages;
+        if (!utility.diplomacy.isOpen())
+            for (const auto& m : utility.interface.liveEventMessages())
+                messages.emplace_back(m.markup, m.alpha);
+        play_.window.setEventMessages(std::move(messages));
+        const bool grid = utility.engine.gridShown.load(), bare = utility.interface.bareMap.load();
+        if (grid != lastGrid_)
+            window_.mapView->grid = grid;
+        if (bare != lastBare_)
+            window_.mapView->improvements = window_.mapView->units = !bare;
+        lastGrid_ = grid;
+        lastBare_ = bare;
+        window_.mapView->healthBars = optionOn(utility, options_.healthBars);
+        window_.mapView->frozenAnimations = optionOn(utility, options_.frozenAnimations);
+        window_.mapView->effectsOn = !optionOn(utility, options_.effectsDisabled);
+    }
+
+    void drawFrame(nanoseconds now)
+    {
+        updateFrame();
+        window_.frame(std::min(longestFrame, float(seconds(now - lastFrame_))));
+        lastFrame_ = now;
+    }
+
+    void post(std::function<void()> job)
+    {
+        jobPending_ = true;
+        worker_.post(std::move(job));
+    }
+
+    void postAiTurn()
+    {
+        window_.busy = true;
+        GkGame& game = play_.game;
+        GameSession& session = play_.session;
+        Entities& entities = play_.utility.entities;
+        Clock& clock = clock_;
+        post([&game, &session, &entities, &clock] {
+            const nanoseconds end = clock.now() + aiJobLength;
+            do {
+                if (entities.animationsPending())
+                    clock.sleepFor(animationWait);
+                else
+                    session.pumpFrame();
+                if (turnActive(game))
+                    break;
+            } while (clock.now() < end && game.getGameState() != gameOverState);
+        });
+    }
+
+    PlayState& play_;
+    GameCoreWorker& worker_;
+    std::atomic<bool>& leave_;
+    Clock& clock_;
+    render::MapWindow::Impl& window_;
+    GraphicOptionIndices options_;
+    bool jobPending_ = false;
+    nanoseconds start_{}, lastPass_{}, lastFrame_{}, lastCapture_{}, lastPopupStep_{};
+    int64_t frames_ = 0;
+    double longestGap_ = 0;
+    double shotEvery_ = 0;
+    int32_t shotsTaken_ = 0;
+    int32_t lastTurn_ = -1;
+    int32_t citiesAtTechCheck_ = -1;
+    std::string eraType_;
+    std::pair<int32_t, int32_t> cityScreenPlot_{-1, -1};
+    int32_t lastHeadUnitId_ = -1;
+    bool lastGrid_ = false;
+    bool lastBare_ = false;
+    bool wholeMapShown_ = false;
+};
+
+bool soundWanted(const Options& options)
+{
+    const char* sound = std::getenv("VRN_SOUND");
+    if (sound)
+        return std::string(sound) != "0";
+    return options.viewSeconds <= 0;
+}
+
+} // namespace
+
+void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
+             Utility& utility, PlayScreens& screens, Clock& clock)
+{
+    GkGame& game = GkGlobals::getInstance().getGame();
+    window.beginPlay();
+    utility.interface.terrainColors = window.terrainColors();
+    if (soundWanted(options)) {
+        const char* sound = std::getenv("VRN_SOUND");
+        utility.sounds.open(sound && std::string(sound) == "mute");
+    }
+    std::array<std::string, 3> symbols;
+    const wchar_t* tags[] = {L"ICON_FOOD", L"ICON_PRODUCTION", L"ICON_COMMERCE"};
+    for (size_t i = 0; i < symbols.size(); ++i)
+        if (std::wstring text; expandGameTextTags(tags[i], text))
+            symbols[i] = gameTextToMarkup(text);
+    window.setYieldSymbols(symbols);
+
+    PlayState play{options, window, capture, session, utility, screens, game, clock};
+    play.playLog = std::getenv("VRN_PLAY_LOG") != nullptr;
+    play.script = options.keys;
+    utility.interface.setSelectionCountdown(1);
+    window.state().wheelHandler = [&screens](int32_t x, int32_t y, int32_t delta) {
+        return screens.wheel(x, y, delta);
+    };
+    if (!options.ownInterface &&
+        !screens.startMainInterface(int(window.state().device->width), int(window.state().device->height)))
+        std::printf("  the game's interface did not start: the host's own\n");
+    window.state().edgeScroll = options.viewSeconds <= 0;
+
+    GameCoreWorker worker(clock);
+    std::atomic<bool> leaveRequested{false};
+    PlayTeardown teardown(worker, window, utility, clock);
+    if (options.viewSeconds <= 0)
+        utility.engine.autoSaveHandler = [&session](bool) { autosave(session); };
+    const std::filesystem::path saveFolder = singlePlayerSaveFolder();
+    const std::filesystem::path quickSave = quickSavePath();
+    GameInterface& interface = utility.interface;
+    utility.saveGameHandler = [&](SaveGameTypes) { saveGameOfType(session, interface, saveFolder); };
+    utility.quickSaveHandler = [&] { saveGameAs(session, interface, quickSave); };
+    utility.quickLoadHandler = [&] { restartWithLoad(quickSave, leaveRequested); };
+    utility.loadGameHandler = [&] { restartIntoLoadMenu(leaveRequested); };
+    utility.doneHandler = [&] { leaveRequested = true; };
+    interface.exitHandler = [&](const std::string& save) { leaveGame(save, leaveRequested); };
+
+    PlayLoop loop(play, worker, leaveRequested, clock);
+    loop.run();
+    teardown.waitForJob();
+    loop.printSummary();
+}
+
+void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
+             Utility& utility)
+{
+    PlayScreens noScreens;
+    runPlay(options, window, capture, session, utility, noScreens, steadyClock());
+}
+
+} // namespace vrn::host

@@ -1,0 +1,26 @@
+#pragma once
+// Interactive play in the map window: the player's keys and clicks reach the game core, which advances on
+// its worker thread one job at a time while the window keeps drawing from the last snapshot.
+#include "host/options.hpp"
+#include "host/play_screens.hpp"
+#include "platform/clock.hpp"
+
+namespace vrn::render {
+class MapWindow;
+}
+
+namespace vrn::host {
+
+class GameSession;
+class MapCapture;
+class Utility;
+
+// Returns when the window closes, the game asks to be left, or --view-seconds have passed. Whatever it
+// installed into the window, the interfaces and Python is removed on every way out, after the pending job
+// was waited for.
+void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
+             Utility& utility, PlayScreens& screens, Clock& clock);
+void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
+             Utility& utility);
+
+} // namespace vrn::host

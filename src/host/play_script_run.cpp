@@ -1,0 +1,120 @@
+// The --keys script played inside the game step, one token when due: at most one every 400 ms, none while
+// the other players move, and only popup answers and typed texts while a popup is shown, which the script
+// answers with its first button after 1.5 s.
+#include "gamecore/sdk/GkGameCore.h"
+#include "host/play_script.hpp"
+#include "host/play_state.hpp"
+#include "iface/utility.hpp"
+#include "platform/text.hpp"
+
+#include <cstdio>
+
+namespace vrn::host {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr auto tokenEvery = milliseconds(400);
+constexpr auto popupPatience = milliseconds(1500);
+constexpr int32_t popupWaitRuns = 8;
+constexpr uint8_t buttonItem = 1;
+constexpr uint8_t editItem = 6;
+
+// Answers the shown popup with the script's N-th button (or its OK); false when nothing was answered
+// because the popup is gone or has no such answer. The typed texts go in either case.
+void answerPopup(PlayState& play, int32_t n)
+{
+    Interface& interface = play.utility.interface;
+    const Interface::Popup& popup = *interface.currentPopup;
+    std::vector<std::pair<int32_t, std::wstring>> edits;
+    size_t nextText = 0;
+    for (size_t i = 0; i < popup.items.size() && nextText < play.typedTexts.size(); ++i)
+        if (popup.items[i].kind == editItem)
+            edits.emplace_back(int32_t(i), play.typedTexts[nextText++]);
+    int32_t seen = 0;
+    for (size_t i = 0; i < play.dialogItems.size(); ++i) {
+        if (play.dialogItems[i].kind != buttonItem || seen++ != n)
+            continue;
+        std::printf("  popup \"%s\": %s\n", play.dialogText.c_str(), play.dialogItems[i].text.c_str());
+        interface.handlePopupAnswer(play.popupItemMap[i], {}, {}, edits);
+        play.changed = true;
+        play.typedTexts.clear();
+        return;
+    }
+    if (popup.okButton) {
+        std::printf("  popup \"%s\": OK\n", play.dialogText.c_str());
+        interface.handlePopupAnswer(-1, {}, {}, edits);
+        play.changed = true;
+    }
+    play.typedTexts.clear();
+}
+
+} // namespace
+
+void runScriptStep(PlayState& play)
+{
+    Interface& interface = play.utility.interface;
+    const auto now = play.clock.now();
+    const bool popupShown = interface.currentPopup != nullptr;
+    const auto startsAnswer = [&] { return play.script.front() == '#' || play.script.front() == '\''; };
+    if (!play.script.empty() && !startsAnswer() && popupShown &&
+        now - play.lastScriptStepTime > popupPatience)
+        play.script.insert(0, "#0");
+    const GkGame& game = play.game;
+    const int active = game.getActivePlayer();
+    const bool turnActive = active >= 0 && GkPlayerAI::getPlayerNonInl(active).isTurnActive();
+    if (!turnActive || play.script.empty() || now - play.lastScriptStepTime <= tokenEvery ||
+        (popupShown && !startsAnswer()))
+        return;
+    play.lastScriptStepTime = now;
+    const ScriptToken token = readScriptToken(play.script);
+    bool consumed = true;
+    switch (token.kind) {
+    case ScriptToken::Kind::typedText:
+        play.typedTexts.push_back(vrn::wideFromUtf8(token.text));
+        break;
+    case ScriptToken::Kind::popupAnswer:
+        if (!popupShown) {
+            consumed = ++play.popupWaitSteps >= popupWaitRuns;
+            break;
+        }
+        if (interface.currentPopup->serial == play.dialogSerial)
+            answerPopup(play, token.number);
+        break;
+    case ScriptToken::Kind::plotClick:
+        play.stepClicks.push_back({token.x, token.y, token.right, false, false, false, false});
+        break;
+    case ScriptToken::Kind::windowClick:
+        if (play.playLog)
+            if (const auto hit = play.window.pick(token.x, token.y))
+                std::printf("  click at %d,%d: plot %d,%d%s\n", token.x, token.y, hit->x, hit->y,
+                            hit->unitHit ? " (a unit's figure)" : "");
+        play.window.click(token.x, token.y);
+        for (const render::PlotClick& click : play.window.takePlotClicks())
+            play.stepClicks.push_back(click);
+        break;
+    case ScriptToken::Kind::widget: {
+        const bool done = token.hover ? play.screens.hoverWidget(play.window, token.text, token.number)
+                                      : play.screens.clickWidget(token.text, token.number, token.shift,
+                                                                 token.ctrl, token.alt);
+        if (!done)
+            std::printf("  no widget %s/%d to %s\n", token.text.c_str(), token.number,
+                        token.hover ? "hover" : "click");
+        play.changed = true;
+        break;
+    }
+    case ScriptToken::Kind::key:
+        if (token.virtualKey != 0) {
+            handleKey(play, {token.virtualKey, token.shift, token.ctrl, token.alt});
+            play.changed = true;
+        }
+        break;
+    }
+    if (consumed) {
+        play.script.erase(0, token.length);
+        play.popupWaitSteps = 0;
+    }
+}
+
+} // namespace vrn::host

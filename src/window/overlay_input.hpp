@@ -1,0 +1,48 @@
+#pragma once
+// What the window's mouse and keys ask of the two layers drawn over the map: the popup dialog and the
+// game screens' display list. Their owners plug them in; without them the window acts as if no popup is
+// shown and the display list is empty.
+#include <cstdint>
+
+namespace vrn::render {
+
+class PopupInput
+{
+public:
+    virtual bool shown() const = 0;
+    // The point lies in the dialog's box as its last draw laid it out.
+    virtual bool contains(int x, int y) const = 0;
+    virtual void typeChar(char16_t unit) = 0;
+    // Esc, Enter and the editing keys act inside the dialog.
+    virtual void key(uint32_t virtualKey) = 0;
+    // Told also while hidden, so the hovered item is right when it shows.
+    virtual void hover(int x, int y) = 0;
+    virtual void click(int x, int y) = 0;
+    // Scrolls the dialog's list up by the pixels (down for negative ones), within its range.
+    virtual void scroll(float pixels) = 0;
+
+protected:
+    ~PopupInput() = default;
+};
+
+class ScreenInput
+{
+public:
+    virtual bool empty() const = 0;
+    // The screens hide the map at the point.
+    virtual bool covers(int x, int y) const = 0;
+    // The item that would take a click at the point, or -1.
+    virtual int itemAt(int x, int y) const = 0;
+    virtual bool enabled(int index) const = 0;
+    // The mouse moved: the layer's last mouse position and its hovered item.
+    virtual void mouseAt(int x, int y) = 0;
+    // A press on an item (-1 for none); the release takes the pressed index back.
+    virtual void press(int index, bool right) = 0;
+    virtual int takePressed() = 0;
+    virtual bool pressedRight() const = 0;
+
+protected:
+    ~ScreenInput() = default;
+};
+
+} // namespace vrn::render
