@@ -4,9 +4,10 @@
 // are kept in the repository instead.
 #include "assets/xml_parser.hpp"
 #include "host/save_file.hpp"
+#include "image_writer.hpp"
 #include "net/game_command.hpp"
 #include "net/wire.hpp"
-#include "image_writer.hpp"
+#include "platform/code_index_file.hpp"
 #include "platform/text.hpp"
 #include "streams/memory_stream.hpp"
 #include "tools/cursor_writer/cursor_writer.hpp"
@@ -288,6 +289,39 @@ void addStreams(Corpus& corpus)
     corpus.add("memory_stream", "every_value.bin", input);
 }
 
+// Indexes as the build writes them, each with the build id the target is asked to match (see the
+// target); one is asked for another build's id.
+void addCodeIndexes(Corpus& corpus, const fs::path& scratch)
+{
+    vrn::platform::CodeTables tables;
+    tables.strings = std::string("main\0helper(int)\0tail\0a.cpp\0b.hpp\0", 34);
+    tables.symbols = {{0x1000, 0x40, 0, 0}, {0x1040, 0, 5, 0}, {0x1080, 0x10, 17, 0}};
+    tables.files = {22, 28};
+    tables.lines = {{0x1000, 0, 3}, {0x1010, 1, 40}, {0x1040, 0, 9}, {0x1060, 0, 0}, {0x1080, 1, 2}};
+    const Bytes buildId = {0x5e, 0xed, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    const fs::path path = scratch / "seed.codeindex";
+    fs::create_directories(scratch);
+    auto add = [&](const std::string& name, const vrn::platform::CodeTables& written, const Bytes& writtenId,
+                   const Bytes& askedId) {
+        vrn::platform::writeCodeIndex(written, writtenId, path);
+        Bytes bytes{uint8_t(askedId.size())};
+        const Bytes file = readAll(path);
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        bytes.insert(bytes.end(), askedId.begin(), askedId.end());
+        corpus.add("code_index", name, bytes);
+    };
+    add("symbols_and_lines.bin", tables, buildId, buildId);
+    add("another_build.bin", tables, buildId, Bytes(buildId.begin(), buildId.end() - 1));
+    const Bytes longestId(64, 0x1d); // as long as an index holds
+    add("longest_build_id.bin", tables, longestId, longestId);
+    vrn::platform::CodeTables symbolsOnly = tables;
+    symbolsOnly.lines.clear();
+    symbolsOnly.files.clear();
+    add("symbols_only.bin", symbolsOnly, buildId, buildId);
+    add("empty.bin", vrn::platform::CodeTables(), buildId, buildId);
+    fs::remove(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -308,6 +342,7 @@ int main(int argc, char** argv)
         addCursors(corpus);
         addArchives(corpus);
         addSaves(corpus, output / "scratch");
+        addCodeIndexes(corpus, output / "scratch");
         fs::remove_all(output / "scratch");
         addStreams(corpus);
         addNetMessages(corpus);

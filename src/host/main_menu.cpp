@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ constexpr uint32_t keyEscape = 27;
 constexpr nanoseconds scriptStep = std::chrono::milliseconds(400);
 constexpr float longestFrame = 0.1f;
 constexpr int twoDimensionalScripts = 3;
+// Texts are measured on one line as wide as any screen.
+constexpr float oneLine = 4096;
 
 double seconds(nanoseconds span)
 {
@@ -42,7 +45,7 @@ public:
     ~MenuScreenGuard()
     {
         screens_.closeMenu();
-        window_.state().overlay->setUiItems({});
+        window_.state().interface->setUiItems({});
         window_.state().wheelHandler = nullptr;
     }
     MenuScreenGuard(const MenuScreenGuard&) = delete;
@@ -52,6 +55,28 @@ private:
     render::MapWindow& window_;
     PythonScreens& screens_;
 };
+
+// The game's font sizes of the types 0 to 4 in the interface's theme, the built-in ones without it.
+float fontSizeIn(const render::WindowInterface& ui, int font)
+{
+    const float sizes[5] = {10, 12, 14, 16, 22};
+    const int type = std::clamp(font, 0, 4);
+    return ui.theme ? ui.theme->font(type).size : sizes[type];
+}
+
+int textWidthIn(render::WindowInterface& ui, const std::string& markup, int font)
+{
+    const render::TextLayout& layout =
+        ui.painter.layoutText(vrn::wideFromUtf8(markup), fontSizeIn(ui, font), false, oneLine, true);
+    return int(std::ceil(layout.width));
+}
+
+int textHeightIn(render::WindowInterface& ui, const std::string& markup, int width, int font)
+{
+    const render::TextLayout& layout = ui.painter.layoutText(vrn::wideFromUtf8(markup), fontSizeIn(ui, font),
+                                                             false, float(std::max(width, 1)), true);
+    return int(std::ceil(layout.height));
+}
 
 void clickScripted(PythonScreens& screens, std::string& keys)
 {
@@ -106,15 +131,15 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
                                       const std::string& message)
 {
     render::MapWindow::Impl& state = window.state();
-    render::ScreenOverlay& overlay = *state.overlay;
+    render::WindowInterface& ui = *state.interface;
+    if (!ui.theme)
+        ui.loadTheme(*utility.resolver);
     window.beginPlay();
     PythonScreens screens(utility);
     // The scripts measure their texts in this window's fonts while the menu is up, and never after.
     const WindowTextMeasurers measurers(
-        [&overlay](const std::string& markup, int font) { return overlay.textWidth(markup, font); },
-        [&overlay](const std::string& markup, int width, int font) {
-            return overlay.textHeight(markup, width, font);
-        });
+        [&ui](const std::string& markup, int font) { return textWidthIn(ui, markup, font); },
+        [&ui](const std::string& markup, int width, int font) { return textHeightIn(ui, markup, width, font); });
     state.wheelHandler = [&screens](int32_t x, int32_t y, int32_t delta) {
         return screens.wheel(x, y, delta);
     };
@@ -143,9 +168,15 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
         const nanoseconds now = clock.now();
         if (options.viewSeconds > 0 && seconds(now - start) > options.viewSeconds)
             break;
-        screens.update(overlay, int(state.device->width), int(state.device->height));
+        screens.update(ui, int(state.device->width), int(state.device->height));
+        // The window queues its clicks on the list as play input; the bridge takes them from the interface.
+        for (const render::MapWindow::UiClick& c : window.takeUiClicks())
+            ui.uiClicks.push_back(render::UiClick{c.index, uint8_t(c.right), uint8_t(c.shift), uint8_t(c.ctrl),
+                                                  uint8_t(c.alt)});
+        ui.mouseX = state.hoverX;
+        ui.mouseY = state.hoverY;
         if (screens.active())
-            screens.pumpInput(overlay);
+            screens.pumpInput(ui);
         for (const render::KeyPress& key : window.takeKeys())
             if (key.vk == keyEscape)
                 screens.escape();

@@ -338,7 +338,7 @@ private:
             for (const auto& m : utility.interface.liveEventMessages())
                 messages.emplace_back(m.markup, m.alpha);
         play_.window.setEventMessages(std::move(messages));
-        const bool grid = utility.engine.gridShown.load(), bare = utility.interface.bareMap.load();
+        const bool grid = utility.engine.isGridShown(), bare = utility.interface.isBareMap();
         if (grid != lastGrid_)
             window_.mapView->grid = grid;
         if (bare != lastBare_)

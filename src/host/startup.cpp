@@ -181,7 +181,7 @@ int run(int argc, wchar_t** argv)
         vrn::host::runPython(std::string(bytes.begin(), bytes.end()));
     }
     std::printf("\n");
-    vrn::host::printUnimplementedReport(stderr);
+    vrn::host::printUnimplementedReport();
 
     if (restartArguments) {
         std::vector<std::wstring> arguments = options.forwardedArgs;

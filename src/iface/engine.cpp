@@ -94,12 +94,12 @@ float Engine::getZeroValue()
 
 bool Engine::isGridShown()
 {
-    return gridShown.load();
+    return gridShown_.load();
 }
 
 void Engine::setGridShown(bool shown)
 {
-    gridShown.exchange(shown);
+    gridShown_.exchange(shown);
 }
 
 void Engine::addColoredPlot(int x, int y, const GkColor& colour, int, int layer)
@@ -156,11 +156,11 @@ void Engine::queuePlotEffect(int effect, const GkPoint3& point, float rotation)
         if (!(std::fabs(floorX) < limit) || !(std::fabs(floorY) < limit))
             return;
         const std::lock_guard lock(mutex);
-        if (plotEffects.size() >= maxPlotEffects)
+        if (plotEffects_.size() >= maxPlotEffects)
             return;
-        plotEffects.push_back(PlotEffect{effect, static_cast<std::int32_t>(floorX),
-                                         static_cast<std::int32_t>(floorY), fx - floorX, fy - floorY,
-                                         rotation});
+        plotEffects_.push_back(PlotEffect{effect, static_cast<std::int32_t>(floorX),
+                                          static_cast<std::int32_t>(floorY), fx - floorX, fy - floorY,
+                                          rotation});
     });
 }
 
@@ -211,7 +211,7 @@ std::vector<Engine::PlotEffect> Engine::takePlotEffects()
 {
     const std::lock_guard lock(mutex);
     std::vector<PlotEffect> taken;
-    taken.swap(plotEffects);
+    taken.swap(plotEffects_);
     return taken;
 }
 

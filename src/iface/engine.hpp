@@ -97,18 +97,20 @@ public:
     std::function<void(bool)> autoSaveHandler;
     std::atomic<bool> resourceIcons{false};
     std::atomic<bool> unitIcons{false};
-    std::atomic<bool> gridShown{false};
     std::atomic<bool> globeView{false};
     std::atomic<std::int32_t> globeLayer{-1};
     std::atomic<std::int32_t> globeOption{0};
     std::atomic<std::uint64_t> viewRevision{0};
     std::atomic<bool> overlayRefresh{false};
-    std::vector<PlotEffect> plotEffects;
     std::atomic<std::uint64_t> sceneRevision{1};
     std::mutex mutex;
     std::vector<Mark> marks;
     std::vector<Sign> signs;
     std::atomic<std::uint64_t> markRevision{0};
+
+private:
+    std::atomic<bool> gridShown_{false};
+    std::vector<PlotEffect> plotEffects_; // under `mutex`
 };
 
 } // namespace vrn::host

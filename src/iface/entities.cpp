@@ -19,8 +19,8 @@ std::mutex Entities::event44Mutex;
 std::unordered_map<std::uint64_t, std::int64_t> Entities::event44Times;
 std::mutex Entities::actionsMutex;
 std::vector<Entities::Action> Entities::actions;
-std::uint64_t Entities::battleCounter = 0;
-std::int64_t Entities::pacingTime = 0;
+std::uint64_t Entities::battleCounter_ = 0;
+std::int64_t Entities::pacingTime_ = 0;
 std::mutex Entities::effectsMutex;
 std::vector<Entities::Effect> Entities::effects;
 std::mutex Entities::unitTracesMutex;
@@ -209,7 +209,7 @@ void Entities::recordBattle(GkMissionDefinition& mission)
     action.time = now();
 
     const std::lock_guard lock(actionsMutex);
-    action.battle = ++battleCounter;
+    action.battle = ++battleCounter_;
     if (playLogEnabled())
         std::printf("  battle %llu: %zu rounds, %d slices\n", static_cast<unsigned long long>(action.battle),
                     action.rounds.size(), action.slices);
@@ -287,9 +287,9 @@ bool Entities::animationsPending()
     const std::lock_guard lock(actionsMutex);
     prune(actions, time, actionExpired);
     if (!actions.empty()) {
-        if (time - pacingTime < aiPacing)
+        if (time - pacingTime_ < aiPacing)
             return true;
-        pacingTime = time;
+        pacingTime_ = time;
     }
     return false;
 }

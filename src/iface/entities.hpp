@@ -94,8 +94,6 @@ public:
     static std::unordered_map<std::uint64_t, std::int64_t> event44Times;
     static std::mutex actionsMutex;
     static std::vector<Action> actions;
-    static std::uint64_t battleCounter;
-    static std::int64_t pacingTime;
     static std::mutex effectsMutex;
     static std::vector<Effect> effects;
     static std::mutex unitTracesMutex;
@@ -109,6 +107,9 @@ private:
 
     Interface* userInterface_;
     Clock& clock_;
+    // Process-wide, like the lists.
+    static std::uint64_t battleCounter_;
+    static std::int64_t pacingTime_;
 };
 
 } // namespace vrn::host

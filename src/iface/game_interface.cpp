@@ -71,7 +71,7 @@ void GameInterface::showMessage(const GkTalkingHeadMessage& message)
 
 void GameInterface::clearEventMessages()
 {
-    eventMessages.clear();
+    eventMessages_.clear();
 }
 
 void GameInterface::pushEventMessage(const std::wstring& text, std::int32_t seconds)
@@ -80,7 +80,7 @@ void GameInterface::pushEventMessage(const std::wstring& text, std::int32_t seco
         return;
     if (seconds < 1)
         seconds = GkGlobals::getInstance().getEVENT_MESSAGE_TIME();
-    eventMessages.push(text, std::max<std::int32_t>(seconds, 1));
+    eventMessages_.push(text, std::max<std::int32_t>(seconds, 1));
 }
 
 std::uint8_t* GameInterface::buildMinimap()

@@ -15,7 +15,7 @@ namespace vrn::host {
 class GameInterface : public Interface
 {
 public:
-    explicit GameInterface(Clock& clock = steadyClock()) : eventMessages(clock) {}
+    explicit GameInterface(Clock& clock = steadyClock()) : eventMessages_(clock) {}
 
     // Slots.
     void addMessage(PlayerTypes player, bool force, int length, const std::wstring& text, const char* sound,
@@ -32,17 +32,18 @@ public:
     // Lists a message for `seconds`; below 1 second the game's EVENT_MESSAGE_TIME, and never under 1.
     void pushEventMessage(const std::wstring& text, std::int32_t seconds);
     // What the map window shows this frame (main thread).
-    std::vector<EventMessages::LiveMessage> liveEventMessages() const { return eventMessages.live(); }
+    std::vector<EventMessages::LiveMessage> liveEventMessages() const { return eventMessages_.live(); }
 
     // The number of plot-list buttons per row of the game's screens; installed by the screens.
     std::function<std::int32_t()> plotListButtonCount;
     // Minimap colour per terrain type (red in bits 0-7 ... alpha in 24-31); filled when play starts.
     std::vector<std::uint32_t> terrainColors;
-    EventMessages eventMessages;
     std::vector<std::uint8_t> minimap;
 
 private:
     void storeMessage(PlayerTypes player, int type, const std::wstring& text);
+
+    EventMessages eventMessages_;
 };
 
 } // namespace vrn::host

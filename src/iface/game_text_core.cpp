@@ -40,24 +40,30 @@ int32_t GameCoreText::activePlayer()
     return GkGlobals::getInstance().getGame().getActivePlayer();
 }
 
+namespace {
+
 // A translator that claims a tag but leaves the text empty has nothing to say about it: the tag stays as
 // written rather than vanishing from the text.
-bool GameCoreText::replaceOur(const std::wstring& tag, int32_t form, std::wstring& out)
+bool translated(bool (*translate)(const std::wstring&, int, std::wstring&), const std::wstring& tag,
+                int32_t form, std::wstring& out)
 {
     std::wstring text;
-    if (!GkDllTranslator::replaceOur(tag, form, text) || text.empty())
+    if (!translate(tag, form, text) || text.empty())
         return false;
     out = std::move(text);
     return true;
 }
 
+} // namespace
+
+bool GameCoreText::replaceOur(const std::wstring& tag, int32_t form, std::wstring& out)
+{
+    return translated(&GkDllTranslator::replaceOur, tag, form, out);
+}
+
 bool GameCoreText::replaceCt(const std::wstring& tag, int32_t form, std::wstring& out)
 {
-    std::wstring text;
-    if (!GkDllTranslator::replaceCt(tag, form, text) || text.empty())
-        return false;
-    out = std::move(text);
-    return true;
+    return translated(&GkDllTranslator::replaceCt, tag, form, out);
 }
 
 } // namespace vrn::host

@@ -124,7 +124,7 @@ GkUnit* Interface::getSelectionUnit(int position)
 {
     if (position < 0)
         return nullptr;
-    CLLNode<IDInfo>* node = unitSelection.head();
+    CLLNode<IDInfo>* node = unitSelection_.head();
     for (; node != nullptr && position > 0; --position)
         node = node->m_pNext;
     return node != nullptr ? unitOf(node->m_data) : nullptr;
@@ -133,10 +133,10 @@ GkUnit* Interface::getSelectionUnit(int position)
 GkUnit* Interface::getHeadSelectedUnit()
 {
     // Units that died since they were selected are dropped as they reach the head.
-    while (CLLNode<IDInfo>* head = unitSelection.head()) {
+    while (CLLNode<IDInfo>* head = unitSelection_.head()) {
         if (GkUnit* unit = unitOf(head->m_data))
             return unit;
-        unitSelection.deleteNode(head);
+        unitSelection_.deleteNode(head);
     }
     return nullptr;
 }
@@ -156,8 +156,8 @@ void Interface::selectGroup(GkUnit* unit, bool shift, bool ctrl, bool alt)
 void Interface::selectPlotUnits(GkPlot* plot)
 {
     guardSlot("GkDLLInterfaceIFaceBase::selectPlotUnits", [&] {
-        if (unitSelection.getLength() > 0) {
-            unitSelection.clear();
+        if (unitSelection_.getLength() > 0) {
+            unitSelection_.clear();
             markSelectionDirty();
         }
         if (plot == nullptr)
@@ -176,10 +176,10 @@ bool Interface::removeFromSelection(GkUnit* unit)
 {
     if (unit == nullptr)
         return false;
-    CLLNode<IDInfo>* node = find(unitSelection, unit->getIDInfo());
+    CLLNode<IDInfo>* node = find(unitSelection_, unit->getIDInfo());
     if (node == nullptr)
         return false;
-    unitSelection.deleteNode(node);
+    unitSelection_.deleteNode(node);
     markSelectionDirty();
     return true;
 }
@@ -188,10 +188,10 @@ bool Interface::selectionMirrorsGroup()
 {
     GkUnit* head = getHeadSelectedUnit();
     GkSelectionGroup* group = head != nullptr ? head->getGroup() : nullptr;
-    if (group == nullptr || unitSelection.getLength() != group->getNumUnits())
+    if (group == nullptr || unitSelection_.getLength() != group->getNumUnits())
         return false;
     for (CLLNode<IDInfo>* node = group->headUnitNode(); node != nullptr; node = group->nextUnitNode(node)) {
-        if (unitOf(node->m_data) == nullptr || find(unitSelection, node->m_data) == nullptr)
+        if (unitOf(node->m_data) == nullptr || find(unitSelection_, node->m_data) == nullptr)
             return false;
     }
     return true;
@@ -206,12 +206,12 @@ bool Interface::canSelectionStartMission()
 
 GkUnit* Interface::getLastSelectedUnit()
 {
-    return lastSelectedUnit;
+    return lastSelectedUnit_;
 }
 
 void Interface::setLastSelectedUnit(GkUnit* unit)
 {
-    lastSelectedUnit = unit;
+    lastSelectedUnit_ = unit;
 }
 
 GkPlot* Interface::getMouseOverPlot()
@@ -249,24 +249,24 @@ GkSelectionGroup* Interface::getSelectionGroup()
 
 void Interface::clearSelectionList()
 {
-    unitSelection.clear();
+    unitSelection_.clear();
     markSelectionDirty();
 }
 
 void Interface::insertIntoSelection(GkUnit* unit, bool clear, bool toggle, bool wholeGroup, bool sound)
 {
     guardSlot("GkDLLInterfaceIFaceBase::insertIntoSelection", [&] {
-        if (sound && (clear || unitSelection.getLength() == 0))
+        if (sound && (clear || unitSelection_.getLength() == 0))
             playUnitActionSound(unit, false);
         if (clear)
-            unitSelection.clear();
+            unitSelection_.clear();
         if (unit == nullptr)
             return;
 
         const auto take = [&](GkUnit& member) {
             const IDInfo id = member.getIDInfo();
-            if (find(unitSelection, id) == nullptr)
-                unitSelection.insertAtEnd(id);
+            if (find(unitSelection_, id) == nullptr)
+                unitSelection_.insertAtEnd(id);
             else if (toggle)
                 removeFromSelection(&member);
         };
@@ -279,7 +279,7 @@ void Interface::insertIntoSelection(GkUnit* unit, bool clear, bool toggle, bool 
         } else {
             take(*unit);
         }
-        lastSelectedUnit = unit;
+        lastSelectedUnit_ = unit;
         markSelectionDirty();
     });
 }
@@ -291,7 +291,7 @@ int Interface::getSymbolID(int symbol)
 
 CLLNode<IDInfo>* Interface::deleteSelectionNode(CLLNode<IDInfo>* node)
 {
-    return node != nullptr ? unitSelection.deleteNode(node) : nullptr;
+    return node != nullptr ? unitSelection_.deleteNode(node) : nullptr;
 }
 
 CLLNode<IDInfo>* Interface::nextSelectionNode(CLLNode<IDInfo>* node)
@@ -301,12 +301,12 @@ CLLNode<IDInfo>* Interface::nextSelectionNode(CLLNode<IDInfo>* node)
 
 int Interface::getSelectionLength()
 {
-    return unitSelection.getLength();
+    return unitSelection_.getLength();
 }
 
 CLLNode<IDInfo>* Interface::headSelectionNode()
 {
-    return unitSelection.head();
+    return unitSelection_.head();
 }
 
 void Interface::selectCity(GkCity* city)
@@ -316,9 +316,9 @@ void Interface::selectCity(GkCity* city)
         if (wasUp)
             if (GkCity* head = getHeadSelectedCity())
                 citiesToRefresh.push_back(idOf(*head));
-        citySelection.clear();
+        citySelection_.clear();
         if (city != nullptr) {
-            citySelection.insertAtEnd(idOf(*city));
+            citySelection_.insertAtEnd(idOf(*city));
             cityScreenUp = true;
             lookAtPlot = PlotXY{city->getX(), city->getY()};
         }
@@ -332,11 +332,11 @@ void Interface::addSelectedCity(GkCity* city, bool toggle)
     guardSlot("GkDLLInterfaceIFaceBase::addSelectedCity", [&] {
         if (city == nullptr)
             return;
-        if (CLLNode<IDInfo>* node = find(citySelection, idOf(*city))) {
+        if (CLLNode<IDInfo>* node = find(citySelection_, idOf(*city))) {
             if (toggle)
-                citySelection.deleteNode(node);
+                citySelection_.deleteNode(node);
         } else {
-            citySelection.insertAtEnd(idOf(*city));
+            citySelection_.insertAtEnd(idOf(*city));
         }
         markSelectionDirty();
     });
@@ -349,7 +349,7 @@ void Interface::clearSelectedCities()
         if (wasUp)
             if (GkCity* head = getHeadSelectedCity())
                 citiesToRefresh.push_back(idOf(*head));
-        citySelection.clear();
+        citySelection_.clear();
         cityScreenUp = false;
         markSelectionDirty();
         refreshCityScreen(wasUp);
@@ -375,15 +375,15 @@ void Interface::refreshCityScreen(bool wasUp)
 
 bool Interface::isCitySelected(GkCity* city)
 {
-    return city != nullptr && find(citySelection, idOf(*city)) != nullptr;
+    return city != nullptr && find(citySelection_, idOf(*city)) != nullptr;
 }
 
 GkCity* Interface::getHeadSelectedCity()
 {
-    while (CLLNode<IDInfo>* head = citySelection.head()) {
+    while (CLLNode<IDInfo>* head = citySelection_.head()) {
         if (GkCity* city = cityOf(head->m_data))
             return city;
-        citySelection.deleteNode(head);
+        citySelection_.deleteNode(head);
     }
     cityScreenUp = false;
     return nullptr;
@@ -401,37 +401,37 @@ CLLNode<IDInfo>* Interface::nextCitySelectionNode(CLLNode<IDInfo>* node)
 
 CLLNode<IDInfo>* Interface::headCitySelectionNode()
 {
-    return citySelection.head();
+    return citySelection_.head();
 }
 
 int Interface::getSelectionCountdown()
 {
-    return selectionCountdown;
+    return selectionCountdown_;
 }
 
 void Interface::setSelectionCountdown(int value)
 {
-    selectionCountdown = value;
+    selectionCountdown_ = value;
 }
 
 void Interface::changeSelectionCountdown(int change)
 {
-    selectionCountdown += change;
+    selectionCountdown_ += change;
 }
 
 int Interface::getCounterA()
 {
-    return counterA;
+    return counterA_;
 }
 
 void Interface::setCounterA(int value)
 {
-    counterA = value;
+    counterA_ = value;
 }
 
 void Interface::changeCounterA(int change)
 {
-    counterA += change;
+    counterA_ += change;
 }
 
 void Interface::addDiplomacy(GkDiploParameters* parameters, PlayerTypes player)
@@ -486,22 +486,22 @@ void Interface::lookAtPoint(const GkPoint3& point)
 
 bool Interface::isBareMap()
 {
-    return bareMap.load();
+    return bareMap_.load();
 }
 
 bool Interface::toggleBareMap()
 {
-    return flip(bareMap);
+    return flip(bareMap_);
 }
 
 bool Interface::isYieldView()
 {
-    return yieldView.load();
+    return yieldView_.load();
 }
 
 bool Interface::toggleYieldView()
 {
-    return flip(yieldView);
+    return flip(yieldView_);
 }
 
 bool Interface::isCityScreenUp()
@@ -511,17 +511,17 @@ bool Interface::isCityScreenUp()
 
 bool Interface::getEndTurnPrompt()
 {
-    return endTurnPrompt.load();
+    return endTurnPrompt_.load();
 }
 
 void Interface::setInterfaceMode(int mode)
 {
-    interfaceMode.store(mode);
+    interfaceMode_.store(mode);
 }
 
 int Interface::getInterfaceMode()
 {
-    return interfaceMode.load();
+    return interfaceMode_.load();
 }
 
 int Interface::getShowInterface()
@@ -531,33 +531,33 @@ int Interface::getShowInterface()
 
 GkPlot* Interface::getPlot()
 {
-    const PlotXY plot = mousePlot.load();
+    const PlotXY plot = mousePlot_.load();
     return plot.x >= 0 ? globals().getMap().plot(plot.x, plot.y) : nullptr;
 }
 
 void Interface::setEndTurnPrompt(bool prompt)
 {
-    endTurnPrompt.store(prompt);
+    endTurnPrompt_.store(prompt);
 }
 
 bool Interface::getFlagB()
 {
-    return flagB;
+    return flagB_;
 }
 
 void Interface::setFlagB(bool value)
 {
-    flagB = value;
+    flagB_ = value;
 }
 
 bool Interface::getFlagC()
 {
-    return flagC;
+    return flagC_;
 }
 
 void Interface::setFlagC(bool value)
 {
-    flagC = value;
+    flagC_ = value;
 }
 
 void Interface::lookAtCity(int cityId)
@@ -589,13 +589,13 @@ void Interface::requestTurnLogRefresh(PlayerTypes player)
 
 bool Interface::isExitRequested()
 {
-    return exitRequested.load();
+    return exitRequested_.load();
 }
 
 void Interface::requestExit(const char* saveToLoad)
 {
     guardSlot("GkDLLInterfaceIFaceBase::requestExit", [&] {
-        exitRequested.store(true);
+        exitRequested_.store(true);
         if (exitHandler)
             exitHandler(saveToLoad != nullptr ? std::string(saveToLoad) : std::string());
     });
@@ -629,7 +629,7 @@ bool Interface::alwaysTrue()
 
 bool Interface::isUnitSelected(GkUnit* unit)
 {
-    return unit != nullptr && find(unitSelection, unit->getIDInfo()) != nullptr;
+    return unit != nullptr && find(unitSelection_, unit->getIDInfo()) != nullptr;
 }
 
 void Interface::playUnitActionSound(GkUnit* unit, bool action)

@@ -196,8 +196,8 @@ public:
     // Host-side operations.
     bool isUnitSelected(GkUnit* unit);
     void playUnitActionSound(GkUnit* unit, bool action);
-    void setMousePlot(std::int32_t x, std::int32_t y) { mousePlot.store(PlotXY{x, y}); }
-    PlotXY mousePlotXY() const { return mousePlot.load(); }
+    void setMousePlot(std::int32_t x, std::int32_t y) { mousePlot_.store(PlotXY{x, y}); }
+    PlotXY mousePlotXY() const { return mousePlot_.load(); }
     // Popups.
     void queueScriptPopup(Popup&& popup, bool front);
     void showNextPopup(std::int32_t player);
@@ -213,8 +213,6 @@ public:
     std::function<bool()> screensModalUp;
     std::function<bool()> pendingDiplomacyTest;
     std::function<void(GkDiploParameters*, PlayerTypes)> diplomacyHandler;
-    // x and y together in one atomic, so a reader never sees half of a move.
-    std::atomic<PlotXY> mousePlot{PlotXY{}};
     std::atomic<bool> leftButtonDown{false};
     std::atomic<bool> rightButtonDown{false};
     std::atomic<bool> mouseOverMap{false};
@@ -223,28 +221,15 @@ public:
     // Runs a function of the game's screens module (GkScreensInterface) without arguments; false with
     // the error's text when it fails. Installed by the Python host.
     std::function<bool(const char* function, std::string& error)> callScreensFunction;
-    std::atomic<bool> yieldView{false};
-    std::atomic<bool> bareMap{false};
     std::atomic<std::int32_t> turnLogRequest{0};
-    std::atomic<bool> exitRequested{false};
-    CLinkList<IDInfo> unitSelection;
     std::atomic<GkPlot*> mouseOverPlot{nullptr};
-    GkUnit* lastSelectedUnit = nullptr;
-    std::atomic<bool> endTurnPrompt{false};
-    bool flagB = false;
-    bool flagC = false;
-    std::int32_t counterA = 0;
-    std::int32_t selectionCountdown = 0;
     std::deque<PopupQueueEntry> popupQueue;
     std::unique_ptr<Popup> currentPopup;
-    std::uint64_t popupSerial = 0;
     bool popupLaunching = false;
-    std::atomic<std::int32_t> interfaceMode{0};
     std::atomic<std::uint64_t> dirtyBits{0};
     std::atomic<std::int32_t> showInterface{0};
     bool worldBuilder = false;
     std::int32_t savedShowInterface = 0;
-    CLinkList<IDInfo> citySelection;
     std::vector<IDInfo> citiesToRefresh;
     bool cityScreenUp = false;
 
@@ -252,6 +237,23 @@ private:
     void markSelectionDirty();
     void refreshCityScreen(bool wasUp);
     static Popup* popupOf(GkPopup* popup);
+
+    // The state that only the slots and the operations above reach.
+    // x and y together in one atomic, so a reader never sees half of a move.
+    std::atomic<PlotXY> mousePlot_{PlotXY{}};
+    std::atomic<bool> yieldView_{false};
+    std::atomic<bool> bareMap_{false};
+    std::atomic<bool> exitRequested_{false};
+    CLinkList<IDInfo> unitSelection_;
+    GkUnit* lastSelectedUnit_ = nullptr;
+    std::atomic<bool> endTurnPrompt_{false};
+    bool flagB_ = false;
+    bool flagC_ = false;
+    std::int32_t counterA_ = 0;
+    std::int32_t selectionCountdown_ = 0;
+    std::uint64_t popupSerial_ = 0;
+    std::atomic<std::int32_t> interfaceMode_{0};
+    CLinkList<IDInfo> citySelection_;
 };
 
 } // namespace vrn::host

@@ -9,7 +9,9 @@
 #include "platform/slot_guard.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace vrn::host {
 
@@ -18,6 +20,30 @@ namespace {
 bool playerInRange(int player)
 {
     return player >= 0 && player < globals().getMAX_PLAYERS();
+}
+
+// Appends `count` choices of one kind (2 radio buttons, 3 check boxes) to a group, numbered from 0; the
+// first radio button of a group starts checked.
+void addChoices(std::vector<Interface::PopupItem>& items, std::uint8_t kind, int count, int group)
+{
+    for (int i = 0; i < count; ++i) {
+        Interface::PopupItem item;
+        item.kind = kind;
+        item.itemId = i;
+        item.group = group;
+        item.checked = kind == 2 && i == 0;
+        items.push_back(std::move(item));
+    }
+}
+
+// Applies `change` to the choice of that kind, group and number (to each, should there be several).
+template <typename Change>
+void changeChoice(std::vector<Interface::PopupItem>& items, std::uint8_t kind, int group, int index,
+                  Change change)
+{
+    for (Interface::PopupItem& item : items)
+        if (item.kind == kind && item.group == group && item.itemId == index)
+            change(item);
 }
 
 // Types the host drops unseen when it takes them from a player.
@@ -211,16 +237,8 @@ void Interface::addPopupEditBox(GkPopup* popup, const std::wstring& text, int, c
 void Interface::addPopupRadioButtons(GkPopup* popup, int count, int group)
 {
     guardSlot("GkDLLInterfaceIFaceBase::addPopupRadioButtons", [&] {
-        if (popup == nullptr)
-            return;
-        for (int i = 0; i < count; ++i) {
-            PopupItem item;
-            item.kind = 2;
-            item.itemId = i;
-            item.group = group;
-            item.checked = i == 0;
-            popupOf(popup)->items.push_back(std::move(item));
-        }
+        if (popup != nullptr)
+            addChoices(popupOf(popup)->items, 2, count, group);
     });
 }
 
@@ -228,28 +246,19 @@ void Interface::setPopupRadioButtonText(GkPopup* popup, int index, const std::ws
                                         const std::wstring& text2)
 {
     guardSlot("GkDLLInterfaceIFaceBase::setPopupRadioButtonText", [&] {
-        if (popup == nullptr)
-            return;
-        for (PopupItem& item : popupOf(popup)->items)
-            if (item.kind == 2 && item.group == group && item.itemId == index) {
+        if (popup != nullptr)
+            changeChoice(popupOf(popup)->items, 2, group, index, [&](PopupItem& item) {
                 item.text = text;
                 item.text2 = text2;
-            }
+            });
     });
 }
 
 void Interface::addPopupCheckBoxes(GkPopup* popup, int count, int group)
 {
     guardSlot("GkDLLInterfaceIFaceBase::addPopupCheckBoxes", [&] {
-        if (popup == nullptr)
-            return;
-        for (int i = 0; i < count; ++i) {
-            PopupItem item;
-            item.kind = 3;
-            item.itemId = i;
-            item.group = group;
-            popupOf(popup)->items.push_back(std::move(item));
-        }
+        if (popup != nullptr)
+            addChoices(popupOf(popup)->items, 3, count, group);
     });
 }
 
@@ -257,23 +266,18 @@ void Interface::setPopupCheckBoxText(GkPopup* popup, int index, const std::wstri
                                      const std::wstring& text2)
 {
     guardSlot("GkDLLInterfaceIFaceBase::setPopupCheckBoxText", [&] {
-        if (popup == nullptr)
-            return;
-        for (PopupItem& item : popupOf(popup)->items)
-            if (item.kind == 3 && item.group == group && item.itemId == index) {
+        if (popup != nullptr)
+            changeChoice(popupOf(popup)->items, 3, group, index, [&](PopupItem& item) {
                 item.text = text;
                 item.text2 = text2;
-            }
+            });
     });
 }
 
 void Interface::setPopupCheckBoxState(GkPopup* popup, int index, bool state, int group)
 {
-    if (popup == nullptr)
-        return;
-    for (PopupItem& item : popupOf(popup)->items)
-        if (item.kind == 3 && item.group == group && item.itemId == index)
-            item.checked = state;
+    if (popup != nullptr)
+        changeChoice(popupOf(popup)->items, 3, group, index, [&](PopupItem& item) { item.checked = state; });
 }
 
 void Interface::markPopupDone(GkPopup* popup)
@@ -349,7 +353,7 @@ void Interface::showNextPopup(std::int32_t player)
     if (entry->info == nullptr) {
         currentPopup = std::move(entry->scriptPopup);
         popupQueue.erase(entry);
-        currentPopup->serial = ++popupSerial;
+        currentPopup->serial = ++popupSerial_;
         if (playLogEnabled())
             std::printf("  script popup %d: shown, %zu items\n", currentPopup->id,
                         currentPopup->items.size());
@@ -359,7 +363,7 @@ void Interface::showNextPopup(std::int32_t player)
     auto popup = std::make_unique<Popup>();
     popup->info = std::move(entry->info);
     popup->player = entry->player;
-    popup->serial = ++popupSerial;
+    popup->serial = ++popupSerial_;
     const bool immediate = entry->immediate;
     popupQueue.erase(entry);
     currentPopup = std::move(popup);

@@ -3,7 +3,8 @@
 #include "platform/warn.hpp"
 
 #include <algorithm>
-#include <cinttypes>
+#include <iterator>
+#include <string>
 
 namespace vrn::host {
 
@@ -52,19 +53,21 @@ void sortUnimplementedByCount(std::vector<UnimplementedRow>& rows)
                      [](const UnimplementedRow& a, const UnimplementedRow& b) { return a.count > b.count; });
 }
 
-void printUnimplementedReport(std::FILE* stream)
+void printUnimplementedReport()
 {
     UnimplementedCalls& calls = unimplementedCalls();
     const std::lock_guard lock(calls.mutex);
     std::vector<UnimplementedRow> rows = rowsOf(calls);
     sortUnimplementedByCount(rows);
     if (rows.empty()) {
-        std::fprintf(stream, "[vrncore] no unimplemented interface methods were called\n");
+        warn("no unimplemented interface methods were called");
         return;
     }
-    std::fprintf(stream, "[vrncore] %zu unimplemented interface methods were called:\n", rows.size());
+    // One line per row under the heading, written as one report so no other thread's line splits it.
+    std::string report = fmt::format("{} unimplemented interface methods were called:", rows.size());
     for (const UnimplementedRow& row : rows)
-        std::fprintf(stream, "  %8" PRIu64 "  %s\n", row.count, row.name.c_str());
+        fmt::format_to(std::back_inserter(report), "\n  {:>8}  {}", row.count, row.name);
+    warn(report);
 }
 
 } // namespace vrn::host

@@ -3,7 +3,6 @@
 // serve is counted under the method's name; the first call of each name is reported at once, and the run
 // ends with a report of all of them.
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,7 +34,7 @@ std::vector<UnimplementedRow> collectUnimplemented();
 // Largest count first; rows with equal counts keep no particular order.
 void sortUnimplementedByCount(std::vector<UnimplementedRow>& rows);
 
-// The end-of-run report, written to `stream` while the registry is locked.
-void printUnimplementedReport(std::FILE* stream);
+// The end-of-run report on the error stream, written while the registry is locked.
+void printUnimplementedReport();
 
 } // namespace vrn::host

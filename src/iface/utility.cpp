@@ -8,16 +8,16 @@ namespace vrn::host {
 
 Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml, std::filesystem::path logs)
     : resolver(&resolver), python(&python), xml(&xml), audioTables(resolver), sounds(resolver, audioTables),
-      logFiles(std::move(logs)), diplomacy(*this), entities(&interface)
+      diplomacy(*this), entities(&interface), logFiles_(std::move(logs))
 {
-    if (!logFiles.folder().empty()) {
+    if (!logFiles_.folder().empty()) {
         std::error_code error;
-        std::filesystem::create_directories(logFiles.folder(), error);
+        std::filesystem::create_directories(logFiles_.folder(), error);
         if (error)
-            throw std::filesystem::filesystem_error("create_directories", logFiles.folder(), error);
+            throw std::filesystem::filesystem_error("create_directories", logFiles_.folder(), error);
     }
     textStore.setTagExpander(expandGameTextTags);
-    setGameTextCore(&coreText);
+    setGameTextCore(&coreText_);
     interface.pendingDiplomacyTest = [this] { return diplomacyPending(); };
     interface.diplomacyHandler = [this](GkDiploParameters* parameters, PlayerTypes player) {
         queueDiplomacy(parameters, player);
@@ -28,7 +28,7 @@ Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml
 // Game messages still queued are left alone: only the queue's storage is released.
 Utility::~Utility()
 {
-    removeGameTextCore(&coreText);
+    removeGameTextCore(&coreText_);
 }
 
 GkDLLEntityIFaceBase* Utility::getEntityIFace()
@@ -144,12 +144,12 @@ bool Utility::GetWorldBuilderMode()
 
 int Utility::getCurrentLanguage()
 {
-    return language;
+    return language_;
 }
 
 void Utility::setCurrentLanguage(int value)
 {
-    language = value;
+    language_ = value;
 }
 
 bool Utility::isModularXMLLoading()

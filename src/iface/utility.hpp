@@ -55,7 +55,7 @@ public:
     void snapshotPlayerOptions(int player);
     // Executes and deletes the queued game messages, in order.
     void runQueuedMessages();
-    void logBytes(const std::string& file, std::string_view bytes) { logFiles.logBytes(file, bytes); }
+    void logBytes(const std::string& file, std::string_view bytes) { logFiles_.logBytes(file, bytes); }
 
     // Slots.
     GkDLLEntityIFaceBase* getEntityIFace() override;
@@ -187,10 +187,6 @@ public:
     std::array<std::atomic<std::uint8_t>, graphicOptionCount> graphicOptions{};
     AudioTables audioTables;
     Sounds sounds;
-    LogFiles logFiles; // the logs folder and its open files
-    std::string modName;
-    std::string modFolderName;
-    std::int32_t language = 0;
     bool gameActive = false;
     bool gameInitializing = false;
     bool shiftDown = false;
@@ -208,13 +204,18 @@ public:
     stubs::RiverIFace river;
     PathFinder pathFinder;
     stubs::FlagEntityIFace flagEntity;
-    // The game core's answers to colour, player and calendar tags, installed while this root lives.
-    GameCoreText coreText{*this};
 
 private:
     // The diplomacy hooks the user interface asks.
     bool diplomacyPending();
     void queueDiplomacy(GkDiploParameters* parameters, PlayerTypes player);
+
+    LogFiles logFiles_; // the logs folder and its open files
+    std::string modName_;
+    std::string modFolderName_;
+    std::int32_t language_ = 0;
+    // The game core's answers to colour, player and calendar tags, installed while this root lives.
+    GameCoreText coreText_{*this};
 };
 
 } // namespace vrn::host

@@ -32,6 +32,23 @@ bool sessionActive()
     return Multiplayer::instance().active.load();
 }
 
+// An action of the active player (the acting player, which the game keeps in its set-up data), and none
+// without one: in a multiplayer game the command `encode` makes of it goes to every peer; otherwise `apply`
+// carries it out at once.
+template <typename Encode, typename Apply>
+void actForActivePlayer(const char* slot, Encode encode, Apply apply)
+{
+    guardSlot(slot, [&] {
+        const int player = activePlayer();
+        if (!isPlayer(player))
+            return;
+        if (sessionActive())
+            Multiplayer::instance().sendCommand(encode(static_cast<uint32_t>(player)));
+        else
+            apply(player);
+    });
+}
+
 } // namespace
 
 void Utility::sendMessageData(GkMessageData* message)
@@ -68,55 +85,41 @@ void Utility::runQueuedMessages()
     }
 }
 
-// The acting player is the game's active player, which the game keeps in its set-up (init core) data.
 void Utility::sendPlayerOption(int option, bool value)
 {
-    guardSlot("GkDLLUtilityIFaceBase::sendPlayerOption", [&] {
-        const int player = activePlayer();
-        if (!isPlayer(player))
-            return;
-        if (sessionActive()) {
-            Multiplayer::instance().sendCommand(
-                encodePlayerOption(static_cast<uint32_t>(player), static_cast<uint32_t>(option), value));
-            return;
-        }
-        GkPlayerAI::getPlayerNonInl(player).setOption(option, value);
-    });
+    actForActivePlayer(
+        "GkDLLUtilityIFaceBase::sendPlayerOption",
+        [&](uint32_t player) { return encodePlayerOption(player, static_cast<uint32_t>(option), value); },
+        [&](int player) { GkPlayerAI::getPlayerNonInl(player).setOption(option, value); });
 }
 
 void Utility::sendImplementDealMessage(PlayerTypes other, const CLinkList<TradeData>& ourItems,
                                        const CLinkList<TradeData>& theirItems)
 {
-    guardSlot("GkDLLUtilityIFaceBase::sendImplementDealMessage", [&] {
-        const int player = activePlayer();
-        if (!isPlayer(player))
-            return;
-        if (sessionActive()) {
-            Multiplayer::instance().sendCommand(encodeImplementDeal(
-                static_cast<uint32_t>(player), static_cast<uint32_t>(other), &ourItems, &theirItems));
-            return;
-        }
-        // The game core takes the lists by pointer but leaves them to their owner.
-        GkGlobals::getInstance().getGame().implementDeal(
-            player, other, const_cast<CLinkList<TradeData>*>(&ourItems),
-            const_cast<CLinkList<TradeData>*>(&theirItems), false);
-    });
+    actForActivePlayer(
+        "GkDLLUtilityIFaceBase::sendImplementDealMessage",
+        [&](uint32_t player) {
+            return encodeImplementDeal(player, static_cast<uint32_t>(other), &ourItems, &theirItems);
+        },
+        [&](int player) {
+            // The game core takes the lists by pointer but leaves them to their owner.
+            GkGlobals::getInstance().getGame().implementDeal(
+                player, other, const_cast<CLinkList<TradeData>*>(&ourItems),
+                const_cast<CLinkList<TradeData>*>(&theirItems), false);
+        });
 }
 
 void Utility::sendDiploEvent(PlayerTypes toPlayer, int event, int data1, int data2)
 {
-    guardSlot("GkDLLUtilityIFaceBase::sendDiploEvent", [&] {
-        const int player = activePlayer();
-        if (!isPlayer(player))
-            return;
-        if (sessionActive()) {
-            Multiplayer::instance().sendCommand(
-                encodeDiploEvent(static_cast<uint32_t>(player), static_cast<uint32_t>(toPlayer),
-                                 static_cast<uint32_t>(event), static_cast<uint32_t>(data1), data2));
-            return;
-        }
-        GkPlayerAI::getPlayerNonInl(player).handleDiploEvent(event, toPlayer, data1, data2);
-    });
+    actForActivePlayer(
+        "GkDLLUtilityIFaceBase::sendDiploEvent",
+        [&](uint32_t player) {
+            return encodeDiploEvent(player, static_cast<uint32_t>(toPlayer), static_cast<uint32_t>(event),
+                                    static_cast<uint32_t>(data1), data2);
+        },
+        [&](int player) {
+            GkPlayerAI::getPlayerNonInl(player).handleDiploEvent(event, toPlayer, data1, data2);
+        });
 }
 
 void Utility::sendKillDeal(int dealId, bool)

@@ -190,7 +190,7 @@ void Utility::SetDone(bool value)
 
 void Utility::logMsg(const char* file, const char* text, bool console, bool timestamp)
 {
-    guardSlot("GkDLLUtilityIFaceBase::logMsg", [&] { logFiles.logMessage(file, text, console, timestamp); });
+    guardSlot("GkDLLUtilityIFaceBase::logMsg", [&] { logFiles_.logMessage(file, text, console, timestamp); });
 }
 
 void Utility::messageControlLog(const char* text)
@@ -228,13 +228,13 @@ void Utility::setModName(std::string modPath)
     while (parent.size() > 1 && isSeparator(parent.back()))
         parent.remove_suffix(1);
     const size_t before = parent.find_last_of("/\\");
-    modFolderName = std::string(before == std::string_view::npos ? parent : parent.substr(before + 1));
-    modName = std::move(modPath);
+    modFolderName_ = std::string(before == std::string_view::npos ? parent : parent.substr(before + 1));
+    modName_ = std::move(modPath);
 }
 
 const char* Utility::getModName(bool fullPath)
 {
-    return fullPath ? modName.c_str() : modFolderName.c_str();
+    return fullPath ? modName_.c_str() : modFolderName_.c_str();
 }
 
 std::wstring Utility::getText(const std::wstring& key, const GkTextArgs& args)

@@ -26,6 +26,20 @@ XmlNode* currentOf(GkXmlHandle* handle)
     return handle ? handleOf(handle)->current : nullptr;
 }
 
+// The slots that read the current element's text as a value: `convert` turns the text into what `value`
+// receives; false, with `value` untouched, without a current element or a place for the value.
+template <typename T, typename Convert>
+bool readCurrentText(const char* slot, GkXmlHandle* handle, T* value, Convert convert)
+{
+    return guardSlot(slot, [&]() -> bool {
+        const XmlNode* current = currentOf(handle);
+        if (!current || !value)
+            return false;
+        *value = convert(current->text);
+        return true;
+    });
+}
+
 int countAsInt(uint64_t count)
 {
     return static_cast<int>(std::min<uint64_t>(count, std::numeric_limits<int>::max()));
@@ -72,7 +86,7 @@ std::string_view withoutAssetsPrefix(std::string_view name)
 
 } // namespace
 
-Xml::Xml(const AssetResolver& resolver) : resolver(&resolver)
+Xml::Xml(const AssetResolver& resolver) : resolver_(&resolver)
 {}
 
 Xml::~Xml() = default;
@@ -121,7 +135,7 @@ bool Xml::load(GkXmlHandle* handle, const char* name)
 bool Xml::loadDocument(Handle& handle, const char* name)
 {
     const std::optional<AssetResolver::Location> location =
-        resolver->resolveKey(AssetResolver::normalizeKey(withoutAssetsPrefix(name)));
+        resolver_->resolveKey(AssetResolver::normalizeKey(withoutAssetsPrefix(name)));
     if (!location) {
         warn("xml not found: {}", name);
         return false;
@@ -130,7 +144,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
     std::unique_ptr<XmlNode> document;
     std::string error;
     try {
-        const std::vector<uint8_t> bytes = resolver->read(*location);
+        const std::vector<uint8_t> bytes = resolver_->read(*location);
         parseXml(bytes, document, error);
     } catch (const std::exception& readError) {
         document.reset();
@@ -156,7 +170,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
     handle.current = root;
     handle.schema = schema;
     handle.key = location->key;
-    ++loadCount;
+    ++loadCount_;
     return true;
 }
 
@@ -171,12 +185,12 @@ bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& roo
     const size_t slash = document.key.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : document.key.substr(0, slash + 1);
     const std::optional<AssetResolver::Location> location =
-        resolver->resolveKey(AssetResolver::normalizeKey(folder + file));
+        resolver_->resolveKey(AssetResolver::normalizeKey(folder + file));
     if (!location)
         return true;
 
-    const auto known = schemas.find(location->key);
-    if (known != schemas.end()) {
+    const auto known = schemas_.find(location->key);
+    if (known != schemas_.end()) {
         schema = known->second.get();
         return true;
     }
@@ -185,7 +199,7 @@ bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& roo
     // kept, so every document naming it fails alike instead of only the first.
     std::vector<uint8_t> bytes;
     try {
-        bytes = resolver->read(*location);
+        bytes = resolver_->read(*location);
     } catch (const std::exception& error) {
         warn("xml parse error in {}: {}", location->displayName(), error.what());
         return false;
@@ -195,7 +209,7 @@ bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& roo
     std::string error;
     if (parseXml(bytes, tree, error))
         *built = buildXmlSchema(*tree);
-    schema = schemas.emplace(location->key, std::move(built)).first->second.get();
+    schema = schemas_.emplace(location->key, std::move(built)).first->second.get();
     return true;
 }
 
@@ -317,46 +331,26 @@ bool Xml::copyText(GkXmlHandle* handle, char* buffer, std::size_t capacity)
 
 bool Xml::textAsUnsigned(GkXmlHandle* handle, int* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsUnsigned", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = static_cast<int>(textToUnsigned32(current->text));
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsUnsigned", handle, value,
+                           [](std::u16string_view text) { return static_cast<int>(textToUnsigned32(text)); });
 }
 
 bool Xml::textAsFloat(GkXmlHandle* handle, float* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsFloat", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = textToFloat(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsFloat", handle, value,
+                           [](std::u16string_view text) { return textToFloat(text); });
 }
 
 bool Xml::textAsInt(GkXmlHandle* handle, int* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsInt", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = textToInt32(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsInt", handle, value,
+                           [](std::u16string_view text) { return textToInt32(text); });
 }
 
 bool Xml::textAsBool(GkXmlHandle* handle, bool* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsBool", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = textToBool(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsBool", handle, value,
+                           [](std::u16string_view text) { return textToBool(text); });
 }
 
 bool Xml::copyWideText(GkXmlHandle* handle, wchar_t* buffer, std::size_t capacity)
@@ -374,24 +368,14 @@ bool Xml::copyTextSecondSlot(GkXmlHandle* handle, char* buffer, std::size_t capa
 
 bool Xml::textAsWideString(GkXmlHandle* handle, std::wstring* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsWideString", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = wideText(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsWideString", handle, value,
+                           [](std::u16string_view text) { return wideText(text); });
 }
 
 bool Xml::textAsString(GkXmlHandle* handle, std::string* value)
 {
-    return guardSlot("GkDLLXmlIFaceBase::textAsString", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
-        if (!current || !value)
-            return false;
-        *value = narrowText(current->text);
-        return true;
-    });
+    return readCurrentText("GkDLLXmlIFaceBase::textAsString", handle, value,
+                           [](std::u16string_view text) { return narrowText(text); });
 }
 
 bool Xml::copyDataType(GkXmlHandle* handle, char* buffer, std::size_t capacity)

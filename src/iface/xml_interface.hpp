@@ -32,7 +32,7 @@ public:
     Xml& operator=(const Xml&) = delete;
 
     // How many documents slot 4 has loaded so far; start-up reports it after the core's XML steps.
-    uint64_t loads() const { return loadCount; }
+    uint64_t loads() const { return loadCount_; }
 
     GkXmlHandle* createHandle() override;
     void destroyHandle(GkXmlHandle** handle) override;
@@ -72,9 +72,9 @@ private:
     // schema file cannot be read (reported here).
     bool loadSchema(const AssetResolver::Location& document, const XmlNode& root, const XmlSchema*& schema);
 
-    const AssetResolver* resolver;
-    std::map<std::string, std::unique_ptr<XmlSchema>> schemas; // by the schema file's key, for the whole run
-    uint64_t loadCount = 0;
+    const AssetResolver* resolver_;
+    std::map<std::string, std::unique_ptr<XmlSchema>> schemas_; // by the schema file's key, for the whole run
+    uint64_t loadCount_ = 0;
 };
 
 } // namespace vrn::host

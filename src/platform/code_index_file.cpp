@@ -92,8 +92,11 @@ std::optional<MappedCodeIndex> MappedCodeIndex::open(const std::filesystem::path
         return std::nullopt;
     IndexHeader header;
     std::memcpy(&header, bytes.data(), sizeof header);
+    // A loaded file's notes may carry a build id of any length, but no index holds more than its capacity:
+    // a longer one is never compared past the header's bytes.
     if (std::memcmp(header.magic, indexMagic, sizeof indexMagic) != 0 || header.version != indexVersion ||
-        header.buildIdSize != buildId.size() || !std::equal(buildId.begin(), buildId.end(), header.buildId))
+        header.buildIdSize > buildIdCapacity || header.buildIdSize != buildId.size() ||
+        !std::equal(buildId.begin(), buildId.end(), header.buildId))
         return std::nullopt;
 
     bool whole = true;

@@ -64,28 +64,16 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         device = std::make_unique<GpuDevice>(window, pixelWidth, pixelHeight);
         mapView = std::make_unique<MapView>();
         mapView->impl = std::make_unique<MapView::Impl>(*device, resolver);
-        try {
-            painter = std::make_unique<Painter>(*device);
-        } catch (const std::exception& failure) {
-            vrn::warn("map labels are not drawn: {}", failure.what());
-        }
-        overlay = std::make_unique<ScreenOverlay>(painter.get(), resolver);
-        // The screens bridge takes the window's clicks on the list in its own record.
-        overlay->clickSource = [this] {
-            std::vector<render::UiClick> clicks;
-            for (const MapWindow::UiClick& c : std::exchange(uiClicks, {}))
-                clicks.push_back(
-                    render::UiClick{c.index, uint8_t(c.right), uint8_t(c.shift), uint8_t(c.ctrl), uint8_t(c.alt)});
-            return clicks;
-        };
-        screens = overlay.get();
+        interface = std::make_unique<WindowInterface>(*device, resolver);
+        layerInput = std::make_unique<ScreenLayerInput>(interface->layer);
+        screens = layerInput.get();
         camera.yaw = initialYaw;
         if (window)
             SDL_ShowWindow(window);
     } catch (...) {
         screens = nullptr;
-        overlay.reset();
-        painter.reset();
+        layerInput.reset();
+        interface.reset();
         mapView.reset();
         device.reset();
         if (window)
@@ -101,8 +89,8 @@ MapWindow::Impl::~Impl()
     // The map view's textures and buffers release through the device; the device's surface needs the
     // window.
     screens = nullptr;
-    overlay.reset();
-    painter.reset();
+    layerInput.reset();
+    interface.reset();
     mapView.reset();
     device.reset();
     if (window)
@@ -116,6 +104,7 @@ void MapWindow::Impl::frame(float dt)
     clock += dt;
     scrollCamera(dt);
     mapView->tick(dt);
+    interface->advance(dt);
     render();
     if (device->clearColourPending || device->clearDepthPending)
         device->beginPass(); // an empty frame still clears
@@ -137,12 +126,7 @@ void MapWindow::Impl::render()
     device->startFrame();
     mapView->draw();
     device->flush();
-    if (painter) {
-        painter->beginFrame();
-        mapView->drawLabels(*painter);
-        overlay->paint(clock);
-        painter->endFrame();
-    }
+    interface->paint(*mapView, camera, globeView, clock);
 }
 
 void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)

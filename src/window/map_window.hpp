@@ -7,11 +7,11 @@
 #include "mapview/map_view.hpp"
 #include "render/camera.hpp"
 #include "render/gpu_device.hpp"
-#include "ui/painter.hpp"
 #include "window/map_camera.hpp"
 #include "window/map_picking.hpp"
 #include "window/overlay_input.hpp"
-#include "window/screen_overlay.hpp"
+#include "window/screen_layer_input.hpp"
+#include "window/window_interface.hpp"
 
 #include <array>
 #include <cstdint>
@@ -200,11 +200,10 @@ struct MapWindow::Impl
     bool videoStarted = false;
     std::unique_ptr<GpuDevice> device;
     std::unique_ptr<MapView> mapView;
-    // Paints the map's labels; null when no fonts could be found (the map is drawn without them).
-    std::unique_ptr<Painter> painter;
-    // The screens' display list over the map, painted with the painter and plugged in as the screens'
-    // input; made after the painter and gone before it.
-    std::unique_ptr<ScreenOverlay> overlay;
+    // The 2D drawing and the screens' live items over the map; made with the device, gone before it.
+    std::unique_ptr<WindowInterface> interface;
+    // The interface's display list under the window's mouse; plugged in as `screens` while it lives.
+    std::unique_ptr<ScreenLayerInput> layerInput;
 
     Camera camera;
     float pitchOffset = 0;

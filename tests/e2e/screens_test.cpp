@@ -77,7 +77,7 @@ TEST(SampleScreens, BuildKeepTheirVersionAndDumpTheSameListEveryRun)
             << result.out;
         EXPECT_NE(result.out.find("screen 1: cell checkbox imagebutton panel\n"), std::string::npos)
             << result.out;
-        EXPECT_NE(result.out.find("screen 3: button imagebutton label panel\n"), std::string::npos)
+        EXPECT_NE(result.out.find("screen 3: button imagebutton label model panel\n"), std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("screen 4: button checkbox dropdown label panel"), std::string::npos)
             << result.out;

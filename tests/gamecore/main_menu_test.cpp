@@ -152,7 +152,7 @@ TEST_F(HeadlessMenu, ScriptedClicksPickTheSettingsAndLeaveTheRestOfTheScript)
     EXPECT_EQ(answer->humans, 0);
     EXPECT_EQ(keys, "x") << "the letter is left for the game";
     EXPECT_NE(printed.find("  menu: no widget MenuNothing\n"), std::string::npos) << printed;
-    EXPECT_TRUE(window.state().overlay->empty()) << "the menu's list goes with the menu";
+    EXPECT_TRUE(window.state().interface->layer.items().empty()) << "the menu's list goes with the menu";
 }
 
 TEST_F(HeadlessMenu, ATimeLimitEndsAnUnansweredMenuWithItsPicture)

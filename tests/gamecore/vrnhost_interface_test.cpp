@@ -6,6 +6,7 @@
 #include "game_thread_python.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "iface/utility.hpp"
+#include "python/embedded_sources.hpp"
 #include "python/interface_texts.hpp"
 
 #include <SDL2/SDL_keyboard.h>
@@ -86,61 +87,25 @@ protected:
     }
 };
 
-TEST_F(VrnhostInterface, EveryFunctionIsRegisteredWithItsParameterKinds)
+// The names are read where they are used: every ui_ function that the engine's screens module calls (read
+// from its compiled code, methods and nested functions included) is registered, so a call that nothing
+// answers shows here rather than in a game.
+TEST_F(VrnhostInterface, EveryFunctionTheScreensCallIsRegisteredAndTakesOnlyItsParameterKinds)
 {
-    const char* const names[] = {"ui_is_dirty",
-                                 "ui_set_dirty",
-                                 "ui_make_dirty",
-                                 "ui_show_interface",
-                                 "ui_set_show_interface",
-                                 "ui_interface_mode",
-                                 "ui_set_interface_mode",
-                                 "ui_set_world_builder",
-                                 "ui_world_builder",
-                                 "ui_city_screen_up",
-                                 "ui_city_selection",
-                                 "ui_head_city",
-                                 "ui_select_city",
-                                 "ui_add_city",
-                                 "ui_clear_cities",
-                                 "ui_city_selected",
-                                 "ui_look_at_city",
-                                 "ui_orders",
-                                 "ui_order",
-                                 "ui_head_unit",
-                                 "ui_selection_unit",
-                                 "ui_selection_length",
-                                 "ui_mirrors_selection_group",
-                                 "ui_selection_plot",
-                                 "ui_select_unit",
-                                 "ui_select_group",
-                                 "ui_clear_selection",
-                                 "ui_insert_selection",
-                                 "ui_can_create_group",
-                                 "ui_can_delete_group",
-                                 "ui_can_handle_action",
-                                 "ui_actions_to_show",
-                                 "ui_display_flag",
-                                 "ui_display_unit_model",
-                                 "ui_turn_active",
-                                 "ui_end_turn_message",
-                                 "ui_end_turn_state",
-                                 "ui_should_show_research",
-                                 "ui_help_string",
-                                 "ui_mouse_plot",
-                                 "ui_mouse_buttons",
-                                 "ui_mouse_over_map",
-                                 "ui_key",
-                                 "ui_add_message",
-                                 "ui_add_combat_message",
-                                 "ui_text_width",
-                                 "ui_text_measured",
-                                 "ui_text_height",
-                                 "ui_plot_list_offset",
-                                 "ui_plot_list_column"};
-    ASSERT_EQ(std::size(names), 50u);
-    for (const char* name : names)
-        EXPECT_TRUE(evalAs<bool>(std::string("callable(getattr(h, '") + name + "', None))")) << name;
+    const char* const source = vrn::host::embeddedPythonSource("vrnscreens");
+    ASSERT_NE(source, nullptr);
+    py::module_::import("__main__").attr("_screens_source") = py::str(source);
+    vrn::test::execOnGameThread("def _ui_names(code):\n"
+                                "    names = {n for n in code.co_names if n.startswith('ui_')}\n"
+                                "    for constant in code.co_consts:\n"
+                                "        if isinstance(constant, types.CodeType):\n"
+                                "            names |= _ui_names(constant)\n"
+                                "    return names\n"
+                                "_called = _ui_names(compile(_screens_source, 'vrnscreens', 'exec'))\n");
+    for (const char* name : {"ui_is_dirty", "ui_text_width", "ui_plot_list_column"})
+        EXPECT_TRUE(evalAs<bool>(std::string("'") + name + "' in _called")) << name << " was not read";
+    EXPECT_EQ(
+        evalAs<std::string>("' '.join(sorted(n for n in _called if not callable(getattr(h, n, None))))"), "");
 
     // An int never takes a float, arguments are positional, and only ui_text_width names its own.
     const char* const refused[] = {"h.ui_is_dirty(1.0)",     "h.ui_is_dirty(n=1)",

@@ -153,7 +153,7 @@ TEST_F(EngineTest, ChoosingTheShownGlobeLayerAgainHidesIt)
     EXPECT_EQ(engine.viewRevision.load(), 6u);
 }
 
-TEST_F(EngineTest, AutoSaveAndSceneRevisions)
+TEST_F(EngineTest, AutoSavesReachTheHandlerAndEveryBumpRaisesTheSceneRevision)
 {
     engineSlots.autoSave(true); // no handler: nothing
     std::vector<bool> saves;

@@ -160,7 +160,7 @@ TEST_F(GameInterfaceSlots, KindFiveAndSixAreKeptButNotShown)
     EXPECT_TRUE(ui.liveEventMessages().empty());
 }
 
-TEST_F(GameInterfaceSlots, ShowMessageAndTheShortestLife)
+TEST_F(GameInterfaceSlots, MessagesLiveAtLeastASecondAndTalkingHeadsTheirOwnLength)
 {
     core.eventMessageTime = 0;
     ui.pushEventMessage(L"brief", 0);
@@ -176,7 +176,7 @@ TEST_F(GameInterfaceSlots, ShowMessageAndTheShortestLife)
     EXPECT_TRUE(ui.liveEventMessages().empty());
 }
 
-TEST_F(GameInterfaceSlots, PlotListOffset)
+TEST_F(GameInterfaceSlots, PlotListOffsetSkipsTheRowsTheUnitsLeaveEmptyUpToTheIntMaximum)
 {
     struct Case
     {

@@ -70,7 +70,7 @@ TEST_F(InterfaceTest, DirtyBitsStayWithinTheirThirtyFive)
     EXPECT_TRUE(uiSlots.isDirty(0));
 }
 
-TEST_F(InterfaceTest, InsertingTogglingAndClearingTheSelection)
+TEST_F(InterfaceTest, InsertingMarksTheSelectionChangedAndToggleRemovesWhatIsSelected)
 {
     uiSlots.insertIntoSelection(archer, false, false, false, false);
     EXPECT_EQ(selectedIds(), std::vector<int>{1});
@@ -292,7 +292,7 @@ TEST_F(InterfaceTest, LooksAtPointsAndAtKnownCitiesOfTheActivePlayer)
     EXPECT_EQ(ui.lookAtPlot.y, 8);
 }
 
-TEST_F(InterfaceTest, TogglesRequestsAndCounters)
+TEST_F(InterfaceTest, TogglesFlipCountersAddAndTurnLogRefreshesWaitForTheActivePlayer)
 {
     EXPECT_FALSE(uiSlots.toggleYieldView());
     EXPECT_TRUE(uiSlots.toggleYieldView());
@@ -331,7 +331,7 @@ TEST_F(InterfaceTest, TogglesRequestsAndCounters)
     EXPECT_EQ(uiSlots.getSymbolID(18), 8501);
 }
 
-TEST_F(InterfaceTest, ActionsModesAndVisibleUnits)
+TEST_F(InterfaceTest, ActionsAndModesAreAskedOfTheCoreAndInvisibleUnitsAreSkipped)
 {
     core().numActionInfos = 3;
     EXPECT_TRUE(uiSlots.canHandleAction(2, nullptr, true));

@@ -271,7 +271,14 @@ TEST_F(PopupTest, ScriptPopupsAreAnsweredToTheScripts)
     ui.showNextPopup(0);
     ui.handlePopupAnswer(0, {}, {}, {});
     EXPECT_FALSE(uiSlots.isPopupShown());
-    ui.handlePopupAnswer(0, {}, {}, {}); // nothing shown: nothing happens
+
+    // With nothing shown an answer reaches nobody.
+    ui.popupAnsweredCallback = [&](const Interface::Popup&, const Interface::PopupAnswer& answer) {
+        answers.push_back(answer);
+    };
+    ui.handlePopupAnswer(0, {}, {}, {});
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(uiSlots.isPopupShown());
 }
 
 TEST_F(PopupTest, GroupsOutsideTheRecordAreLeftOut)
@@ -293,7 +300,7 @@ TEST_F(PopupTest, GroupsOutsideTheRecordAreLeftOut)
     EXPECT_EQ(received.buttonClicked, std::vector<int>{0});
 }
 
-TEST_F(PopupTest, ClearingTheQueueAndWhatTheCoreMayCollect)
+TEST_F(PopupTest, ClearingFreesTheQueueAndTheCoreNeverCollectsAShownTypeTwo)
 {
     std::list<GkPopupInfo*> infos;
     uiSlots.collectShownPopupInfo(infos);

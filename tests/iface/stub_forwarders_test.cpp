@@ -113,8 +113,12 @@ TEST_F(StubForwarders, AnswerNeutrallyWithoutARoot)
     GkGlobals::getInstance().setDLLIFace(nullptr);
     vrn::host::stubs::FeatureIFace feature;
     GkDLLFeatureIFaceBase& slots = feature;
+    const std::uint64_t before = countOf("GkDLLSymbolIFaceBase::IsHidden");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(slots.IsHidden(nullptr));
     slots.reserved8(nullptr, true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(countOf("GkDLLSymbolIFaceBase::IsHidden"), before); // nothing reached a symbol interface
 }
 
 } // namespace

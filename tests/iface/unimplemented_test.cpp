@@ -124,7 +124,7 @@ TEST_F(UnimplementedReport, SaysSoWhenNothingWasCalled)
 {
     EXPECT_EXIT(
         {
-            vrn::host::printUnimplementedReport(stderr);
+            vrn::host::printUnimplementedReport();
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^\\[vrncore\\] no unimplemented interface methods were called\n$");
@@ -143,7 +143,7 @@ TEST_F(UnimplementedReport, ListsRowsLargestCountFirst)
             static_cast<GkDLLXmlIFaceBase&>(xml).WriteXml(nullptr, "a.xml");
             std::fflush(stderr);
             std::fprintf(stderr, "--\n");
-            vrn::host::printUnimplementedReport(stderr);
+            vrn::host::printUnimplementedReport();
             std::exit(0);
         },
         testing::ExitedWithCode(0),

@@ -128,7 +128,7 @@ TEST_F(Root, GettersHandOutTheOwnedInterfacesInSlotOrder)
     EXPECT_EQ(core.player(1).messages.size(), 1u);
 }
 
-TEST_F(Root, ConstantAndSilentSlots)
+TEST_F(Root, FixedSlotsAnswerQuietlyAndOnlyUnservedOnesAreCounted)
 {
     EXPECT_EQ(root.getTurnsPerMinute(), 60);
     EXPECT_EQ(root.getMillisecsPerTurn(), 1000);
@@ -173,7 +173,7 @@ TEST_F(Root, ConstantAndSilentSlots)
     EXPECT_EQ(ints.capacity() + bytes.capacity() + floats.capacity(), 0u);
 }
 
-TEST_F(Root, FlagsKeysAndLanguage)
+TEST_F(Root, FlagKeyAndLanguageSlotsAnswerTheRootsState)
 {
     utility.gameActive = true;
     utility.gameInitializing = true;
@@ -249,7 +249,7 @@ TEST_F(Root, TheLogsFolderIsMadeOnlyWhenGiven)
     }
 }
 
-TEST_F(Root, LogLines)
+TEST_F(Root, LogMessagesEndInANewlineAndAreStampedOrEchoedWhenAsked)
 {
     root.logMsg(nullptr, "x", false, false);
     root.logMsg("", "ends\n", false, false);
@@ -354,7 +354,7 @@ TEST_F(Root, HandlerFailuresStopAtTheSlotWithOneLine)
               "[vrncore] GkDLLUtilityIFaceBase::QuickLoad failed: an unknown exception\n");
 }
 
-TEST_F(Root, SymbolIds)
+TEST_F(Root, SymbolIdsDefaultToTheirIndexUntilSetAndNegativeOnesStayDefault)
 {
     EXPECT_EQ(root.getSymbolID(5), 8488);
     root.setSymbolID(5, 9000);
@@ -366,7 +366,7 @@ TEST_F(Root, SymbolIds)
     EXPECT_EQ(root.getSymbolID(5), 8488);
 }
 
-TEST_F(Root, FileNamesAndMapScripts)
+TEST_F(Root, DescFileNamesAndMapScriptsAreRecognisedByName)
 {
     const std::pair<const char*, bool> names[] = {
         {"Map.TarqIronValeWBSave", true},
@@ -397,7 +397,7 @@ TEST_F(Root, FileNamesAndMapScripts)
     EXPECT_EQ(text, L"");
 }
 
-TEST_F(Root, ModNames)
+TEST_F(Root, TheModsFolderNameIsTheLastFolderOfItsPath)
 {
     const std::tuple<std::string, std::string> cases[] = {
         {"/games/vantorel/Mods/High Seas/", "High Seas"},
@@ -413,7 +413,7 @@ TEST_F(Root, ModNames)
     }
 }
 
-TEST_F(Root, EnumerateFiles)
+TEST_F(Root, EnumeratedFilesMatchThePatternAndAreAppended)
 {
     struct Case
     {
@@ -456,7 +456,7 @@ TEST(AssetPattern, StarsStayInTheirFolderUnlessTold)
     EXPECT_FALSE(matchAssetPattern("a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", text, true));
 }
 
-TEST_F(Root, Texts)
+TEST_F(Root, TextsAreAddedByKeyAndFormattedUpToTheFirstNul)
 {
     root.addText(nullptr, L"never", nullptr, nullptr);
     root.addText("", L"never", nullptr, nullptr);
@@ -470,7 +470,7 @@ TEST_F(Root, Texts)
     EXPECT_EQ(root.getText(L"TXT_KEY_HELLO", {std::wstring(L"A\0da", 4)}), L"Hello A");
 }
 
-TEST_F(Root, GraphicAndPlayerOptions)
+TEST_F(Root, OptionsAnswerTheOverrideThenTheSnapshotThenTheDefault)
 {
     EXPECT_TRUE(root.getGraphicOption(0));
     EXPECT_FALSE(root.getGraphicOption(1));
@@ -500,7 +500,7 @@ TEST_F(Root, GraphicAndPlayerOptions)
     EXPECT_TRUE(utility.playerOptions.empty());
 }
 
-TEST_F(Root, Sounds)
+TEST_F(Root, SoundsWaitForTheOutputSkipUnseenPlotsAndAreCapped)
 {
     GkDLLUtilityIFaceBase& slots = root;
     slots.DoSound(4); // the output is not open yet

@@ -486,7 +486,7 @@ TEST_F(XmlTest, WithoutHandleCursorOrArgumentEverySlotAnswersNothing)
     slots.destroyHandle(nullptr);
 }
 
-TEST_F(XmlTest, PlaceholdersAndWritingSlots)
+TEST_F(XmlTest, PlaceholdersAreMadeAndFreedAndWritingSlotsOnlyCountTheirCalls)
 {
     GkDLLXmlIFaceBase& slots = iface();
     void* placeholder = slots.createPlaceholder();

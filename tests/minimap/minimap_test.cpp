@@ -23,7 +23,7 @@ TEST(Minimap, SizeIsAMultipleOfFourWithinItsBounds)
         EXPECT_EQ(minimap::imageSize(define), size) << define;
 }
 
-TEST(Minimap, PlotColours)
+TEST(Minimap, PlotsTakeTheirTerrainsColourElseWaterOrLandWithHillsDarker)
 {
     const std::array<uint32_t, 2> table = {rgb(200, 100, 50), rgb(1, 2, 3)};
     struct Case
@@ -45,7 +45,7 @@ TEST(Minimap, PlotColours)
         EXPECT_EQ(minimap::plotColor(table, c.terrain, c.water, c.hills, c.peak), c.color) << c.terrain;
 }
 
-TEST(Minimap, BlockEncoding)
+TEST(Minimap, BlocksOfOneColourNeedNoIndicesAndTwoColoursUseTheirEnds)
 {
     std::array<uint32_t, 16> colors;
     std::array<uint8_t, 8> block{};
@@ -112,7 +112,7 @@ TEST_F(MinimapOfTheMap, SurvivesARoundTripThroughTheDecoder)
     EXPECT_GT(water[0], water[2]) << "blue water decodes blue";
 }
 
-TEST_F(MinimapOfTheMap, SizesAndEmptyMaps)
+TEST_F(MinimapOfTheMap, AnEmptyMapOnlyGrowsTheImageAndAllLandLeavesNoBlockBlack)
 {
     std::vector<uint8_t> bytes(3, 0xAB);
     core.defines["MINIMAP_RENDER_SIZE"] = 2;

@@ -126,8 +126,18 @@ TEST(CodeIndexFile, AnIndexOfAnotherBuildOrADamagedOneIsNotUsed)
     unterminated.back() = 'x';
     std::string tableOutside = bytes;
     tableOutside[headerSize - 1] = 0x7f; // the strings' count (the last field), far past the end
+    // A header that claims a longer id than it holds, whose table fields go on as the loaded file's id
+    // does: only the id's first bytes are the header's own, so it names no build.
+    std::string longId(headerSize, '\0');
+    longId.replace(0, 8, "VRNCODE", 8);
+    longId[8] = 1;    // the version
+    longId[12] = 100; // the build id's size
+    std::vector<std::uint8_t> longBuildId(100, 0);
+    for (std::size_t i = 0; i < 64; ++i)
+        longId[16 + i] = static_cast<char>(longBuildId[i] = static_cast<std::uint8_t>(i + 1));
     const Case cases[] = {
         {"another build", bytes, {1, 2, 3, 4, 5, 6, 7, 9}},
+        {"a build id longer than an index holds", longId, longBuildId},
         {"no build id", bytes, {}},
         {"cut short", bytes.substr(0, bytes.size() - 3), buildId},
         {"only a header", bytes.substr(0, headerSize), buildId},

@@ -113,7 +113,7 @@ TEST(MemoryStream, ShortReadsGiveZerosSetTheFlagAndMoveOn)
     EXPECT_TRUE(s.host.failed());
 }
 
-TEST(MemoryStream, ArrayReadsAndCounts)
+TEST(MemoryStream, ArrayReadsIgnoreCountsBelowOneAndFillShortReadsWithZeros)
 {
     Stream s({1, 0, 2, 0, 3, 0});
     int16_t values[4] = {9, 9, 9, 9};
@@ -264,7 +264,7 @@ TEST(MemoryStream, BadLengthsGiveEmptyTexts)
     }
 }
 
-TEST(MemoryStream, PositionSizeAndTruncation)
+TEST(MemoryStream, TruncateCutsAtThePositionAndCopyAllFillsWhatTheBufferHolds)
 {
     Stream s(Bytes(10, 0xAB));
     EXPECT_EQ(s.core.getSize(), 10u);

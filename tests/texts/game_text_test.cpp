@@ -124,7 +124,7 @@ TEST_F(GameTextTest, SymbolIdsDefaultToTheirIndex)
     EXPECT_EQ(fontSymbolId(5), 8488);
 }
 
-TEST_F(GameTextTest, TableNamesRowsAndSpecialSymbols)
+TEST_F(GameTextTest, TheTableNamesSymbolsByRowAndGivesTheirStandIns)
 {
     ASSERT_EQ(fontSymbolRows().size(), 4u); // a row without a value is left out
     EXPECT_EQ(fontSymbolRows()[2].codes, (std::vector<int32_t>{9020, 9021, 9022}));
@@ -295,7 +295,7 @@ TEST_F(GameTextTest, LongRunsOfUnclosedTagsStayAsWritten)
     EXPECT_EQ(gameTextToPlain(opens + L">x"), "x");
 }
 
-TEST_F(GameTextTest, RawTagsExpand)
+TEST_F(GameTextTest, RawTextExpandsOnlyTheTagsItKnows)
 {
     const std::vector<std::pair<std::wstring, std::wstring>> cases = {
         {L"[PARAGRAPH:1]", L"\n"},
@@ -359,7 +359,7 @@ TEST_F(GameTextTest, ConvertsToMarkupAndPlainText)
 
 // The sample game's texts as they reach the screen: formatted by the store and converted, or converted
 // as they are written (a game text that did not come through the store).
-TEST_F(GameTextTest, SampleTextsConvert)
+TEST_F(GameTextTest, TheSampleGamesTextsConvertToMarkupAndPlainText)
 {
     TextStore store;
     store.setTagExpander(expandGameTextTags);
@@ -452,7 +452,7 @@ TEST_F(GameTextTest, SymbolTextsOutsideTheSymbolRangeApplyInBothModes)
     setFontSymbolId(4, 0);
 }
 
-TEST_F(GameTextTest, FindWideChar)
+TEST_F(GameTextTest, FindWideCharSearchesFromAClampedStartWithinTheLength)
 {
     const wchar_t* text = L"a<b<c";
     EXPECT_EQ(findWideChar(text, 5, 0, L'<'), 1);

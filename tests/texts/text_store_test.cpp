@@ -75,7 +75,7 @@ TEST_F(TextStoreTest, AddTextDefaultsReplacesAndWidensKeyBytes)
     EXPECT_NE(store.findEntry(std::wstring{L'K', 0xE9, 0xFF}), nullptr);
 }
 
-TEST_F(TextStoreTest, FormsAndFormCounts)
+TEST_F(TextStoreTest, TextsSplitIntoFormsAtColonsOutsideBracketsUnlessTheyHavePlaceholders)
 {
     EXPECT_EQ(store.formText(L"TXT_KEY_LEADER_QUEEN", 1), L"queens");
     EXPECT_EQ(store.formText(L"TXT_KEY_LEADER_QUEEN", 7), L"queen");
@@ -199,7 +199,7 @@ TEST_F(TextStoreTest, PlaceholderScanReportsSpansTypesAndForms)
     EXPECT_EQ(found[1].end, 19u);
 }
 
-TEST_F(TextStoreTest, TagExpansion)
+TEST_F(TextStoreTest, BracketTagsBecomeMarkupAndUnknownOnesStayAsWritten)
 {
     const std::vector<std::pair<std::wstring, std::wstring>> cases = {
         {L"[BOLD]x[\\BOLD]", L"<b>x</b>"},

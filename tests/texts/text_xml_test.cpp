@@ -100,7 +100,7 @@ TEST_F(TextXmlTest, OnlyTheTextFolderIsRead)
     }
 }
 
-TEST_F(TextXmlTest, LoadedTextsFormat)
+TEST_F(TextXmlTest, LoadedTextsFormatWithTheirArgumentsGendersAndPlurals)
 {
     vrn::test::loadSampleTexts(store);
 

@@ -94,6 +94,8 @@ TEST_F(HeadlessMapWindow, TheMapIsFramedOnceAndItsPlotsShowTheirTerrainBordersAn
     EXPECT_EQ(state().camera.distance, framed.distance);
 
     state().mapView->fogOfWar = 1;
+    // The map alone: an empty display list item stands in for the screens, so the host's panels stay away.
+    state().interface->setUiItems({UiItem{}});
     const std::vector<uint8_t> pixels = picture();
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "map_window.png", pixels, width, height);
     const auto grass = plotPixel(pixels, 5, 9);
@@ -192,7 +194,7 @@ TEST_F(HeadlessMapWindow, TheViewersKeysRunTheAiAskForATurnSwitchLayersFrameTheM
 
 TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndAReleaseOnOneItem)
 {
-    ScreenOverlay& overlay = *state().overlay;
+    WindowInterface& ui = *state().interface;
     std::vector<UiItem> items(2);
     items[0].kind = UiItemKind::Panel;
     items[0].style = "PANEL_STYLE_MAIN";
@@ -210,7 +212,7 @@ TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndA
     items[1].y1 = 100;
     items[1].takesClicks = true;
     const std::vector<uint8_t> empty = picture();
-    overlay.setUiItems(items);
+    ui.setUiItems(items);
     const std::vector<uint8_t> painted = picture();
     EXPECT_EQ(pixel(empty, width, 140, 170), pixel(empty, width, 400, 300)) << "nothing there before";
     EXPECT_NE(pixel(painted, width, 140, 170), pixel(empty, width, 140, 170)) << "the panel";
@@ -225,15 +227,11 @@ TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndA
     state().onMouseMove(100, 80);
     state().onMouseButton(true, true, 100, 80);
     state().onMouseButton(false, false, 100, 150);
-    const std::vector<UiClick> clicks = overlay.takeUiClicks();
+    const std::vector<MapWindow::UiClick> clicks = window->takeUiClicks();
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].index, 1);
-    EXPECT_EQ(clicks[0].right, 0);
-    EXPECT_TRUE(overlay.takeUiClicks().empty());
+    EXPECT_FALSE(clicks[0].right);
     EXPECT_TRUE(window->takePlotClicks().empty()) << "the screens hid the map under the clicks";
-    EXPECT_GT(overlay.textWidth("<font=4>Wide text</font>", 1), overlay.textWidth("Wide text", 1));
-    EXPECT_GT(overlay.textHeight("a long text that wraps over lines", 40, 1),
-              overlay.textHeight("a", 400, 1));
 }
 
 class WindowOnDisplay : public GpuTest
@@ -266,6 +264,7 @@ TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
         MapWindow::Impl& state = window.state();
         ASSERT_NE(state.window, nullptr);
         window.update(island(), -1, -1);
+        const float wholeMap = state.camera.distance;
         state.status = "turn 3";
         state.updateTitle();
         EXPECT_TRUE(std::string(SDL_GetWindowTitle(state.window))
@@ -285,6 +284,15 @@ TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
         // The pointer of the private display may rest over a plot, which the title then names.
         EXPECT_TRUE(std::string(SDL_GetWindowTitle(state.window))
                         .starts_with("vantorel  -  turn 3  -  AI playing (Space: pause)"));
+        state.frame(0.016f);
+        window.lookAt(3, 3, 5);
+        press(SDLK_HOME);
+        press(SDLK_v);
+        press(SDLK_b);
+        EXPECT_TRUE(window.pollEvents());
+        EXPECT_EQ(state.camera.distance, wholeMap) << "Home framed the whole map";
+        EXPECT_EQ(state.mapView->fogOfWar, 1);
+        EXPECT_EQ(state.mapView->borders, 0);
         state.frame(0.016f);
         press(SDLK_ESCAPE);
         EXPECT_FALSE(window.pollEvents());

@@ -45,6 +45,8 @@ void addParticleEffect(ArtFiles& out);
 void addShrine(ArtFiles& out);
 // The spaceship screen's launch pad: every part of the ship in one scene, and its clips by number.
 void addLaunchPad(ArtFiles& out);
+// A religion's founding scene, played through its own camera.
+void addFoundingScene(ArtFiles& out);
 // A leader's head with its camera, lights, morphs and animations, and its animated background.
 void addLeaderhead(ArtFiles& out);
 void addTerrainTextures(ArtFiles& out);

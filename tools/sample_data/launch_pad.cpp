@@ -96,7 +96,9 @@ Bytes launchPadModel(std::vector<std::string>& shapes)
     const int32_t multi = s.reserve("NiMultiTargetTransformController");
     const int32_t palette = s.reserve("NiDefaultAVObjectPalette");
     const int32_t shipNode = s.reserve("NiNode");
+    const int32_t cameraNode = s.reserve("NiNode");
     const int32_t camera = s.reserve("NiCamera");
+    const int32_t target = s.reserve("NiNode");
 
     const int32_t pad = addShape(s, {"Pad", {0, 0, 0}, -1, -1, {}}, box({-60, -60, -4}, {60, 60, 0}),
                                  plain({0.55f, 0.55f, 0.6f}));
@@ -123,16 +125,21 @@ Bytes launchPadModel(std::vector<std::string>& shapes)
     ship.children = pieces;
     s.set(shipNode, nw::node(w, ship));
 
-    // The camera stands south of the pad and looks north at the ship; its x axis is the view direction.
-    s.set(camera, nw::camera(w, lookingAlongY(cameraName, {0, -160, 50}, 0.4f, 0.3f, 1000, root)));
+    // The camera's node stands south of the pad and its clips move it; the camera it holds looks along the
+    // node's x axis, and the node's ".Target" keeps it aimed at the middle of the ship.
+    nw::Node holder = namedNode(cameraName, {0, -160, 50});
+    holder.children = {camera};
+    s.set(cameraNode, nw::node(w, holder));
+    s.set(camera, nw::camera(w, lookingAlongY(cameraName, {0, 0, 0}, 0.4f, 0.3f, 1000, root)));
+    s.set(target, nw::node(w, namedNode(std::string(cameraName) + ".Target", {0, 0, 35})));
 
-    setAnimationManager(s, manager, multi, root, palette, {shipNode, camera});
-    named.insert(named.begin(), {{"Scene Root", root}, {"Ship", shipNode}, {cameraName, camera}});
+    setAnimationManager(s, manager, multi, root, palette, {shipNode, cameraNode});
+    named.insert(named.begin(), {{"Scene Root", root}, {"Ship", shipNode}, {cameraName, cameraNode}});
     s.set(palette, nw::defaultAVObjectPalette(w, root, named));
 
     nw::Node scene = namedNode("Scene Root");
     scene.controller = manager;
-    scene.children = {pad, tower, shipNode, camera};
+    scene.children = {pad, tower, shipNode, cameraNode, target};
     s.set(root, nw::node(w, scene));
     return s.file({root});
 }

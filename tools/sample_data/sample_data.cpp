@@ -59,6 +59,7 @@ int main(int argc, char** argv)
         addShrine(files);
         addLeaderhead(files);
         addLaunchPad(files);
+        addFoundingScene(files);
         addTerrainTextures(files);
         addMapPieces(files);
         addInterfaceTextures(files);

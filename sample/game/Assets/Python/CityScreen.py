@@ -27,6 +27,15 @@ def show(chosen=None):
     _production(s, chosen, w, h)
     _buildings(s, chosen, h)
     _citizens(s, chosen, w)
+    _newestBuilding(s, chosen, w, h)
+
+
+def _newestBuilding(s, chosen, w, h):
+    # The city's newest building turns in the middle of the screen; without one, nothing stands there.
+    built = [building for building in range(gc.getNumBuildingInfos()) if chosen.getNumRealBuilding(building)]
+    if built:
+        s.addBuildingGraphicQRX('CityBuildingModel', built[-1], 290, 150, w - 640, h - 280, WIDGET_NONE, built[-1], -1,
+                                -20, 30, 1.0, True)
 
 
 def _production(s, chosen, w, h):
