@@ -4,6 +4,7 @@
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/play_keys.hpp"
 #include "host/play_state.hpp"
+#include "iface/held_modifiers.hpp"
 #include "iface/utility.hpp"
 #include "platform/text.hpp"
 #include "python/map_coordinates.hpp"
@@ -49,24 +50,6 @@ bool turnActive(GkGame& game)
     const GkPlayer* player = activePlayer(game);
     return player && player->isTurnActive();
 }
-
-// The Utility's modifier bytes, set only around the game-core calls that read them.
-class HeldModifiers
-{
-public:
-    HeldModifiers(Utility& utility, bool shift, bool ctrl, bool alt) : utility_(utility)
-    {
-        utility_.shiftDown = shift;
-        utility_.ctrlDown = ctrl;
-        utility_.altDown = alt;
-    }
-    ~HeldModifiers() { utility_.shiftDown = utility_.ctrlDown = utility_.altDown = false; }
-    HeldModifiers(const HeldModifiers&) = delete;
-    HeldModifiers& operator=(const HeldModifiers&) = delete;
-
-private:
-    Utility& utility_;
-};
 
 bool canPerformAction(GkGame& game, int action)
 {

@@ -213,9 +213,12 @@ void MapView::Impl::assignPlots()
             if (instance.plot >= 0)
                 continue;
             int32_t px = int32_t(std::floor(instance.centre[0] / s.plotSize));
-            const int32_t py = int32_t(std::floor(instance.centre[1] / s.plotSize));
+            int32_t py = int32_t(std::floor(instance.centre[1] / s.plotSize));
+            // A piece that reaches over the map's edge belongs to the plot across it on a wrapping axis.
             if (s.wrapX)
                 px = (s.width + px % s.width) % s.width;
+            if (s.wrapY)
+                py = (s.height + py % s.height) % s.height;
             if (px >= 0 && px < s.width && py >= 0 && py < s.height)
                 instance.plot = py * s.width + px;
         }

@@ -57,6 +57,9 @@ bool encode(Encoder& encoder, const std::vector<png_bytep>& rows, uint32_t width
     png_set_write_fn(png, &encoder, appendBytes, ignoreFlush);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screenshots are taken while a game waits on them: the fastest deflate level keeps a full-window
+    // picture to a small share of the time of the default level, for files about a sixth larger.
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     png_set_bgr(png);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));

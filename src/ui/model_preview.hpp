@@ -27,8 +27,8 @@ float previewScale(float scale);
 class ModelPreview
 {
 public:
-    // A clip named by the spec and how it plays: 'l' loops, 'o' plays once and holds, anything else shows
-    // the clip's end.
+    // A clip named by the item's animation text and how it plays: 'l' loops, 'o' plays once and holds,
+    // anything else shows the clip's end.
     struct Layer
     {
         AnimationClip clip;

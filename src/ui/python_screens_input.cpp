@@ -6,6 +6,7 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkScreens.h"
 #include "logs/play_log.hpp"
+#include "iface/held_modifiers.hpp"
 #include "iface/utility.hpp"
 #include "platform/leading_int.hpp"
 #include "platform/warn.hpp"
@@ -44,25 +45,6 @@ bool isOneOf(const std::string& kind, std::initializer_list<const char*> names)
             return true;
     return false;
 }
-
-// The Utility's modifier bytes hold the click's or key's modifiers while the game core or its scripts
-// run, and are cleared after, also when the call fails.
-class HeldModifiers
-{
-public:
-    HeldModifiers(Utility& utility, bool shift, bool ctrl, bool alt) : utility_(utility)
-    {
-        utility_.shiftDown = shift;
-        utility_.ctrlDown = ctrl;
-        utility_.altDown = alt;
-    }
-    ~HeldModifiers() { utility_.shiftDown = utility_.ctrlDown = utility_.altDown = false; }
-    HeldModifiers(const HeldModifiers&) = delete;
-    HeldModifiers& operator=(const HeldModifiers&) = delete;
-
-private:
-    Utility& utility_;
-};
 
 // The globe layer of that index among the game's, or none when it is the one chosen already (with
 // byIndex); otherwise the layer's option.

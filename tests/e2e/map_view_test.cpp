@@ -60,6 +60,30 @@ TEST(MapView, AScreenshotRunPlaysItsTurnsFirstAndLeavesAPngOfTheMapBeforeTheSave
     EXPECT_EQ(files, 2u);
 }
 
+TEST(MapView, ANewGameOfTheAskedSizeAndItsLoadedSaveAreShownWhereTheyAreAskedToLook)
+{
+    TempFolder folder;
+    const fs::path save = folder.path() / "tiny.TarqIronValeSave";
+    const fs::path fresh = folder.path() / "fresh.png", loaded = folder.path() / "loaded.png";
+    const RunResult made = runVrncore({"--size", "TINY", "--turns", "2", "--screenshot", fresh.string(),
+                                       "--save", save.string(), "--view-size", "320x200"},
+                                      cpuDriver());
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(made.out.find("\nmap view: 52x32 plots of 60, "), std::string::npos) << made.out;
+    EXPECT_TRUE(isPng(fresh));
+
+    const RunResult shown = runVrncore({"--load", save.string(), "--screenshot", loaded.string(), "--look",
+                                        "10,12,6", "--view-size", "320x200"},
+                                       cpuDriver());
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_TRUE(
+        std::regex_search(shown.out, std::regex(R"(\nmap view: 52x32 plots of 60, .*, looking at 10,12\n)")))
+        << shown.out;
+    EXPECT_NE(shown.out.find("  saved " + loaded.string() + "\n"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.err, "[vrncore] no unimplemented interface methods were called\n");
+    EXPECT_TRUE(isPng(loaded));
+}
+
 TEST(MapView, AScreenshotThatCannotBeWrittenIsOneLineAndTheGameIsStillSaved)
 {
     TempFolder folder;

@@ -3,7 +3,10 @@
 # lays out the map and the first cities and units once the engine has made the game.
 #
 # A scenario file comes from outside the game: it is read as data only, and every name in it is looked
-# up in the game's tables (an unknown civilization or leader leaves that player's slot closed).
+# up in the game's tables (an unknown civilization or leader leaves that player's slot closed); cities,
+# units and plots placed outside the map are left out, with one line for the file on the error stream.
+
+import sys
 
 import GkPythonExtensions as gpe
 
@@ -190,19 +193,47 @@ def getAssignedStartingPlots():
     return None
 
 
+def _onMap(gmap, item, kind, outside):
+    """The item's plot, or None after noting an item whose plot lies outside the map."""
+    x, y = _int(item.get("X", "")), _int(item.get("Y", ""))
+    # The file's numbers may be of any size; the map's coordinates are 32-bit.
+    fits = all(-2 ** 31 <= v < 2 ** 31 for v in (x, y))
+    plot = gmap.plot(x, y) if fits else None
+    if plot is None or plot.isNone():
+        outside.append("the %s at %d,%d" % (kind, x, y))
+        return None
+    return plot
+
+
+def _reportOutside(gmap, outside):
+    # One line on the error stream for the whole file, however many items a damaged or hostile scenario
+    # places off the map.
+    if not outside:
+        return
+    named = ", ".join(outside[:3]) + (" and %d more" % (len(outside) - 3) if len(outside) > 3 else "")
+    print("GkWBInterface: %d items of the scenario lie outside its %dx%d map and are left out: %s" %
+          (len(outside), gmap.getGridWidth(), gmap.getGridHeight(), named), file=sys.stderr)
+
+
 def applyInitialItems():
     gc = gpe.GyGlobalContext()
+    gmap = gpe.GyMap()
+    outside = []
     for c in WBDesc.cities:
-        city = gc.getPlayer(_int(c.get("Owner", ""))).initCity(_int(c.get("X", "")), _int(c.get("Y", "")))
+        plot = _onMap(gmap, c, "city", outside)
+        if plot is None:
+            continue
+        city = gc.getPlayer(_int(c.get("Owner", ""))).initCity(plot.getX(), plot.getY())
         if c.get("Population"):
             city.setPopulation(_int(c["Population"]))
     for u in WBDesc.units:
-        gc.getPlayer(_int(u.get("Owner", ""))).initUnit(_type(u.get("Type", "")), _int(u.get("X", "")),
-                                                         _int(u.get("Y", "")))
-    gmap = gpe.GyMap()
+        plot = _onMap(gmap, u, "unit", outside)
+        if plot is None:
+            continue
+        gc.getPlayer(_int(u.get("Owner", ""))).initUnit(_type(u.get("Type", "")), plot.getX(), plot.getY())
     for p in WBDesc.plots:
-        plot = gmap.plot(_int(p.get("X", "")), _int(p.get("Y", "")))
-        if plot.isNone():
+        plot = _onMap(gmap, p, "plot", outside)
+        if plot is None:
             continue
         if p.get("Bonus"):
             plot.setBonusType(_type(p["Bonus"]))
@@ -210,6 +241,7 @@ def applyInitialItems():
             plot.setImprovementType(_type(p["Improvement"]))
         if p.get("Route"):
             plot.setRouteType(_type(p["Route"]))
+    _reportOutside(gmap, outside)
     return 0
 
 
