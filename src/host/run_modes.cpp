@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fmt/format.h>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -78,7 +79,7 @@ std::vector<int32_t> chooseSeats(int humans)
     return seats;
 }
 
-void hostGame(GameSession& session, Options& work)
+void hostGame(GameSession& session, Options& work, render::MapWindow* window)
 {
     if (work.load.empty()) {
         // A new game is hosted from its save by the program started again, as any loaded game is.
@@ -101,7 +102,18 @@ void hostGame(GameSession& session, Options& work)
         std::printf(" %d", seat);
     std::printf(")\n");
     std::fflush(stdout);
-    link.acceptPlayers(static_cast<int>(seats.size()) - 1, [](int) { return true; });
+    // With the menu's window the wait shows itself there, and closing the window ends it.
+    const auto waiting = [&](int joined) {
+        if (!window)
+            return true;
+        render::MapWindow::Impl& state = window->state();
+        state.status = fmt::format("multiplayer: waiting for the others on port {} ({} of {} here)",
+                                   work.hostPort, joined + 1, seats.size());
+        state.updateTitle();
+        state.frame(0.1f);
+        return window->pollEvents();
+    };
+    link.acceptPlayers(static_cast<int>(seats.size()) - 1, waiting);
     link.sendStart(std::vector<int32_t>(seats.begin() + 1, seats.end()), seats,
                    vrn::readFileBytes(work.load));
     session.setupMultiplayer(seats, active);
@@ -218,7 +230,7 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
 
     Multiplayer& link = Multiplayer::instance();
     if (work.hostPort > 0) {
-        hostGame(session, work);
+        hostGame(session, work, window ? &*window : nullptr);
     } else if (!work.join.empty()) {
         session.setupMultiplayer(start.humanSeats, start.seat);
         link.start();

@@ -6,12 +6,12 @@
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
-#include <csignal>
 #include <thread>
 
 namespace vrn::test {
@@ -218,23 +218,27 @@ TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
     endProcessesNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string());
 }
 
-TEST_F(Menu, JoiningFromTheMenuReachesTheHostsGame)
+TEST_F(Menu, HostingASavedGameAndJoiningItFromTheMenuReachTheMultiplayerSetUp)
 {
     writeSave("first.TarqIronValeSave");
-    RunningVrncore host({"--load", (saves / "first.TarqIronValeSave").string(), "--host", "2056", "--humans",
-                         "2", "--turns", "1"},
+    RunningVrncore host({"--menu", "--keys", "{MenuMulti}{MenuHostLoad}{MenuLoadGo}", "--view-seconds", "5",
+                         "--screenshot", (folder.path() / "host.png").string(), "--view-size", "320x240"},
                         environment());
-    if (!host.waitForOutput("multiplayer: hosting on port 2056", 60s)) {
+    if (!host.waitForOutput("multiplayer: hosting on port 2056 for 2 humans", 60s)) {
         const RunResult ended = host.finish(1s);
         if (ended.err.find("cannot listen") != std::string::npos)
             GTEST_SKIP() << "port 2056 is taken";
         FAIL() << ended.out << ended.err;
     }
+    EXPECT_NE(host.out().find("\nload: first.TarqIronValeSave\n"), std::string::npos) << host.out();
     RunningVrncore joiner({"--menu", "--keys", "{MenuMulti}{MenuJoin}", "--view-seconds", "5", "--screenshot",
                            (folder.path() / "joined.png").string(), "--view-size", "320x240"},
                           environment());
-    EXPECT_TRUE(joiner.waitForOutput("  multiplayer: seat 1, 2 humans, the game ", 60s)) << joiner.out();
+    EXPECT_TRUE(joiner.waitForOutput("  multiplayer: seat ", 60s)) << joiner.out();
     EXPECT_NE(joiner.out().find("\nmultiplayer: joining 127.0.0.1:2056\n"), std::string::npos)
+        << joiner.out();
+    EXPECT_TRUE(std::regex_search(
+        joiner.out(), std::regex("  multiplayer: seat [0-9]+, 2 humans, the game [0-9]+ bytes\n")))
         << joiner.out();
     joiner.kill();
     host.kill();
