@@ -217,10 +217,21 @@ void Sounds::play(const std::string& script, std::optional<Position> position)
 {
     if (!outputOpen_.load() || script.empty())
         return;
-    if (const int32_t index = impl_->tables.findScript(0, script); index >= 0)
+    const int32_t index = impl_->tables.findScript(0, script);
+    const int32_t index3d = index >= 0 ? -1 : impl_->tables.findScript(1, script);
+    if (index >= 0)
         request(Request{0, index, std::nullopt});
-    else if (const int32_t index3d = impl_->tables.findScript(1, script); index3d >= 0)
+    else if (index3d >= 0)
         request(Request{1, index3d, position});
+    else
+        return;
+    if (playLog()) {
+        if (index3d >= 0 && position)
+            std::printf("  sound request: %s at %.1f,%.1f\n", script.c_str(), double(position->x),
+                        double(position->y));
+        else
+            std::printf("  sound request: %s\n", script.c_str());
+    }
 }
 
 void Sounds::setTalkMusic(int32_t intro, int32_t music)

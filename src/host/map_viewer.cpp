@@ -16,6 +16,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -69,15 +70,31 @@ void saveScreenshot(render::MapWindow& window, const std::filesystem::path& path
     try {
         window.state().saveScreenshot(path);
         std::printf("  saved %s\n", vrn::pathUtf8(path).c_str());
+        if (const render::MapView::Impl* view = window.state().mapView->impl.get(); view && view->built)
+            std::printf(
+                "  it shows %u features, %u river, route and improvement pieces, %u city pieces, %u unit "
+                "figures and %u city banners\n",
+                view->drawnInstances[0], view->drawnInstances[1], view->drawnInstances[2],
+                view->drawnInstances[3], view->drawnBanners);
     } catch (const std::exception& failure) {
         vrn::warn("screenshot {} not saved: {}", vrn::pathUtf8(path), failure.what());
     }
 }
 
-void runPlainViewer(const Options& options, GameSession& session, MapCapture& capture,
+// The viewer plays the sounds of the map as play does: always when VRN_SOUND is set to anything but "0"
+// ("mute" opens the output silent), else only without a time limit.
+void openSound(const Options& options, Utility& utility)
+{
+    const char* sound = std::getenv("VRN_SOUND");
+    if (sound ? std::string(sound) != "0" : options.viewSeconds <= 0)
+        utility.sounds.open(sound && std::string(sound) == "mute");
+}
+
+void runPlainViewer(const Options& options, GameSession& session, MapCapture& capture, Utility& utility,
                     render::MapWindow& window)
 {
     render::MapWindow::Impl& state = window.state();
+    openSound(options, utility);
     const Clock& clock = steadyClock();
     session.startAutoPlay(options.turns >= 1 ? options.turns : openEndedTurns);
     state.aiRunning = options.turns > 0;
@@ -87,7 +104,9 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
     nanoseconds lastFrame = start, lastRebuild = start;
     int64_t frames = 0;
     int32_t stopTurn = -1;
-    bool wholeMapShown = false;
+    // The whole map is framed the first time the view is built; a view built before the loop keeps the
+    // look it was given.
+    bool wholeMapShown = state.mapView->impl && state.mapView->impl->built;
     while (window.pollEvents()) {
         if (options.viewSeconds > 0 && seconds(clock.now() - start) >= options.viewSeconds)
             break;
@@ -123,6 +142,12 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
             state.status = capture.statusLine();
             state.updateTitle();
             lastRebuild = now;
+        }
+        if (utility.sounds.isOpen() && state.mapView->impl) {
+            const float plotSize = state.mapView->impl->snapshot.plotSize;
+            utility.sounds.update({state.camera.target[0] / plotSize, state.camera.target[1] / plotSize,
+                                   state.camera.distance / plotSize},
+                                  {});
         }
         state.frame(std::min(longestFrame, float(seconds(now - lastFrame))));
         lastFrame = now;
@@ -190,7 +215,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     } else if (!options.screenshot.empty())
         saveScreenshot(*window, options.screenshot);
     else
-        runPlainViewer(options, session, capture, *window);
+        runPlainViewer(options, session, capture, utility, *window);
 
     if (state.mapView->impl)
         for (const std::string& problem : state.mapView->impl->problems.list())

@@ -29,8 +29,9 @@ std::vector<uint8_t> visibleNodes(const Scene& scene, const Pose& pose)
 
 } // namespace
 
-void MapView::Impl::drawList(const std::vector<Instance>& list, const Frustum& frustum, bool asUnits)
+uint32_t MapView::Impl::drawList(const std::vector<Instance>& list, const Frustum& frustum, bool asUnits)
 {
+    uint32_t drawn = 0;
     const MapSnapshot& s = snapshot;
     const float P = s.plotSize;
     const Camera& camera = device.camera;
@@ -109,6 +110,7 @@ void MapView::Impl::drawList(const std::vector<Instance>& list, const Frustum& f
         const Transform placed = g != 0 ? shifted(base, g) : base;
         if (!m.gpu)
             continue;
+        ++drawn;
 
         if (instance.unit && !move && !flying && far) {
             world.resize(m.restWorld.size());
@@ -187,6 +189,7 @@ void MapView::Impl::drawList(const std::vector<Instance>& list, const Frustum& f
         device.drawModel(*m.gpu, world, ownMask, {}, instance.colour, instance.onGround);
         drawExtras(instance, world, ownMask);
     }
+    return drawn;
 }
 
 void MapView::Impl::drawExtras(const Instance& instance, std::span<const Transform> world,

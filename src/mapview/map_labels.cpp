@@ -53,7 +53,10 @@ bool inside(const std::optional<ScreenPoint>& p, float width, float height, floa
 
 void MapView::drawLabels(Painter& painter)
 {
-    if (!impl || !impl->built || !labels || !cities)
+    if (!impl)
+        return;
+    impl->drawnBanners = 0;
+    if (!impl->built || !labels || !cities)
         return;
     Impl& v = *impl;
     const GpuDevice& device = v.device;
@@ -145,6 +148,7 @@ void MapView::drawLabels(Painter& painter)
         const float bw = name ? name->width : 0;
         const float bz = 2 * r + 6 * c + bw + 10 * c;
         const float left = sx - bz / 2, top = sy - E, right = left + bz, bottom = top + 20 * c;
+        ++v.drawnBanners;
         painter.fillRect(left, top, right, bottom, {0.05f, 0.06f, 0.08f}, 0.72f, E);
         painter.strokeRect(left, top, right, bottom, banner, 0.9f, E, 1.5f);
         painter.fillCircle(left + r, sy, r, rgb(city.sizeColour), 1);

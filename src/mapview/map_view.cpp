@@ -184,15 +184,16 @@ void MapView::draw()
                   v.cameraRight[0] * forward[1] - v.cameraRight[1] * forward[0]};
     v.zoomScale = std::clamp((camera.distance / s.plotSize - 5) * 0.125f + 1, 1.0f, 2.2f);
 
+    v.drawnInstances = {};
     if (features)
-        v.drawList(v.featureInstances, frustum, false);
+        v.drawnInstances[0] = v.drawList(v.featureInstances, frustum, false);
     if (improvements)
-        v.drawList(v.improvementInstances, frustum, false);
+        v.drawnInstances[1] = v.drawList(v.improvementInstances, frustum, false);
     if (cities)
-        v.drawList(v.cityInstances, frustum, false);
+        v.drawnInstances[2] = v.drawList(v.cityInstances, frustum, false);
     v.unitSpheres.clear();
     if (units) {
-        v.drawList(v.unitInstances, frustum, true);
+        v.drawnInstances[3] = v.drawList(v.unitInstances, frustum, true);
         v.ringDrawn = v.drawSelectionRings();
     }
     v.drawEffects(frustum);

@@ -85,7 +85,8 @@ struct MapView::Impl
     std::vector<TimedEvent> takeDueEvents();
 
     // Drawing the lists.
-    void drawList(const std::vector<Instance>& list, const Frustum& frustum, bool asUnits);
+    // Returns how many instances it drew.
+    uint32_t drawList(const std::vector<Instance>& list, const Frustum& frustum, bool asUnits);
     void drawExtras(const Instance& instance, std::span<const Transform> world,
                     std::span<const uint8_t> visible);
     void drawInstanceParticles(const Model& model, uint64_t key, std::span<const Transform> world,
@@ -191,6 +192,10 @@ struct MapView::Impl
     static constexpr uint32_t particleKeepFrames = 8;
     std::unordered_map<uint64_t, InstanceState> instanceStates;
     std::unordered_map<uint64_t, uint32_t> frameMarks;
+    // What the last frame drew: instances of the feature, improvement, city and unit lists, and city
+    // banners; a screenshot run reports them.
+    std::array<uint32_t, 4> drawnInstances{};
+    uint32_t drawnBanners = 0;
     // The camera of the current draw: how far units grow, and which way particle quads face.
     float zoomScale = 1;
     Vec3 cameraRight{1, 0, 0};

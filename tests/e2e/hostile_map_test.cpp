@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <png.h>
@@ -81,8 +83,20 @@ TEST(HostileMap, DamagedArtGivesOneLineEachAndTheMapIsStillDrawn)
         EXPECT_EQ(occurrences(result.err, std::string("[vrncore] map view: ") + problem), 1u) << result.err;
         EXPECT_EQ(occurrences(result.out, std::string("\n  map view: ") + problem), 1u) << result.out;
     }
-    EXPECT_EQ(occurrences(result.err, "[vrncore] "), 4u) << "three problems and the closing line\n"
-                                                         << result.err;
+    // The forest's corner pieces share its texture: each model that misses it says so once.
+    std::set<std::string> textureLines;
+    size_t textureLineCount = 0;
+    std::istringstream lines(result.err);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(": texture SampleForest.dds") != std::string::npos) {
+            textureLines.insert(line);
+            ++textureLineCount;
+        }
+    }
+    EXPECT_EQ(textureLines.size(), textureLineCount) << "a model's problem repeated\n" << result.err;
+    EXPECT_EQ(occurrences(result.err, "[vrncore] "), textureLineCount + 3)
+        << "the problems and the closing line\n"
+        << result.err;
     EXPECT_EQ(result.err.find("validation"), std::string::npos) << result.err;
     EXPECT_NE(result.out.find("  saved " + png.string() + "\n"), std::string::npos) << result.out;
     EXPECT_GT(drawnShare(png), 0.5);

@@ -172,7 +172,7 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
     EXPECT_EQ(forest->getVariety(0)[1].key, 2);
     ASSERT_EQ(forest->getVariety(0)[1].models.size(), 1u);
     EXPECT_EQ(forest->getVariety(0)[1].models.front().first,
-              "Art/Terrain/Features/SampleForest/SampleForest.nif");
+              "Art/Terrain/Features/SampleForest/ForestCorner2.nif");
     ASSERT_NE(globals().getBonusInfo(typeOf("BONUS_IRON")).getArtInfo(), nullptr);
     EXPECT_STREQ(globals().getImprovementInfo(typeOf("IMPROVEMENT_FARM")).getArtInfo()->getNIF(),
                  "Art/Structures/Improvements/Farm/Farm.nif");

@@ -6,6 +6,8 @@
 #include "island_snapshot.hpp"
 #include "mapview/map_view.hpp"
 #include "mapview/map_view_impl.hpp"
+#include "pinned_fonts.hpp"
+#include "ui/painter.hpp"
 
 #include <set>
 
@@ -88,13 +90,13 @@ protected:
         GpuTest::TearDown();
     }
 
-    // The meshes the frame drew, looking down on the island's middle.
-    std::set<const GpuMesh*> drawFrame()
+    // The meshes the frame drew, looking down on the island's middle from `plots` away.
+    std::set<const GpuMesh*> drawFrame(float plots = 9)
     {
         const MapSnapshot& s = view.impl->snapshot;
         device->camera.target = {10.5f * s.plotSize, 7.5f * s.plotSize, 0};
         device->camera.pitch = 1.1f;
-        device->camera.distance = 9 * s.plotSize;
+        device->camera.distance = plots * s.plotSize;
         device->startFrame();
         device->tracing = true;
         device->trace.clear();
@@ -105,6 +107,27 @@ protected:
             if (entry.mesh)
                 drawn.insert(entry.mesh);
         return drawn;
+    }
+
+    // The colours of everything the labels painted over a frame drawn from `plots` away, as the painter
+    // packs them: premultiplied red, green, blue and alpha.
+    std::set<uint32_t> labelColours(float plots)
+    {
+        drawFrame(plots);
+        Painter painter(*device, vrn::test::pinnedRasterizer());
+        painter.beginFrame();
+        view.drawLabels(painter);
+        std::set<uint32_t> colours;
+        for (const Painter::Vertex& vertex : painter.vertices())
+            colours.insert(uint32_t(vertex.color[0]) | uint32_t(vertex.color[1]) << 8 |
+                           uint32_t(vertex.color[2]) << 16 | uint32_t(vertex.color[3]) << 24);
+        painter.endFrame();
+        return colours;
+    }
+
+    static uint32_t painted(float r, float g, float b, float alpha)
+    {
+        return packColor(r * alpha, g * alpha, b * alpha, alpha);
     }
 
     static bool drawsModel(const std::set<const GpuMesh*>& drawn, const MapView::Model* model)
@@ -233,6 +256,161 @@ TEST_F(LivingMapOnDevice, StacksWalkBetweenPlotsAndSoundKeysReachTheHandlerOnce)
     v.fireTextKeys(figure, *attack, 0.1f, true);
     v.fireTextKeys(figure, *attack, 0.6f, true);
     EXPECT_EQ(sounds.size(), 2u);
+}
+
+TEST_F(LivingMapOnDevice, AnAttachmentIsFoundByItsExactTypeOnceAndDrawnAtItsNode)
+{
+    MapSnapshot s = livingIsland();
+    // The warrior's hand carries the point "ATTACH:Bip01 R Hand:WEAPON".
+    s.attachables = {{"weapon", "Art/Structures/Improvements/Farm/Farm.nif", 1},
+                     {"WEAPON", "Art/Effects/SampleFire/SampleFire.nif", 0.5f}};
+    view.update(s);
+    MapView::Model* warrior = model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
+    ASSERT_NE(warrior, nullptr);
+    ASSERT_EQ(warrior->attachments.size(), 1u);
+    drawFrame();
+    ASSERT_EQ(warrior->resolvedAttachments.size(), 1u);
+    const auto& [attached, node, scale] = warrior->resolvedAttachments[0];
+    EXPECT_EQ(attached, model("Art/Effects/SampleFire/SampleFire.nif"));
+    EXPECT_EQ(warrior->scene.nodes[size_t(node)].name, "Bip01 R Hand");
+    EXPECT_FLOAT_EQ(scale, 0.5f);
+    // Every figure's torch burns with its own particles.
+    size_t fires = 0;
+    for (const auto& entry : view.impl->instanceStates)
+        fires += entry.second.runtime.emitters.size() == attached->scene.particleSystems.size();
+    EXPECT_GE(fires, 3u);
+
+    // Letter case counts: a type that names no attachable adds nothing, and is not looked up again once
+    // one appears.
+    MapView second;
+    second.impl = std::make_unique<MapView::Impl>(*device, resolver);
+    s.attachables.pop_back();
+    second.update(s);
+    MapView::Model* unarmed =
+        second.impl->model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
+    ASSERT_NE(unarmed, nullptr);
+    second.impl->resolveAttachments(*unarmed);
+    EXPECT_TRUE(unarmed->resolvedAttachments.empty());
+    second.impl->snapshot.attachables.push_back({"WEAPON", "Art/Effects/SampleFire/SampleFire.nif", 0.5f});
+    second.impl->resolveAttachments(*unarmed);
+    EXPECT_TRUE(unarmed->resolvedAttachments.empty());
+    device->submit();
+}
+
+TEST_F(LivingMapOnDevice, ParticlesOfAModelFirstDrawnHaveRunOneLifetimeAndGoOnFromThere)
+{
+    view.update(livingIsland());
+    MapView::Impl& v = *view.impl;
+    MapView::Model* fire = model("Art/Effects/SampleFire/SampleFire.nif");
+    ASSERT_NE(fire, nullptr);
+    ASSERT_EQ(fire->scene.particleSystems.size(), 1u);
+    const Scene::ParticleSystem& system = fire->scene.particleSystems[0];
+    ASSERT_TRUE(system.loops);
+    // A life span of 1.6 s, give or take 0.4: the cloud is warmed for 1.8 s in steps of a tenth.
+    ASSERT_FLOAT_EQ(system.lifeSpan + 0.5f * system.lifeSpanVariation, 1.8f);
+    auto draw = [&] {
+        device->startFrame();
+        v.drawInstanceParticles(*fire, 42, fire->restWorld, fire->restShown);
+        device->flush();
+    };
+    draw();
+    ASSERT_EQ(v.instanceStates.count(42), 1u);
+    const ParticleRuntime& runtime = v.instanceStates.at(42).runtime;
+    EXPECT_NEAR(runtime.emitters[0].age, 1.8f, 1e-3f);
+    EXPECT_FALSE(runtime.emitters[0].particles.empty()) << "a full cloud at once";
+    draw();
+    EXPECT_NEAR(runtime.emitters[0].age, 1.8f, 1e-3f) << "drawn again in the same instant: not warmed again";
+    v.clock += 0.2f;
+    draw();
+    EXPECT_NEAR(runtime.emitters[0].age, 2.0f, 1e-3f) << "then only the time that passed";
+    // Frames that do not draw it let it go; drawn again later, it starts warmed afresh.
+    for (int frame = 0; frame < 10; ++frame)
+        view.draw();
+    EXPECT_EQ(v.instanceStates.count(42), 0u);
+    v.clock += 5;
+    draw();
+    EXPECT_NEAR(v.instanceStates.at(42).runtime.emitters[0].age, 1.8f, 1e-3f);
+}
+
+TEST_F(LivingMapOnDevice, LabelsShowBannersWithinFortyFivePlotsAndFlagsWithinTwentyTwo)
+{
+    MapSnapshot s = livingIsland();
+    s.unitStacks[0].health = 0.5f;
+    view.update(s);
+    const uint32_t bannerBox = painted(0.05f, 0.06f, 0.08f, 0.72f);
+    const uint32_t cloth = painted(0.9f, 0.1f, 0.1f, 0.95f);       // player 0's colour
+    const uint32_t halfHealth = painted(0.5f, 0.6f, 0.15f, 0.95f); // half way from red to green
+    struct Case
+    {
+        float plots;
+        bool banner, flag;
+    };
+    for (const Case c : {Case{9, true, true}, Case{21.9f, true, true}, Case{22, true, false},
+                         Case{45, true, false}, Case{45.5f, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "camera " << c.plots << " plots away");
+        const std::set<uint32_t> colours = labelColours(c.plots);
+        EXPECT_EQ(colours.count(bannerBox), c.banner ? 1u : 0u);
+        EXPECT_EQ(colours.count(cloth), c.flag ? 1u : 0u);
+        EXPECT_EQ(colours.count(halfHealth), c.flag ? 1u : 0u);
+        if (!c.banner) {
+            EXPECT_TRUE(colours.empty());
+        }
+    }
+}
+
+TEST_F(LivingMapOnDevice, UnderFogACityKeepsItsBannerWhereAStackLosesItsFlag)
+{
+    MapSnapshot s = livingIsland();
+    for (MapSnapshot::Plot& plot : s.plots)
+        plot.visible = false; // all seen once, nothing in sight now
+    s.unitStacks[0].visualOwner = -1;
+    view.update(s);
+    const uint32_t bannerBox = painted(0.05f, 0.06f, 0.08f, 0.72f);
+    const uint32_t whiteCloth = painted(1, 1, 1, 0.95f);
+    std::set<uint32_t> colours = labelColours(9);
+    EXPECT_EQ(colours.count(bannerBox), 1u);
+    EXPECT_EQ(colours.count(whiteCloth), 1u) << "no owner: a white flag";
+    view.fogOfWar = 1;
+    colours = labelColours(9);
+    EXPECT_EQ(colours.count(bannerBox), 1u);
+    EXPECT_EQ(colours.count(whiteCloth), 0u);
+}
+
+TEST_F(LivingMapOnDevice, SelectedStacksGetTheRingOfTheirStateOrAnEllipseWithoutIt)
+{
+    MapSnapshot s = livingIsland();
+    MapSnapshot::UnitStack other = s.unitStacks[0];
+    other.unitId = 8;
+    other.x = 8;
+    other.models = {Warrior};
+    s.unitStacks[0].selected = other.selected = true;
+    s.unitStacks[0].state = 2; // ready: "allgreen"
+    other.state = 1;           // has moved: "allyelo"
+    s.unitStacks.push_back(other);
+    view.update(s);
+    MapView::Impl& v = *view.impl;
+    const std::set<const GpuMesh*> drawn = drawFrame();
+    ASSERT_TRUE(v.ringReady) << (v.problems.list().empty() ? "" : v.problems.list().front());
+    EXPECT_TRUE(v.ringDrawn);
+    size_t ringDraws = 0;
+    for (const GpuDevice::TraceEntry& entry : device->trace)
+        for (const GpuMesh& mesh : v.ringModel->meshes)
+            ringDraws += entry.mesh == &mesh;
+    EXPECT_EQ(ringDraws, 2u * v.ringModel->meshes.size());
+    EXPECT_EQ(v.ringClip, 2) << "the last stack drawn shows the look of a stack that has moved";
+    ASSERT_TRUE(v.ringSlots[3] && v.ringSlots[2]);
+    // Each look keeps the time it was first shown, however the stacks take turns.
+    const std::optional<float> green = v.ringSlotStarts[3], yellow = v.ringSlotStarts[2];
+    view.tick(0.5f);
+    drawFrame();
+    EXPECT_EQ(v.ringSlotStarts[3], green);
+    EXPECT_EQ(v.ringSlotStarts[2], yellow);
+
+    // With no ring to draw, the labels mark the selected stacks with a pulsing ellipse on the ground.
+    const uint32_t ellipseShadow = painted(0, 0, 0, 0.6f);
+    EXPECT_EQ(labelColours(9).count(ellipseShadow), 0u);
+    v.ringReady = false;
+    EXPECT_EQ(labelColours(9).count(ellipseShadow), 1u);
 }
 
 } // namespace

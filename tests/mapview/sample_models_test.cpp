@@ -234,7 +234,8 @@ TEST(SampleModels, TheUnitCheersByItsSplineAndMovesByItsTransitions)
     std::vector<AnimationPlayer::NamedClip> clips;
     for (const auto& s : kfm.sequences)
         clips.push_back({s.kfFile, int32_t(s.id), bindSequence(load(folder / s.kfFile), s.index, scene)});
-    ASSERT_EQ(clips.size(), 8u); // idle, move, ready, wait, attack, cheer, die, lie still
+    // Idle, move, ready, wait, attack, cheer, die, lie still, two wounds, the trace and six work loops.
+    ASSERT_EQ(clips.size(), 17u);
 
     // The cheer raises the hand by compressed keys: a half turn and more at its middle.
     const AnimationClip& cheer = clips[5].clip;
@@ -259,4 +260,54 @@ TEST(SampleModels, TheUnitCheersByItsSplineAndMovesByItsTransitions)
     EXPECT_EQ(player.current(), 3u);
     player.advance(0.41f);
     EXPECT_EQ(player.current(), 4u);
+}
+
+// A corner piece of the forest stands at a plot corner, drawn 1.8 times larger on plots 60 units wide:
+// every tree of it stays inside one quarter around the corner, a quarter whose plot is forest, so no
+// tree reaches into the field beside a forest.
+TEST(SampleModels, ForestCornerPiecesKeepTheirTreesInsideTheForestsQuarters)
+{
+    const float quarter = 30 / 1.8f;
+    for (int32_t mask : {2, 8, 10, 32, 34, 40, 42, 128, 130, 136, 138, 160, 162, 168, 170}) {
+        SCOPED_TRACE(mask);
+        const Scene scene = buildScene(
+            *load(art / ("Terrain/Features/SampleForest/ForestCorner" + std::to_string(mask) + ".nif")));
+        int32_t covered = 0;
+        ASSERT_FALSE(scene.meshes.empty());
+        for (const Scene::Mesh& mesh : scene.meshes) {
+            const Bounds& box = mesh.bounds;
+            const int east = box.min[0] >= 0 ? 1 : box.max[0] <= 0 ? -1 : 0;
+            const int north = box.min[1] >= 0 ? 1 : box.max[1] <= 0 ? -1 : 0;
+            ASSERT_NE(east, 0) << mesh.name << " straddles the corner's north-south line";
+            ASSERT_NE(north, 0) << mesh.name << " straddles the corner's east-west line";
+            const int32_t bit = east > 0 ? (north > 0 ? 2 : 8) : (north > 0 ? 128 : 32);
+            EXPECT_NE(mask & bit, 0) << mesh.name << " stands in a quarter without forest";
+            covered |= bit;
+            for (size_t k = 0; k < 2; ++k)
+                EXPECT_LE(std::max(std::abs(box.min[k]), std::abs(box.max[k])), quarter) << mesh.name;
+        }
+        EXPECT_EQ(covered, mask) << "every quarter of forest has trees";
+    }
+}
+
+// A battle's dirt explosion bursts once: clods fly in its first moments, fall back, and are all gone
+// soon after, while the fire keeps burning.
+TEST(SampleModels, TheDirtExplosionBurstsOnceAndIsGoneWhereTheFireBurnsOn)
+{
+    for (const auto& [name, loops] : {std::pair{"SampleExplosion", false}, std::pair{"SampleFire", true}}) {
+        SCOPED_TRACE(name);
+        const Scene scene = buildScene(*load(art / "Effects" / name / (std::string(name) + ".nif")));
+        ASSERT_EQ(scene.particleSystems.size(), 1u);
+        EXPECT_EQ(scene.particleSystems[0].loops != 0, loops);
+        const Pose pose(scene);
+        const auto world = scene.worldTransforms(pose.local);
+        const auto visible = scene.visibility(pose.hidden);
+        ParticleRuntime runtime(scene, 7);
+        for (int step = 0; step < 4; ++step)
+            runtime.update(0.1f, world, visible);
+        EXPECT_FALSE(runtime.emitters[0].particles.empty());
+        for (int step = 0; step < 30; ++step)
+            runtime.update(0.1f, world, visible);
+        EXPECT_EQ(runtime.emitters[0].particles.empty(), !loops);
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sample game's art: every file is made here from a few numbers, so the bytes are the same on every
 // build.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ void addBuilding(ArtFiles& out);
 void addFeature(ArtFiles& out);
 // The dark disc under a unit figure.
 void addUnitShadow(ArtFiles& out);
+// A pennant on a pole in the owner's colour, attached to the unit's hand.
+void addUnitBanner(ArtFiles& out);
 // The ground ring under selected units, with its clips.
 void addSelectionRing(ArtFiles& out);
 void addParticleEffect(ArtFiles& out);
@@ -52,6 +55,8 @@ void addLeaderhead(ArtFiles& out);
 void addTerrainTextures(ArtFiles& out);
 // Road and river pieces, a farm and a mine, and the interface modes' mouse cursors.
 void addMapPieces(ArtFiles& out);
+// The forest's pieces for every shape of the plots around a plot corner.
+void addForestCorners(ArtFiles& out);
 void addInterfaceTextures(ArtFiles& out);
 // The interface theme's pictures, their paths below the game folder (beside the asset folders).
 void addInterfaceTheme(ArtFiles& out);
@@ -60,6 +65,10 @@ void addGameFont(ArtFiles& out);
 
 // A texture of width x height in one of "DXT1", "DXT5", with every mip level, drawn by a pattern seed.
 Bytes ddsTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_t seed);
+// The same pattern pulled towards a colour (red, green, blue in 0..1) by `tint` (0 to 1): art whose
+// colour the player reads at a glance, such as roads, water and fields.
+Bytes tintedTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_t seed,
+                    std::array<float, 3> colour, float tint);
 // A 32-bit top-down TGA of the same patterns, run-length packed when rle is set.
 Bytes tgaTexture(uint16_t width, uint16_t height, uint32_t seed, bool rle);
 

@@ -259,12 +259,39 @@ void addUnit(ArtFiles& out)
     die.channels = {fall};
     out.push_back({folder + "Warrior_Die.kf", kfFile({die, lie})});
 
-    const std::vector<uint32_t> ids = {1000, 1010, 1020, 1021, 1022, 1030, 1024, 1025};
+    // Wounds: a slight stoop, and a deep one with the head hanging, played over whatever the unit does.
+    Clip hurt{"Hurt", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
+    hurt.channels = {boneChannel(1, {{0, turnX(0.2f)}, {1, turnX(0.25f)}, {2, turnX(0.2f)}})};
+    Clip hurtBadly{"HurtBadly", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
+    hurtBadly.channels = {boneChannel(1, {{0, turnX(0.45f)}, {1, turnX(0.5f)}, {2, turnX(0.45f)}}),
+                          boneChannel(2, {{0, turnX(0.4f)}, {2, turnX(0.4f)}})};
+    out.push_back({folder + "Warrior_Hurt.kf", kfFile({hurt, hurtBadly})});
+
+    // The figure a unit leaves behind where it stood: it marches off and sinks away.
+    Clip leave{"Leave", 0, 1.2f, 2, {{0, "start"}, {0.1f, "SOUND:march, AS3D_MARCH"}, {1.2f, "end"}}, {}};
+    Channel away;
+    away.node = "Bip01";
+    away.translations = {{0, {0, 0, 0}}, {0.6f, {0, 4, 0}}, {1.2f, {0, 8, -20}}};
+    leave.channels = {away};
+    // Work: a swing of the tool from overhead to the ground, with its sound at the blow.
+    Clip work{"Work", 0, 1.0f, 0, {{0, "start"}, {0.5f, "SOUND:dig, AS3D_UN_WORKER_ACTION"}, {1, "end"}}, {}};
+    work.channels = {boneChannel(3, {{0, turnX(-1.2f)}, {0.5f, turnX(1.0f)}, {1, turnX(-1.2f)}}),
+                     sway("Bip01 Spine", 0.25f, 1, unitBones[1].position)};
+    out.push_back({folder + "Warrior_Work.kf", kfFile({leave, work})});
+
+    std::vector<uint32_t> ids = {1000, 1010, 1020, 1021, 1022, 1030, 1024, 1025, 1500, 2500, 1040};
     std::vector<nw::KfmSequence> sequences = {
         kfmSequence(1000, "Warrior_Idle.kf", 0, ids),  kfmSequence(1010, "Warrior_Move.kf", 0, ids),
         kfmSequence(1020, "Warrior_Fight.kf", 0, ids), kfmSequence(1021, "Warrior_Fight.kf", 1, ids),
         kfmSequence(1022, "Warrior_Fight.kf", 2, ids), kfmSequence(1030, "Warrior_Cheer.kf", 0, ids),
-        kfmSequence(1024, "Warrior_Die.kf", 0, ids),   kfmSequence(1025, "Warrior_Die.kf", 1, ids)};
+        kfmSequence(1024, "Warrior_Die.kf", 0, ids),   kfmSequence(1025, "Warrior_Die.kf", 1, ids),
+        kfmSequence(1500, "Warrior_Hurt.kf", 0, ids),  kfmSequence(2500, "Warrior_Hurt.kf", 1, ids),
+        kfmSequence(1040, "Warrior_Work.kf", 0, ids)};
+    // Every kind of work loops the same swing.
+    for (uint32_t loop = 1051; loop <= 1066; loop += 3) {
+        ids.push_back(loop);
+        sequences.push_back(kfmSequence(loop, "Warrior_Work.kf", 1, ids));
+    }
     setUnitTransitions(sequences);
     out.push_back({folder + "Warrior.kfm", kfmFile("Warrior.nif", sequences)});
 }
@@ -554,6 +581,27 @@ void addUnitShadow(ArtFiles& out)
     out.push_back({"Art/Units/Shadow/UnitShadow.dds", ddsTexture("DXT1", 16, 16, 5)});
 }
 
+// The standard a unit carries in its hand: a pole with a pennant in its owner's colour (a base texture
+// whose name begins with "TeamColor" takes the colour the map draws the unit with).
+void addUnitBanner(ArtFiles& out)
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    const int32_t pole =
+        addShape(s, {"BannerPole", {0, 0, 0}, -1, -1, {}}, box({-0.3f, -0.3f, -6}, {0.3f, 0.3f, 16}),
+                 surface("UnitBanner.dds", {0.5f, 0.36f, 0.2f}));
+    Surface cloth = surface("TeamColor.dds", {1, 1, 1});
+    cloth.doubleSided = true;
+    const int32_t pennant = addShape(s, {"BannerCloth", {0, 0, 0}, -1, -1, {}},
+                                     box({0.3f, -0.15f, 9}, {7.5f, 0.15f, 15.5f}), cloth);
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {pole, pennant};
+    s.set(root, nw::node(w, scene));
+    out.push_back({"Art/Units/Banner/UnitBanner.nif", s.file({root})});
+    out.push_back({"Art/Units/Banner/UnitBanner.dds", ddsTexture("DXT1", 16, 16, 54)});
+}
+
 void addSelectionRing(ArtFiles& out)
 {
     const std::string folder = "Art/Units/Selection Effect/";
@@ -643,7 +691,25 @@ void addSelectionRing(ArtFiles& out)
     out.push_back({folder + "selection_ground.kfm", kfmFile("selection_ground.nif", sequences)});
 }
 
-void addParticleEffect(ArtFiles& out)
+namespace {
+
+// What sets one particle effect apart: its emitter, its motion, its colours and its timing.
+struct EffectSpec
+{
+    std::string name; // the folder, the model and its texture under Art/Effects
+    float speed = 6, speedVariation = 2, declinationVariation = 0.3f;
+    nw::Col4 colour{1, 0.6f, 0.2f, 1};
+    nw::Col4 fadeTo{0.4f, 0.1f, 0.05f, 0};
+    float radius = 1.5f, radiusVariation = 0.5f;
+    float lifeSpan = 1.6f, lifeSpanVariation = 0.4f;
+    float gravity = 4; // along +z; negative pulls down
+    std::vector<std::pair<float, float>> birthRate{{0, 30}, {1, 20}, {2, 30}};
+    float stop = 2;        // the controllers' stop time
+    uint16_t flags = 0x48; // active, looping; with 0x04 it plays once
+    uint16_t alphaFlags = 0x000D;
+};
+
+Bytes particleEffect(const EffectSpec& spec)
 {
     SceneBuilder s;
     const nw::NifWriter& w = s.w();
@@ -671,29 +737,28 @@ void addParticleEffect(ArtFiles& out)
     };
     nw::Emitter e;
     static_cast<nw::Modifier&>(e) = modifier("FireEmitter");
-    e.speed = 6;
-    e.speedVariation = 2;
-    e.declinationVariation = 0.3f;
+    e.speed = spec.speed;
+    e.speedVariation = spec.speedVariation;
+    e.declinationVariation = spec.declinationVariation;
     e.planarAngleVariation = pi;
-    e.colour = {1, 0.6f, 0.2f, 1};
-    e.radius = 1.5f;
-    e.radiusVariation = 0.5f;
-    e.lifeSpan = 1.6f;
-    e.lifeSpanVariation = 0.4f;
+    e.colour = spec.colour;
+    e.radius = spec.radius;
+    e.radiusVariation = spec.radiusVariation;
+    e.lifeSpan = spec.lifeSpan;
+    e.lifeSpanVariation = spec.lifeSpanVariation;
     const int32_t emitter = s.add("NiPSysSphereEmitter", nw::psysSphereEmitter(w, e, emitterNode, 3));
     modifiers.push_back(emitter);
     modifiers.push_back(
         s.add("NiPSysAgeDeathModifier", nw::psysAgeDeathModifier(w, modifier("Death"), false, -1)));
     nw::Gravity lift;
     lift.object = emitterNode;
-    lift.axis = {0, 0, 1};
-    lift.strength = 4;
+    lift.axis = {0, 0, spec.gravity < 0 ? -1.0f : 1.0f};
+    lift.strength = std::abs(spec.gravity);
     modifiers.push_back(s.add("NiPSysGravityModifier", nw::psysGravityModifier(w, modifier("Lift"), lift)));
     modifiers.push_back(s.add("NiPSysPositionModifier", nw::psysPositionModifier(w, modifier("Position"))));
     modifiers.push_back(
         s.add("NiPSysGrowFadeModifier", nw::psysGrowFadeModifier(w, modifier("GrowFade"), 0.2f, 0, 0.6f, 0)));
-    const int32_t colours =
-        s.add("NiColorData", nw::colorData(w, {1, {{0, {1, 0.8f, 0.3f, 1}}, {1, {0.4f, 0.1f, 0.05f, 0}}}}));
+    const int32_t colours = s.add("NiColorData", nw::colorData(w, {1, {{0, spec.colour}, {1, spec.fadeTo}}}));
     modifiers.push_back(s.add("NiPSysColorModifier", nw::psysColorModifier(w, modifier("Colour"), colours)));
     nw::Rotation spin;
     spin.speed = 1;
@@ -708,16 +773,24 @@ void addParticleEffect(ArtFiles& out)
     const int32_t gravityCtlr = s.reserve("NiPSysGravityStrengthCtlr");
     const int32_t update = s.reserve("NiPSysUpdateCtlr");
     const int32_t birthRate = s.reserve("NiFloatInterpolator");
-    const int32_t rateKeys = s.add("NiFloatData", nw::floatData(w, {1, {{0, 30}, {1, 20}, {2, 30}}}));
-    s.set(birthRate, nw::floatInterpolator(w, 30, rateKeys));
+    nw::KeyList<float> rates;
+    for (const auto& [time, rate] : spec.birthRate) {
+        nw::Key<float> key;
+        key.time = time;
+        key.value = rate;
+        rates.keys.push_back(key);
+    }
+    const int32_t rateKeys = s.add("NiFloatData", nw::floatData(w, rates));
+    s.set(birthRate, nw::floatInterpolator(w, spec.birthRate.front().second, rateKeys));
     const int32_t active = s.reserve("NiBoolInterpolator");
     const int32_t activeKeys = s.add("NiBoolData", nw::boolData(w, {5, {{0, 1}}}));
     s.set(active, nw::boolInterpolator(w, true, activeKeys));
-    const int32_t strength = s.add("NiFloatInterpolator", nw::floatInterpolator(w, 4, -1));
+    const int32_t strength =
+        s.add("NiFloatInterpolator", nw::floatInterpolator(w, std::abs(spec.gravity), -1));
     nw::PSysController ec;
     ec.next = gravityCtlr;
-    ec.flags = 0x48;
-    ec.stop = 2;
+    ec.flags = spec.flags;
+    ec.stop = spec.stop;
     ec.target = system;
     ec.interpolator = birthRate;
     ec.modifierName = "FireEmitter";
@@ -728,23 +801,23 @@ void addParticleEffect(ArtFiles& out)
     gc.modifierName = "Lift";
     s.set(gravityCtlr, nw::psysModifierController(w, gc, -1));
     nw::TimeController uc;
-    uc.flags = 0x48;
-    uc.stop = 2;
+    uc.flags = spec.flags;
+    uc.stop = spec.stop;
     uc.target = system;
     s.set(update, nw::psysUpdateController(w, uc));
 
     nw::Geometry g;
-    g.name = "Fire";
+    g.name = spec.name;
     g.data = dataBlock;
     g.controller = emitterCtlr;
     nw::SourceTexture tex;
-    tex.fileName = "SampleFire.dds";
+    tex.fileName = spec.name + ".dds";
     const int32_t source = s.add("NiSourceTexture", nw::sourceTexture(w, tex));
     nw::TexturingProperty texturing;
     texturing.slots[0] = nw::TexDesc{};
     texturing.slots[0]->source = source;
     g.properties = {s.add("NiTexturingProperty", nw::texturingProperty(w, texturing)),
-                    s.add("NiAlphaProperty", nw::alphaProperty(w, {}, 0x000D, 0)), // source alpha + one
+                    s.add("NiAlphaProperty", nw::alphaProperty(w, {}, spec.alphaFlags, 0)),
                     s.add("NiZBufferProperty", nw::zBufferProperty(w, {}, 1, 3)),
                     s.add("NiVertexColorProperty", nw::vertexColorProperty(w, {}, 0, 2, 0))};
     s.set(system, nw::particleSystem(w, g, true, modifiers));
@@ -752,8 +825,40 @@ void addParticleEffect(ArtFiles& out)
     nw::Node scene = namedNode("Scene Root");
     scene.children = {system, emitterNode};
     s.set(root, nw::node(w, scene));
-    out.push_back({"Art/Effects/SampleFire/SampleFire.nif", s.file({root})});
+    return s.file({root});
+}
+
+} // namespace
+
+void addParticleEffect(ArtFiles& out)
+{
+    // Fire: a looping plume that rises, glowing (source alpha plus one).
+    EffectSpec fire;
+    fire.name = "SampleFire";
+    out.push_back({"Art/Effects/SampleFire/SampleFire.nif", particleEffect(fire)});
     out.push_back({"Art/Effects/SampleFire/SampleFire.dds", ddsTexture("DXT5", 32, 32, 5)});
+
+    // A battle's explosion of dirt: one burst in the first 0.3 s, thrown up and out, falling back as
+    // brown clods and dust that is blended over the ground rather than glowing.
+    EffectSpec dirt;
+    dirt.name = "SampleExplosion";
+    dirt.speed = 22;
+    dirt.speedVariation = 8;
+    dirt.declinationVariation = 0.7f;
+    dirt.colour = {0.55f, 0.42f, 0.28f, 1};
+    dirt.fadeTo = {0.4f, 0.34f, 0.28f, 0};
+    dirt.radius = 1.8f;
+    dirt.radiusVariation = 0.8f;
+    dirt.lifeSpan = 1.1f;
+    dirt.lifeSpanVariation = 0.3f;
+    dirt.gravity = -30;
+    dirt.birthRate = {{0, 160}, {0.3f, 160}, {0.31f, 0}, {0.6f, 0}};
+    dirt.stop = 0.6f;
+    dirt.flags = 0x4C;
+    dirt.alphaFlags = 0x00ED;
+    out.push_back({"Art/Effects/SampleExplosion/SampleExplosion.nif", particleEffect(dirt)});
+    out.push_back({"Art/Effects/SampleExplosion/SampleExplosion.dds",
+                   tintedTexture("DXT5", 32, 32, 55, {0.6f, 0.47f, 0.32f}, 0.7f)});
 }
 
 namespace {

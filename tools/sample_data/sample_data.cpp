@@ -54,6 +54,7 @@ int main(int argc, char** argv)
         addBuilding(files);
         addFeature(files);
         addUnitShadow(files);
+        addUnitBanner(files);
         addSelectionRing(files);
         addParticleEffect(files);
         addShrine(files);
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
         addFoundingScene(files);
         addTerrainTextures(files);
         addMapPieces(files);
+        addForestCorners(files);
         addInterfaceTextures(files);
         addGameFont(files);
         addInterfaceTheme(gameFiles);

@@ -106,6 +106,12 @@ iw::Bytes alphaBlock(const Rgba (&pixels)[16])
 
 Bytes ddsTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_t seed)
 {
+    return tintedTexture(code, width, height, seed, {1, 1, 1}, 0);
+}
+
+Bytes tintedTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_t seed,
+                    std::array<float, 3> colour, float tint)
+{
     const bool alpha = std::strcmp(code, "DXT5") == 0;
     iw::Bytes data;
     uint32_t levels = 0;
@@ -117,6 +123,16 @@ Bytes ddsTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_
                 for (uint32_t i = 0; i < 16; ++i) {
                     const uint32_t x = std::min(w - 1, bx * 4 + i % 4), y = std::min(h - 1, by * 4 + i / 4);
                     pixels[i] = patternPixel(seed, x, y, w, h);
+                    if (tint > 0) {
+                        // The pattern's brightness keeps a little of its grain around the colour.
+                        Rgba& p = pixels[i];
+                        const float grain = 0.75f + 0.5f * float(p.r + p.g + p.b) / (3 * 255.0f);
+                        auto mix = [&](uint8_t from, float to) {
+                            const float target = std::clamp(to * 255 * grain, 0.0f, 255.0f);
+                            return uint8_t(float(from) * (1 - tint) + target * tint);
+                        };
+                        p = {mix(p.r, colour[0]), mix(p.g, colour[1]), mix(p.b, colour[2]), p.a};
+                    }
                 }
                 if (alpha) {
                     const auto a = alphaBlock(pixels);
