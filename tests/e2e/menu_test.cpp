@@ -28,11 +28,12 @@ std::string fmt(const char* format, std::pair<int, int> plot)
     return text;
 }
 
-// Ends the processes whose command line holds the text (the program that a run started again, which
-// names the test's own folder) and waits for them to go, so that none outlives the test and its folder.
-void endProcessesNaming(const std::string& text)
+// Ends the process whose command line holds the text (the program that a run started again, naming the
+// test's own folder) once it has appeared, and waits for it to go, so that none outlives the test.
+void endProcessNaming(const std::string& text)
 {
-    for (int round = 0; round < 100; ++round) {
+    bool seen = false;
+    for (int round = 0; round < 200; ++round) {
         bool found = false;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator("/proc", error)) {
@@ -43,12 +44,13 @@ void endProcessesNaming(const std::string& text)
             const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             if (line.find(text) == std::string::npos)
                 continue;
-            found = true;
+            found = seen = true;
             ::kill(pid_t(std::stol(name)), SIGTERM);
         }
-        if (!found)
+        // A process just started may not show its own command line yet: it is looked for a while.
+        if (!found && (seen || round >= 100))
             return;
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(50ms);
     }
 }
 
@@ -215,7 +217,7 @@ TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
          {"\"--play\"", "\"--host\" \"2056\"", "\"--humans\" \"2\"", "host-start.TarqIronValeSave"})
         EXPECT_NE(result.out.find(argument), std::string::npos) << argument << "\n" << result.out;
     // The program started again hosts the game and waits for the others: it ends with the test.
-    endProcessesNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string());
+    endProcessNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string());
 }
 
 TEST_F(Menu, HostingASavedGameAndJoiningItFromTheMenuReachTheMultiplayerSetUp)
