@@ -1,23 +1,4 @@
 #pragma once
-#include <cstdint>
-#include <string>
-
-namespace vrn::host {
-
-// How a new game is set up; the command line fills it, and the main menu's answer carries one too.
-struct NewGameSettings
-{
-    std::string mapScript = "Continents";
-    std::string worldSize = "WORLDSIZE_SMALL";
-    std::string climate = "CLIMATE_TEMPERATE";
-    std::string seaLevel = "SEALEVEL_MEDIUM";
-    std::string era = "ERA_ANCIENT";
-    std::string gameSpeed = "GAMESPEED_NORMAL";
-    std::string handicap = "HANDICAP_NOBLE";
-    std::string civilization; // empty: not chosen
-    std::string leader;       // empty: not chosen
-    int players = 0;          // 0: the world size's default
-    uint32_t seed = 1;
-};
-
-} // namespace vrn::host
+// The new-game settings are plain data that the main menu's answer carries too, so they live with the
+// menu's bridge, below the host.
+#include "ui/new_game_settings.hpp"

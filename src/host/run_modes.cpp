@@ -6,6 +6,7 @@
 #include "host/game_data_digest.hpp"
 #include "host/game_session.hpp"
 #include "host/map_viewer.hpp"
+#include "host/menu_stage.hpp"
 #include "host/profiler.hpp"
 #include "host/relaunch.hpp"
 #include "host/timed_step.hpp"
@@ -15,9 +16,11 @@
 #include "platform/durable_file.hpp"
 #include "platform/text.hpp"
 #include "python/python_host.hpp"
+#include "window/map_window.hpp"
 
 #include <algorithm>
 #include <cstdio>
+#include <fmt/format.h>
 #include <functional>
 #include <iostream>
 #include <stdexcept>
@@ -28,13 +31,6 @@ namespace fs = std::filesystem;
 namespace vrn::host {
 
 namespace {
-
-// The main menu is not part of this engine yet: it says so before any game is made.
-void refuseMissingModes(const Options& options)
-{
-    if (options.menu)
-        throw std::runtime_error("the main menu (--menu, or no arguments) does not work yet");
-}
 
 // Players scanned for the seats of a hosted game.
 constexpr int seatSlots = 18;
@@ -83,7 +79,7 @@ std::vector<int32_t> chooseSeats(int humans)
     return seats;
 }
 
-void hostGame(GameSession& session, Options& work)
+void hostGame(GameSession& session, Options& work, render::MapWindow* window)
 {
     if (work.load.empty()) {
         // A new game is hosted from its save by the program started again, as any loaded game is.
@@ -106,7 +102,18 @@ void hostGame(GameSession& session, Options& work)
         std::printf(" %d", seat);
     std::printf(")\n");
     std::fflush(stdout);
-    link.acceptPlayers(static_cast<int>(seats.size()) - 1, [](int) { return true; });
+    // With the menu's window the wait shows itself there, and closing the window ends it.
+    const auto waiting = [&](int joined) {
+        if (!window)
+            return true;
+        render::MapWindow::Impl& state = window->state();
+        state.status = fmt::format("multiplayer: waiting for the others on port {} ({} of {} here)",
+                                   work.hostPort, joined + 1, seats.size());
+        state.updateTitle();
+        state.frame(0.1f);
+        return window->pollEvents();
+    };
+    link.acceptPlayers(static_cast<int>(seats.size()) - 1, waiting);
     link.sendStart(std::vector<int32_t>(seats.begin() + 1, seats.end()), seats,
                    vrn::readFileBytes(work.load));
     session.setupMultiplayer(seats, active);
@@ -191,9 +198,8 @@ bool modeRequested(const Options& options)
            !options.save.empty();
 }
 
-void runModes(const Options& options, Utility& utility, PythonHost& python, const std::string& modName)
+bool runModes(const Options& options, Utility& utility, PythonHost& python, const std::string& modName)
 {
-    refuseMissingModes(options);
     GameSession session(utility, python);
     session.setModName(modName);
     if (options.randLog) {
@@ -205,6 +211,9 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
         return true;
     });
     Options work = options;
+    std::optional<render::MapWindow> window;
+    if (options.menu && !runMenuStage(options, work, utility, python, session, modName, window))
+        return false;
     const LinkGuard linkGuard;
     // Only players of one program, one game and one mod play together.
     if (work.hostPort > 0 || !work.join.empty())
@@ -221,7 +230,7 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
 
     Multiplayer& link = Multiplayer::instance();
     if (work.hostPort > 0) {
-        hostGame(session, work);
+        hostGame(session, work, window ? &*window : nullptr);
     } else if (!work.join.empty()) {
         session.setupMultiplayer(start.humanSeats, start.seat);
         link.start();
@@ -237,11 +246,13 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
         link.finish();
     }
 
+    // The view, and with --play (also set by every answer of the menu) the interactive game, in the menu's
+    // window when the menu had one.
     if (work.view)
-        runMapView(work, *utility.resolver, session, utility, nullptr);
+        runMapView(work, *utility.resolver, session, utility, window ? &*window : nullptr);
 
     if (options.save.empty() || savedAtTurn)
-        return;
+        return true;
     // A save asked for at a turn the game never reached still gets the game, as it stands at the end.
     if (options.saveAt >= 0)
         std::printf("\nturn %d was never reached: saving the game at turn %d to %s\n", options.saveAt,
@@ -251,6 +262,7 @@ void runModes(const Options& options, Utility& utility, PythonHost& python, cons
         session.save(options.save);
         return true;
     });
+    return true;
 }
 
 } // namespace vrn::host

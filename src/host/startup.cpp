@@ -171,8 +171,12 @@ int run(int argc, wchar_t** argv)
         probe.probeSave(options.probeSave);
     }
 
-    if (vrn::host::modeRequested(options))
-        vrn::host::runModes(options, utility, pythonHost, modName);
+    // The menu closed or left, or another executable started for a mod: the run ends here, without the
+    // --exec file, the report and a relaunch.
+    if (vrn::host::modeRequested(options) && !vrn::host::runModes(options, utility, pythonHost, modName)) {
+        loader.reset();
+        return 0;
+    }
 
     if (!options.exec.empty()) {
         const std::vector<uint8_t> bytes = vrn::readFileBytes(options.exec);

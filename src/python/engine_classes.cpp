@@ -163,6 +163,10 @@ const EmbeddedModule* engineModules(std::size_t& count)
     static const EmbeddedModule modules[] = {
         {"vrnengine", embeddedPythonSource("vrnengine")},
         {"vrnscreens", embeddedPythonSource("vrnscreens")},
+        {"vrnmenu", embeddedPythonSource("vrnmenu")},
+        {"vrnturnlog", embeddedPythonSource("vrnturnlog")},
+        {"vrnoptions", embeddedPythonSource("vrnoptions")},
+        {"vrnwb", embeddedPythonSource("vrnwb")},
     };
     count = std::size(modules);
     return modules;

@@ -2,6 +2,7 @@
 // The host's side of the game's Python screens: the bridge's state, and the reading of the display list
 // that the embedded screens module produces into the window's items and the bridge's own entries (item i
 // and entry i describe the same widget part).
+#include "ui/menu_result.hpp"
 #include "ui/screens_window.hpp"
 #include "ui/ui_item.hpp"
 
@@ -114,12 +115,16 @@ public:
     int errorCount() const { return errorCount_; }
     Utility& utility() { return *utility_; }
 
-    // Menu mode is turned on and off by the main menu's bridge.
-    void setMenuMode(bool on)
-    {
-        menuMode_ = on;
-        active_ = on;
-    }
+    // The main menu. showMenu puts it up (false when its module fails: nothing is shown); maps are the map
+    // scripts' module names, folders the places of saved games, mods the mods played here before, message
+    // why the last choice could not be played (shown on the load page), page the page to open first.
+    bool showMenu(int width, int height, const std::string& title, const std::vector<std::string>& maps,
+                  const std::vector<SaveFolder>& folders, const std::vector<std::string>& mods,
+                  const std::string& message, const std::string& page);
+    // The player's answer, once; empty while the player chooses, in game mode and after a Python error.
+    std::optional<MenuResult> takeMenuChoice();
+    // Takes the menu down and switches the bridge off; the window's display list is the caller's.
+    void closeMenu();
 
 private:
     Utility* utility_;

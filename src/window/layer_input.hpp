@@ -41,7 +41,7 @@ public:
     {
         layer_.mouseX = x;
         layer_.mouseY = y;
-        layer_.hovered = layer_.itemAt(x, y);
+        layer_.hovered = x < 0 ? -1 : layer_.itemAt(x, y); // -1: the mouse left the window
     }
     void press(int index, bool right) override
     {

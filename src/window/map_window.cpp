@@ -76,6 +76,11 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         if (window)
             SDL_ShowWindow(window);
     } catch (...) {
+        screens = nullptr;
+        popup = nullptr;
+        ownScreenInput.reset();
+        ownPopupInput.reset();
+        popupDialog.reset();
         interface.reset();
         mapView.reset();
         device.reset();
@@ -91,6 +96,11 @@ MapWindow::Impl::~Impl()
 {
     // The map view's textures and buffers release through the device; the device's surface needs the
     // window.
+    screens = nullptr;
+    popup = nullptr;
+    ownScreenInput.reset();
+    ownPopupInput.reset();
+    popupDialog.reset();
     interface.reset();
     mapView.reset();
     device.reset();

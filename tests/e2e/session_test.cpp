@@ -265,14 +265,13 @@ TEST(Session, AScenarioSetsThePlayersAndTheMapFromItsFile)
         << refused.err;
 }
 
-TEST(Session, ModesWithoutTheirSubsystemsSayOneLineAndEndTheRun)
+TEST(Session, ConflictingModesSayOneLineAndEndTheRun)
 {
     const struct
     {
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
-        {{"--menu"}, "the main menu (--menu, or no arguments) does not work yet"},
         {{"--host", "2056", "--join", "127.0.0.1"}, "--host and --join exclude each other"},
     };
     for (const auto& c : cases) {

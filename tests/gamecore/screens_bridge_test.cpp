@@ -432,6 +432,46 @@ vrnscreens.minimapOverlay = lambda version: _overlay[0] if not _overlay[0] or ve
     run("vrnscreens.minimapOverlay = _overlayBefore");
 }
 
+TEST_F(ScreensBridge, TheTurnLogShowsDatedMessagesLooksAtTheirPlotsAndStaysClosedAfterEsc)
+{
+    GkGame& game = GkGlobals::getInstance().getGame();
+    GkPlayerAI& active = GkPlayerAI::getPlayerNonInl(game.getActivePlayer());
+    active.addMessage(GkTalkingHeadMessage(game.getGameTurn(), 5, L"A city grows", nullptr, 3, nullptr, -1, 4,
+                                           7, false, false));
+    active.addMessage(
+        GkTalkingHeadMessage(game.getGameTurn(), 5, L"Peace", nullptr, 3, nullptr, -1, -1, -1, false, false));
+    run("import vrnturnlog");
+    utility().interface.turnLogRequest.store(2);
+    step();
+    const int messages = int(eval("len(vrnturnlog._state['messages'])").cast<size_t>());
+    ASSERT_GE(messages, 2);
+    const int withPlot = messages - 2, withoutPlot = messages - 1;
+    const int cell = indexOf("TurnLogList", withPlot);
+    ASSERT_GE(cell, 0) << "the newest messages are in view";
+    const std::string date =
+        eval(
+            "gk.GyGameTextMgr().getDateStr(" + std::to_string(game.getGameTurn()) +
+            ", False, gk.GyGame().getCalendar(), gk.GyGame().getStartYear(), gk.GyGame().getGameSpeedType())")
+            .cast<std::string>();
+    EXPECT_EQ(window.layer.items()[size_t(cell)].text,
+              "<color=180,180,180,255>" + date + ":</color> A city grows");
+
+    utility().interface.lookAtPlot = {-1, -1};
+    clickOn("TurnLogList", withoutPlot);
+    EXPECT_EQ(utility().interface.lookAtPlot.x, -1) << "a message without a plot looks nowhere";
+    clickOn("TurnLogList", withPlot);
+    EXPECT_EQ(utility().interface.lookAtPlot.x, 4);
+    EXPECT_EQ(utility().interface.lookAtPlot.y, 7);
+
+    EXPECT_TRUE(bridge->escape());
+    step();
+    EXPECT_LT(indexOf("TurnLogList", withPlot), 0);
+    utility().interface.turnLogRequest.store(3); // the game core says the log changed
+    step();
+    EXPECT_LT(indexOf("TurnLogList", withPlot), 0) << "a log closed with Esc stays closed";
+    EXPECT_FALSE(eval("vrnturnlog.isShown()").cast<bool>());
+}
+
 TEST_F(ScreensBridge, TwentyOneFailingUpdatesGiveTheHostItsOwnInterfaceBack)
 {
     run(R"(

@@ -192,6 +192,48 @@ TEST_F(HeadlessMapWindow, TheViewersKeysRunTheAiAskForATurnSwitchLayersFrameTheM
     EXPECT_FALSE(window->pollEvents());
 }
 
+TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndAReleaseOnOneItem)
+{
+    WindowInterface& ui = *state().interface;
+    std::vector<UiItem> items(2);
+    items[0].kind = UiItemKind::Panel;
+    items[0].style = "PANEL_STYLE_MAIN";
+    items[0].x0 = 40;
+    items[0].y0 = 40;
+    items[0].x1 = 240;
+    items[0].y1 = 200;
+    items[0].opaque = true;
+    items[1].kind = UiItemKind::Button;
+    items[1].style = "BUTTON_STYLE_STANDARD";
+    items[1].text = "Go";
+    items[1].x0 = 60;
+    items[1].y0 = 60;
+    items[1].x1 = 220;
+    items[1].y1 = 100;
+    items[1].takesClicks = true;
+    const std::vector<uint8_t> empty = picture();
+    ui.setUiItems(items);
+    const std::vector<uint8_t> painted = picture();
+    EXPECT_EQ(pixel(empty, width, 140, 170), pixel(empty, width, 400, 300)) << "nothing there before";
+    EXPECT_NE(pixel(painted, width, 140, 170), pixel(empty, width, 140, 170)) << "the panel";
+    EXPECT_NE(pixel(painted, width, 140, 80), pixel(painted, width, 140, 170)) << "the button on it";
+    EXPECT_EQ(pixel(painted, width, 400, 300), pixel(empty, width, 400, 300)) << "the rest of the map";
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "map_window_screens.png", painted, width, height);
+
+    // The window's mouse reaches the list through the layer's input: a click on the button is queued for
+    // the screens, a press on it released off it is none, and the panel under it takes no click.
+    window->click(100, 80);
+    window->click(140, 170);
+    state().onMouseMove(100, 80);
+    state().onMouseButton(true, true, 100, 80);
+    state().onMouseButton(false, false, 100, 150);
+    const std::vector<MapWindow::UiClick> clicks = window->takeUiClicks();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].index, 1);
+    EXPECT_FALSE(clicks[0].right);
+    EXPECT_TRUE(window->takePlotClicks().empty()) << "the screens hid the map under the clicks";
+}
+
 class WindowOnDisplay : public GpuTest
 {
 protected:

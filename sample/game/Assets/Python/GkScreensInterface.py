@@ -79,13 +79,16 @@ class WorldBuilderScreen:
     """The world builder's state: what the brushes hold, the plot and unit it works on."""
 
     def __init__(self):
+        # By palette tab: the item picked and the list it came from; the tab picked last is the brush.
         self.m_iNormalPlayerCurrentIndexes = [0, 0, 0]
-        self.m_iNormalMapCurrentIndexes = [0, 0, 0]
-        self.m_iNormalMapCurrentList = [0]
+        self.m_iNormalMapCurrentIndexes = [0, 0, 0, 0]
+        self.m_iNormalMapCurrentList = [0, 0, 0, 0]
+        self.playerTab = 0
+        self.mapTab = 0
         self.m_pActivePlot = None
         self.m_iCurrentUnit = 0
         self.m_iCurrentPlayer = 0
-        self.iScreenWidth = 1024
+        self.iScreenWidth = 228  # the width of the tool palettes
         self.mode = "normalPlayer"
         self.highlight = None
         self.all_plots = False
@@ -123,15 +126,53 @@ def leftMouseDown(args):
         return 0
     screen.m_pActivePlot = plot
     if screen.mode == "normalMap":
-        kind = screen.m_iNormalMapCurrentList[0]
-        value = screen.m_iNormalMapCurrentIndexes[kind] if kind < len(screen.m_iNormalMapCurrentIndexes) else -1
-        # The map brushes place resources, improvements and routes.
-        (plot.setBonusType, plot.setImprovementType, plot.setRouteType)[min(kind, 2)](value)
+        placeMapBrush(plot, screen.mapTab, screen.m_iNormalMapCurrentList[screen.mapTab],
+                      screen.m_iNormalMapCurrentIndexes[screen.mapTab])
     elif screen.mode == "normalPlayer" and screen.unit_edit is False:
         player = gk.GyGlobalContext().getPlayer(screen.m_iCurrentPlayer)
-        if not player.isNone():
+        if player.isNone():
+            return 1
+        if screen.playerTab == 0:
             player.initUnit(screen.m_iNormalPlayerCurrentIndexes[0], plot.getX(), plot.getY())
+        elif screen.playerTab == 1 and not plot.isCity() and not plot.isWater():
+            # A building brush on open land founds the city that holds it.
+            player.initCity(plot.getX(), plot.getY())
     return 1
+
+
+# The map palette's plot types, in its order: peak, hills, flat land, water; and the terrains that peaks,
+# hills and water have here.
+PLOT_TYPES = (0, 1, 2, 3)
+PLOT_TERRAINS = {0: 'TERRAIN_PEAK', 1: 'TERRAIN_HILL', 3: 'TERRAIN_OCEAN'}
+
+
+def placeMapBrush(plot, tab, lst, index):
+    """The map palette's brush on a plot: improvements (tab 0), resources (tab 1), and on the terrain tab
+    terrains (list 0), plot types (list 1), features (list 2) and routes (list 3)."""
+    gc = gk.GyGlobalContext()
+    if tab == 0:
+        plot.setImprovementType(index)
+    elif tab == 1:
+        plot.setBonusType(index)
+    elif tab == 2 and lst == 0 and 0 <= index < gc.getNumTerrainInfos():
+        if not gc.getTerrainInfo(index).isWater() and plot.isWater():
+            plot.setPlotType(2)
+        plot.setTerrainType(index)
+    elif tab == 2 and lst == 1 and 0 <= index < len(PLOT_TYPES):
+        plot.setPlotType(PLOT_TYPES[index])
+        # Flat land keeps its terrain, or becomes grassland when it had one of the others.
+        current = plot.getTerrainType()
+        currentType = gc.getTerrainInfo(current).getType() if current >= 0 else ''
+        terrain = PLOT_TERRAINS.get(PLOT_TYPES[index])
+        if terrain is None and currentType in PLOT_TERRAINS.values():
+            terrain = 'TERRAIN_GRASS'
+        if terrain is not None and gc.getInfoTypeForString(terrain) >= 0:
+            plot.setTerrainType(gc.getInfoTypeForString(terrain))
+    elif tab == 2 and lst == 2:
+        # The game's plots take no feature from a script: the brush is remembered and places nothing.
+        pass
+    elif tab == 2 and lst == 3 and 0 <= index < gc.getNumRouteInfos():
+        plot.setRouteType(index)
 
 
 def rightMouseDown(args):
@@ -154,8 +195,27 @@ def _brush(indexes):
     return select
 
 
-WorldBuilderOnNormalPlayerBrushSelected = _brush(worldBuilderScreen.m_iNormalPlayerCurrentIndexes)
-WorldBuilderOnNormalMapBrushSelected = _brush(worldBuilderScreen.m_iNormalMapCurrentIndexes)
+def _grown(values, size):
+    while len(values) <= size:
+        values.append(0)
+    return values
+
+
+def WorldBuilderOnNormalPlayerBrushSelected(args):
+    index, tab = int(args[1]), int(args[2])
+    _grown(worldBuilderScreen.m_iNormalPlayerCurrentIndexes, tab)[tab] = index
+    worldBuilderScreen.playerTab = tab
+    return 1
+
+
+def WorldBuilderOnNormalMapBrushSelected(args):
+    lst, index, tab = int(args[0]), int(args[1]), int(args[2])
+    _grown(worldBuilderScreen.m_iNormalMapCurrentIndexes, tab)[tab] = index
+    _grown(worldBuilderScreen.m_iNormalMapCurrentList, tab)[tab] = lst
+    worldBuilderScreen.mapTab = tab
+    return 1
+
+
 WorldBuilderOnAdvancedStartBrushSelected = _brush([])
 WorldBuilderOnWBEditBrushSelected = _brush([])
 # The game has neither religions nor corporations: these brushes only remember the choice.
@@ -191,10 +251,12 @@ def WorldBuilderToggleCityEditCB():
 
 def WorldBuilderNormalPlayerTabModeCB():
     worldBuilderScreen.mode = "normalPlayer"
+    guarded('the world builder', WorldBuilderPanels.showPalette, "normalPlayer")
 
 
 def WorldBuilderNormalMapTabModeCB():
     worldBuilderScreen.mode = "normalMap"
+    guarded('the world builder', WorldBuilderPanels.showPalette, "normalMap")
 
 
 def WorldBuilderRevealTabModeCB():

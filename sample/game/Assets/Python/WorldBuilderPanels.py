@@ -30,6 +30,32 @@ def show(state):
     for unit in range(gc.getNumUnitInfos()):
         s.appendListBoxString('WBBrushes', gc.getUnitInfo(unit).getDescription(), -1, unit, -1)
     s.setSelectedListBoxStringQRX('WBBrushes', state.m_iNormalPlayerCurrentIndexes[0])
+    if hasattr(gk, 'initWBToolPlayerControl'):
+        _palettes()
+
+
+_mapTabsAdded = []
+
+
+def showPalette(mode):
+    """The engine's palette of the mode: the player's units, buildings and techs, or the map's improvements,
+    resources, terrain and territory."""
+    gk.getWBToolNormalPlayerTabCtrl().enable(mode == "normalPlayer")
+    gk.getWBToolNormalMapTabCtrl().enable(mode == "normalMap")
+
+
+def _palettes():
+    gk.initWBToolPlayerControl()
+    player = gk.getWBToolNormalPlayerTabCtrl()
+    for name in ('Units', 'Buildings', 'Techs'):
+        player.addTabSection(name)
+    # The map's palette lives for the whole run: its tabs are added once.
+    if not _mapTabsAdded:
+        _mapTabsAdded.append(True)
+        for name in ('Improvements', 'Resources', 'Terrain', 'Territory'):
+            gk.getWBToolNormalMapTabCtrl().addTabSection(name)
+    gk.addWBPlayerControlTabs()
+    gk.setWBInitialCtrlTabPlacement()
 
 
 def hide():

@@ -1,0 +1,386 @@
+// The main menu of the vrncore executable over the sample game, headless and driven by --keys: it lists
+// the game's leaders, map scripts, sizes and saves; a new game starts with exactly the chosen settings as
+// the game core then holds them; a save is loaded, and a damaged one is refused back into the menu; hosting
+// and joining reach the multiplayer set-up; a time limit ends a menu nobody answers; the options survive a
+// restart through profile.ini; and a start without arguments is the menu.
+#include "run_vrncore.hpp"
+#include "temp_folder.hpp"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace vrn::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A text with the plot's two coordinates in its two "%d".
+std::string fmt(const char* format, std::pair<int, int> plot)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, format, plot.first, plot.second);
+    return text;
+}
+
+// Ends the process whose command line holds the text (the program that a run started again, naming the
+// test's own folder) once it has appeared, and waits for it to go, so that none outlives the test.
+void endProcessNaming(const std::string& text)
+{
+    bool seen = false;
+    for (int round = 0; round < 200; ++round) {
+        bool found = false;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+            const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (line.find(text) == std::string::npos)
+                continue;
+            found = seen = true;
+            ::kill(pid_t(std::stol(name)), SIGTERM);
+        }
+        // A process just started may not show its own command line yet: it is looked for a while.
+        if (!found && (seen || round >= 100))
+            return;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Menu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(saves);
+        fs::create_directories(folder.path() / "home");
+    }
+
+    std::map<std::string, std::string> environment(std::map<std::string, std::string> more = {}) const
+    {
+        std::map<std::string, std::string> env{
+            {"VRN_TARQ_DIR", VRN_SAMPLE_GAME},
+            {"XDG_DOCUMENTS_DIR", documents.string()},
+            {"HOME", (folder.path() / "home").string()},
+            {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"},
+            {"LP_NUM_THREADS", "2"},
+            {"VRN_SOUND", "0"}};
+        for (auto& [key, value] : more)
+            env[key] = value;
+        return env;
+    }
+
+    // The menu headless for at most `seconds`, driven by the script.
+    RunResult menu(const std::string& keys, double seconds, std::vector<std::string> more = {},
+                   std::map<std::string, std::string> env = {})
+    {
+        std::vector<std::string> arguments{"--menu",
+                                           "--keys",
+                                           keys,
+                                           "--view-seconds",
+                                           std::to_string(seconds),
+                                           "--screenshot",
+                                           (folder.path() / "menu.png").string(),
+                                           "--view-size",
+                                           "1024x768"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return runVrncore(arguments, environment(std::move(env)));
+    }
+
+    // The display list the menu showed last, for a script.
+    std::string dumpAfter(const std::string& keys)
+    {
+        const fs::path dump = folder.path() / "menu.dump";
+        const RunResult result = menu(keys, 1.5, {}, {{"VRN_UI_DUMP", dump.string()}});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_NE(result.out.find("\nmenu: closed\n"), std::string::npos) << result.out;
+        return readFile(dump);
+    }
+
+    // The texts of the display list's items of that name and kind, in order.
+    static std::vector<std::string> texts(const std::string& dump, const std::string& name,
+                                          const std::string& kind)
+    {
+        std::vector<std::string> found;
+        const std::regex line("31000\t" + name + "\t" + kind + "\t[^\n]*\ttext=([^\t]*)\t");
+        for (auto it = std::sregex_iterator(dump.begin(), dump.end(), line); it != std::sregex_iterator();
+             ++it)
+            found.push_back((*it)[1]);
+        return found;
+    }
+
+    void writeSave(const std::string& name)
+    {
+        const RunResult made = runVrncore({"--save", (saves / name).string(), "--seed", "3"}, environment());
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
+
+    // What the game core answers about the game in play, and what the sample game's first infos are.
+    fs::path checkScript()
+    {
+        const fs::path script = folder.path() / "check.py";
+        std::ofstream(script) << R"(import sys, vrnmenu
+import GkPythonExtensions as gk
+gc, game, m = gk.GyGlobalContext(), gk.GyGame(), gk.GyMap()
+player = gc.getPlayer(game.getActivePlayer())
+leader = vrnmenu._leaders()[2]
+sys.__stdout__.write('menu offered %s %s %s %s %s %s\n' % (gc.getWorldInfo(0).getType(),
+    gc.getClimateInfo(0).getType(), gc.getSeaLevelInfo(0).getType(), gc.getGameSpeedInfo(0).getType(),
+    gc.getLeaderHeadInfo(leader[2]).getType(), gc.getCivilizationInfo(leader[3]).getType()))
+sys.__stdout__.write('game holds %s %s %s %s %s %s\n' % (gc.getWorldInfo(m.getWorldSize()).getType(),
+    gc.getClimateInfo(m.getClimate()).getType(), gc.getSeaLevelInfo(m.getSeaLevel()).getType(),
+    gc.getGameSpeedInfo(game.getGameSpeedType()).getType(), gc.getLeaderHeadInfo(player.getLeaderType()).getType(),
+    gc.getCivilizationInfo(player.getCivilizationType()).getType()))
+)";
+        return script;
+    }
+
+    TempFolder folder;
+    fs::path documents = folder.path() / "Documents";
+    fs::path saves = documents / "My Games" / "Iron Vale" / "Saves" / "single";
+};
+
+TEST_F(Menu, ListsTheSampleGamesLeadersMapScriptsSizesAndSaves)
+{
+    writeSave("first.TarqIronValeSave");
+    const std::vector<std::string> leaders =
+        texts(dumpAfter("{MenuNew}{MenuLeader}"), "MenuLeader", "option");
+    EXPECT_EQ(leaders,
+              (std::vector<std::string>{"Random", "Asha (Keshar)", "Eirik Stav (Valdor)",
+                                        "Jonas Reed (America)", "Margaret Hale (America)", "Ottmar (Ossmark)",
+                                        "Ranvir (Keshar)", "Sigrun (Valdor)", "Wilhelma (Ossmark)"}));
+    EXPECT_EQ(texts(dumpAfter("{MenuNew}{MenuMap}"), "MenuMap", "option"),
+              (std::vector<std::string>{"Archipelago", "Continents"}));
+    const std::vector<std::string> sizes = texts(dumpAfter("{MenuNew}{MenuSize}"), "MenuSize", "option");
+    EXPECT_GE(sizes.size(), 3u);
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), "Standard"), sizes.end());
+    const std::string load = dumpAfter("{MenuLoad}");
+    EXPECT_EQ(texts(load, "MenuSaves", "cell").at(0), "first");
+    EXPECT_EQ(texts(load, "MenuSaves", "cell").at(1), "single");
+}
+
+TEST_F(Menu, ANewGameStartsWithExactlyTheChosenSettings)
+{
+    const RunResult result = menu("{MenuNew}{MenuLeader}{MenuLeader/3}{MenuSize}{MenuSize/0}{MenuClimate}"
+                                  "{MenuClimate/0}{MenuSea}{MenuSea/0}{MenuSpeed}{MenuSpeed/0}{MenuLaunch}",
+                                  10, {"--exec-first", checkScript().string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("\nnew game: Continents, "), std::string::npos) << result.out;
+    std::smatch offered, holds;
+    ASSERT_TRUE(std::regex_search(result.out, offered, std::regex("menu offered ([^\n]*)\n"))) << result.out;
+    ASSERT_TRUE(std::regex_search(result.out, holds, std::regex("game holds ([^\n]*)\n"))) << result.out;
+    EXPECT_EQ(holds[1].str(), offered[1].str());
+    EXPECT_EQ(result.out.find("menu: closed"), std::string::npos);
+}
+
+TEST_F(Menu, ASaveIsLoadedAndADamagedOneIsRefusedBackIntoTheMenu)
+{
+    writeSave("first.TarqIronValeSave");
+    const RunResult loaded = menu("{MenuLoad}{MenuLoadGo}", 10);
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("\nload: first.TarqIronValeSave\n  load game"), std::string::npos)
+        << loaded.out;
+
+    // The newest save is listed first: a damaged one is refused with the reader's message, shown in the
+    // menu, which then waits again until its time is up.
+    std::ofstream(saves / "broken.TarqIronValeSave") << "not a save";
+    const RunResult refused = menu("{MenuLoad}{MenuLoadGo}", 2);
+    ASSERT_EQ(refused.exitCode, 0) << refused.err;
+    EXPECT_TRUE(std::regex_search(refused.out, std::regex("\nmenu: [^\n]+\n[^]*\nmenu: closed\n")))
+        << refused.out;
+    EXPECT_EQ(refused.out.find("\nload: "), std::string::npos) << refused.out;
+}
+
+TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
+{
+    const RunResult result = menu("{MenuMulti}{MenuHostNew}{MenuLaunch}", 10);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("\nnew game: "), std::string::npos) << result.out;
+    EXPECT_TRUE(
+        fs::exists(documents / "My Games" / "vantorel" / "Saves" / "multi" / "host-start.TarqIronValeSave"));
+    for (const char* argument :
+         {"\"--play\"", "\"--host\" \"2056\"", "\"--humans\" \"2\"", "host-start.TarqIronValeSave"})
+        EXPECT_NE(result.out.find(argument), std::string::npos) << argument << "\n" << result.out;
+    // The program started again hosts the game and waits for the others: it ends with the test.
+    endProcessNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string());
+}
+
+TEST_F(Menu, HostingASavedGameAndJoiningItFromTheMenuReachTheMultiplayerSetUp)
+{
+    writeSave("first.TarqIronValeSave");
+    RunningVrncore host({"--menu", "--keys", "{MenuMulti}{MenuHostLoad}{MenuLoadGo}", "--view-seconds", "5",
+                         "--screenshot", (folder.path() / "host.png").string(), "--view-size", "320x240"},
+                        environment());
+    if (!host.waitForOutput("multiplayer: hosting on port 2056 for 2 humans", 60s)) {
+        const RunResult ended = host.finish(1s);
+        if (ended.err.find("cannot listen") != std::string::npos)
+            GTEST_SKIP() << "port 2056 is taken";
+        FAIL() << ended.out << ended.err;
+    }
+    EXPECT_NE(host.out().find("\nload: first.TarqIronValeSave\n"), std::string::npos) << host.out();
+    RunningVrncore joiner({"--menu", "--keys", "{MenuMulti}{MenuJoin}", "--view-seconds", "5", "--screenshot",
+                           (folder.path() / "joined.png").string(), "--view-size", "320x240"},
+                          environment());
+    EXPECT_TRUE(joiner.waitForOutput("  multiplayer: seat ", 60s)) << joiner.out();
+    EXPECT_NE(joiner.out().find("\nmultiplayer: joining 127.0.0.1:2056\n"), std::string::npos)
+        << joiner.out();
+    EXPECT_TRUE(std::regex_search(
+        joiner.out(), std::regex("  multiplayer: seat [0-9]+, 2 humans, the game [0-9]+ bytes\n")))
+        << joiner.out();
+    joiner.kill();
+    host.kill();
+}
+
+TEST_F(Menu, ATimeLimitEndsAMenuNobodyAnswersAndAStartWithoutArgumentsIsTheMenu)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult timed = menu("", 1);
+    ASSERT_EQ(timed.exitCode, 0) << timed.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
+    EXPECT_NE(timed.out.find("  saved " + (folder.path() / "menu.png").string() + "\n\nmenu: closed\n"),
+              std::string::npos)
+        << timed.out;
+    EXPECT_TRUE(fs::exists(folder.path() / "menu.png"));
+    EXPECT_EQ(timed.err.find("unimplemented interface methods"), std::string::npos)
+        << "an early end reports nothing";
+
+    // Without arguments the program goes for the menu's window; without a display it cannot open one.
+    const RunResult bare = runVrncore({}, environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}));
+    EXPECT_EQ(bare.exitCode, 1);
+    EXPECT_NE(bare.out.find("  engine init (pathfinders, Init event) ok"), std::string::npos) << bare.out;
+    EXPECT_NE(bare.err.find("vrncore: cannot create the map window: "), std::string::npos) << bare.err;
+}
+
+TEST_F(Menu, OptionsSurviveARestartThroughTheProfileAndAForeignProfileGivesTheDefaults)
+{
+    const fs::path set = folder.path() / "set.py", show = folder.path() / "show.py";
+    std::ofstream(set) << "import GkPythonExtensions as gk\np = gk.GyUserProfile()\np.setMusicVolume(7)\n"
+                          "p.setGraphicOption(2, True)\np.writeToFile('')\n";
+    std::ofstream(show)
+        << "import sys, GkPythonExtensions as gk\np = gk.GyUserProfile()\n"
+           "sys.__stdout__.write('music %d, option %s\\n' % (p.getMusicVolume(), p.getGraphicOption(2)))\n";
+    ASSERT_EQ(runVrncore({"--exec", set.string()}, environment()).exitCode, 0);
+    const fs::path profile = documents / "My Games" / "vantorel" / "profile.ini";
+    EXPECT_NE(readFile(profile).find("volume.Music=7\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(profile.string() + ".tmp"));
+    const RunResult again = runVrncore({"--exec", show.string()}, environment());
+    EXPECT_NE(again.out.find("music 7, option True\n"), std::string::npos) << again.out;
+
+    std::ofstream(profile, std::ios::binary) << std::string("\x89PNG\r\n\x1a\n\0\0binary", 16);
+    const RunResult foreign = runVrncore({"--exec", show.string()}, environment());
+    EXPECT_NE(foreign.out.find("music 20, option "), std::string::npos) << foreign.out;
+    const std::regex warning(
+        "\\[vrncore\\] [^\n]*profile.ini is no profile of this game: the default options are used\n");
+    EXPECT_EQ(std::distance(std::sregex_iterator(foreign.err.begin(), foreign.err.end(), warning),
+                            std::sregex_iterator()),
+              1)
+        << foreign.err;
+}
+
+} // namespace
+} // namespace vrn::test
+
+namespace vrn::test {
+namespace {
+
+// The player in the world builder, through its palettes as the host routes their clicks: terrain on a
+// water plot, hills, a road, a warrior and a city on land; then the world is saved as a scenario.
+constexpr const char* worldBuilderScript = R"(import os, sys
+import vrnwb, vrnscreens, GkScreensInterface
+import GkPythonExtensions as gk
+out = sys.__stdout__
+gc, m = gk.GyGlobalContext(), gk.GyMap()
+vrnscreens.setResolution(1024, 768)
+gk.GyInterface().setWorldBuilder(True)
+def shown():
+    return {item[0][1] for item in vrnscreens.display()}
+def click(name):
+    base = name.rstrip('0123456789')
+    vrnwb.handleInput((0, 0, 0, int(name[len(base):] or 0), 1, base.encode(), False, False, False, 0, 0, 0, -1, -1,
+                       False))
+def put(x, y):
+    GkScreensInterface.leftMouseDown((m.plot(x, y), False, False, False))
+plots = [m.plot(x, y) for y in range(2, m.getGridHeight() - 2) for x in range(2, m.getGridWidth() - 2)]
+water = next(p for p in plots if p.isWater())
+land = [p for p in plots if not p.isWater() and not p.isCity() and p.getNumUnits() == 0]
+hills, road, unit, city = land[0], land[1], land[2], land[-1]
+vrnwb.widgetClicked(gk.WidgetTypes.WIDGET_WB_NORMAL_MAP_TAB_MODE_BUTTON, -1, -1)
+click('VRNWBTab2')
+assert 'VRNWBPalette' in shown()
+terrains = gc.getNumTerrainInfos()
+varieties = sum(max(1, gc.getFeatureInfo(i).getNumVarieties()) for i in range(gc.getNumFeatureInfos()))
+click('VRNWBItem%d' % gc.getInfoTypeForString('TERRAIN_GRASS'))
+put(water.getX(), water.getY())
+click('VRNWBItem%d' % (terrains + 1))
+put(hills.getX(), hills.getY())
+click('VRNWBItem%d' % (terrains + 4 + varieties + gc.getInfoTypeForString('ROUTE_ROAD')))
+put(road.getX(), road.getY())
+vrnwb.widgetClicked(gk.WidgetTypes.WIDGET_WB_NORMAL_PLAYER_TAB_MODE_BUTTON, -1, -1)
+click('VRNWBTab0')
+click('VRNWBItem%d' % gc.getInfoTypeForString('UNIT_WARRIOR'))
+put(unit.getX(), unit.getY())
+click('VRNWBTab1')
+click('VRNWBItem0')
+put(city.getX(), city.getY())
+vrnwb.widgetClicked(gk.WidgetTypes.WIDGET_WB_SAVE_BUTTON, -1, -1)
+folder = os.path.join(os.environ['XDG_DOCUMENTS_DIR'], 'My Games', 'Iron Vale', 'Saves', 'WorldBuilder')
+for p, name in ((water, 'grass'), (hills, 'hills'), (road, 'road'), (unit, 'warrior'), (city, 'city')):
+    out.write('%s at %d,%d\n' % (name, p.getX(), p.getY()))
+out.write('scenario %s\n' % os.path.join(folder, os.listdir(folder)[0]))
+)";
+
+TEST_F(Menu, TheWorldBuildersPalettesPlaceTerrainUnitsAndCitiesAndItsScenarioStartsAndPlays)
+{
+    const fs::path script = folder.path() / "world_builder.py";
+    std::ofstream(script) << worldBuilderScript;
+    const RunResult built = runVrncore(
+        {"--size", "DUEL", "--seed", "4", "--turns", "1", "--exec-first", script.string()}, environment());
+    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(built.out, found, std::regex("\nscenario ([^\n]+)\n")))
+        << built.out << built.err;
+    const fs::path scenario = found[1].str();
+    const std::string text = readFile(scenario);
+    auto at = [&](const std::string& what) {
+        std::smatch plot;
+        EXPECT_TRUE(std::regex_search(built.out, plot, std::regex(what + " at ([0-9]+),([0-9]+)\n"))) << what;
+        return std::pair<int, int>{std::stoi(plot[1]), std::stoi(plot[2])};
+    };
+    // The map's rows list the northernmost first.
+    std::vector<std::string> rows;
+    const std::regex row("Row=([^\n]*)\n");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), row); it != std::sregex_iterator(); ++it)
+        rows.push_back((*it)[1]);
+    ASSERT_FALSE(rows.empty()) << text;
+    auto letter = [&](std::pair<int, int> plot) {
+        return rows[rows.size() - 1 - size_t(plot.second)][size_t(plot.first)];
+    };
+    EXPECT_EQ(letter(at("grass")), 'g') << text;
+    EXPECT_EQ(letter(at("hills")), 'h') << text;
+    const auto road = at("road"), unit = at("warrior"), city = at("city");
+    EXPECT_NE(text.find(fmt("[Plot]\nX=%d\nY=%d\nRoute=ROUTE_ROAD\n", road)), std::string::npos) << text;
+    EXPECT_NE(text.find(fmt("Type=UNIT_WARRIOR\nX=%d\nY=%d\n", unit)), std::string::npos) << text;
+    EXPECT_NE(text.find(fmt("X=%d\nY=%d\n", city)), std::string::npos) << text;
+
+    const RunResult played = runVrncore({"--map", scenario.string(), "--turns", "3"}, environment());
+    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find("\nAI autoplay, 3 turns:\n"), std::string::npos) << played.out;
+}
+
+} // namespace
+} // namespace vrn::test
