@@ -235,19 +235,21 @@ TEST(Session, AScenarioSetsThePlayersAndTheMapFromItsFile)
 {
     TempFolder folder;
     const fs::path script = folder.write(
-        "show.py", "import sys, GkPythonExtensions as g\n"
-                   "gc = g.GyGlobalContext(); game = g.GyGame(); m = g.GyMap()\n"
-                   "p0 = gc.getPlayer(0); p1 = gc.getPlayer(1)\n"
-                   "sys.__stdout__.write('scenario: active %d, map %dx%d, cities %d %d, p0 %s human %d, "
-                   "p1 human %d, p2 alive %d\\n' % (game.getActivePlayer(), m.getGridWidth(), "
-                   "m.getGridHeight(), p0.getNumCities(), p1.getNumCities(), "
-                   "p0.getCivilizationShortDescription(0), p0.isHuman(), p1.isHuman(), "
-                   "gc.getPlayer(2).isAlive()))\n");
+        "show.py",
+        "import sys, GkPythonExtensions as g\n"
+        "gc = g.GyGlobalContext(); game = g.GyGame(); m = g.GyMap()\n"
+        "p0 = gc.getPlayer(0); p1 = gc.getPlayer(1)\n"
+        "sys.__stdout__.write('scenario: active %d, map %dx%d, cities %d %d, p0 %s human %d, "
+        "p1 human %d, p2 alive %d, barbarians alive %d\\n' % (game.getActivePlayer(), m.getGridWidth(), "
+        "m.getGridHeight(), p0.getNumCities(), p1.getNumCities(), "
+        "p0.getCivilizationShortDescription(0), p0.isHuman(), p1.isHuman(), "
+        "gc.getPlayer(2).isAlive(), gc.getPlayer(18).isAlive()))\n");
     const RunResult result = run({"--map", scenario.string(), "--civ", "CIVILIZATION_KESHARI", "--turns", "2",
                                   "--exec", script.string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The scenario plays without barbarians, as its options say.
     EXPECT_NE(find(result.out, "\nscenario: active 1, map 16x10, cities 1 1, p0 Hale human 0, p1 human 1, "
-                               "p2 alive 0\n"),
+                               "p2 alive 0, barbarians alive 0\n"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(turnLines(result.out).size(), 2u) << result.out;

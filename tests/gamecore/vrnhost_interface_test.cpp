@@ -288,14 +288,11 @@ TEST_F(VrnhostInterface, UnitsAreSelectedByOwnerAndIdAndNamesOfNothingDoNothing)
     for (py::handle action : eval("h.ui_actions_to_show()"))
         shown.push_back(globals().getActionInfo(py::cast<int>(action)).getType());
     // The settler's buttons by the sample's order priorities (9 for GO_TO down to 1 for FORTIFY); SKIP,
-    // WAIT and HOLD share priority 3 and keep their order in the data. The builds the data's actions do
-    // not name come after every action of the data, in the builds' order, so first. END_TURN, hidden and a
-    // control, is never among them.
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                         "ACTION_BUILD_LUMBER_CAMP", "ACTION_BUILD_PASTURE", "ACTION_BUILD_MINE",
-                         "ACTION_BUILD_FARM", "ACTION_GO_TO", "ACTION_DISBAND", "ACTION_EXPLORE",
-                         "ACTION_HEAL", "ACTION_BUILD_ROAD", "ACTION_FOUND", "ACTION_SKIP", "ACTION_WAIT",
-                         "ACTION_HOLD", "ACTION_SLEEP", "ACTION_FORTIFY"}));
+    // WAIT and HOLD share priority 3 and keep their order in the data. A worker's builds are not a settler's
+    // orders; END_TURN, hidden and a control, is never among them.
+    EXPECT_EQ(shown, (std::vector<std::string>{"ACTION_GO_TO", "ACTION_DISBAND", "ACTION_EXPLORE",
+                                               "ACTION_HEAL", "ACTION_FOUND", "ACTION_SKIP", "ACTION_WAIT",
+                                               "ACTION_HOLD", "ACTION_SLEEP", "ACTION_FORTIFY"}));
     const int found = actionOfType("ACTION_FOUND");
     EXPECT_TRUE(evalAs<bool>("h.ui_can_handle_action(" + std::to_string(found) + ", True)"));
     EXPECT_FALSE(evalAs<bool>("h.ui_can_handle_action(-1, False)"));

@@ -502,8 +502,13 @@ bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) c
     const auto units = selectedUnits();
     if (units.empty())
         return false;
-    if (testVisible)
+    if (testVisible) {
+        // A worker's orders stand on the bar only for a selection with a worker in it.
+        if (info.mission == gk::mission("MISSION_BUILD"))
+            return info.visible && std::any_of(units.begin(), units.end(),
+                                               [](const gk::Unit* unit) { return unit->info().worker; });
         return info.visible;
+    }
     for (const gk::Unit* unit : units)
         if (canStartAction(*unit, info, plot))
             return true;
