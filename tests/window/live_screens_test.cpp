@@ -126,6 +126,7 @@ TEST_F(LiveScreensTest, TheCityScreenShowsItsBuildingTurnedInsideItsItem)
     model.texture = "Art/Effects/SampleShrine/SampleShrine.nif";
     model.xRotation = -20;
     model.zRotation = 30;
+    model.animate = false; // still: the two pictures below differ only by the turn
     items.push_back(model);
     addLines(items, {"<color=255,220,120>Shrine</color>", "+2 culture, +1 happiness", "Built in turn 40"});
     const auto turned = shown("city", items, 0.5f);
@@ -136,14 +137,16 @@ TEST_F(LiveScreensTest, TheCityScreenShowsItsBuildingTurnedInsideItsItem)
     EXPECT_NE(at(turned, cx, cy), corner) << "the building at the item's centre";
     EXPECT_EQ(at(turned, int(live[2]) - 3, int(live[3]) - 3), corner) << "the frame shows around it";
 
-    // Turned the other way, the same building shows another side in the same place.
-    items.back().zRotation = 120;
+    // Turned an eighth further, as the screen turns it, the building shows another side in the same place.
+    for (UiItem& item : items)
+        if (item.kind == UiItemKind::Model)
+            item.zRotation = 75; // the shrine is the same every quarter turn
     const auto other = shown("city_other_side", items, 0.25f);
     int changed = 0;
     for (int y = int(live[1]); y < int(live[3]); y += 4)
         for (int x = int(live[0]); x < int(live[2]); x += 4)
             changed += at(turned, x, y) != at(other, x, y);
-    EXPECT_GT(changed, 20);
+    EXPECT_GT(changed, 200);
     EXPECT_EQ(at(turned, 700, 400), at(other, 700, 400)) << "the rest of the screen is the same";
 }
 
