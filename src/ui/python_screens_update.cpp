@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
+#include <utility>
 #include <variant>
 
 namespace py = pybind11;
@@ -119,7 +120,9 @@ void PythonScreens::update(render::ScreensWindow& window, int width, int height)
 {
     if (!active_)
         return;
-    const auto [mouseX, mouseY] = window.mousePosition();
+    // Plain names rather than a structured binding: the lambdas below capture them.
+    const std::pair<int, int> mouse = window.mousePosition();
+    const int mouseX = mouse.first, mouseY = mouse.second;
     auto readList = [&](py::module_& screens) {
         const int64_t version = readIntOf(screens.attr("version")(), "the display version");
         if (version != displayVersion_) {
