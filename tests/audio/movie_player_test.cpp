@@ -60,7 +60,14 @@ TEST(MoviePlayer, TheSampleMovieGivesTimedBgraPicturesAndItsSound)
     uint64_t lastSerial = 0;
     for (int step = 0; step < 40 && !player.finished(); ++step) {
         const double elapsed = step / 15.0 + 1e-6;
-        ASSERT_TRUE(waitFor([&] { return player.takeDueFrames(elapsed) || player.finished(); }));
+        bool took = false;
+        ASSERT_TRUE(waitFor([&] {
+            took = player.takeDueFrames(elapsed);
+            return took || player.finished();
+        }));
+        // The movie may end while this step waits: then there is no new picture to read.
+        if (!took)
+            break;
         player.readCurrent([&](const MoviePlayer::Frame& frame) {
             EXPECT_EQ(frame.serial, lastSerial + 1);
             lastSerial = frame.serial;
