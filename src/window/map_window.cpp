@@ -76,26 +76,21 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         if (window)
             SDL_ShowWindow(window);
     } catch (...) {
-        screens = nullptr;
-        popup = nullptr;
-        ownScreenInput.reset();
-        ownPopupInput.reset();
-        popupDialog.reset();
-        interface.reset();
-        mapView.reset();
-        device.reset();
-        if (window)
-            SDL_DestroyWindow(window);
-        if (videoStarted)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        release();
         throw;
     }
 }
 
 MapWindow::Impl::~Impl()
 {
-    // The map view's textures and buffers release through the device; the device's surface needs the
-    // window.
+    release();
+}
+
+void MapWindow::Impl::release()
+{
+    // What draws goes before what it draws with: the inputs and the dialog before the interface, whose
+    // pictures they use; the map view's textures and buffers release through the device; the device's
+    // surface needs the window.
     screens = nullptr;
     popup = nullptr;
     ownScreenInput.reset();

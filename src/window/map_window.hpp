@@ -175,6 +175,8 @@ struct MapWindow::Impl
 {
     Impl(const AssetResolver& resolver, int width, int height, bool headless);
     ~Impl();
+    // Lets go of everything the window made, in the order its parts need; a failed start does the same.
+    void release();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
