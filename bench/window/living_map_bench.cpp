@@ -9,6 +9,7 @@
 //   instances they drew, and the driver's threads. Goal: lists_ms under 3.
 // - ListsPan: the camera pans along the map's whole width at 9 plots, a frame per plot; the largest
 //   per-frame CPU time of the lists and of the whole draw. Goal: no frame over 20 ms of our own CPU.
+#include "bench_map.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "window/map_window.hpp"
 
@@ -46,26 +47,7 @@ MapSnapshot::ModelArt art(const std::string& nif, const std::string& kfm, float 
 
 MapSnapshot turn200()
 {
-    MapSnapshot s;
-    s.width = 84;
-    s.height = 52;
-    s.plotSize = 60;
-    s.wrapX = true;
-    for (const char* name :
-         {"Grassland", "Plains", "Desert", "Tundra", "Snow", "Coast", "Ocean", "Hills", "Peaks"}) {
-        MapSnapshot::TerrainArt& t = s.terrainArt.emplace_back();
-        const std::string folder = std::string("Art/Terrain/Textures/") + name + "/" + name;
-        t.baseTexture = folder + "Blend.dds";
-        t.detailTexture = folder + "Detail.dds";
-        t.layerOrder = int32_t(s.terrainArt.size() - 1);
-        for (int32_t mask = 1; mask < 16; ++mask)
-            t.blendLists[size_t(mask)] = {{mask + 1, (mask % 4) * 90}};
-    }
-    s.hillTerrain = 7;
-    s.peakTerrain = 8;
-    s.players.resize(12);
-    for (size_t p = 0; p < s.players.size(); ++p)
-        s.players[p].primary = {float(p % 3) / 2, float(p % 4) / 3, float(p % 5) / 4};
+    MapSnapshot s = standardBenchMap();
 
     enum : int32_t
     {

@@ -6,6 +6,7 @@
 // - Frame: one frame read back as a headless frame is; per frame the main thread's CPU time in the map
 //   view's draw (goal: under 1 ms), in the rest of the device's work, and the CPU time of the driver's
 //   threads.
+#include "bench_map.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "window/map_window.hpp"
 
@@ -26,26 +27,7 @@ double cpuSeconds(clockid_t clock)
 
 MapSnapshot standardMap()
 {
-    MapSnapshot s;
-    s.width = 84;
-    s.height = 52;
-    s.plotSize = 60;
-    s.wrapX = true;
-    for (const char* name :
-         {"Grassland", "Plains", "Desert", "Tundra", "Snow", "Coast", "Ocean", "Hills", "Peaks"}) {
-        MapSnapshot::TerrainArt& t = s.terrainArt.emplace_back();
-        const std::string folder = std::string("Art/Terrain/Textures/") + name + "/" + name;
-        t.baseTexture = folder + "Blend.dds";
-        t.detailTexture = folder + "Detail.dds";
-        t.layerOrder = int32_t(s.terrainArt.size() - 1);
-        for (int32_t mask = 1; mask < 16; ++mask)
-            t.blendLists[size_t(mask)] = {{mask + 1, (mask % 4) * 90}};
-    }
-    s.hillTerrain = 7;
-    s.peakTerrain = 8;
-    s.players.resize(12);
-    for (size_t p = 0; p < s.players.size(); ++p)
-        s.players[p].primary = {float(p % 3) / 2, float(p % 4) / 3, float(p % 5) / 4};
+    MapSnapshot s = standardBenchMap();
     s.plots.resize(size_t(s.width * s.height));
     for (int y = 0; y < s.height; ++y) {
         for (int x = 0; x < s.width; ++x) {
