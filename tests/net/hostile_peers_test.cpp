@@ -189,8 +189,15 @@ TEST(HostilePeers, APeerThatHoldsTheGameUpIsNamedOnEveryProcessThenDropped)
                 departed = table.host->takeDepartedSeats();
                 std::this_thread::sleep_for(5ms);
             }
-            // The others play on in step.
+            // The others play on in step. The wait above pumped both as far as each could, so the one
+            // that is behind catches up before their states are compared.
             played = departed == std::vector<int32_t>{1};
+            for (int catchUp = 0;
+                 played && catchUp < 100 && table.hostGame.updates != table.joinerGame.updates; ++catchUp) {
+                const bool hostBehind = table.hostGame.updates < table.joinerGame.updates;
+                played = hostBehind ? vrn::test::pumpOne(*table.host, table.hostGame)
+                                    : vrn::test::pumpOne(*table.joiner, table.joinerGame);
+            }
             for (int frame = 0; frame < 20 && played; ++frame)
                 played = table.round() && table.joinerGame.state == table.hostGame.state;
         }
