@@ -155,11 +155,15 @@ enum GameMessageTypes : int
     GAMEMESSAGE_RESEARCH = 3,   // tech
     GAMEMESSAGE_CHANGE_WAR = 4, // team, war
     GAMEMESSAGE_LAUNCH = 5,     // victory the spaceship is launched for
-    NUM_GAMEMESSAGE_TYPES = 6,
+    GAMEMESSAGE_NAME_CITY = 6,  // city (the player's own id), its new name: a character a value, zeros after
+    NUM_GAMEMESSAGE_TYPES = 7,
 };
 
+// The longest name a city may be given, in characters.
+inline constexpr std::int32_t maxCityNameLength = 24;
 // How many values each message type carries.
-inline constexpr std::int32_t gameMessageValues[NUM_GAMEMESSAGE_TYPES] = {0, 4, 4, 1, 2, 1};
+inline constexpr std::int32_t gameMessageValues[NUM_GAMEMESSAGE_TYPES] = {
+    0, 4, 4, 1, 2, 1, 1 + maxCityNameLength};
 // The mission whose data1 and data2 are the x and y of the plot to move to.
 inline constexpr const char* gameMessageMoveMission = "MISSION_MOVE_TO";
 

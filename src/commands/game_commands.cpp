@@ -51,6 +51,7 @@ std::optional<MessageClaims> readCoreMessage(uint32_t type, std::span<const uint
             claims.plots = {{values[2], values[3]}};
         break;
     case GAMEMESSAGE_PUSH_ORDER:
+    case GAMEMESSAGE_NAME_CITY:
         claims.cities = {values[0]};
         break;
     default:

@@ -2,17 +2,16 @@
 // first-contact request opens the talk at the next screens update, the player opens the item lists, moves
 // items into the offers, asks for gold in the popup dialog, signs with Enter and leaves with Esc; the
 // leader's answer and comment show, and the deal holds in the game afterwards.
-#include "gpu_test.hpp"
-#include "pinned_fonts.hpp"
+#include "core_encounter.hpp"
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
-#include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
+#include "gpu_test.hpp"
 #include "host/game_core_loader.hpp"
-#include "streams/memory_stream.hpp"
 #include "iface/utility.hpp"
+#include "pinned_fonts.hpp"
 #include "platform/text.hpp"
 #include "python/python_host.hpp"
 #include "ui/popup_content.hpp"
@@ -50,25 +49,6 @@ public:
     ScreenLayer layer{nullptr, &noTheme};
 };
 
-void send(int type, std::initializer_list<std::int32_t> values)
-{
-    vrn::host::MemoryStream stream;
-    for (const std::int32_t word : {type, 0, static_cast<std::int32_t>(values.size())})
-        stream.writeLong(word);
-    for (const std::int32_t value : values)
-        stream.writeLong(value);
-    std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(type));
-    vrn::host::MemoryStream incoming({stream.bytes().begin(), stream.bytes().end()});
-    message->read(&incoming);
-    message->execute();
-}
-
-void endTurn()
-{
-    send(GAMEMESSAGE_END_TURN, {});
-    ASSERT_GT(vrn::test::playTurn(), 0);
-}
-
 py::object eval(const std::string& expression)
 {
     return py::eval(expression, py::module_::import("__main__").attr("__dict__"));
@@ -77,28 +57,6 @@ py::object eval(const std::string& expression)
 void run(const std::string& statements)
 {
     py::exec(statements, py::module_::import("__main__").attr("__dict__"));
-}
-
-// A warrior of ours beside the land of player 1: the two meet at the end of the turn.
-void walkUpToTheirLand()
-{
-    GkMap& map = GkGlobals::getInstance().getMap();
-    for (int i = 0; i < map.numPlots(); ++i) {
-        GkPlot* inside = map.plotByIndex(i);
-        if (inside->getOwner() != 1 || inside->isWater())
-            continue;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                GkPlot* outside = map.plot(inside->getX() + dx, inside->getY() + dy);
-                if (outside == nullptr || outside->getOwner() >= 0 || outside->isWater() ||
-                    outside->isPeak() || outside->getNumUnits() > 0)
-                    continue;
-                run("gc.getPlayer(0).initUnit(" + std::to_string(typeOf("UNIT_WARRIOR")) + ", " +
-                    std::to_string(outside->getX()) + ", " + std::to_string(outside->getY()) + ")");
-                return;
-            }
-    }
-    FAIL() << "no land beside theirs";
 }
 
 class DiplomacyScreen : public ::testing::Test
@@ -158,17 +116,9 @@ protected:
 TEST_F(DiplomacyScreen, ATalkFromFirstContactToASignedDeal)
 {
     // Our capital, their city, and the meeting.
-    int iterator = 0;
-    for (GkUnit* unit = player(0).firstUnit(&iterator, false); unit != nullptr;
-         unit = player(0).nextUnit(&iterator, false))
-        if (unit->getUnitType() == typeOf("UNIT_SETTLER")) {
-            send(GAMEMESSAGE_MISSION, {unit->getID(), typeOf("MISSION_FOUND"), -1, -1});
-            break;
-        }
+    foundCapital();
     endTurn();
-    ASSERT_EQ(player(1).getNumCities(), 1);
     walkUpToTheirLand();
-    endTurn();
     ASSERT_FALSE(utility().diplomacy.pendingRequests.empty()) << "the leader greets us";
 
     // What each side has: they know Tilling, we know Vassalage.

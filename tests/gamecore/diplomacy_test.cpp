@@ -2,10 +2,12 @@
 // greetings and proposals, the comments of an open talk, every popup the game raises or the engine opens,
 // and the messages the core posts through the interface's message slots.
 #include "commands/game_commands.hpp"
+#include "core_encounter.hpp"
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "iface/utility.hpp"
+#include "platform/text.hpp"
 #include "python/python_host.hpp"
 #include "streams/memory_stream.hpp"
 
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <pybind11/eval.h>
 #include <string>
 
 namespace {
@@ -22,52 +25,6 @@ using namespace vrn::test;
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
 constexpr int tradeGold = 0, tradeTech = 3, tradePeace = 6, tradeOpenBorders = 8;
-
-// A game message from the local player, as the engine runs it from its queue.
-void send(int type, std::initializer_list<std::int32_t> values)
-{
-    vrn::host::MemoryStream stream;
-    for (const std::int32_t word : {type, 0, static_cast<std::int32_t>(values.size())})
-        stream.writeLong(word);
-    for (const std::int32_t value : values)
-        stream.writeLong(value);
-    std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(type));
-    vrn::host::MemoryStream incoming({stream.bytes().begin(), stream.bytes().end()});
-    message->read(&incoming);
-    message->execute();
-}
-
-void endTurn()
-{
-    send(GAMEMESSAGE_END_TURN, {});
-    ASSERT_GT(vrn::test::playTurn(), 0);
-}
-
-GkUnit* placeUnit(int p, const char* type, int x, int y)
-{
-    EXPECT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(" +
-                                     std::to_string(p) + ").initUnit(" + std::to_string(typeOf(type)) + ", " +
-                                     std::to_string(x) + ", " + std::to_string(y) + ")\n"));
-    GkUnit* placed = nullptr;
-    int iterator = 0;
-    for (GkUnit* unit = player(p).firstUnit(&iterator, false); unit != nullptr;
-         unit = player(p).nextUnit(&iterator, false))
-        if (unit->getX() == x && unit->getY() == y && unit->getUnitType() == typeOf(type))
-            placed = unit;
-    return placed;
-}
-
-void foundCapital()
-{
-    int iterator = 0;
-    for (GkUnit* unit = player(0).firstUnit(&iterator, false); unit != nullptr;
-         unit = player(0).nextUnit(&iterator, false))
-        if (unit->getUnitType() == typeOf("UNIT_SETTLER")) {
-            send(GAMEMESSAGE_MISSION, {unit->getID(), typeOf("MISSION_FOUND"), -1, -1});
-            break;
-        }
-    ASSERT_EQ(player(0).getNumCities(), 1);
-}
 
 void giveTech(int team, const char* tech)
 {
@@ -156,26 +113,6 @@ GkDiploParameters* takeTalk()
     return player(0).getDiplomacy().empty() ? nullptr : player(0).popFrontDiplomacy();
 }
 
-// A plot the player owns beside land nobody owns: (inside, outside), both free land.
-std::optional<std::pair<GkPlot*, GkPlot*>> borderCrossing(int owner)
-{
-    GkMap& map = globals().getMap();
-    for (int i = 0; i < map.numPlots(); ++i) {
-        GkPlot* inside = map.plotByIndex(i);
-        if (inside->getOwner() != owner || inside->isWater() || inside->isPeak() ||
-            inside->getPlotCity() != nullptr || inside->getNumUnits() > 0)
-            continue;
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                GkPlot* outside = map.plot(inside->getX() + dx, inside->getY() + dy);
-                if (outside != nullptr && outside->getOwner() < 0 && !outside->isWater() &&
-                    !outside->isPeak() && outside->getNumUnits() == 0)
-                    return std::pair{inside, outside};
-            }
-    }
-    return std::nullopt;
-}
-
 int buttonItem(int id);
 
 class Diplomacy : public ::testing::Test
@@ -211,7 +148,8 @@ TEST_F(Diplomacy, PeacefulNeighboursStayOutsideUntilOpenBordersOrWarAndLeaveWhen
     ASSERT_NE(warrior, nullptr);
     const int id = warrior->getID();
     const auto moveIn = [&] {
-        send(GAMEMESSAGE_MISSION, {id, typeOf("MISSION_MOVE_TO"), inside->getX(), inside->getY()});
+        runPlayerZeroMessage(GAMEMESSAGE_MISSION,
+                             {id, typeOf("MISSION_MOVE_TO"), inside->getX(), inside->getY()});
         return warrior->getX() == inside->getX() && warrior->getY() == inside->getY();
     };
     ASSERT_FALSE(atWar(0, 1));
@@ -240,7 +178,7 @@ TEST_F(Diplomacy, PeacefulNeighboursStayOutsideUntilOpenBordersOrWarAndLeaveWhen
     endTurn();
     ASSERT_EQ(player(0).getUnit(id), warrior);
     meet(player(0).getTeam(), player(1).getTeam());
-    send(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
+    runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
     ASSERT_TRUE(atWar(0, 1));
     EXPECT_TRUE(moveIn());
 }
@@ -307,13 +245,8 @@ TEST_F(Diplomacy, TheAIGreetsThePersonItMeetsAndLaterProposesATrade)
 {
     foundCapital(); // the AI trades with those who have a city
     endTurn();
-    ASSERT_EQ(player(1).getNumCities(), 1);
     EXPECT_EQ(takeTalk(), nullptr);
-    // A warrior of ours walks up to their land: the two meet at the end of the turn.
-    const auto crossing = borderCrossing(1);
-    ASSERT_TRUE(crossing);
-    ASSERT_NE(placeUnit(0, "UNIT_WARRIOR", crossing->second->getX(), crossing->second->getY()), nullptr);
-    endTurn();
+    walkUpToTheirLand();
     ASSERT_TRUE(holdsInPython("gc.getTeam(" + std::to_string(player(0).getTeam()) + ").isHasMet(" +
                               std::to_string(player(1).getTeam()) + ")"));
     GkDiploParameters* greeting = takeTalk();
@@ -373,10 +306,7 @@ TEST_F(Diplomacy, TheCommentOfAnOpenTalkTakesEffectAndUnknownOnesChangeNothing)
 
     // The talk the AI opens when the two meet, as the engine's screens begin it.
     endTurn();
-    const auto crossing = borderCrossing(1);
-    ASSERT_TRUE(crossing);
-    ASSERT_NE(placeUnit(0, "UNIT_WARRIOR", crossing->second->getX(), crossing->second->getY()), nullptr);
-    endTurn();
+    walkUpToTheirLand();
     GkDiploParameters* talk = takeTalk();
     ASSERT_NE(talk, nullptr);
     utility().diplomacy.begin(talk, 0);
@@ -500,10 +430,7 @@ TEST_F(Diplomacy, TheAIsOwnProposalIsTakenThoughItPaysMoreThanItsPrice)
 {
     foundCapital(); // the AI trades with those who have a city
     endTurn();
-    const auto crossing = borderCrossing(1);
-    ASSERT_TRUE(crossing);
-    ASSERT_NE(placeUnit(0, "UNIT_WARRIOR", crossing->second->getX(), crossing->second->getY()), nullptr);
-    endTurn();
+    walkUpToTheirLand();
     while (GkDiploParameters* talk = takeTalk())
         delete talk;
     // The AI wants the person's dearest tech and offers the cheapest of its own that is worth as much to
@@ -664,6 +591,121 @@ TEST_F(Diplomacy, ACityRazedThroughItsPopupIsGoneAndAPopupForAGoneCityClosesUnse
     expectClosedUnseen(new GkPopupInfo(7, city, -1, -1, 0, false, false));
 }
 
+// The name of the local player's city, as the scripts read it.
+std::wstring cityName(int city)
+{
+    return vrn::wideFromUtf8(
+        pybind11::eval("__import__('GkPythonExtensions').GyGlobalContext().getPlayer(0).getCity(" +
+                       std::to_string(city) + ").getName()")
+            .cast<std::string>());
+}
+
+TEST_F(Diplomacy, TheNameTypedForANewCityIsCleanedOrKeptAsTheCityIsCalled)
+{
+    const int city = foundSecondCity();
+    ASSERT_GE(city, 0);
+    const std::wstring capital = cityName(player(0).getCapitalCity()->getID());
+    const std::wstring founded = cityName(city);
+    struct Case
+    {
+        const wchar_t* typed;
+        std::wstring named; // empty: the name the city had
+    };
+    const Case cases[] = {
+        {L"  Riverside  ", L"Riverside"},
+        {L"Ri\x07ver\x9F", L"River"},
+        {L"\U0001F3F0 Keep", L"\xFFFD Keep"},
+        {L"Abcdefghijklmnopqrstuvwxyz", L"Abcdefghijklmnopqrstuvwx"},
+        {L"Twenty three letters xx  yz", L"Twenty three letters xx"},
+        {L"   ", L""},
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(vrn::utf8FromWide(c.typed));
+        const std::wstring before = cityName(city);
+        ui().addPopup(new GkPopupInfo(30, city, -1, -1, 0, false, false), static_cast<PlayerTypes>(0), true,
+                      false);
+        ui().showNextPopup(0);
+        ASSERT_NE(ui().currentPopup, nullptr);
+        int edit = -1;
+        for (std::size_t i = 0; i < ui().currentPopup->items.size(); ++i)
+            edit = ui().currentPopup->items[i].kind == 6 ? static_cast<int>(i) : edit;
+        ASSERT_GE(edit, 0);
+        EXPECT_EQ(ui().currentPopup->items[static_cast<std::size_t>(edit)].text, before);
+        ui().handlePopupAnswer(-1, {}, {}, {{edit, c.typed}});
+        utility().runQueuedMessages();
+        EXPECT_EQ(cityName(city), c.named.empty() ? before : c.named);
+    }
+    // The name of another city is not taken: the city keeps its own, and the player hears why.
+    const std::wstring kept = cityName(city);
+    ui().addPopup(new GkPopupInfo(30, city, -1, -1, 0, false, false), static_cast<PlayerTypes>(0), true,
+                  false);
+    ui().showNextPopup(0);
+    ASSERT_NE(ui().currentPopup, nullptr);
+    ui().handlePopupAnswer(-1, {}, {}, {{1, capital}});
+    utility().runQueuedMessages();
+    EXPECT_EQ(cityName(city), kept);
+    bool told = false;
+    for (const auto& live : ui().liveEventMessages())
+        told = told || live.markup.find("keeps its name") != std::string::npos;
+    EXPECT_TRUE(told);
+    EXPECT_NE(founded, kept);
+}
+
+// The naming message of player 0 for the city, the name's characters after the city's id, zeros after.
+void nameCity(int city, std::vector<std::int32_t> name)
+{
+    name.resize(static_cast<std::size_t>(maxCityNameLength), 0);
+    vrn::host::MemoryStream out;
+    for (const std::int32_t word : {static_cast<std::int32_t>(GAMEMESSAGE_NAME_CITY), 0,
+                                    static_cast<std::int32_t>(name.size() + 1), city})
+        out.writeLong(word);
+    for (const std::int32_t value : name)
+        out.writeLong(value);
+    vrn::host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
+    std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(GAMEMESSAGE_NAME_CITY));
+    message->read(&in);
+    message->execute();
+}
+
+TEST_F(Diplomacy, ANamingMessageFromAPeerIsCheckedBeforeItRenamesACity)
+{
+    const int city = foundSecondCity();
+    ASSERT_GE(city, 0);
+    const std::wstring capital = cityName(player(0).getCapitalCity()->getID());
+    const auto text = [](const std::wstring& name) {
+        return std::vector<std::int32_t>(name.begin(), name.end());
+    };
+    struct Case
+    {
+        const char* what;
+        int city;
+        std::vector<std::int32_t> name;
+    };
+    const Case refused[] = {
+        {"a city of another player's", 100000, text(L"Riverside")},
+        {"no name", city, {}},
+        {"blanks alone", city, text(L"   ")},
+        {"a control character", city, {'A', 7, 'B'}},
+        {"half of a surrogate pair", city, {'A', 0xD800}},
+        {"a character beyond the basic plane", city, {'A', 0x1F3F0}},
+        {"a negative character", city, {'A', -5}},
+        {"a character after the end", city, {'A', 0, 'B'}},
+        {"the name of another city", city, text(capital)},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        const std::wstring before = cityName(city);
+        testing::internal::CaptureStderr();
+        nameCity(c.city, c.name);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("a game message was refused"), std::string::npos) << said;
+        EXPECT_EQ(cityName(city), before);
+    }
+    nameCity(city, text(L"Riverside"));
+    EXPECT_EQ(cityName(city), L"Riverside");
+}
+
 TEST_F(Diplomacy, ADealThatEndedIsANotice)
 {
     showAndAnswer(new GkPopupInfo(12, 1, -1, -1, 0, false, false), L"has ended", 0, 0);
@@ -710,8 +752,9 @@ TEST_F(Diplomacy, BattlesAndDealsGoToBothLogsAndNoticesOnlyOnTheScreen)
     GkUnit* attacker = placeUnit(0, "UNIT_WARRIOR", ours->getX(), ours->getY());
     ASSERT_NE(placeUnit(1, "UNIT_WARRIOR", theirs->getX(), theirs->getY()), nullptr);
     meet(player(0).getTeam(), player(1).getTeam());
-    send(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
-    send(GAMEMESSAGE_MISSION, {attacker->getID(), typeOf("MISSION_MOVE_TO"), theirs->getX(), theirs->getY()});
+    runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
+    runPlayerZeroMessage(GAMEMESSAGE_MISSION,
+                         {attacker->getID(), typeOf("MISSION_MOVE_TO"), theirs->getX(), theirs->getY()});
     EXPECT_TRUE(logged(0, 5, L"Warrior"));
     EXPECT_TRUE(logged(1, 5, L"Warrior"));
 

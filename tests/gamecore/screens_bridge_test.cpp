@@ -3,15 +3,16 @@
 // handler; Esc, the wheel and keys; popups shown in the popup dialog and answered back into the game; the
 // per-step update with its help box, minimap overlay, turn log and error limit; and a talk with a leader
 // from the game core's request to a signed deal.
-#include "gpu_test.hpp"
-#include "pinned_fonts.hpp"
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
+#include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkPlayer.h"
+#include "gpu_test.hpp"
 #include "host/game_core_loader.hpp"
 #include "iface/utility.hpp"
+#include "pinned_fonts.hpp"
 #include "platform/text.hpp"
 #include "python/interface_texts.hpp"
 #include "python/play_lookups.hpp"
@@ -142,32 +143,117 @@ del GkScreensInterface.inputs[:]
         return repr("GkScreensInterface.inputs[-1] if GkScreensInterface.inputs else None");
     }
 
+    // The settler selected, a click on its found-city action button, and the game's messages run.
+    void foundCityWithTheSettlersButton()
+    {
+        run(R"(
+p = gc.getPlayer(0)
+settler = [p.getUnit(i) for i in range(64) if not p.getUnit(i).isNone()
+           and gc.getUnitInfo(p.getUnit(i).getUnitType()).getType() == 'UNIT_SETTLER'][0]
+gk.GyInterface().selectUnit(settler, True, False)
+)");
+        step();
+        const int found = vrn::test::typeOf("ACTION_FOUND");
+        int index = -1;
+        for (size_t i = 0; i < bridge->entries().size(); ++i)
+            if (bridge->entries()[i].widgetType == 15 && bridge->entries()[i].data1 == found)
+                index = int(i);
+        ASSERT_GE(index, 0) << "the settler's found-city button";
+        window.clicks.push_back(UiClick{index, 0, 0, 0, 0});
+        bridge->pumpInput(window);
+        utility().runQueuedMessages();
+        EXPECT_NE(lastInput().find("15, " + std::to_string(found)), std::string::npos) << lastInput();
+    }
+
     TestWindow window;
     std::unique_ptr<PythonScreens> bridge;
 };
 
 TEST_F(ScreensBridge, AnActionButtonRunsItsActionInTheGame)
 {
-    run(R"(
-p = gc.getPlayer(0)
-settler = [p.getUnit(i) for i in range(64) if not p.getUnit(i).isNone()
-           and gc.getUnitInfo(p.getUnit(i).getUnitType()).getType() == 'UNIT_SETTLER'][0]
-gk.GyInterface().selectUnit(settler, True, False)
-)");
-    step();
-    const int found = vrn::test::typeOf("ACTION_FOUND");
-    int index = -1;
-    for (size_t i = 0; i < bridge->entries().size(); ++i)
-        if (bridge->entries()[i].widgetType == 15 && bridge->entries()[i].data1 == found)
-            index = int(i);
-    ASSERT_GE(index, 0) << "the settler's found-city button";
     const int cities = player(0).getNumCities();
-    window.clicks.push_back(UiClick{index, 0, 0, 0, 0});
-    bridge->pumpInput(window);
-    utility().runQueuedMessages();
+    foundCityWithTheSettlersButton();
     EXPECT_EQ(player(0).getNumCities(), cities + 1);
-    EXPECT_NE(lastInput().find("15, " + std::to_string(found)), std::string::npos) << lastInput();
     EXPECT_FALSE(utility().shiftDown || utility().ctrlDown || utility().altDown);
+}
+
+TEST_F(ScreensBridge, ANewCityIsNamedAndSetToWorkInThePopupTheGameCoreOpens)
+{
+    foundCityWithTheSettlersButton();
+    ASSERT_EQ(player(0).getNumCities(), 1);
+    vrn::host::Interface& ui = utility().interface;
+    ui.showNextPopup(0);
+    ASSERT_NE(ui.currentPopup, nullptr);
+    std::vector<int> itemMap;
+    const PopupDialog::Content content = vrn::host::popupDialogContent(*ui.currentPopup, itemMap);
+    EXPECT_NE(content.text.find("You have founded"), std::string::npos) << content.text;
+    const auto itemWith = [&](uint8_t kind, const std::string& text) {
+        for (size_t i = 0; i < content.items.size(); ++i)
+            if (content.items[i].kind == kind && (text.empty() || content.items[i].text == text))
+                return int(i);
+        return -1;
+    };
+    const int name = itemWith(PopupDialog::Edit, "");
+    const int warrior = itemWith(PopupDialog::Radio, "Warrior");
+    const int barracks = itemWith(PopupDialog::Check, "Barracks");
+    const int shrine = itemWith(PopupDialog::Check, "Shrine");
+    ASSERT_GE(name, 0);
+    ASSERT_GE(warrior, 0);
+    ASSERT_GE(barracks, 0);
+    ASSERT_GE(shrine, 0);
+    const std::string foundedAs = eval("gc.getPlayer(0).getCapitalCity().getName()").cast<std::string>();
+    EXPECT_EQ(content.items[size_t(name)].text, foundedAs) << "the name the game gave it stands first";
+    EXPECT_EQ(itemWith(PopupDialog::Check, "Granary"), -1) << "nothing the city cannot build yet";
+
+    // The player answers in the dialog, painted headless: the warrior first, then the barracks and the
+    // shrine, a new name typed over the old with blanks around it, and Enter.
+    auto device = test::makeDevice(width, height);
+    std::unique_ptr<Theme> noTheme;
+    PopupDialog dialog(nullptr, &noTheme);
+    std::optional<PopupDialog::Answer> answer;
+    {
+        Painter painter(*device, vrn::test::pinnedRasterizer());
+        dialog.setContent(&content);
+        device->startFrame();
+        painter.beginFrame();
+        dialog.draw(painter, {});
+        painter.endFrame();
+        for (const int item : {warrior, barracks, shrine}) {
+            const PopupDialog::Rect& r = dialog.itemRects().at(size_t(item));
+            dialog.click(int(r.x0) + 12, int((r.y0 + r.y1) / 2));
+        }
+        for (size_t i = 0; i < foundedAs.size(); ++i)
+            dialog.typeChar(8);
+        for (const char16_t unit : std::u16string(u" Riverside  "))
+            dialog.typeChar(unit);
+        EXPECT_TRUE(dialog.key(13));
+        answer = dialog.takeAnswer();
+    }
+    ASSERT_TRUE(answer);
+    std::vector<int> chosen, checked;
+    std::vector<std::pair<int32_t, std::wstring>> edits;
+    for (int index : answer->chosen)
+        chosen.push_back(itemMap[size_t(index)]);
+    for (int index : answer->checked)
+        checked.push_back(itemMap[size_t(index)]);
+    for (const auto& edit : answer->edits)
+        edits.emplace_back(itemMap[size_t(edit.index)], vrn::wideFromUtf8(edit.text));
+    ui.handlePopupAnswer(-1, chosen, checked, edits);
+    utility().runQueuedMessages();
+    EXPECT_EQ(ui.currentPopup, nullptr);
+
+    EXPECT_EQ(eval("gc.getPlayer(0).getCapitalCity().getName()").cast<std::string>(), "Riverside");
+    const GkCity* city = player(0).getCapitalCity();
+    ASSERT_NE(city, nullptr);
+    constexpr int train = 0, construct = 1;
+    const std::pair<int, int> expected[] = {{train, vrn::test::typeOf("UNIT_WARRIOR")},
+                                            {construct, vrn::test::typeOf("BUILDING_BARRACKS")},
+                                            {construct, vrn::test::typeOf("BUILDING_SHRINE")}};
+    ASSERT_EQ(city->getNumOrdersQueued(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const OrderData order = city->getOrderData(i);
+        EXPECT_EQ(std::make_pair(order.type, order.data1), expected[i]) << "order " << i;
+    }
 }
 
 TEST_F(ScreensBridge, ClicksReachTheScreensModuleAndTheGamesHandler)

@@ -33,6 +33,7 @@ constexpr int messagePushOrder = GAMEMESSAGE_PUSH_ORDER;
 constexpr int messageResearch = GAMEMESSAGE_RESEARCH;
 constexpr int messageChangeWar = GAMEMESSAGE_CHANGE_WAR;
 constexpr int messageLaunch = GAMEMESSAGE_LAUNCH;
+constexpr int messageNameCity = GAMEMESSAGE_NAME_CITY;
 constexpr int numMessageTypes = NUM_GAMEMESSAGE_TYPES;
 
 // Control types of the actions that act on the session rather than on units. The requests reach the
@@ -166,6 +167,17 @@ std::string whyRefused(const GameMessage& message)
         return whyNoWar(who->team, v[0]);
     case messageLaunch:
         return whyNoLaunch(team(who->team), v[0]);
+    case messageNameCity: {
+        const City* city = who->city(v[0]);
+        if (city == nullptr)
+            return "city " + std::to_string(v[0]) + " is not player " + std::to_string(message.player) + "'s";
+        const std::wstring name = cityNameOf(v, 1);
+        if (name.empty())
+            return "the values hold no name a city may bear";
+        if (name != city->name && cityNameTaken(name))
+            return "another city bears the name already";
+        return {};
+    }
     default:
         return "no message type " + std::to_string(message.getType());
     }
@@ -190,7 +202,8 @@ void runMission(Player& who, Unit& unit, int type, int data1, int data2)
     } else if (type == mission("MISSION_SKIP")) {
         unit.moves = unit.maxMoves();
     } else if (type == mission("MISSION_FOUND")) {
-        foundCity(unit);
+        if (City* city = foundCity(unit))
+            askAboutNewCity(who, *city);
     } else if (type == mission("MISSION_BUILD")) {
         startBuild(unit, data1);
     } else if (type == mission("MISSION_EXPLORE")) {
@@ -245,6 +258,12 @@ void GameMessage::execute()
     case messageLaunch:
         launchSpaceship(who, v[0]);
         break;
+    case messageNameCity: {
+        City& city = *who.city(v[0]);
+        city.name = cityNameOf(v, 1);
+        city.infoDirty = true;
+        break;
+    }
     default:
         break;
     }

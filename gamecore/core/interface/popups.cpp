@@ -1,9 +1,9 @@
-// The game's popups: what the core asks people (research, production, a captured city, a war, an AI's
-// proposal), the notices it gives them, the main menu the engine opens on Esc, and the popups scripts
-// describe themselves. Each is described through the engine's popup slots when it is shown; its answer
-// reaches the game as a game message, so every peer applies it alike, or as a request to this machine's
-// engine (saving, loading, leaving). Button ids start at 1: the engine answers 0 when no button was
-// clicked.
+// The game's popups: what the core asks people (research, production, a new city's name and work, a
+// captured city, a war, an AI's proposal), the notices it gives them, the main menu the engine opens on Esc,
+// and the popups scripts describe themselves. Each is described through the engine's popup slots when it is
+// shown; its answer reaches the game as a game message, so every peer applies it alike, or as a request to
+// this machine's engine (saving, loading, leaving). Button ids start at 1: the engine answers 0 when no
+// button was clicked.
 #include "gamecore/core/interface/popups.hpp"
 
 #include "gamecore/core/cities/production.hpp"
@@ -125,6 +125,8 @@ bool stillOpen(const Player& who, const GkPopupInfo& info)
         return teamOrNull(info.getData1()) != nullptr && !atWarTeams(who.team, info.getData1());
     case popupDiplomacy:
         return readProposal(info, who.id, ai, gives, asks);
+    case popupCityFounded:
+        return who.city(info.getData1()) != nullptr;
     default:
         return true;
     }
@@ -189,6 +191,151 @@ void answerProposal(const Player& who, const GkPopupInfo& info)
     utility->sendImplementDealMessage(static_cast<PlayerTypes>(ai), ours, theirs);
 }
 
+// What the founding popup offered as this machine showed it last. Its answer names a radio button and check
+// boxes by number: they must mean what the player saw, though the game may have moved on since (a tech
+// from a deal). The choices are this machine's alone; the orders they stand for go out as game messages.
+struct FoundingChoices
+{
+    const GkPopupInfo* info = nullptr;
+    int city = -1;
+    std::vector<OrderData> first; // the radio buttons: units to train, then buildings to construct
+    std::vector<int> then;        // the check boxes: buildings to queue after the first
+};
+
+FoundingChoices& foundingChoices()
+{
+    static FoundingChoices choices;
+    return choices;
+}
+
+// A check-box group answers with one bit per box.
+constexpr std::size_t maxCheckBoxes = 32;
+constexpr wchar_t replacementCharacter = 0xFFFD;
+
+bool isControl(std::uint32_t code)
+{
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
+}
+
+bool isBlank(wchar_t c)
+{
+    return c == L' ';
+}
+
+std::wstring trimmed(std::wstring text)
+{
+    while (!text.empty() && isBlank(text.back()))
+        text.pop_back();
+    std::size_t lead = 0;
+    while (lead < text.size() && isBlank(text[lead]))
+        ++lead;
+    return text.substr(lead);
+}
+
+// The name the player typed as a city may bear it: control characters dropped, characters beyond the basic
+// plane (which a saved game keeps in one unit each) replaced, blanks at either end removed, cut to the
+// longest name. Empty when nothing is left.
+std::wstring cleanCityName(const std::wstring& typed)
+{
+    std::wstring name;
+    for (const wchar_t c : typed) {
+        const auto code = static_cast<std::uint32_t>(c);
+        if (isControl(code))
+            continue;
+        const bool outside = code > 0xFFFD || (code >= 0xD800 && code <= 0xDFFF);
+        name.push_back(outside ? replacementCharacter : c);
+    }
+    name = trimmed(std::move(name));
+    if (name.size() > static_cast<std::size_t>(maxCityNameLength))
+        name = trimmed(name.substr(0, static_cast<std::size_t>(maxCityNameLength)));
+    return name;
+}
+
+bool describeCityFounded(GkDLLInterfaceIFaceBase& iface, GkPopup* popup, const Player& who,
+                         const GkPopupInfo& info)
+{
+    const City& city = *who.city(info.getData1());
+    FoundingChoices& choices = foundingChoices();
+    choices = FoundingChoices{&info, city.id, {}, {}};
+    for (int u = 0; u < infos().units.size(); ++u)
+        if (canTrain(who, u))
+            choices.first.push_back(OrderData{orderTrain, u, 0, false});
+    for (int b = 0; b < infos().buildings.size(); ++b)
+        if (canConstruct(city, b)) {
+            choices.first.push_back(OrderData{orderConstruct, b, 0, false});
+            if (choices.then.size() < maxCheckBoxes)
+                choices.then.push_back(b);
+        }
+    iface.setPopupText(popup,
+                       L"You have founded " + city.name + L". Name the city and choose its first work.");
+    iface.addPopupKind0Item(popup, L"Its name:", 0, 0, L"");
+    iface.addPopupEditBox(popup, city.name, 0, L"", 0);
+    if (!choices.first.empty()) {
+        iface.addPopupKind0Item(popup, L"Build first:", 0, 0, L"");
+        iface.addPopupRadioButtons(popup, static_cast<int>(choices.first.size()), 0);
+        for (std::size_t i = 0; i < choices.first.size(); ++i) {
+            const OrderData& order = choices.first[i];
+            iface.setPopupRadioButtonText(popup, static_cast<int>(i),
+                                          order.type == orderTrain
+                                              ? infos().units.at(order.data1).getDescription(0)
+                                              : infos().buildings.at(order.data1).getDescription(0),
+                                          0, L"");
+        }
+    }
+    if (!choices.then.empty()) {
+        iface.addPopupKind0Item(popup, L"Then build:", 0, 0, L"");
+        iface.addPopupCheckBoxes(popup, static_cast<int>(choices.then.size()), 0);
+        for (std::size_t i = 0; i < choices.then.size(); ++i)
+            iface.setPopupCheckBoxText(popup, static_cast<int>(i),
+                                       infos().buildings.at(choices.then[i]).getDescription(0), 0, L"");
+    }
+    iface.setPopupOkButton(popup, true);
+    return true;
+}
+
+std::vector<std::int32_t> nameMessage(int cityId, const std::wstring& name)
+{
+    std::vector<std::int32_t> values(1 + static_cast<std::size_t>(maxCityNameLength), 0);
+    values[0] = cityId;
+    for (std::size_t i = 0; i < name.size() && i < static_cast<std::size_t>(maxCityNameLength); ++i)
+        values[1 + i] = static_cast<std::int32_t>(name[i]);
+    return values;
+}
+
+// The new name goes out first, then the first build (which replaces whatever the city had), then the
+// buildings ticked, each after the one before.
+void answerCityFounded(const Player& who, const GkPopupInfo& info, const GkPopupReturn& answer)
+{
+    const City* city = who.city(info.getData1());
+    if (city == nullptr)
+        return;
+    if (!answer.editTexts.empty()) {
+        const std::wstring name = cleanCityName(answer.editTexts.front());
+        if (!name.empty() && name != city->name) {
+            if (cityNameTaken(name))
+                showNotice(L"Another city is called " + name + L" already; " + city->name +
+                           L" keeps its name.");
+            else
+                sendMessage(GAMEMESSAGE_NAME_CITY, who.id, nameMessage(city->id, name));
+        }
+    }
+    const FoundingChoices& choices = foundingChoices();
+    if (choices.info != &info || choices.city != city->id)
+        return;
+    const int radio = answer.radioButtons.empty() ? 0 : answer.radioButtons.front();
+    int firstBuilding = -1;
+    if (radio >= 0 && static_cast<std::size_t>(radio) < choices.first.size()) {
+        const OrderData& first = choices.first[static_cast<std::size_t>(radio)];
+        sendMessage(GAMEMESSAGE_PUSH_ORDER, who.id, {city->id, first.type, first.data1, 0});
+        firstBuilding = first.type == orderConstruct ? first.data1 : -1;
+    }
+    const auto mask =
+        static_cast<std::uint32_t>(answer.checkBoxMasks.empty() ? 0 : answer.checkBoxMasks.front());
+    for (std::size_t i = 0; i < choices.then.size(); ++i)
+        if ((mask >> i & 1u) != 0 && choices.then[i] != firstBuilding)
+            sendMessage(GAMEMESSAGE_PUSH_ORDER, who.id, {city->id, orderConstruct, choices.then[i], 1});
+}
+
 // A script's popup hears which of its buttons was clicked (0 the first, -1 none).
 void answerScript(const GkPopupInfo& info, int button)
 {
@@ -221,6 +368,40 @@ void askProduction(Player& who, City& city)
     if (!who.alive || playedByAI(who))
         return;
     queuePopup(who, new GkPopupInfo(popupChooseProduction, city.id, -1, -1, 0, false, false));
+}
+
+void askAboutNewCity(Player& who, City& city)
+{
+    if (!who.alive || playedByAI(who))
+        return;
+    queuePopup(who, new GkPopupInfo(popupCityFounded, city.id, -1, -1, 0, false, false));
+}
+
+std::wstring cityNameOf(const std::vector<std::int32_t>& values, std::size_t first)
+{
+    std::wstring name;
+    std::size_t i = first;
+    for (; i < values.size() && values[i] != 0; ++i) {
+        const auto code = static_cast<std::uint32_t>(values[i]);
+        if (isControl(code) || code > 0xFFFD || (code >= 0xD800 && code <= 0xDFFF))
+            return {};
+        name.push_back(static_cast<wchar_t>(code));
+    }
+    for (; i < values.size(); ++i)
+        if (values[i] != 0)
+            return {};
+    if (name.size() > static_cast<std::size_t>(maxCityNameLength) || trimmed(name).empty())
+        return {};
+    return name;
+}
+
+bool cityNameTaken(const std::wstring& name)
+{
+    for (int p = 0; p < maxPlayers; ++p)
+        for (const auto& [id, city] : player(p).cities)
+            if (city->name == name)
+                return true;
+    return false;
 }
 
 void askKeepOrRaze(Player& who, City& city)
@@ -303,6 +484,8 @@ bool GkDLLButtonPopup::launchButtonPopup(GkPopup* popup, GkPopupInfo& info)
         iface->setPopupOkButton(popup, false);
         return true;
     }
+    case gk::popupCityFounded:
+        return gk::describeCityFounded(*iface, popup, *who, info);
     case gk::popupDealCanceled:
         iface->setPopupText(popup, L"The deal with " +
                                        gk::player(std::clamp(info.getData1(), 0, 18)).getName(0) +
@@ -370,6 +553,9 @@ void GkDLLButtonPopup::OnOkClicked(GkPopup*, GkPopupReturn* answer, GkPopupInfo&
     case gk::popupDiplomacy:
         if (clicked == gk::buttonYes)
             gk::answerProposal(*who, info);
+        break;
+    case gk::popupCityFounded:
+        gk::answerCityFounded(*who, info, *answer);
         break;
     default:
         gk::answerScript(info, clicked);

@@ -17,6 +17,7 @@ enum PopupType : int
     popupDealCanceled = 12,
     popupPython = 13,
     popupDiplomacy = 18,
+    popupCityFounded = 30, // a person's new city: its name, its first build and what follows
 };
 inline constexpr int orderRaze = 100;
 // Queues a popup for a person: at the front of the engine's queue when `immediate` and the person is the
@@ -29,5 +30,15 @@ void askKeepOrRaze(Player& player, City& city);
 bool warnBeforeEntering(int x, int y);
 // Asks a human player what an idle city should build (a popup).
 void askProduction(Player& player, City& city);
+// Asks a human player who founded the city for its name, its first build and the buildings to queue after
+// it (a popup with an edit field, radio buttons and check boxes).
+void askAboutNewCity(Player& player, City& city);
+
+// A city's name as the naming message carries it (one character a value, zeros after), or empty when the
+// values hold no name a city may bear: printable characters of the basic plane, not all blanks, no more
+// than maxCityNameLength of them and nothing after the first zero.
+std::wstring cityNameOf(const std::vector<std::int32_t>& values, std::size_t first);
+// Whether a city of the world bears the name.
+bool cityNameTaken(const std::wstring& name);
 
 } // namespace gk
