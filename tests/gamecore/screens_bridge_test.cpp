@@ -16,12 +16,15 @@
 #include "platform/text.hpp"
 #include "python/interface_texts.hpp"
 #include "python/play_lookups.hpp"
+#include "render/png_writer.hpp"
 #include "ui/help_texts.hpp"
 #include "ui/popup_content.hpp"
 #include "ui/popup_dialog.hpp"
 #include "ui/python_screens.hpp"
 
+#include <array>
 #include <dlfcn.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <pybind11/eval.h>
 
@@ -226,6 +229,27 @@ TEST_F(ScreensBridge, ANewCityIsNamedAndSetToWorkInThePopupTheGameCoreOpens)
             dialog.typeChar(8);
         for (const char16_t unit : std::u16string(u" Riverside  "))
             dialog.typeChar(unit);
+        device->startFrame();
+        painter.beginFrame();
+        dialog.draw(painter, {});
+        painter.endFrame();
+        int32_t w = 0, h = 0;
+        const std::vector<uint8_t> pixels = device->readPixels(w, h);
+        const auto folder = std::filesystem::path(VRN_BUILD_DIR) / "gallery";
+        std::filesystem::create_directories(folder);
+        vrn::render::writePng(folder / "city_founded_popup.png", pixels, uint32_t(w), uint32_t(h));
+        // The chosen radio's dot and the ticked boxes in the dialog's warm mark colour, the default radio
+        // an empty ring now.
+        const auto mark = [&](int item) {
+            const PopupDialog::Rect& r = dialog.itemRects().at(size_t(item));
+            const size_t at = (size_t(r.y0 + 13) * size_t(w) + size_t(r.x0 + 9)) * 4;
+            return std::array<int, 4>{pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+        };
+        const auto hot = test::bgra(125, 212, 255, 255);
+        EXPECT_THAT(mark(warrior), test::NearBgra(hot)) << "the warrior's dot";
+        EXPECT_THAT(mark(barracks), test::NearBgra(hot)) << "the barracks ticked";
+        EXPECT_THAT(mark(shrine), test::NearBgra(hot)) << "the shrine ticked";
+        EXPECT_LT(mark(itemWith(PopupDialog::Radio, ""))[2], 60) << "the first radio's empty ring";
         EXPECT_TRUE(dialog.key(13));
         answer = dialog.takeAnswer();
     }
