@@ -1,6 +1,6 @@
 // The sample game's screens built by the screens module in a running engine: the main interface and the
 // other screens build, the version moves only when something changed, and the display-list dump is the
-// same in every run (a golden file).
+// same in every run (a golden file); in play, a popup of the game core's is answered by a --keys script.
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
 
@@ -91,6 +91,41 @@ TEST(SampleScreens, BuildKeepTheirVersionAndDumpTheSameListEveryRun)
         std::ofstream(golden, std::ios::binary) << dumps[0];
     EXPECT_EQ(dumps[0], readFile(golden))
         << "set VRN_UPDATE_GOLDEN=1 to write the new list after checking it";
+}
+
+// The settler founds the capital through its action button in the main interface; the game core asks for
+// the city's name, the script types one and answers with OK, and a quick save keeps the new name.
+TEST(SampleScreens, ANewCitysPopupIsAnsweredByAKeysScriptAndTheGameKeepsTheName)
+{
+    TempFolder scratch;
+    std::map<std::string, std::string> environment = sampleGame;
+    environment["XDG_DOCUMENTS_DIR"] = scratch.path().string();
+    environment["VK_DRIVER_FILES"] = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
+    environment["LP_NUM_THREADS"] = "2";
+    environment["VRN_PLAY_LOG"] = "1";
+    const fs::path start = scratch.path() / "start.TarqIronValeSave";
+    ASSERT_EQ(runVrncore({"--turns", "0", "--save", start.string()}, environment).exitCode, 0);
+    // The research popup first; then the found-city button (the fifth of the settler's actions), the name,
+    // OK; the menu's quick save.
+    const RunResult played = runVrncore(
+        {"--play", "--load", start.string(), "--keys", "#0{Actions/4}'  Riverside'#0~#2", "--view-seconds",
+         "8", "--screenshot", (scratch.path() / "shot.png").string(), "--view-size", "640x480"},
+        environment);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    EXPECT_NE(played.out.find("): Found"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find(". Name the city and choose its first work.\": OK\n"), std::string::npos)
+        << played.out;
+    const fs::path quick = scratch.path() / "My Games" / "Iron Vale" / "Saves" / "single" / "quick" /
+                           "QuickSave.TarqIronValeSave";
+    ASSERT_TRUE(fs::exists(quick)) << played.out;
+
+    const fs::path script = scratch.path() / "capital.py";
+    std::ofstream(script, std::ios::binary) << "import sys\nimport GkPythonExtensions as gk\n"
+                                               "city = gk.GyGlobalContext().getPlayer(0).getCapitalCity()\n"
+                                               "sys.__stdout__.write('capital: %s\\n' % city.getName())\n";
+    const RunResult loaded = runVrncore({"--load", quick.string(), "--exec", script.string()}, sampleGame);
+    ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_NE(loaded.out.find("capital: Riverside\n"), std::string::npos) << loaded.out;
 }
 
 } // namespace
