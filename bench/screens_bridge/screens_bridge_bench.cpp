@@ -1,14 +1,16 @@
 // The screens bridge's per-frame update (PythonScreens::update) over the sample game's screens and the
 // project's game core, with the main interface, the diplomacy screen of a first meeting and the turn log
 // open. Goal: a frame in which nothing changed costs under 0.5 ms of CPU.
-#include "core_encounter.hpp"
 #include "core_objects.hpp"
 #include "core_session.hpp"
+#include "host/game_core_loader.hpp"
 #include "iface/utility.hpp"
 #include "ui/python_screens.hpp"
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <memory>
+#include <new>
 #include <pybind11/eval.h>
 #include <utility>
 
@@ -48,8 +50,22 @@ struct Scene
     bool ready = false;
 };
 
-// The game after the first meeting: the leader's greeting opens the diplomacy screen at the first update,
-// and the turn log is asked for with it.
+// A talk the computer's leader (player 1) asks of the person, as the game core queues one: the game's own
+// constructor, in storage of the size the engine allocates.
+GkDiploParameters* talkWithLeaderOne()
+{
+    using Construct = void (*)(GkDiploParameters*, int);
+    const auto construct =
+        reinterpret_cast<Construct>(dlsym(vrn::host::gameCoreModule(), "_ZN17GkDiploParametersC1Ei"));
+    if (construct == nullptr)
+        return nullptr;
+    auto* talk = static_cast<GkDiploParameters*>(::operator new(sizeof(GkDiploParameters)));
+    construct(talk, 1);
+    return talk;
+}
+
+// The two players met and the leader's talk waiting: the first update opens the diplomacy screen, and the
+// turn log is asked for with it.
 Scene& scene()
 {
     static Scene made = [] {
@@ -57,22 +73,25 @@ Scene& scene()
         vrn::test::coreSession(VRN_SAMPLE_GAME, std::nullopt);
         vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 3, 2});
         vrn::test::beginPlay();
-        vrn::test::foundCapital();
-        vrn::test::endTurn();
-        vrn::test::walkUpToTheirLand();
+        vrn::test::meet(vrn::test::player(0).getTeam(), vrn::test::player(1).getTeam());
+        GkDiploParameters* talk = talkWithLeaderOne();
+        if (talk == nullptr)
+            return s;
+        vrn::test::player(0).addDiplomacy(talk);
         vrn::host::Utility& utility = vrn::test::utility();
         utility.interface.closeCurrentPopup();
         utility.interface.clearPopupQueue();
+        while (!vrn::test::player(0).getPopups().empty())
+            delete vrn::test::player(0).popFrontPopup();
         s.bridge = std::make_unique<vrn::host::PythonScreens>(utility);
         if (!s.bridge->startMainInterface(width, height))
             return s;
         utility.interface.turnLogRequest.store(2);
         for (int i = 0; i < 3; ++i)
             s.bridge->update(s.window, width, height);
-        s.ready =
-            utility.isDiplomacy() &&
-            py::eval("__import__('vrnturnlog').isShown() and 9000 in __import__('vrnscreens').shownScreens()")
-                .cast<bool>();
+        s.ready = utility.isDiplomacy() && py::eval("__import__('vrnturnlog').isShown() and 9000 in "
+                                                    "__import__('vrnscreens').shownScreens()")
+                                               .cast<bool>();
         return s;
     }();
     return made;

@@ -1,10 +1,9 @@
 #pragma once
 // A first meeting of the person (player 0) with the computer's leader (player 1) on a new duel map, as the
-// diplomacy suites and the screens bench bring one about: the person's capital, a turn in which the leader
-// founds its own (one endTurn), a warrior of ours put beside the leader's land and the turn at whose end the
-// two meet.
-// Each step throws std::runtime_error when the game does not go that way (after coreSession, startNewGame
-// and beginPlay).
+// diplomacy suites bring one about: the person's capital, a turn in which the leader founds its own (one
+// endTurn), a warrior of ours put beside the leader's land and the turn at whose end the two meet. Each step
+// throws std::runtime_error when the game does not go that way (after coreSession, startNewGame and
+// beginPlay).
 #include "gamecore/sdk/GkGameCore.h"
 
 #include <optional>
