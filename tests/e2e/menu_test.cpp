@@ -432,6 +432,21 @@ TEST_F(Menu, TheWorldBuildersPalettesPlaceTerrainFeaturesTerritoryUnitsAndCities
         << played.out << played.err;
     EXPECT_NE(played.out.find("\nAI autoplay, 3 turns:\n"), std::string::npos) << played.out;
     EXPECT_EQ(played.err.find("GkWBInterface"), std::string::npos) << played.err;
+
+    // A scenario edited by hand with a feature where it does not grow and land of a player not in the game:
+    // both are left out with one line, and the scenario plays.
+    const fs::path edited = folder.path() / "edited.TarqIronValeWBSave";
+    std::ofstream(edited) << text << fmt("\n[Plot]\nX=%d\nY=%d\nFeature=FEATURE_ICE\n", forest)
+                          << fmt("\n[Plot]\nX=%d\nY=%d\nOwner=42\n", territory);
+    const RunResult refused = runVrncore({"--map", edited.string(), "--turns", "1"}, environment());
+    ASSERT_EQ(refused.exitCode, 0) << refused.out << refused.err;
+    EXPECT_NE(
+        refused.err.find(fmt("GkWBInterface: 2 items of the scenario are refused by the game and left out: "
+                             "the feature at %d,%d, ",
+                             forest) +
+                         fmt("the territory at %d,%d\n", territory)),
+        std::string::npos)
+        << refused.err;
 }
 
 } // namespace
