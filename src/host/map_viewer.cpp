@@ -3,6 +3,7 @@
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/game_session.hpp"
 #include "host/play_loop.hpp"
+#include "host/window_options.hpp"
 #include "iface/utility.hpp"
 #include "mapview/map_capture.hpp"
 #include "mapview/map_view_impl.hpp"
@@ -171,6 +172,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
                                                   !options.screenshot.empty());
         window = own.get();
     }
+    followPlayerGraphicOptions(*window, utility);
     render::MapWindow::Impl& state = window->state();
     MapCapture capture(resolver);
     // The sound keys of the units' clips play at their plots.

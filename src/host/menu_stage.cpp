@@ -5,6 +5,7 @@
 #include "host/game_session.hpp"
 #include "host/main_menu.hpp"
 #include "host/relaunch.hpp"
+#include "host/window_options.hpp"
 #include "iface/utility.hpp"
 #include "platform/text.hpp"
 #include "platform/warn.hpp"
@@ -12,8 +13,11 @@
 #include "window/map_window.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
+#include <string_view>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -22,8 +26,8 @@ namespace vrn::host {
 
 namespace {
 
-// The port a game hosted from the menu listens on.
-constexpr int menuHostPort = 2056;
+// The multiplayer port, where a game hosted from the menu listens unless VRN_MP_PORT names another.
+constexpr int multiplayerPort = 2056;
 
 std::string lowerAscii(std::string text)
 {
@@ -58,6 +62,19 @@ bool liesIn(const fs::path& file, const fs::path& folder)
 }
 
 } // namespace
+
+int menuHostPort(const char* setting)
+{
+    if (setting == nullptr || *setting == '\0')
+        return multiplayerPort;
+    const std::string_view text(setting);
+    int port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error == std::errc() && end == text.data() + text.size() && port >= 1 && port <= 65535)
+        return port;
+    vrn::warn("VRN_MP_PORT={} is no port from 1 to 65535: the menu hosts on {}", text, multiplayerPort);
+    return multiplayerPort;
+}
 
 std::vector<std::string> menuMapScripts(const std::vector<fs::path>& folders)
 {
@@ -116,6 +133,7 @@ bool runMenuStage(const Options& options, Options& work, Utility& utility, Pytho
 {
     window.emplace(*utility.resolver, int(options.viewWidth), int(options.viewHeight),
                    !options.screenshot.empty());
+    followPlayerGraphicOptions(*window, utility);
     const std::vector<std::string> maps = menuMapScripts(python.publicMapsFolders);
     const std::string title = menuTitle(modName);
     writeModEntry(ModEntry{modName, options.mod.value_or(fs::path()), exePath()});
@@ -133,7 +151,7 @@ bool runMenuStage(const Options& options, Options& work, Utility& utility, Pytho
         work.view = true;
         work.play = true;
         work.turns = 0;
-        work.hostPort = answer->humans > 0 ? menuHostPort : 0;
+        work.hostPort = answer->humans > 0 ? menuHostPort(std::getenv("VRN_MP_PORT")) : 0;
         work.humans = std::max(answer->humans, 2);
         switch (answer->choice) {
         case MenuResult::join:

@@ -34,6 +34,10 @@ std::vector<std::string> otherModNames(const std::vector<ModEntry>& entries, con
 std::vector<ModEntry> modsToStart(const std::vector<ModEntry>& entries, const std::string& mod,
                                   const std::vector<std::filesystem::path>& folders);
 
+// The port a game hosted from the menu listens on: the setting VRN_MP_PORT (null or empty: not set), else
+// the multiplayer port 2056. A setting that is no port from 1 to 65535 gives 2056 with one line.
+int menuHostPort(const char* setting);
+
 // The working options for the answer that leads into a game. False when the run ends now instead; the
 // window is made here (headless with a screenshot).
 bool runMenuStage(const Options& options, Options& work, Utility& utility, PythonHost& python,

@@ -162,6 +162,7 @@ const EmbeddedModule* engineModules(std::size_t& count)
 {
     static const EmbeddedModule modules[] = {
         {"vrnengine", embeddedPythonSource("vrnengine")},
+        {"vrncommon", embeddedPythonSource("vrncommon")},
         {"vrnscreens", embeddedPythonSource("vrnscreens")},
         {"vrnmenu", embeddedPythonSource("vrnmenu")},
         {"vrnturnlog", embeddedPythonSource("vrnturnlog")},

@@ -107,6 +107,8 @@ void MapWindow::Impl::release()
 
 void MapWindow::Impl::frame(float dt)
 {
+    if (followOptions)
+        followOptions(*this);
     clock += dt;
     scrollCamera(dt);
     mapView->tick(dt);

@@ -237,6 +237,8 @@ struct MapWindow::Impl
     bool playMode = false;
     // A game-core job runs: nothing the window calls may reach Python or the game core.
     bool busy = false;
+    // Run before each frame to follow the player's graphic options (window/graphic_options.hpp); empty: none.
+    std::function<void(Impl&)> followOptions;
     bool edgeScroll = false;
     std::string status;
     std::string lastTitle;

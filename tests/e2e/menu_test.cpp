@@ -3,6 +3,7 @@
 // the game core then holds them; a save is loaded, and a damaged one is refused back into the menu; hosting
 // and joining reach the multiplayer set-up; a time limit ends a menu nobody answers; the options survive a
 // restart through profile.ini; and a start without arguments is the menu.
+#include "free_port.hpp"
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
 
@@ -139,12 +140,14 @@ import GkPythonExtensions as gk
 gc, game, m = gk.GyGlobalContext(), gk.GyGame(), gk.GyMap()
 player = gc.getPlayer(game.getActivePlayer())
 leader = vrnmenu._leaders()[2]
-sys.__stdout__.write('menu offered %s %s %s %s %s %s\n' % (gc.getWorldInfo(0).getType(),
+sys.__stdout__.write('menu offered %s %s %s %s %s %s %s %s\n' % (gc.getWorldInfo(0).getType(),
     gc.getClimateInfo(0).getType(), gc.getSeaLevelInfo(0).getType(), gc.getGameSpeedInfo(0).getType(),
+    gc.getEraInfo(1).getType(), gc.getHandicapInfo(0).getType(),
     gc.getLeaderHeadInfo(leader[2]).getType(), gc.getCivilizationInfo(leader[3]).getType()))
-sys.__stdout__.write('game holds %s %s %s %s %s %s\n' % (gc.getWorldInfo(m.getWorldSize()).getType(),
+sys.__stdout__.write('game holds %s %s %s %s %s %s %s %s\n' % (gc.getWorldInfo(m.getWorldSize()).getType(),
     gc.getClimateInfo(m.getClimate()).getType(), gc.getSeaLevelInfo(m.getSeaLevel()).getType(),
-    gc.getGameSpeedInfo(game.getGameSpeedType()).getType(), gc.getLeaderHeadInfo(player.getLeaderType()).getType(),
+    gc.getGameSpeedInfo(game.getGameSpeedType()).getType(), gc.getEraInfo(game.getStartEra()).getType(),
+    gc.getHandicapInfo(game.getHandicapType()).getType(), gc.getLeaderHeadInfo(player.getLeaderType()).getType(),
     gc.getCivilizationInfo(player.getCivilizationType()).getType()))
 )";
         return script;
@@ -176,9 +179,11 @@ TEST_F(Menu, ListsTheSampleGamesLeadersMapScriptsSizesAndSaves)
 
 TEST_F(Menu, ANewGameStartsWithExactlyTheChosenSettings)
 {
-    const RunResult result = menu("{MenuNew}{MenuLeader}{MenuLeader/3}{MenuSize}{MenuSize/0}{MenuClimate}"
-                                  "{MenuClimate/0}{MenuSea}{MenuSea/0}{MenuSpeed}{MenuSpeed/0}{MenuLaunch}",
-                                  10, {"--exec-first", checkScript().string()});
+    const RunResult result =
+        menu("{MenuNew}{MenuLeader}{MenuLeader/3}{MenuSize}{MenuSize/0}{MenuClimate}"
+             "{MenuClimate/0}{MenuSea}{MenuSea/0}{MenuSpeed}{MenuSpeed/0}{MenuEra}{MenuEra/1}"
+             "{MenuHandicap}{MenuHandicap/0}{MenuLaunch}",
+             10, {"--exec-first", checkScript().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\nnew game: Continents, "), std::string::npos) << result.out;
     std::smatch offered, holds;
@@ -208,13 +213,15 @@ TEST_F(Menu, ASaveIsLoadedAndADamagedOneIsRefusedBackIntoTheMenu)
 
 TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
 {
-    const RunResult result = menu("{MenuMulti}{MenuHostNew}{MenuLaunch}", 10);
+    const std::string port = std::to_string(freePort());
+    const RunResult result = menu("{MenuMulti}{MenuHostNew}{MenuLaunch}", 10, {}, {{"VRN_MP_PORT", port}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\nnew game: "), std::string::npos) << result.out;
     EXPECT_TRUE(
         fs::exists(documents / "My Games" / "vantorel" / "Saves" / "multi" / "host-start.TarqIronValeSave"));
-    for (const char* argument :
-         {"\"--play\"", "\"--host\" \"2056\"", "\"--humans\" \"2\"", "host-start.TarqIronValeSave"})
+    for (const std::string& argument :
+         {std::string("\"--play\""), "\"--host\" \"" + port + "\"", std::string("\"--humans\" \"2\""),
+          std::string("host-start.TarqIronValeSave")})
         EXPECT_NE(result.out.find(argument), std::string::npos) << argument << "\n" << result.out;
     // The program started again hosts the game and waits for the others: it ends with the test.
     endProcessNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string());
@@ -223,21 +230,21 @@ TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
 TEST_F(Menu, HostingASavedGameAndJoiningItFromTheMenuReachTheMultiplayerSetUp)
 {
     writeSave("first.TarqIronValeSave");
+    // Both ends take the port from the same setting: the joiner's menu offers the address with it.
+    const std::string port = std::to_string(freePort());
     RunningVrncore host({"--menu", "--keys", "{MenuMulti}{MenuHostLoad}{MenuLoadGo}", "--view-seconds", "5",
                          "--screenshot", (folder.path() / "host.png").string(), "--view-size", "320x240"},
-                        environment());
-    if (!host.waitForOutput("multiplayer: hosting on port 2056 for 2 humans", 60s)) {
+                        environment({{"VRN_MP_PORT", port}}));
+    if (!host.waitForOutput("multiplayer: hosting on port " + port + " for 2 humans", 60s)) {
         const RunResult ended = host.finish(1s);
-        if (ended.err.find("cannot listen") != std::string::npos)
-            GTEST_SKIP() << "port 2056 is taken";
         FAIL() << ended.out << ended.err;
     }
     EXPECT_NE(host.out().find("\nload: first.TarqIronValeSave\n"), std::string::npos) << host.out();
     RunningVrncore joiner({"--menu", "--keys", "{MenuMulti}{MenuJoin}", "--view-seconds", "5", "--screenshot",
                            (folder.path() / "joined.png").string(), "--view-size", "320x240"},
-                          environment());
+                          environment({{"VRN_MP_PORT", port}}));
     EXPECT_TRUE(joiner.waitForOutput("  multiplayer: seat ", 60s)) << joiner.out();
-    EXPECT_NE(joiner.out().find("\nmultiplayer: joining 127.0.0.1:2056\n"), std::string::npos)
+    EXPECT_NE(joiner.out().find("\nmultiplayer: joining 127.0.0.1:" + port + "\n"), std::string::npos)
         << joiner.out();
     EXPECT_TRUE(std::regex_search(
         joiner.out(), std::regex("  multiplayer: seat [0-9]+, 2 humans, the game [0-9]+ bytes\n")))
@@ -299,7 +306,8 @@ namespace vrn::test {
 namespace {
 
 // The player in the world builder, through its palettes as the host routes their clicks: terrain on a
-// water plot, hills, a road, a warrior and a city on land; then the world is saved as a scenario.
+// water plot, hills, a road, a forest, the second player's territory, a warrior and a city with a granary on
+// land; then the world is saved as a scenario.
 constexpr const char* worldBuilderScript = R"(import os, sys
 import vrnwb, vrnscreens, GkScreensInterface
 import GkPythonExtensions as gk
@@ -319,6 +327,11 @@ plots = [m.plot(x, y) for y in range(2, m.getGridHeight() - 2) for x in range(2,
 water = next(p for p in plots if p.isWater())
 land = [p for p in plots if not p.isWater() and not p.isCity() and p.getNumUnits() == 0]
 hills, road, unit, city = land[0], land[1], land[2], land[-1]
+forestType = gc.getInfoTypeForString('FEATURE_FOREST')
+grows = [gc.getInfoTypeForString(t) for t in ('TERRAIN_GRASS', 'TERRAIN_PLAINS', 'TERRAIN_TUNDRA')]
+bare = [p for p in land[3:-1] if p.getBonusType(-1) < 0 and p.getImprovementType() < 0 and p.getRouteType() < 0]
+forest = next(p for p in bare if p.getTerrainType() in grows and p.getFeatureType() < 0 and not p.isHills())
+territory = next(p for p in reversed(land[3:-1]) if p.getOwner() < 0 and p is not forest)
 vrnwb.widgetClicked(gk.WidgetTypes.WIDGET_WB_NORMAL_MAP_TAB_MODE_BUTTON, -1, -1)
 click('VRNWBTab2')
 assert 'VRNWBPalette' in shown()
@@ -330,21 +343,29 @@ click('VRNWBItem%d' % (terrains + 1))
 put(hills.getX(), hills.getY())
 click('VRNWBItem%d' % (terrains + 4 + varieties + gc.getInfoTypeForString('ROUTE_ROAD')))
 put(road.getX(), road.getY())
+before = sum(max(1, gc.getFeatureInfo(i).getNumVarieties()) for i in range(forestType))
+click('VRNWBItem%d' % (terrains + 4 + before + 1))
+put(forest.getX(), forest.getY())
+click('VRNWBTab3')
+players = [i for i in range(gc.getMAX_CIV_PLAYERS()) if not gc.getPlayer(i).isNone() and gc.getPlayer(i).isEverAlive()]
+click('VRNWBItem%d' % players.index(1))
+put(territory.getX(), territory.getY())
 vrnwb.widgetClicked(gk.WidgetTypes.WIDGET_WB_NORMAL_PLAYER_TAB_MODE_BUTTON, -1, -1)
 click('VRNWBTab0')
 click('VRNWBItem%d' % gc.getInfoTypeForString('UNIT_WARRIOR'))
 put(unit.getX(), unit.getY())
 click('VRNWBTab1')
-click('VRNWBItem0')
+click('VRNWBItem%d' % gc.getInfoTypeForString('BUILDING_GRANARY'))
 put(city.getX(), city.getY())
 vrnwb.widgetClicked(gk.WidgetTypes.WIDGET_WB_SAVE_BUTTON, -1, -1)
 folder = os.path.join(os.environ['XDG_DOCUMENTS_DIR'], 'My Games', 'Iron Vale', 'Saves', 'WorldBuilder')
-for p, name in ((water, 'grass'), (hills, 'hills'), (road, 'road'), (unit, 'warrior'), (city, 'city')):
+for p, name in ((water, 'grass'), (hills, 'hills'), (road, 'road'), (unit, 'warrior'), (city, 'city'),
+                (forest, 'forest'), (territory, 'territory')):
     out.write('%s at %d,%d\n' % (name, p.getX(), p.getY()))
 out.write('scenario %s\n' % os.path.join(folder, os.listdir(folder)[0]))
 )";
 
-TEST_F(Menu, TheWorldBuildersPalettesPlaceTerrainUnitsAndCitiesAndItsScenarioStartsAndPlays)
+TEST_F(Menu, TheWorldBuildersPalettesPlaceTerrainFeaturesTerritoryUnitsAndCitiesAndItsScenarioStartsAndPlays)
 {
     const fs::path script = folder.path() / "world_builder.py";
     std::ofstream(script) << worldBuilderScript;
@@ -377,9 +398,55 @@ TEST_F(Menu, TheWorldBuildersPalettesPlaceTerrainUnitsAndCitiesAndItsScenarioSta
     EXPECT_NE(text.find(fmt("Type=UNIT_WARRIOR\nX=%d\nY=%d\n", unit)), std::string::npos) << text;
     EXPECT_NE(text.find(fmt("X=%d\nY=%d\n", city)), std::string::npos) << text;
 
-    const RunResult played = runVrncore({"--map", scenario.string(), "--turns", "3"}, environment());
+    const auto forest = at("forest"), territory = at("territory");
+    EXPECT_NE(text.find(fmt("X=%d\nY=%d\nFeature=FEATURE_FOREST\nVariety=1\n", forest)), std::string::npos)
+        << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(fmt("\\[Plot\\]\nX=%d\nY=%d\n[^[]*Owner=1\n", territory))))
+        << text;
+    EXPECT_TRUE(std::regex_search(
+        text,
+        std::regex(fmt("\\[City\\]\nOwner=0\nX=%d\nY=%d\nPopulation=[0-9]+\nBuildings=[^\n]*BUILDING_GRANARY",
+                       city))))
+        << text;
+
+    // The scenario starts with what the builder placed, in the era and at the difficulty it was made with.
+    const fs::path check = folder.path() / "check_scenario.py";
+    std::ofstream(check)
+        << "import sys, GkPythonExtensions as gk\n"
+           "gc, game, m = gk.GyGlobalContext(), gk.GyGame(), gk.GyMap()\n"
+        << fmt("f = m.plot(%d, %d)\n", forest) << fmt("t = m.plot(%d, %d)\n", territory)
+        << fmt("c = m.plot(%d, %d).getPlotCity()\n", city)
+        << "sys.__stdout__.write('holds %s/%d %d %d %s %s\\n' % (\n"
+           "    gc.getFeatureInfo(f.getFeatureType()).getType(), f.getFeatureVariety(), t.getOwner(),\n"
+           "    c.getNumRealBuilding(gc.getInfoTypeForString('BUILDING_GRANARY')),\n"
+           "    gc.getEraInfo(game.getStartEra()).getType(),\n"
+           "    gc.getHandicapInfo(gc.getPlayer(0).getHandicapType()).getType()))\n";
+    std::smatch era, handicap;
+    ASSERT_TRUE(std::regex_search(text, era, std::regex("\nEra=([A-Z_]+)\n"))) << text;
+    ASSERT_TRUE(std::regex_search(text, handicap, std::regex("\nHandicap=([A-Z_]+)\n"))) << text;
+    const RunResult played = runVrncore(
+        {"--map", scenario.string(), "--turns", "3", "--exec-first", check.string()}, environment());
     ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+    EXPECT_NE(played.out.find("holds FEATURE_FOREST/1 1 1 " + era[1].str() + " " + handicap[1].str() + "\n"),
+              std::string::npos)
+        << played.out << played.err;
     EXPECT_NE(played.out.find("\nAI autoplay, 3 turns:\n"), std::string::npos) << played.out;
+    EXPECT_EQ(played.err.find("GkWBInterface"), std::string::npos) << played.err;
+
+    // A scenario edited by hand with a feature where it does not grow and land of a player not in the game:
+    // both are left out with one line, and the scenario plays.
+    const fs::path edited = folder.path() / "edited.TarqIronValeWBSave";
+    std::ofstream(edited) << text << fmt("\n[Plot]\nX=%d\nY=%d\nFeature=FEATURE_ICE\n", forest)
+                          << fmt("\n[Plot]\nX=%d\nY=%d\nOwner=42\n", territory);
+    const RunResult refused = runVrncore({"--map", edited.string(), "--turns", "1"}, environment());
+    ASSERT_EQ(refused.exitCode, 0) << refused.out << refused.err;
+    EXPECT_NE(
+        refused.err.find(fmt("GkWBInterface: 2 items of the scenario are refused by the game and left out: "
+                             "the feature at %d,%d, ",
+                             forest) +
+                         fmt("the territory at %d,%d\n", territory)),
+        std::string::npos)
+        << refused.err;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // that dies is handed to the AI while the others play on, a peer whose game drifts is reported once, and
 // a joiner refuses a damaged game from its host.
 #include "assets/asset_resolver.hpp"
+#include "free_port.hpp"
 #include "host/game_data_digest.hpp"
 #include "net/game_command.hpp"
 #include "net/message_reader.hpp"
@@ -31,19 +32,6 @@ std::vector<uint8_t> fileBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A port nobody listens on right now.
-uint16_t freePort()
-{
-    const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in6 address{};
-    address.sin6_family = AF_INET6;
-    socklen_t size = sizeof address;
-    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin6_port);
 }
 
 // One process's own folders: its profile (where a joiner leaves the host's game) and its state files.

@@ -1,5 +1,6 @@
 // The main menu's pieces that need no window: the map scripts of the public map folders, the other mods,
-// which executables a mod choice may start, the save folders, the sound rule and the --keys tokens.
+// which executables a mod choice may start, the save folders, the sound rule, the hosting port and the --keys
+// tokens.
 #include "host/main_menu.hpp"
 #include "host/menu_stage.hpp"
 #include "temp_folder.hpp"
@@ -46,6 +47,25 @@ TEST(MainMenuPieces, TheMenuOffersTheOtherModsAndStartsOnlyListedExecutablesInTh
     EXPECT_TRUE(vrn::host::modsToStart(entries, "Mods\\Unknown\\", folders).empty());
     const std::string warned = testing::internal::GetCapturedStderr();
     EXPECT_NE(warned.find("[vrncore] mods.txt names " + outside.string()), std::string::npos) << warned;
+}
+
+TEST(MainMenuPieces, TheMenuHostsOnThePortTheSettingNamesElseOnTheMultiplayerPort)
+{
+    const struct
+    {
+        const char* setting;
+        int port;
+        bool warned;
+    } cases[] = {{nullptr, 2056, false},     {"", 2056, false},     {"3000", 3000, false},
+                 {"65535", 65535, false},    {"0", 2056, true},     {"65536", 2056, true},
+                 {"30x", 2056, true},        {" 3000", 2056, true}, {"-5", 2056, true},
+                 {"99999999999", 2056, true}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(vrn::host::menuHostPort(c.setting), c.port) << (c.setting ? c.setting : "unset");
+        const std::string warned = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(warned.find("[vrncore] VRN_MP_PORT=") != std::string::npos, c.warned) << warned;
+    }
 }
 
 TEST(MainMenuPieces, SaveFoldersLieUnderTheDocumentsFolder)

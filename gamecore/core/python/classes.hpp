@@ -136,5 +136,6 @@ void registerTeam(py::module_& m);
 void registerArtFileMgr(py::module_& m);
 void registerGameTextMgr(py::module_& m);
 void registerEnums(py::module_& m);
+void registerWorldEdits(py::module_& m);
 
 } // namespace gk::pyclasses

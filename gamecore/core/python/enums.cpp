@@ -27,6 +27,11 @@ void addEnum(py::module_& m, const char* name, const std::array<const char*, N>&
     values.export_values();
 }
 
+// The interface's font types, in the order the engine's screens number them. Its enum id stands apart
+// from the lists' so that enums added beside them never share it.
+constexpr std::array<const char*, 5> fontTypeNames{"TITLE_FONT", "GAME_FONT", "SMALL_FONT", "MENU_FONT",
+                                                   "MENU_HIGHLIGHT_FONT"};
+
 } // namespace
 
 void registerEnums(py::module_& m)
@@ -47,6 +52,7 @@ void registerEnums(py::module_& m)
     addEnum<15>(m, "TradeableItems", gk::tradeItemNames);
     addEnum<16>(m, "PopupStates", gk::popupStateNames);
     addEnum<17>(m, "TabGroupTypes", gk::tabGroupNames);
+    addEnum<40>(m, "FontTypes", fontTypeNames);
     // Widgets have fixed numbers of their own: the engine sends exactly 38-54 to the world builder.
     using Widget = EnumOf<0>::Value;
     py::enum_<Widget> widgets(m, "WidgetTypes", py::arithmetic());

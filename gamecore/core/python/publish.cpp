@@ -23,4 +23,5 @@ void DLLPublishToPython()
     registerArtFileMgr(m);
     registerGameTextMgr(m);
     registerEnums(m);
+    registerWorldEdits(m);
 }

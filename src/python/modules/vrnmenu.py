@@ -5,7 +5,12 @@ import os
 import time
 
 import GkPythonExtensions as _gk
+import vrncommon
 import vrnscreens
+
+_u = vrncommon.text
+_enum = vrncommon.enum
+_font = vrncommon.font
 
 MENU = 31000
 
@@ -14,6 +19,16 @@ _NOTIFY_CLICKED = 0
 _SAVE_EXTENSION = '.tarqironvalesave'
 _DROPDOWNS = ('MenuLeader', 'MenuMap', 'MenuSize', 'MenuClimate', 'MenuSea', 'MenuEra', 'MenuSpeed',
               'MenuHandicap')
+
+# The multiplayer port, where the menu's games are hosted unless VRN_MP_PORT names another (the host warns
+# about a setting that is no port).
+_PORT = 2056
+
+
+def _port():
+    setting = os.environ.get('VRN_MP_PORT', '')
+    return int(setting) if setting.isdigit() and setting.isascii() and 1 <= int(setting) <= 65535 else _PORT
+
 
 _state = {
     'page': 'main',
@@ -27,17 +42,8 @@ _state = {
     'picked': {},
     'host': 0,
     'humans': 2,
-    'address': '127.0.0.1:2056',
+    'address': '127.0.0.1:%d' % _port(),
 }
-
-
-def _u(value):
-    if isinstance(value, bytes):
-        try:
-            return value.decode('utf-8')
-        except UnicodeDecodeError:
-            return value.decode('latin-1')
-    return '' if value is None else str(value)
 
 
 def _t(key, fallback):
@@ -46,13 +52,6 @@ def _t(key, fallback):
     except Exception:
         text = ''
     return fallback if not text or text == key else text
-
-
-def _enum(enumName, name, fallback):
-    try:
-        return int(getattr(getattr(_gk, enumName), name))
-    except Exception:
-        return fallback
 
 
 def _screen():
@@ -263,7 +262,7 @@ def _button(screen, name, text, x, y, w, h=40):
 
 def _label(screen, name, text, x, y):
     screen.setLabel(name, '', '<font=2>' + text + '</font>', _FONT_LEFT, x, y, 0,
-                    _enum('FontTypes', 'GAME_FONT', 1), -1, -1, -1)
+                    _font('GAME_FONT'), -1, -1, -1)
 
 
 def _page(screen, panel, header, w, h):
@@ -271,7 +270,7 @@ def _page(screen, panel, header, w, h):
     x, y = (W - w) // 2, (H - h) // 2
     screen.addPanel(panel, '', '', True, False, x, y, w, h, _enum('PanelStyles', 'PANEL_STYLE_MAIN', 2))
     screen.setLabel(panel.replace('Panel', 'Header'), '', '<font=3b>' + header + '</font>', _FONT_CENTER, W // 2,
-                    y + 18, 0, _enum('FontTypes', 'TITLE_FONT', 3), -1, -1, -1)
+                    y + 18, 0, _font('TITLE_FONT'), -1, -1, -1)
     return x, y
 
 
@@ -300,9 +299,9 @@ def _draw():
     _background(screen, W, H)
     screen.addPanel('MenuTitleBar', '', '', True, False, 0, 0, W, 56, _enum('PanelStyles', 'PANEL_STYLE_TOPBAR', 1))
     screen.setLabel('MenuTitle', '', '<font=4b>' + _state['title'] + '</font>', _FONT_CENTER, W // 2, 14, 0,
-                    _enum('FontTypes', 'TITLE_FONT', 3), -1, -1, -1)
+                    _font('TITLE_FONT'), -1, -1, -1)
     screen.setLabel('MenuVersion', '', '<font=1>vantorel - temporary menu</font>', _FONT_RIGHT, W - 12, H - 24, 0,
-                    _enum('FontTypes', 'SMALL_FONT', 0), -1, -1, -1)
+                    _font('SMALL_FONT'), -1, -1, -1)
     {'main': _drawMain, 'new': _drawNew, 'load': _drawLoad, 'multi': _drawMulti,
      'mods': _drawMods}[_state['page']](screen, W, H)
 
@@ -326,7 +325,7 @@ def _bottomButtons(screen, x, y, w, h, goName, goText):
 def _pullDown(screen, name, labelKey, labelFallback, entries, default, x, rowY, w):
     _label(screen, name + 'Label', _t(labelKey, labelFallback), x + 30, rowY + 4)
     screen.addDropDownBoxQRX(name, x + w - 340, rowY, 310, _enum('WidgetTypes', 'WIDGET_GENERAL', 0), -1, -1,
-                             _enum('FontTypes', 'GAME_FONT', 1))
+                             _font('GAME_FONT'))
     picked = _state['picked'].get(name, -1)
     chosen = picked if 0 <= picked < len(entries) else default
     for index, (text, data) in enumerate(entries):
@@ -373,7 +372,7 @@ def _drawLoad(screen, W, H):
         screen.selectRow('MenuSaves', 0, True)
     if _state['message']:
         screen.setLabel('MenuMessage', '', '<color=255,96,96>' + _state['message'] + '</color>', _FONT_CENTER,
-                        W // 2, y + h - 100, 0, _enum('FontTypes', 'GAME_FONT', 1), -1, -1, -1)
+                        W // 2, y + h - 100, 0, _font('GAME_FONT'), -1, -1, -1)
     _bottomButtons(screen, x, y, w, h, 'MenuLoadGo', _t('TXT_KEY_MAIN_MENU_LOAD_GAME', 'Load Game'))
 
 
@@ -382,14 +381,14 @@ def _drawMulti(screen, W, H):
     x, y = _page(screen, 'MenuMultiPanel', _t('TXT_KEY_MAIN_MENU_MULTIPLAYER', 'Multiplayer'), w, h)
     _label(screen, 'MenuHumansLabel', 'Human players', x + 30, y + 68)
     screen.addDropDownBoxQRX('MenuHumans', x + w - 190, y + 64, 160, _enum('WidgetTypes', 'WIDGET_GENERAL', 0), -1,
-                             -1, _enum('FontTypes', 'GAME_FONT', 1))
+                             -1, _font('GAME_FONT'))
     for n in range(2, 9):
         screen.addPullDownString('MenuHumans', str(n), n - 2, n, n == _state['humans'])
     _button(screen, 'MenuHostNew', 'Host a new game', x + 30, y + 110, 460)
     _button(screen, 'MenuHostLoad', 'Host a saved game', x + 30, y + 162, 460)
     _label(screen, 'MenuAddressLabel', 'Join the game at', x + 30, y + 232)
     screen.addEditBoxQRX('MenuAddress', x + w - 290, y + 226, 260, 30, _enum('WidgetTypes', 'WIDGET_GENERAL', 0),
-                         -1, -1, _enum('FontTypes', 'GAME_FONT', 1))
+                         -1, -1, _font('GAME_FONT'))
     screen.setEditBoxString('MenuAddress', _state['address'])
     _bottomButtons(screen, x, y, w, h, 'MenuJoin', 'Join')
 
@@ -412,6 +411,6 @@ def _drawMods(screen, W, H):
         screen.selectRow('MenuModList', 0, True)
     else:
         screen.setLabel('MenuModsNone', '', '<font=2>No other mod has been played here yet: start one once with its '
-                        '--mod.</font>', _FONT_CENTER, W // 2, y + 120, 0, _enum('FontTypes', 'GAME_FONT', 1), -1,
+                        '--mod.</font>', _FONT_CENTER, W // 2, y + 120, 0, _font('GAME_FONT'), -1,
                         -1, -1)
     _bottomButtons(screen, x, y, w, h, 'MenuModGo', _t('TXT_KEY_MAIN_MENU_LOAD_MOD', 'Load a Mod'))

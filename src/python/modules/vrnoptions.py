@@ -9,7 +9,12 @@ import traceback
 
 import GkPythonExtensions as _gk
 import vrnhost
+import vrncommon
 import vrnscreens
+
+_u = vrncommon.text
+_enum = vrncommon.enum
+_font = vrncommon.font
 
 OPTIONS = 31002
 W, H = 800, 600
@@ -30,22 +35,6 @@ _PAD = 8
 
 def _warn(message):
     sys.__stderr__.write('[vrncore] %s\n' % message)
-
-
-def _u(value):
-    if isinstance(value, bytes):
-        try:
-            return value.decode('utf-8')
-        except UnicodeDecodeError:
-            return value.decode('latin-1')
-    return '' if value is None else str(value)
-
-
-def _enum(enumName, name, fallback):
-    try:
-        return int(getattr(getattr(_gk, enumName), name))
-    except Exception:
-        return fallback
 
 
 # The profile.
@@ -622,7 +611,7 @@ def _shares(node, width):
 def _place(screen, node, x, y, w, h):
     name = 'OptW%d' % node.id
     kind = node.kind
-    gameFont = _enum('FontTypes', 'GAME_FONT', 1)
+    gameFont = _font('GAME_FONT')
     if kind == 'hbox':
         cx = x
         for child, share in zip(node.children, _shares(node, w)):
@@ -703,7 +692,7 @@ def relayout():
     x0, y0 = max(0, (RW - W) // 2), max(0, (RH - H) // 2)
     screen.addPanel('OptBack', '', '', True, False, x0, y0, W, H, _enum('PanelStyles', 'PANEL_STYLE_MAIN', 2))
     screen.setLabel('OptTitle', '', '<font=3b>' + ctrl.title + '</font>', _FONT_CENTER, x0 + W // 2, y0 + 10, 0,
-                    _enum('FontTypes', 'TITLE_FONT', 3), -1, -1, -1)
+                    _font('TITLE_FONT'), -1, -1, -1)
     tw = 780 // len(ctrl.tabs)
     for i, (form, label) in enumerate(ctrl.tabs):
         screen.setButtonQRX('OptTab%d' % i, label, '', x0 + 10 + i * tw, y0 + 38, tw - 4, 28,

@@ -13,6 +13,7 @@ import traceback
 
 import vrnhost
 import GkPythonExtensions as _gk
+import vrncommon
 
 _version = [1]
 _screens = {}
@@ -67,23 +68,9 @@ def version():
     return _version[0]
 
 
-def _decoded(value):
-    value = bytes(value)
-    try:
-        return value.decode('utf-8')
-    except UnicodeDecodeError:
-        return value.decode('latin-1')
-
-
 def _text(value):
-    if value is None:
-        return ''
-    if isinstance(value, str):
-        return value
-    if isinstance(value, (bytes, bytearray)):
-        return _decoded(value)
-    if isinstance(value, (int, float)):
-        return str(value)
+    if value is None or isinstance(value, (str, bytes, bytearray, int, float)):
+        return vrncommon.text(value)
     try:
         text = str(value)
     except Exception:
@@ -3272,11 +3259,7 @@ _DIPLO_ENTER = ('ACCEPT', 'ACCEPT_DEMAND', 'ACCEPT_OFFER', 'GIVE_HELP', 'PEACE',
 _KEY_ENTER, _KEY_ESCAPE, _KEY_1, _KEY_9 = 13, 27, 49, 57
 
 
-def _enumValue(enumName, name, fallback):
-    try:
-        return int(getattr(getattr(_gk, enumName), name))
-    except Exception:
-        return fallback
+_enumValue = vrncommon.enum
 
 
 def _gameText(key, args=()):
@@ -3418,8 +3401,8 @@ def diploShow():
     mood = _guarded(lambda: _text(gc.getAttitudeInfo(attitude).getDescription()), None) if attitude >= 0 else None
     if mood is not None:
         title += ' (%s)' % mood
-    titleFont = _enumValue('FontTypes', 'TITLE_FONT', 3)
-    gameFont = _enumValue('FontTypes', 'GAME_FONT', 1)
+    titleFont = vrncommon.font('TITLE_FONT')
+    gameFont = vrncommon.font('GAME_FONT')
     screen.setText('DiploTitle', 'Background', '<font=3b>' + title + '</font>', _FONT_LEFT, cx + 8,
                    (at(0, _FRAME_WINDOW[1])[1] - 22) // 2, -0.1, titleFont, leaderWidget, who, me)
 
@@ -3490,7 +3473,7 @@ def _diploList(screen, name, header, theirs, offered, x, y, h, root, opened):
     screen.addPanel(name + 'Header', '', '', True, False, x, y, w, 24, 'Panel_Dip_SidesHeader%s_Style' % side)
     general = _enumValue('WidgetTypes', 'WIDGET_GENERAL', 0)
     screen.setLabel(name + 'Title', 'Background', '<font=2b>' + header + '</font>', _FONT_CENTER, x + w // 2, y + 4,
-                    -0.1, _enumValue('FontTypes', 'GAME_FONT', 1), general, -1, -1)
+                    -0.1, vrncommon.font('GAME_FONT'), general, -1, -1)
     screen.addTableControlQRX(name, 1, x + 4, y + 28, w - 8, max(0, h - 32), False, False, 24, 24,
                               _enumValue('TableStyles', 'TABLE_STYLE_EMPTY', 1))
     screen.setTableColumnHeader(name, 0, '', w - 8)

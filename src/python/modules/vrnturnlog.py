@@ -3,7 +3,11 @@
 # refreshes it when the game core asks, and routes the clicks on its widgets here.
 import GkPythonExtensions as _gk
 import vrnhost
+import vrncommon
 import vrnscreens
+
+_enum = vrncommon.enum
+_font = vrncommon.font
 
 TURN_LOG = 31001
 
@@ -15,13 +19,6 @@ _SCROLL_TO_END = 1 << 30
 # laid: the window was put on the screen since it was last shown; when its screen is gone meanwhile, Esc
 # closed it.
 _state = {'shown': False, 'messages': [], 'laid': False}
-
-
-def _enum(enumName, name, fallback):
-    try:
-        return int(getattr(getattr(_gk, enumName), name))
-    except Exception:
-        return fallback
 
 
 def _screen():
@@ -98,7 +95,7 @@ def refresh():
     x, y = 8, 64
     w, h = min(640, W // 2), max(200, H - y - 250)
     screen.addPanel('TurnLogPanel', '', '', True, False, x, y, w, h, _enum('PanelStyles', 'PANEL_STYLE_MAIN', 2))
-    titleFont = _enum('FontTypes', 'TITLE_FONT', 3)
+    titleFont = _font('TITLE_FONT')
     screen.setLabel('TurnLogTitle', '', '<font=3b>' + _title() + '</font>', _FONT_CENTER, x + w // 2, y + 10, 0,
                     titleFont, -1, -1, -1)
     screen.setText('TurnLogClose', '', '<font=2>X</font>', _FONT_RIGHT, x + w - 14, y + 8, 0, titleFont, -1, -1, -1)

@@ -10,7 +10,12 @@ import traceback
 
 import GkPythonExtensions as _gk
 import vrnhost
+import vrncommon
 import vrnscreens
+
+_u = vrncommon.text
+_enum = vrncommon.enum
+_font = vrncommon.font
 
 _PAGE = 48
 _COLUMNS = 6
@@ -21,22 +26,6 @@ _NOTIFY_LISTBOX_ITEM_SELECTED = 11
 _FONT_LEFT = 1
 _DEFAULT_WIDTH = 228
 _TOP = 86
-
-
-def _u(value):
-    if isinstance(value, bytes):
-        try:
-            return value.decode('utf-8')
-        except UnicodeDecodeError:
-            return value.decode('latin-1')
-    return '' if value is None else str(value)
-
-
-def _enum(enumName, name, fallback):
-    try:
-        return int(getattr(getattr(_gk, enumName), name))
-    except Exception:
-        return fallback
 
 
 def _scripts():
@@ -380,7 +369,7 @@ def _draw():
     W, H = vrnscreens._resolution
     width = _read('iScreenWidth', None, _DEFAULT_WIDTH)
     x0, y0 = W - width, _TOP
-    small, game = _enum('FontTypes', 'SMALL_FONT', 0), _enum('FontTypes', 'GAME_FONT', 1)
+    small, game = _font('SMALL_FONT'), _font('GAME_FONT')
     if ctrl is not None:
         screen.addPanel('VRNWBPalette', '', '', True, False, x0, y0, width, H - y0 - 4,
                         _enum('PanelStyles', 'PANEL_STYLE_MAIN', 2))
@@ -432,7 +421,7 @@ def _draw():
 
 
 def _drawControls(screen, controls, x, y, width):
-    small, game = _enum('FontTypes', 'SMALL_FONT', 0), _enum('FontTypes', 'GAME_FONT', 1)
+    small, game = _font('SMALL_FONT'), _font('GAME_FONT')
     for k, control in enumerate(controls):
         kind = control[0]
         if kind == 'label':

@@ -79,12 +79,8 @@ def menu_extensions(defines=None, art=None):
         def getText(self, key, args):
             return key
 
-    class FontTypes(object):
-        SMALL_FONT, GAME_FONT, TITLE_FONT = 0, 1, 3
-
     extensions.GyGlobalContext = GyGlobalContext
     extensions.GyTranslator = GyTranslator
-    extensions.FontTypes = FontTypes
     return extensions
 
 

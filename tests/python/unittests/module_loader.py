@@ -59,10 +59,20 @@ def _code(name):
     return _compiled[name]
 
 
+_COMMON = 'vrncommon'
+
+
+def _executed(name):
+    module = types.ModuleType(name)
+    module.__file__ = name + '.py'
+    exec(_code(name), module.__dict__)
+    return module
+
+
 def run_module(name, host, extensions=None, environ=None):
     """Runs src/python/modules/<name>.py as the module `name`; returns it. Standard streams and the
     environment are restored afterwards."""
-    saved = {key: sys.modules.get(key) for key in ('vrnhost', 'GkPythonExtensions', name)}
+    saved = {key: sys.modules.get(key) for key in ('vrnhost', 'GkPythonExtensions', _COMMON, name)}
     saved_streams = sys.stdout, sys.stderr, sys.__stderr__
     saved_environ = dict(os.environ)
     sys.modules['vrnhost'] = host
@@ -73,9 +83,10 @@ def run_module(name, host, extensions=None, environ=None):
     error = io.StringIO()
     sys.__stderr__ = error
     try:
-        module = types.ModuleType(name)
-        module.__file__ = name + '.py'
-        exec(_code(name), module.__dict__)
+        if name != _COMMON:
+            # The host installs the shared helpers before the modules that use them.
+            sys.modules[_COMMON] = _executed(_COMMON)
+        module = _executed(name)
         module.error_stream = error
         module.captured_streams = sys.stdout, sys.stderr
         return module

@@ -44,6 +44,8 @@ PanelStyles = enum.IntEnum('PanelStyles', ['PANEL_STYLE_EMPTY', 'PANEL_STYLE_TOP
                                            'PANEL_STYLE_STANDARD'], start=0)
 ButtonStyles = enum.IntEnum('ButtonStyles', ['BUTTON_STYLE_STANDARD', 'BUTTON_STYLE_ETCHED'], start=0)
 TableStyles = enum.IntEnum('TableStyles', ['TABLE_STYLE_STANDARD', 'TABLE_STYLE_EMPTY'], start=0)
+FontTypes = enum.IntEnum('FontTypes', ['TITLE_FONT', 'GAME_FONT', 'SMALL_FONT', 'MENU_FONT',
+                                       'MENU_HIGHLIGHT_FONT'], start=0)
 
 
 class _Colour(object):
@@ -69,7 +71,7 @@ class GyGlobalContext(object):
 
 def screens_extensions():
     extensions = fake_extensions()
-    for value in (PanelStyles, ButtonStyles, TableStyles, GyGlobalContext):
+    for value in (PanelStyles, ButtonStyles, TableStyles, FontTypes, GyGlobalContext):
         setattr(extensions, value.__name__, value)
     return extensions
 

@@ -2,6 +2,7 @@ import os
 import tempfile
 import time
 import unittest
+import unittest.mock
 
 from menu_game import load_with_screens, menu_extensions
 
@@ -210,6 +211,16 @@ class JoinAndModsTest(MenuTest):
         screen.setEditBoxString('MenuAddress', ' 10.0.0.2:2056 ')
         self.click('MenuJoin')
         self.assertEqual(self.menu.takeChoice(), ('join', '10.0.0.2:2056'))
+
+    def test_the_join_address_names_the_port_the_setting_names_else_the_multiplayer_port(self):
+        for setting, address in (('3000', '127.0.0.1:3000'), ('', '127.0.0.1:2056'), ('0', '127.0.0.1:2056'),
+                                 ('65536', '127.0.0.1:2056'), ('30x', '127.0.0.1:2056'),
+                                 ('\u0663', '127.0.0.1:2056')):
+            with unittest.mock.patch.dict(os.environ, {'VRN_MP_PORT': setting}):
+                self.menu, self.screens = load_with_screens('vrnmenu')
+            self.show()
+            self.click('MenuMulti')
+            self.assertEqual(self.widgets()['MenuAddress'].text, address, setting)
 
     def test_mods_are_named_by_their_last_folder_and_the_game_without_one(self):
         self.show(mods=[b'Mods\\Tides\\', b''])

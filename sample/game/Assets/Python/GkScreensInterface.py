@@ -134,10 +134,21 @@ def leftMouseDown(args):
             return 1
         if screen.playerTab == 0:
             player.initUnit(screen.m_iNormalPlayerCurrentIndexes[0], plot.getX(), plot.getY())
-        elif screen.playerTab == 1 and not plot.isCity() and not plot.isWater():
-            # A building brush on open land founds the city that holds it.
-            player.initCity(plot.getX(), plot.getY())
+        elif screen.playerTab == 1:
+            placeBuilding(player, plot, screen.m_iNormalPlayerCurrentIndexes[1])
     return 1
+
+
+def placeBuilding(player, plot, building):
+    """The building brush: the building goes into the plot's city; on open land it founds the city that
+    holds it. A plot of another player's city keeps that city as it is."""
+    if not plot.isCity():
+        if plot.isWater():
+            return
+        player.initCity(plot.getX(), plot.getY())
+    city = plot.getPlotCity()
+    if city.getOwner() == player.getID() and 0 <= building < gk.GyGlobalContext().getNumBuildingInfos():
+        city.setNumRealBuilding(building, 1)
 
 
 # The map palette's plot types, in its order: peak, hills, flat land, water; and the terrains that peaks,
@@ -158,6 +169,7 @@ def placeMapBrush(plot, tab, lst, index):
         if not gc.getTerrainInfo(index).isWater() and plot.isWater():
             plot.setPlotType(2)
         plot.setTerrainType(index)
+        keepFeatureIfItGrows(plot)
     elif tab == 2 and lst == 1 and 0 <= index < len(PLOT_TYPES):
         plot.setPlotType(PLOT_TYPES[index])
         # Flat land keeps its terrain, or becomes grassland when it had one of the others.
@@ -168,11 +180,39 @@ def placeMapBrush(plot, tab, lst, index):
             terrain = 'TERRAIN_GRASS'
         if terrain is not None and gc.getInfoTypeForString(terrain) >= 0:
             plot.setTerrainType(gc.getInfoTypeForString(terrain))
+        keepFeatureIfItGrows(plot)
     elif tab == 2 and lst == 2:
-        # The game's plots take no feature from a script: the brush is remembered and places nothing.
-        pass
+        feature = featureVariety(index)
+        if feature is not None:
+            try:
+                plot.setFeatureType(feature[0], feature[1])
+            except ValueError:
+                pass  # the feature does not grow on this terrain: the brush leaves the plot as it is
     elif tab == 2 and lst == 3 and 0 <= index < gc.getNumRouteInfos():
         plot.setRouteType(index)
+    elif tab == 3 and not plot.isCity():
+        # Territory: the plot goes to the player; a city's plot stays its owner's.
+        plot.setOwner(index)
+
+
+def featureVariety(index):
+    """The (feature, variety) of the palette's feature list, which holds each variety of each feature in
+    turn; None past its end."""
+    gc = gk.GyGlobalContext()
+    for feature in range(gc.getNumFeatureInfos()):
+        count = max(1, gc.getFeatureInfo(feature).getNumVarieties())
+        if 0 <= index < count:
+            return feature, index
+        index -= count
+    return None
+
+
+def keepFeatureIfItGrows(plot):
+    # A plot whose land changed keeps its feature only where the feature still grows.
+    try:
+        plot.setFeatureType(plot.getFeatureType(), plot.getFeatureVariety())
+    except ValueError:
+        plot.setFeatureType(-1, 0)
 
 
 def rightMouseDown(args):

@@ -4,7 +4,8 @@
 #
 # A scenario file comes from outside the game: it is read as data only, and every name in it is looked
 # up in the game's tables (an unknown civilization or leader leaves that player's slot closed); cities,
-# units and plots placed outside the map are left out, with one line for the file on the error stream.
+# units and plots placed outside the map are left out, with one line for the file on the error stream; so
+# are the items the game refuses (a feature where it does not grow, territory of a player not in the game).
 
 import sys
 
@@ -218,7 +219,7 @@ def _reportOutside(gmap, outside):
 def applyInitialItems():
     gc = gpe.GyGlobalContext()
     gmap = gpe.GyMap()
-    outside = []
+    outside, refused = [], []
     for c in WBDesc.cities:
         plot = _onMap(gmap, c, "city", outside)
         if plot is None:
@@ -226,6 +227,9 @@ def applyInitialItems():
         city = gc.getPlayer(_int(c.get("Owner", ""))).initCity(plot.getX(), plot.getY())
         if c.get("Population"):
             city.setPopulation(_int(c["Population"]))
+        for name in [n.strip() for n in c.get("Buildings", "").split(",") if n.strip()]:
+            _refusable(refused, "the building %s at %d,%d" % (name, plot.getX(), plot.getY()),
+                       city.setNumRealBuilding, _type(name), 1)
     for u in WBDesc.units:
         plot = _onMap(gmap, u, "unit", outside)
         if plot is None:
@@ -241,8 +245,28 @@ def applyInitialItems():
             plot.setImprovementType(_type(p["Improvement"]))
         if p.get("Route"):
             plot.setRouteType(_type(p["Route"]))
+        where = "%d,%d" % (plot.getX(), plot.getY())
+        if p.get("Feature"):
+            _refusable(refused, "the feature at " + where, plot.setFeatureType, _type(p["Feature"]),
+                       _int(p.get("Variety", ""), 0))
+        if p.get("Owner"):
+            _refusable(refused, "the territory at " + where, plot.setOwner, _int(p["Owner"]))
     _reportOutside(gmap, outside)
+    _report(refused, "items of the scenario are refused by the game and left out")
     return 0
+
+
+def _refusable(refused, what, change, *args):
+    try:
+        change(*args)
+    except (ValueError, TypeError, OverflowError):
+        refused.append(what)
+
+
+def _report(items, text):
+    if items:
+        named = ", ".join(items[:3]) + (" and %d more" % (len(items) - 3) if len(items) > 3 else "")
+        print("GkWBInterface: %d %s: %s" % (len(items), text, named), file=sys.stderr)
 
 
 def _typeName(info, index):
@@ -267,7 +291,7 @@ def writeDesc(args):
              "WorldSize=" + _typeName(gc.getWorldInfo, gmap.getWorldSize()),
              "Climate=" + _typeName(gc.getClimateInfo, gmap.getClimate()),
              "SeaLevel=" + _typeName(gc.getSeaLevelInfo, gmap.getSeaLevel()),
-             "Era=ERA_ANCIENT",
+             "Era=" + _typeName(gc.getEraInfo, game.getStartEra()),
              "GameSpeed=" + _typeName(gc.getGameSpeedInfo, game.getGameSpeedType()),
              "Victories=" + ",".join(gc.getVictoryInfo(v).getType() for v in range(gc.getNumVictoryInfos())),
              "SetupValues=0,0,0,0,0", ""]
@@ -280,12 +304,16 @@ def writeDesc(args):
                   "Civilization=" + _typeName(gc.getCivilizationInfo, p.getCivilizationType()),
                   "Leader=" + _typeName(gc.getLeaderHeadInfo, p.getLeaderType()),
                   "Team=%d" % p.getTeam(),
+                  "Handicap=" + _typeName(gc.getHandicapInfo, p.getHandicapType()),
                   "Description=" + p.getCivilizationDescription(0),
                   "ShortDescription=" + p.getCivilizationShortDescription(0),
                   "LeaderName=" + p.getName(0), ""]
         city, it = p.firstCity(False)
         while not city.isNone():
-            cities += ["[City]", "Owner=%d" % i, "X=%d" % city.getX(), "Y=%d" % city.getY(), ""]
+            built = [gc.getBuildingInfo(b).getType() for b in range(gc.getNumBuildingInfos())
+                     if city.getNumRealBuilding(b) > 0]
+            cities += ["[City]", "Owner=%d" % i, "X=%d" % city.getX(), "Y=%d" % city.getY(),
+                       "Population=%d" % city.getPopulation(), "Buildings=" + ",".join(built), ""]
             city, it = p.nextCity(it, False)
         unit, it = p.firstUnit(False)
         while not unit.isNone():
@@ -304,7 +332,12 @@ def writeDesc(args):
         plot = gmap.plotByIndex(i)
         items = [("Bonus", _typeName(gc.getBonusInfo, plot.getBonusType(-1))),
                  ("Improvement", _typeName(gc.getImprovementInfo, plot.getImprovementType())),
-                 ("Route", _typeName(gc.getRouteInfo, plot.getRouteType()))]
+                 ("Route", _typeName(gc.getRouteInfo, plot.getRouteType())),
+                 ("Feature", _typeName(gc.getFeatureInfo, plot.getFeatureType()))]
+        if plot.getFeatureType() >= 0:
+            items.append(("Variety", "%d" % plot.getFeatureVariety()))
+        if plot.getOwner() >= 0:
+            items.append(("Owner", "%d" % plot.getOwner()))
         if any(value for _, value in items):
             plots += ["[Plot]", "X=%d" % plot.getX(), "Y=%d" % plot.getY()]
             plots += ["%s=%s" % (key, value) for key, value in items if value] + [""]

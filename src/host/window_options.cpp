@@ -1,0 +1,22 @@
+#include "host/window_options.hpp"
+
+#include "gamecore/sdk/GkGameCore.h"
+#include "iface/utility.hpp"
+#include "window/graphic_options.hpp"
+
+namespace vrn::host {
+
+void followPlayerGraphicOptions(render::MapWindow& window, Utility& utility)
+{
+    GkGlobals& globals = GkGlobals::getInstance();
+    const render::WindowGraphicOptions options = render::findWindowGraphicOptions(
+        [&](const char* name) { return globals.getInfoTypeForString(name, true); },
+        [&](int index) {
+            return index < globals.getNumGraphicOptions() && globals.getGraphicOptionInfo(index).getDefault();
+        });
+    window.state().followOptions = [options, &utility](render::MapWindow::Impl& state) {
+        render::followGraphicOptions(state, options, utility.graphicOptions);
+    };
+}
+
+} // namespace vrn::host
