@@ -108,6 +108,7 @@ void MapWindow::Impl::release()
 void MapWindow::Impl::frame(float dt)
 {
     clock += dt;
+    cursor.advance(dt);
     scrollCamera(dt);
     mapView->tick(dt);
     interface->advance(dt);
@@ -133,6 +134,8 @@ void MapWindow::Impl::render()
     mapView->draw();
     device->flush();
     const std::lock_guard lock(painterMutex);
+    if (playMode)
+        syncPanels();
     interface->paint(*mapView, camera, globeView, clock, [&](Painter& painter) {
         // No help is asked of the game while a job runs.
         popupDialog->draw(painter, busy ? std::function<std::string(int)>() : popupHelp);
@@ -140,6 +143,9 @@ void MapWindow::Impl::render()
     // Where the minimap was drawn is where a click or a drag on it moves the camera.
     const auto& drawn = interface->minimapRect;
     minimapRect = drawn ? PixelRect{(*drawn)[0], (*drawn)[1], (*drawn)[2], (*drawn)[3]} : PixelRect{};
+    actionRects.clear();
+    for (const PanelRect& r : interface->actionRects)
+        actionRects.push_back({r[0], r[1], r[2], r[3]});
 }
 
 void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)
