@@ -3,6 +3,7 @@
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
+#include "texts/game_text.hpp"
 #include "ui/help_texts.hpp"
 #include "window/input_state.hpp"
 
@@ -58,8 +59,11 @@ void handleActionClick(PlayState& play)
     const std::optional<int32_t> clicked = play.window.takeActionClick();
     if (!clicked || *clicked < 0 || size_t(*clicked) >= play.actionIds.size())
         return;
-    performAction(play, play.actionIds[size_t(*clicked)], render::isKeyDown(keyShift), render::isKeyDown(keyCtrl),
-                  render::isKeyDown(keyAlt));
+    const int32_t action = play.actionIds[size_t(*clicked)];
+    if (play.playLog)
+        std::printf("  action button %d: action %d %s\n", *clicked, action,
+                    convertGameText(GkGlobals::getInstance().getActionInfo(action).getDescription(), false).c_str());
+    performAction(play, action, render::isKeyDown(keyShift), render::isKeyDown(keyCtrl), render::isKeyDown(keyAlt));
     play.changed = true;
 }
 
