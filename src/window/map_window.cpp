@@ -99,6 +99,8 @@ void MapWindow::Impl::release()
     interface.reset();
     mapView.reset();
     device.reset();
+    // The system cursors go while SDL's video still runs, which would otherwise free them itself.
+    cursor.show(std::nullopt, false);
     if (window)
         SDL_DestroyWindow(window);
     if (videoStarted)
