@@ -1,6 +1,7 @@
 // What follows play, headless on the CPU driver with the sample game: the sounds of a move, the soundscape
 // of the place the camera looks at, the cursor, a click on the host's action bar, and a slowed AI turn
-// during which frames keep coming while the script's input waits for the player's turn.
+// during which frames keep coming while the script's input waits for the player's turn, and the world
+// builder taking the clicks.
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
 
@@ -91,6 +92,22 @@ TEST_F(PlayFeedback, FramesKeepComingWhileASlowAiTurnRunsAndTheScriptWaitsForThe
         out, busy, std::regex(R"(  frames while the game core worked: ([0-9]+), at most ([0-9]+) in one job)")))
         << out;
     EXPECT_GE(std::stoi(busy[2]), 2) << "a second of AI turn is drawn in more than one frame: " << out;
+}
+
+TEST_F(PlayFeedback, InTheWorldBuilderTheClicksGoToItsScreenAndItsFailureIsOneLineAndPlayGoesOn)
+{
+    const fs::path builder = folder.write("builder.py", "import vrnhost\nvrnhost.ui_set_world_builder(True)\n");
+    const RunResult result =
+        runVrncore({"--play", "--load", start.string(), "--exec-first", builder.string(), "--keys", "[22,8]",
+                    "--view-seconds", "4", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
+                    "320x200", "--own-interface"},
+                   headless(folder.path()));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The sample's world-builder screen wants a plot where it is handed the screen's number: the click
+    // fails there, is reported once, and never reaches the game's own selection.
+    EXPECT_NE(result.err.find("[vrncore] world builder: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("  selected unit 2 "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  map view: "), std::string::npos) << result.out;
 }
 
 } // namespace
