@@ -41,11 +41,12 @@ TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBar
     // A device that plays nothing: the sound service runs as it would with speakers.
     environment["SDL_AUDIODRIVER"] = "dummy";
     environment["VRN_SOUND"] = "1";
-    // The camera rests over grassland (24,10) away from the city; the worker on (22,8) is selected, the
-    // action bar's middle button is clicked, and the next unit is sent to (23,9).
+    // The camera rests over grassland (24,10) away from the city; the warrior the game selects first is
+    // sent to (23,9) at once, so its march has time to be heard; then the worker on (22,8) is selected and
+    // the action bar's middle button is clicked.
     const RunResult result =
-        runVrncore({"--play", "--load", start.string(), "--look", "24,10", "--keys", "[22,8]<650,684>(23,9)",
-                    "--view-seconds", "10", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
+        runVrncore({"--play", "--load", start.string(), "--look", "24,10", "--keys", "(23,9)[22,8]<650,684>",
+                    "--view-seconds", "14", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
                     "1280x720", "--own-interface"},
                    environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -62,8 +63,8 @@ TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBar
     ASSERT_NE(button, std::string::npos) << out;
     EXPECT_TRUE(std::regex_search(out.substr(button), std::regex(R"(^  action button [0-9]+: action [0-9]+ \S)")))
         << out;
-    EXPECT_NE(out.find("  selected unit 3 (type 1)", button), std::string::npos)
-        << "the worker's order hands the selection on: " << out;
+    EXPECT_NE(out.find("  selected unit 3 (type 1) at 23,9", button), std::string::npos)
+        << "the worker's order hands the selection on to the warrior that moved: " << out;
     EXPECT_NE(out.find("  sound request: AS3D_MARCH at 23.5,9.5\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  sound: AS3D_MARCH (on the map)\n"), std::string::npos) << out;
 }
