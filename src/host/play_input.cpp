@@ -62,12 +62,6 @@ bool canPerformAction(GkGame& game, int action)
     return game.canHandleAction(action, nullptr, false, false);
 }
 
-void performAction(PlayState& play, int action, bool shift, bool ctrl, bool alt)
-{
-    HeldModifiers held(play.utility, shift, ctrl, alt);
-    if (canPerformAction(play.game, action))
-        play.game.handleAction(action);
-}
 
 std::vector<HotKeyBinding> hotKeys()
 {
@@ -98,6 +92,13 @@ void escapeChain(PlayState& play)
 }
 
 } // namespace
+
+void performAction(PlayState& play, int action, bool shift, bool ctrl, bool alt)
+{
+    HeldModifiers held(play.utility, shift, ctrl, alt);
+    if (canPerformAction(play.game, action))
+        play.game.handleAction(action);
+}
 
 void updatePopupDialog(PlayState& play)
 {

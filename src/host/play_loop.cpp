@@ -4,6 +4,7 @@
 #include "host/game_core_worker.hpp"
 #include "host/game_session.hpp"
 #include "host/play_saves.hpp"
+#include "host/play_sound.hpp"
 #include "host/play_screens_bridge.hpp"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
@@ -14,6 +15,7 @@
 #include "python/interface_texts.hpp"
 #include "python/play_lookups.hpp"
 #include "texts/game_text.hpp"
+#include "ui/help_texts.hpp"
 #include "ui/python_screens.hpp"
 #include "window/map_window.hpp"
 
@@ -134,6 +136,7 @@ private:
         utility_.engine.autoSaveHandler = nullptr;
         window_.state().wheelHandler = nullptr;
         window_.setPopupHelp(nullptr);
+        window_.setActionHelp(nullptr);
     }
 
     GameCoreWorker& worker_;
@@ -162,7 +165,10 @@ public:
 
     void run()
     {
-        while (!leave_ && play_.window.pollEvents()) {
+        for (;;) {
+            const double passCpu = threadCpuSeconds();
+            if (leave_ || !play_.window.pollEvents())
+                break;
             if (play_.options.viewSeconds > 0 && seconds(clock_.now() - start_) >= play_.options.viewSeconds)
                 break;
             ++frames_;
@@ -170,9 +176,15 @@ public:
             const nanoseconds now = clock_.now();
             longestGap_ = std::max(longestGap_, seconds(now - lastPass_));
             lastPass_ = now;
+            if (inputSince_ < nanoseconds{0} &&
+                (!window_.keys.empty() || !window_.plotClicks.empty() || window_.actionClick))
+                inputSince_ = now;
             if (jobPending_) {
                 if (!worker_.poll()) {
                     drawFrame(clock_.now());
+                    ++busyFrames_;
+                    busyCpu_ += threadCpuSeconds() - passCpu;
+                    mostFramesInJob_ = std::max(mostFramesInJob_, ++framesInJob_);
                     continue;
                 }
                 jobClaimed();
@@ -189,6 +201,13 @@ public:
                     longestGap_ * 1000);
         if (play_.playLog) {
             std::printf("  %s\n", play_.window.describeCamera().c_str());
+            std::printf("  frames while the game core worked: %lld, at most %lld in one job, %.2f ms of the "
+                        "main thread's CPU each\n",
+                        static_cast<long long>(busyFrames_), static_cast<long long>(mostFramesInJob_),
+                        busyFrames_ > 0 ? busyCpu_ * 1000 / double(busyFrames_) : 0.0);
+            std::printf("  input to its frame: %lld inputs, %.1f ms on average, the longest %.1f ms\n",
+                        static_cast<long long>(inputs_), inputs_ > 0 ? inputWait_ * 1000 / double(inputs_) : 0.0,
+                        longestInputWait_ * 1000);
             logMapStatistics("at the end");
         }
     }
@@ -196,6 +215,7 @@ public:
 private:
     void jobClaimed()
     {
+        framesInJob_ = 0;
         jobPending_ = false;
         window_.busy = false;
         lastCapture_ = nanoseconds{0};
@@ -233,11 +253,19 @@ private:
             play_.changed = true;
         }
 
+        updateCursor(play_);
         updatePopupDialog(play_);
         play_.stepClicks = play_.window.takePlotClicks();
         runScriptStep(play_);
+        if (play_.scriptInputDue >= nanoseconds{0}) {
+            if (inputSince_ < nanoseconds{0} || play_.scriptInputDue < inputSince_)
+                inputSince_ = play_.scriptInputDue;
+            play_.scriptInputDue = nanoseconds{-1};
+        }
+        handleWorldBuilder(play_);
         handlePlotClicks(play_);
         handleKeys(play_);
+        handleActionClick(play_);
         updatePathPreview(play_);
         updateSelection(play_);
         handOverOverlays(play_);
@@ -263,6 +291,14 @@ private:
         if (play_.changed || captureTime - lastCapture_ > captureEvery)
             captureMap(game, captureTime);
         drawFrame(captureTime);
+        if (inputSince_ >= nanoseconds{0}) {
+            // The input was taken in this step; the frame just drawn shows what it did.
+            const double wait = seconds(clock_.now() - inputSince_);
+            ++inputs_;
+            inputWait_ += wait;
+            longestInputWait_ = std::max(longestInputWait_, wait);
+            inputSince_ = nanoseconds{-1};
+        }
         if (!turnActive(game) && game.getGameState() != gameOverState && !play_.utility.diplomacy.isOpen())
             postAiTurn();
     }
@@ -347,6 +383,9 @@ private:
                 window_.showWholeMap();
             }
         }
+        if (play_.utility.sounds.isOpen())
+            play_.utility.sounds.setSoundscape(
+                chooseSoundscape(play_.soundscapes, listener(), gameSoundscapePlaces()));
         GkPlayer* player = activePlayer(game);
         std::string status = game.getGameState() == gameOverState ? "the game is over"
                              : player && !player->isAlive()       ? "you have been defeated"
@@ -365,18 +404,27 @@ private:
                 std::printf("  selected unit %d (type %d) at %d,%d\n", head->getID(), head->getUnitType(),
                             head->getX(), head->getY());
             }
+        if (!play_.screens.active()) {
+            play_.window.setSelectionText(selectionHelpText(interface));
+            updateActionButtons(play_);
+        }
         lastCapture_ = now;
+    }
+
+    // The camera in plots: where the sounds are heard from and the soundscape is chosen.
+    Sounds::Listener listener() const
+    {
+        const float plotSize = window_.mapView->impl ? window_.mapView->impl->snapshot.plotSize : 1.0f;
+        return {window_.camera.target[0] / plotSize, window_.camera.target[1] / plotSize,
+                window_.camera.distance / plotSize};
     }
 
     // Before every frame, also while a job runs: nothing here calls the game core.
     void updateFrame()
     {
         Utility& utility = play_.utility;
-        const float plotSize = window_.mapView->impl ? window_.mapView->impl->snapshot.plotSize : 1.0f;
         if (utility.sounds.isOpen())
-            utility.sounds.update({window_.camera.target[0] / plotSize, window_.camera.target[1] / plotSize,
-                                   window_.camera.distance / plotSize},
-                                  eraType_);
+            utility.sounds.update(listener(), eraType_);
         std::vector<std::pair<std::string, float>> messages;
         if (!utility.diplomacy.isOpen())
             for (const auto& m : utility.interface.liveEventMessages())
@@ -436,6 +484,13 @@ private:
     bool jobPending_ = false;
     nanoseconds start_{}, lastPass_{}, lastFrame_{}, lastCapture_{}, lastPopupStep_{};
     int64_t frames_ = 0;
+    // Frames drawn while a job ran: the window kept going while the game core worked.
+    int64_t busyFrames_ = 0, framesInJob_ = 0, mostFramesInJob_ = 0;
+    double busyCpu_ = 0;
+    // From a key, click or script token's arrival to the frame after the step that took it.
+    nanoseconds inputSince_{-1};
+    int64_t inputs_ = 0;
+    double inputWait_ = 0, longestInputWait_ = 0;
     double longestGap_ = 0;
     double shotEvery_ = 0;
     int32_t shotsTaken_ = 0;
@@ -449,6 +504,22 @@ private:
     bool lastBare_ = false;
     bool wholeMapShown_ = false;
 };
+
+void logSoundscapeTables(const SoundscapeTables& tables)
+{
+    const auto known = [](const std::vector<int32_t>& ids) {
+        return std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id >= 0; });
+    };
+    std::array<int32_t, 3> cities{-1, -1, -1};
+    if (!tables.cityByEra.empty())
+        for (size_t i = 0; i < cities.size() && i < tables.cityByEra.front().size(); ++i)
+            cities[i] = tables.cityByEra.front()[i];
+    std::printf("  soundscapes: %zd of %zu terrains, %zd of %zu features, %zd of %zu improvements, the first "
+                "era's cities %d %d %d\n",
+                ssize_t(known(tables.terrain)), tables.terrain.size(), ssize_t(known(tables.feature)),
+                tables.feature.size(), ssize_t(known(tables.improvement)), tables.improvement.size(),
+                cities[0], cities[1], cities[2]);
+}
 
 bool soundWanted(const Options& options)
 {
@@ -475,6 +546,7 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     for (size_t i = 0; i < symbols.size(); ++i)
         if (std::wstring text; expandGameTextTags(tags[i], text))
             symbols[i] = gameTextToMarkup(text);
+    connectWindowSounds(window, utility.sounds);
     window.setYieldSymbols(symbols);
 
     PlayState play{options, window, capture, session, utility, screens, game, clock};
@@ -482,6 +554,11 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     if (play.playLog)
         logMapStatistics("at the start");
     play.script = options.keys;
+    if (utility.sounds.isOpen()) {
+        play.soundscapes = readGameSoundscapeTables(utility.audioTables);
+        if (play.playLog)
+            logSoundscapeTables(play.soundscapes);
+    }
     utility.interface.setSelectionCountdown(1);
     // The screens lay their texts out in the window's fonts for as long as play runs.
     std::optional<WindowTextMeasurers> measurers;
@@ -501,6 +578,7 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
         !screens.startMainInterface(int(window.state().device->width), int(window.state().device->height)))
         std::printf("  the game's interface did not start: the host's own\n");
     window.setPopupHelp([&play](int item) { return popupHelpText(play, item); });
+    window.setActionHelp([&play](int button) { return actionHelpText(play, button); });
     window.state().edgeScroll = options.viewSeconds <= 0;
 
     if (options.viewSeconds <= 0)

@@ -67,8 +67,12 @@ void runScriptStep(PlayState& play)
     if (!turnActive || play.script.empty() || now - play.lastScriptStepTime <= tokenEvery ||
         (popupShown && !startsAnswer()))
         return;
+    const auto due = play.lastScriptStepTime + tokenEvery;
     play.lastScriptStepTime = now;
     const ScriptToken token = readScriptToken(play.script);
+    if (token.kind == ScriptToken::Kind::key || token.kind == ScriptToken::Kind::plotClick ||
+        token.kind == ScriptToken::Kind::windowClick)
+        play.scriptInputDue = due;
     bool consumed = true;
     switch (token.kind) {
     case ScriptToken::Kind::typedText:

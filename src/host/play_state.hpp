@@ -1,6 +1,7 @@
 #pragma once
 // The state of one interactive play loop, shared by its parts: the loop itself, input during play, the
 // scripted input and the overlays. Lives in runPlay's frame; main thread only.
+#include "audio/soundscape_tables.hpp"
 #include "host/options.hpp"
 #include "host/play_screens.hpp"
 #include "platform/clock.hpp"
@@ -64,17 +65,29 @@ struct PlayState
     std::optional<std::pair<int32_t, int32_t>> pathTarget;
     SelectionState lastSelection;
 
+    // The action behind each button of the host's action bar, and the cursor type last shown (-2 before
+    // the first step, so that it always sets one).
+    std::vector<int32_t> actionIds;
+    int32_t lastCursor = -2;
+
     // The rest of the --keys script.
     std::string script;
     std::vector<std::wstring> typedTexts;
     std::chrono::nanoseconds lastScriptStepTime{0};
     int32_t popupWaitSteps = 0;
+    // When the key or click the script just ran was due, for the loop's input-to-frame figures; -1 once
+    // taken.
+    std::chrono::nanoseconds scriptInputDue{-1};
 
     // Overlays: the engine's revisions at the last hand-over.
     uint64_t lastGlobeChange = 0;
     int32_t lastGlobeTurn = -1;
     std::vector<render::MapWindow::PlotOverlay> globePlots;
     int64_t lastMarkRevision = -1;
+
+    // The soundscape of each terrain, feature, improvement and era's city size; empty while the sound
+    // output is closed.
+    SoundscapeTables soundscapes;
 };
 
 // Input during play, in the game step's order.
@@ -85,6 +98,18 @@ void handlePlotClicks(PlayState& play);
 void handleKeys(PlayState& play);
 void handleKey(PlayState& play, const render::KeyPress& key);
 void updatePathPreview(PlayState& play);
+// The action when the game core allows it, with the modifiers held for it.
+void performAction(PlayState& play, int action, bool shift, bool ctrl, bool alt);
+// The cursor of the interface mode, set when it changed.
+void updateCursor(PlayState& play);
+// In the world builder the pointer and the step's plot clicks go to the game's world-builder screen, which
+// consumes the clicks; a failure there is one line on stderr and the step goes on.
+void handleWorldBuilder(PlayState& play);
+// The host's action bar for the head selected unit, rebuilt at a capture while the screens do not run.
+void updateActionButtons(PlayState& play);
+void handleActionClick(PlayState& play);
+// The help of an action button, asked by the window.
+std::string actionHelpText(PlayState& play, int button);
 void updateSelection(PlayState& play);
 // Runs at most one token of the script when it is due.
 void runScriptStep(PlayState& play);

@@ -99,6 +99,8 @@ void MapWindow::Impl::release()
     interface.reset();
     mapView.reset();
     device.reset();
+    // The system cursors go while SDL's video still runs, which would otherwise free them itself.
+    cursor.show(std::nullopt, false);
     if (window)
         SDL_DestroyWindow(window);
     if (videoStarted)
@@ -110,6 +112,7 @@ void MapWindow::Impl::frame(float dt)
     if (followOptions)
         followOptions(*this);
     clock += dt;
+    cursor.advance(dt);
     scrollCamera(dt);
     mapView->tick(dt);
     interface->advance(dt);
@@ -135,6 +138,8 @@ void MapWindow::Impl::render()
     mapView->draw();
     device->flush();
     const std::lock_guard lock(painterMutex);
+    if (playMode)
+        syncPanels();
     interface->paint(*mapView, camera, globeView, clock, [&](Painter& painter) {
         // No help is asked of the game while a job runs.
         popupDialog->draw(painter, busy ? std::function<std::string(int)>() : popupHelp);
@@ -142,6 +147,9 @@ void MapWindow::Impl::render()
     // Where the minimap was drawn is where a click or a drag on it moves the camera.
     const auto& drawn = interface->minimapRect;
     minimapRect = drawn ? PixelRect{(*drawn)[0], (*drawn)[1], (*drawn)[2], (*drawn)[3]} : PixelRect{};
+    actionRects.clear();
+    for (const PanelRect& r : interface->actionRects)
+        actionRects.push_back({r[0], r[1], r[2], r[3]});
 }
 
 void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)

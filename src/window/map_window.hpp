@@ -13,6 +13,7 @@
 #include "window/map_camera.hpp"
 #include "window/map_picking.hpp"
 #include "window/overlay_input.hpp"
+#include "window/window_cursor.hpp"
 #include "window/window_interface.hpp"
 
 #include <array>
@@ -141,6 +142,14 @@ public:
                        float scale);
     void setEventMessages(std::vector<std::pair<std::string, float>> messages);
     void setSelectionText(const std::string& text);
+    // The host's action bar: a list that differs from the one shown replaces it and forgets the hovered
+    // button. The help of a button by its index is asked when the pointer comes to rest on it, never
+    // while a job runs.
+    void setActionButtons(std::vector<ActionButton> buttons);
+    void setActionHelp(std::function<std::string(int)> help);
+    // The cursor file to show, read through the resolver; none, or a file that holds no cursor, shows the
+    // system's default.
+    void setCursor(const std::optional<AssetResolver::Location>& file);
     void setYieldSymbols(const std::array<std::string, 3>& symbols);
 
     // The game's popup for the dialog (null hides it), and the player's answer once there is one.
@@ -212,6 +221,9 @@ struct MapWindow::Impl
     bool screensEmpty() const { return !screens || screens->empty(); }
     // The host's action button under the pixel, or -1.
     int actionButtonAt(int32_t x, int32_t y) const;
+    // Before the interface paints in play mode: what the play loop set, into the host's panels and the
+    // map's overlays.
+    void syncPanels();
 
     const AssetResolver& resolver;
     SDL_Window* window = nullptr;
@@ -283,6 +295,11 @@ struct MapWindow::Impl
     std::vector<MapWindow::EventMessage> eventMessages;
     std::wstring selectionText;
     std::array<std::wstring, 3> yieldSymbols;
+    std::vector<ActionButton> actionButtons;
+    std::function<std::string(int)> actionHelp;
+    int hoveredAction = -1;
+    std::wstring actionTooltip;
+    WindowCursor cursor;
 
     // How the mouse and keys reach the two layers over the map: the window's own unless a test plugs
     // in others; null for none.

@@ -7,6 +7,7 @@
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/options.hpp"
+#include "gamecore/core/game/test_delay.hpp"
 #include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
@@ -281,6 +282,7 @@ void updateGame()
                 return;
             continue;
         }
+        delayAiTurnForTests();
         playAITurn(who);
         endPlayerTurn(who);
         if (!simultaneous)

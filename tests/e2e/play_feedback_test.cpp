@@ -1,0 +1,115 @@
+// What follows play, headless on the CPU driver with the sample game: the sounds of a move, the soundscape
+// of the place the camera looks at, the cursor, a click on the host's action bar, and a slowed AI turn
+// during which frames keep coming while the script's input waits for the player's turn, and the world
+// builder taking the clicks.
+#include "run_vrncore.hpp"
+#include "temp_folder.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace vrn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> headless(const fs::path& documents)
+{
+    return {{"VRN_TARQ_DIR", VRN_SAMPLE_GAME},
+            {"XDG_DOCUMENTS_DIR", documents.string()},
+            {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"},
+            {"LP_NUM_THREADS", "2"},
+            {"VRN_PLAY_LOG", "1"}};
+}
+
+class PlayFeedback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headless(folder.path())).exitCode, 0);
+    }
+
+    TempFolder folder;
+    const fs::path start = folder.path() / "start.TarqIronValeSave";
+};
+
+TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBarActs)
+{
+    auto environment = headless(folder.path());
+    // A device that plays nothing: the sound service runs as it would with speakers.
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    environment["VRN_SOUND"] = "1";
+    // The camera rests over grassland (24,10) away from the city; the warrior the game selects first is
+    // sent to (23,9) at once, so its march has time to be heard; then the worker on (22,8) is selected and
+    // the action bar's middle button is clicked.
+    const RunResult result =
+        runVrncore({"--play", "--load", start.string(), "--look", "24,10", "--keys", "(23,9)[22,8]<650,684>",
+                    "--view-seconds", "14", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
+                    "1280x720", "--own-interface"},
+                   environment);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string& out = result.out;
+    // The sample game gives a soundscape to 4 of its 9 terrains and to one feature and one improvement.
+    EXPECT_NE(out.find("  soundscapes: 4 of 9 terrains, 1 of 4 features, 1 of 4 improvements, the first era's "
+                       "cities "),
+              std::string::npos)
+        << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex(R"(  cursor 0: \S*Art/Interface/Cursors/Default\.cur\n)")))
+        << out;
+    EXPECT_NE(out.find("  soundscape: ASSS_GRASSLAND\n"), std::string::npos) << out;
+    const size_t button = out.find("  action button ");
+    ASSERT_NE(button, std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out.substr(button), std::regex(R"(^  action button [0-9]+: action [0-9]+ \S)")))
+        << out;
+    EXPECT_NE(out.find("  selected unit 3 (type 1) at 23,9", button), std::string::npos)
+        << "the worker's order hands the selection on to the warrior that moved: " << out;
+    EXPECT_NE(out.find("  sound request: AS3D_MARCH at 23.5,9.5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  sound: AS3D_MARCH (on the map)\n"), std::string::npos) << out;
+}
+
+TEST_F(PlayFeedback, FramesKeepComingWhileASlowAiTurnRunsAndTheScriptWaitsForThePlayersTurn)
+{
+    // The player's own turn is played by the AI once, each AI turn slowed by a second.
+    const fs::path handOver =
+        folder.write("autoplay.py", "import GkPythonExtensions\n"
+                                    "GkPythonExtensions.GyGlobalContext().getGame().setAIAutoPlay(1)\n");
+    auto environment = headless(folder.path());
+    environment["VRN_CORE_AI_DELAY_MS"] = "1000";
+    const RunResult result =
+        runVrncore({"--play", "--load", start.string(), "--exec-first", handOver.string(), "--keys", "[22,8]",
+                    "--view-seconds", "12", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
+                    "320x200", "--own-interface"},
+                   environment);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string& out = result.out;
+    const size_t nextTurn = out.find("  your turn 2: ");
+    ASSERT_NE(nextTurn, std::string::npos) << out;
+    EXPECT_EQ(out.find("  selected unit "), out.find("  selected unit ", nextTurn))
+        << "the click waited for the player's turn: " << out;
+    std::smatch busy;
+    ASSERT_TRUE(std::regex_search(
+        out, busy, std::regex(R"(  frames while the game core worked: ([0-9]+), at most ([0-9]+) in one job)")))
+        << out;
+    EXPECT_GE(std::stoi(busy[2]), 2) << "a second of AI turn is drawn in more than one frame: " << out;
+}
+
+TEST_F(PlayFeedback, InTheWorldBuilderTheClicksGoToItsScreenAndItsFailureIsOneLineAndPlayGoesOn)
+{
+    const fs::path builder = folder.write("builder.py", "import vrnhost\nvrnhost.ui_set_world_builder(True)\n");
+    const RunResult result =
+        runVrncore({"--play", "--load", start.string(), "--exec-first", builder.string(), "--keys", "[22,8]",
+                    "--view-seconds", "4", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
+                    "320x200", "--own-interface"},
+                   headless(folder.path()));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // The sample's world-builder screen wants a plot where it is handed the screen's number: the click
+    // fails there, is reported once, and never reaches the game's own selection.
+    EXPECT_NE(result.err.find("[vrncore] world builder: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("  selected unit 2 "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("  map view: "), std::string::npos) << result.out;
+}
+
+} // namespace
+} // namespace vrn::test
