@@ -60,21 +60,6 @@ bool turnActive(GkGame& game)
     return player && player->isTurnActive();
 }
 
-// The graphic options the per-frame update reads, found once: while a job runs the main thread calls
-// nothing of the game core.
-struct GraphicOptionIndices
-{
-    int healthBars = -1;
-    int frozenAnimations = -1;
-    int effectsDisabled = -1;
-};
-
-bool optionOn(Utility& utility, int index)
-{
-    return index >= 0 && index < int(utility.graphicOptions.size()) &&
-           utility.graphicOptions[size_t(index)].load() == 2;
-}
-
 // How much of the map is laid out and how much the active team has seen, for the play log.
 void logMapStatistics(const char* label)
 {
@@ -153,12 +138,6 @@ public:
     {
         start_ = lastPass_ = lastFrame_ = lastCapture_ = lastPopupStep_ = clock_.now();
         play_.lastScriptStepTime = start_;
-        options_.healthBars =
-            GkGlobals::getInstance().getInfoTypeForString("GRAPHICOPTION_HEALTH_BARS", true);
-        options_.frozenAnimations =
-            GkGlobals::getInstance().getInfoTypeForString("GRAPHICOPTION_FROZEN_ANIMATIONS", true);
-        options_.effectsDisabled =
-            GkGlobals::getInstance().getInfoTypeForString("GRAPHICOPTION_EFFECTS_DISABLED", true);
         const char* every = std::getenv("VRN_SHOT_EVERY");
         shotEvery_ = every && !play_.options.screenshot.empty() ? std::atof(every) : 0.0;
     }
@@ -437,9 +416,6 @@ private:
             window_.mapView->improvements = window_.mapView->units = !bare;
         lastGrid_ = grid;
         lastBare_ = bare;
-        window_.mapView->healthBars = optionOn(utility, options_.healthBars);
-        window_.mapView->frozenAnimations = optionOn(utility, options_.frozenAnimations);
-        window_.mapView->effectsOn = !optionOn(utility, options_.effectsDisabled);
     }
 
     void drawFrame(nanoseconds now)
@@ -480,7 +456,6 @@ private:
     std::atomic<bool>& leave_;
     Clock& clock_;
     render::MapWindow::Impl& window_;
-    GraphicOptionIndices options_;
     bool jobPending_ = false;
     nanoseconds start_{}, lastPass_{}, lastFrame_{}, lastCapture_{}, lastPopupStep_{};
     int64_t frames_ = 0;

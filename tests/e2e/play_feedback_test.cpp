@@ -97,17 +97,28 @@ TEST_F(PlayFeedback, FramesKeepComingWhileASlowAiTurnRunsAndTheScriptWaitsForThe
 
 TEST_F(PlayFeedback, InTheWorldBuilderTheClicksGoToItsScreenAndItsFailureIsOneLineAndPlayGoesOn)
 {
-    const fs::path builder = folder.write("builder.py", "import vrnhost\nvrnhost.ui_set_world_builder(True)\n");
+    // The builder's left click records the plot the screen sees under the pointer, then fails.
+    const fs::path seen = folder.path() / "seen.txt";
+    const fs::path builder = folder.write(
+        "builder.py", "import vrnhost, GkScreensInterface\n"
+                      "vrnhost.ui_set_world_builder(True)\n"
+                      "def failingClick(args):\n"
+                      "    plot = GkScreensInterface.worldBuilderScreen.plotOf(args[0])\n"
+                      "    open(r'" + seen.string() + "', 'w').write('%d,%d' % (plot.getX(), plot.getY()))\n"
+                      "    raise RuntimeError('the brush broke')\n"
+                      "GkScreensInterface.leftMouseDown = failingClick\n");
     const RunResult result =
         runVrncore({"--play", "--load", start.string(), "--exec-first", builder.string(), "--keys", "[22,8]",
                     "--view-seconds", "4", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
                     "320x200", "--own-interface"},
                    headless(folder.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    // The sample's world-builder screen wants a plot where it is handed the screen's number: the click
-    // fails there, is reported once, and never reaches the game's own selection.
-    EXPECT_NE(result.err.find("[vrncore] world builder: "), std::string::npos) << result.err;
-    EXPECT_EQ(result.out.find("  selected unit 2 "), std::string::npos) << result.out;
+    EXPECT_EQ(folder.read("seen.txt"), "22,8") << "the world builder is handed its screen and reads the clicked plot";
+    const std::string failure = "[vrncore] world builder: ";
+    const size_t at = result.err.find(failure);
+    ASSERT_NE(at, std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("the brush broke", at), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("  selected unit 2 "), std::string::npos) << "the click never reaches the selection";
     EXPECT_NE(result.out.find("  map view: "), std::string::npos) << result.out;
 }
 

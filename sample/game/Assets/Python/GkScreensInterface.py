@@ -97,7 +97,13 @@ class WorldBuilderScreen:
         self.revealed = None
 
     def plotOf(self, wb):
-        return gk.GyMap().plot(int(wb[0]), int(wb[1])) if isinstance(wb, (tuple, list)) else wb
+        # The engine hands the world builder its screen number; the plot is the one under the pointer,
+        # which the engine keeps in the interface. Tests may hand (x, y) or a plot directly.
+        if isinstance(wb, (tuple, list)):
+            return gk.GyMap().plot(int(wb[0]), int(wb[1]))
+        if isinstance(wb, int):
+            return gk.GyInterface().getMouseOverPlot()
+        return wb
 
 
 worldBuilderScreen = WorldBuilderScreen()
