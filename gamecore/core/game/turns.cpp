@@ -7,6 +7,8 @@
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/options.hpp"
+#include "gamecore/core/game/random_events.hpp"
+#include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
@@ -184,10 +186,12 @@ void doGameTurn()
             doResearchAndGold(who, commerce);
     }
     doDeals();
+    doRandomEvents();
     evictTrespassers();
     spawnBarbarians();
     updateSight();
     ++g.turn;
+    recordScores();
     const bool handBack = g.aiAutoPlay == 1;
     if (g.aiAutoPlay > 0)
         --g.aiAutoPlay;

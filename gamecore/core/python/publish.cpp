@@ -23,4 +23,6 @@ void DLLPublishToPython()
     registerArtFileMgr(m);
     registerGameTextMgr(m);
     registerEnums(m);
+    registerStatistics(m);
+    registerMessageControl(m);
 }
