@@ -1,6 +1,7 @@
-// Play by the keyboard, headless, with the game core on its worker and on the main thread: a hot key
-// fortifies the selected unit, Shift+Enter ends the turn, Ctrl+S saves and the save loads and plays on,
-// and the turn that begins is autosaved under the game's name into its rotating slot.
+// Play by the keyboard, headless, with the game core on its worker and on the main thread: hot keys put
+// the selected unit to sleep and fortify it, Shift+Enter ends the turn, Ctrl+S saves and the save loads
+// and plays on; and in a window (under Xvfb: autosaves are a person's, without a time limit) the turn that
+// begins is autosaved under the game's name into its rotating slot.
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
 
@@ -39,15 +40,17 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
         auto environment = headless(documents);
         if (sameThread)
             environment["VRN_SAME_THREAD"] = "1";
-        // The warrior at 22,8 is selected and fortified by F; Ctrl+S saves; Shift+Enter ends the turn.
+        // The warrior at 22,8 (fortified by the AI's turn) is put to sleep by S, picked again and fortified
+        // by F; Ctrl+S saves; Shift+Enter ends the turn.
         const RunResult played =
-            runVrncore({"--play", "--load", start.string(), "--keys", "[22,8]f^s>", "--view-seconds", "8",
-                        "--screenshot", (folder.path() / "keys.png").string(), "--view-size", "320x200",
+            runVrncore({"--play", "--load", start.string(), "--keys", "[22,8]s[22,8]f^s>", "--view-seconds",
+                        "10", "--screenshot", (folder.path() / "keys.png").string(), "--view-size", "320x200",
                         "--own-interface"},
                        environment);
         ASSERT_EQ(played.exitCode, 0) << played.err;
         const std::string& out = played.out;
         EXPECT_NE(out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << out;
+        EXPECT_TRUE(std::regex_search(out, std::regex("  key 83: action [0-9]+ Sleep\n"))) << out;
         EXPECT_TRUE(std::regex_search(out, std::regex("  key 70: action [0-9]+ Fortify\n"))) << out;
         EXPECT_NE(out.find("  selected unit 3 (type 1) at 22,8\n", out.find("Fortify")), std::string::npos)
             << "the fortified warrior hands the selection on: " << out;
@@ -75,13 +78,18 @@ TEST(HotKeys, TheTurnThatBeginsIsAutosavedIntoItsRotatingSlotUnderTheGamesName)
 {
     TempFolder folder;
     const fs::path start = startSave(folder.path());
-    // Played without a time limit, as a person plays: the turn ends by Shift+Enter, then the game's menu
-    // (Esc) leaves through its fifth button and the question's first.
+    if (!fs::exists("/usr/bin/xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    // Played in a window without a time limit, as a person plays: the turn ends by Shift+Enter, then the
+    // game's menu (Esc) leaves through its fifth button and the question's first.
     auto environment = headless(folder.path());
-    environment["VRN_SOUND"] = "0";
-    RunningVrncore running({"--play", "--load", start.string(), "--keys", ">~#4#0", "--view-size", "320x200"},
-                           environment);
-    const RunResult played = running.finish(std::chrono::minutes(3));
+    environment["SDL_VIDEODRIVER"] = "x11";
+    environment["SDL_AUDIODRIVER"] = "dummy";
+    environment["VRN_SOUND"] = "mute";
+    const RunResult played = runProgram("/usr/bin/timeout",
+                                        {"120", "/usr/bin/xvfb-run", "-a", VRNCORE_EXE, "--play", "--load",
+                                         start.string(), "--keys", ">~#4#0", "--view-size", "320x200"},
+                                        environment);
     ASSERT_EQ(played.exitCode, 0) << played.err << played.out;
     const fs::path autoFolder = folder.path() / "My Games" / "vantorel" / "Saves" / "auto";
     std::smatch saved;
