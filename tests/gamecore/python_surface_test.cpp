@@ -187,6 +187,39 @@ TEST_F(PythonSurface, ScoresTheLogTheActionsAndTheMapSeedAnswerFromTheGame)
     EXPECT_FLOAT_EQ(eval("effect.getScale()").cast<float>(), 0.6f);
 }
 
+// The sample game's city screen and tech chooser send what a person picks as game messages.
+TEST_F(PythonSurface, TheSampleScreensSendTheProductionAndResearchAPersonPicks)
+{
+    GkCity* capital = foundCapital();
+    ASSERT_NE(capital, nullptr);
+    run(fmt::format(
+        "import CityScreen, TechChooser\n"
+        "CityScreen.city[0] = gc.getPlayer(0).getCity({})\n"
+        "def click(module, name, data1, data2):\n"
+        "    return module.handleInput((0, 0, 0, 0, 0, name, False, False, False, 0, 0,\n"
+        "                               int(gk.WidgetTypes.WIDGET_GENERAL), data1, data2, False))\n"
+        "building = [b for b in range(gc.getNumBuildingInfos()) if CityScreen.city[0].canConstruct(b)][0]\n"
+        "tech = [t for t in range(gc.getNumTechInfos()) if gc.getPlayer(0).canResearch(t)][-1]\n",
+        capital->getID()));
+    const int warrior = typeOf("UNIT_WARRIOR");
+    EXPECT_EQ(
+        evalInt(fmt::format("click(CityScreen, b'ProductionChoices', CityScreen.PRODUCE, {})", warrior)), 1);
+    utility().runQueuedMessages();
+    ASSERT_EQ(capital->getNumOrdersQueued(), 1);
+    EXPECT_EQ(capital->getOrderData(0).type, 0);
+    EXPECT_EQ(capital->getOrderData(0).data1, warrior);
+    // Buildings stand in the list after the units, from 1000; a pick replaces the order.
+    run("click(CityScreen, b'ProductionChoices', CityScreen.PRODUCE, 1000 + building)\n");
+    utility().runQueuedMessages();
+    ASSERT_EQ(capital->getNumOrdersQueued(), 1);
+    EXPECT_EQ(capital->getOrderData(0).type, 1);
+    EXPECT_EQ(capital->getOrderData(0).data1, evalInt("building"));
+
+    EXPECT_EQ(evalInt("click(TechChooser, b'TechCurrent%d' % tech, TechChooser.CHOOSE, tech)"), 1);
+    utility().runQueuedMessages();
+    EXPECT_EQ(player(0).getCurrentResearch(), evalInt("tech"));
+}
+
 // The engine turns a key into the game's key number and picks the action bound to it: the sample game's
 // actions are bound by those numbers.
 TEST_F(PythonSurface, TheSampleGamesHotKeysAreTheGameKeyNumbersTheEnginesKeysChoose)
