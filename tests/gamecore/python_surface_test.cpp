@@ -75,6 +75,11 @@ TEST_F(PythonSurface, APlotsPointIsItsCentreInWorldUnitsAndMapsBackToThatPlot)
         EXPECT_FLOAT_EQ(eval("point.z").cast<float>(), 0.0f);
         EXPECT_EQ(map.pointXToPlotX(px), x);
         EXPECT_EQ(map.pointYToPlotY(py), y);
+        // The screens' camera looks at a plot by its point.
+        utility().interface.lookAtPlot = {};
+        run(fmt::format("import vrnscreens\ngk.GyCamera().JustLookAtPlot(gk.GyMap().plot({}, {}))\n", x, y));
+        EXPECT_EQ(utility().interface.lookAtPlot.x, x);
+        EXPECT_EQ(utility().interface.lookAtPlot.y, y);
     }
     EXPECT_EQ(vrn::host::runPython("import GkPythonExtensions as gk\ngk.GyMap().plot(-5, -5).getPoint()\n"),
               false)
