@@ -110,6 +110,31 @@ TEST_F(EventsAndStatistics, EventsBefallThePlayersAsTheDataSaysTheSameInEveryRep
     EXPECT_EQ(game().calculateSyncChecksum(), checksum);
 }
 
+// A person who founds no city has no income and no upkeep for a lone warrior: only an event moves its
+// gold, and the only event offered to it is the gold find (the others need a city or research).
+TEST_F(EventsAndStatistics, AnEventChangesTheGameByWhatTheDataSays)
+{
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 2, 2});
+    vrn::test::beginPlay();
+    player(0).setOption(typeOf("PLAYEROPTION_WAIT_END_TURN"), false);
+    const int goldFind = typeOf("EVENT_GOLD_FIND");
+    const int findGold = eval(fmt::format("gc.getEventInfo({}).getGold()", goldFind)).cast<int>();
+    ASSERT_GT(findGold, 0);
+    const auto goldOf = [] { return eval("gc.getPlayer(0).getGold()").cast<int>(); };
+    int gold = goldOf(), finds = 0;
+    for (int turn = 0; turn < 150 && player(0).isAlive(); ++turn) {
+        runPlayerZeroMessage(GAMEMESSAGE_END_TURN, {});
+        ASSERT_GT(playTurn(), 0);
+        const int now = goldOf();
+        const int found = statistic("getPlayerNumEvents", 0) - finds;
+        EXPECT_EQ(now - gold, found * findGold) << "turn " << turn;
+        finds += found;
+        gold = now;
+    }
+    EXPECT_GT(finds, 0);
+    EXPECT_GE(eval(fmt::format("stats.getNumEventsFired({})", goldFind)).cast<int>(), finds);
+}
+
 TEST_F(EventsAndStatistics, TheStatisticsAddUpAcrossThePlayersAndKeepAScoreForEveryTurn)
 {
     vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
