@@ -43,6 +43,8 @@ public:
     void setFlagDecal(int player, const std::wstring& text);
     void setActivePlayer(int player);
     std::wstring getCivShortDesc(int player, unsigned form) const;
+    // The map's random seed (the field at 268), the same for the whole game.
+    std::uint32_t getMapRandSeed() const;
 
     // Fields the engine reads and writes directly; their byte offsets are fixed.
     std::int32_t m_gameType = 0; // 8

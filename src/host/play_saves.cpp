@@ -36,7 +36,7 @@ void makeFolders(const fs::path& folder)
 // The map's random seed as the game core's start-up record keeps it for the whole game.
 uint32_t mapRandomSeed()
 {
-    return static_cast<uint32_t>(GkGlobals::getInstance().getInitCore().m_mapRandSeed);
+    return GkGlobals::getInstance().getInitCore().getMapRandSeed();
 }
 
 } // namespace

@@ -352,8 +352,12 @@ SavedGame inFormerLayout(const SavedGame& saved)
          ++at)
         starts.push_back(static_cast<std::size_t>(at - data.begin()));
     EXPECT_EQ(starts.size(), 19u);
-    // The statistics follow the last player.
-    const std::size_t statistics = data.size() - 4;
+    // The statistics follow the last player, opening with their tag.
+    const std::vector<std::uint8_t> statisticsTag = {'K', 'G', 'S', 'T'};
+    const std::size_t statistics =
+        static_cast<std::size_t>(std::search(data.begin() + static_cast<std::ptrdiff_t>(starts.back()),
+                                             data.end(), statisticsTag.begin(), statisticsTag.end()) -
+                                 data.begin());
     for (std::size_t i = starts.size(); i-- > 0;) {
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : statistics;
         data.erase(data.begin() + static_cast<std::ptrdiff_t>(end - 8),

@@ -195,7 +195,7 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
     EXPECT_STREQ(globals().getRiverModelInfo(0).getDeltaString(), "DELTA_STRAIGHT");
     EXPECT_TRUE(globals().getGraphicOptionInfo(typeOf("GRAPHICOPTION_HEALTH_BARS")).getDefault());
     const GkActionInfo& fortify = globals().getActionInfo(typeOf("ACTION_FORTIFY"));
-    EXPECT_EQ(fortify.getHotKeyVal(), 70);
+    EXPECT_EQ(fortify.getHotKeyVal(), 18); // F, as the game's key numbers count (A is 13)
     EXPECT_EQ(fortify.getMissionType(), typeOf("MISSION_FORTIFY"));
     EXPECT_EQ(globals().getInterfaceModeInfo(typeOf("INTERFACEMODE_GO_TO")).getCursorIndex(),
               typeOf("CURSOR_GOTO"));

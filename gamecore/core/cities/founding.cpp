@@ -2,6 +2,7 @@
 #include "gamecore/core/cities/founding.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/units/movement.hpp"
@@ -33,6 +34,7 @@ City* foundCity(Unit& unit)
     const int x = unit.x, y = unit.y;
     killUnit(unit);
     City& city = owner.addCity(x, y);
+    noteCityFounded(owner.id);
     city.culture = 1;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)

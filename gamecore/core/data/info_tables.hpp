@@ -64,7 +64,7 @@ struct InfoTables
     InfoTable<PlainInfo> domains{"DomainType"};
     InfoTable<PlainInfo> victories{"VictoryInfo"};
     InfoTable<PlainInfo> gameOptions{"GameOptionInfo"};
-    InfoTable<PlainInfo> events{"EventInfo"};
+    InfoTable<EventInfo> events{"EventInfo"};
     InfoTable<PlainInfo> attitudes{"AttitudeInfo"};
     InfoTable<WorldInfo> worlds{"WorldInfo"};
     InfoTable<ClimateInfo> climates{"ClimateInfo"};

@@ -124,6 +124,18 @@ void PlainInfo::read(InfoReader& r)
     readBase(r);
 }
 
+void EventInfo::read(InfoReader& r)
+{
+    readBase(r);
+    chance = r.integer("iChance");
+    r.link("PrereqTech", infos().techs, prereqTech);
+    gold = r.integer("iGold");
+    food = r.integer("iFood");
+    production = r.integer("iProduction");
+    culture = r.integer("iCulture");
+    research = r.integer("iResearch");
+}
+
 void WorldInfo::read(InfoReader& r)
 {
     readBase(r);

@@ -119,6 +119,22 @@ struct ActionInfo : Info<GkActionInfo>
     void read(InfoReader& reader);
 };
 
+// A random event: its chance each turn for each player, what it needs, and what it does to the player's
+// treasury, to one of the player's cities or to the player's research.
+struct EventInfo : Info<GkInfoBase>
+{
+    int chance = 0; // in thousandths
+    int prereqTech = -1;
+    int gold = 0;
+    int food = 0;
+    int production = 0;
+    int culture = 0;
+    int research = 0;
+    // Whether it befalls a city: a player without one is spared.
+    bool needsCity() const { return food != 0 || production != 0 || culture != 0; }
+    void read(InfoReader& reader);
+};
+
 // Types with nothing but a name and a description: diplomacy comments, unit AIs, victories, options.
 struct PlainInfo : Info<GkInfoBase>
 {

@@ -2,6 +2,7 @@
 // the game's part of a save; deals, diplomacy parameters and game messages.
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/game/stream.hpp"
 #include "gamecore/core/game/turns.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
@@ -29,6 +30,7 @@ void Game::resetState()
     syncRand.reseed(0);
     mapRand.reseed(0);
     resetDeals();
+    resetStatistics();
 }
 
 void writeGame(const Game& g, Writer& out)
@@ -168,7 +170,10 @@ void GkGame::setInitialItems()
 }
 
 void GkGame::initScoreCalculation()
-{}
+{
+    // The score history starts with the scores the players begin with.
+    gk::recordScores();
+}
 
 void GkGame::setFinalInitialized(bool initialized)
 {
@@ -176,7 +181,11 @@ void GkGame::setFinalInitialized(bool initialized)
 }
 
 void GkGame::initEvents()
-{}
+{
+    // Events draw from the synchronised generator as the turns pass (turns.cpp): nothing is drawn ahead,
+    // so a loaded game goes on exactly as the saved one would have. Only the counts start afresh.
+    gk::state().statistics.events.assign(static_cast<std::size_t>(gk::infos().events.size()), 0);
+}
 
 bool GkGame::isMPOption(int option) const
 {

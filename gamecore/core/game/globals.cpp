@@ -3,6 +3,8 @@
 #include "gamecore/core/data/enums.hpp"
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/game/statistics.hpp"
+#include "gamecore/core/game/stream.hpp"
 
 #include <array>
 
@@ -280,17 +282,18 @@ void GkEventReporter::gameStart()
 void GkEventReporter::preSave()
 {}
 
-// The core keeps no statistics of its own yet: an empty block, written and read the same way.
 void GkEventReporter::writeStatistics(ZDataStreamBase* stream)
 {
-    if (stream != nullptr)
-        stream->writeLong(0);
+    if (stream == nullptr)
+        return;
+    gk::Writer out(*stream);
+    gk::writeStatistics(out);
 }
 
 void GkEventReporter::readStatistics(ZDataStreamBase* stream)
 {
-    if (stream != nullptr) {
-        std::int32_t count = 0;
-        stream->readLong(&count);
-    }
+    if (stream == nullptr)
+        return;
+    gk::Reader in(*stream);
+    gk::readStatistics(in);
 }

@@ -266,3 +266,8 @@ std::wstring GkInitCore::getCivShortDesc(int player, unsigned) const
     return gk::infos().civilizations.has(slot->civ) ? gk::infos().civilizations.at(slot->civ).shortDescription
                                                     : std::wstring();
 }
+
+std::uint32_t GkInitCore::getMapRandSeed() const
+{
+    return static_cast<std::uint32_t>(m_mapRandSeed);
+}

@@ -437,6 +437,30 @@ struct FontLayout
     int perRow = 25;
 };
 
+// What a player has done over the game, kept for the statistics screens and saved after the players.
+struct PlayerStatistics
+{
+    std::int32_t unitsBuilt = 0;
+    std::int32_t unitsLost = 0;
+    std::int32_t unitsKilled = 0;
+    std::int32_t citiesFounded = 0;
+    std::int32_t citiesCaptured = 0;
+    std::int32_t citiesLost = 0;
+    std::int32_t techsLearned = 0;
+    std::int32_t eventsFired = 0;
+    // The research the player gained in its last turn: how fast its research goes.
+    std::int32_t lastResearch = 0;
+    // The player's score at the end of each turn played, as (turn, score).
+    std::vector<std::pair<std::int32_t, std::int32_t>> scores;
+};
+
+struct Statistics
+{
+    std::array<PlayerStatistics, maxPlayers> players;
+    // How often each random event has befallen anyone.
+    std::vector<std::int32_t> events;
+};
+
 // The one game: its setup, the map, the game object, every player and team slot, and the rules' working
 // state. Made on first use and never replaced: a new game or a load resets its parts in place.
 struct State
@@ -459,6 +483,7 @@ struct State
     std::deque<Battle> battles;
     PathFinders paths;
     FontLayout fontLayout;
+    Statistics statistics;
 };
 
 // The accessors are inline: the rules reach the state in every step of every search.

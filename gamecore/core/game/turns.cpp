@@ -7,6 +7,8 @@
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/options.hpp"
+#include "gamecore/core/game/random_events.hpp"
+#include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/game/test_delay.hpp"
 #include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
@@ -185,10 +187,12 @@ void doGameTurn()
             doResearchAndGold(who, commerce);
     }
     doDeals();
+    doRandomEvents();
     evictTrespassers();
     spawnBarbarians();
     updateSight();
     ++g.turn;
+    recordScores();
     const bool handBack = g.aiAutoPlay == 1;
     if (g.aiAutoPlay > 0)
         --g.aiAutoPlay;

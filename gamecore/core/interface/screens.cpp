@@ -3,6 +3,7 @@
 #include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/interface/commands.hpp"
+#include "gamecore/core/interface/hot_keys.hpp"
 
 #include <algorithm>
 
@@ -287,26 +288,6 @@ gk::City* ownCity(const GkWidgetDataStruct& widget)
     return owner != nullptr && owner->id == gk::game().activePlayer ? owner->city(widget.data2) : nullptr;
 }
 
-// The key of an action as its button shows it: letters and digits as they are, the others by name.
-std::wstring hotKeyText(const GkActionInfo& info)
-{
-    const int key = info.getHotKeyVal();
-    std::wstring text;
-    if (info.isCtrlDown())
-        text += L"Ctrl+";
-    if (info.isShiftDown())
-        text += L"Shift+";
-    if (key == 13)
-        return text + L"Enter";
-    if (key == 32)
-        return text + L"Space";
-    if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
-        return text + static_cast<wchar_t>(key);
-    if (key >= 112 && key <= 123)
-        return text + L"F" + std::to_wstring(key - 111);
-    return {};
-}
-
 } // namespace
 
 void GkDLLWidgetData::executeAction(GkWidgetDataStruct& widget)
@@ -352,7 +333,7 @@ void GkDLLWidgetData::parseHelp(GkWStringBuffer& buffer, GkWidgetDataStruct& wid
             return;
         const gk::ActionInfo& info = tables.actions.at(widget.data1);
         buffer.append(info.getDescription());
-        if (const std::wstring key = hotKeyText(info); !key.empty())
+        if (const std::wstring key = gk::hotKeyText(info); !key.empty())
             buffer.append(L" (" + key + L")");
         if (!gk::game().canHandleAction(widget.data1, nullptr, false, false))
             buffer.append(L"\nNot possible now");

@@ -2,6 +2,7 @@
 #include "gamecore/core/players/research.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
@@ -51,6 +52,7 @@ void learn(Player& p, int tech)
         if (member.research == tech)
             member.research = -1;
     }
+    noteTechLearned(p.id);
     tell(p.id, L"Research complete: " + infos().techs.at(tech).getDescription(0));
 }
 
@@ -91,6 +93,7 @@ void doResearchAndGold(Player& p, int commerce)
             killUnit(*weakest);
         }
     }
+    noteResearch(p.id, research);
     if (p.research < 0 || !canResearch(team(p.team), p.research))
         return;
     Team& t = team(p.team);

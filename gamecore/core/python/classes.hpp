@@ -32,6 +32,10 @@ struct ArtFileMgr
 {};
 struct GameTextMgr
 {};
+struct StatisticsObject
+{};
+struct MessageControlObject
+{};
 
 struct PlotObject
 {
@@ -137,5 +141,7 @@ void registerArtFileMgr(py::module_& m);
 void registerGameTextMgr(py::module_& m);
 void registerEnums(py::module_& m);
 void registerWorldEdits(py::module_& m);
+void registerStatistics(py::module_& m);
+void registerMessageControl(py::module_& m);
 
 } // namespace gk::pyclasses

@@ -1,5 +1,7 @@
 // GkRandom, the generator map scripts hand to the engine's fractal, and GyGame, the game object.
+#include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/python/classes.hpp"
 
 #include <algorithm>
@@ -39,6 +41,8 @@ void registerGame(py::module_& m)
         .def("getStartYear", [](GameObject&) { return gk::game().startYear; })
         .def("getGameSpeedType", [](GameObject&) { return gk::game().getGameSpeedType(); })
         .def("getGameState", [](GameObject&) { return gk::game().state; })
+        .def("getPlayerScore", [](GameObject&, int player) { return gk::game().getPlayerScore(player); })
+        .def("getMapRandSeed", [](GameObject&) { return gk::initCore().getMapRandSeed(); })
         .def(
             "getMapRand", [](GameObject&) -> GkRandom& { return gk::game().mapRand; }, reference)
         .def(
@@ -59,6 +63,52 @@ void registerGame(py::module_& m)
                  setAutoPlay(turns);
              })
         .def("getAIAutoPlay", [](GameObject&) { return gk::game().aiAutoPlay; });
+}
+
+// GyStatistics: what each player has done over the game (the game's statistics, saved with it).
+void registerStatistics(py::module_& m)
+{
+    const auto of = [](int player) -> const gk::PlayerStatistics& {
+        if (gk::playerOrNull(player) == nullptr)
+            throw py::value_error("no player " + std::to_string(player));
+        return gk::statisticsOf(player);
+    };
+    py::class_<StatisticsObject>(m, "GyStatistics")
+        .def(py::init<>())
+        .def("getPlayerNumUnitsBuilt", [of](StatisticsObject&, int p) { return of(p).unitsBuilt; })
+        .def("getPlayerNumUnitsLost", [of](StatisticsObject&, int p) { return of(p).unitsLost; })
+        .def("getPlayerNumUnitsKilled", [of](StatisticsObject&, int p) { return of(p).unitsKilled; })
+        .def("getPlayerNumCitiesFounded", [of](StatisticsObject&, int p) { return of(p).citiesFounded; })
+        .def("getPlayerNumCitiesCaptured", [of](StatisticsObject&, int p) { return of(p).citiesCaptured; })
+        .def("getPlayerNumCitiesLost", [of](StatisticsObject&, int p) { return of(p).citiesLost; })
+        .def("getPlayerNumTechsLearned", [of](StatisticsObject&, int p) { return of(p).techsLearned; })
+        .def("getPlayerNumEvents", [of](StatisticsObject&, int p) { return of(p).eventsFired; })
+        // (turn, score) at the start and at the end of every turn the player lived through.
+        .def("getPlayerScoreHistory", [of](StatisticsObject&, int p) { return of(p).scores; })
+        .def("getNumEventsFired", [](StatisticsObject&, int event) {
+            const auto& events = gk::state().statistics.events;
+            return event >= 0 && event < static_cast<int>(events.size())
+                       ? events[static_cast<std::size_t>(event)]
+                       : 0;
+        });
+}
+
+// GyMessageControl: what the local player orders from the screens goes out as game messages, which every
+// peer applies at the same moment.
+void registerMessageControl(py::module_& m)
+{
+    py::class_<MessageControlObject>(m, "GyMessageControl")
+        .def(py::init<>())
+        .def(
+            "sendPushOrder",
+            [](MessageControlObject&, int city, int orderType, int data, bool append) {
+                gk::sendMessage(GAMEMESSAGE_PUSH_ORDER, gk::game().activePlayer,
+                                {city, orderType, data, append ? 1 : 0});
+            },
+            py::arg("city"), py::arg("orderType"), py::arg("data"), py::arg("append") = false)
+        .def("sendResearch", [](MessageControlObject&, int tech) {
+            gk::sendMessage(GAMEMESSAGE_RESEARCH, gk::game().activePlayer, {tech});
+        });
 }
 
 } // namespace gk::pyclasses

@@ -27,7 +27,8 @@ gk::InfoTable<gk::BonusInfo>& bonusTable() { return infos().bonuses; }
 gk::InfoTable<gk::ImprovementInfo>& improvementTable() { return infos().improvements; }
 gk::InfoTable<gk::RouteInfo>& routeTable() { return infos().routes; }
 gk::InfoTable<gk::BuildInfo>& buildTable() { return infos().builds; }
-gk::InfoTable<gk::PlainInfo>& eventTable() { return infos().events; }
+gk::InfoTable<gk::EventInfo>& eventTable() { return infos().events; }
+gk::InfoTable<gk::ActionInfo>& actionTable() { return infos().actions; }
 gk::InfoTable<gk::EraInfo>& eraTable() { return infos().eras; }
 gk::InfoTable<gk::ColorInfo>& colorTable() { return infos().colors; }
 gk::InfoTable<gk::PlayerColorInfo>& playerColorTable() { return infos().playerColors; }
@@ -94,6 +95,7 @@ void registerGlobalContext(py::module_& m)
     infoTable(context, "getNumRouteInfos", "getRouteInfo", routeTable);
     infoTable(context, "getNumBuildInfos", "getBuildInfo", buildTable);
     infoTable(context, "getNumEventInfos", "getEventInfo", eventTable);
+    infoTable(context, "getNumActionInfos", "getActionInfo", actionTable);
     infoTable(context, "getNumEraInfos", "getEraInfo", eraTable);
     infoTable(context, "getNumColorInfos", "getColorInfo", colorTable);
     infoTable(context, "getNumPlayerColorInfos", "getPlayerColorInfo", playerColorTable);

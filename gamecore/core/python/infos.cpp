@@ -1,4 +1,5 @@
 // The info records in Python: every table's records with the fields scripts and screens read.
+#include "gamecore/core/interface/hot_keys.hpp"
 #include "gamecore/core/python/classes.hpp"
 
 namespace gk::pyclasses {
@@ -10,6 +11,15 @@ void registerInfos(py::module_& m)
         .def_readonly("g", &GkColor::g)
         .def_readonly("b", &GkColor::b)
         .def_readonly("a", &GkColor::a);
+    // A world point (origin at the map's centre), as plots give theirs.
+    py::class_<GkPoint3>(m, "NiPoint3")
+        .def(py::init([](float x, float y, float z) {
+                 return GkPoint3{x, y, z};
+             }),
+             py::arg("x") = 0.0f, py::arg("y") = 0.0f, py::arg("z") = 0.0f)
+        .def_readwrite("x", &GkPoint3::x)
+        .def_readwrite("y", &GkPoint3::y)
+        .def_readwrite("z", &GkPoint3::z);
     py::class_<GkInfoBase>(m, "GyInfoBase")
         .def("getType", &GkInfoBase::getType)
         .def(
@@ -67,6 +77,30 @@ void registerInfos(py::module_& m)
     py::class_<gk::EffectInfo, GkInfoBase>(m, "GyEffectInfo")
         .def("getPath", [](const gk::EffectInfo& info) { return info.path; })
         .def("getScale", [](const gk::EffectInfo& info) { return info.scale; });
+    py::class_<gk::ActionInfo, GkInfoBase>(m, "GyActionInfo")
+        .def("getHotKeyVal", [](const gk::ActionInfo& info) { return info.hotKey; })
+        .def("getHotKeyValAlt", [](const gk::ActionInfo& info) { return info.hotKeyAlt; })
+        .def("isShiftDown", [](const gk::ActionInfo& info) { return info.shift; })
+        .def("isCtrlDown", [](const gk::ActionInfo& info) { return info.ctrl; })
+        .def("isAltDown", [](const gk::ActionInfo& info) { return info.alt; })
+        .def("isShiftDownAlt", [](const gk::ActionInfo& info) { return info.shiftAlt; })
+        .def("isCtrlDownAlt", [](const gk::ActionInfo& info) { return info.ctrlAlt; })
+        .def("isAltDownAlt", [](const gk::ActionInfo& info) { return info.altAlt; })
+        .def("getHotKeyPriority", [](const gk::ActionInfo& info) { return info.priority; })
+        .def("getHotKeyPriorityAlt", [](const gk::ActionInfo& info) { return info.priorityAlt; })
+        .def("getHotKey", [](const gk::ActionInfo& info) { return wideText(gk::hotKeyText(info)); })
+        .def("getControlType", [](const gk::ActionInfo& info) { return info.controlType; })
+        .def("getMissionType", [](const gk::ActionInfo& info) { return info.mission; })
+        .def("getOrderPriority", [](const gk::ActionInfo& info) { return info.orderPriority; })
+        .def("isVisible", [](const gk::ActionInfo& info) { return info.visible; });
+    py::class_<gk::EventInfo, GkInfoBase>(m, "GyEventInfo")
+        .def("getChance", [](const gk::EventInfo& info) { return info.chance; })
+        .def("getPrereqTech", [](const gk::EventInfo& info) { return info.prereqTech; })
+        .def("getGold", [](const gk::EventInfo& info) { return info.gold; })
+        .def("getFood", [](const gk::EventInfo& info) { return info.food; })
+        .def("getProduction", [](const gk::EventInfo& info) { return info.production; })
+        .def("getCulture", [](const gk::EventInfo& info) { return info.culture; })
+        .def("getResearch", [](const gk::EventInfo& info) { return info.research; });
     py::class_<gk::WorldInfo, GkInfoBase>(m, "GyWorldInfo")
         .def("getDefaultPlayers", [](const gk::WorldInfo& info) { return info.defaultPlayers; })
         .def("getGridWidth", [](const gk::WorldInfo& info) { return info.gridWidth; })

@@ -66,9 +66,15 @@ void registerPlot(py::module_& m)
         .def("isNone", [](const PlotObject& p) { return p.get() == nullptr; })
         .def("getX", [](const PlotObject& p) { return p.x; })
         .def("getY", [](const PlotObject& p) { return p.y; })
+        // The plot's centre as a world point, origin at the map's centre (GkMap::pointXToPlotX inverted).
         .def("getPoint",
              [](const PlotObject& p) {
-                 return py::make_tuple(static_cast<float>(p.x), static_cast<float>(p.y));
+                 const float size = GkGlobals::getInstance().getPLOT_SIZE();
+                 const gk::Map& m = gk::map();
+                 return GkPoint3{
+                     (static_cast<float>(p.need().x) + 0.5f - static_cast<float>(m.width) / 2.0f) * size,
+                     (static_cast<float>(p.need().y) + 0.5f - static_cast<float>(m.height) / 2.0f) * size,
+                     0.0f};
              })
         .def("getPlotType", [](const PlotObject& p) { return p.need().plotType; })
         .def("getTerrainType", [](const PlotObject& p) { return p.need().terrain; })

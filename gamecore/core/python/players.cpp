@@ -1,5 +1,7 @@
 // GyPlayer and GyTeam: the players and teams, their units, cities, techs and projects.
+#include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/players/research.hpp"
 #include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/python/classes.hpp"
@@ -10,6 +12,14 @@ namespace gk::pyclasses {
 
 void registerPlayer(py::module_& m)
 {
+    py::class_<GkTalkingHeadMessage>(m, "GyTalkingHeadMessage")
+        .def("getDescription",
+             [](const GkTalkingHeadMessage& message) { return wideText(message.getDescription()); })
+        .def("getTurn", &GkTalkingHeadMessage::getTurn)
+        .def("getLength", &GkTalkingHeadMessage::getLength)
+        .def("getMessageType", &GkTalkingHeadMessage::getMessageType)
+        .def("getX", &GkTalkingHeadMessage::getX)
+        .def("getY", &GkTalkingHeadMessage::getY);
     py::class_<PlayerObject>(m, "GyPlayer")
         .def("isNone", [](const PlayerObject& p) { return p.id < 0; })
         .def("getID", [](const PlayerObject& p) { return p.id; })
@@ -35,6 +45,25 @@ void registerPlayer(py::module_& m)
         .def("getCivilizationType", [](const PlayerObject& p) { return p.get().civ; })
         .def("getLeaderType", [](const PlayerObject& p) { return p.get().leader; })
         .def("getTeam", [](const PlayerObject& p) { return p.get().team; })
+        // Research: what may be researched, at what cost, and how soon at the pace of the last turn.
+        .def("canResearch",
+             [](const PlayerObject& p, int tech) { return gk::canResearch(gk::team(p.get().team), tech); })
+        .def("getResearchCost",
+             [](const PlayerObject& p, int tech) {
+                 if (!infos().techs.has(tech))
+                     throw py::value_error("no tech " + std::to_string(tech));
+                 return gk::techCost(p.get(), tech);
+             })
+        .def("getResearchRate",
+             [](const PlayerObject& p) { return gk::statisticsOf(p.get().id).lastResearch; })
+        .def("getResearchTurnsLeft",
+             [](const PlayerObject& p, int tech) { return gk::researchTurnsLeft(p.get(), tech); })
+        // The player's log, oldest first.
+        .def("getGameMessages",
+             [](const PlayerObject& p) {
+                 const auto& log = p.get().messages;
+                 return std::vector<GkTalkingHeadMessage>(log.begin(), log.end());
+             })
         .def("getCurrentEra", [](const PlayerObject& p) { return p.get().era; })
         .def("getCurrentResearch", [](const PlayerObject& p) { return p.get().research; })
         .def("getGold", [](const PlayerObject& p) { return p.get().gold; })
@@ -163,18 +192,12 @@ void registerTeam(py::module_& m)
                      throw py::value_error("no team " + std::to_string(other));
                  gk::meet(t.id, other);
              })
-        .def("setHasTech",
-             [](const TeamObject& t, int tech, bool known) {
-                 auto& techs = t.get().techs;
-                 if (tech < 0 || tech >= static_cast<int>(techs.size()))
-                     throw py::value_error("no such tech");
-                 techs[static_cast<std::size_t>(tech)] = known;
-             })
-        .def("getProjectCount", [](const TeamObject&, int) { return 0; })
-        .def("getProjectArtType", [](const TeamObject&, int, int) { return 0; })
-        .def("getProjectDefaultArtType", [](const TeamObject&, int) { return 0; })
-        .def("setProjectArtType", [](const TeamObject&, int, int, int) {})
-        .def("setProjectDefaultArtType", [](const TeamObject&, int, int) {});
+        .def("setHasTech", [](const TeamObject& t, int tech, bool known) {
+            auto& techs = t.get().techs;
+            if (tech < 0 || tech >= static_cast<int>(techs.size()))
+                throw py::value_error("no such tech");
+            techs[static_cast<std::size_t>(tech)] = known;
+        });
 }
 
 } // namespace gk::pyclasses

@@ -24,4 +24,6 @@ void DLLPublishToPython()
     registerGameTextMgr(m);
     registerEnums(m);
     registerWorldEdits(m);
+    registerStatistics(m);
+    registerMessageControl(m);
 }

@@ -2,6 +2,7 @@
 #include "gamecore/core/units/combat.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/war.hpp"
 #include "gamecore/core/units/missions.hpp"
@@ -137,16 +138,19 @@ bool attack(Unit& unit, Plot& to)
     unit.moves = unit.maxMoves();
     if (defender->info().combat <= 0) {
         // The defenceless are taken without a fight.
+        noteUnitKilled(unit.owner, defender->owner);
         killUnit(*defender);
     } else if (fight(unit, *defender)) {
         gainExperience(unit, 2);
         reportBattle(unit, *defender, true);
         Player& loser = player(defender->owner);
+        noteUnitKilled(unit.owner, loser.id);
         killUnit(*defender);
         dieIfBeaten(loser);
     } else {
         gainExperience(*defender, 1);
         reportBattle(unit, *defender, false);
+        noteUnitKilled(defender->owner, unit.owner);
         killUnit(unit);
         dieIfBeaten(owner);
         return true;

@@ -3,6 +3,7 @@
 
 #include "gamecore/core/cities/conquest.hpp"
 #include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/players/war.hpp"
@@ -61,8 +62,10 @@ void relocate(Unit& unit, Plot& to)
     meetAround(team, to.x, to.y);
     showMove(unit);
     if (to.city.owner >= 0 && to.city.owner != unit.owner && atWarTeams(team, teamOf(to.city.owner)))
-        if (City* city = cityAt(to))
+        if (City* city = cityAt(to)) {
+            noteCityCaptured(unit.owner, city->owner);
             captureCity(*city, player(unit.owner), unit);
+        }
 }
 
 bool stepUnit(Unit& unit, int x, int y)

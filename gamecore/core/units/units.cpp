@@ -2,6 +2,7 @@
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/game/statistics.hpp"
 
 #include <algorithm>
 
@@ -73,6 +74,9 @@ Unit& Player::addUnit(int unitType, int unitX, int unitY)
     group->units.insertAtEnd(IDInfo{id, unitId});
     unit->group = groupId;
     addToPlot(map().at(unitX, unitY), IDInfo{id, unitId});
+    // Units placed while the game is set up were not built.
+    if (game().finalInitialized)
+        noteUnitBuilt(id);
     showUnit(*unit);
     return *unit;
 }

@@ -50,8 +50,10 @@ def _production(s, chosen, w, h):
         if not chosen.getNumRealBuilding(building):
             s.appendMultiListButton('ProductionChoices', gc.getBuildingInfo(building).getButton(), 1,
                                     WIDGET_GENERAL, PRODUCE, 1000 + building)
-    s.setLabel('ProductionText', 'ProductionPanel', 'Production: %d' % chosen.getProduction(), 1, w - 320, 290,
-               -0.1, 2)
+    text = 'Production: %d/%d' % (chosen.getProduction(), chosen.getProductionNeeded())
+    if chosen.getNumOrdersQueued() > 0:
+        text += u' %s' % chosen.getProductionName()
+    s.setLabel('ProductionText', 'ProductionPanel', text, 1, w - 320, 290, -0.1, 2)
 
 
 def _buildings(s, chosen, h):
@@ -75,10 +77,21 @@ def _citizens(s, chosen, w):
 
 
 def handleInput(args):
-    name, data1 = args[5], args[12]
+    name, data1, data2 = _text(args[5]), args[12], args[13]
     if name == 'CityExit':
         screen(NAME, GkScreenEnums.CITY_SCREEN).hideScreen()
         return 1
     if name == 'ProductionChoices' and data1 == PRODUCE:
+        # The choice replaces what the city builds; every machine of the game applies it at once.
+        chosen = city[0]
+        if chosen is not None and not chosen.isNone():
+            if data2 >= 1000:
+                gk.GyMessageControl().sendPushOrder(chosen.getID(), gk.OrderTypes.ORDER_CONSTRUCT, data2 - 1000)
+            else:
+                gk.GyMessageControl().sendPushOrder(chosen.getID(), gk.OrderTypes.ORDER_TRAIN, data2)
         return 1
     return 0
+
+
+def _text(value):
+    return value.decode('utf-8') if isinstance(value, bytes) else value

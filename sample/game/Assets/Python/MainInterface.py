@@ -61,7 +61,9 @@ def _topBar(s, player):
         done = float(team.getResearchProgress(research)) / max(1, info.getResearchCost())
         s.setBarPercentage('ResearchBar', 0, min(1.0, done))
         s.setBarPercentage('ResearchBar', 1, max(0.0, 1.0 - done))
-        s.setLabel('ResearchText', 'TopBar', info.getDescription(), CENTER, w // 2, 8, -0.2, 2)
+        turns = player.getResearchTurnsLeft(research)
+        text = info.getDescription() if turns < 0 else u'%s (%d)' % (info.getDescription(), turns)
+        s.setLabel('ResearchText', 'TopBar', text, CENTER, w // 2, 8, -0.2, 2)
     else:
         s.setBarPercentage('ResearchBar', 0, 0.0)
         s.setBarPercentage('ResearchBar', 1, 1.0)
@@ -74,7 +76,7 @@ def _scores(s):
     for index in range(gc.getMAX_CIV_PLAYERS()):
         player = gc.getPlayer(index)
         if not player.isNone() and player.isAlive():
-            rows.append((player.getName(), str(player.getTotalPopulation() * 10 + player.getNumCities())))
+            rows.append((player.getName(), str(gc.getGame().getPlayerScore(index))))
     if _listed.get('ScoreTable') != rows:
         _listed['ScoreTable'] = rows
         s.setTableNumRows('ScoreTable', len(rows))

@@ -38,7 +38,9 @@ def _techs(s, era):
 
 
 def handleInput(args):
-    notify, name, data1 = args[0], args[5], args[12]
+    notify, name, data1, data2 = args[0], args[5], args[12], args[13]
+    if isinstance(name, bytes):
+        name = name.decode('utf-8')
     s = screen(NAME, GkScreenEnums.TECH_CHOOSER)
     if name == 'TechExit':
         s.hideScreen()
@@ -46,4 +48,9 @@ def handleInput(args):
     if name == 'TechEra' and notify == gk.NotifyCode.NOTIFY_LISTBOX_ITEM_SELECTED:
         _techs(s, s.getPullDownData('TechEra', s.getSelectedPullDownID('TechEra')))
         return 1
-    return 1 if data1 == CHOOSE else 0
+    if data1 == CHOOSE:
+        # Research goes out as a game message: every machine of the game applies it at once.
+        if activePlayer().canResearch(data2):
+            gk.GyMessageControl().sendResearch(data2)
+        return 1
+    return 0
