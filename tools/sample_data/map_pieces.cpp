@@ -467,7 +467,9 @@ void addMapPieces(ArtFiles& out)
                                                                {{-4, -1.5f, 6}, {4, 1.5f, 8}}},
                                                               "CityWall.dds", {0.65f, 0.6f, 0.5f})});
     }
-    out.push_back({cityWalls + "CityWall.dds", ddsTexture("DXT1", 64, 64, 47)});
+    // Pale stone, so that a town's wall stands out against every terrain around it.
+    out.push_back(
+        {cityWalls + "CityWall.dds", tintedTexture("DXT1", 64, 64, 47, {0.86f, 0.82f, 0.72f}, 0.75f)});
     out.push_back({walls + "Wall.dds", ddsTexture("DXT1", 64, 64, 46)});
 
     addBonuses(out);
