@@ -253,24 +253,31 @@ TEST_F(TownPicturesOnDevice, FarmsAndMinesWorkAndEveryResourceHasItsOwnLook)
         working += instance.animated;
     EXPECT_EQ(working, 2u);
 
-    // A quarter turn of the sails and wheel apart, at the same phase of the loop.
+    // Half a second apart the sails and the wheel, each turning once in four seconds, have turned by an
+    // eighth: on a ring about each hub, the points an arm or a spoke covered in one picture are bare in the
+    // other, whatever the loop's phase.
     const Vec3 works{10 * s.plotSize, 7.5f * s.plotSize, 0};
     v.clock = 0;
     const std::vector<uint8_t> first = picture(works, 110, "works");
     v.clock = 0.5f;
     const std::vector<uint8_t> later = picture(works, 110, "works_later");
-    // The mill's hub and the tips of its sails, the sheave wheel and the cage's shaft, in world units.
-    auto worldOf = [&](int plotX, const Vec3& local) {
-        return Vec3{
-            (float(plotX) + 0.5f) * s.plotSize + local[0], 7.5f * s.plotSize + local[1],
-            v.groundHeight((float(plotX) + 0.5f) * s.plotSize + local[0], 7.5f * s.plotSize + local[1]) +
-                local[2]};
+    // A ring in the upright plane facing south, about a hub given in the plot's own units.
+    auto ring = [&](int plotX, const Vec3& hub, float radius) {
+        const float x0 = (float(plotX) + 0.5f) * s.plotSize + hub[0], y0 = 7.5f * s.plotSize + hub[1];
+        const float z0 = v.groundHeight((float(plotX) + 0.5f) * s.plotSize, 7.5f * s.plotSize) + hub[2];
+        std::vector<Vec3> points;
+        for (int k = 0; k < 36; ++k) {
+            const float a = float(k) * 3.14159265f / 18;
+            points.push_back({x0 + radius * std::cos(a), y0 - 0.5f, z0 + radius * std::sin(a)});
+        }
+        return points;
     };
-    const std::vector<Vec3> moving{worldOf(9, {-18 + 7, 14.6f, 14 + 7}), worldOf(9, {-18 - 7, 14.6f, 14 - 7}),
-                                   worldOf(9, {-18 + 7, 14.6f, 14 - 7}),
-                                   worldOf(10, {8 + 2.2f, 2.4f, 17 + 2.2f}),
-                                   worldOf(10, {8 - 2.2f, 2.4f, 17 - 2.2f})};
-    EXPECT_GE(changedAt(moving, first, later), 3u);
+    EXPECT_GE(changedAt(ring(9, {-18, 14.6f, 14}, 7), first, later), 12u) << "the sails turn";
+    EXPECT_GE(changedAt(ring(10, {8, 2.4f, 17}, 1.8f), first, later), 8u) << "the sheave wheel turns";
+    v.clock = 0;
+    const std::vector<uint8_t> again = picture(works, 110);
+    EXPECT_EQ(changedAt(ring(9, {-18, 14.6f, 14}, 7), first, again), 0u)
+        << "the same instant, the same picture";
 
     // The resources: each drawn where it stands, in the plot's south-west quarter, and no two of one
     // look.

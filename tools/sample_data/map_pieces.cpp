@@ -431,7 +431,7 @@ void addMapPieces(ArtFiles& out)
     ride.node = "Cage";
     ride.translations = {
         {0, cage}, {1.5f, {cage[0], cage[1], 10}}, {2.5f, {cage[0], cage[1], 10}}, {4, cage}};
-    addWorkClip(out, mine, "Mine", {spin("Sheave", sheave, 4, 2, turnY), ride}, 4);
+    addWorkClip(out, mine, "Mine", {spin("Sheave", sheave, 4, 1, turnY), ride}, 4);
     out.push_back({mine + "Mine.dds", tintedTexture("DXT1", 64, 64, 44, {0.72f, 0.66f, 0.58f}, 0.8f)});
     out.push_back({mine + "Timber.dds", tintedTexture("DXT1", 64, 64, 50, {0.6f, 0.42f, 0.24f}, 0.8f)});
     out.push_back({mine + "Shaft.dds", ddsTexture("DXT1", 16, 16, 51)});
