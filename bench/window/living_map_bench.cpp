@@ -6,9 +6,10 @@
 //   before (their cached layouts are reused), as between two turns.
 // - ListsFrame: one frame at the usual zoom (9 plots); per frame the main thread's CPU time in the map
 //   view's draw spent on its model lists (the draw less the same draw with the lists switched off), and
-//   the instances they drew. lists_ms splits into own_ms, the map view's own work on its lists (culling,
-//   posing, particles, attachments), and record_ms, the render device recording the models' draws into
-//   its command buffer (the device and the driver under it). Goal: own_ms under 3.
+//   the instances they drew with the device's draw calls for them. lists_ms splits into own_ms, the map
+//   view's own work on its lists (culling, posing, particles, attachments), and record_ms, the render device
+//   recording the models' draws into its command buffer (the device and the driver under it). Goal: own_ms
+//   under 3.
 // - ListsOwnWork: the four lists drawn with the models' draws dropped, frame after frame: the map view's
 //   own work on its lists, for a profiler.
 // - ListsPan: the camera pans along the map's whole width at 9 plots, a frame per plot; the largest
@@ -56,7 +57,7 @@ void VRN_PREFIXED(__wrap_, VRN_DRAW_MODEL)(GpuDevice* device, const GpuModel& mo
 {
     if (recording)
         VRN_PREFIXED(__real_, VRN_DRAW_MODEL)
-        (device, model, world, visible, materials, teamColor, extraFlags);
+    (device, model, world, visible, materials, teamColor, extraFlags);
 }
 void VRN_PREFIXED(__real_, VRN_QUEUE_BATCH)(GpuDevice* device, const GpuModel& model, uint64_t particleSystem,
                                             const Material& material, std::vector<ModelVertex> vertices);
@@ -236,6 +237,7 @@ struct ListsCost
 {
     double all = 0, own = 0, draw = 0;
     uint32_t instances = 0; // drawn from the lists
+    uint64_t draws = 0;     // the device's draw calls for them
 };
 
 ListsCost listsCost(MapWindow::Impl& window)
@@ -244,12 +246,16 @@ ListsCost listsCost(MapWindow::Impl& window)
     // animations and particles on by the same time.
     ListsCost cost;
     window.mapView->tick(1.0f / 120);
+    const uint64_t before = window.device->counters().draws;
     cost.draw = drawSeconds(window, true);
+    const uint64_t withLists = window.device->counters().draws - before;
     for (uint32_t drawn : window.mapView->impl->drawnInstances)
         cost.instances += drawn;
     window.mapView->tick(1.0f / 120);
     const double own = drawSeconds(window, true, false);
+    const uint64_t beforeTerrain = window.device->counters().draws;
     const double terrain = drawSeconds(window, false);
+    cost.draws = withLists - std::min(withLists, window.device->counters().draws - beforeTerrain);
     const double terrainOwn = drawSeconds(window, false, false);
     cost.all = std::max(0.0, cost.draw - terrain);
     cost.own = std::max(0.0, own - terrainOwn);
@@ -279,6 +285,7 @@ void BM_ListsFrame(benchmark::State& state)
     for (auto _ : state) {
         const ListsCost cost = listsCost(window);
         state.counters["instances"] = double(cost.instances);
+        state.counters["draws"] = double(cost.draws);
         lists += cost.all;
         own += cost.own;
         ++frames;
