@@ -5,10 +5,20 @@
 // - ListsUpdate: an update in which every stack stepped to a neighbouring plot and the cities are as
 //   before (their cached layouts are reused), as between two turns.
 // - ListsFrame: one frame at the usual zoom (9 plots); per frame the main thread's CPU time in the map
-//   view's draw spent on its model lists (the draw less the same draw with the lists switched off), the
-//   instances they drew, and the driver's threads. Goal: lists_ms under 3.
+//   view's draw spent on its model lists (the draw less the same draw with the lists switched off), and
+//   the instances they drew with the device's draw calls for them. lists_ms splits into own_ms, the map
+//   view's own work on its lists (culling, posing, particles, attachments), and record_ms, the render device
+//   recording the models' draws into its command buffer (the device and the driver under it). Goal: own_ms
+//   under 3.
+// - ListsOwnWork: the four lists drawn with the models' draws dropped, frame after frame: the map view's
+//   own work on its lists, for a profiler.
 // - ListsPan: the camera pans along the map's whole width at 9 plots, a frame per plot; the largest
-//   per-frame CPU time of the lists and of the whole draw. Goal: no frame over 20 ms of our own CPU.
+//   per-frame CPU time of the lists (all, and the map view's own) and of the whole draw. Goal: no frame
+//   over 20 ms of our own CPU (worst_own_ms).
+//
+// The split: the bench is linked with the device's two model entry points wrapped (see CMakeLists.txt),
+// so a frame can be drawn once more with every model draw handed to the device and dropped there; that
+// frame costs the map view's own work only.
 #include "bench_map.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "window/map_window.hpp"
@@ -18,9 +28,48 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace {
-
 using namespace vrn::render;
+
+// The device's model draws, wrapped at link time: while `recording` is false they are dropped, so that a
+// frame measures only the map view's own work.
+namespace {
+bool recording = true;
+}
+
+// These stand in for GpuDevice::drawModel and GpuDevice::queueBatch (a member function's `this` is its
+// first argument); the __real_ names reach the device's own. A changed signature fails the link.
+#define VRN_DRAW_MODEL                                                                                       \
+    _ZN3vrn6render9GpuDevice9drawModelERKNS0_8GpuModelESt4spanIKNS0_9TransformELm18446744073709551615EES5_IKhLm18446744073709551615EES5_IKNS0_8MaterialELm18446744073709551615EERKSt5arrayIfLm3EEh
+#define VRN_QUEUE_BATCH                                                                                      \
+    _ZN3vrn6render9GpuDevice10queueBatchERKNS0_8GpuModelEmRKNS0_8MaterialESt6vectorINS0_11ModelVertexESaIS9_EE
+#define VRN_JOIN(a, b) a##b
+#define VRN_PREFIXED(prefix, name) VRN_JOIN(prefix, name)
+
+extern "C" {
+void VRN_PREFIXED(__real_, VRN_DRAW_MODEL)(GpuDevice* device, const GpuModel& model,
+                                           std::span<const Transform> world, std::span<const uint8_t> visible,
+                                           std::span<const Material> materials, const Vec3& teamColor,
+                                           uint8_t extraFlags);
+void VRN_PREFIXED(__wrap_, VRN_DRAW_MODEL)(GpuDevice* device, const GpuModel& model,
+                                           std::span<const Transform> world, std::span<const uint8_t> visible,
+                                           std::span<const Material> materials, const Vec3& teamColor,
+                                           uint8_t extraFlags)
+{
+    if (recording)
+        VRN_PREFIXED(__real_, VRN_DRAW_MODEL)
+    (device, model, world, visible, materials, teamColor, extraFlags);
+}
+void VRN_PREFIXED(__real_, VRN_QUEUE_BATCH)(GpuDevice* device, const GpuModel& model, uint64_t particleSystem,
+                                            const Material& material, std::vector<ModelVertex> vertices);
+void VRN_PREFIXED(__wrap_, VRN_QUEUE_BATCH)(GpuDevice* device, const GpuModel& model, uint64_t particleSystem,
+                                            const Material& material, std::vector<ModelVertex> vertices)
+{
+    if (recording)
+        VRN_PREFIXED(__real_, VRN_QUEUE_BATCH)(device, model, particleSystem, material, std::move(vertices));
+}
+}
+
+namespace {
 
 double threadSeconds()
 {
@@ -164,20 +213,53 @@ Window& shared()
     return w;
 }
 
-// The main thread's CPU time of one draw, with or without the model lists.
-double drawSeconds(MapWindow::Impl& window, bool lists)
+// The main thread's CPU time of one draw, with or without the model lists, with the device recording
+// the models' draws or dropping them.
+double drawSeconds(MapWindow::Impl& window, bool lists, bool record = true)
 {
     MapView& view = *window.mapView;
     view.features = view.improvements = view.cities = view.units = lists ? 1 : 0;
     window.device->endPass();
     window.device->camera = window.camera;
     window.device->startFrame();
+    recording = record;
     const double start = threadSeconds();
     view.draw();
     const double seconds = threadSeconds() - start;
+    recording = true;
     window.device->flush();
     window.device->submit();
     return seconds;
+}
+
+// One frame's CPU time of the lists: all of it, and the map view's own part.
+struct ListsCost
+{
+    double all = 0, own = 0, draw = 0;
+    uint32_t instances = 0; // drawn from the lists
+    uint64_t draws = 0;     // the device's draw calls for them
+};
+
+ListsCost listsCost(MapWindow::Impl& window)
+{
+    // Each of the two draws with the lists comes half a frame after the last, so that both move the
+    // animations and particles on by the same time.
+    ListsCost cost;
+    window.mapView->tick(1.0f / 120);
+    const uint64_t before = window.device->counters().draws;
+    cost.draw = drawSeconds(window, true);
+    const uint64_t withLists = window.device->counters().draws - before;
+    for (uint32_t drawn : window.mapView->impl->drawnInstances)
+        cost.instances += drawn;
+    window.mapView->tick(1.0f / 120);
+    const double own = drawSeconds(window, true, false);
+    const uint64_t beforeTerrain = window.device->counters().draws;
+    const double terrain = drawSeconds(window, false);
+    cost.draws = withLists - std::min(withLists, window.device->counters().draws - beforeTerrain);
+    const double terrainOwn = drawSeconds(window, false, false);
+    cost.all = std::max(0.0, cost.draw - terrain);
+    cost.own = std::max(0.0, own - terrainOwn);
+    return cost;
 }
 
 void BM_ListsUpdate(benchmark::State& state)
@@ -198,38 +280,61 @@ void BM_ListsFrame(benchmark::State& state)
 {
     Window& w = shared();
     MapWindow::Impl& window = w.window.state();
-    double lists = 0;
+    double lists = 0, own = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        const double all = drawSeconds(window, true);
-        const auto& drawn = window.mapView->impl->drawnInstances;
-        state.counters["instances"] = double(drawn[0] + drawn[1] + drawn[2] + drawn[3]);
-        window.mapView->tick(1.0f / 60);
-        const double terrainOnly = drawSeconds(window, false);
-        lists += std::max(0.0, all - terrainOnly);
+        const ListsCost cost = listsCost(window);
+        state.counters["instances"] = double(cost.instances);
+        state.counters["draws"] = double(cost.draws);
+        lists += cost.all;
+        own += cost.own;
         ++frames;
     }
     state.counters["lists_ms"] = 1000 * lists / double(frames);
+    state.counters["own_ms"] = 1000 * own / double(frames);
+    state.counters["record_ms"] = 1000 * std::max(0.0, lists - own) / double(frames);
 }
 BENCHMARK(BM_ListsFrame)->Unit(benchmark::kMillisecond);
+
+// The map view's own work on its lists alone, frame after frame (the device drops the models' draws and
+// no terrain is drawn): what to profile.
+void BM_ListsOwnWork(benchmark::State& state)
+{
+    MapWindow::Impl& window = shared().window.state();
+    drawSeconds(window, true);
+    MapView::Impl& v = *window.mapView->impl;
+    const Frustum frustum = Frustum::fromViewProj(window.device->mainViewProj, false);
+    recording = false;
+    for (auto _ : state) {
+        window.mapView->tick(1.0f / 60);
+        ++v.frameNumber;
+        v.frameMarks.clear();
+        v.unitSpheres.clear();
+        for (const auto* list : {&v.featureInstances, &v.improvementInstances, &v.cityInstances})
+            v.drawList(*list, frustum, false);
+        v.drawList(v.unitInstances, frustum, true);
+    }
+    recording = true;
+}
+BENCHMARK(BM_ListsOwnWork)->Unit(benchmark::kMillisecond);
 
 void BM_ListsPan(benchmark::State& state)
 {
     Window& w = shared();
     MapWindow::Impl& window = w.window.state();
     const float P = w.snapshot.plotSize;
-    double worstLists = 0, worstDraw = 0;
+    double worstLists = 0, worstOwn = 0, worstDraw = 0;
     for (auto _ : state) {
         for (int32_t x = 0; x < w.snapshot.width; ++x) {
             window.camera.target[0] = (float(x) + 0.5f) * P;
-            const double all = drawSeconds(window, true);
-            const double terrainOnly = drawSeconds(window, false);
-            window.mapView->tick(1.0f / 60);
-            worstDraw = std::max(worstDraw, all);
-            worstLists = std::max(worstLists, all - terrainOnly);
+            const ListsCost cost = listsCost(window);
+            worstDraw = std::max(worstDraw, cost.draw);
+            worstLists = std::max(worstLists, cost.all);
+            worstOwn = std::max(worstOwn, cost.own);
         }
     }
     state.counters["worst_lists_ms"] = 1000 * worstLists;
+    state.counters["worst_own_ms"] = 1000 * worstOwn;
     state.counters["worst_draw_ms"] = 1000 * worstDraw;
 }
 BENCHMARK(BM_ListsPan)->Unit(benchmark::kMillisecond)->Iterations(1);

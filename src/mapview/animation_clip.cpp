@@ -259,8 +259,20 @@ Pose::MaterialState::MaterialState() : alpha(notAnimated)
         slot.fill(notAnimated);
 }
 
+namespace {
+
+// Every node of a fresh pose starts from this, copied whole: cheaper than filling each state's slots, and
+// the map poses every figure it draws each frame.
+const Pose::MaterialState& restMaterial()
+{
+    static const Pose::MaterialState state;
+    return state;
+}
+
+} // namespace
+
 Pose::Pose(const Scene& scene)
-    : local(scene.restPose()), hidden(scene.hiddenFlags()), materials(scene.nodes.size())
+    : local(scene.restPose()), hidden(scene.hiddenFlags()), materials(scene.nodes.size(), restMaterial())
 {}
 
 float AnimationClip::fileTime(float time) const

@@ -21,6 +21,10 @@ Frustum Frustum::fromViewProj(const Matrix& m, bool globe)
         f.planes[4][k] = r2[k];
         f.planes[5][k] = r3[k] - r2[k];
     }
+    for (size_t i = 0; i < f.planes.size(); ++i) {
+        const auto& p = f.planes[i];
+        f.lengths[i] = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    }
     f.alwaysInside = globe;
     return f;
 }
@@ -29,9 +33,9 @@ bool Frustum::sphereInside(const Vec3& c, float radius) const
 {
     if (alwaysInside)
         return true;
-    for (const auto& p : planes) {
-        const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-        if (p[0] * c[0] + p[1] * c[1] + p[2] * c[2] + p[3] < -radius * length)
+    for (size_t i = 0; i < planes.size(); ++i) {
+        const auto& p = planes[i];
+        if (p[0] * c[0] + p[1] * c[1] + p[2] * c[2] + p[3] < -radius * lengths[i])
             return false;
     }
     return true;

@@ -9,6 +9,8 @@ namespace vrn::render {
 struct Frustum
 {
     std::array<std::array<float, 4>, 6> planes{};
+    // Each plane's normal length, worked out once: every instance of every list is tested each frame.
+    std::array<float, 6> lengths{};
     bool alwaysInside = false; // the globe view bends the map past any plane test
 
     // The planes r3 + r0, r3 - r0, r3 + r1, r3 - r1, r2 and r3 - r2 of a view-projection stored as the

@@ -60,16 +60,6 @@ float boundsRadius(const Bounds& box)
     return 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-float wrapShift(const MapSnapshot& s, float x, float targetX)
-{
-    if (!s.wrapX)
-        return x;
-    const float width = float(s.width) * s.plotSize;
-    if (!(width > 0))
-        return x;
-    return x + std::round((targetX - x) / width) * width; // halves away from zero
-}
-
 MapView::Instance MapView::Impl::addInstance(Model& model, const Transform& placement, const Transform& local,
                                              const std::vector<uint8_t>* nodeMask, const Bounds* bounds) const
 {

@@ -14,6 +14,7 @@
 #include "mapview/terrain_textures.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -223,6 +224,15 @@ int32_t rotateMask(int32_t mask, int32_t degrees);
 float boundsRadius(const Bounds& box);
 bool boundsEmpty(const Bounds& box);
 // The world x moved by whole map widths to the copy of the map nearest `targetX`; unchanged without wrap.
-float wrapShift(const MapSnapshot& snapshot, float x, float targetX);
+// Inline: every instance of every list asks each frame.
+inline float wrapShift(const MapSnapshot& s, float x, float targetX)
+{
+    if (!s.wrapX)
+        return x;
+    const float width = float(s.width) * s.plotSize;
+    if (!(width > 0))
+        return x;
+    return x + std::round((targetX - x) / width) * width; // halves away from zero
+}
 
 } // namespace vrn::render

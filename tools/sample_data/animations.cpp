@@ -227,4 +227,40 @@ nw::Col4 turnX(float angle)
     return {std::cos(angle / 2), std::sin(angle / 2), 0, 0};
 }
 
+namespace {
+
+nw::KfmTransition defaultTransition(uint32_t destination)
+{
+    nw::KfmTransition t;
+    t.destination = destination;
+    t.type = 5;
+    return t;
+}
+
+} // namespace
+
+nw::KfmSequence kfmSequence(uint32_t id, const std::string& kf, uint32_t index,
+                            const std::vector<uint32_t>& others)
+{
+    nw::KfmSequence s;
+    s.id = id;
+    s.kfFile = kf;
+    s.index = index;
+    for (uint32_t other : others)
+        if (other != id)
+            s.transitions.push_back(defaultTransition(other));
+    return s;
+}
+
+Bytes kfmFile(const std::string& model, const std::vector<nw::KfmSequence>& sequences)
+{
+    nw::KfmFile f;
+    f.modelPath = model;
+    f.modelRoot = "Scene Root";
+    f.defaultSync = 0.2f;
+    f.defaultNonSync = 0.25f;
+    f.sequences = sequences;
+    return f.bytes();
+}
+
 } // namespace vrn::sampledata

@@ -1,5 +1,6 @@
 #pragma once
 // KF animation files: named sequences of keyed channels, each driving one node or one of its properties.
+#include "kfm_writer.hpp"
 #include "scene_builder.hpp"
 
 namespace vrn::sampledata {
@@ -45,5 +46,11 @@ Bytes kfFile(const std::vector<Clip>& clips);
 // A rotation about z by the angle in radians, as stored keys want it (w, x, y, z).
 nw::Col4 turnZ(float angle);
 nw::Col4 turnX(float angle);
+
+// A KFM sequence of one KF file's animation, with a default transition to each of the other ids.
+nw::KfmSequence kfmSequence(uint32_t id, const std::string& kf, uint32_t index,
+                            const std::vector<uint32_t>& others);
+// A KFM file for the model (a file name beside it) with its root "Scene Root".
+Bytes kfmFile(const std::string& model, const std::vector<nw::KfmSequence>& sequences);
 
 } // namespace vrn::sampledata

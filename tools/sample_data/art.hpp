@@ -53,7 +53,8 @@ void addFoundingScene(ArtFiles& out);
 // A leader's head with its camera, lights, morphs and animations, and its animated background.
 void addLeaderhead(ArtFiles& out);
 void addTerrainTextures(ArtFiles& out);
-// Road and river pieces, a farm and a mine, and the interface modes' mouse cursors.
+// Road and river pieces, a farm and a mine that work, the resources on plots, a city's houses and walls,
+// and the interface modes' mouse cursors.
 void addMapPieces(ArtFiles& out);
 // The forest's pieces for every shape of the plots around a plot corner.
 void addForestCorners(ArtFiles& out);

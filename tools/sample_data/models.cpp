@@ -52,38 +52,6 @@ Surface lit(Surface s, nw::Vec3 emissive)
     return s;
 }
 
-nw::KfmTransition defaultTransition(uint32_t destination)
-{
-    nw::KfmTransition t;
-    t.destination = destination;
-    t.type = 5;
-    return t;
-}
-
-nw::KfmSequence kfmSequence(uint32_t id, const std::string& kf, uint32_t index,
-                            const std::vector<uint32_t>& others)
-{
-    nw::KfmSequence s;
-    s.id = id;
-    s.kfFile = kf;
-    s.index = index;
-    for (uint32_t other : others)
-        if (other != id)
-            s.transitions.push_back(defaultTransition(other));
-    return s;
-}
-
-Bytes kfmFile(const std::string& model, const std::vector<nw::KfmSequence>& sequences)
-{
-    nw::KfmFile f;
-    f.modelPath = model;
-    f.modelRoot = "Scene Root";
-    f.defaultSync = 0.2f;
-    f.defaultNonSync = 0.25f;
-    f.sequences = sequences;
-    return f.bytes();
-}
-
 // A channel turning a node about z and back: angle a at the ends, -a in the middle.
 Channel sway(const std::string& node, float angle, float length, nw::Vec3 rest)
 {

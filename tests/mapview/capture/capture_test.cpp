@@ -157,7 +157,7 @@ TEST_F(Capture, CataloguesAreReadOnceFromTheCoresArtAndTheGamesFiles)
     EXPECT_EQ(s.effects[0].type, "EFFECT_CITY_SMOKE");
     EXPECT_EQ(s.greatWallPost.scale, 1.2f);
     EXPECT_EQ(s.greatWallSegment.path, "Art/Structures/Walls/WallSegment.nif");
-    EXPECT_EQ(s.genericBuildings.size(), 2u);
+    EXPECT_EQ(s.genericBuildings.size(), 4u);
     EXPECT_EQ(capture.wallBuilders.count("LSYSTEM_WALLS"), 1u);
     EXPECT_EQ(capture.specialLayouts.at("LSYSTEM_HARBOR"), 0.8f);
 }
@@ -181,9 +181,12 @@ TEST_F(Capture, GenericBuildingListsFilterByEraAndStyle)
         std::sort(nodes.begin(), nodes.end());
         return nodes;
     };
-    EXPECT_EQ(houses(ancient, northern), (std::vector<std::string>{"House1"}));
-    EXPECT_EQ(houses(medieval, northern), (std::vector<std::string>{"House1", "House2"}));
-    EXPECT_EQ(houses(medieval, -1), (std::vector<std::string>{"House1"}));
+    // Single houses, rows and quarters stand in every era and style; the long house only in the northern
+    // style's classical and medieval towns.
+    const std::vector<std::string> everywhere{"House1", "Quarter1", "Row1"};
+    EXPECT_EQ(houses(ancient, northern), everywhere);
+    EXPECT_EQ(houses(medieval, northern), (std::vector<std::string>{"House1", "House2", "Quarter1", "Row1"}));
+    EXPECT_EQ(houses(medieval, -1), everywhere);
     const size_t lists = capture.snapshot.genericBuildingLists.size();
     EXPECT_EQ(capture.genericBuildingList(medieval, northern),
               capture.genericBuildingList(medieval, northern));
