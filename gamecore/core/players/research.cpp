@@ -35,6 +35,15 @@ void setResearch(Player& p, int tech)
         p.research = tech;
 }
 
+int armyUpkeep(int soldiers, int cities)
+{
+    const std::int64_t free = 2 * std::int64_t{std::max(0, cities)} + 2;
+    const std::int64_t excess = std::max<std::int64_t>(0, soldiers - free);
+    const std::int64_t lots = excess / free, rest = excess % free;
+    const std::int64_t gold = free * lots * (lots + 1) / 2 + rest * (lots + 1);
+    return static_cast<int>(std::min<std::int64_t>(gold, maxGold));
+}
+
 namespace {
 
 void learn(Player& p, int tech)
@@ -72,11 +81,11 @@ void doResearchAndGold(Player& p, int commerce)
         if (market >= 0 && city->buildings[static_cast<std::size_t>(market)] != 0)
             income += 2;
     }
-    // Units beyond what the cities support cost a gold each.
-    int upkeep = 0;
+    // Soldiers beyond what the cities support cost more the larger the army grows.
+    int soldiers = 0;
     for (const auto& [id, unit] : p.units)
-        upkeep += unit->info().combat > 0 ? 1 : 0;
-    upkeep = std::max(0, upkeep - 2 * cities - 2);
+        soldiers += unit->info().combat > 0 ? 1 : 0;
+    const int upkeep = armyUpkeep(soldiers, cities);
     p.gold = bounded(std::int64_t{p.gold} + income - upkeep, -maxGold, maxGold);
     if (p.gold < 0) {
         p.gold = 0;
