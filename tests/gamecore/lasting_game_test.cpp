@@ -278,4 +278,46 @@ TEST_F(LastingGame, TheTechTreeCanBeResearchedToItsEnd)
     EXPECT_TRUE(evalInt(fmt::format("t.isHasTech({})", fusion)));
 }
 
+// The AI puts walls up early where an enemy can come: within sixty turns of a game on a standard world some
+// city of the computer's stands walled, and every walled city lies on the coast or near another people's.
+// (An AI game: another seed may be needed when the rules change.)
+TEST_F(LastingGame, TheAIWallsExposedCitiesEarly)
+{
+    startNewGame({"Continents", "WORLDSIZE_STANDARD", 2, 0});
+    beginPlay();
+    startAutoPlay(60);
+    while (game().getGameState() != GAMESTATE_OVER && game().getGameTurn() < 60)
+        ASSERT_GT(playTurn(), 0);
+    ASSERT_TRUE(python(R"(
+import GkPythonExtensions as gk
+gc = gk.GyGlobalContext()
+m = gk.GyMap()
+walls = gc.getInfoTypeForString('BUILDING_WALLS')
+def cities(p):
+    city, it = gc.getPlayer(p).firstCity(False)
+    while city is not None and not city.isNone():
+        yield city
+        city, it = gc.getPlayer(p).nextCity(it, False)
+def apart(a, b):
+    dx, dy = abs(a.getX() - b.getX()), abs(a.getY() - b.getY())
+    if m.isWrapX(): dx = min(dx, m.getGridWidth() - dx)
+    if m.isWrapY(): dy = min(dy, m.getGridHeight() - dy)
+    return max(dx, dy)
+walled = 0
+for p in range(gc.getMAX_CIV_PLAYERS()):
+    for city in cities(p):
+        if not city.getNumRealBuilding(walls):
+            continue
+        walled += 1
+        x, y = city.getX(), city.getY()
+        coast = any(not m.plot(x + dx, y + dy).isNone() and m.plot(x + dx, y + dy).isWater()
+                    for dx in (-1, 0, 1) for dy in (-1, 0, 1))
+        team = gc.getPlayer(p).getTeam()
+        near = any(apart(city, other) <= 8 for q in range(gc.getMAX_PLAYERS())
+                   if gc.getPlayer(q).isAlive() and gc.getPlayer(q).getTeam() != team for other in cities(q))
+        assert coast or near, (p, x, y)
+assert walled >= 1, walled
+)"));
+}
+
 } // namespace
