@@ -697,6 +697,11 @@ void chooseBuild(Player& p, City& city)
             return;
         }
     }
+    // Once the parts can be built, the spaceship comes before anything but the guards.
+    if (const int part = spaceshipPart(p, city); part >= 0) {
+        push(city, orderCreate, part);
+        return;
+    }
     if (war && soldiers < 4 * cities) {
         const int unit = bestUnit(p, false);
         if (unit >= 0) {
@@ -733,10 +738,6 @@ void chooseBuild(Player& p, City& city)
             push(city, orderTrain, unit);
             return;
         }
-    }
-    if (const int part = spaceshipPart(p, city); part >= 0) {
-        push(city, orderCreate, part);
-        return;
     }
     int best = -1, bestCost = 0;
     for (int b = 0; b < infos().buildings.size(); ++b)

@@ -67,10 +67,10 @@ void learn(Player& p, int tech)
 
 void doResearchAndGold(Player& p, int commerce)
 {
-    // Seven tenths of the commerce to research, the rest to the treasury; each city adds two points of
+    // Eight tenths of the commerce to research, the rest to the treasury; each city adds two points of
     // research and one of gold.
     const int cities = static_cast<int>(p.cities.size());
-    const int toResearch = (commerce * 7 + 5) / 10;
+    const int toResearch = (commerce * 8 + 5) / 10;
     int research = toResearch + 2 * cities;
     int income = commerce - toResearch + cities;
     const int library = infos().typeIndex("BUILDING_LIBRARY");
