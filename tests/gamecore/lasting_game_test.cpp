@@ -3,7 +3,8 @@
 // palace adds one contentment, wheat in reach one health, a temple two contentment, an aqueduct four health
 // and so on); soldiers past the free ones (two per city and two more) cost one gold each for the first lot
 // of that size, two each for the next lot and so on; barbarians keep the cities they take but only sack a
-// people's last one; the tech tree can be researched to its end. Each case lays out its own land.
+// people's last one, and come armed as the era before the leading civilization's; the tech tree can be
+// researched to its end. Each case lays out its own land.
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
@@ -318,6 +319,47 @@ for p in range(gc.getMAX_CIV_PLAYERS()):
         assert coast or near, (p, x, y)
 assert walled >= 1, walled
 )"));
+}
+
+// Barbarians arm themselves a step behind the leading civilization: while everyone is in the first era they
+// come as warriors (the one soldier without a tech); once player 0 has entered the classical era they come
+// as macemen, the strongest soldier of the first era's techs. They appear from the twentieth turn on, on an
+// island nobody sees; player 0's capital gets enough commerce buildings to learn Stonecraft long before.
+TEST_F(LastingGame, BarbariansComeArmedAsTheEraBeforeTheLeadingOne)
+{
+    const struct
+    {
+        bool advance;
+        const char* expected;
+    } cases[] = {{false, "UNIT_WARRIOR"}, {true, "UNIT_MACEMAN"}};
+    for (const auto& [advance, expected] : cases) {
+        SCOPED_TRACE(expected);
+        newGame({});
+        const int barbarian = globals().getBARBARIAN_PLAYER();
+        layOut("abs(y - 5) <= 1 and (abs(x - 3) <= 1 or abs(x - 20) <= 1) or 9 <= x <= 14", "TERRAIN_GRASS");
+        foundCity(3, 5);
+        ASSERT_TRUE(python("gc.getPlayer(1).initCity(20, 5)\n"));
+        if (advance) {
+            ASSERT_TRUE(
+                python("t = gc.getTeam(gc.getPlayer(0).getTeam())\n"
+                       "t.setHasTech(info('TECH_QUARRYING'), True)\n"
+                       "for b in ('RESEARCH_LAB', 'BANK', 'UNIVERSITY', 'GRAND_ACADEMY', 'OBSERVATORY'):\n"
+                       "    city.setNumRealBuilding(info('BUILDING_' + b), 1)\n"));
+            runPlayerZeroMessage(GAMEMESSAGE_RESEARCH, {typeOf("TECH_STONECRAFT")});
+        }
+        while (game().getGameTurn() < 19)
+            endTurn();
+        EXPECT_EQ(evalInt("gc.getPlayer(0).getCurrentEra()"), advance ? 1 : 0);
+        EXPECT_EQ(player(barbarian).getNumUnits(), 0);
+        while (game().getGameTurn() < 26)
+            endTurn();
+        const std::vector<GkUnit*> raiders = unitsOf(barbarian);
+        ASSERT_FALSE(raiders.empty());
+        for (GkUnit* unit : raiders) {
+            EXPECT_EQ(unit->getUnitType(), typeOf(expected));
+            EXPECT_TRUE(unit->getX() >= 9 && unit->getX() <= 14) << unit->getX();
+        }
+    }
 }
 
 } // namespace
