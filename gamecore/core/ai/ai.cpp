@@ -922,9 +922,10 @@ void playAITurn(Player& p)
         for (const int id : unitIds(p))
             if (Unit* unit = p.unit(id))
                 playBarbarian(p, *unit);
-        // Cities the barbarians hold raise more of them.
+        // Cities the barbarians hold raise more of them, up to three for each such city.
+        const bool room = p.units.size() < 3 * p.cities.size();
         for (auto& [id, city] : p.cities)
-            if (const int unit = bestUnit(p, true); city->orders.empty() && unit >= 0)
+            if (const int unit = bestUnit(p, true); room && city->orders.empty() && unit >= 0)
                 push(*city, orderTrain, unit);
         return;
     }
