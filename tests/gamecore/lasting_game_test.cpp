@@ -3,8 +3,8 @@
 // palace adds one contentment, wheat in reach one health, a temple two contentment, an aqueduct four health
 // and so on); soldiers past the free ones (two per city and two more) cost one gold each for the first lot
 // of that size, two each for the next lot and so on; barbarians keep the cities they take but only sack a
-// people's last one, and come armed as the era before the leading civilization's; the tech tree can be
-// researched to its end. Each case lays out its own land.
+// people's last one, and come armed as the era before the leading civilization's; some units need a
+// resource in reach; the tech tree can be researched to its end. Each case lays out its own land.
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
@@ -359,6 +359,36 @@ TEST_F(LastingGame, BarbariansComeArmedAsTheEraBeforeTheLeadingOne)
             EXPECT_EQ(unit->getUnitType(), typeOf(expected));
             EXPECT_TRUE(unit->getX() >= 9 && unit->getX() <= 14) << unit->getX();
         }
+    }
+}
+
+// Resources matter: swordsmen need iron on the player's land within a city's reach, and iron shows only to
+// a team that knows Smelting. The order is taken only with both.
+TEST_F(LastingGame, SwordsmenNeedIronInReachThatTheTeamCanSee)
+{
+    const struct
+    {
+        bool smelting, iron, accepted;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const auto& [smelting, iron, accepted] : cases) {
+        SCOPED_TRACE(std::to_string(smelting) + std::to_string(iron));
+        newGame();
+        layOut("abs(x - 5) <= 2 and abs(y - 5) <= 2 or abs(x - 18) <= 1 and abs(y - 5) <= 1",
+               "TERRAIN_PLAINS");
+        foundCity(5, 5);
+        ASSERT_TRUE(python(fmt::format("gc.getPlayer(1).initCity(18, 5)\n"
+                                       "t = gc.getTeam(gc.getPlayer(0).getTeam())\n"
+                                       "t.setHasTech(info('TECH_IRON_WORKING'), True)\n"
+                                       "t.setHasTech(info('TECH_SMELTING'), {})\n"
+                                       "if {}: m.plot(6, 5).setBonusType(info('BONUS_IRON'))\n",
+                                       smelting ? "True" : "False", iron ? "True" : "False")));
+        constexpr int orderTrain = 0;
+        testing::internal::CaptureStderr();
+        runPlayerZeroMessage(GAMEMESSAGE_PUSH_ORDER,
+                             {evalInt("city.getID()"), orderTrain, typeOf("UNIT_SWORDSMAN"), 0});
+        const std::string refused = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(refused.empty(), accepted) << refused;
+        EXPECT_EQ(player(0).getCapitalCity()->getNumOrdersQueued(), accepted ? 1 : 0);
     }
 }
 
