@@ -163,10 +163,12 @@ TEST_F(Menu, ListsTheSampleGamesLeadersMapScriptsSizesAndSaves)
     writeSave("first.TarqIronValeSave");
     const std::vector<std::string> leaders =
         texts(dumpAfter("{MenuNew}{MenuLeader}"), "MenuLeader", "option");
-    EXPECT_EQ(leaders,
-              (std::vector<std::string>{"Random", "Asha (Keshar)", "Eirik Stav (Valdor)",
-                                        "Jonas Reed (America)", "Margaret Hale (America)", "Ottmar (Ossmark)",
-                                        "Ranvir (Keshar)", "Sigrun (Valdor)", "Wilhelma (Ossmark)"}));
+    EXPECT_EQ(leaders, (std::vector<std::string>{
+                           "Random", "Asha (Keshar)", "Brandt Osk (Halvast)", "Eirik Stav (Valdor)",
+                           "Ilka Dorn (Corvania)", "Jonas Reed (America)", "Maren Sel (Halvast)",
+                           "Margaret Hale (America)", "Odara (Suruna)", "Ottmar (Ossmark)",
+                           "Pell Arun (Idrel)", "Ranvir (Keshar)", "Sigrun (Valdor)", "Tawen (Suruna)",
+                           "Tomas Vell (Corvania)", "Vesna Kar (Idrel)", "Wilhelma (Ossmark)"}));
     EXPECT_EQ(texts(dumpAfter("{MenuNew}{MenuMap}"), "MenuMap", "option"),
               (std::vector<std::string>{"Archipelago", "Continents"}));
     const std::vector<std::string> sizes = texts(dumpAfter("{MenuNew}{MenuSize}"), "MenuSize", "option");

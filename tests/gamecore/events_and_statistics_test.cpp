@@ -122,7 +122,9 @@ TEST_F(EventsAndStatistics, AnEventChangesTheGameByWhatTheDataSays)
     ASSERT_GT(findGold, 0);
     const auto goldOf = [] { return eval("gc.getPlayer(0).getGold()").cast<int>(); };
     int gold = goldOf(), finds = 0;
-    for (int turn = 0; turn < 150 && player(0).isAlive(); ++turn) {
+    // A find is rare (about one turn in eighty): play until a few were seen or the game ends.
+    for (int turn = 0; turn < 400 && finds < 3 && player(0).isAlive() && game().getGameState() != GAMESTATE_OVER;
+         ++turn) {
         runPlayerZeroMessage(GAMEMESSAGE_END_TURN, {});
         ASSERT_GT(playTurn(), 0);
         const int now = goldOf();
@@ -131,7 +133,7 @@ TEST_F(EventsAndStatistics, AnEventChangesTheGameByWhatTheDataSays)
         finds += found;
         gold = now;
     }
-    EXPECT_GT(finds, 0);
+    EXPECT_GT(finds, 0) << "by turn " << game().getGameTurn();
     EXPECT_GE(eval(fmt::format("stats.getNumEventsFired({})", goldFind)).cast<int>(), finds);
 }
 

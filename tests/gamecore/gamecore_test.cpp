@@ -517,7 +517,7 @@ TEST_F(GameCore, PythonSeesTheCoresClassesAndTheFractalTakesItsRandom)
     EXPECT_TRUE(vrn::host::runPython(R"(
 import GkPythonExtensions as gk
 gc = gk.GyGlobalContext()
-assert gc.getNumUnitInfos() == 8 and gc.getNumTechInfos() == 15 and gc.getNumCivilizationInfos() == 5
+assert gc.getNumUnitInfos() == 20 and gc.getNumTechInfos() == 44 and gc.getNumCivilizationInfos() == 9
 unit = gc.getUnitInfo(gc.getInfoTypeForString("UNIT_WARRIOR"))
 assert unit.getDescription() == "Warrior" and unit.getCombat() == 2
 assert unit.getArtInfo(0, 0, -1).getNIF() == "Art/Units/Warrior/Warrior.nif"
@@ -592,7 +592,7 @@ TEST_F(GameCore, EachMapScriptBuildsEveryWorldSize)
                 ++starts;
             }
             // Every player the world size asks for, as far as there are civilizations to play.
-            EXPECT_EQ(starts, std::min(globals().getWorldInfo(typeOf(size)).getDefaultPlayers(), 4));
+            EXPECT_EQ(starts, std::min(globals().getWorldInfo(typeOf(size)).getDefaultPlayers(), 8));
         }
 }
 
@@ -674,6 +674,26 @@ TEST_F(GameCore, ASavedGameReadsBackToTheSameBytesAndChecksum)
     EXPECT_EQ(globals().getInitCore().getCivShortDesc(0, 0), L"America");
     EXPECT_EQ(globals().getInitCore().m_syncRandSeed, 11);
     EXPECT_EQ(globals().getInitCore().m_mapRandSeed, 11 * 7919 + 13);
+}
+
+// Late in a game on a large world every kind of state is there at once: captured and barbarian cities,
+// wonders, projects, wars and deals. The save still reads back to the same bytes.
+TEST_F(GameCore, ALateGameOnALargeWorldReadsBackToTheSameBytes)
+{
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_LARGE", 4, 0});
+    vrn::test::beginPlay();
+    vrn::test::startAutoPlay(300);
+    GkGame& game = globals().getGame();
+    while (game.getGameState() != GAMESTATE_OVER && game.getGameTurn() < 250)
+        ASSERT_GT(vrn::test::playTurn(), 0);
+    EXPECT_EQ(game.getGameTurn(), 250);
+    const std::uint32_t checksum = game.calculateSyncChecksum();
+    const vrn::test::SavedGame saved = vrn::test::saveGame();
+    ASSERT_TRUE(vrn::test::loadGame(saved));
+    EXPECT_EQ(game.calculateSyncChecksum(), checksum);
+    const vrn::test::SavedGame again = vrn::test::saveGame();
+    EXPECT_EQ(again.setup, saved.setup);
+    EXPECT_TRUE(again.data == saved.data);
 }
 
 TEST_F(GameCore, AScenarioMapTakesItsSizeFromTheInitDataAndRefusesAnImpossibleOne)

@@ -79,8 +79,19 @@ TEST_F(Spaceship, PartsAreOrderedOnlyWithTheirTechAndUpToTheirLimit)
     EXPECT_NE(refused.find("[vrncore]"), std::string::npos);
     EXPECT_EQ(city->getNumOrdersQueued(), 0);
 
-    ASSERT_TRUE(python("gc.getTeam(0).setHasTech(gc.getInfoTypeForString('TECH_ENGINEERING'), True)\n"));
-    EXPECT_EQ(send(GAMEMESSAGE_PUSH_ORDER, {city->getID(), orderCreate, cockpit, 0}), "");
+    ASSERT_TRUE(python("gc.getTeam(0).setHasTech(gc.getInfoTypeForString('TECH_SPACEFLIGHT'), True)\n"));
+    // A person chooses the part in the production popup, which offers the projects after the units and
+    // buildings (their buttons start at 2000).
+    auto* production = new GkPopupInfo(5, city->getID(), -1, -1, 0, false, false);
+    EXPECT_TRUE(GkDLLButtonPopup::getInstance().launchButtonPopup(nullptr, *production));
+    GkPopupReturn answer;
+    answer.buttonClicked = {2000 + cockpit};
+    GkDLLButtonPopup::getInstance().OnOkClicked(nullptr, &answer, *production);
+    testing::internal::CaptureStderr();
+    utility().runQueuedMessages();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ui().addPopup(production, static_cast<PlayerTypes>(0), false, false); // the engine owns and frees it
+    ui().clearPopupQueue();
     ASSERT_EQ(city->getNumOrdersQueued(), 1);
     EXPECT_EQ(city->getOrderData(0).type, orderCreate);
     std::wstring building;
@@ -143,6 +154,37 @@ TEST_F(Spaceship, ALaunchNeedsEveryPartFliesTenTurnsAndWinsAcrossASave)
         ASSERT_GT(vrn::test::playTurn(), 0);
     EXPECT_EQ(game().getGameState(), GAMESTATE_OVER);
     EXPECT_EQ(game().getGameTurn(), launched + 10);
+}
+
+// The computer launches a finished spaceship on its own turn and its arrival wins the game; when the space
+// race is not among the victories chosen, the same parts never fly.
+TEST_F(Spaceship, AnAITeamLaunchesItsFinishedShipOnlyWhenTheSpaceRaceIsInPlay)
+{
+    const auto giveTeamOne = [] {
+        for (const char* part : parts)
+            ASSERT_TRUE(python(
+                fmt::format("gc.getTeam(1).changeProjectCount(gc.getInfoTypeForString('{}'), 1)\n", part)));
+    };
+    giveTeamOne();
+    const int start = game().getGameTurn();
+    vrn::test::startAutoPlay(30);
+    while (game().getGameState() != GAMESTATE_OVER && game().getGameTurn() < start + 20)
+        ASSERT_GT(vrn::test::playTurn(), 0);
+    ASSERT_EQ(game().getGameState(), GAMESTATE_OVER);
+    EXPECT_LE(game().getGameTurn(), start + 11);
+    bool won = false;
+    for (const GkTalkingHeadMessage& message : player(1).getGameMessages())
+        won = won || message.getDescription() == L"Victory! The spaceship has arrived.";
+    EXPECT_TRUE(won);
+
+    vrn::test::startNewGame(
+        {"Continents", "WORLDSIZE_DUEL", 3, 2, "GAMESPEED_NORMAL", {}, {"VICTORY_CONQUEST", "VICTORY_TIME"}});
+    vrn::test::beginPlay();
+    giveTeamOne();
+    vrn::test::startAutoPlay(30);
+    for (int turn = 0; turn < 15 && game().getGameState() != GAMESTATE_OVER; ++turn)
+        ASSERT_GT(vrn::test::playTurn(), 0);
+    ASSERT_TRUE(python("assert gc.getTeam(1).getSpaceshipArrival() == -1\n"));
 }
 
 } // namespace

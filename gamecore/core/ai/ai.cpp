@@ -10,6 +10,7 @@
 #include "gamecore/core/game/turns.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
@@ -103,6 +104,18 @@ void chooseResearch(Player& p)
 {
     if (p.research >= 0 && canResearch(team(p.team), p.research))
         return;
+    // The way to walls comes first, then the cheapest tech, to the end of the tree.
+    const int walls = typeOf("BUILDING_WALLS");
+    if (const int wallsTech = walls >= 0 ? infos().buildings.at(walls).techPrereq : -1;
+        infos().techs.has(wallsTech)) {
+        std::vector<int> way = infos().techs.at(wallsTech).prereqs;
+        way.push_back(wallsTech);
+        for (const int tech : way)
+            if (canResearch(team(p.team), tech)) {
+                p.research = tech;
+                return;
+            }
+    }
     int best = -1, bestCost = 0;
     for (int tech = 0; tech < infos().techs.size(); ++tech)
         if (canResearch(team(p.team), tech)) {
@@ -623,6 +636,40 @@ void push(City& city, int type, int data, int guard = 0)
     city.orders.push_back(OrderData{type, data, guard, false});
 }
 
+// Whether the city lies open to attack: beside the water, or within eight plots of another people's city.
+bool exposed(const Player& p, const City& city)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (const Plot* plot = map().at(city.x + dx, city.y + dy); plot != nullptr && plot->water())
+                return true;
+    for (int q = 0; q < maxPlayers; ++q) {
+        const Player& other = player(q);
+        if (!other.alive || other.team == p.team)
+            continue;
+        for (const auto& [id, theirs] : other.cities)
+            if (plotDistance(city.x, city.y, theirs->x, theirs->y) <= 8)
+                return true;
+    }
+    return false;
+}
+
+// A part of the spaceship the city can build and no other city of the player is building already.
+int spaceshipPart(const Player& p, const City& city)
+{
+    for (int j = 0; j < infos().projects.size(); ++j) {
+        if (!canCreate(city, j))
+            continue;
+        bool queued = false;
+        for (const auto& [id, other] : p.cities)
+            for (const OrderData& order : other->orders)
+                queued = queued || (order.type == orderCreate && order.data1 == j);
+        if (!queued)
+            return j;
+    }
+    return -1;
+}
+
 void chooseBuild(Player& p, City& city)
 {
     if (!city.orders.empty())
@@ -650,6 +697,11 @@ void chooseBuild(Player& p, City& city)
             return;
         }
     }
+    // Once the parts can be built, the spaceship comes before anything but the guards.
+    if (const int part = spaceshipPart(p, city); part >= 0) {
+        push(city, orderCreate, part);
+        return;
+    }
     if (war && soldiers < 4 * cities) {
         const int unit = bestUnit(p, false);
         if (unit >= 0) {
@@ -672,6 +724,12 @@ void chooseBuild(Player& p, City& city)
     const int scout = typeOf("UNIT_SCOUT");
     if (explorers == 0 && canTrain(p, scout) && game().turn < 100) {
         push(city, orderTrain, scout);
+        return;
+    }
+    // Walls go up early where an enemy can come: on the coast or near another people.
+    const int walls = typeOf("BUILDING_WALLS");
+    if (walls >= 0 && canConstruct(city, walls) && exposed(p, city)) {
+        push(city, orderConstruct, walls);
         return;
     }
     if (war || soldiers < cities + game().turn / 40) {
@@ -864,6 +922,11 @@ void playAITurn(Player& p)
         for (const int id : unitIds(p))
             if (Unit* unit = p.unit(id))
                 playBarbarian(p, *unit);
+        // Cities the barbarians hold raise more of them, up to three for each such city.
+        const bool room = p.units.size() < 3 * p.cities.size();
+        for (auto& [id, city] : p.cities)
+            if (const int unit = bestUnit(p, true); room && city->orders.empty() && unit >= 0)
+                push(*city, orderTrain, unit);
         return;
     }
     chooseResearch(p);
@@ -887,6 +950,10 @@ void playAITurn(Player& p)
     rememberPaths(false);
     for (auto& [id, city] : p.cities)
         chooseBuild(p, *city);
+    // The spaceship leaves as soon as every part stands.
+    const int space = typeOf("VICTORY_SPACE_RACE");
+    if (space >= 0 && whyNoLaunch(team(p.team), space).empty())
+        launchSpaceship(p, space);
 }
 
 } // namespace gk

@@ -1,6 +1,8 @@
-// A city's turn: worked plots, growth and starvation, production, culture and borders.
+// A city's turn: worked plots, growth up to what contentment and health allow, starvation, production,
+// culture and borders.
 #include "gamecore/core/cities/city_turn.hpp"
 
+#include "gamecore/core/cities/contentment.hpp"
 #include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/interface/popups.hpp"
@@ -92,11 +94,6 @@ std::array<int, 3> workPlots(City& city, std::vector<std::uint8_t>& taken)
     return yields;
 }
 
-int maxPopulation(const Player& p)
-{
-    return 6 + 3 * p.era;
-}
-
 void completeOrder(City& city, Player& owner)
 {
     const OrderData order = city.orders.front();
@@ -134,7 +131,8 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
     const int needed = city.foodNeeded();
     const int granary = infos().typeIndex("BUILDING_GRANARY");
     if (city.food >= needed) {
-        if (city.population < std::min(maxPopulation(owner), maxCityPopulation)) {
+        // The city grows while its people are content and well; at the limit the store stays full.
+        if (city.population < growthLimit(city, heldBonuses(owner))) {
             ++city.population;
             city.food =
                 granary >= 0 && city.buildings[static_cast<std::size_t>(granary)] != 0 ? needed / 2 : 0;

@@ -8,6 +8,9 @@
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/war.hpp"
 #include "gamecore/core/units/missions.hpp"
+#include "gamecore/core/units/movement.hpp"
+
+#include <algorithm>
 
 namespace gk {
 
@@ -23,11 +26,39 @@ void leaveRuins(Plot* plot, const std::wstring& name)
     }
 }
 
+// Barbarians never end a people: they sack its last city instead of taking it, carrying off a citizen and
+// what the city had stored, and the raiders move out to the first free plot beside it.
+void sackLastCity(City& city, Player& raiders, Unit& taker)
+{
+    Player& victim = player(city.owner);
+    city.population = std::max(1, city.population - 1);
+    city.food = 0;
+    city.production = 0;
+    city.infoDirty = true;
+    tell(victim.id, L"Barbarians sacked " + city.name + L".", city.x, city.y);
+    const int team = raiders.team;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            Plot* next = map().at(city.x + dx, city.y + dy);
+            if (next == nullptr || (dx == 0 && dy == 0) || next->city.owner >= 0 ||
+                !canStandOn(taker, *next) || hostileUnitsOn(*next, team) || foreignUnitsOn(*next, team))
+                continue;
+            relocate(taker, *next);
+            return;
+        }
+    // Hemmed in on every side: the raiders scatter.
+    killUnit(taker);
+}
+
 } // namespace
 
-void captureCity(City& city, Player& conqueror, const Unit& taker)
+void captureCity(City& city, Player& conqueror, Unit& taker)
 {
     Player& loser = player(city.owner);
+    if (conqueror.isBarbarian() && loser.cities.size() == 1) {
+        sackLastCity(city, conqueror, taker);
+        return;
+    }
     const int x = city.x, y = city.y;
     Plot* plot = map().at(x, y);
     const std::wstring name = city.name;
@@ -41,8 +72,8 @@ void captureCity(City& city, Player& conqueror, const Unit& taker)
     if (plot != nullptr)
         plot->city = IDInfo{};
     tell(loser.id, L"City lost: " + name, x, y);
-    if (population <= 0 || conqueror.isBarbarian()) {
-        // A city of one is razed; its ruins stay on the map.
+    if (population <= 0) {
+        // A city of one is razed; its ruins stay on the map. Barbarians keep what they take otherwise.
         tell(conqueror.id, L"City razed: " + name, x, y);
         showTimedAction(taker, "MISSION_BURN", plot, razeSlices);
         leaveRuins(plot, name);

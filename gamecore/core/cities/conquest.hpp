@@ -4,8 +4,9 @@
 
 namespace gk {
 
-// The unit takes the city for the conqueror: a city of one, or one taken by barbarians, is razed.
-void captureCity(City& city, Player& conqueror, const Unit& taker);
+// The unit takes the city for the conqueror: a city of one is razed. Barbarians do not take a people's last
+// city: they sack it and leave.
+void captureCity(City& city, Player& conqueror, Unit& taker);
 // Razes a city of the player's: its people leave and ruins stay.
 void razeCity(Player& player, City& city);
 

@@ -1,9 +1,8 @@
 // What a player may train and a city may construct.
 #include "gamecore/core/cities/production.hpp"
 
+#include "gamecore/core/cities/contentment.hpp"
 #include "gamecore/core/data/info_tables.hpp"
-
-#include <string>
 
 namespace gk {
 
@@ -15,7 +14,10 @@ bool canTrain(const Player& p, int unitType)
     const UnitInfo& info = tables.units.at(unitType);
     if (p.isBarbarian() && (info.found || info.worker))
         return false;
-    return team(p.team).hasTech(info.techPrereq);
+    const Team& knows = team(p.team);
+    if (!knows.hasTech(info.techPrereq) || (info.obsoleteTech >= 0 && knows.hasTech(info.obsoleteTech)))
+        return false;
+    return holdsBonus(p, info.bonusPrereq);
 }
 
 bool canConstruct(const City& city, int building)
@@ -26,7 +28,7 @@ bool canConstruct(const City& city, int building)
     const BuildingInfo& info = tables.buildings.at(building);
     if (info.capital || info.cost <= 0)
         return false;
-    if (std::string(info.getType()) == "BUILDING_HARBOR") {
+    if (info.coastal) {
         bool coastal = false;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
@@ -35,7 +37,15 @@ bool canConstruct(const City& city, int building)
         if (!coastal)
             return false;
     }
-    return team(player(city.owner).team).hasTech(info.techPrereq);
+    if (!team(player(city.owner).team).hasTech(info.techPrereq))
+        return false;
+    // A wonder stands once in the world: nobody builds it after it stands somewhere.
+    if (info.worldWonder)
+        for (int q = 0; q < maxPlayers; ++q)
+            for (const auto& [id, other] : player(q).cities)
+                if (other->buildings[static_cast<std::size_t>(building)] != 0)
+                    return false;
+    return true;
 }
 
 } // namespace gk

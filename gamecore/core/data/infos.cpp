@@ -302,6 +302,8 @@ void BonusInfo::read(InfoReader& r)
     r.link("TechReveal", infos().techs, techReveal);
     hills = r.flag("bHills");
     placementOrder = r.integer("iPlacementOrder");
+    health = r.integer("iHealth");
+    happiness = r.integer("iHappiness");
 }
 
 void ImprovementInfo::read(InfoReader& r)
@@ -363,6 +365,8 @@ void UnitInfo::read(InfoReader& r)
     cost = r.integer("iCost");
     moves = r.integer("iMoves", 1);
     r.link("PrereqTech", infos().techs, techPrereq);
+    r.link("PrereqBonus", infos().bonuses, bonusPrereq);
+    r.link("ObsoleteTech", infos().techs, obsoleteTech);
     found = r.flag("bFound");
     worker = r.flag("bWorker");
     groupSize = r.integer("iGroupSize", 1);
@@ -391,6 +395,10 @@ void BuildingInfo::read(InfoReader& r)
     capital = r.flag("bCapital");
     yieldChanges = readYields(r, "YieldChanges");
     culture = r.integer("iCulture");
+    health = r.integer("iHealth");
+    happiness = r.integer("iHappiness");
+    worldWonder = r.flag("bWorldWonder");
+    coastal = r.flag("bCoastal");
     r.link("ArtDefineTag", infos().buildingArt, art);
     movie = r.text("Movie");
 }

@@ -288,6 +288,9 @@ struct BonusInfo : Info<GkBonusInfo>
     int techReveal = -1;
     bool hills = false;
     int placementOrder = 0;
+    // What having the resource in reach of one's cities adds to each of them.
+    int health = 0;
+    int happiness = 0;
     void read(InfoReader& reader);
 };
 
@@ -352,6 +355,8 @@ struct UnitInfo : Info<GkInfoBase>
     int cost = 0;
     int moves = 1;
     int techPrereq = -1;
+    int bonusPrereq = -1;  // a resource the owner must hold in reach of a city, -1 for none
+    int obsoleteTech = -1; // no longer trained once the owner's team knows it, -1 for never
     bool found = false;
     bool worker = false;
     int groupSize = 1;
@@ -370,6 +375,10 @@ struct BuildingInfo : Info<GkInfoBase>
     bool capital = false;
     Yields yieldChanges{};
     int culture = 0;
+    int health = 0;
+    int happiness = 0;
+    bool worldWonder = false; // one in the whole world
+    bool coastal = false;     // only in a city beside the water
     int art = -1;
     std::string movie;
     void read(InfoReader& reader);

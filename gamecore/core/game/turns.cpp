@@ -21,6 +21,7 @@
 #include "gamecore/core/units/paths.hpp"
 #include "gamecore/core/units/workers.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
@@ -28,23 +29,54 @@ namespace gk {
 
 namespace {
 
-// Barbarians appear in land nobody owns or sees, more as the world fills.
+// The barbarians' soldier: the strongest land unit of the eras before the leading civilization's, so that
+// they keep up with the world a step behind it.
+int barbarianSoldier()
+{
+    int leadingEra = 0;
+    for (int q = 0; q < maxCivPlayers; ++q)
+        if (player(q).alive)
+            leadingEra = std::max(leadingEra, static_cast<int>(player(q).era));
+    const InfoTables& tables = infos();
+    const int explore = tables.typeIndex("UNITAI_EXPLORE");
+    int best = -1;
+    for (int u = 0; u < tables.units.size(); ++u) {
+        const UnitInfo& info = tables.units.at(u);
+        if (info.combat <= 0 || info.domain != domainLand || info.found || info.worker ||
+            info.defaultAI == explore)
+            continue;
+        if (info.techPrereq >= 0 && tables.techs.at(info.techPrereq).era >= leadingEra)
+            continue;
+        if (best < 0 || info.combat > tables.units.at(best).combat)
+            best = u;
+    }
+    return best;
+}
+
+// Barbarians appear in land nobody owns or sees, from the twentieth turn on every fifth: more of them on a
+// larger world and as the world fills with cities.
 void spawnBarbarians()
 {
     Game& g = game();
     Player& barbarians = player(barbarianPlayer);
     if (!barbarians.alive || gameOption("GAMEOPTION_NO_BARBARIANS") || g.turn < 20 || g.turn % 5 != 0)
         return;
+    Map& m = map();
+    int land = 0;
+    for (const Plot& plot : m.plots)
+        land += plot.water() ? 0 : 1;
     int civCities = 0;
     for (int q = 0; q < maxCivPlayers; ++q)
         civCities += static_cast<int>(player(q).cities.size());
-    if (static_cast<int>(barbarians.units.size()) >= civCities / 2 + 2)
+    const int most = civCities / 2 + 2 + land / 400;
+    const int soldier = barbarianSoldier();
+    if (soldier < 0)
         return;
-    Map& m = map();
     const int numPlots = static_cast<int>(m.plots.size());
-    const int warrior =
-        infos().typeIndex(g.turn >= 100 ? "UNIT_MACEMAN" : (g.turn >= 60 ? "UNIT_ARCHER" : "UNIT_WARRIOR"));
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    int wanted = 1 + land / 600;
+    for (int attempt = 0; attempt < 20 * (1 + land / 600) && wanted > 0; ++attempt) {
+        if (static_cast<int>(barbarians.units.size()) >= most)
+            return;
         Plot& plot = m.plots[static_cast<std::size_t>(g.syncRand.get(numPlots))];
         if (plot.water() || plot.plotType == plotPeak || plot.owner >= 0 || !plot.units.empty())
             continue;
@@ -58,8 +90,8 @@ void spawnBarbarians()
                     nearCity = true;
         if (seen || nearCity)
             continue;
-        barbarians.addUnit(warrior, plot.x, plot.y);
-        return;
+        barbarians.addUnit(soldier, plot.x, plot.y);
+        --wanted;
     }
 }
 
@@ -72,9 +104,9 @@ void endGame(int winningTeam, const wchar_t* victory)
             tell(q, player(q).team == winningTeam ? victory : L"The game is over.");
 }
 
-// The victories in play decide the game: a spaceship that arrives, the last team standing (conquest), and
-// the turn limit (time); at the limit the best score wins when the score victory is in play, otherwise
-// nobody does. The score victory alone also ends the game at the limit.
+// The victories in play decide the game: a spaceship that arrives (space race), the last team standing
+// (conquest), and the turn limit (time); at the limit the best score wins when the score victory is in
+// play, otherwise nobody does. The score victory alone also ends the game at the limit.
 void checkVictory()
 {
     Game& g = game();
@@ -89,7 +121,8 @@ void checkVictory()
     // A spaceship that arrives wins for its team, before anything else this turn decides.
     for (int t = 0; t < maxCivPlayers; ++t) {
         const int arrival = spaceshipArrival(team(t));
-        if (arrival < 0 || g.turn < arrival || (teamsAlive >> t & 1u) == 0)
+        if (arrival < 0 || g.turn < arrival || (teamsAlive >> t & 1u) == 0 ||
+            !victoryInPlay(team(t).launchVictory))
             continue;
         endGame(t, L"Victory! The spaceship has arrived.");
         return;

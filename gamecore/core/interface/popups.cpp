@@ -14,6 +14,7 @@
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
 
 #include <algorithm>
@@ -22,8 +23,10 @@ namespace gk {
 
 namespace {
 
-// Buttons of the production popup: a unit type, or a building type after this offset.
+// Buttons of the production popup: a unit type, a building type after the first offset, a project after
+// the second.
 constexpr int buildingButtons = 1000;
+constexpr int projectButtons = 2000;
 
 enum MenuButton : int
 {
@@ -84,6 +87,10 @@ bool describeProduction(GkDLLInterfaceIFaceBase& iface, GkPopup* popup, const Pl
         if (canConstruct(*city, b))
             iface.addPopupButton(popup, infos().buildings.at(b).getDescription(0),
                                  infos().buildings.at(b).getButton(), buildingButtons + b, 35, b, -1, false);
+    for (int j = 0; j < infos().projects.size(); ++j)
+        if (canCreate(*city, j))
+            iface.addPopupButton(popup, infos().projects.at(j).getDescription(0),
+                                 infos().projects.at(j).getButton(), projectButtons + j, 35, j, -1, false);
     iface.setPopupOkButton(popup, false);
     return true;
 }
@@ -527,7 +534,9 @@ void GkDLLButtonPopup::OnOkClicked(GkPopup*, GkPopupReturn* answer, GkPopupInfo&
         if (!answer->buttonClicked.empty())
             gk::sendMessage(GAMEMESSAGE_PUSH_ORDER, who->id,
                             {info.getData1(),
-                             clicked >= gk::buildingButtons ? gk::orderConstruct : gk::orderTrain,
+                             clicked >= gk::projectButtons    ? gk::orderCreate
+                             : clicked >= gk::buildingButtons ? gk::orderConstruct
+                                                              : gk::orderTrain,
                              clicked % gk::buildingButtons, 0});
         break;
     case gk::popupMainMenu:

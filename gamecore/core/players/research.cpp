@@ -36,6 +36,15 @@ void setResearch(Player& p, int tech)
         p.research = tech;
 }
 
+int armyUpkeep(int soldiers, int cities)
+{
+    const std::int64_t free = 2 * std::int64_t{std::max(0, cities)} + 2;
+    const std::int64_t excess = std::max<std::int64_t>(0, soldiers - free);
+    const std::int64_t lots = excess / free, rest = excess % free;
+    const std::int64_t gold = free * lots * (lots + 1) / 2 + rest * (lots + 1);
+    return static_cast<int>(std::min<std::int64_t>(gold, maxGold));
+}
+
 namespace {
 
 void learn(Player& p, int tech)
@@ -60,10 +69,10 @@ void learn(Player& p, int tech)
 
 void doResearchAndGold(Player& p, int commerce)
 {
-    // Seven tenths of the commerce to research, the rest to the treasury; each city adds two points of
+    // Eight tenths of the commerce to research, the rest to the treasury; each city adds two points of
     // research and one of gold.
     const int cities = static_cast<int>(p.cities.size());
-    const int toResearch = (commerce * 7 + 5) / 10;
+    const int toResearch = (commerce * 8 + 5) / 10;
     int research = toResearch + 2 * cities;
     int income = commerce - toResearch + cities;
     const int library = infos().typeIndex("BUILDING_LIBRARY");
@@ -74,11 +83,11 @@ void doResearchAndGold(Player& p, int commerce)
         if (market >= 0 && city->buildings[static_cast<std::size_t>(market)] != 0)
             income += 2;
     }
-    // Units beyond what the cities support cost a gold each.
-    int upkeep = 0;
+    // Soldiers beyond what the cities support cost more the larger the army grows.
+    int soldiers = 0;
     for (const auto& [id, unit] : p.units)
-        upkeep += unit->info().combat > 0 ? 1 : 0;
-    upkeep = std::max(0, upkeep - 2 * cities - 2);
+        soldiers += unit->info().combat > 0 ? 1 : 0;
+    const int upkeep = armyUpkeep(soldiers, cities);
     p.gold = bounded(std::int64_t{p.gold} + income - upkeep, -maxGold, maxGold);
     if (p.gold < 0) {
         p.gold = 0;
