@@ -2,6 +2,7 @@
 
 #include "platform/warn.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +19,6 @@ constexpr int neighbourX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr int neighbourY[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int orthogonalNeighbours[4] = {1, 3, 4, 6};
 constexpr int allNeighbours[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-
-// A four-way heap: half the depth of a binary one, and the four children of an entry share a cache line.
-// The keys (total, sequence) are all distinct, so the order in which nodes come off does not depend on
-// the heap's shape.
-constexpr std::size_t heapArity = 4;
 
 PathNode blankNode(std::int32_t x, std::int32_t y)
 {
@@ -59,11 +55,10 @@ void ZAStar::reset()
         PathNode& node = nodes_[index];
         std::memset(&node.totalCost, 0, sizeof(PathNode) - offsetof(PathNode, totalCost));
         node.listState = untouched;
-        heapPos_[index] = -1;
     }
     touched_.clear();
     unexpanded_ = nullptr;
-    heap_.clear();
+    clearOpenList();
     stack_.clear();
     searchValid_ = false;
     lastNode_ = nullptr;
@@ -102,11 +97,12 @@ void ZAStar::initialize(int width, int height, bool wrapX, bool wrapY, const Cal
 bool ZAStar::allocateGrid()
 {
     const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    // The old grid's memory goes first, so that a new one may reuse it; every list is sized here once,
-    // so a search never allocates.
+    // The old grid's memory goes first, so that a new one may reuse it; the per-node lists are sized
+    // here once. The open list's stacks grow in the first searches and keep their memory after.
     nodes_ = {};
-    heapPos_ = {};
-    heap_ = {};
+    sequence_ = {};
+    levels_ = {};
+    spareStacks_ = {};
     touched_ = {};
     stack_ = {};
     try {
@@ -114,14 +110,12 @@ bool ZAStar::allocateGrid()
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x)
                 nodes_.push_back(blankNode(x, y));
-        heapPos_.assign(size, -1);
-        heap_.reserve(size);
+        sequence_.assign(size, 0);
         touched_.reserve(size);
         stack_.reserve(size);
     } catch (const std::bad_alloc&) {
         nodes_ = {};
-        heapPos_ = {};
-        heap_ = {};
+        sequence_ = {};
         touched_ = {};
         stack_ = {};
         return false;
@@ -144,18 +138,8 @@ bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool ort
             lastNode_ = nullptr;
             return false;
         }
-        if (destinationMoved) {
-            // Open nodes are re-estimated towards the new destination; closed ones keep what they had.
-            for (HeapEntry& entry : heap_) {
-                PathNode& node = nodes_[entry.node];
-                node.heuristicCost = heuristicTo(node.x, node.y);
-                node.totalCost = node.knownCost + node.heuristicCost;
-                entry.totalKey = totalKeyOf(node.totalCost);
-            }
-            if (heap_.size() > 1)
-                for (std::size_t position = (heap_.size() - 2) / heapArity + 1; position-- > 0;)
-                    siftDown(position, heap_[position]);
-        }
+        if (destinationMoved)
+            reestimateOpenNodes();
         return searchLoop();
     }
 
@@ -199,9 +183,8 @@ bool ZAStar::searchLoop()
         unexpanded_ = nullptr;
         expand(pending);
     }
-    while (!heap_.empty()) {
-        PathNode* current = &nodes_[heap_.front().node];
-        popFront();
+    while (openCount_ > 0) {
+        PathNode* current = takeFront();
         if (callbacks_.notifyList != nullptr)
             callbacks_.notifyList(nullptr, current, listTaken, data_, this);
         current->listState = closed;
@@ -331,92 +314,113 @@ void ZAStar::propagate(PathNode* start)
     }
 }
 
+// Runs for every push, so the common case stays small enough to inline: a node's total is mostly the
+// lowest one open or one of the next few, so the levels are looked at from the lowest up, and only a
+// long way up by halving.
+inline void ZAStar::enqueue(int total, OpenEntry entry)
+{
+    constexpr std::size_t scanned = 8;
+    std::size_t position = levels_.size();
+    const std::size_t nearest = position > scanned ? position - scanned : 0;
+    while (position > nearest && levels_[position - 1].total < total)
+        --position;
+    if (position == nearest && position > 0 && levels_[position - 1].total < total)
+        position = static_cast<std::size_t>(
+            std::partition_point(levels_.begin(), levels_.begin() + static_cast<std::ptrdiff_t>(position),
+                                 [total](const Level& level) { return level.total >= total; }) -
+            levels_.begin());
+    if (position > 0 && levels_[position - 1].total == total)
+        levels_[position - 1].entries.push_back(entry);
+    else
+        addLevel(position, total, entry);
+}
+
+void ZAStar::addLevel(std::size_t position, int total, OpenEntry entry)
+{
+    std::vector<OpenEntry> entries;
+    if (!spareStacks_.empty()) {
+        entries = std::move(spareStacks_.back());
+        spareStacks_.pop_back();
+    }
+    entries.push_back(entry);
+    levels_.insert(levels_.begin() + static_cast<std::ptrdiff_t>(position), Level{total, std::move(entries)});
+}
+
 void ZAStar::push(PathNode* node)
 {
     node->listState = open;
     const std::uint32_t index = indexOf(node);
-    const HeapEntry entry{~++sequenceCounter_, totalKeyOf(node->totalCost), index};
-    heap_.push_back(entry);
-    siftUp(heap_.size() - 1, entry);
+    const std::uint64_t sequence = ++sequenceCounter_;
+    enqueue(node->totalCost, {sequence, index});
+    sequence_[index] = sequence;
+    ++openCount_;
     if (callbacks_.notifyList != nullptr)
-        callbacks_.notifyList(nullptr, node, heap_.size() == 1 ? listOpenedOnly : listOpened, data_, this);
+        callbacks_.notifyList(nullptr, node, openCount_ == 1 ? listOpenedOnly : listOpened, data_, this);
 }
 
 void ZAStar::rekey(PathNode* node)
 {
+    // The node's entry under its old total goes stale; the new one makes it the newest of its total.
     const std::uint32_t index = indexOf(node);
-    const HeapEntry entry{~++sequenceCounter_, totalKeyOf(node->totalCost), index};
-    siftUp(static_cast<std::size_t>(heapPos_[index]), entry);
-    siftDown(static_cast<std::size_t>(heapPos_[index]), entry);
+    const std::uint64_t sequence = ++sequenceCounter_;
+    enqueue(node->totalCost, {sequence, index});
+    sequence_[index] = sequence;
 }
 
-inline std::size_t ZAStar::smallestChild(std::size_t first, std::size_t size) const
+PathNode* ZAStar::takeFront()
 {
-    if (first + heapArity <= size) {
-        // A full set of four: two independent pairs and then their winners, so the loads and compares
-        // overlap instead of each waiting for the previous winner. Keys are distinct, so this picks the
-        // same child as a scan would.
-        const std::size_t left = before(heap_[first + 1], heap_[first]) ? first + 1 : first;
-        const std::size_t right = before(heap_[first + 3], heap_[first + 2]) ? first + 3 : first + 2;
-        return before(heap_[right], heap_[left]) ? right : left;
-    }
-    std::size_t best = first;
-    for (std::size_t child = first + 1; child < size; ++child)
-        if (before(heap_[child], heap_[best]))
-            best = child;
-    return best;
-}
-
-void ZAStar::popFront()
-{
-    heapPos_[heap_.front().node] = -1;
-    const HeapEntry last = heap_.back();
-    heap_.pop_back();
-    const std::size_t size = heap_.size();
-    if (size == 0)
-        return;
-    // The hole left at the top sinks along the smallest children to a leaf, and the last entry rises
-    // from there: fewer comparisons than sinking the last entry from the top, same resulting order.
-    std::size_t hole = 0;
+    // Only called with a node open, so a live entry is there; stale ones above it are dropped.
     for (;;) {
-        const std::size_t first = heapArity * hole + 1;
-        if (first >= size)
-            break;
-        const std::size_t best = smallestChild(first, size);
-        place(hole, heap_[best]);
-        hole = best;
+        std::vector<OpenEntry>& entries = levels_.back().entries;
+        while (!entries.empty()) {
+            const OpenEntry entry = entries.back();
+            entries.pop_back();
+            if (sequence_[entry.node] != entry.sequence)
+                continue;
+            if (entries.empty())
+                retireLevel();
+            --openCount_;
+            return &nodes_[entry.node];
+        }
+        retireLevel();
     }
-    siftUp(hole, last);
 }
 
-// Both sifts take the moving entry as a value: reading it back from the slot it was just written to
-// stalls on store forwarding (it is written in parts), and that stall was most of their time.
-void ZAStar::siftUp(std::size_t position, const HeapEntry entry)
+void ZAStar::retireLevel()
 {
-    while (position > 0) {
-        const std::size_t parent = (position - 1) / heapArity;
-        if (!before(entry, heap_[parent]))
-            break;
-        place(position, heap_[parent]);
-        position = parent;
-    }
-    place(position, entry);
+    spareStacks_.push_back(std::move(levels_.back().entries));
+    spareStacks_.back().clear();
+    levels_.pop_back();
 }
 
-void ZAStar::siftDown(std::size_t position, const HeapEntry entry)
+void ZAStar::clearOpenList()
 {
-    const std::size_t size = heap_.size();
-    for (;;) {
-        const std::size_t first = heapArity * position + 1;
-        if (first >= size)
-            break;
-        const std::size_t best = smallestChild(first, size);
-        if (!before(heap_[best], entry))
-            break;
-        place(position, heap_[best]);
-        position = best;
+    while (!levels_.empty())
+        retireLevel();
+    openCount_ = 0;
+}
+
+void ZAStar::reestimateOpenNodes()
+{
+    // Open nodes are re-estimated towards the new destination, in the order they were stamped; closed
+    // ones keep what they had. The stamps stay, so among equal totals the newest still comes first.
+    std::vector<OpenEntry> live;
+    live.reserve(openCount_);
+    for (const Level& level : levels_)
+        for (const OpenEntry& entry : level.entries)
+            if (sequence_[entry.node] == entry.sequence)
+                live.push_back(entry);
+    std::sort(live.begin(), live.end(),
+              [](const OpenEntry& a, const OpenEntry& b) { return a.sequence < b.sequence; });
+    const std::size_t count = openCount_;
+    clearOpenList();
+    for (const OpenEntry& entry : live) {
+        PathNode& node = nodes_[entry.node];
+        node.heuristicCost = heuristicTo(node.x, node.y);
+        node.totalCost = node.knownCost + node.heuristicCost;
+        enqueue(node.totalCost, entry);
     }
-    place(position, entry);
+    openCount_ = count;
 }
 
 } // namespace vrn::host
