@@ -50,10 +50,17 @@ void ZAStar::reset()
 {
     // Only what the last search touched is dirty; a short search on a big map stays cheap to undo.
     static_assert(offsetof(PathNode, totalCost) == 2 * sizeof(std::int32_t));
+    // Everything after the coordinates goes back to zero; only the list state is not zero when blank.
+    // Copied from zeros rather than set with memset, which the compiler turns into a string instruction
+    // that costs more to start than the few vector stores of a copy.
+    struct Tail
+    {
+        unsigned char bytes[sizeof(PathNode) - offsetof(PathNode, totalCost)];
+    };
+    static constexpr Tail zeros{};
     for (std::uint32_t index : touched_) {
-        // Everything after the coordinates goes back to zero; only the list state is not zero when blank.
         PathNode& node = nodes_[index];
-        std::memset(&node.totalCost, 0, sizeof(PathNode) - offsetof(PathNode, totalCost));
+        std::memcpy(&node.totalCost, &zeros, sizeof(Tail));
         node.listState = untouched;
     }
     touched_.clear();
