@@ -273,6 +273,70 @@ TEST(PathSearch, AReKeyedNodeCountsAsNewest)
     EXPECT_EQ(taken(world.log), improved);
 }
 
+// The plots from the start's successor to the goal, following the parent links back.
+std::vector<std::string> pathTo(const PathNode* last)
+{
+    std::vector<std::string> path;
+    for (const PathNode* node = last; node != nullptr && node->parent != nullptr; node = node->parent)
+        path.insert(path.begin(), where(node));
+    return path;
+}
+
+TEST(PathSearch, FindsTheCheapestPathsOfAHandDrawnMap)
+{
+    // Entry costs, 0 blocked. Row 1 is a wall with gaps only at the ends; (1,2) is dear; (2,3) is dearer
+    // than the plots around it. Each path below is the only one of its cost (worked through by columns:
+    // every step can gain at most one column, and the wall leaves one or two plots per column).
+    World world;
+    world.width = 5;
+    world.height = 4;
+    //            x=0 x=1 x=2 x=3 x=4
+    world.cost = {1, 1, 1, 1, 1,  // y=0
+                  1, 0, 0, 0, 1,  // y=1
+                  1, 9, 1, 0, 1,  // y=2
+                  1, 1, 5, 1, 1}; // y=3
+    heuristicWorld = &world;
+    struct Case
+    {
+        int startX, startY, destX, destY;
+        bool orthogonalOnly;
+        int cost; // -1: no path
+        std::vector<std::string> path;
+    };
+    const Case cases[] = {
+        // Round the dear plot beside the start: two cheap steps beat one step of 9.
+        {0, 2, 2, 2, false, 2, {"1,3", "2,2"}},
+        // Across the map below the wall, diagonally past the blocked (3,2) and the dear (2,3).
+        {0, 2, 4, 2, false, 4, {"1,3", "2,2", "3,3", "4,2"}},
+        {4, 2, 0, 2, false, 4, {"3,3", "2,2", "1,3", "0,2"}},
+        // Four ways only: over the top (8) is cheaper than along the bottom through (2,3) (10).
+        {0, 2, 4, 2, true, 8, {"0,1", "0,0", "1,0", "2,0", "3,0", "4,0", "4,1", "4,2"}},
+        // Into the wall: no path.
+        {0, 2, 2, 1, false, -1, {}},
+    };
+    for (const ZAStar::HeuristicFn estimate :
+         {ZAStar::HeuristicFn{}, ZAStar::HeuristicFn{chebyshevHeuristic}})
+        for (const Case& c : cases) {
+            ZAStar::Callbacks callbacks = loggingCallbacks();
+            callbacks.heuristic = estimate;
+            ZAStar search;
+            search.initialize(world.width, world.height, false, false, callbacks, dataOf(world));
+            const bool found =
+                search.generatePath(c.startX, c.startY, c.destX, c.destY, c.orthogonalOnly, 0, false);
+            const std::string name = where(search.node(c.startX, c.startY)) + " to " +
+                                     std::to_string(c.destX) + "," + std::to_string(c.destY) +
+                                     (c.orthogonalOnly ? " four ways" : "") +
+                                     (estimate != nullptr ? " with an estimate" : "");
+            ASSERT_EQ(found, c.cost >= 0) << name;
+            if (!found) {
+                EXPECT_EQ(search.lastNode(), nullptr) << name;
+                continue;
+            }
+            EXPECT_EQ(search.lastNode()->knownCost, c.cost) << name;
+            EXPECT_EQ(pathTo(search.lastNode()), c.path) << name;
+        }
+}
+
 TEST(PathSearch, OrthogonalSearchNeedsTwoStepsForADiagonal)
 {
     World world;
