@@ -105,11 +105,11 @@ bool ZAStar::allocateGrid()
 {
     const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     // The old grid's memory goes first, so that a new one may reuse it; the per-node lists are sized
-    // here once. The open list's stacks grow in the first searches and keep their memory after.
+    // here once. The open list grows in the first searches and keeps its memory after.
     nodes_ = {};
     sequence_ = {};
     levels_ = {};
-    spareStacks_ = {};
+    entries_ = {};
     touched_ = {};
     stack_ = {};
     try {
@@ -321,36 +321,39 @@ void ZAStar::propagate(PathNode* start)
     }
 }
 
-// Runs for every push, so the common case stays small enough to inline: a node's total is mostly the
-// lowest one open or one of the next few, so the levels are looked at from the lowest up, and only a
-// long way up by halving.
-inline void ZAStar::enqueue(int total, OpenEntry entry)
+// The number of levels from the front whose totals are below `total`, counted without a branch per
+// level: a node's total is mostly the lowest one open or one of the next few, so the last levels are
+// looked at first, and only a long way up by halving.
+inline std::size_t ZAStar::levelAbove(int total) const
 {
     constexpr std::size_t scanned = 8;
-    std::size_t position = levels_.size();
-    const std::size_t nearest = position > scanned ? position - scanned : 0;
-    while (position > nearest && levels_[position - 1].total < total)
-        --position;
-    if (position == nearest && position > 0 && levels_[position - 1].total < total)
-        position = static_cast<std::size_t>(
-            std::partition_point(levels_.begin(), levels_.begin() + static_cast<std::ptrdiff_t>(position),
-                                 [total](const Level& level) { return level.total >= total; }) -
-            levels_.begin());
-    if (position > 0 && levels_[position - 1].total == total)
-        levels_[position - 1].entries.push_back(entry);
-    else
-        addLevel(position, total, entry);
+    const std::size_t size = levels_.size();
+    const std::size_t window = size < scanned ? size : scanned;
+    std::size_t lower = 0;
+    for (std::size_t i = size - window; i < size; ++i)
+        lower += levels_[i].total < total ? 1 : 0;
+    if (lower < window || window == size)
+        return size - lower;
+    const auto first =
+        std::partition_point(levels_.begin(), levels_.end() - static_cast<std::ptrdiff_t>(window),
+                             [total](const Level& level) { return level.total >= total; });
+    return static_cast<std::size_t>(first - levels_.begin());
 }
 
-void ZAStar::addLevel(std::size_t position, int total, OpenEntry entry)
+inline void ZAStar::enqueue(int total, std::uint64_t sequence, std::uint32_t node)
 {
-    std::vector<OpenEntry> entries;
-    if (!spareStacks_.empty()) {
-        entries = std::move(spareStacks_.back());
-        spareStacks_.pop_back();
+    // Levels run from the highest total down to the lowest: the new entry's level is the one just before
+    // the first lower total, when its total is the same.
+    const std::size_t position = levelAbove(total);
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    if (position > 0 && levels_[position - 1].total == total) {
+        Level& level = levels_[position - 1];
+        entries_.push_back({sequence, node, level.top});
+        level.top = index;
+        return;
     }
-    entries.push_back(entry);
-    levels_.insert(levels_.begin() + static_cast<std::ptrdiff_t>(position), Level{total, std::move(entries)});
+    entries_.push_back({sequence, node, bottom});
+    levels_.insert(levels_.begin() + static_cast<std::ptrdiff_t>(position), Level{total, index});
 }
 
 void ZAStar::push(PathNode* node)
@@ -358,7 +361,7 @@ void ZAStar::push(PathNode* node)
     node->listState = open;
     const std::uint32_t index = indexOf(node);
     const std::uint64_t sequence = ++sequenceCounter_;
-    enqueue(node->totalCost, {sequence, index});
+    enqueue(node->totalCost, sequence, index);
     sequence_[index] = sequence;
     ++openCount_;
     if (callbacks_.notifyList != nullptr)
@@ -370,7 +373,7 @@ void ZAStar::rekey(PathNode* node)
     // The node's entry under its old total goes stale; the new one makes it the newest of its total.
     const std::uint32_t index = indexOf(node);
     const std::uint64_t sequence = ++sequenceCounter_;
-    enqueue(node->totalCost, {sequence, index});
+    enqueue(node->totalCost, sequence, index);
     sequence_[index] = sequence;
 }
 
@@ -378,32 +381,22 @@ PathNode* ZAStar::takeFront()
 {
     // Only called with a node open, so a live entry is there; stale ones above it are dropped.
     for (;;) {
-        std::vector<OpenEntry>& entries = levels_.back().entries;
-        while (!entries.empty()) {
-            const OpenEntry entry = entries.back();
-            entries.pop_back();
-            if (sequence_[entry.node] != entry.sequence)
-                continue;
-            if (entries.empty())
-                retireLevel();
+        Level& level = levels_.back();
+        const OpenEntry entry = entries_[level.top];
+        level.top = entry.below;
+        if (level.top == bottom)
+            levels_.pop_back();
+        if (sequence_[entry.node] == entry.sequence) {
             --openCount_;
             return &nodes_[entry.node];
         }
-        retireLevel();
     }
-}
-
-void ZAStar::retireLevel()
-{
-    spareStacks_.push_back(std::move(levels_.back().entries));
-    spareStacks_.back().clear();
-    levels_.pop_back();
 }
 
 void ZAStar::clearOpenList()
 {
-    while (!levels_.empty())
-        retireLevel();
+    levels_.clear();
+    entries_.clear();
     openCount_ = 0;
 }
 
@@ -413,10 +406,9 @@ void ZAStar::reestimateOpenNodes()
     // ones keep what they had. The stamps stay, so among equal totals the newest still comes first.
     std::vector<OpenEntry> live;
     live.reserve(openCount_);
-    for (const Level& level : levels_)
-        for (const OpenEntry& entry : level.entries)
-            if (sequence_[entry.node] == entry.sequence)
-                live.push_back(entry);
+    for (const OpenEntry& entry : entries_)
+        if (sequence_[entry.node] == entry.sequence && nodes_[entry.node].listState == open)
+            live.push_back(entry);
     std::sort(live.begin(), live.end(),
               [](const OpenEntry& a, const OpenEntry& b) { return a.sequence < b.sequence; });
     const std::size_t count = openCount_;
@@ -425,7 +417,7 @@ void ZAStar::reestimateOpenNodes()
         PathNode& node = nodes_[entry.node];
         node.heuristicCost = heuristicTo(node.x, node.y);
         node.totalCost = node.knownCost + node.heuristicCost;
-        enqueue(node.totalCost, entry);
+        enqueue(node.totalCost, entry.sequence, entry.node);
     }
     openCount_ = count;
 }

@@ -85,15 +85,19 @@ private:
     // costs come in few distinct totals, so a push or a pop is a few steps where a heap took a dozen.
     // A re-keyed node is pushed again with a new stamp; its old entry goes stale and is dropped when it
     // comes up (a node's live entry is the one with the stamp in sequence_).
+    // All stacks share one array, each entry linked to the one below it, so a push always writes at the
+    // end of the same memory.
+    static constexpr std::uint32_t bottom = 0xffffffffu; // below the last entry of a stack
     struct OpenEntry
     {
         std::uint64_t sequence;
         std::uint32_t node;
+        std::uint32_t below;
     };
     struct Level
     {
         int total;
-        std::vector<OpenEntry> entries;
+        std::uint32_t top;
     };
 
     bool inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
@@ -113,10 +117,9 @@ private:
 
     void push(PathNode* node);
     void rekey(PathNode* node);
-    void enqueue(int total, OpenEntry entry);
-    void addLevel(std::size_t position, int total, OpenEntry entry);
+    void enqueue(int total, std::uint64_t sequence, std::uint32_t node);
+    std::size_t levelAbove(int total) const;
     PathNode* takeFront();
-    void retireLevel();
     void clearOpenList();
     void reestimateOpenNodes();
 
@@ -140,9 +143,9 @@ private:
     std::ptrdiff_t neighbourOffset_[8] = {}; // node index steps to the neighbours, in visiting order
     std::vector<std::uint32_t> touched_;
     std::vector<Level> levels_;
-    std::vector<std::vector<OpenEntry>> spareStacks_; // emptied stacks, kept for their memory
-    std::size_t openCount_ = 0;                       // live entries: the number of open nodes
-    std::vector<std::uint64_t> sequence_;             // per node, the stamp of its live entry
+    std::vector<OpenEntry> entries_;
+    std::size_t openCount_ = 0;           // live entries: the number of open nodes
+    std::vector<std::uint64_t> sequence_; // per node, the stamp of its live entry
     std::vector<PathNode*> stack_;
     // 64 bits, so "newest first" among equal totals holds however long a game runs.
     std::uint64_t sequenceCounter_ = 0;
