@@ -321,9 +321,9 @@ void ZAStar::propagate(PathNode* start)
     }
 }
 
-// The number of levels from the front whose totals are below `total`, counted without a branch per
-// level: a node's total is mostly the lowest one open or one of the next few, so the last levels are
-// looked at first, and only a long way up by halving.
+// Where the level of `total` is or goes: the number of levels whose totals are not below it. A node's
+// total is mostly the lowest one open or one of the next few, so the last levels are counted first
+// (without a branch per level), and only a long way up is the place found by halving.
 inline std::size_t ZAStar::levelAbove(int total) const
 {
     constexpr std::size_t scanned = 8;
