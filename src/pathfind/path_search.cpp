@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 namespace vrn::host {
 
@@ -345,6 +346,10 @@ inline void ZAStar::enqueue(int total, std::uint64_t sequence, std::uint32_t nod
     // Levels run from the highest total down to the lowest: the new entry's level is the one just before
     // the first lower total, when its total is the same.
     const std::size_t position = levelAbove(total);
+    // Entry indices are 32-bit with the top one meaning "none below"; a search that somehow made that
+    // many entries is broken off rather than left to link the wrong ones.
+    if (entries_.size() >= bottom)
+        throw std::overflow_error("path finder: open list too long");
     const auto index = static_cast<std::uint32_t>(entries_.size());
     if (position > 0 && levels_[position - 1].total == total) {
         Level& level = levels_[position - 1];
