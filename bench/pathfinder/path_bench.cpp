@@ -1,6 +1,8 @@
 // Path searches per second on maps of the sample game's world sizes: the host's search (with its
 // children lists, notifications, sequence tie-breaks and reusable state) against a textbook A* over a
-// binary heap, both asking the same cost functions through function pointers.
+// binary heap, both asking the same cost functions through function pointers. A second set prices the
+// plots as the sample game does (a move is 60, rough ground two or three moves, a road a third of one,
+// an estimate of a move a plot), which gives many equal totals.
 #include "pathfind/path_search.hpp"
 
 #include <algorithm>
@@ -37,9 +39,10 @@ struct Terrain
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> cost;
+    std::vector<std::uint8_t> road;           // 1 where a road runs
     std::vector<std::pair<int, int>> queries; // start and destination plot indices on land
 
-    Terrain(int w, int h) : width(w), height(h), cost(static_cast<std::size_t>(w * h))
+    Terrain(int w, int h) : width(w), height(h), cost(static_cast<std::size_t>(w * h)), road(cost.size())
     {
         std::mt19937 random(static_cast<unsigned>(w * 1000 + h));
         // Water in blobs, so paths have to go round coasts.
@@ -53,6 +56,15 @@ struct Terrain
                 for (int x = cx - r; x <= cx + r; ++x)
                     if (x >= 0 && y >= 0 && x < w && y < h)
                         cost[static_cast<std::size_t>(y * w + x)] = 0;
+        }
+        // Roads as straight runs between random plots.
+        for (int run = 0; run < w * h / 150; ++run) {
+            int x = static_cast<int>(random() % static_cast<unsigned>(w));
+            int y = static_cast<int>(random() % static_cast<unsigned>(h));
+            const int dx = static_cast<int>(random() % 3) - 1;
+            const int dy = static_cast<int>(random() % 3) - 1;
+            for (int step = 0; step < 8 && x >= 0 && y >= 0 && x < w && y < h; ++step, x += dx, y += dy)
+                road[static_cast<std::size_t>(y * w + x)] = 1;
         }
         std::vector<int> land;
         for (int i = 0; i < w * h; ++i)
@@ -79,6 +91,23 @@ int stepValid(PathNode*, PathNode* node, int, ZAStar::Data, GkAStarState*)
 int stepCost(PathNode*, PathNode* node, int, ZAStar::Data, GkAStarState*)
 {
     return terrain->cost[static_cast<std::size_t>(node->y * terrain->width + node->x)];
+}
+
+// The sample game's prices.
+constexpr int fullMove = 60;
+
+int gameHeuristic(int x, int y, int destX, int destY)
+{
+    return heuristic(x, y, destX, destY) * fullMove;
+}
+
+int gameStepCost(PathNode* parent, PathNode* node, int, ZAStar::Data, GkAStarState*)
+{
+    const std::size_t to = static_cast<std::size_t>(node->y * terrain->width + node->x);
+    const std::size_t from = static_cast<std::size_t>(parent->y * terrain->width + parent->x);
+    if (terrain->road[from] != 0 && terrain->road[to] != 0)
+        return fullMove / 3;
+    return terrain->cost[to] * fullMove;
 }
 
 // The same costs for the textbook search, by plot index.
@@ -219,6 +248,31 @@ void hostSearch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The host's search on the sample game's prices.
+void hostSearchGamePrices(benchmark::State& state)
+{
+    const WorldSize& size = worldSizes[state.range(0)];
+    const Terrain map(size.width, size.height);
+    terrain = &map;
+    ZAStar::Callbacks callbacks;
+    callbacks.heuristic = gameHeuristic;
+    callbacks.stepValid = stepValid;
+    callbacks.stepCost = gameStepCost;
+    ZAStar search;
+    search.initialize(size.width, size.height, false, false, callbacks, nullptr);
+    std::size_t query = 0;
+    long long total = 0;
+    for (auto _ : state) {
+        const auto [start, dest] = map.queries[query++ % map.queries.size()];
+        const bool found = search.generatePath(start % size.width, start / size.width, dest % size.width,
+                                               dest / size.width, false, 0, false);
+        total += found ? search.lastNode()->knownCost : -1;
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetLabel(size.name);
+    state.SetItemsProcessed(state.iterations());
+}
+
 template <bool skipClosed> void textbookSearch(benchmark::State& state)
 {
     const WorldSize& size = worldSizes[state.range(0)];
@@ -264,6 +318,7 @@ bool sameCosts()
 } // namespace
 
 BENCHMARK(hostSearch)->DenseRange(0, 5);
+BENCHMARK(hostSearchGamePrices)->DenseRange(0, 5);
 BENCHMARK_TEMPLATE(textbookSearch, false)->DenseRange(0, 5);
 BENCHMARK_TEMPLATE(textbookSearch, true)->DenseRange(0, 5);
 

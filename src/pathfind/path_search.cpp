@@ -2,11 +2,13 @@
 
 #include "platform/warn.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 namespace vrn::host {
 
@@ -18,11 +20,6 @@ constexpr int neighbourX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr int neighbourY[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 constexpr int orthogonalNeighbours[4] = {1, 3, 4, 6};
 constexpr int allNeighbours[8] = {0, 1, 2, 3, 4, 5, 6, 7};
-
-// A four-way heap: half the depth of a binary one, and the four children of an entry share a cache line.
-// The keys (total, sequence) are all distinct, so the order in which nodes come off does not depend on
-// the heap's shape.
-constexpr std::size_t heapArity = 4;
 
 PathNode blankNode(std::int32_t x, std::int32_t y)
 {
@@ -54,16 +51,22 @@ void ZAStar::reset()
 {
     // Only what the last search touched is dirty; a short search on a big map stays cheap to undo.
     static_assert(offsetof(PathNode, totalCost) == 2 * sizeof(std::int32_t));
+    // Everything after the coordinates goes back to zero; only the list state is not zero when blank.
+    // Copied from zeros rather than set with memset, which the compiler turns into a string instruction
+    // that costs more to start than the few vector stores of a copy.
+    struct Tail
+    {
+        unsigned char bytes[sizeof(PathNode) - offsetof(PathNode, totalCost)];
+    };
+    static constexpr Tail zeros{};
     for (std::uint32_t index : touched_) {
-        // Everything after the coordinates goes back to zero; only the list state is not zero when blank.
         PathNode& node = nodes_[index];
-        std::memset(&node.totalCost, 0, sizeof(PathNode) - offsetof(PathNode, totalCost));
+        std::memcpy(&node.totalCost, &zeros, sizeof(Tail));
         node.listState = untouched;
-        heapPos_[index] = -1;
     }
     touched_.clear();
     unexpanded_ = nullptr;
-    heap_.clear();
+    clearOpenList();
     stack_.clear();
     searchValid_ = false;
     lastNode_ = nullptr;
@@ -102,11 +105,12 @@ void ZAStar::initialize(int width, int height, bool wrapX, bool wrapY, const Cal
 bool ZAStar::allocateGrid()
 {
     const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    // The old grid's memory goes first, so that a new one may reuse it; every list is sized here once,
-    // so a search never allocates.
+    // The old grid's memory goes first, so that a new one may reuse it; the per-node lists are sized
+    // here once. The open list grows in the first searches and keeps its memory after.
     nodes_ = {};
-    heapPos_ = {};
-    heap_ = {};
+    sequence_ = {};
+    levels_ = {};
+    entries_ = {};
     touched_ = {};
     stack_ = {};
     try {
@@ -114,14 +118,12 @@ bool ZAStar::allocateGrid()
         for (int y = 0; y < height_; ++y)
             for (int x = 0; x < width_; ++x)
                 nodes_.push_back(blankNode(x, y));
-        heapPos_.assign(size, -1);
-        heap_.reserve(size);
+        sequence_.assign(size, 0);
         touched_.reserve(size);
         stack_.reserve(size);
     } catch (const std::bad_alloc&) {
         nodes_ = {};
-        heapPos_ = {};
-        heap_ = {};
+        sequence_ = {};
         touched_ = {};
         stack_ = {};
         return false;
@@ -144,18 +146,8 @@ bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool ort
             lastNode_ = nullptr;
             return false;
         }
-        if (destinationMoved) {
-            // Open nodes are re-estimated towards the new destination; closed ones keep what they had.
-            for (HeapEntry& entry : heap_) {
-                PathNode& node = nodes_[entry.node];
-                node.heuristicCost = heuristicTo(node.x, node.y);
-                node.totalCost = node.knownCost + node.heuristicCost;
-                entry.totalKey = totalKeyOf(node.totalCost);
-            }
-            if (heap_.size() > 1)
-                for (std::size_t position = (heap_.size() - 2) / heapArity + 1; position-- > 0;)
-                    siftDown(position, heap_[position]);
-        }
+        if (destinationMoved)
+            reestimateOpenNodes();
         return searchLoop();
     }
 
@@ -199,9 +191,8 @@ bool ZAStar::searchLoop()
         unexpanded_ = nullptr;
         expand(pending);
     }
-    while (!heap_.empty()) {
-        PathNode* current = &nodes_[heap_.front().node];
-        popFront();
+    while (openCount_ > 0) {
+        PathNode* current = takeFront();
         if (callbacks_.notifyList != nullptr)
             callbacks_.notifyList(nullptr, current, listTaken, data_, this);
         current->listState = closed;
@@ -331,92 +322,109 @@ void ZAStar::propagate(PathNode* start)
     }
 }
 
+// Where the level of `total` is or goes: the number of levels whose totals are not below it. A node's
+// total is mostly the lowest one open or one of the next few, so the last levels are counted first
+// (without a branch per level), and only a long way up is the place found by halving.
+inline std::size_t ZAStar::levelAbove(int total) const
+{
+    constexpr std::size_t scanned = 8;
+    const std::size_t size = levels_.size();
+    const std::size_t window = size < scanned ? size : scanned;
+    std::size_t lower = 0;
+    for (std::size_t i = size - window; i < size; ++i)
+        lower += levels_[i].total < total ? 1 : 0;
+    if (lower < window || window == size)
+        return size - lower;
+    const auto first =
+        std::partition_point(levels_.begin(), levels_.end() - static_cast<std::ptrdiff_t>(window),
+                             [total](const Level& level) { return level.total >= total; });
+    return static_cast<std::size_t>(first - levels_.begin());
+}
+
+inline void ZAStar::enqueue(int total, std::uint64_t sequence, std::uint32_t node)
+{
+    // Levels run from the highest total down to the lowest: the new entry's level is the one just before
+    // the first lower total, when its total is the same.
+    const std::size_t position = levelAbove(total);
+    // Entry indices are 32-bit with the top one meaning "none below"; a search that somehow made that
+    // many entries is broken off rather than left to link the wrong ones.
+    if (entries_.size() >= bottom)
+        throw std::overflow_error("path finder: open list too long");
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    if (position > 0 && levels_[position - 1].total == total) {
+        Level& level = levels_[position - 1];
+        entries_.push_back({sequence, node, level.top});
+        level.top = index;
+        return;
+    }
+    entries_.push_back({sequence, node, bottom});
+    levels_.insert(levels_.begin() + static_cast<std::ptrdiff_t>(position), Level{total, index});
+}
+
 void ZAStar::push(PathNode* node)
 {
     node->listState = open;
     const std::uint32_t index = indexOf(node);
-    const HeapEntry entry{~++sequenceCounter_, totalKeyOf(node->totalCost), index};
-    heap_.push_back(entry);
-    siftUp(heap_.size() - 1, entry);
+    const std::uint64_t sequence = ++sequenceCounter_;
+    enqueue(node->totalCost, sequence, index);
+    sequence_[index] = sequence;
+    ++openCount_;
     if (callbacks_.notifyList != nullptr)
-        callbacks_.notifyList(nullptr, node, heap_.size() == 1 ? listOpenedOnly : listOpened, data_, this);
+        callbacks_.notifyList(nullptr, node, openCount_ == 1 ? listOpenedOnly : listOpened, data_, this);
 }
 
 void ZAStar::rekey(PathNode* node)
 {
+    // The node's entry under its old total goes stale; the new one makes it the newest of its total.
     const std::uint32_t index = indexOf(node);
-    const HeapEntry entry{~++sequenceCounter_, totalKeyOf(node->totalCost), index};
-    siftUp(static_cast<std::size_t>(heapPos_[index]), entry);
-    siftDown(static_cast<std::size_t>(heapPos_[index]), entry);
+    const std::uint64_t sequence = ++sequenceCounter_;
+    enqueue(node->totalCost, sequence, index);
+    sequence_[index] = sequence;
 }
 
-inline std::size_t ZAStar::smallestChild(std::size_t first, std::size_t size) const
+PathNode* ZAStar::takeFront()
 {
-    if (first + heapArity <= size) {
-        // A full set of four: two independent pairs and then their winners, so the loads and compares
-        // overlap instead of each waiting for the previous winner. Keys are distinct, so this picks the
-        // same child as a scan would.
-        const std::size_t left = before(heap_[first + 1], heap_[first]) ? first + 1 : first;
-        const std::size_t right = before(heap_[first + 3], heap_[first + 2]) ? first + 3 : first + 2;
-        return before(heap_[right], heap_[left]) ? right : left;
-    }
-    std::size_t best = first;
-    for (std::size_t child = first + 1; child < size; ++child)
-        if (before(heap_[child], heap_[best]))
-            best = child;
-    return best;
-}
-
-void ZAStar::popFront()
-{
-    heapPos_[heap_.front().node] = -1;
-    const HeapEntry last = heap_.back();
-    heap_.pop_back();
-    const std::size_t size = heap_.size();
-    if (size == 0)
-        return;
-    // The hole left at the top sinks along the smallest children to a leaf, and the last entry rises
-    // from there: fewer comparisons than sinking the last entry from the top, same resulting order.
-    std::size_t hole = 0;
+    // Only called with a node open, so a live entry is there; stale ones above it are dropped.
     for (;;) {
-        const std::size_t first = heapArity * hole + 1;
-        if (first >= size)
-            break;
-        const std::size_t best = smallestChild(first, size);
-        place(hole, heap_[best]);
-        hole = best;
+        Level& level = levels_.back();
+        const OpenEntry entry = entries_[level.top];
+        level.top = entry.below;
+        if (level.top == bottom)
+            levels_.pop_back();
+        if (sequence_[entry.node] == entry.sequence) {
+            --openCount_;
+            return &nodes_[entry.node];
+        }
     }
-    siftUp(hole, last);
 }
 
-// Both sifts take the moving entry as a value: reading it back from the slot it was just written to
-// stalls on store forwarding (it is written in parts), and that stall was most of their time.
-void ZAStar::siftUp(std::size_t position, const HeapEntry entry)
+void ZAStar::clearOpenList()
 {
-    while (position > 0) {
-        const std::size_t parent = (position - 1) / heapArity;
-        if (!before(entry, heap_[parent]))
-            break;
-        place(position, heap_[parent]);
-        position = parent;
-    }
-    place(position, entry);
+    levels_.clear();
+    entries_.clear();
+    openCount_ = 0;
 }
 
-void ZAStar::siftDown(std::size_t position, const HeapEntry entry)
+void ZAStar::reestimateOpenNodes()
 {
-    const std::size_t size = heap_.size();
-    for (;;) {
-        const std::size_t first = heapArity * position + 1;
-        if (first >= size)
-            break;
-        const std::size_t best = smallestChild(first, size);
-        if (!before(heap_[best], entry))
-            break;
-        place(position, heap_[best]);
-        position = best;
+    // Open nodes are re-estimated towards the new destination, in the order they were stamped; closed
+    // ones keep what they had. The stamps stay, so among equal totals the newest still comes first.
+    std::vector<OpenEntry> live;
+    live.reserve(openCount_);
+    for (const OpenEntry& entry : entries_)
+        if (sequence_[entry.node] == entry.sequence && nodes_[entry.node].listState == open)
+            live.push_back(entry);
+    std::sort(live.begin(), live.end(),
+              [](const OpenEntry& a, const OpenEntry& b) { return a.sequence < b.sequence; });
+    const std::size_t count = openCount_;
+    clearOpenList();
+    for (const OpenEntry& entry : live) {
+        PathNode& node = nodes_[entry.node];
+        node.heuristicCost = heuristicTo(node.x, node.y);
+        node.totalCost = node.knownCost + node.heuristicCost;
+        enqueue(node.totalCost, entry.sequence, entry.node);
     }
-    place(position, entry);
+    openCount_ = count;
 }
 
 } // namespace vrn::host

@@ -79,27 +79,26 @@ private:
     // the memory is not there.
     bool allocateGrid();
 
-    // The open list keeps its keys beside the node index, so ordering never touches the node records.
-    // The key is laid out so that one unsigned 128-bit comparison orders it: the total (sign flipped so
-    // negative totals sort first) above the complement of the sequence stamp (newest first).
-    struct HeapEntry
+    // The open list: a stack of entries per distinct total, the levels sorted with the lowest total last.
+    // Entries are pushed with ever larger sequence stamps, so the top of a stack is its newest entry and
+    // the front of the list (lowest total, newest among equal ones) is the top of the last level. Game
+    // costs come in few distinct totals, so a push or a pop is a few steps where a heap took a dozen.
+    // A re-keyed node is pushed again with a new stamp; its old entry goes stale and is dropped when it
+    // comes up (a node's live entry is the one with the stamp in sequence_).
+    // All stacks share one array, each entry linked to the one below it, so a push always writes at the
+    // end of the same memory.
+    static constexpr std::uint32_t bottom = 0xffffffffu; // below the last entry of a stack
+    struct OpenEntry
     {
-        std::uint64_t order;    // ~sequence
-        std::uint32_t totalKey; // total ^ 0x80000000
+        std::uint64_t sequence;
         std::uint32_t node;
+        std::uint32_t below;
     };
-
-    static std::uint32_t totalKeyOf(std::int32_t total)
+    struct Level
     {
-        return static_cast<std::uint32_t>(total) ^ 0x80000000u;
-    }
-    __extension__ using Key = unsigned __int128;
-    static Key keyOf(const HeapEntry& entry)
-    {
-        return (static_cast<Key>(entry.totalKey) << 64) | entry.order;
-    }
-    // Lower totals first; among equal totals the newest stamp first.
-    static bool before(const HeapEntry& a, const HeapEntry& b) { return keyOf(a) < keyOf(b); }
+        int total;
+        std::uint32_t top;
+    };
 
     bool inside(int x, int y) const { return x >= 0 && x < width_ && y >= 0 && y < height_; }
     std::uint32_t indexOf(const PathNode* node) const
@@ -118,15 +117,11 @@ private:
 
     void push(PathNode* node);
     void rekey(PathNode* node);
-    void popFront();
-    std::size_t smallestChild(std::size_t first, std::size_t size) const;
-    void siftUp(std::size_t position, HeapEntry entry);
-    void siftDown(std::size_t position, HeapEntry entry);
-    void place(std::size_t position, const HeapEntry& entry)
-    {
-        heap_[position] = entry;
-        heapPos_[entry.node] = static_cast<std::int32_t>(position);
-    }
+    void enqueue(int total, std::uint64_t sequence, std::uint32_t node);
+    std::size_t levelAbove(int total) const;
+    PathNode* takeFront();
+    void clearOpenList();
+    void reestimateOpenNodes();
 
     int width_ = 0;
     int height_ = 0;
@@ -147,8 +142,10 @@ private:
     std::vector<PathNode> nodes_;
     std::ptrdiff_t neighbourOffset_[8] = {}; // node index steps to the neighbours, in visiting order
     std::vector<std::uint32_t> touched_;
-    std::vector<HeapEntry> heap_;
-    std::vector<std::int32_t> heapPos_;
+    std::vector<Level> levels_;
+    std::vector<OpenEntry> entries_;
+    std::size_t openCount_ = 0;           // live entries: the number of open nodes
+    std::vector<std::uint64_t> sequence_; // per node, the stamp of its live entry
     std::vector<PathNode*> stack_;
     // 64 bits, so "newest first" among equal totals holds however long a game runs.
     std::uint64_t sequenceCounter_ = 0;

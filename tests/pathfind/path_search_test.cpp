@@ -273,6 +273,70 @@ TEST(PathSearch, AReKeyedNodeCountsAsNewest)
     EXPECT_EQ(taken(world.log), improved);
 }
 
+// The plots from the start's successor to the goal, following the parent links back.
+std::vector<std::string> pathTo(const PathNode* last)
+{
+    std::vector<std::string> path;
+    for (const PathNode* node = last; node != nullptr && node->parent != nullptr; node = node->parent)
+        path.insert(path.begin(), where(node));
+    return path;
+}
+
+TEST(PathSearch, FindsTheCheapestPathsOfAHandDrawnMap)
+{
+    // Entry costs, 0 blocked. Row 1 is a wall with gaps only at the ends; (1,2) is dear; (2,3) is dearer
+    // than the plots around it. Each path below is the only one of its cost (worked through by columns:
+    // every step can gain at most one column, and the wall leaves one or two plots per column).
+    World world;
+    world.width = 5;
+    world.height = 4;
+    //            x=0 x=1 x=2 x=3 x=4
+    world.cost = {1, 1, 1, 1, 1,  // y=0
+                  1, 0, 0, 0, 1,  // y=1
+                  1, 9, 1, 0, 1,  // y=2
+                  1, 1, 5, 1, 1}; // y=3
+    heuristicWorld = &world;
+    struct Case
+    {
+        int startX, startY, destX, destY;
+        bool orthogonalOnly;
+        int cost; // -1: no path
+        std::vector<std::string> path;
+    };
+    const Case cases[] = {
+        // Round the dear plot beside the start: two cheap steps beat one step of 9.
+        {0, 2, 2, 2, false, 2, {"1,3", "2,2"}},
+        // Across the map below the wall, diagonally past the blocked (3,2) and the dear (2,3).
+        {0, 2, 4, 2, false, 4, {"1,3", "2,2", "3,3", "4,2"}},
+        {4, 2, 0, 2, false, 4, {"3,3", "2,2", "1,3", "0,2"}},
+        // Four ways only: over the top (8) is cheaper than along the bottom through (2,3) (10).
+        {0, 2, 4, 2, true, 8, {"0,1", "0,0", "1,0", "2,0", "3,0", "4,0", "4,1", "4,2"}},
+        // Into the wall: no path.
+        {0, 2, 2, 1, false, -1, {}},
+    };
+    for (const ZAStar::HeuristicFn estimate :
+         {ZAStar::HeuristicFn{}, ZAStar::HeuristicFn{chebyshevHeuristic}})
+        for (const Case& c : cases) {
+            ZAStar::Callbacks callbacks = loggingCallbacks();
+            callbacks.heuristic = estimate;
+            ZAStar search;
+            search.initialize(world.width, world.height, false, false, callbacks, dataOf(world));
+            const bool found =
+                search.generatePath(c.startX, c.startY, c.destX, c.destY, c.orthogonalOnly, 0, false);
+            const std::string name = where(search.node(c.startX, c.startY)) + " to " +
+                                     std::to_string(c.destX) + "," + std::to_string(c.destY) +
+                                     (c.orthogonalOnly ? " four ways" : "") +
+                                     (estimate != nullptr ? " with an estimate" : "");
+            ASSERT_EQ(found, c.cost >= 0) << name;
+            if (!found) {
+                EXPECT_EQ(search.lastNode(), nullptr) << name;
+                continue;
+            }
+            EXPECT_EQ(search.lastNode()->knownCost, c.cost) << name;
+            EXPECT_EQ(pathTo(search.lastNode()), c.path) << name;
+        }
+}
+
 TEST(PathSearch, OrthogonalSearchNeedsTwoStepsForADiagonal)
 {
     World world;
@@ -547,10 +611,46 @@ TEST(PathSearch, CostsMatchDijkstraOnRandomMaps)
 
 // The search rules written out plainly: the open list is scanned for the lowest total, the newest stamp
 // winning ties; improvements re-stamp open nodes and are pushed down the children lists of closed ones.
-// Returns the plots in the order they came off the open list.
-std::vector<std::string> modelTakenOrder(const World& world, ZAStar::HeuristicFn estimate, int startX,
-                                         int startY, int destX, int destY, bool orthogonalOnly)
+// A search may go on towards another destination: open nodes are re-estimated and keep their stamps, and
+// the goal that ended the last run is expanded first. Each run returns the plots in the order they came
+// off the open list.
+class PlainSearch
 {
+public:
+    PlainSearch(const World& world, ZAStar::HeuristicFn estimate, bool orthogonalOnly)
+        : world_(world), estimate_(estimate), orthogonalOnly_(orthogonalOnly), nodes_(world.cost.size())
+    {}
+
+    std::vector<std::string> start(int startX, int startY, int destX, int destY)
+    {
+        goal_ = destY * world_.width + destX;
+        const int first = startY * world_.width + startX;
+        Node& node = nodes_[static_cast<std::size_t>(first)];
+        node.heuristic = estimateAt(first);
+        node.total = node.heuristic;
+        node.state = ZAStar::open;
+        node.stamp = ++stamps_;
+        return run();
+    }
+
+    std::vector<std::string> goOnTo(int destX, int destY)
+    {
+        goal_ = destY * world_.width + destX;
+        for (std::size_t i = 0; i < nodes_.size(); ++i)
+            if (nodes_[i].state == ZAStar::open) {
+                nodes_[i].heuristic = estimateAt(static_cast<int>(i));
+                nodes_[i].total = nodes_[i].known + nodes_[i].heuristic;
+            }
+        if (nodes_[static_cast<std::size_t>(goal_)].state == ZAStar::closed)
+            return {};
+        if (pending_ >= 0) {
+            expand(pending_);
+            pending_ = -1;
+        }
+        return run();
+    }
+
+private:
     struct Node
     {
         int known = 0;
@@ -561,55 +661,60 @@ std::vector<std::string> modelTakenOrder(const World& world, ZAStar::HeuristicFn
         std::vector<int> children;
         bool onStack = false;
     };
-    std::vector<Node> nodes(world.cost.size());
-    unsigned long long stamps = 0;
-    const auto name = [&](int index) {
-        return std::to_string(index % world.width) + "," + std::to_string(index / world.width);
-    };
-    const auto estimateAt = [&](int index) {
-        return estimate == nullptr ? 0 : estimate(index % world.width, index / world.width, destX, destY);
-    };
-    const int start = startY * world.width + startX;
-    const int goal = destY * world.width + destX;
-    Node& first = nodes[static_cast<std::size_t>(start)];
-    first.heuristic = estimateAt(start);
-    first.total = first.heuristic;
-    first.state = ZAStar::open;
-    first.stamp = ++stamps;
-    const int dxs[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
-    const int dys[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
-    std::vector<std::string> order;
-    for (;;) {
-        int current = -1;
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const Node& n = nodes[i];
-            if (n.state != ZAStar::open)
-                continue;
-            const Node* best = current < 0 ? nullptr : &nodes[static_cast<std::size_t>(current)];
-            if (best == nullptr || n.total < best->total || (n.total == best->total && n.stamp > best->stamp))
-                current = static_cast<int>(i);
+
+    int estimateAt(int index) const
+    {
+        return estimate_ == nullptr ? 0
+                                    : estimate_(index % world_.width, index / world_.width,
+                                                goal_ % world_.width, goal_ / world_.width);
+    }
+
+    std::vector<std::string> run()
+    {
+        std::vector<std::string> order;
+        for (;;) {
+            int current = -1;
+            for (std::size_t i = 0; i < nodes_.size(); ++i) {
+                const Node& n = nodes_[i];
+                if (n.state != ZAStar::open)
+                    continue;
+                const Node* best = current < 0 ? nullptr : &nodes_[static_cast<std::size_t>(current)];
+                if (best == nullptr || n.total < best->total ||
+                    (n.total == best->total && n.stamp > best->stamp))
+                    current = static_cast<int>(i);
+            }
+            if (current < 0)
+                return order;
+            nodes_[static_cast<std::size_t>(current)].state = ZAStar::closed;
+            order.push_back(std::to_string(current % world_.width) + "," +
+                            std::to_string(current / world_.width));
+            if (current == goal_) {
+                pending_ = current;
+                return order;
+            }
+            expand(current);
         }
-        if (current < 0)
-            return order;
-        Node& from = nodes[static_cast<std::size_t>(current)];
-        from.state = ZAStar::closed;
-        order.push_back(name(current));
-        if (current == goal)
-            return order;
+    }
+
+    void expand(int current)
+    {
+        const int dxs[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
+        const int dys[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
+        Node& from = nodes_[static_cast<std::size_t>(current)];
         for (int k = 0; k < 8; ++k) {
-            if (orthogonalOnly && dxs[k] != 0 && dys[k] != 0)
+            if (orthogonalOnly_ && dxs[k] != 0 && dys[k] != 0)
                 continue;
-            int x = current % world.width + dxs[k];
-            int y = current / world.width + dys[k];
-            if (world.wrapX)
-                x = (x + world.width) % world.width;
-            if (world.wrapY)
-                y = (y + world.height) % world.height;
-            if (x < 0 || y < 0 || x >= world.width || y >= world.height || world.at(x, y) == 0)
+            int x = current % world_.width + dxs[k];
+            int y = current / world_.width + dys[k];
+            if (world_.wrapX)
+                x = (x + world_.width) % world_.width;
+            if (world_.wrapY)
+                y = (y + world_.height) % world_.height;
+            if (x < 0 || y < 0 || x >= world_.width || y >= world_.height || world_.at(x, y) == 0)
                 continue;
-            const int next = y * world.width + x;
-            Node& to = nodes[static_cast<std::size_t>(next)];
-            const int known = from.known + world.at(x, y);
+            const int next = y * world_.width + x;
+            Node& to = nodes_[static_cast<std::size_t>(next)];
+            const int known = from.known + world_.at(x, y);
             if (from.children.size() < 8)
                 from.children.push_back(next);
             if (to.state == ZAStar::untouched) {
@@ -617,28 +722,28 @@ std::vector<std::string> modelTakenOrder(const World& world, ZAStar::HeuristicFn
                 to.total = known + to.heuristic;
                 to.known = known;
                 to.state = ZAStar::open;
-                to.stamp = ++stamps;
+                to.stamp = ++stamps_;
             } else if (known < to.known) {
                 to.known = known;
                 to.total = known + to.heuristic;
                 if (to.state == ZAStar::open) {
-                    to.stamp = ++stamps;
+                    to.stamp = ++stamps_;
                     continue;
                 }
                 std::vector<int> stack{next};
                 while (!stack.empty()) {
-                    Node& r = nodes[static_cast<std::size_t>(stack.back())];
+                    Node& r = nodes_[static_cast<std::size_t>(stack.back())];
                     stack.pop_back();
                     r.onStack = false;
                     for (int child : r.children) {
-                        Node& c = nodes[static_cast<std::size_t>(child)];
-                        const int through = r.known + world.cost[static_cast<std::size_t>(child)];
+                        Node& c = nodes_[static_cast<std::size_t>(child)];
+                        const int through = r.known + world_.cost[static_cast<std::size_t>(child)];
                         if (through >= c.known)
                             continue;
                         c.known = through;
                         c.total = through + c.heuristic;
                         if (c.state == ZAStar::open)
-                            c.stamp = ++stamps;
+                            c.stamp = ++stamps_;
                         if (!c.onStack) {
                             c.onStack = true;
                             stack.push_back(child);
@@ -648,7 +753,15 @@ std::vector<std::string> modelTakenOrder(const World& world, ZAStar::HeuristicFn
             }
         }
     }
-}
+
+    const World& world_;
+    ZAStar::HeuristicFn estimate_;
+    bool orthogonalOnly_;
+    std::vector<Node> nodes_;
+    unsigned long long stamps_ = 0;
+    int goal_ = -1;
+    int pending_ = -1; // the goal that ended the last run, closed but not expanded
+};
 
 TEST(PathSearch, OpenListOrderMatchesThePlainRules)
 {
@@ -683,9 +796,18 @@ TEST(PathSearch, OpenListOrderMatchesThePlainRules)
             world.cost[static_cast<std::size_t>(startY * world.width + startX)] = 1;
             world.log.clear();
             search.generatePath(startX, startY, destX, destY, orthogonalOnly, 0, false);
-            EXPECT_EQ(taken(world.log), modelTakenOrder(world, callbacks.heuristic, startX, startY, destX,
-                                                        destY, orthogonalOnly))
+            PlainSearch plain(world, callbacks.heuristic, orthogonalOnly);
+            EXPECT_EQ(taken(world.log), plain.start(startX, startY, destX, destY))
                 << "round " << round << " query " << query;
+            // The same search goes on towards other destinations.
+            for (int further = 0; further < 2; ++further) {
+                const int nextX = static_cast<int>(random() % static_cast<unsigned>(world.width));
+                const int nextY = static_cast<int>(random() % static_cast<unsigned>(world.height));
+                world.log.clear();
+                search.generatePath(startX, startY, nextX, nextY, orthogonalOnly, 0, true);
+                EXPECT_EQ(taken(world.log), plain.goOnTo(nextX, nextY))
+                    << "round " << round << " query " << query << " going on " << further;
+            }
         }
     }
 }
