@@ -480,20 +480,26 @@ private:
     bool wholeMapShown_ = false;
 };
 
-void logSoundscapeTables(const SoundscapeTables& tables)
+void logSoundscapeTables(const SoundscapeTables& tables, const AudioTables& audio)
 {
     const auto known = [](const std::vector<int32_t>& ids) {
         return std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id >= 0; });
     };
-    std::array<int32_t, 3> cities{-1, -1, -1};
-    if (!tables.cityByEra.empty())
-        for (size_t i = 0; i < cities.size() && i < tables.cityByEra.front().size(); ++i)
-            cities[i] = tables.cityByEra.front()[i];
+    // The first era's city soundscapes by name: an id that names no soundscape shows as "-".
+    std::string cities;
+    for (size_t i = 0; i < 3; ++i) {
+        const int32_t id = tables.cityByEra.empty() || i >= tables.cityByEra.front().size()
+                               ? -1
+                               : tables.cityByEra.front()[i];
+        const AudioTables::Soundscape* soundscape = id >= 0 ? audio.soundscape(id) : nullptr;
+        cities += ' ';
+        cities += soundscape ? soundscape->scriptId : "-";
+    }
     std::printf("  soundscapes: %zd of %zu terrains, %zd of %zu features, %zd of %zu improvements, the first "
-                "era's cities %d %d %d\n",
+                "era's cities%s\n",
                 ssize_t(known(tables.terrain)), tables.terrain.size(), ssize_t(known(tables.feature)),
                 tables.feature.size(), ssize_t(known(tables.improvement)), tables.improvement.size(),
-                cities[0], cities[1], cities[2]);
+                cities.c_str());
 }
 
 bool soundWanted(const Options& options)
@@ -532,7 +538,7 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     if (utility.sounds.isOpen()) {
         play.soundscapes = readGameSoundscapeTables(utility.audioTables);
         if (play.playLog)
-            logSoundscapeTables(play.soundscapes);
+            logSoundscapeTables(play.soundscapes, utility.audioTables);
     }
     utility.interface.setSelectionCountdown(1);
     // The screens lay their texts out in the window's fonts for as long as play runs.

@@ -51,9 +51,10 @@ TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBar
                    environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
-    // The sample game gives a soundscape to 4 of its 9 terrains and to one feature and one improvement.
+    // The sample game gives a soundscape to 4 of its 9 terrains and to one feature and one improvement,
+    // and each era names a soundscape for each size of city.
     EXPECT_NE(out.find("  soundscapes: 4 of 9 terrains, 1 of 4 features, 1 of 4 improvements, the first era's "
-                       "cities "),
+                       "cities ASSS_ANCIENT_CITY_SMALL ASSS_ANCIENT_CITY_MEDIUM ASSS_ANCIENT_CITY_LARGE\n"),
               std::string::npos)
         << out;
     EXPECT_TRUE(std::regex_search(out, std::regex(R"(  cursor 0: \S*Art/Interface/Cursors/Default\.cur\n)")))
