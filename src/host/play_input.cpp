@@ -107,31 +107,16 @@ void updatePopupDialog(PlayState& play)
     const uint64_t serial = popup ? popup->serial : 0;
     if (serial != play.dialogSerial) {
         play.dialogSerial = serial;
-        std::vector<int> itemMap;
-        play.dialogContent = popup ? popupDialogContent(*popup, itemMap) : render::PopupDialog::Content{};
-        play.popupItemMap.assign(itemMap.begin(), itemMap.end());
+        play.popupItemMap.clear();
+        play.dialogContent =
+            popup ? popupDialogContent(*popup, play.popupItemMap) : render::PopupDialog::Content{};
         play.window.setPopup(popup ? &play.dialogContent : nullptr);
     }
     const std::optional<render::PopupDialog::Answer> answer = play.window.takePopupAnswer();
     if (!answer || !interface.currentPopup)
         return;
     play.changed = true;
-    if (answer->escaped) {
-        interface.closeCurrentPopup();
-        return;
-    }
-    const auto map = [&play](int item) {
-        return item >= 0 && size_t(item) < play.popupItemMap.size() ? play.popupItemMap[size_t(item)] : -1;
-    };
-    std::vector<int32_t> chosen, checked;
-    for (const int item : answer->chosen)
-        chosen.push_back(map(item));
-    for (const int item : answer->checked)
-        checked.push_back(map(item));
-    std::vector<std::pair<int32_t, std::wstring>> edits;
-    for (const render::PopupDialog::EditAnswer& edit : answer->edits)
-        edits.emplace_back(map(edit.index), vrn::wideFromUtf8(edit.text));
-    interface.handlePopupAnswer(map(answer->button), chosen, checked, edits);
+    answerPopup(interface, *answer, play.popupItemMap);
 }
 
 // The help of the dialog item under the mouse: the popup item's own text for an item without a widget,

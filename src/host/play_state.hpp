@@ -60,7 +60,7 @@ struct PlayState
     // behind each dialog item.
     uint64_t dialogSerial = 0;
     render::PopupDialog::Content dialogContent;
-    std::vector<int32_t> popupItemMap;
+    std::vector<int> popupItemMap;
 
     std::optional<std::pair<int32_t, int32_t>> pathTarget;
     SelectionState lastSelection;

@@ -1,5 +1,6 @@
 #include "ui/popup_content.hpp"
 
+#include "platform/text.hpp"
 #include "texts/game_text.hpp"
 
 namespace vrn::host {
@@ -38,6 +39,26 @@ render::PopupDialog::Content popupDialogContent(const Interface::Popup& popup, s
         itemMap.push_back(int(i));
     }
     return content;
+}
+
+void answerPopup(Interface& interface, const render::PopupDialog::Answer& answer, const std::vector<int>& itemMap)
+{
+    if (answer.escaped) {
+        interface.closeCurrentPopup();
+        return;
+    }
+    const auto item = [&itemMap](int index) {
+        return index >= 0 && size_t(index) < itemMap.size() ? itemMap[size_t(index)] : -1;
+    };
+    std::vector<int32_t> chosen, checked;
+    for (const int index : answer.chosen)
+        chosen.push_back(item(index));
+    for (const int index : answer.checked)
+        checked.push_back(item(index));
+    std::vector<std::pair<int32_t, std::wstring>> edits;
+    for (const render::PopupDialog::EditAnswer& edit : answer.edits)
+        edits.emplace_back(item(edit.index), vrn::wideFromUtf8(edit.text));
+    interface.handlePopupAnswer(item(answer.button), chosen, checked, edits);
 }
 
 } // namespace vrn::host

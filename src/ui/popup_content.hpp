@@ -14,4 +14,8 @@ constexpr int popupControlGroups = 1000;
 // shows (the answer's indices are the content's).
 render::PopupDialog::Content popupDialogContent(const Interface::Popup& popup, std::vector<int>& itemMap);
 
+// Hands the dialog's answer to the interface, each content index turned back into the popup item it shows
+// through itemMap (an index outside it gives -1); Esc closes the popup unanswered.
+void answerPopup(Interface& interface, const render::PopupDialog::Answer& answer, const std::vector<int>& itemMap);
+
 } // namespace vrn::host

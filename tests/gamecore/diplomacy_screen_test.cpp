@@ -167,10 +167,7 @@ TEST_F(DiplomacyScreen, ATalkFromFirstContactToASignedDeal)
         EXPECT_TRUE(dialog.key(13));
         std::optional<PopupDialog::Answer> answer = dialog.takeAnswer();
         ASSERT_TRUE(answer);
-        std::vector<std::pair<int32_t, std::wstring>> edits;
-        for (const auto& edit : answer->edits)
-            edits.emplace_back(itemMap[size_t(edit.index)], vrn::wideFromUtf8(edit.text));
-        ui().handlePopupAnswer(-1, {}, {}, edits);
+        vrn::host::answerPopup(ui(), *answer, itemMap);
         step();
         ASSERT_EQ(utility().diplomacy.theirOffer.getLength(), 2);
         EXPECT_EQ(utility().diplomacy.theirOffer.tail()->m_data.data, 1) << "one gold";

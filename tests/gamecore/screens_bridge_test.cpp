@@ -254,15 +254,7 @@ TEST_F(ScreensBridge, ANewCityIsNamedAndSetToWorkInThePopupTheGameCoreOpens)
         answer = dialog.takeAnswer();
     }
     ASSERT_TRUE(answer);
-    std::vector<int> chosen, checked;
-    std::vector<std::pair<int32_t, std::wstring>> edits;
-    for (int index : answer->chosen)
-        chosen.push_back(itemMap[size_t(index)]);
-    for (int index : answer->checked)
-        checked.push_back(itemMap[size_t(index)]);
-    for (const auto& edit : answer->edits)
-        edits.emplace_back(itemMap[size_t(edit.index)], vrn::wideFromUtf8(edit.text));
-    ui.handlePopupAnswer(-1, chosen, checked, edits);
+    vrn::host::answerPopup(ui, *answer, itemMap);
     utility().runQueuedMessages();
     EXPECT_EQ(ui.currentPopup, nullptr);
 
@@ -452,15 +444,7 @@ popup.launch(False)
         answer = dialog.takeAnswer();
     }
     ASSERT_TRUE(answer);
-    std::vector<int> chosen, checked;
-    std::vector<std::pair<int32_t, std::wstring>> edits;
-    for (int index : answer->chosen)
-        chosen.push_back(itemMap[size_t(index)]);
-    for (int index : answer->checked)
-        checked.push_back(itemMap[size_t(index)]);
-    for (const auto& edit : answer->edits)
-        edits.emplace_back(itemMap[size_t(edit.index)], vrn::wideFromUtf8(edit.text));
-    ui.handlePopupAnswer(itemMap[size_t(answer->button)], chosen, checked, edits);
+    vrn::host::answerPopup(ui, *answer, itemMap);
     EXPECT_EQ(ui.currentPopup, nullptr);
     EXPECT_EQ(repr("GkEventInterface.log[-1]"), "('answer', 2, 2, 'Northern', 0)");
 
@@ -479,7 +463,7 @@ popup.launch(False)
     plain.answer(button);
     answer = plain.takeAnswer();
     ASSERT_TRUE(answer);
-    ui.handlePopupAnswer(itemMap[size_t(answer->button)], {}, {}, {});
+    vrn::host::answerPopup(ui, *answer, itemMap);
     utility().runQueuedMessages();
     EXPECT_GE(player(0).getCurrentResearch(), 0);
 }
