@@ -224,15 +224,12 @@ private:
     std::uint32_t generation_ = 0;
 };
 
-void hostSearch(benchmark::State& state)
+// The host's search over the bench's map with the given prices.
+void runHostSearch(benchmark::State& state, ZAStar::Callbacks callbacks)
 {
     const WorldSize& size = worldSizes[state.range(0)];
     const Terrain map(size.width, size.height);
     terrain = &map;
-    ZAStar::Callbacks callbacks;
-    callbacks.heuristic = heuristic;
-    callbacks.stepValid = stepValid;
-    callbacks.stepCost = stepCost;
     ZAStar search;
     search.initialize(size.width, size.height, false, false, callbacks, nullptr);
     std::size_t query = 0;
@@ -248,29 +245,23 @@ void hostSearch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+void hostSearch(benchmark::State& state)
+{
+    ZAStar::Callbacks callbacks;
+    callbacks.heuristic = heuristic;
+    callbacks.stepValid = stepValid;
+    callbacks.stepCost = stepCost;
+    runHostSearch(state, callbacks);
+}
+
 // The host's search on the sample game's prices.
 void hostSearchGamePrices(benchmark::State& state)
 {
-    const WorldSize& size = worldSizes[state.range(0)];
-    const Terrain map(size.width, size.height);
-    terrain = &map;
     ZAStar::Callbacks callbacks;
     callbacks.heuristic = gameHeuristic;
     callbacks.stepValid = stepValid;
     callbacks.stepCost = gameStepCost;
-    ZAStar search;
-    search.initialize(size.width, size.height, false, false, callbacks, nullptr);
-    std::size_t query = 0;
-    long long total = 0;
-    for (auto _ : state) {
-        const auto [start, dest] = map.queries[query++ % map.queries.size()];
-        const bool found = search.generatePath(start % size.width, start / size.width, dest % size.width,
-                                               dest / size.width, false, 0, false);
-        total += found ? search.lastNode()->knownCost : -1;
-    }
-    benchmark::DoNotOptimize(total);
-    state.SetLabel(size.name);
-    state.SetItemsProcessed(state.iterations());
+    runHostSearch(state, callbacks);
 }
 
 template <bool skipClosed> void textbookSearch(benchmark::State& state)
