@@ -3,6 +3,9 @@
 // per unit, and decides only from the game state and the synchronised generator.
 #include "gamecore/core/ai/ai.hpp"
 
+#include "gamecore/core/ai/army.hpp"
+#include "gamecore/core/ai/sea.hpp"
+
 #include "gamecore/core/cities/founding.hpp"
 #include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
@@ -178,6 +181,8 @@ void playSettler(Player& p, Unit& unit)
         foundCity(unit);
         return;
     }
+    if (awaitPassage(p, unit))
+        return;
     const Plot* target = map().at(unit.targetX, unit.targetY);
     if (target == nullptr || siteScore(p, *target) < 0) {
         const auto site = bestSite(p, unit.x, unit.y);
@@ -185,6 +190,8 @@ void playSettler(Player& p, Unit& unit)
         unit.targetY = site.second;
         target = map().at(unit.targetX, unit.targetY);
     }
+    if (target == nullptr && planSettlerPassage(p, unit))
+        return;
     if (target == nullptr) {
         // Nowhere near to settle: found here if possible, otherwise the settler joins the nearest city.
         if (canFound(unit)) {
@@ -507,6 +514,8 @@ void playSoldier(Player& p, Unit& unit)
         playGuard(p, unit);
         return;
     }
+    if (awaitPassage(p, unit))
+        return;
     // A city short of guards takes the soldier standing in it.
     if (const Plot* here = map().at(unit.x, unit.y); here != nullptr && here->city.owner == p.id)
         if (City* city = p.city(here->city.id); city != nullptr && guardsOf(p, *city) < guardsNeeded(p)) {
@@ -559,6 +568,8 @@ void playSoldier(Player& p, Unit& unit)
         }
         return;
     }
+    if (planArmyPassage(p, unit))
+        return;
     // At peace one soldier explores while there is land to see, when nobody else does.
     bool exploring = false;
     for (const auto& [id, other] : p.units)
@@ -585,6 +596,8 @@ void playSoldier(Player& p, Unit& unit)
 
 void playExplorer(Player& p, Unit& unit)
 {
+    if (playShip(p, unit))
+        return;
     if (explore(p, unit))
         return;
     if (p.unit(unit.id) == nullptr)
@@ -665,7 +678,7 @@ void chooseBuild(Player& p, City& city)
     const int target = std::max(4, infos().worlds.at(initCore().m_worldSize).targetCities + 2);
     const int settler = typeOf("UNIT_SETTLER");
     if (!war && settlers == 0 && cities < target && city.population >= 2 && canTrain(p, settler) &&
-        bestSite(p, city.x, city.y).first >= 0) {
+        (bestSite(p, city.x, city.y).first >= 0 || overseasSite(p, city).first >= 0)) {
         push(city, orderTrain, settler);
         return;
     }
@@ -680,6 +693,10 @@ void chooseBuild(Player& p, City& city)
             push(city, orderTrain, unit);
             return;
         }
+    }
+    if (const int ship = seaBuild(p, city); ship >= 0) {
+        push(city, orderTrain, ship);
+        return;
     }
     int best = -1, bestCost = 0;
     for (int b = 0; b < infos().buildings.size(); ++b)
@@ -724,7 +741,7 @@ bool reachable(const Player& p, int otherTeam)
                 if (map().at(mine->x, mine->y)->area == map().at(theirs->x, theirs->y)->area)
                     return true;
     }
-    return false;
+    return reachableBySea(p, otherTeam);
 }
 
 // Asks the people of a team for peace: a talk the engine shows them, whose answer comes back as a deal.
@@ -837,6 +854,11 @@ std::vector<int> unitIds(const Player& p)
 
 } // namespace
 
+int siteScoreOf(const Player& p, const Plot& plot)
+{
+    return siteScore(p, plot);
+}
+
 void continueOrders(Player& p)
 {
     for (const int id : unitIds(p)) {
@@ -867,13 +889,16 @@ void playAITurn(Player& p)
         return;
     }
     chooseResearch(p);
+    prepareSeaTurn();
+    keepArmyModern(p);
     considerWarAndPeace(p);
     proposeTrades(p);
     rememberPaths(true);
     const std::vector<bool> roads = roadSites(p);
     for (const int id : unitIds(p)) {
         Unit* unit = p.unit(id);
-        if (unit == nullptr || !p.alive)
+        // Passengers go where their ship takes them.
+        if (unit == nullptr || !p.alive || unit->transport >= 0)
             continue;
         if (isSettler(*unit))
             playSettler(p, *unit);

@@ -353,6 +353,8 @@ void UnitInfo::read(InfoReader& r)
     r.link("PrereqTech", infos().techs, techPrereq);
     found = r.flag("bFound");
     worker = r.flag("bWorker");
+    cargo = r.integer("iCargo");
+    r.link("UpgradeUnit", infos().units, upgrade);
     groupSize = r.integer("iGroupSize", 1);
     groupDefinitions = r.integer("iGroupDefinitions", groupSize);
     groupRequired = r.integers("UnitGroupRequired", "iRequired");

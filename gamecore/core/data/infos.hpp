@@ -338,6 +338,8 @@ struct UnitInfo : Info<GkInfoBase>
     int techPrereq = -1;
     bool found = false;
     bool worker = false;
+    int cargo = 0;    // land units it carries over the sea
+    int upgrade = -1; // the unit type it is upgraded to, -1 for the rules' own choice
     int groupSize = 1;
     int groupDefinitions = 1;
     std::vector<int> groupRequired;

@@ -29,6 +29,7 @@ void Game::resetState()
     syncRand.reseed(0);
     mapRand.reseed(0);
     resetDeals();
+    gk::state().chronicle = Chronicle{};
 }
 
 void writeGame(const Game& g, Writer& out)

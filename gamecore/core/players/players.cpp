@@ -15,7 +15,8 @@ namespace {
 constexpr std::int32_t playerTag = 0x4C504B47; // "GKPL"
 constexpr std::int32_t teamTag = 0x4D544B47;   // "GKTM"
 // 3: the popups and talks waiting for a player who is not at this machine. Version 2 is read too.
-constexpr std::int32_t stateVersion = 3;
+// 4: what carries each unit and the path it keeps
+constexpr std::int32_t stateVersion = 4;
 constexpr std::int32_t teamVersion = 3; // 3: the projects built and the spaceship's launch
 constexpr int unitFields = 19;
 
@@ -204,6 +205,15 @@ void Player::writeState(Writer& out) const
             out.flag(order.save);
         }
     }
+    for (const auto& [unitId, unit] : units) {
+        out.i32(unit->transport);
+        out.flag(unit->pathAttack);
+        out.i32(static_cast<std::int32_t>(unit->path.size()));
+        for (const auto& [x, y] : unit->path) {
+            out.i32(x);
+            out.i32(y);
+        }
+    }
     // The log's texts are in each peer's own language: kept in a save, left out of the checksum.
     if (out.forChecksum())
         return;
@@ -310,6 +320,38 @@ void readUnits(Reader& in, Player& read, int index)
             read.units.count(unit->id) != 0)
             throw DamagedData("unit " + std::to_string(unit->id) + " of player " + std::to_string(index));
         read.units.emplace(unit->id, std::move(unit));
+    }
+}
+
+// What carries each unit, in unit order: a ship of the same player on the same plot, with room; and the
+// path each keeps, a walk of neighbouring plots on the map (its first step is checked when it is used).
+void readUnitWays(Reader& in, Player& read)
+{
+    for (auto& [unitId, unit] : read.units) {
+        unit->transport = in.ranged("a unit's ship", -1, maxSerial);
+        unit->pathAttack = in.flag();
+        const int steps = in.count("a unit's path", 8, maxGridSide * 4);
+        unit->path.reserve(static_cast<std::size_t>(steps));
+        for (int i = 0; i < steps; ++i) {
+            const int x = in.i32(), y = in.i32();
+            const Plot* plot = map().at(x, y);
+            if (plot == nullptr || plot->x != x || plot->y != y ||
+                (i > 0 && plotDistance(unit->path.back().first, unit->path.back().second, x, y) != 1))
+                throw DamagedData("a unit's path steps to " + std::to_string(x) + ", " + std::to_string(y));
+            unit->path.emplace_back(x, y);
+        }
+    }
+    std::map<int, int> aboard;
+    for (const auto& [unitId, unit] : read.units) {
+        if (unit->transport < 0)
+            continue;
+        const auto ship = read.units.find(unit->transport);
+        const int domain = unit->info().domain;
+        if (ship == read.units.end() || ship->second->info().domain != domainSea ||
+            ship->second->x != unit->x || ship->second->y != unit->y || domain == domainSea ||
+            ++aboard[unit->transport] > ship->second->info().cargo)
+            throw DamagedData("unit " + std::to_string(unitId) + "'s ship " + std::to_string(unit->transport) +
+                              " cannot carry it");
     }
 }
 
@@ -446,7 +488,7 @@ void Player::readState(Reader& in)
     if (in.i32() != playerTag)
         throw DamagedData("a player block is not this game core's");
     const int version = in.i32();
-    if (version != stateVersion && version != 2)
+    if (version < 2 || version > stateVersion)
         throw DamagedData("a player block of version " + std::to_string(version) +
                           " is not this game core's");
     const int index = slotIndex(*this);
@@ -455,6 +497,8 @@ void Player::readState(Reader& in)
     readFields(in, read, index);
     readUnits(in, read, index);
     readCities(in, read, index);
+    if (version >= 4)
+        readUnitWays(in, read);
     readMessages(in, read);
     PendingItems pending = version >= 3 ? readPending(in) : PendingItems{};
     groupUnits(read, index);

@@ -41,6 +41,9 @@ void meet(int teamA, int teamB)
         return;
     a->contacts |= 1u << teamB;
     b->contacts |= 1u << teamA;
+    for (const int t : {teamA, teamB})
+        if (int& first = state().chronicle.firstContact[static_cast<std::size_t>(t)]; first == 0)
+            first = std::max(1, game().turn);
     greetOnContact(teamA, teamB);
 }
 

@@ -6,6 +6,7 @@
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/cargo.hpp"
 #include "gamecore/core/units/combat.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/paths.hpp"
@@ -53,9 +54,12 @@ void relocate(Unit& unit, Plot& to)
         if (dy == 0 && dx == 0)
             unit.facing = 4;
     }
+    const int fromX = unit.x, fromY = unit.y;
+    const bool fromWater = from != nullptr && from->water();
     unit.x = to.x;
     unit.y = to.y;
     addToPlot(&to, id);
+    afterRelocation(unit, fromX, fromY, fromWater);
     const int team = player(unit.owner).team;
     revealAround(team, to.x, to.y, 1);
     meetAround(team, to.x, to.y);
@@ -70,9 +74,14 @@ bool stepUnit(Unit& unit, int x, int y)
     Plot* to = map().at(x, y);
     Plot* from = plotOf(unit);
     if (to == nullptr || from == nullptr || plotDistance(unit.x, unit.y, to->x, to->y) != 1 ||
-        unit.moves >= unit.maxMoves() || !canStandOn(unit, *to))
+        unit.moves >= unit.maxMoves())
         return false;
     Player& owner = player(unit.owner);
+    // A land unit goes onto the sea only aboard one of its owner's ships.
+    if (!canStandOn(unit, *to)) {
+        Unit* ship = shipWithRoom(unit, *to);
+        return ship != nullptr && !hostileUnitsOn(*to, owner.team) && board(unit, *ship);
+    }
     if (to->owner >= 0 && !mayEnterLand(owner.team, teamOf(to->owner)))
         return false;
     if (hostileUnitsOn(*to, owner.team))
@@ -98,13 +107,26 @@ bool moveUnitToward(Unit& unit, int x, int y, bool attack)
     const Plot* dest = map().at(x, y);
     if (dest == nullptr)
         return false;
-    if (unit.x == dest->x && unit.y == dest->y)
+    if (unit.x == dest->x && unit.y == dest->y) {
+        unit.path.clear();
         return true;
-    const auto path = findPath(unit, x, y, attack);
-    if (path.empty())
+    }
+    // The way found on an earlier move serves while it still leads there and stays open.
+    if (unit.transport >= 0 && plotDistance(unit.x, unit.y, dest->x, dest->y) == 1) {
+        // Ashore from a ship: one step, which no search over the land would find.
+        unit.path.assign(1, {dest->x, dest->y});
+        unit.pathAttack = attack;
+    } else if (!keptPathHolds(unit, dest->x, dest->y, attack)) {
+        const auto found = findPath(unit, x, y, attack);
+        unit.path.assign(found.begin(), found.end());
+        unit.pathAttack = attack;
+    }
+    if (unit.path.empty())
         return false;
     const Player& owner = player(unit.owner);
     const int id = unit.id;
+    std::size_t taken = 0;
+    const std::vector<std::pair<std::int32_t, std::int32_t>> path = unit.path;
     for (const auto& [px, py] : path) {
         if (unit.moves >= unit.maxMoves())
             break;
@@ -118,12 +140,18 @@ bool moveUnitToward(Unit& unit, int x, int y, bool attack)
             return false; // fell in battle
         if (unit.x != px || unit.y != py)
             break;
+        ++taken;
     }
-    return owner.unit(id) != nullptr && unit.x == dest->x && unit.y == dest->y;
+    unit.path.erase(unit.path.begin(), unit.path.begin() + static_cast<std::ptrdiff_t>(taken));
+    const bool there = unit.x == dest->x && unit.y == dest->y;
+    if (there)
+        unit.path.clear();
+    return there;
 }
 
 void killUnit(Unit& unit)
 {
+    sinkCargo(unit);
     Player& owner = player(unit.owner);
     const IDInfo id{unit.owner, unit.id};
     removeFromPlot(plotOf(unit), id);
