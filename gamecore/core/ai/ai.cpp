@@ -598,14 +598,14 @@ void playExplorer(Player& p, Unit& unit)
 {
     if (playShip(p, unit))
         return;
+    if (unit.info().domain == domainSea) {
+        unit.activity = exploreSea(p, unit) ? 0 : 1;
+        return;
+    }
     if (explore(p, unit))
         return;
     if (p.unit(unit.id) == nullptr)
         return;
-    if (unit.info().domain == domainSea) {
-        unit.activity = 1;
-        return;
-    }
     // Nothing left to see: the explorer guards a city.
     if (City* city = nearestOwnCity(p, unit.x, unit.y))
         unit.home = city->id;
@@ -687,7 +687,7 @@ void chooseBuild(Player& p, City& city)
         push(city, orderTrain, scout);
         return;
     }
-    if (war || soldiers < cities + game().turn / 40) {
+    if ((war && soldiers < 6 * cities) || soldiers < cities + game().turn / 40) {
         const int unit = bestUnit(p, false);
         if (unit >= 0) {
             push(city, orderTrain, unit);
@@ -708,8 +708,9 @@ void chooseBuild(Player& p, City& city)
         push(city, orderConstruct, best);
         return;
     }
+    // Nothing else to build: more soldiers, while the army is within what the cities can keep.
     const int unit = bestUnit(p, false);
-    if (unit >= 0)
+    if (unit >= 0 && soldiers < 3 * cities + 3)
         push(city, orderTrain, unit);
 }
 

@@ -463,6 +463,71 @@ bool reachableBySea(const Player& p, int otherTeam)
     return false;
 }
 
+bool exploreSea(Player& p, Unit& ship)
+{
+    const Plot* here = plotOf(ship);
+    if (here == nullptr)
+        return false;
+    const Plot* goal = map().at(ship.targetX, ship.targetY);
+    const auto unknownNext = [&](const Plot& plot) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (const Plot* near = map().at(plot.x + dx, plot.y + dy); near != nullptr && !near->revealedTo(p.team))
+                    return true;
+        return false;
+    };
+    if (goal == nullptr || !goal->water() || !unknownNext(*goal) || (goal->x == ship.x && goal->y == ship.y)) {
+        // The whole map once, when the way to the last goal is done: the nearest coast of a people not met
+        // yet, else the nearest frontier on this sea.
+        const std::uint32_t met = team(p.team).contacts | 1u << p.team;
+        const auto strangerNext = [&](const Plot& plot) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (const Plot* near = map().at(plot.x + dx, plot.y + dy);
+                        near != nullptr && near->revealedTo(p.team) && near->city.owner >= 0 &&
+                        near->city.owner != barbarianPlayer && (met >> teamOf(near->city.owner) & 1u) == 0)
+                        return true;
+            return false;
+        };
+        goal = nullptr;
+        int bestDistance = 1 << 20;
+        bool stranger = false;
+        // The water the ship is on, or in port the water next to it.
+        std::vector<int> seas;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (const Plot* near = map().at(ship.x + dx, ship.y + dy); near != nullptr && near->water() &&
+                    (!here->water() || near == here))
+                    seas.push_back(near->area);
+        for (const Plot& plot : map().plots) {
+            if (!plot.water() || !plot.revealedTo(p.team) || !plot.units.empty() ||
+                std::find(seas.begin(), seas.end(), plot.area) == seas.end())
+                continue;
+            const int distance = plotDistance(ship.x, ship.y, plot.x, plot.y);
+            if (distance == 0 || (stranger && distance >= bestDistance))
+                continue;
+            if (strangerNext(plot)) {
+                goal = &plot;
+                bestDistance = distance;
+                stranger = true;
+            } else if (!stranger && distance < bestDistance && unknownNext(plot)) {
+                goal = &plot;
+                bestDistance = distance;
+            }
+        }
+        if (goal == nullptr)
+            return false;
+        ship.targetX = goal->x;
+        ship.targetY = goal->y;
+    }
+    const int id = ship.id;
+    if (!moveUnitToward(ship, goal->x, goal->y, false) && p.unit(id) != nullptr && ship.path.empty()) {
+        // No way there: another goal next turn.
+        ship.targetX = ship.targetY = -1;
+    }
+    return true;
+}
+
 bool playShip(Player& p, Unit& unit)
 {
     if (unit.info().domain != domainSea)

@@ -21,6 +21,9 @@ bool planSettlerPassage(Player& p, Unit& unit);
 bool planArmyPassage(Player& p, Unit& unit);
 // Whether a city of the team stands on other land the player can reach by ship.
 bool reachableBySea(const Player& p, int otherTeam);
+// An explorer ship with nothing left to see near it sails for the nearest water beside the unknown that
+// its sea reaches: true while there is such water.
+bool exploreSea(Player& p, Unit& ship);
 // Plays a ship that is not an explorer: transports and warships. False for any other unit.
 bool playShip(Player& p, Unit& unit);
 // The ship a coastal city should build now, -1 for none.

@@ -69,6 +69,15 @@ std::string chronicleText()
              "techs " + std::to_string(techs[static_cast<std::size_t>(era)]) + " buildings " +
                  std::to_string(buildings[static_cast<std::size_t>(era)]));
     line("everyone met", everyoneMet ? "yes" : "no");
+    // What stands at the end, by domain and role.
+    std::map<std::string, int> units;
+    for (int q = 0; q < maxCivPlayers; ++q)
+        for (const auto& [id, unit] : player(q).units)
+            ++units[unit->info().getType()];
+    std::string standing;
+    for (const auto& [type, count] : units)
+        standing += (standing.empty() ? "" : ", ") + type + " " + std::to_string(count);
+    line("units", standing);
     std::string victory = "none";
     if (c.victoryTurn >= 0) {
         const std::string told = narrow(c.victory);
