@@ -28,7 +28,7 @@ void leaveRuins(Plot* plot, const std::wstring& name)
 void captureCity(City& city, Player& conqueror, const Unit& taker)
 {
     Player& loser = player(city.owner);
-    ++state().chronicle.captures;
+    ++(conqueror.isBarbarian() ? state().chronicle.barbarianCaptures : state().chronicle.captures);
     const int x = city.x, y = city.y;
     Plot* plot = map().at(x, y);
     const std::wstring name = city.name;

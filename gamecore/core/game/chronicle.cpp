@@ -32,6 +32,7 @@ std::string chronicleText()
     line("turn", std::to_string(game().turn));
     line("wars", std::to_string(c.wars));
     line("captures", std::to_string(c.captures));
+    line("captures by barbarians", std::to_string(c.barbarianCaptures));
     line("landings", std::to_string(c.landings));
     for (const auto& [kind, count] : c.deals)
         line("deal " + kind, std::to_string(count));

@@ -440,7 +440,8 @@ struct PathFinders
 struct Chronicle
 {
     int wars = 0;
-    int captures = 0;
+    int captures = 0;          // by civilizations
+    int barbarianCaptures = 0;
     int landings = 0;
     std::map<std::string, int> deals; // by kind: what each side gave, as "tech-gold"
     std::array<int, maxTeams> firstContact{}; // the turn each team first met another, 0 before

@@ -167,6 +167,24 @@ void Player::resetState(int index)
     diplomacy.clear();
 }
 
+namespace {
+
+// What carries each unit and the path it keeps, in unit order: last in a player's block.
+void writeUnitWays(const std::map<int, std::unique_ptr<Unit>>& units, Writer& out)
+{
+    for (const auto& [unitId, unit] : units) {
+        out.i32(unit->transport);
+        out.flag(unit->pathAttack);
+        out.i32(static_cast<std::int32_t>(unit->path.size()));
+        for (const auto& [x, y] : unit->path) {
+            out.i32(x);
+            out.i32(y);
+        }
+    }
+}
+
+} // namespace
+
 void Player::writeState(Writer& out) const
 {
     out.i32(playerTag);
@@ -205,18 +223,12 @@ void Player::writeState(Writer& out) const
             out.flag(order.save);
         }
     }
-    for (const auto& [unitId, unit] : units) {
-        out.i32(unit->transport);
-        out.flag(unit->pathAttack);
-        out.i32(static_cast<std::int32_t>(unit->path.size()));
-        for (const auto& [x, y] : unit->path) {
-            out.i32(x);
-            out.i32(y);
-        }
-    }
-    // The log's texts are in each peer's own language: kept in a save, left out of the checksum.
-    if (out.forChecksum())
+    // The log's texts are in each peer's own language: kept in a save, left out of the checksum, which
+    // goes on to the ships and paths the save keeps last.
+    if (out.forChecksum()) {
+        writeUnitWays(units, out);
         return;
+    }
     out.i32(static_cast<std::int32_t>(messages.size()));
     for (const GkTalkingHeadMessage& message : messages) {
         out.i32(message.getTurn());
@@ -234,6 +246,7 @@ void Player::writeState(Writer& out) const
     // Like the log, what waits for a person differs from peer to peer: the local player's popups and
     // talks go to each machine's own screens.
     writePending(*this, out);
+    writeUnitWays(units, out);
 }
 
 namespace {
@@ -497,10 +510,10 @@ void Player::readState(Reader& in)
     readFields(in, read, index);
     readUnits(in, read, index);
     readCities(in, read, index);
-    if (version >= 4)
-        readUnitWays(in, read);
     readMessages(in, read);
     PendingItems pending = version >= 3 ? readPending(in) : PendingItems{};
+    if (version >= 4)
+        readUnitWays(in, read);
     groupUnits(read, index);
     takeOver(*this, read, pending, index);
 }
