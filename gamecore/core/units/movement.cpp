@@ -112,8 +112,9 @@ bool moveUnitToward(Unit& unit, int x, int y, bool attack)
         return true;
     }
     // The way found on an earlier move serves while it still leads there and stays open.
-    if (unit.transport >= 0 && plotDistance(unit.x, unit.y, dest->x, dest->y) == 1) {
-        // Ashore from a ship: one step, which no search over the land would find.
+    if (plotDistance(unit.x, unit.y, dest->x, dest->y) == 1 &&
+        (unit.transport >= 0 || (!canStandOn(unit, *dest) && shipWithRoom(unit, *dest) != nullptr))) {
+        // Ashore from a ship or aboard one: one step, which no search over the land would find.
         unit.path.assign(1, {dest->x, dest->y});
         unit.pathAttack = attack;
     } else if (!keptPathHolds(unit, dest->x, dest->y, attack)) {
