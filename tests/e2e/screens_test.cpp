@@ -75,7 +75,7 @@ TEST(SampleScreens, BuildKeepTheirVersionAndDumpTheSameListEveryRun)
                       "screen 0: bar button cell endbutton header image imagebutton label minimap panel\n"),
                   std::string::npos)
             << result.out;
-        EXPECT_NE(result.out.find("screen 1: cell checkbox imagebutton panel\n"), std::string::npos)
+        EXPECT_NE(result.out.find("screen 1: cell checkbox imagebutton panel scrollbar\n"), std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("screen 3: button imagebutton label model panel\n"), std::string::npos)
             << result.out;
