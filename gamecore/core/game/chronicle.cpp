@@ -34,6 +34,7 @@ std::string chronicleText()
     line("captures", std::to_string(c.captures));
     line("captures by barbarians", std::to_string(c.barbarianCaptures));
     line("landings", std::to_string(c.landings));
+    line("path searches", std::to_string(c.pathSearches));
     for (const auto& [kind, count] : c.deals)
         line("deal " + kind, std::to_string(count));
     // Techs known by the living civilizations' teams, and buildings standing, by the era of their tech.

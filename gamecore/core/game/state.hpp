@@ -443,6 +443,7 @@ struct Chronicle
     int captures = 0;          // by civilizations
     int barbarianCaptures = 0;
     int landings = 0;
+    int pathSearches = 0; // searches the path finder ran for the rules
     std::map<std::string, int> deals; // by kind: what each side gave, as "tech-gold"
     std::array<int, maxTeams> firstContact{}; // the turn each team first met another, 0 before
     int victoryTurn = -1;

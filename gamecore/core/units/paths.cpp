@@ -211,6 +211,7 @@ std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destin
         cache.cost.assign(map().plots.size(), 0);
         cache.search = 1;
     }
+    ++gk::state().chronicle.pathSearches;
     finder->setData(state, &query);
     finder->forceReset(state);
     if (!finder->generatePath(state, unit.x, unit.y, dest->x, dest->y, false, 0, false))
