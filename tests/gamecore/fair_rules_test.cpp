@@ -341,7 +341,7 @@ TEST_F(FairRules, AutoplayGivesTheSeatBackWithoutTheAIsPlans)
 }
 
 // The save with every player block in a former layout: version 3 lacks what carries each unit and the
-// path it keeps (nine bytes a unit: no ship, no attack, no steps, as in a new game), version 2 lacks
+// path it keeps (22 bytes a unit: no ship, no attack, no steps, no goal without a way, as in a new game), version 2 lacks
 // besides the two empty lists of what waits for a person before them.
 SavedGame inFormerLayout(const SavedGame& saved, int version)
 {
@@ -358,7 +358,7 @@ SavedGame inFormerLayout(const SavedGame& saved, int version)
     for (std::size_t i = starts.size(); i-- > 0;) {
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : statistics;
         const std::size_t units = data.at(starts[i] + 76) | data.at(starts[i] + 77) << 8;
-        const std::size_t cut = 9 * units + (version == 2 ? 8 : 0);
+        const std::size_t cut = 22 * units + (version == 2 ? 8 : 0);
         data.erase(data.begin() + static_cast<std::ptrdiff_t>(end - cut),
                    data.begin() + static_cast<std::ptrdiff_t>(end));
         data[starts[i] + 4] = static_cast<std::uint8_t>(version);

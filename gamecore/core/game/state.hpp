@@ -181,6 +181,12 @@ public:
     // next move follows it while every plot on it can still be entered.
     std::vector<std::pair<std::int32_t, std::int32_t>> path;
     bool pathAttack = false;
+    // Where a search last found no way to, and on which turn: the same goal is not searched again for a
+    // few turns (a failed search looks at every plot the unit could reach).
+    std::int32_t noWayX = -1;
+    std::int32_t noWayY = -1;
+    std::int32_t noWayTurn = -1;
+    bool noWayAttack = false;
 
     const UnitInfo& info() const;
     int maxMoves() const;

@@ -180,6 +180,10 @@ void writeUnitWays(const std::map<int, std::unique_ptr<Unit>>& units, Writer& ou
             out.i32(x);
             out.i32(y);
         }
+        out.i32(unit->noWayX);
+        out.i32(unit->noWayY);
+        out.i32(unit->noWayTurn);
+        out.flag(unit->noWayAttack);
     }
 }
 
@@ -336,8 +340,8 @@ void readUnits(Reader& in, Player& read, int index)
     }
 }
 
-// What carries each unit, in unit order: a ship of the same player on the same plot, with room; and the
-// path each keeps, a walk of neighbouring plots on the map (its first step is checked when it is used).
+// What carries each unit, in unit order: a ship of the same player on the same plot, with room; the goal
+// it last found no way to; and the path each keeps, a walk of neighbouring plots on the map (its first step is checked when it is used).
 void readUnitWays(Reader& in, Player& read)
 {
     for (auto& [unitId, unit] : read.units) {
@@ -353,6 +357,11 @@ void readUnitWays(Reader& in, Player& read)
                 throw DamagedData("a unit's path steps to " + std::to_string(x) + ", " + std::to_string(y));
             unit->path.emplace_back(x, y);
         }
+        unit->noWayX = in.i32();
+        unit->noWayY = in.i32();
+        checkPlotOrNone(unit->noWayX, unit->noWayY, "a unit's goal without a way");
+        unit->noWayTurn = in.ranged("a unit's turn without a way", -1, maxSerial);
+        unit->noWayAttack = in.flag();
     }
     std::map<int, int> aboard;
     for (const auto& [unitId, unit] : read.units) {

@@ -112,15 +112,32 @@ bool moveUnitToward(Unit& unit, int x, int y, bool attack)
         return true;
     }
     // The way found on an earlier move serves while it still leads there and stays open.
-    if (plotDistance(unit.x, unit.y, dest->x, dest->y) == 1 &&
-        (unit.transport >= 0 || (!canStandOn(unit, *dest) && shipWithRoom(unit, *dest) != nullptr))) {
+    const bool nextPlot = plotDistance(unit.x, unit.y, dest->x, dest->y) == 1;
+    if (nextPlot && (unit.transport >= 0 || (!canStandOn(unit, *dest) && shipWithRoom(unit, *dest) != nullptr))) {
         // Ashore from a ship or aboard one: one step, which no search over the land would find.
         unit.path.assign(1, {dest->x, dest->y});
         unit.pathAttack = attack;
     } else if (!keptPathHolds(unit, dest->x, dest->y, attack)) {
-        const auto found = findPath(unit, x, y, attack);
-        unit.path.assign(found.begin(), found.end());
+        // A neighbouring plot that may be entered is a step away; anything further takes a search.
+        unit.path.assign(1, {dest->x, dest->y});
         unit.pathAttack = attack;
+        if (!nextPlot || !keptPathHolds(unit, dest->x, dest->y, attack)) {
+            constexpr int noWayTurns = 5;
+            const Game& g = game();
+            if (unit.noWayX == dest->x && unit.noWayY == dest->y && unit.noWayAttack == attack &&
+                g.turn - unit.noWayTurn < noWayTurns) {
+                unit.path.clear();
+                return false;
+            }
+            const auto found = findPath(unit, x, y, attack);
+            unit.path.assign(found.begin(), found.end());
+            if (found.empty()) {
+                unit.noWayX = dest->x;
+                unit.noWayY = dest->y;
+                unit.noWayTurn = g.turn;
+                unit.noWayAttack = attack;
+            }
+        }
     }
     if (unit.path.empty())
         return false;
