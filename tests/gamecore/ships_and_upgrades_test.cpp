@@ -218,6 +218,25 @@ TEST_F(ShipsAndUpgrades, AWayIsFoundAnewWhereTheGroundOnItChangedOrTheGoalMoved)
     EXPECT_EQ(where(warrior).second, 5);
 }
 
+TEST_F(ShipsAndUpgrades, AnOrderToAPlaceWithNoWayIsTriedAgainOnceAWayOpens)
+{
+    layOut("x < 16 and y < 9");
+    // Peaks ring the goal: nothing reaches it.
+    ASSERT_TRUE(vrn::host::runPython("for dx in (-1, 0, 1):\n"
+                                     "    for dy in (-1, 0, 1):\n"
+                                     "        if dx or dy:\n"
+                                     "            m.plot(10 + dx, 4 + dy).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
+                                     "m.recalculateAreas()\n"));
+    const int warrior = place(0, "UNIT_WARRIOR", 1, 4);
+    order(warrior, "MISSION_MOVE_TO", 10, 4);
+    EXPECT_EQ(where(warrior), std::pair(1, 4));
+    // A pass opens in the ring: the same order, given again, sets out at once.
+    ASSERT_TRUE(vrn::host::runPython("m.plot(9, 4).setPlotType(gk.PlotTypes.PLOT_LAND)\n"
+                                     "m.recalculateAreas()\n"));
+    order(warrior, "MISSION_MOVE_TO", 10, 4);
+    EXPECT_EQ(where(warrior).first, 2);
+}
+
 TEST_F(ShipsAndUpgrades, AnOldUnitIsUpgradedOnItsOwnLandForGold)
 {
     layOut("x < 16 and y < 8");

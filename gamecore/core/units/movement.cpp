@@ -122,9 +122,11 @@ bool moveUnitToward(Unit& unit, int x, int y, bool attack)
         unit.path.assign(1, {dest->x, dest->y});
         unit.pathAttack = attack;
         if (!nextPlot || !keptPathHolds(unit, dest->x, dest->y, attack)) {
+            // The AI waits a few turns before it looks again for a way it found none to; a person's order
+            // always takes a search.
             constexpr int noWayTurns = 5;
             const Game& g = game();
-            if (unit.noWayX == dest->x && unit.noWayY == dest->y && unit.noWayAttack == attack &&
+            if (state().paths.memo.on && unit.noWayX == dest->x && unit.noWayY == dest->y && unit.noWayAttack == attack &&
                 g.turn - unit.noWayTurn < noWayTurns) {
                 unit.path.clear();
                 return false;
