@@ -23,6 +23,8 @@ namespace {
 constexpr int seaSize = 20;
 // How far from a port or a unit the AI looks for land to settle or an enemy city to sail to.
 constexpr int overseasRadius = 12;
+// How far from its goal a ship sets its passengers ashore at most.
+constexpr int landingReach = 6;
 // Soldiers waiting for a ship at most, per transport place the player has or could build.
 constexpr int armyPerPlace = 2;
 
@@ -175,7 +177,7 @@ const Plot* shoreFor(const Player& p, int shipX, int shipY, const Unit& passenge
 // Water next to free land of the target's land, nearest the target and then the ship; -1 x when none.
 std::pair<int, int> landingSpot(const Player& p, const Unit& ship, const Unit& passenger, const Plot& goal)
 {
-    for (int r = 1; r <= 8; ++r) {
+    for (int r = 1; r <= landingReach; ++r) {
         std::pair<int, int> best{-1, -1};
         int bestDistance = 1 << 20;
         for (int dy = -r; dy <= r; ++dy)
@@ -257,7 +259,8 @@ void deliver(Player& p, Unit& ship, const std::vector<Unit*>& cargo)
         sleepInPort(p, ship);
         return;
     }
-    if (land(p, ship, cargo, goal->area))
+    // Ashore near the goal only: a landing far off leaves a long march through the enemy's land.
+    if (plotDistance(ship.x, ship.y, goal->x, goal->y) <= landingReach + 1 && land(p, ship, cargo, goal->area))
         return;
     const auto spot = landingSpot(p, ship, lead, *goal);
     if (spot.first < 0) {
@@ -312,6 +315,11 @@ void playTransport(Player& p, Unit& ship)
         if (cargo.empty())
             return;
     }
+    // An army lands together: soldiers sail only in a full ship, a settler at once.
+    const bool settler = std::any_of(cargo.begin(), cargo.end(), [](const Unit* u) { return u->info().found; });
+    const Plot* here = plotOf(ship);
+    if (!settler && roomOn(ship) > 0 && here != nullptr && here->city.owner == p.id)
+        return;
     deliver(p, ship, cargo);
 }
 
