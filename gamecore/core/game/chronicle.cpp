@@ -80,6 +80,10 @@ std::string chronicleText()
     for (const auto& [type, count] : units)
         standing += (standing.empty() ? "" : ", ") + type + " " + std::to_string(count);
     line("units", standing);
+    int cities = 0;
+    for (int q = 0; q < maxCivPlayers; ++q)
+        cities += static_cast<int>(player(q).cities.size());
+    line("cities", std::to_string(cities));
     std::string victory = "none";
     if (c.victoryTurn >= 0) {
         const std::string told = narrow(c.victory);
