@@ -107,7 +107,7 @@ TEST_F(FairRules, WarNeedsContactAndWaitsOutAPeaceTreatyAndPeaceTakesBothSides)
 
 TEST_F(FairRules, ABeatenPlayersLandIsNobodysAndItsCitiesNamesAreNotRepeated)
 {
-    startNewGame({"Continents", "WORLDSIZE_TINY", 2, 0});
+    startNewGame({"Continents", "WORLDSIZE_TINY", 14, 0});
     beginPlay();
     startAutoPlay(300);
     GkMap& map = globals().getMap();
@@ -239,7 +239,7 @@ TEST_F(FairRules, EveryBuildTheDataOffersIsAWorkersOrder)
 
 TEST_F(FairRules, TheAIJoinsItsCitiesWithRoads)
 {
-    startNewGame({"Continents", "WORLDSIZE_TINY", 2, 0});
+    startNewGame({"Continents", "WORLDSIZE_TINY", 14, 0});
     beginPlay();
     startAutoPlay(150);
     while (game().getGameState() != GAMESTATE_OVER && game().getGameTurn() < 150)
@@ -255,7 +255,7 @@ TEST_F(FairRules, TheAIJoinsItsCitiesWithRoads)
 TEST_F(FairRules, PromotionsAndAttitudesAnswerFromTheGame)
 {
     // A unit's promotions are the ones it earned: one per level above the first.
-    startNewGame({"Continents", "WORLDSIZE_TINY", 2, 0});
+    startNewGame({"Continents", "WORLDSIZE_TINY", 14, 0});
     beginPlay();
     startAutoPlay(200);
     while (game().getGameState() != GAMESTATE_OVER && game().getGameTurn() < 200)

@@ -687,7 +687,7 @@ void chooseBuild(Player& p, City& city)
         push(city, orderTrain, scout);
         return;
     }
-    if ((war && soldiers < 6 * cities) || soldiers < cities + game().turn / 40) {
+    if ((war && soldiers < 3 * cities + 3) || soldiers < cities + game().turn / 40) {
         const int unit = bestUnit(p, false);
         if (unit >= 0) {
             push(city, orderTrain, unit);
