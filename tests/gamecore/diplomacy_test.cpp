@@ -11,10 +11,10 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <pybind11/eval.h>
-#include <pybind11/pybind11.h>
 #include <memory>
 #include <optional>
+#include <pybind11/eval.h>
+#include <pybind11/pybind11.h>
 #include <string>
 
 namespace {
@@ -371,7 +371,9 @@ TEST_F(Diplomacy, TheAISellsATechForGoldThatBothSidesGainFrom)
     // The AI knows every tech: it has nothing to gain from the person but gold.
     ASSERT_TRUE(holdsInPython("True\n"
                               "for t in range(gc.getNumTechInfos()):\n"
-                              "    gc.getTeam(" + std::to_string(player(1).getTeam()) + ").setHasTech(t, True)\n"
+                              "    gc.getTeam(" +
+                              std::to_string(player(1).getTeam()) +
+                              ").setHasTech(t, True)\n"
                               "assert True"));
     // Cities fill the person's treasury and make the AI think twice before a war.
     ASSERT_TRUE(holdsInPython(R"(True
@@ -407,8 +409,8 @@ assert made == 8)"));
     aiGoldBefore = evalPython("gc.getPlayer(1).getGold()");
     const auto gives = items({TradeData{tradeTech, tech, false, false}});
     const auto asks = items({TradeData{tradeGold, price, false, false}});
-    game().implementDeal(1, 0, const_cast<CLinkList<TradeData>*>(&gives), const_cast<CLinkList<TradeData>*>(&asks),
-                         false);
+    game().implementDeal(1, 0, const_cast<CLinkList<TradeData>*>(&gives),
+                         const_cast<CLinkList<TradeData>*>(&asks), false);
     EXPECT_TRUE(holdsInPython("gc.getTeam(" + std::to_string(player(0).getTeam()) + ").isHasTech(" +
                               std::to_string(tech) + ")"));
     EXPECT_EQ(evalPython("gc.getPlayer(0).getGold()"), goldBefore - price);

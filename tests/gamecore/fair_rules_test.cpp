@@ -341,8 +341,8 @@ TEST_F(FairRules, AutoplayGivesTheSeatBackWithoutTheAIsPlans)
 }
 
 // The save with every player block in a former layout: version 3 lacks what carries each unit and the
-// path it keeps (22 bytes a unit: no ship, no attack, no steps, no goal without a way, as in a new game), version 2 lacks
-// besides the two empty lists of what waits for a person before them.
+// path it keeps (22 bytes a unit: no ship, no attack, no steps, no goal without a way, as in a new game),
+// version 2 lacks besides the two empty lists of what waits for a person before them.
 SavedGame inFormerLayout(const SavedGame& saved, int version)
 {
     SavedGame former = saved;

@@ -33,7 +33,8 @@ constexpr int macemanCost = 45;
 int goldOfPlayerZero()
 {
     namespace py = pybind11;
-    return py::eval("gc.getPlayer(0).getGold()", py::module_::import("__main__").attr("__dict__")).cast<int>();
+    return py::eval("gc.getPlayer(0).getGold()", py::module_::import("__main__").attr("__dict__"))
+        .cast<int>();
 }
 
 std::string stderrOf(const std::function<void()>& action)
@@ -50,8 +51,9 @@ std::string chronicle()
     void* core = vrn::platform::openLibrary(
         vrn::platform::executablePath().parent_path() / "GkGameCoreDLL-x64.dll", error);
     using Text = const char* (*)();
-    const auto text = core != nullptr ? reinterpret_cast<Text>(vrn::platform::librarySymbol(core, "vrnCoreChronicle"))
-                                      : nullptr;
+    const auto text = core != nullptr
+                          ? reinterpret_cast<Text>(vrn::platform::librarySymbol(core, "vrnCoreChronicle"))
+                          : nullptr;
     return text != nullptr ? text() : std::string();
 }
 
@@ -93,8 +95,8 @@ m.recalculateAreas()
     // A unit of the player's at the plot; its id.
     static int place(int p, const char* unit, int x, int y)
     {
-        vrn::host::runPython(fmt::format("placed = gc.getPlayer({}).initUnit(gc.getInfoTypeForString('{}'), {}, {})\n",
-                                         p, unit, x, y));
+        vrn::host::runPython(fmt::format(
+            "placed = gc.getPlayer({}).initUnit(gc.getInfoTypeForString('{}'), {}, {})\n", p, unit, x, y));
         GkPlot* plot = globals().getMap().plot(x, y);
         int id = -1;
         for (int i = 0; plot != nullptr && i < plot->getNumUnits(); ++i)
@@ -222,11 +224,12 @@ TEST_F(ShipsAndUpgrades, AnOrderToAPlaceWithNoWayIsTriedAgainOnceAWayOpens)
 {
     layOut("x < 16 and y < 9");
     // Peaks ring the goal: nothing reaches it.
-    ASSERT_TRUE(vrn::host::runPython("for dx in (-1, 0, 1):\n"
-                                     "    for dy in (-1, 0, 1):\n"
-                                     "        if dx or dy:\n"
-                                     "            m.plot(10 + dx, 4 + dy).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
-                                     "m.recalculateAreas()\n"));
+    ASSERT_TRUE(
+        vrn::host::runPython("for dx in (-1, 0, 1):\n"
+                             "    for dy in (-1, 0, 1):\n"
+                             "        if dx or dy:\n"
+                             "            m.plot(10 + dx, 4 + dy).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
+                             "m.recalculateAreas()\n"));
     const int warrior = place(0, "UNIT_WARRIOR", 1, 4);
     order(warrior, "MISSION_MOVE_TO", 10, 4);
     EXPECT_EQ(where(warrior), std::pair(1, 4));
@@ -248,8 +251,8 @@ TEST_F(ShipsAndUpgrades, AnOldUnitIsUpgradedOnItsOwnLandForGold)
     // Nothing to become before the maceman's tech is known.
     EXPECT_NE(stderrOf([&] { order(warrior, "MISSION_UPGRADE"); }).find("nothing to be upgraded to"),
               std::string::npos);
-    ASSERT_TRUE(vrn::host::runPython(
-        "gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc.getInfoTypeForString('TECH_BRONZE_WORKING'), True)\n"));
+    ASSERT_TRUE(vrn::host::runPython("gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc."
+                                     "getInfoTypeForString('TECH_BRONZE_WORKING'), True)\n"));
     // The treasury fills turn by turn; until it holds the price the upgrade is refused and costs nothing.
     for (int turn = 0; turn < 200 && goldOfPlayerZero() < price; ++turn) {
         const int gold = goldOfPlayerZero();

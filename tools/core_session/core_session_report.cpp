@@ -5,8 +5,8 @@
 // (the game core is loaded from beside this program, as the engine loads it).
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
-#include "platform/system_paths.hpp"
 #include "platform/shared_library.hpp"
+#include "platform/system_paths.hpp"
 
 #include <chrono>
 #include <cstdio>
@@ -48,9 +48,10 @@ int main(int argc, char** argv)
         void* core = vrn::platform::openLibrary(
             vrn::platform::executablePath().parent_path() / "GkGameCoreDLL-x64.dll", error);
         using Chronicle = const char* (*)();
-        auto chronicle = core != nullptr
-                             ? reinterpret_cast<Chronicle>(vrn::platform::librarySymbol(core, "vrnCoreChronicle"))
-                             : nullptr;
+        auto chronicle =
+            core != nullptr
+                ? reinterpret_cast<Chronicle>(vrn::platform::librarySymbol(core, "vrnCoreChronicle"))
+                : nullptr;
         if (chronicle == nullptr)
             throw std::runtime_error("the game core keeps no chronicle");
         std::printf("game %s %s seed %lu seconds %.1f\n%s", argv[2], argv[3], seed, seconds, chronicle());

@@ -5,7 +5,6 @@
 
 #include "gamecore/core/ai/army.hpp"
 #include "gamecore/core/ai/sea.hpp"
-
 #include "gamecore/core/cities/founding.hpp"
 #include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"

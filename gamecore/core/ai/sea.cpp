@@ -123,7 +123,8 @@ bool waitsForShip(const Player& p, const Unit& unit)
 
 bool enemyCityAt(const Player& p, const Plot& plot)
 {
-    return plot.city.owner >= 0 && plot.city.owner != barbarianPlayer && atWarTeams(p.team, teamOf(plot.city.owner));
+    return plot.city.owner >= 0 && plot.city.owner != barbarianPlayer &&
+           atWarTeams(p.team, teamOf(plot.city.owner));
 }
 
 // The best site on other land within reach of the place, -1 x when none.
@@ -142,8 +143,8 @@ std::pair<int, int> siteOverseas(const Player& p, int x, int y, const Unit* sett
                 continue;
             bool taken = false;
             for (const auto& [id, other] : p.units)
-                taken = taken || (other.get() != settler && other->info().found && other->targetX == plot->x &&
-                                  other->targetY == plot->y);
+                taken = taken || (other.get() != settler && other->info().found &&
+                                  other->targetX == plot->x && other->targetY == plot->y);
             const int value = score * 10 - 15 * std::max(std::abs(dx), std::abs(dy));
             if (!taken && (best.first < 0 || value > bestValue)) {
                 best = {plot->x, plot->y};
@@ -208,7 +209,8 @@ void sleepInPort(Player& p, Unit& ship)
     City* port = nullptr;
     int bestDistance = 1 << 20;
     for (const auto& [id, city] : p.cities)
-        if (const int distance = plotDistance(ship.x, ship.y, city->x, city->y); distance < bestDistance && isPort(*city)) {
+        if (const int distance = plotDistance(ship.x, ship.y, city->x, city->y);
+            distance < bestDistance && isPort(*city)) {
             port = city.get();
             bestDistance = distance;
         }
@@ -260,7 +262,8 @@ void deliver(Player& p, Unit& ship, const std::vector<Unit*>& cargo)
         return;
     }
     // Ashore near the goal only: a landing far off leaves a long march through the enemy's land.
-    if (plotDistance(ship.x, ship.y, goal->x, goal->y) <= landingReach + 1 && land(p, ship, cargo, goal->area))
+    if (plotDistance(ship.x, ship.y, goal->x, goal->y) <= landingReach + 1 &&
+        land(p, ship, cargo, goal->area))
         return;
     const auto spot = landingSpot(p, ship, lead, *goal);
     if (spot.first < 0) {
@@ -294,7 +297,8 @@ void playTransport(Player& p, Unit& ship)
         int bestDistance = 1 << 20;
         for (const auto& [cityId, count] : waiting)
             if (City* city = p.city(cityId); city != nullptr && isPort(*city))
-                if (const int distance = plotDistance(ship.x, ship.y, city->x, city->y); distance < bestDistance) {
+                if (const int distance = plotDistance(ship.x, ship.y, city->x, city->y);
+                    distance < bestDistance) {
                     port = city;
                     bestDistance = distance;
                 }
@@ -309,14 +313,16 @@ void playTransport(Player& p, Unit& ship)
         // Aboard in id order while there is room; the ship sails once full or when nobody else waits.
         const Plot* here = plotOf(ship);
         for (const IDInfo& unitId : std::vector<IDInfo>(here->units))
-            if (Unit* unit = p.unit(unitId.id); unit != nullptr && unitId.owner == p.id && waitsForShip(p, *unit))
+            if (Unit* unit = p.unit(unitId.id);
+                unit != nullptr && unitId.owner == p.id && waitsForShip(p, *unit))
                 board(*unit, ship);
         cargo = cargoOf(ship);
         if (cargo.empty())
             return;
     }
     // An army lands together: soldiers sail only in a full ship, a settler at once.
-    const bool settler = std::any_of(cargo.begin(), cargo.end(), [](const Unit* u) { return u->info().found; });
+    const bool settler =
+        std::any_of(cargo.begin(), cargo.end(), [](const Unit* u) { return u->info().found; });
     const Plot* here = plotOf(ship);
     if (!settler && roomOn(ship) > 0 && here != nullptr && here->city.owner == p.id)
         return;
@@ -480,11 +486,13 @@ bool exploreSea(Player& p, Unit& ship)
     const auto unknownNext = [&](const Plot& plot) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (const Plot* near = map().at(plot.x + dx, plot.y + dy); near != nullptr && !near->revealedTo(p.team))
+                if (const Plot* near = map().at(plot.x + dx, plot.y + dy);
+                    near != nullptr && !near->revealedTo(p.team))
                     return true;
         return false;
     };
-    if (goal == nullptr || !goal->water() || !unknownNext(*goal) || (goal->x == ship.x && goal->y == ship.y)) {
+    if (goal == nullptr || !goal->water() || !unknownNext(*goal) ||
+        (goal->x == ship.x && goal->y == ship.y)) {
         // The whole map once, when the way to the last goal is done: the nearest coast of a people not met
         // yet, else the nearest frontier on this sea.
         const std::uint32_t met = team(p.team).contacts | 1u << p.team;
@@ -504,8 +512,8 @@ bool exploreSea(Player& p, Unit& ship)
         std::vector<int> seas;
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
-                if (const Plot* near = map().at(ship.x + dx, ship.y + dy); near != nullptr && near->water() &&
-                    (!here->water() || near == here))
+                if (const Plot* near = map().at(ship.x + dx, ship.y + dy);
+                    near != nullptr && near->water() && (!here->water() || near == here))
                     seas.push_back(near->area);
         for (const Plot& plot : map().plots) {
             if (!plot.water() || !plot.revealedTo(p.team) || !plot.units.empty() ||
@@ -561,7 +569,8 @@ int seaBuild(const Player& p, const City& city)
         if (info.domain == domainSea) {
             explorers += info.defaultAI == aiType("UNITAI_SEA_EXPLORE") ? 1 : 0;
             transports += info.cargo > 0 ? 1 : 0;
-            warships += info.cargo == 0 && info.combat > 0 && info.defaultAI != aiType("UNITAI_SEA_EXPLORE") ? 1 : 0;
+            warships +=
+                info.cargo == 0 && info.combat > 0 && info.defaultAI != aiType("UNITAI_SEA_EXPLORE") ? 1 : 0;
         }
         waiting += waitsForShip(p, *unit) ? 1 : 0;
     }

@@ -28,7 +28,9 @@ std::string chronicleText()
     const Chronicle& c = state().chronicle;
     const InfoTables& tables = infos();
     std::string out;
-    const auto line = [&](const std::string& key, const std::string& value) { out += key + " " + value + "\n"; };
+    const auto line = [&](const std::string& key, const std::string& value) {
+        out += key + " " + value + "\n";
+    };
     line("turn", std::to_string(game().turn));
     line("wars", std::to_string(c.wars));
     line("captures", std::to_string(c.captures));
@@ -64,7 +66,8 @@ std::string chronicleText()
                 techs[static_cast<std::size_t>(eraOfTech(tech))] += 1;
         const bool met = (team.contacts & teams & ~(1u << t)) != 0;
         everyoneMet = everyoneMet && (met || (teams & ~(1u << t)) == 0);
-        line("team " + std::to_string(t) + " first met", met ? std::to_string(c.firstContact[static_cast<std::size_t>(t)]) : "never");
+        line("team " + std::to_string(t) + " first met",
+             met ? std::to_string(c.firstContact[static_cast<std::size_t>(t)]) : "never");
     }
     for (int era = 0; era < static_cast<int>(techs.size()); ++era)
         line(std::string("era ") + tables.eras.at(era).getType(),

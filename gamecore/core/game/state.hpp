@@ -446,11 +446,11 @@ struct PathFinders
 struct Chronicle
 {
     int wars = 0;
-    int captures = 0;          // by civilizations
+    int captures = 0; // by civilizations
     int barbarianCaptures = 0;
     int landings = 0;
-    int pathSearches = 0; // searches the path finder ran for the rules
-    std::map<std::string, int> deals; // by kind: what each side gave, as "tech-gold"
+    int pathSearches = 0;                     // searches the path finder ran for the rules
+    std::map<std::string, int> deals;         // by kind: what each side gave, as "tech-gold"
     std::array<int, maxTeams> firstContact{}; // the turn each team first met another, 0 before
     int victoryTurn = -1;
     int victoryTeam = -1;

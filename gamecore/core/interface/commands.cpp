@@ -141,8 +141,9 @@ std::string whyRefused(const GameMessage& message)
             return "no build " + std::to_string(v[2]);
         if (v[1] == mission("MISSION_UPGRADE"))
             return whyNoUpgrade(*unit);
-        if (v[1] == mission("MISSION_LOAD") && (unit->transport >= 0 || map().at(unit->x, unit->y) == nullptr ||
-                                                 shipWithRoom(*unit, *map().at(unit->x, unit->y)) == nullptr))
+        if (v[1] == mission("MISSION_LOAD") &&
+            (unit->transport >= 0 || map().at(unit->x, unit->y) == nullptr ||
+             shipWithRoom(*unit, *map().at(unit->x, unit->y)) == nullptr))
             return "no ship with room stands by unit " + std::to_string(v[0]);
         if (v[1] == mission("MISSION_UNLOAD") && (unit->transport < 0 || map().at(unit->x, unit->y)->water()))
             return "unit " + std::to_string(v[0]) + " is not aboard a ship in port";

@@ -457,12 +457,12 @@ std::string dealKind(const CLinkList<TradeData>* items)
     std::string kind;
     forEach(items, [&](const TradeData& item) {
         const int type = item.itemType;
-        const char* name = type == tradeTech ? "tech"
-                           : type == tradeGold ? "gold"
+        const char* name = type == tradeTech          ? "tech"
+                           : type == tradeGold        ? "gold"
                            : type == tradeGoldPerTurn ? "gold per turn"
                            : type == tradeOpenBorders ? "open borders"
-                           : type == tradePeace ? "peace"
-                                                : "other";
+                           : type == tradePeace       ? "peace"
+                                                      : "other";
         if (kind.find(name) == std::string::npos)
             kind += (kind.empty() ? "" : "+") + std::string(name);
     });
@@ -661,7 +661,9 @@ namespace {
 bool goldForTech(const Player& ai, const Player& other, TradeData& gives, TradeData& asks)
 {
     constexpr int reserve = 50;
-    const auto priceFor = [](const Player& buyer, int tech) { return std::min(itemScale - 1, techCost(buyer, tech)); };
+    const auto priceFor = [](const Player& buyer, int tech) {
+        return std::min(itemScale - 1, techCost(buyer, tech));
+    };
     int best = -1, bestPrice = 0;
     for (int tech = 0; tech < infos().techs.size(); ++tech)
         if (canGive(other, ai, TradeData{tradeTech, tech, false, false})) {

@@ -341,7 +341,8 @@ void readUnits(Reader& in, Player& read, int index)
 }
 
 // What carries each unit, in unit order: a ship of the same player on the same plot, with room; the goal
-// it last found no way to; and the path each keeps, a walk of neighbouring plots on the map (its first step is checked when it is used).
+// it last found no way to; and the path each keeps, a walk of neighbouring plots on the map (its first step
+// is checked when it is used).
 void readUnitWays(Reader& in, Player& read)
 {
     for (auto& [unitId, unit] : read.units) {
@@ -372,8 +373,8 @@ void readUnitWays(Reader& in, Player& read)
         if (ship == read.units.end() || ship->second->info().domain != domainSea ||
             ship->second->x != unit->x || ship->second->y != unit->y || domain == domainSea ||
             ++aboard[unit->transport] > ship->second->info().cargo)
-            throw DamagedData("unit " + std::to_string(unitId) + "'s ship " + std::to_string(unit->transport) +
-                              " cannot carry it");
+            throw DamagedData("unit " + std::to_string(unitId) + "'s ship " +
+                              std::to_string(unit->transport) + " cannot carry it");
     }
 }
 

@@ -60,8 +60,8 @@ Unit* shipWithRoom(const Unit& passenger, const Plot& plot)
 bool board(Unit& passenger, Unit& ship)
 {
     Plot* to = map().at(ship.x, ship.y);
-    if (to == nullptr || passenger.owner != ship.owner || !onLand(passenger) || passenger.transport == ship.id ||
-        roomOn(ship) <= 0 || passenger.moves >= passenger.maxMoves() ||
+    if (to == nullptr || passenger.owner != ship.owner || !onLand(passenger) ||
+        passenger.transport == ship.id || roomOn(ship) <= 0 || passenger.moves >= passenger.maxMoves() ||
         plotDistance(passenger.x, passenger.y, ship.x, ship.y) > 1)
         return false;
     if (passenger.x != ship.x || passenger.y != ship.y)

@@ -113,7 +113,8 @@ bool moveUnitToward(Unit& unit, int x, int y, bool attack)
     }
     // The way found on an earlier move serves while it still leads there and stays open.
     const bool nextPlot = plotDistance(unit.x, unit.y, dest->x, dest->y) == 1;
-    if (nextPlot && (unit.transport >= 0 || (!canStandOn(unit, *dest) && shipWithRoom(unit, *dest) != nullptr))) {
+    if (nextPlot &&
+        (unit.transport >= 0 || (!canStandOn(unit, *dest) && shipWithRoom(unit, *dest) != nullptr))) {
         // Ashore from a ship or aboard one: one step, which no search over the land would find.
         unit.path.assign(1, {dest->x, dest->y});
         unit.pathAttack = attack;
@@ -126,8 +127,8 @@ bool moveUnitToward(Unit& unit, int x, int y, bool attack)
             // always takes a search.
             constexpr int noWayTurns = 5;
             const Game& g = game();
-            if (state().paths.memo.on && unit.noWayX == dest->x && unit.noWayY == dest->y && unit.noWayAttack == attack &&
-                g.turn - unit.noWayTurn < noWayTurns) {
+            if (state().paths.memo.on && unit.noWayX == dest->x && unit.noWayY == dest->y &&
+                unit.noWayAttack == attack && g.turn - unit.noWayTurn < noWayTurns) {
                 unit.path.clear();
                 return false;
             }

@@ -283,7 +283,8 @@ bool keptPathHolds(const Unit& unit, int x, int y, bool attack)
     query.attack = attack;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const Plot* plot = map().at(path[i].first, path[i].second);
-        if (plot == nullptr || (i > 0 && plotDistance(path[i - 1].first, path[i - 1].second, plot->x, plot->y) != 1) ||
+        if (plot == nullptr ||
+            (i > 0 && plotDistance(path[i - 1].first, path[i - 1].second, plot->x, plot->y) != 1) ||
             !enterable(query, *plot, i + 1 == path.size()))
             return false;
     }
