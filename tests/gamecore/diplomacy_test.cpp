@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <pybind11/eval.h>
+#include <pybind11/pybind11.h>
 #include <string>
 
 namespace {
@@ -60,6 +61,13 @@ bool holdsInPython(const std::string& condition)
 {
     return vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\nassert " +
                                 condition + "\n");
+}
+
+int evalPython(const std::string& expression)
+{
+    namespace py = pybind11;
+    vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n");
+    return py::eval(expression, py::module_::import("__main__").attr("__dict__")).cast<int>();
 }
 
 bool hasTech(int team, const char* tech)
@@ -283,6 +291,62 @@ TEST_F(Diplomacy, TheAIGreetsThePersonItMeetsAndLaterProposesATrade)
     if (bordersOffered) {
         EXPECT_TRUE(dealHolds(0, 1, tradeOpenBorders));
     }
+}
+
+// The AI that knows more sells a tech for gold: the person gets the tech, the AI the gold, and the person
+// keeps a reserve of 50 gold after paying (the AI never asks for the last of a treasury).
+TEST_F(Diplomacy, TheAISellsATechForGoldThatBothSidesGainFrom)
+{
+    foundCapital();
+    endTurn();
+    vrn::test::meet(player(0).getTeam(), player(1).getTeam());
+    // The AI knows every tech: it has nothing to gain from the person but gold.
+    ASSERT_TRUE(holdsInPython("True\n"
+                              "for t in range(gc.getNumTechInfos()):\n"
+                              "    gc.getTeam(" +
+                              std::to_string(player(1).getTeam()) +
+                              ").setHasTech(t, True)\n"
+                              "assert True"));
+    // Cities fill the person's treasury and make the AI think twice before a war.
+    ASSERT_TRUE(holdsInPython(R"(True
+m = gk.GyMap()
+made = 0
+for i in range(m.numPlots()):
+    p = m.plotByIndex(i)
+    if made == 8 or p.isWater() or p.getPlotType() == gk.PlotTypes.PLOT_PEAK or p.getOwner() not in (-1, 0):
+        continue
+    if all(m.plot(p.getX() + dx, p.getY() + dy).isNone() or m.plot(p.getX() + dx, p.getY() + dy).getPlotCity().isNone()
+           for dx in range(-3, 4) for dy in range(-3, 4)):
+        gc.getPlayer(0).initCity(p.getX(), p.getY())
+        made += 1
+assert made == 8)"));
+    constexpr int reserve = 50;
+    const GkPopupInfo* sale = nullptr;
+    int goldBefore = 0, aiGoldBefore = 0;
+    for (int turn = 0; turn < 250 && sale == nullptr; ++turn) {
+        goldBefore = evalPython("gc.getPlayer(0).getGold()");
+        aiGoldBefore = evalPython("gc.getPlayer(1).getGold()");
+        endTurn();
+        ASSERT_FALSE(atWar(player(0).getTeam(), player(1).getTeam()));
+        for (const GkPopupInfo* info : player(0).getPopups())
+            if (info->getButtonPopupType() == 18 && info->getData2() / 10000 == tradeTech &&
+                info->getData3() / 10000 == tradeGold)
+                sale = info;
+    }
+    ASSERT_NE(sale, nullptr);
+    const int tech = sale->getData2() % 10000, price = sale->getData3() % 10000;
+    EXPECT_GT(price, 0);
+    EXPECT_GE(evalPython("gc.getPlayer(0).getGold()") - price, reserve);
+    goldBefore = evalPython("gc.getPlayer(0).getGold()");
+    aiGoldBefore = evalPython("gc.getPlayer(1).getGold()");
+    const auto gives = items({TradeData{tradeTech, tech, false, false}});
+    const auto asks = items({TradeData{tradeGold, price, false, false}});
+    game().implementDeal(1, 0, const_cast<CLinkList<TradeData>*>(&gives),
+                         const_cast<CLinkList<TradeData>*>(&asks), false);
+    EXPECT_TRUE(holdsInPython("gc.getTeam(" + std::to_string(player(0).getTeam()) + ").isHasTech(" +
+                              std::to_string(tech) + ")"));
+    EXPECT_EQ(evalPython("gc.getPlayer(0).getGold()"), goldBefore - price);
+    EXPECT_EQ(evalPython("gc.getPlayer(1).getGold()"), aiGoldBefore + price);
 }
 
 TEST_F(Diplomacy, TheCommentOfAnOpenTalkTakesEffectAndUnknownOnesChangeNothing)

@@ -107,7 +107,7 @@ TEST_F(FairRules, WarNeedsContactAndWaitsOutAPeaceTreatyAndPeaceTakesBothSides)
 
 TEST_F(FairRules, ABeatenPlayersLandIsNobodysAndItsCitiesNamesAreNotRepeated)
 {
-    startNewGame({"Continents", "WORLDSIZE_TINY", 2, 0});
+    startNewGame({"Continents", "WORLDSIZE_TINY", 14, 0});
     beginPlay();
     startAutoPlay(300);
     GkMap& map = globals().getMap();
@@ -239,7 +239,7 @@ TEST_F(FairRules, EveryBuildTheDataOffersIsAWorkersOrder)
 
 TEST_F(FairRules, TheAIJoinsItsCitiesWithRoads)
 {
-    startNewGame({"Continents", "WORLDSIZE_TINY", 2, 0});
+    startNewGame({"Continents", "WORLDSIZE_TINY", 14, 0});
     beginPlay();
     startAutoPlay(150);
     while (game().getGameState() != GAMESTATE_OVER && game().getGameTurn() < 150)
@@ -255,7 +255,7 @@ TEST_F(FairRules, TheAIJoinsItsCitiesWithRoads)
 TEST_F(FairRules, PromotionsAndAttitudesAnswerFromTheGame)
 {
     // A unit's promotions are the ones it earned: one per level above the first.
-    startNewGame({"Continents", "WORLDSIZE_TINY", 2, 0});
+    startNewGame({"Continents", "WORLDSIZE_TINY", 14, 0});
     beginPlay();
     startAutoPlay(200);
     while (game().getGameState() != GAMESTATE_OVER && game().getGameTurn() < 200)
@@ -292,8 +292,8 @@ std::vector<std::vector<std::int32_t>> savedUnitsOfPlayerZero()
         return static_cast<std::int32_t>(data.at(at) | data.at(at + 1) << 8 | data.at(at + 2) << 16 |
                                          static_cast<std::uint32_t>(data.at(at + 3)) << 24);
     };
-    const std::vector<std::uint8_t> tag = {0x47, 0x4B, 0x50, 0x4C, 3, 0,
-                                           0,    0,    0,    0,    0, 0}; // "GKPL", 3, player 0
+    const std::vector<std::uint8_t> tag = {0x47, 0x4B, 0x50, 0x4C, 4, 0,
+                                           0,    0,    0,    0,    0, 0}; // "GKPL", 4, player 0
     const auto found = std::search(data.begin(), data.end(), tag.begin(), tag.end());
     EXPECT_NE(found, data.end());
     std::vector<std::vector<std::int32_t>> units;
@@ -340,13 +340,14 @@ TEST_F(FairRules, AutoplayGivesTheSeatBackWithoutTheAIsPlans)
         }
 }
 
-// The save with every player block in its former layout (version 2): nothing waited for anyone, so each
-// block lacks only its two empty lists at the end.
-SavedGame inFormerLayout(const SavedGame& saved)
+// The save with every player block in a former layout: version 3 lacks what carries each unit and the
+// path it keeps (22 bytes a unit: no ship, no attack, no steps, no goal without a way, as in a new game),
+// version 2 lacks besides the two empty lists of what waits for a person before them.
+SavedGame inFormerLayout(const SavedGame& saved, int version)
 {
     SavedGame former = saved;
     std::vector<std::uint8_t>& data = former.data;
-    const std::vector<std::uint8_t> tag = {0x47, 0x4B, 0x50, 0x4C, 3, 0, 0, 0}; // "GKPL", version 3
+    const std::vector<std::uint8_t> tag = {0x47, 0x4B, 0x50, 0x4C, 4, 0, 0, 0}; // "GKPL", version 4
     std::vector<std::size_t> starts;
     for (auto at = data.begin(); (at = std::search(at, data.end(), tag.begin(), tag.end())) != data.end();
          ++at)
@@ -360,9 +361,11 @@ SavedGame inFormerLayout(const SavedGame& saved)
                                  data.begin());
     for (std::size_t i = starts.size(); i-- > 0;) {
         const std::size_t end = i + 1 < starts.size() ? starts[i + 1] : statistics;
-        data.erase(data.begin() + static_cast<std::ptrdiff_t>(end - 8),
+        const std::size_t units = data.at(starts[i] + 76) | data.at(starts[i] + 77) << 8;
+        const std::size_t cut = 22 * units + (version == 2 ? 8 : 0);
+        data.erase(data.begin() + static_cast<std::ptrdiff_t>(end - cut),
                    data.begin() + static_cast<std::ptrdiff_t>(end));
-        data[starts[i] + 4] = 2;
+        data[starts[i] + 4] = static_cast<std::uint8_t>(version);
     }
     return former;
 }
@@ -370,8 +373,10 @@ SavedGame inFormerLayout(const SavedGame& saved)
 TEST_F(FairRules, WhatWaitsForAnAbsentPlayerIsSavedAndFormerSavesStillLoad)
 {
     const SavedGame fresh = saveGame();
-    ASSERT_TRUE(loadGame(inFormerLayout(fresh)));
-    EXPECT_EQ(saveGame().data, fresh.data);
+    for (const int version : {2, 3}) {
+        ASSERT_TRUE(loadGame(inFormerLayout(fresh, version))) << version;
+        EXPECT_EQ(saveGame().data, fresh.data) << version;
+    }
 
     // Player 0 is not at this machine: a popup and a talk wait in its lists.
     game().setActivePlayer(-1, false);

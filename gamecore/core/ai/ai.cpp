@@ -3,6 +3,8 @@
 // per unit, and decides only from the game state and the synchronised generator.
 #include "gamecore/core/ai/ai.hpp"
 
+#include "gamecore/core/ai/army.hpp"
+#include "gamecore/core/ai/sea.hpp"
 #include "gamecore/core/cities/founding.hpp"
 #include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
@@ -191,6 +193,8 @@ void playSettler(Player& p, Unit& unit)
         foundCity(unit);
         return;
     }
+    if (awaitPassage(p, unit))
+        return;
     const Plot* target = map().at(unit.targetX, unit.targetY);
     if (target == nullptr || siteScore(p, *target) < 0) {
         const auto site = bestSite(p, unit.x, unit.y);
@@ -198,6 +202,8 @@ void playSettler(Player& p, Unit& unit)
         unit.targetY = site.second;
         target = map().at(unit.targetX, unit.targetY);
     }
+    if (target == nullptr && planSettlerPassage(p, unit))
+        return;
     if (target == nullptr) {
         // Nowhere near to settle: found here if possible, otherwise the settler joins the nearest city.
         if (canFound(unit)) {
@@ -520,6 +526,8 @@ void playSoldier(Player& p, Unit& unit)
         playGuard(p, unit);
         return;
     }
+    if (awaitPassage(p, unit))
+        return;
     // A city short of guards takes the soldier standing in it.
     if (const Plot* here = map().at(unit.x, unit.y); here != nullptr && here->city.owner == p.id)
         if (City* city = p.city(here->city.id); city != nullptr && guardsOf(p, *city) < guardsNeeded(p)) {
@@ -572,6 +580,8 @@ void playSoldier(Player& p, Unit& unit)
         }
         return;
     }
+    if (planArmyPassage(p, unit))
+        return;
     // At peace one soldier explores while there is land to see, when nobody else does.
     bool exploring = false;
     for (const auto& [id, other] : p.units)
@@ -598,14 +608,16 @@ void playSoldier(Player& p, Unit& unit)
 
 void playExplorer(Player& p, Unit& unit)
 {
+    if (playShip(p, unit))
+        return;
+    if (unit.info().domain == domainSea) {
+        unit.activity = exploreSea(p, unit) ? 0 : 1;
+        return;
+    }
     if (explore(p, unit))
         return;
     if (p.unit(unit.id) == nullptr)
         return;
-    if (unit.info().domain == domainSea) {
-        unit.activity = 1;
-        return;
-    }
     // Nothing left to see: the explorer guards a city.
     if (City* city = nearestOwnCity(p, unit.x, unit.y))
         unit.home = city->id;
@@ -717,7 +729,7 @@ void chooseBuild(Player& p, City& city)
     const int target = std::max(4, infos().worlds.at(initCore().m_worldSize).targetCities + 2);
     const int settler = typeOf("UNIT_SETTLER");
     if (!war && settlers == 0 && cities < target && city.population >= 2 && canTrain(p, settler) &&
-        bestSite(p, city.x, city.y).first >= 0) {
+        (bestSite(p, city.x, city.y).first >= 0 || overseasSite(p, city).first >= 0)) {
         push(city, orderTrain, settler);
         return;
     }
@@ -732,12 +744,16 @@ void chooseBuild(Player& p, City& city)
         push(city, orderConstruct, walls);
         return;
     }
-    if (war || soldiers < cities + game().turn / 40) {
+    if ((war && soldiers < 3 * cities + 3) || soldiers < cities + game().turn / 40) {
         const int unit = bestUnit(p, false);
         if (unit >= 0) {
             push(city, orderTrain, unit);
             return;
         }
+    }
+    if (const int ship = seaBuild(p, city); ship >= 0) {
+        push(city, orderTrain, ship);
+        return;
     }
     int best = -1, bestCost = 0;
     for (int b = 0; b < infos().buildings.size(); ++b)
@@ -749,8 +765,9 @@ void chooseBuild(Player& p, City& city)
         push(city, orderConstruct, best);
         return;
     }
+    // Nothing else to build: more soldiers, while the army is within what the cities can keep.
     const int unit = bestUnit(p, false);
-    if (unit >= 0)
+    if (unit >= 0 && soldiers < 3 * cities + 3)
         push(city, orderTrain, unit);
 }
 
@@ -782,7 +799,7 @@ bool reachable(const Player& p, int otherTeam)
                 if (map().at(mine->x, mine->y)->area == map().at(theirs->x, theirs->y)->area)
                     return true;
     }
-    return false;
+    return reachableBySea(p, otherTeam);
 }
 
 // Asks the people of a team for peace: a talk the engine shows them, whose answer comes back as a deal.
@@ -895,6 +912,11 @@ std::vector<int> unitIds(const Player& p)
 
 } // namespace
 
+int siteScoreOf(const Player& p, const Plot& plot)
+{
+    return siteScore(p, plot);
+}
+
 void continueOrders(Player& p)
 {
     for (const int id : unitIds(p)) {
@@ -930,13 +952,16 @@ void playAITurn(Player& p)
         return;
     }
     chooseResearch(p);
+    prepareSeaTurn();
+    keepArmyModern(p);
     considerWarAndPeace(p);
     proposeTrades(p);
     rememberPaths(true);
     const std::vector<bool> roads = roadSites(p);
     for (const int id : unitIds(p)) {
         Unit* unit = p.unit(id);
-        if (unit == nullptr || !p.alive)
+        // Passengers go where their ship takes them.
+        if (unit == nullptr || !p.alive || unit->transport >= 0)
             continue;
         if (isSettler(*unit))
             playSettler(p, *unit);

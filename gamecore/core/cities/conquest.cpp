@@ -59,6 +59,7 @@ void captureCity(City& city, Player& conqueror, Unit& taker)
         sackLastCity(city, conqueror, taker);
         return;
     }
+    ++(conqueror.isBarbarian() ? state().chronicle.barbarianCaptures : state().chronicle.captures);
     const int x = city.x, y = city.y;
     Plot* plot = map().at(x, y);
     const std::wstring name = city.name;

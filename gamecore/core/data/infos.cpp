@@ -369,6 +369,8 @@ void UnitInfo::read(InfoReader& r)
     r.link("ObsoleteTech", infos().techs, obsoleteTech);
     found = r.flag("bFound");
     worker = r.flag("bWorker");
+    cargo = r.integer("iCargo");
+    r.link("UpgradeUnit", infos().units, upgrade);
     groupSize = r.integer("iGroupSize", 1);
     groupDefinitions = r.integer("iGroupDefinitions", groupSize);
     groupRequired = r.integers("UnitGroupRequired", "iRequired");

@@ -359,6 +359,8 @@ struct UnitInfo : Info<GkInfoBase>
     int obsoleteTech = -1; // no longer trained once the owner's team knows it, -1 for never
     bool found = false;
     bool worker = false;
+    int cargo = 0;    // land units it carries over the sea
+    int upgrade = -1; // the unit type it is upgraded to, -1 for the rules' own choice
     int groupSize = 1;
     int groupDefinitions = 1;
     std::vector<int> groupRequired;

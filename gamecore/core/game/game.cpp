@@ -31,6 +31,7 @@ void Game::resetState()
     mapRand.reseed(0);
     resetDeals();
     resetStatistics();
+    gk::state().chronicle = Chronicle{};
 }
 
 void writeGame(const Game& g, Writer& out)

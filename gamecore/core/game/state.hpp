@@ -176,6 +176,17 @@ public:
     std::int32_t home = -1;       // the city it guards, -1 when none
     std::uint32_t promotions = 0; // one bit per promotion
     std::int32_t fortifyTurns = 0;
+    std::int32_t transport = -1; // the id of the owner's ship that carries it, -1 when on its own feet
+    // The way to its target as last found, first step first, and whether it was found for an attack: the
+    // next move follows it while every plot on it can still be entered.
+    std::vector<std::pair<std::int32_t, std::int32_t>> path;
+    bool pathAttack = false;
+    // Where a search last found no way to, and on which turn: the same goal is not searched again for a
+    // few turns (a failed search looks at every plot the unit could reach).
+    std::int32_t noWayX = -1;
+    std::int32_t noWayY = -1;
+    std::int32_t noWayTurn = -1;
+    bool noWayAttack = false;
 
     const UnitInfo& info() const;
     int maxMoves() const;
@@ -430,6 +441,22 @@ struct PathFinders
     PassableCache passable;
 };
 
+// What happened in the game as it was played in this session, for the game's chronicle: counted as it
+// happens, never saved (a loaded game counts from its load) and never part of the checksum.
+struct Chronicle
+{
+    int wars = 0;
+    int captures = 0; // by civilizations
+    int barbarianCaptures = 0;
+    int landings = 0;
+    int pathSearches = 0;                     // searches the path finder ran for the rules
+    std::map<std::string, int> deals;         // by kind: what each side gave, as "tech-gold"
+    std::array<int, maxTeams> firstContact{}; // the turn each team first met another, 0 before
+    int victoryTurn = -1;
+    int victoryTeam = -1;
+    std::wstring victory; // as the winners were told
+};
+
 // Where the game font's symbols start and how many stand in a row, as the engine assigned them.
 struct FontLayout
 {
@@ -484,6 +511,7 @@ struct State
     PathFinders paths;
     FontLayout fontLayout;
     Statistics statistics;
+    Chronicle chronicle;
 };
 
 // The accessors are inline: the rules reach the state in every step of every search.

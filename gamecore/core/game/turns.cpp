@@ -99,6 +99,10 @@ void spawnBarbarians()
 void endGame(int winningTeam, const wchar_t* victory)
 {
     game().state = GAMESTATE_OVER;
+    Chronicle& chronicle = state().chronicle;
+    chronicle.victoryTurn = game().turn;
+    chronicle.victoryTeam = winningTeam;
+    chronicle.victory = victory;
     for (int q = 0; q < maxCivPlayers; ++q)
         if (player(q).alive)
             tell(q, player(q).team == winningTeam ? victory : L"The game is over.");

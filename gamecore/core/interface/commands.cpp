@@ -15,9 +15,11 @@
 #include "gamecore/core/players/research.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/cargo.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
 #include "gamecore/core/units/paths.hpp"
+#include "gamecore/core/units/upgrades.hpp"
 #include "gamecore/core/units/workers.hpp"
 
 #include <algorithm>
@@ -138,6 +140,14 @@ std::string whyRefused(const GameMessage& message)
             return "plot " + std::to_string(v[2]) + ", " + std::to_string(v[3]) + " is off the map";
         if (v[1] == mission("MISSION_BUILD") && !infos().builds.has(v[2]))
             return "no build " + std::to_string(v[2]);
+        if (v[1] == mission("MISSION_UPGRADE"))
+            return whyNoUpgrade(*unit);
+        if (v[1] == mission("MISSION_LOAD") &&
+            (unit->transport >= 0 || map().at(unit->x, unit->y) == nullptr ||
+             shipWithRoom(*unit, *map().at(unit->x, unit->y)) == nullptr))
+            return "no ship with room stands by unit " + std::to_string(v[0]);
+        if (v[1] == mission("MISSION_UNLOAD") && (unit->transport < 0 || map().at(unit->x, unit->y)->water()))
+            return "unit " + std::to_string(v[0]) + " is not aboard a ship in port";
         return {};
     }
     case messagePushOrder: {
@@ -216,6 +226,14 @@ void runMission(Player& who, Unit& unit, int type, int data1, int data2)
     } else if (type == mission("MISSION_DISBAND")) {
         showTimedAction(unit, "MISSION_DISBAND", nullptr, disbandSlices);
         killUnit(unit);
+    } else if (type == mission("MISSION_UPGRADE")) {
+        upgradeUnit(unit);
+    } else if (type == mission("MISSION_LOAD")) {
+        if (Unit* ship = shipWithRoom(unit, *plotOf(unit)))
+            board(unit, *ship);
+    } else if (type == mission("MISSION_UNLOAD")) {
+        unit.transport = -1;
+        unit.activity = 0;
     }
 }
 

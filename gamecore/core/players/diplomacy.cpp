@@ -451,6 +451,24 @@ enum class DealMadeBy
     people // the computer side, if any, must agree
 };
 
+// The kinds of the items one side gives, for the chronicle: "tech", "gold", "tech+gold" and so on.
+std::string dealKind(const CLinkList<TradeData>* items)
+{
+    std::string kind;
+    forEach(items, [&](const TradeData& item) {
+        const int type = item.itemType;
+        const char* name = type == tradeTech          ? "tech"
+                           : type == tradeGold        ? "gold"
+                           : type == tradeGoldPerTurn ? "gold per turn"
+                           : type == tradeOpenBorders ? "open borders"
+                           : type == tradePeace       ? "peace"
+                                                      : "other";
+        if (kind.find(name) == std::string::npos)
+            kind += (kind.empty() ? "" : "+") + std::string(name);
+    });
+    return kind.empty() ? "nothing" : kind;
+}
+
 // A person's deal with the computer needs the computer's word: its price met, or its own open proposal
 // taken as it was made. A deal between people, or between computers, is theirs alone.
 bool computerAgrees(const Player& a, const Player& b, const CLinkList<TradeData>* firstList,
@@ -534,6 +552,7 @@ void implementDeal(int first, int second, const CLinkList<TradeData>* firstList,
         give(*b, *a, item);
         lasts = lasts || lasting(item);
     });
+    ++state().chronicle.deals[dealKind(firstList) + "-" + dealKind(secondList)];
     logDiplomacy(first, L"A deal was made with " + nameOf(second) + L".");
     logDiplomacy(second, L"A deal was made with " + nameOf(first) + L".");
     if (lasts) {
@@ -636,6 +655,44 @@ void makePeaceTreaty(Player& p, int otherTeam)
 namespace {
 
 // What the AI would trade with the other: a tech swap it finds fair, else open borders now and then.
+// A tech bought or sold for gold at what the buyer's research would spend on it: the buyer saves the
+// turns of research, the seller keeps the tech and gains the gold. Either side pays only from what it
+// holds beyond a reserve, so a trade never leaves it without gold for its upgrades.
+bool goldForTech(const Player& ai, const Player& other, TradeData& gives, TradeData& asks)
+{
+    constexpr int reserve = 50;
+    const auto priceFor = [](const Player& buyer, int tech) {
+        return std::min(itemScale - 1, techCost(buyer, tech));
+    };
+    int best = -1, bestPrice = 0;
+    for (int tech = 0; tech < infos().techs.size(); ++tech)
+        if (canGive(other, ai, TradeData{tradeTech, tech, false, false})) {
+            const int price = priceFor(ai, tech);
+            if (ai.gold - price >= reserve && price > bestPrice) {
+                best = tech;
+                bestPrice = price;
+            }
+        }
+    if (best >= 0) {
+        gives = TradeData{tradeGold, bestPrice, false, false};
+        asks = TradeData{tradeTech, best, false, false};
+        return true;
+    }
+    for (int tech = 0; tech < infos().techs.size(); ++tech)
+        if (canGive(ai, other, TradeData{tradeTech, tech, false, false})) {
+            const int price = priceFor(other, tech);
+            if (other.gold - price >= reserve && price > bestPrice) {
+                best = tech;
+                bestPrice = price;
+            }
+        }
+    if (best < 0)
+        return false;
+    gives = TradeData{tradeTech, best, false, false};
+    asks = TradeData{tradeGold, bestPrice, false, false};
+    return true;
+}
+
 bool chooseProposal(const Player& ai, const Player& other, TradeData& gives, TradeData& asks)
 {
     int wanted = -1, wantedWorth = 0;
@@ -665,6 +722,8 @@ bool chooseProposal(const Player& ai, const Player& other, TradeData& gives, Tra
             return true;
         }
     }
+    if (goldForTech(ai, other, gives, asks))
+        return true;
     const int lastChange = team(ai.team).warChanged[static_cast<std::size_t>(other.team)];
     if (canGive(ai, other, TradeData{tradeOpenBorders, 0, false, false}) &&
         (lastChange == 0 || game().turn - lastChange >= 20)) {

@@ -15,7 +15,8 @@ namespace {
 constexpr std::int32_t playerTag = 0x4C504B47; // "GKPL"
 constexpr std::int32_t teamTag = 0x4D544B47;   // "GKTM"
 // 3: the popups and talks waiting for a player who is not at this machine. Version 2 is read too.
-constexpr std::int32_t stateVersion = 3;
+// 4: what carries each unit and the path it keeps
+constexpr std::int32_t stateVersion = 4;
 constexpr std::int32_t teamVersion = 3; // 3: the projects built and the spaceship's launch
 constexpr int unitFields = 19;
 
@@ -166,6 +167,28 @@ void Player::resetState(int index)
     diplomacy.clear();
 }
 
+namespace {
+
+// What carries each unit and the path it keeps, in unit order: last in a player's block.
+void writeUnitWays(const std::map<int, std::unique_ptr<Unit>>& units, Writer& out)
+{
+    for (const auto& [unitId, unit] : units) {
+        out.i32(unit->transport);
+        out.flag(unit->pathAttack);
+        out.i32(static_cast<std::int32_t>(unit->path.size()));
+        for (const auto& [x, y] : unit->path) {
+            out.i32(x);
+            out.i32(y);
+        }
+        out.i32(unit->noWayX);
+        out.i32(unit->noWayY);
+        out.i32(unit->noWayTurn);
+        out.flag(unit->noWayAttack);
+    }
+}
+
+} // namespace
+
 void Player::writeState(Writer& out) const
 {
     out.i32(playerTag);
@@ -204,9 +227,12 @@ void Player::writeState(Writer& out) const
             out.flag(order.save);
         }
     }
-    // The log's texts are in each peer's own language: kept in a save, left out of the checksum.
-    if (out.forChecksum())
+    // The log's texts are in each peer's own language: kept in a save, left out of the checksum, which
+    // goes on to the ships and paths the save keeps last.
+    if (out.forChecksum()) {
+        writeUnitWays(units, out);
         return;
+    }
     out.i32(static_cast<std::int32_t>(messages.size()));
     for (const GkTalkingHeadMessage& message : messages) {
         out.i32(message.getTurn());
@@ -224,6 +250,7 @@ void Player::writeState(Writer& out) const
     // Like the log, what waits for a person differs from peer to peer: the local player's popups and
     // talks go to each machine's own screens.
     writePending(*this, out);
+    writeUnitWays(units, out);
 }
 
 namespace {
@@ -310,6 +337,44 @@ void readUnits(Reader& in, Player& read, int index)
             read.units.count(unit->id) != 0)
             throw DamagedData("unit " + std::to_string(unit->id) + " of player " + std::to_string(index));
         read.units.emplace(unit->id, std::move(unit));
+    }
+}
+
+// What carries each unit, in unit order: a ship of the same player on the same plot, with room; the goal
+// it last found no way to; and the path each keeps, a walk of neighbouring plots on the map (its first step
+// is checked when it is used).
+void readUnitWays(Reader& in, Player& read)
+{
+    for (auto& [unitId, unit] : read.units) {
+        unit->transport = in.ranged("a unit's ship", -1, maxSerial);
+        unit->pathAttack = in.flag();
+        const int steps = in.count("a unit's path", 8, maxGridSide * 4);
+        unit->path.reserve(static_cast<std::size_t>(steps));
+        for (int i = 0; i < steps; ++i) {
+            const int x = in.i32(), y = in.i32();
+            const Plot* plot = map().at(x, y);
+            if (plot == nullptr || plot->x != x || plot->y != y ||
+                (i > 0 && plotDistance(unit->path.back().first, unit->path.back().second, x, y) != 1))
+                throw DamagedData("a unit's path steps to " + std::to_string(x) + ", " + std::to_string(y));
+            unit->path.emplace_back(x, y);
+        }
+        unit->noWayX = in.i32();
+        unit->noWayY = in.i32();
+        checkPlotOrNone(unit->noWayX, unit->noWayY, "a unit's goal without a way");
+        unit->noWayTurn = in.ranged("a unit's turn without a way", -1, maxSerial);
+        unit->noWayAttack = in.flag();
+    }
+    std::map<int, int> aboard;
+    for (const auto& [unitId, unit] : read.units) {
+        if (unit->transport < 0)
+            continue;
+        const auto ship = read.units.find(unit->transport);
+        const int domain = unit->info().domain;
+        if (ship == read.units.end() || ship->second->info().domain != domainSea ||
+            ship->second->x != unit->x || ship->second->y != unit->y || domain == domainSea ||
+            ++aboard[unit->transport] > ship->second->info().cargo)
+            throw DamagedData("unit " + std::to_string(unitId) + "'s ship " +
+                              std::to_string(unit->transport) + " cannot carry it");
     }
 }
 
@@ -446,7 +511,7 @@ void Player::readState(Reader& in)
     if (in.i32() != playerTag)
         throw DamagedData("a player block is not this game core's");
     const int version = in.i32();
-    if (version != stateVersion && version != 2)
+    if (version < 2 || version > stateVersion)
         throw DamagedData("a player block of version " + std::to_string(version) +
                           " is not this game core's");
     const int index = slotIndex(*this);
@@ -457,6 +522,8 @@ void Player::readState(Reader& in)
     readCities(in, read, index);
     readMessages(in, read);
     PendingItems pending = version >= 3 ? readPending(in) : PendingItems{};
+    if (version >= 4)
+        readUnitWays(in, read);
     groupUnits(read, index);
     takeOver(*this, read, pending, index);
 }

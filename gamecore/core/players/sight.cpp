@@ -41,6 +41,10 @@ void meet(int teamA, int teamB)
         return;
     a->contacts |= 1u << teamB;
     b->contacts |= 1u << teamA;
+    for (const int t : {teamA, teamB})
+        if (int& first = state().chronicle.firstContact[static_cast<std::size_t>(t)];
+            teamA != barbarianTeam && teamB != barbarianTeam && first == 0)
+            first = std::max(1, game().turn);
     greetOnContact(teamA, teamB);
 }
 

@@ -64,6 +64,7 @@ void declareWar(int teamA, int teamB, bool war)
         a->wars &= ~(1u << teamB);
         b->wars &= ~(1u << teamA);
     }
+    state().chronicle.wars += war ? 1 : 0;
     a->warChanged[static_cast<std::size_t>(teamB)] = game().turn;
     b->warChanged[static_cast<std::size_t>(teamA)] = game().turn;
     for (int p = 0; p < maxCivPlayers; ++p) {

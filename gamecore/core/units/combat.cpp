@@ -55,6 +55,9 @@ Unit* bestDefender(const Plot& plot, int attackerTeam)
         Unit* unit = unitOf(id);
         if (unit == nullptr || !atWarTeams(attackerTeam, teamOf(unit->owner)))
             continue;
+        // At sea the ship fights for its cargo, which goes down with it.
+        if (unit->transport >= 0 && plot.water())
+            continue;
         const int s = unit->info().combat > 0 ? strength(*unit, plot, true) : 0;
         if (s > bestStrength) {
             best = unit;

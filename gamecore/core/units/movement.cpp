@@ -7,6 +7,7 @@
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/cargo.hpp"
 #include "gamecore/core/units/combat.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/paths.hpp"
@@ -54,9 +55,12 @@ void relocate(Unit& unit, Plot& to)
         if (dy == 0 && dx == 0)
             unit.facing = 4;
     }
+    const int fromX = unit.x, fromY = unit.y;
+    const bool fromWater = from != nullptr && from->water();
     unit.x = to.x;
     unit.y = to.y;
     addToPlot(&to, id);
+    afterRelocation(unit, fromX, fromY, fromWater);
     const int team = player(unit.owner).team;
     revealAround(team, to.x, to.y, 1);
     meetAround(team, to.x, to.y);
@@ -73,9 +77,14 @@ bool stepUnit(Unit& unit, int x, int y)
     Plot* to = map().at(x, y);
     Plot* from = plotOf(unit);
     if (to == nullptr || from == nullptr || plotDistance(unit.x, unit.y, to->x, to->y) != 1 ||
-        unit.moves >= unit.maxMoves() || !canStandOn(unit, *to))
+        unit.moves >= unit.maxMoves())
         return false;
     Player& owner = player(unit.owner);
+    // A land unit goes onto the sea only aboard one of its owner's ships.
+    if (!canStandOn(unit, *to)) {
+        Unit* ship = shipWithRoom(unit, *to);
+        return ship != nullptr && !hostileUnitsOn(*to, owner.team) && board(unit, *ship);
+    }
     if (to->owner >= 0 && !mayEnterLand(owner.team, teamOf(to->owner)))
         return false;
     if (hostileUnitsOn(*to, owner.team))
@@ -101,13 +110,47 @@ bool moveUnitToward(Unit& unit, int x, int y, bool attack)
     const Plot* dest = map().at(x, y);
     if (dest == nullptr)
         return false;
-    if (unit.x == dest->x && unit.y == dest->y)
+    if (unit.x == dest->x && unit.y == dest->y) {
+        unit.path.clear();
         return true;
-    const auto path = findPath(unit, x, y, attack);
-    if (path.empty())
+    }
+    // The way found on an earlier move serves while it still leads there and stays open.
+    const bool nextPlot = plotDistance(unit.x, unit.y, dest->x, dest->y) == 1;
+    if (nextPlot &&
+        (unit.transport >= 0 || (!canStandOn(unit, *dest) && shipWithRoom(unit, *dest) != nullptr))) {
+        // Ashore from a ship or aboard one: one step, which no search over the land would find.
+        unit.path.assign(1, {dest->x, dest->y});
+        unit.pathAttack = attack;
+    } else if (!keptPathHolds(unit, dest->x, dest->y, attack)) {
+        // A neighbouring plot that may be entered is a step away; anything further takes a search.
+        unit.path.assign(1, {dest->x, dest->y});
+        unit.pathAttack = attack;
+        if (!nextPlot || !keptPathHolds(unit, dest->x, dest->y, attack)) {
+            // The AI waits a few turns before it looks again for a way it found none to; a person's order
+            // always takes a search.
+            constexpr int noWayTurns = 5;
+            const Game& g = game();
+            if (state().paths.memo.on && unit.noWayX == dest->x && unit.noWayY == dest->y &&
+                unit.noWayAttack == attack && g.turn - unit.noWayTurn < noWayTurns) {
+                unit.path.clear();
+                return false;
+            }
+            const auto found = findPath(unit, x, y, attack);
+            unit.path.assign(found.begin(), found.end());
+            if (found.empty()) {
+                unit.noWayX = dest->x;
+                unit.noWayY = dest->y;
+                unit.noWayTurn = g.turn;
+                unit.noWayAttack = attack;
+            }
+        }
+    }
+    if (unit.path.empty())
         return false;
     const Player& owner = player(unit.owner);
     const int id = unit.id;
+    std::size_t taken = 0;
+    const std::vector<std::pair<std::int32_t, std::int32_t>> path = unit.path;
     for (const auto& [px, py] : path) {
         if (unit.moves >= unit.maxMoves())
             break;
@@ -121,12 +164,18 @@ bool moveUnitToward(Unit& unit, int x, int y, bool attack)
             return false; // fell in battle
         if (unit.x != px || unit.y != py)
             break;
+        ++taken;
     }
-    return owner.unit(id) != nullptr && unit.x == dest->x && unit.y == dest->y;
+    unit.path.erase(unit.path.begin(), unit.path.begin() + static_cast<std::ptrdiff_t>(taken));
+    const bool there = unit.x == dest->x && unit.y == dest->y;
+    if (there)
+        unit.path.clear();
+    return there;
 }
 
 void killUnit(Unit& unit)
 {
+    sinkCargo(unit);
     Player& owner = player(unit.owner);
     const IDInfo id{unit.owner, unit.id};
     removeFromPlot(plotOf(unit), id);

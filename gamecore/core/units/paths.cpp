@@ -211,6 +211,7 @@ std::vector<std::pair<int, int>> searchPath(const Unit& unit, const Plot& destin
         cache.cost.assign(map().plots.size(), 0);
         cache.search = 1;
     }
+    ++gk::state().chronicle.pathSearches;
     finder->setData(state, &query);
     finder->forceReset(state);
     if (!finder->generatePath(state, unit.x, unit.y, dest->x, dest->y, false, 0, false))
@@ -265,6 +266,29 @@ std::vector<std::pair<int, int>> findPath(const Unit& unit, int x, int y, bool a
         memo.path = path;
     }
     return path;
+}
+
+bool keptPathHolds(const Unit& unit, int x, int y, bool attack)
+{
+    const auto& path = unit.path;
+    if (path.empty() || unit.pathAttack != attack || path.back().first != x || path.back().second != y ||
+        plotDistance(unit.x, unit.y, path.front().first, path.front().second) != 1)
+        return false;
+    PathQuery query;
+    query.owner = unit.owner;
+    query.team = player(unit.owner).team;
+    query.domain = unit.info().domain < 0 ? domainLand : unit.info().domain;
+    query.destX = x;
+    query.destY = y;
+    query.attack = attack;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const Plot* plot = map().at(path[i].first, path[i].second);
+        if (plot == nullptr ||
+            (i > 0 && plotDistance(path[i - 1].first, path[i - 1].second, plot->x, plot->y) != 1) ||
+            !enterable(query, *plot, i + 1 == path.size()))
+            return false;
+    }
+    return true;
 }
 
 void preparePathFinders()

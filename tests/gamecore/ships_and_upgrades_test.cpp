@@ -1,0 +1,276 @@
+// Ships, upgrades, kept paths and a tech sold for gold, against what the rules say to players: a galley
+// carries three land units, which go where it goes and go down with it; a unit steps ashore from its ship
+// onto the next land; an upgrade turns an old unit into the stronger unit of its role for twice the
+// difference of their costs (never under 20 gold); a unit's way to its goal holds over turns and is
+// found anew where the ground on it changed; a save keeps all of it. Each case lays out its own map.
+#include "core_objects.hpp"
+#include "core_session.hpp"
+#include "gamecore/sdk/GkGameCore.h"
+#include "platform/shared_library.hpp"
+#include "platform/system_paths.hpp"
+#include "python/python_host.hpp"
+
+#include <fmt/format.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <pybind11/eval.h>
+#include <pybind11/pybind11.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace vrn::test;
+
+const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
+
+// From the sample game's data: what a galley carries, and the costs of a warrior and a maceman.
+constexpr int galleyPlaces = 3;
+constexpr int warriorCost = 15;
+constexpr int macemanCost = 45;
+
+int goldOfPlayerZero()
+{
+    namespace py = pybind11;
+    return py::eval("gc.getPlayer(0).getGold()", py::module_::import("__main__").attr("__dict__"))
+        .cast<int>();
+}
+
+std::string stderrOf(const std::function<void()>& action)
+{
+    testing::internal::CaptureStderr();
+    action();
+    return testing::internal::GetCapturedStderr();
+}
+
+// The chronicle the game core keeps of the game, by the name the report tools use.
+std::string chronicle()
+{
+    std::string error;
+    void* core = vrn::platform::openLibrary(
+        vrn::platform::executablePath().parent_path() / "GkGameCoreDLL-x64.dll", error);
+    using Text = const char* (*)();
+    const auto text = core != nullptr
+                          ? reinterpret_cast<Text>(vrn::platform::librarySymbol(core, "vrnCoreChronicle"))
+                          : nullptr;
+    return text != nullptr ? text() : std::string();
+}
+
+class ShipsAndUpgrades : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { vrn::test::coreSession(sampleGame, std::nullopt); }
+
+    // A new game whose first turn is the person's (player 0), on a map of ocean with the land that
+    // `landTest` (a Python expression in x and y) names, flat grassland; player 1 has a city far off.
+    void SetUp() override
+    {
+        vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
+        vrn::test::beginPlay();
+        player(0).setOption(typeOf("PLAYEROPTION_WAIT_END_TURN"), false);
+        ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
+                                         "gc = gk.GyGlobalContext()\n"
+                                         "m = gk.GyMap()\n"));
+    }
+
+    // The map keeps its size (the players' starting plots stay on it); the cases use its corner.
+    static void layOut(const std::string& landTest)
+    {
+        ASSERT_TRUE(vrn::host::runPython(fmt::format(R"(
+m.rebuild(m.getGridWidth(), m.getGridHeight(), 60, -60, False, False, gc.getInfoTypeForString("WORLDSIZE_DUEL"),
+          gc.getInfoTypeForString("CLIMATE_TEMPERATE"), gc.getInfoTypeForString("SEALEVEL_MEDIUM"))
+grass = gc.getInfoTypeForString("TERRAIN_GRASS")
+for i in range(m.numPlots()):
+    p = m.plotByIndex(i)
+    x, y = p.getX(), p.getY()
+    if {0}:
+        p.setPlotType(gk.PlotTypes.PLOT_LAND)
+        p.setTerrainType(grass)
+m.recalculateAreas()
+)",
+                                                     landTest)));
+    }
+
+    // A unit of the player's at the plot; its id.
+    static int place(int p, const char* unit, int x, int y)
+    {
+        vrn::host::runPython(fmt::format(
+            "placed = gc.getPlayer({}).initUnit(gc.getInfoTypeForString('{}'), {}, {})\n", p, unit, x, y));
+        GkPlot* plot = globals().getMap().plot(x, y);
+        int id = -1;
+        for (int i = 0; plot != nullptr && i < plot->getNumUnits(); ++i)
+            if (GkUnit* unit = plot->getUnitByIndex(i); unit->getOwner() == p)
+                id = std::max(id, unit->getID());
+        return id;
+    }
+
+    static void order(int unit, const char* mission, int x = -1, int y = -1)
+    {
+        runPlayerZeroMessage(GAMEMESSAGE_MISSION, {unit, typeOf(mission), x, y});
+    }
+
+    static void endTurn()
+    {
+        runPlayerZeroMessage(GAMEMESSAGE_END_TURN, {});
+        ASSERT_GT(vrn::test::playTurn(), 0);
+    }
+
+    static std::pair<int, int> where(int unit)
+    {
+        const GkUnit* u = player(0).getUnit(unit);
+        return u != nullptr ? std::pair{u->getX(), u->getY()} : std::pair{-1, -1};
+    }
+};
+
+// Two shores: the west land (x < 4) and the east land (x > 9), twelve plots of sea between.
+constexpr const char* twoShores = "y < 8 and (x < 4 or 9 < x < 16)";
+
+TEST_F(ShipsAndUpgrades, AGalleyCarriesThreeLandUnitsOverTheSeaAndSetsThemAshore)
+{
+    layOut(twoShores);
+    const int galley = place(0, "UNIT_GALLEY", 4, 4);
+    std::vector<int> warriors;
+    for (int i = 0; i < galleyPlaces + 1; ++i)
+        warriors.push_back(place(0, "UNIT_WARRIOR", 3, 4));
+    // Each steps onto the galley's plot: three go aboard, the fourth finds no place and stays ashore.
+    for (const int warrior : warriors)
+        order(warrior, "MISSION_MOVE_TO", 4, 4);
+    for (int i = 0; i < galleyPlaces; ++i)
+        EXPECT_EQ(where(warriors[i]), std::pair(4, 4)) << i;
+    EXPECT_EQ(where(warriors[galleyPlaces]), std::pair(3, 4));
+    // Land units cannot go onto the sea by themselves.
+    order(warriors[galleyPlaces], "MISSION_MOVE_TO", 5, 4);
+    EXPECT_EQ(where(warriors[galleyPlaces]), std::pair(3, 4));
+
+    // The galley sails east (three plots a turn) and its passengers with it.
+    endTurn();
+    order(galley, "MISSION_MOVE_TO", 9, 4);
+    EXPECT_EQ(where(galley), std::pair(7, 4));
+    for (int i = 0; i < galleyPlaces; ++i)
+        EXPECT_EQ(where(warriors[i]), std::pair(7, 4)) << i;
+    endTurn();
+    EXPECT_EQ(where(galley), std::pair(9, 4));
+    for (int i = 0; i < galleyPlaces; ++i)
+        EXPECT_EQ(where(warriors[i]), std::pair(9, 4)) << i;
+
+    // A landing: one passenger steps onto the east land; the others stay aboard and sail on with the ship.
+    endTurn();
+    order(warriors[0], "MISSION_MOVE_TO", 10, 4);
+    EXPECT_EQ(where(warriors[0]), std::pair(10, 4));
+    EXPECT_NE(chronicle().find("landings 1\n"), std::string::npos) << chronicle();
+    order(galley, "MISSION_MOVE_TO", 9, 6);
+    EXPECT_EQ(where(warriors[0]), std::pair(10, 4));
+    EXPECT_EQ(where(warriors[1]), std::pair(9, 6));
+    EXPECT_EQ(where(warriors[2]), std::pair(9, 6));
+
+    // The ship goes down with its cargo; the unit ashore lives on.
+    const int units = player(0).getNumUnits();
+    order(galley, "MISSION_DISBAND");
+    EXPECT_EQ(player(0).getNumUnits(), units - 3);
+    EXPECT_EQ(player(0).getUnit(warriors[1]), nullptr);
+    EXPECT_EQ(player(0).getUnit(warriors[2]), nullptr);
+    EXPECT_NE(player(0).getUnit(warriors[0]), nullptr);
+}
+
+TEST_F(ShipsAndUpgrades, ASaveKeepsTheCargoAndTheWaysAndTheGameGoesOnAlikeFromIt)
+{
+    // A long field north of the sea: a warrior walks along it for several turns.
+    layOut("y < 3 or (x < 4 and y < 8)");
+    const int galley = place(0, "UNIT_GALLEY", 4, 4);
+    const int passenger = place(0, "UNIT_WARRIOR", 3, 4);
+    const int walker = place(0, "UNIT_WARRIOR", 0, 0);
+    order(passenger, "MISSION_MOVE_TO", 4, 4);
+    order(walker, "MISSION_MOVE_TO", 20, 1);
+    endTurn();
+    const SavedGame saved = saveGame();
+    const auto play = [&] {
+        order(galley, "MISSION_MOVE_TO", 10, 5);
+        endTurn();
+        endTurn();
+        return std::vector{where(galley), where(passenger), where(walker)};
+    };
+    const auto once = play();
+    EXPECT_EQ(once[0], once[1]); // the passenger went with the ship
+    ASSERT_TRUE(loadGame(saved));
+    EXPECT_EQ(saveGame().data, saved.data);
+    EXPECT_EQ(play(), once);
+}
+
+TEST_F(ShipsAndUpgrades, AWayIsFoundAnewWhereTheGroundOnItChangedOrTheGoalMoved)
+{
+    // An open field: the warrior goes east along row 4, a plot a turn.
+    layOut("x < 16 and y < 9");
+    const int warrior = place(0, "UNIT_WARRIOR", 1, 4);
+    order(warrior, "MISSION_MOVE_TO", 12, 4);
+    EXPECT_EQ(where(warrior).first, 2);
+    // A peak rises on the way ahead: the warrior goes round it and still gets there.
+    ASSERT_TRUE(vrn::host::runPython("m.plot(3, 4).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
+                                     "m.plot(4, 4).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
+                                     "m.recalculateAreas()\n"));
+    for (int turn = 0; turn < 12 && where(warrior) != std::pair(12, 4); ++turn) {
+        endTurn();
+        EXPECT_NE(where(warrior), std::pair(3, 4));
+        EXPECT_NE(where(warrior), std::pair(4, 4));
+    }
+    EXPECT_EQ(where(warrior), std::pair(12, 4));
+    // A new goal: the unit heads there, not back along its old way.
+    endTurn();
+    order(warrior, "MISSION_MOVE_TO", 12, 8);
+    EXPECT_EQ(where(warrior).second, 5);
+}
+
+TEST_F(ShipsAndUpgrades, AnOrderToAPlaceWithNoWayIsTriedAgainOnceAWayOpens)
+{
+    layOut("x < 16 and y < 9");
+    // Peaks ring the goal: nothing reaches it.
+    ASSERT_TRUE(
+        vrn::host::runPython("for dx in (-1, 0, 1):\n"
+                             "    for dy in (-1, 0, 1):\n"
+                             "        if dx or dy:\n"
+                             "            m.plot(10 + dx, 4 + dy).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
+                             "m.recalculateAreas()\n"));
+    const int warrior = place(0, "UNIT_WARRIOR", 1, 4);
+    order(warrior, "MISSION_MOVE_TO", 10, 4);
+    EXPECT_EQ(where(warrior), std::pair(1, 4));
+    // A pass opens in the ring: the same order, given again, sets out at once.
+    ASSERT_TRUE(vrn::host::runPython("m.plot(9, 4).setPlotType(gk.PlotTypes.PLOT_LAND)\n"
+                                     "m.recalculateAreas()\n"));
+    order(warrior, "MISSION_MOVE_TO", 10, 4);
+    EXPECT_EQ(where(warrior).first, 2);
+}
+
+TEST_F(ShipsAndUpgrades, AnOldUnitIsUpgradedOnItsOwnLandForGold)
+{
+    layOut("x < 16 and y < 8");
+    ASSERT_TRUE(vrn::host::runPython("gc.getPlayer(0).initCity(3, 3)\n"
+                                     "gc.getPlayer(1).initCity(13, 3)\n"));
+    const int warrior = place(0, "UNIT_WARRIOR", 3, 3);
+    endTurn(); // the city's land is its owner's from the turn on
+    const int price = std::max(20, 2 * (macemanCost - warriorCost));
+    // Nothing to become before the maceman's tech is known.
+    EXPECT_NE(stderrOf([&] { order(warrior, "MISSION_UPGRADE"); }).find("nothing to be upgraded to"),
+              std::string::npos);
+    ASSERT_TRUE(vrn::host::runPython("gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc."
+                                     "getInfoTypeForString('TECH_BRONZE_WORKING'), True)\n"));
+    // The treasury fills turn by turn; until it holds the price the upgrade is refused and costs nothing.
+    for (int turn = 0; turn < 200 && goldOfPlayerZero() < price; ++turn) {
+        const int gold = goldOfPlayerZero();
+        const std::string refusal = stderrOf([&] { order(warrior, "MISSION_UPGRADE"); });
+        EXPECT_NE(refusal.find("costs " + std::to_string(price)), std::string::npos) << refusal;
+        EXPECT_EQ(goldOfPlayerZero(), gold);
+        endTurn();
+    }
+    ASSERT_GE(goldOfPlayerZero(), price);
+    const int gold = goldOfPlayerZero();
+    order(warrior, "MISSION_UPGRADE");
+    ASSERT_NE(player(0).getUnit(warrior), nullptr);
+    EXPECT_EQ(player(0).getUnit(warrior)->getUnitType(), typeOf("UNIT_MACEMAN"));
+    EXPECT_EQ(goldOfPlayerZero(), gold - price);
+    // Off its owner's land no unit is upgraded.
+    const int far = place(0, "UNIT_WARRIOR", 8, 7);
+    EXPECT_NE(stderrOf([&] { order(far, "MISSION_UPGRADE"); }).find("owner's land"), std::string::npos);
+    EXPECT_EQ(player(0).getUnit(far)->getUnitType(), typeOf("UNIT_WARRIOR"));
+}
+
+} // namespace
