@@ -41,10 +41,11 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
         if (sameThread)
             environment["VRN_SAME_THREAD"] = "1";
         // The warrior at 22,8 (fortified by the AI's turn) is put to sleep by S, picked again and fortified
-        // by F; Ctrl+S saves; Shift+Enter ends the turn.
+        // by F; Ctrl+S saves; Shift+Enter ends the turn; Ctrl+Q leaves once the next turn is the player's (the
+        // time given is only a safety net: the keys end the run).
         const RunResult played =
-            runVrncore({"--play", "--load", start.string(), "--keys", "[22,8]s[22,8]f^s>", "--view-seconds",
-                        "10", "--screenshot", (folder.path() / "keys.png").string(), "--view-size", "320x200",
+            runVrncore({"--play", "--load", start.string(), "--keys", "[22,8]s[22,8]f^s>^q", "--view-seconds",
+                        "120", "--screenshot", (folder.path() / "keys.png").string(), "--view-size", "320x200",
                         "--own-interface"},
                        environment);
         ASSERT_EQ(played.exitCode, 0) << played.err;
@@ -58,6 +59,7 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
         EXPECT_TRUE(std::regex_search(out, std::regex("  key 13\\+shift: action [0-9]+ End turn\n"))) << out;
         EXPECT_NE(out.find("  your turn 2: "), std::string::npos)
             << "the turn ended from the keyboard: " << out;
+        EXPECT_TRUE(std::regex_search(out, std::regex("  key 81\\+ctrl: action [0-9]+ Leave the game\n"))) << out;
 
         const fs::path named =
             documents / "My Games" / "Iron Vale" / "Saves" / "single" / "Jonas Reed 3960 BC.TarqIronValeSave";
@@ -65,7 +67,7 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
         ASSERT_TRUE(fs::exists(named));
         // The save holds the fortified warrior's turn: it loads, and its turn ends by the keyboard again.
         const RunResult again = runVrncore(
-            {"--play", "--load", named.string(), "--keys", ">", "--view-seconds", "6", "--screenshot",
+            {"--play", "--load", named.string(), "--keys", ">^q", "--view-seconds", "120", "--screenshot",
              (folder.path() / "again.png").string(), "--view-size", "320x200", "--own-interface"},
             headless(documents));
         ASSERT_EQ(again.exitCode, 0) << again.err;
@@ -105,7 +107,7 @@ TEST(HotKeys, TheTurnThatBeginsIsAutosavedIntoItsRotatingSlotUnderTheGamesName)
 
     // The autosave loads and plays on.
     const RunResult again =
-        runVrncore({"--play", "--load", path.string(), "--keys", ">", "--view-seconds", "6", "--screenshot",
+        runVrncore({"--play", "--load", path.string(), "--keys", ">^q", "--view-seconds", "120", "--screenshot",
                     (folder.path() / "again.png").string(), "--view-size", "320x200", "--own-interface"},
                    headless(folder.path()));
     ASSERT_EQ(again.exitCode, 0) << again.err;
