@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <regex>
 #include <sstream>
 
 namespace vrn::test {
@@ -106,14 +107,13 @@ TEST(SampleScreens, ANewCitysPopupIsAnsweredByAKeysScriptAndTheGameKeepsTheName)
     environment["VRN_PLAY_LOG"] = "1";
     const fs::path start = scratch.path() / "start.TarqIronValeSave";
     ASSERT_EQ(runVrncore({"--turns", "0", "--save", start.string()}, environment).exitCode, 0);
-    // The research popup first; then the found-city button (the fifth of the settler's actions), the name,
-    // OK; the menu's quick save.
+    // The research popup first; then B founds the city, the name, OK; the menu's quick save.
     const RunResult played = runVrncore(
-        {"--play", "--load", start.string(), "--keys", "#0{Actions/4}'  Riverside'#0~#2", "--view-seconds",
+        {"--play", "--load", start.string(), "--keys", "#0b'  Riverside'#0~#2", "--view-seconds",
          "8", "--screenshot", (scratch.path() / "shot.png").string(), "--view-size", "640x480"},
         environment);
     ASSERT_EQ(played.exitCode, 0) << played.err;
-    EXPECT_NE(played.out.find("): Found"), std::string::npos) << played.out;
+    EXPECT_TRUE(std::regex_search(played.out, std::regex("  key 66: action [0-9]+ Found\n"))) << played.out;
     EXPECT_NE(played.out.find(". Name the city and choose its first work.\": OK\n"), std::string::npos)
         << played.out;
     const fs::path quick = scratch.path() / "My Games" / "Iron Vale" / "Saves" / "single" / "quick" /
