@@ -131,18 +131,6 @@ void registerPlot(py::module_& m)
                      throw py::value_error("no such route");
                  p.need().route = route;
              })
-        .def("setImprovementType",
-             [](const PlotObject& p, int improvement) {
-                 if (improvement < -1 || improvement >= infos().improvements.size())
-                     throw py::value_error("no such improvement");
-                 p.need().improvement = improvement;
-             })
-        .def("setRouteType",
-             [](const PlotObject& p, int route) {
-                 if (route < -1 || route >= infos().routes.size())
-                     throw py::value_error("no such route");
-                 p.need().route = route;
-             })
         // The world builder's: a scenario lays its land out plot by plot, then has the areas counted
         // once (GyMap.recalculateAreas).
         .def("setPlotType",
