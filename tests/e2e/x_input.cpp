@@ -1,0 +1,77 @@
+#include "x_input.hpp"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+// The XTest extension makes input inside the X server, as a keyboard and a mouse would: the events reach
+// the program as a person's do. Its header is not installed with the library, so its three calls are
+// declared here.
+extern "C" {
+int XTestFakeKeyEvent(Display* display, unsigned int keycode, Bool isPress, unsigned long delay);
+int XTestFakeButtonEvent(Display* display, unsigned int button, Bool isPress, unsigned long delay);
+int XTestFakeMotionEvent(Display* display, int screen, int x, int y, unsigned long delay);
+}
+
+namespace vrn::test {
+
+XInput::XInput(const std::string& display) : display_(XOpenDisplay(display.c_str()))
+{}
+
+XInput::~XInput()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+bool XInput::findWindow()
+{
+    if (!display_)
+        return false;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+        return false;
+    for (unsigned int i = 0; i < count && window_ == 0; ++i) {
+        XWindowAttributes attributes{};
+        char* name = nullptr;
+        if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.map_state == IsViewable &&
+            XFetchName(display_, children[i], &name) && name && *name)
+            window_ = children[i];
+        if (name)
+            XFree(name);
+    }
+    if (children)
+        XFree(children);
+    return window_ != 0;
+}
+
+void XInput::key(const std::string& name)
+{
+    // Without a window manager nobody hands the window the keyboard focus: the test does, as a click into
+    // it would.
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    const unsigned int code = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    flush();
+}
+
+void XInput::click(int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+    flush();
+}
+
+void XInput::flush()
+{
+    if (display_)
+        XFlush(display_);
+}
+
+} // namespace vrn::test
