@@ -1,16 +1,10 @@
 #include "x_input.hpp"
 
+// The XTest extension makes input inside the X server, as a keyboard and a mouse would: the events reach
+// the program as a person's do.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-
-// The XTest extension makes input inside the X server, as a keyboard and a mouse would: the events reach
-// the program as a person's do. Its header is not installed with the library, so its three calls are
-// declared here.
-extern "C" {
-int XTestFakeKeyEvent(Display* display, unsigned int keycode, Bool isPress, unsigned long delay);
-int XTestFakeButtonEvent(Display* display, unsigned int button, Bool isPress, unsigned long delay);
-int XTestFakeMotionEvent(Display* display, int screen, int x, int y, unsigned long delay);
-}
+#include <X11/extensions/XTest.h>
 
 namespace vrn::test {
 
