@@ -14,19 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> headless(const fs::path& documents)
-{
-    return {{"VRN_TARQ_DIR", VRN_SAMPLE_GAME},
-            {"XDG_DOCUMENTS_DIR", documents.string()},
-            {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"},
-            {"LP_NUM_THREADS", "2"},
-            {"VRN_PLAY_LOG", "1"}};
-}
-
 fs::path startSave(const fs::path& folder)
 {
     const fs::path start = folder / "start.TarqIronValeSave";
-    EXPECT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headless(folder)).exitCode, 0);
+    EXPECT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder)).exitCode, 0);
     return start;
 }
 
@@ -37,7 +28,7 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
     for (const bool sameThread : {false, true}) {
         SCOPED_TRACE(sameThread ? "same thread" : "worker");
         const fs::path documents = folder.path() / (sameThread ? "same" : "worker");
-        auto environment = headless(documents);
+        auto environment = headlessPlay(documents);
         if (sameThread)
             environment["VRN_SAME_THREAD"] = "1";
         // The warrior at 22,8 (fortified by the AI's turn) is put to sleep by S, picked again and fortified
@@ -69,7 +60,7 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
         const RunResult again = runVrncore(
             {"--play", "--load", named.string(), "--keys", ">^q", "--view-seconds", "120", "--screenshot",
              (folder.path() / "again.png").string(), "--view-size", "320x200", "--own-interface"},
-            headless(documents));
+            headlessPlay(documents));
         ASSERT_EQ(again.exitCode, 0) << again.err;
         EXPECT_NE(again.out.find("  your turn 1: 1 cities, 2 units\n"), std::string::npos) << again.out;
         EXPECT_NE(again.out.find("  your turn 2: "), std::string::npos) << again.out;
@@ -84,7 +75,7 @@ TEST(HotKeys, TheTurnThatBeginsIsAutosavedIntoItsRotatingSlotUnderTheGamesName)
         GTEST_SKIP() << "xvfb-run is not installed";
     // Played in a window without a time limit, as a person plays: the turn ends by Shift+Enter, then the
     // game's menu (Esc) leaves through its fifth button and the question's first.
-    auto environment = headless(folder.path());
+    auto environment = headlessPlay(folder.path());
     environment["SDL_VIDEODRIVER"] = "x11";
     environment["SDL_AUDIODRIVER"] = "dummy";
     environment["VRN_SOUND"] = "mute";
@@ -109,7 +100,7 @@ TEST(HotKeys, TheTurnThatBeginsIsAutosavedIntoItsRotatingSlotUnderTheGamesName)
     const RunResult again =
         runVrncore({"--play", "--load", path.string(), "--keys", ">^q", "--view-seconds", "120", "--screenshot",
                     (folder.path() / "again.png").string(), "--view-size", "320x200", "--own-interface"},
-                   headless(folder.path()));
+                   headlessPlay(folder.path()));
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_NE(again.out.find("  your turn 2: "), std::string::npos) << again.out;
     EXPECT_NE(again.out.find("  your turn 3: "), std::string::npos) << again.out;

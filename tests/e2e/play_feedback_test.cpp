@@ -14,21 +14,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> headless(const fs::path& documents)
-{
-    return {{"VRN_TARQ_DIR", VRN_SAMPLE_GAME},
-            {"XDG_DOCUMENTS_DIR", documents.string()},
-            {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"},
-            {"LP_NUM_THREADS", "2"},
-            {"VRN_PLAY_LOG", "1"}};
-}
-
 class PlayFeedback : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headless(folder.path())).exitCode, 0);
+        ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode, 0);
     }
 
     TempFolder folder;
@@ -37,7 +28,7 @@ protected:
 
 TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBarActs)
 {
-    auto environment = headless(folder.path());
+    auto environment = headlessPlay(folder.path());
     // A device that plays nothing: the sound service runs as it would with speakers.
     environment["SDL_AUDIODRIVER"] = "dummy";
     environment["VRN_SOUND"] = "1";
@@ -76,7 +67,7 @@ TEST_F(PlayFeedback, FramesKeepComingWhileASlowAiTurnRunsAndTheScriptWaitsForThe
     const fs::path handOver =
         folder.write("autoplay.py", "import GkPythonExtensions\n"
                                     "GkPythonExtensions.GyGlobalContext().getGame().setAIAutoPlay(1)\n");
-    auto environment = headless(folder.path());
+    auto environment = headlessPlay(folder.path());
     environment["VRN_CORE_AI_DELAY_MS"] = "1000";
     const RunResult result =
         runVrncore({"--play", "--load", start.string(), "--exec-first", handOver.string(), "--keys", "[22,8]",
@@ -112,7 +103,7 @@ TEST_F(PlayFeedback, InTheWorldBuilderTheClicksGoToItsScreenAndItsFailureIsOneLi
         runVrncore({"--play", "--load", start.string(), "--exec-first", builder.string(), "--keys", "[22,8]",
                     "--view-seconds", "4", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
                     "320x200", "--own-interface"},
-                   headless(folder.path()));
+                   headlessPlay(folder.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(folder.read("seen.txt"), "22,8") << "the world builder is handed its screen and reads the clicked plot";
     const std::string failure = "[vrncore] world builder: ";

@@ -15,22 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> headless(const fs::path& documents)
-{
-    return {{"VRN_TARQ_DIR", VRN_SAMPLE_GAME},
-            {"XDG_DOCUMENTS_DIR", documents.string()},
-            {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"},
-            {"LP_NUM_THREADS", "2"},
-            {"VRN_PLAY_LOG", "1"}};
-}
-
 TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWithItsTimeAndAScreenshot)
 {
     TempFolder folder;
     const fs::path start = folder.path() / "start.TarqIronValeSave";
-    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headless(folder.path())).exitCode, 0);
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode, 0);
     for (const bool sameThread : {false, true}) {
-        auto environment = headless(folder.path() / (sameThread ? "same" : "worker"));
+        auto environment = headlessPlay(folder.path() / (sameThread ? "same" : "worker"));
         if (sameThread)
             environment["VRN_SAME_THREAD"] = "1";
         const fs::path shot = folder.path() / (sameThread ? "same.png" : "worker.png");
@@ -56,13 +47,13 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
 {
     TempFolder folder;
     const fs::path start = folder.path() / "start.TarqIronValeSave";
-    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headless(folder.path())).exitCode, 0);
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode, 0);
     // The menu's first button saves under the leader's name and the year, the third quick-saves, the fifth
     // asks to leave and the question's first button leaves, long before the time is up.
     const RunResult played =
         runVrncore({"--play", "--load", start.string(), "--keys", "~#0~#2~#4#0", "--view-seconds", "30",
                     "--screenshot", (folder.path() / "left.png").string(), "--view-size", "320x200"},
-                   headless(folder.path()));
+                   headlessPlay(folder.path()));
     ASSERT_EQ(played.exitCode, 0) << played.err;
     const fs::path single = folder.path() / "My Games" / "Iron Vale" / "Saves" / "single";
     const fs::path named = single / "Jonas Reed 3960 BC.TarqIronValeSave";
@@ -82,7 +73,7 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
             runVrncore({"--play", "--load", save.string(), "--keys", "[22,8](23,9)", "--view-seconds", "3",
                         "--screenshot", (folder.path() / "again.png").string(), "--view-size", "320x200",
                         "--own-interface"},
-                       headless(folder.path()));
+                       headlessPlay(folder.path()));
         ASSERT_EQ(again.exitCode, 0) << again.err;
         EXPECT_NE(again.out.find("  your turn 1: 1 cities, 2 units\n"), std::string::npos) << again.out;
         EXPECT_NE(again.out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << again.out;
@@ -109,14 +100,14 @@ TEST(Play, TheGamesScreensShowOverTheMapAndItsMenuPopupIsAnsweredThroughTheDialo
 {
     TempFolder folder;
     const fs::path start = folder.path() / "start.TarqIronValeSave";
-    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headless(folder.path())).exitCode, 0);
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode, 0);
     // Esc opens the game's menu; its third button quick-saves. A second Esc leaves the menu up for the
     // picture.
     const fs::path shot = folder.path() / "screens.png";
     const RunResult result =
         runVrncore({"--play", "--load", start.string(), "--keys", "~#2~", "--view-seconds", "3",
                     "--screenshot", shot.string(), "--view-size", "640x480"},
-                   headless(folder.path()));
+                   headlessPlay(folder.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out.find("the game's interface did not start"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("  popup \"Main menu\": Quick save\n"), std::string::npos) << result.out;

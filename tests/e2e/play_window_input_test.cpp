@@ -19,20 +19,11 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::map<std::string, std::string> headless(const fs::path& documents)
-{
-    return {{"VRN_TARQ_DIR", VRN_SAMPLE_GAME},
-            {"XDG_DOCUMENTS_DIR", documents.string()},
-            {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"},
-            {"LP_NUM_THREADS", "2"},
-            {"VRN_PLAY_LOG", "1"}};
-}
-
 TEST(PlayWindowInput, ClicksAndKeysMadeDuringASlowAiTurnWaitForItsEndWhileFramesKeepComing)
 {
     TempFolder folder;
     const fs::path start = folder.path() / "start.TarqIronValeSave";
-    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headless(folder.path())).exitCode, 0);
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode, 0);
     VirtualDisplay display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
 
@@ -43,7 +34,7 @@ TEST(PlayWindowInput, ClicksAndKeysMadeDuringASlowAiTurnWaitForItsEndWhileFrames
         script << "import GkPythonExtensions\n"
                   "GkPythonExtensions.GyGlobalContext().getGame().setAIAutoPlay(1)\n";
     }
-    auto environment = headless(folder.path());
+    auto environment = headlessPlay(folder.path());
     environment["DISPLAY"] = display.name();
     environment["SDL_VIDEODRIVER"] = "x11";
     environment["SDL_AUDIODRIVER"] = "dummy";

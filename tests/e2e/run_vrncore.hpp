@@ -1,6 +1,7 @@
 #pragma once
 // Runs the vrncore executable as a player would and captures what it prints.
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <sys/types.h>
@@ -21,6 +22,17 @@ struct RunResult
 RunResult runVrncore(const std::vector<std::string>& arguments,
                      const std::map<std::string, std::string>& environment = {},
                      const std::string& workingFolder = {});
+
+// The environment of a run that plays the sample game headless on the CPU Vulkan driver with the play log
+// on, the player's documents (profile, saves) in `documents`.
+inline std::map<std::string, std::string> headlessPlay(const std::filesystem::path& documents)
+{
+    return {{"VRN_TARQ_DIR", VRN_SAMPLE_GAME},
+            {"XDG_DOCUMENTS_DIR", documents.string()},
+            {"VK_DRIVER_FILES", "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json"},
+            {"LP_NUM_THREADS", "2"},
+            {"VRN_PLAY_LOG", "1"}};
+}
 
 // The same for another executable of the build.
 RunResult runProgram(const std::string& executable, const std::vector<std::string>& arguments,
