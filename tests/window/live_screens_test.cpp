@@ -4,6 +4,7 @@
 // items put their pictures.
 #include "assets/asset_resolver.hpp"
 #include "gpu_test.hpp"
+#include "headless_window.hpp"
 #include "island_snapshot.hpp"
 #include "window/map_window.hpp"
 
@@ -49,20 +50,14 @@ void addLines(std::vector<UiItem>& items, const std::vector<std::string>& lines)
     }
 }
 
-class LiveScreensTest : public GpuTest
+class LiveScreensTest : public HeadlessWindowTest
 {
 protected:
     void SetUp() override
     {
-        useCpuDriver();
-        window = std::make_unique<MapWindow>(resolver, width, height, true);
+        openWindow(width, height);
         window->update(island(), 5, 5);
         window->state().interface->loadTheme(resolver);
-    }
-    void TearDown() override
-    {
-        GpuTest::TearDown();
-        window.reset();
     }
 
     // The screen shown for `seconds` of frames, then written as a PNG and read back.
@@ -88,8 +83,6 @@ protected:
 
     static constexpr int width = 800;
     static constexpr int height = 560;
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    std::unique_ptr<MapWindow> window;
 };
 
 TEST_F(LiveScreensTest, TheDiplomacyScreenShowsItsLeaderThroughTheArtsCameraInsideTheScreen)

@@ -4,6 +4,7 @@
 // pushed SDL events.
 #include "fake_input.hpp"
 #include "gpu_test.hpp"
+#include "headless_window.hpp"
 #include "island_snapshot.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "virtual_display.hpp"
@@ -67,23 +68,16 @@ public:
     bool pressedWithRight = false;
 };
 
-class MapInput : public GpuTest
+class MapInput : public HeadlessWindowTest
 {
 protected:
     void SetUp() override
     {
-        useCpuDriver();
-        window = std::make_unique<MapWindow>(resolver, width, height, true);
+        openWindow(width, height);
         window->update(island(), 12, 8);
         window->lookAt(12, 8, 10);
     }
-    void TearDown() override
-    {
-        window.reset();
-        GpuTest::TearDown();
-    }
 
-    MapWindow::Impl& state() { return window->state(); }
     std::pair<int32_t, int32_t> plotUnder(int x, int y) { return unpackPlot(state().plotAt(x, y)); }
 
     void press(bool left, int x, int y) { state().onMouseButton(left, true, x, y); }
@@ -91,8 +85,6 @@ protected:
 
     FakeInput input;
     ScopedInputState useInput{input};
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    std::unique_ptr<MapWindow> window;
 };
 
 TEST_F(MapInput, InPlayModeKeysAreQueuedForTheGameAndOnlyCtrlCommandsStayWithTheWindow)

@@ -2,6 +2,7 @@
 // picture also left as "map_window.png" in the build folder to be looked at), the viewer's commands, the
 // S command's file names, and a real window under a private X server that takes pushed key events.
 #include "gpu_test.hpp"
+#include "headless_window.hpp"
 #include "island_snapshot.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "render/png_writer.hpp"
@@ -18,29 +19,10 @@ namespace {
 
 constexpr int width = 480, height = 320;
 
-class HeadlessMapWindow : public GpuTest
+class HeadlessMapWindow : public HeadlessWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        useCpuDriver();
-        window = std::make_unique<MapWindow>(resolver, width, height, true);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        GpuTest::TearDown();
-    }
-
-    MapWindow::Impl& state() { return window->state(); }
-
-    // The picture as a screenshot would save it.
-    std::vector<uint8_t> picture()
-    {
-        state().render();
-        int32_t w = 0, h = 0;
-        return state().device->readPixels(w, h);
-    }
+    void SetUp() override { openWindow(width, height); }
 
     // The pixel over the middle of a plot, on the ground.
     std::array<int, 4> plotPixel(const std::vector<uint8_t>& pixels, int x, int y)
@@ -65,9 +47,6 @@ protected:
     }
 
     static int brightness(const std::array<int, 4>& p) { return p[0] + p[1] + p[2]; }
-
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    std::unique_ptr<MapWindow> window;
 };
 
 TEST_F(HeadlessMapWindow, AFrameWithoutAMapClearsToTheWindowsColour)

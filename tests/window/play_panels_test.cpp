@@ -3,6 +3,7 @@
 // mode (the picture is left as "play_panels.png" in the build folder to be looked at), the cursor read
 // through the resolver and stepped through its animation, and the cursor a real window shows.
 #include "gpu_test.hpp"
+#include "headless_window.hpp"
 #include "island_snapshot.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "render/png_writer.hpp"
@@ -46,33 +47,18 @@ TEST(WindowCursorSteps, AnAnimatedCursorStepsOnByItsDurationsAndWrapsAndAStaticO
     EXPECT_FALSE(cursor.images()) << "no frames: the default cursor";
 }
 
-class PlayPanelsOnDevice : public GpuTest
+class PlayPanelsOnDevice : public HeadlessWindowTest
 {
 protected:
     void SetUp() override
     {
-        useCpuDriver();
-        window = std::make_unique<MapWindow>(resolver, width, height, true);
+        openWindow(width, height);
         window->update(island(), 6, 6);
         window->beginPlay();
         window->setActionHelp([this](int button) {
             asked.push_back(button);
             return "<b>Fortify</b>: the unit digs in.";
         });
-    }
-    void TearDown() override
-    {
-        window.reset();
-        GpuTest::TearDown();
-    }
-
-    MapWindow::Impl& state() { return window->state(); }
-
-    std::vector<uint8_t> picture()
-    {
-        state().render();
-        int32_t w = 0, h = 0;
-        return state().device->readPixels(w, h);
     }
 
     void hoverButton(size_t index)
@@ -88,8 +74,6 @@ protected:
                 {"", lastEnabled}};
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    std::unique_ptr<MapWindow> window;
     std::vector<int> asked;
 };
 
@@ -124,7 +108,7 @@ TEST_F(PlayPanelsOnDevice, TheActionBarAsksForItsHelpOnceABusyGameCoreIsDoneAndA
 TEST_F(PlayPanelsOnDevice, MarksSignsThePathAndTheSelectionAreDrawnInPlayMode)
 {
     MapWindow::GlobeLayers layers;
-    layers.plots.push_back({5, 6, 2, {1.0f, 0.0f, 0.0f, 0.9f}, 0, 0});  // a filled mark
+    layers.plots.push_back({5, 6, 2, {1.0f, 0.0f, 0.0f, 0.9f}, 0, 0});    // a filled mark
     layers.plots.push_back({7, 6, 1000, {0.0f, 0.0f, 1.0f, 0.9f}, 0, 1}); // a globe colour
     layers.signs.push_back({6, 4, "Harbour", {1.0f, 0.95f, 0.75f, 0.0f}});
     window->setGlobeLayers(std::move(layers));

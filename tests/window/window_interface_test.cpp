@@ -3,6 +3,7 @@
 // nothing of it in the globe view, and a picture of the host's own interface probed where its panels are.
 #include "assets/asset_resolver.hpp"
 #include "gpu_test.hpp"
+#include "headless_window.hpp"
 #include "island_snapshot.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "pinned_fonts.hpp"
@@ -38,20 +39,14 @@ TEST(Minimap, KeepsTheMapsProportionsAndAnEmptyMapHasNoPlace)
     EXPECT_FALSE(minimapPlace(10, 0, 10, 240, 5, 5));
 }
 
-class WindowInterfaceTest : public GpuTest
+class WindowInterfaceTest : public HeadlessWindowTest
 {
 protected:
     void SetUp() override
     {
-        useCpuDriver();
-        window = std::make_unique<MapWindow>(resolver, width, height, true);
+        openWindow(width, height);
         window->update(island(), 5, 5);
         ui().loadTheme(resolver);
-    }
-    void TearDown() override
-    {
-        GpuTest::TearDown();
-        window.reset();
     }
 
     WindowInterface& ui() { return *window->state().interface; }
@@ -101,8 +96,6 @@ protected:
 
     static constexpr int width = 1024;
     static constexpr int height = 640;
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    std::unique_ptr<MapWindow> window;
 };
 
 TEST_F(WindowInterfaceTest, MarksLabelsAndThePathAreDrawnAtTheirProjectedPlots)

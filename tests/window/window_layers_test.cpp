@@ -3,6 +3,7 @@
 // be looked at), clicks on the dialog's buttons and on the screens' items become the dialog's answer and
 // the window's interface clicks, and the screens' texts are measured in the window's fonts.
 #include "gpu_test.hpp"
+#include "headless_window.hpp"
 #include "island_snapshot.hpp"
 #include "render/png_writer.hpp"
 #include "window/map_window.hpp"
@@ -14,28 +15,13 @@ namespace {
 
 constexpr int width = 480, height = 320;
 
-class WindowLayersOnDevice : public GpuTest
+class WindowLayersOnDevice : public HeadlessWindowTest
 {
 protected:
     void SetUp() override
     {
-        useCpuDriver();
-        window = std::make_unique<MapWindow>(resolver, width, height, true);
+        openWindow(width, height);
         window->update(island(), 12, 8);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        GpuTest::TearDown();
-    }
-
-    MapWindow::Impl& state() { return window->state(); }
-
-    std::vector<uint8_t> picture()
-    {
-        state().render();
-        int32_t w = 0, h = 0;
-        return state().device->readPixels(w, h);
     }
 
     static std::array<int, 4> at(const std::vector<uint8_t>& pixels, int x, int y)
@@ -77,9 +63,6 @@ protected:
         content.items = {{PopupDialog::Button, "North", "", 0, 0}, {PopupDialog::Button, "South", "", 0, 0}};
         return content;
     }
-
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    std::unique_ptr<MapWindow> window;
 };
 
 TEST_F(WindowLayersOnDevice, TheScreensAndThePopupArePaintedOverTheMap)

@@ -1,0 +1,42 @@
+#pragma once
+// The window tests' fixture: a map window drawn headless on the CPU driver over the sample game's art,
+// opened by each test's SetUp and gone before the driver's checks at its end.
+#include "assets/asset_resolver.hpp"
+#include "gpu_test.hpp"
+#include "window/map_window.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vrn::render::test {
+
+class HeadlessWindowTest : public GpuTest
+{
+protected:
+    void openWindow(int width, int height)
+    {
+        useCpuDriver();
+        window = std::make_unique<MapWindow>(resolver, width, height, true);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        GpuTest::TearDown();
+    }
+
+    MapWindow::Impl& state() { return window->state(); }
+
+    // The picture as a screenshot would save it.
+    std::vector<uint8_t> picture()
+    {
+        state().render();
+        int32_t w = 0, h = 0;
+        return state().device->readPixels(w, h);
+    }
+
+    AssetResolver resolver{VRN_SAMPLE_GAME};
+    std::unique_ptr<MapWindow> window;
+};
+
+} // namespace vrn::render::test
