@@ -153,6 +153,24 @@ protected:
         return colours;
     }
 
+    // Where the centre of plot (x, y) lands on the last frame drawn, or nothing when it lies off it.
+    std::optional<std::array<int, 2>> screenPoint(int x, int y) const
+    {
+        const float P = snapshot->plotSize;
+        const Vec3 p{(float(x) + 0.5f) * P, (float(y) + 0.5f) * P, view.impl->groundHeight((float(x) + 0.5f) * P, (float(y) + 0.5f) * P)};
+        const Matrix& m = device->mainViewProj;
+        std::array<float, 4> clip{};
+        for (size_t c = 0; c < 4; ++c)
+            clip[c] = p[0] * m[4 * c] + p[1] * m[4 * c + 1] + p[2] * m[4 * c + 2] + m[4 * c + 3];
+        if (clip[3] <= 0)
+            return std::nullopt;
+        const int sx = int((clip[0] / clip[3] + 1) / 2 * float(width));
+        const int sy = int((1 - clip[1] / clip[3]) / 2 * float(height));
+        if (sx < 0 || sy < 0 || sx >= int(width) || sy >= int(height))
+            return std::nullopt;
+        return std::array<int, 2>{sx, sy};
+    }
+
     static uint32_t painted(const std::array<float, 3>& rgb, float alpha)
     {
         return packColor(rgb[0] * alpha, rgb[1] * alpha, rgb[2] * alpha, alpha);
@@ -301,21 +319,36 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
         if (shown.x == city->x && shown.y == city->y)
             shown.name = city->name;
 
-    // The picture of the walled city and what stands around it, with its labels.
+    // The picture of the walled city and what stands around it, with its labels, and the same frame
+    // without them: the banner covers the ground above the city's plot. Close up, the town with its
+    // walls.
+    int32_t w = 0, h = 0;
+    drawFrame(city->x, city->y, 12);
+    device->submit();
+    const std::vector<uint8_t> bare = device->readPixels(w, h);
     drawFrame(city->x, city->y, 12);
     Painter painter(*device, pinnedRasterizer());
     painter.beginFrame();
     view.drawLabels(painter);
     painter.endFrame();
     device->submit();
-    int32_t w = 0, h = 0;
     const std::vector<uint8_t> pixels = device->readPixels(w, h);
     ASSERT_EQ(w, int32_t(width));
+    ASSERT_EQ(h, int32_t(height));
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "living_game.png", pixels, width, height);
+    const std::optional<std::array<int, 2>> anchor = screenPoint(city->x, city->y);
+    ASSERT_TRUE(anchor);
+    size_t covered = 0;
+    for (int y = std::max(0, (*anchor)[1] - 30); y < std::min(int(height), (*anchor)[1] + 10); ++y)
+        for (int x = std::max(0, (*anchor)[0] - 30); x < std::min(int(width), (*anchor)[0] + 30); ++x) {
+            const size_t at = (size_t(y) * width + size_t(x)) * 4;
+            covered += !std::equal(&bare[at], &bare[at] + 3, &pixels[at]);
+        }
+    EXPECT_GT(covered, 600u) << "of the 60x40 pixels over the city";
     drawFrame(city->x, city->y, 4);
     device->submit();
-    const std::vector<uint8_t> close = device->readPixels(w, h);
-    writePng(std::filesystem::path(VRN_BUILD_DIR) / "living_game_close.png", close, width, height);
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "living_game_close.png", device->readPixels(w, h), width,
+             height);
 }
 
 } // namespace
