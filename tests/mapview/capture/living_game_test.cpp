@@ -75,7 +75,8 @@ protected:
     }
 
     // The first plot the active player has seen that passes `test`.
-    static std::optional<std::pair<int, int>> seenPlot(const std::function<bool(const MapSnapshot::Plot&)>& test)
+    static std::optional<std::pair<int, int>>
+    seenPlot(const std::function<bool(const MapSnapshot::Plot&)>& test)
     {
         const MapSnapshot& s = *snapshot;
         for (int y = 0; y < s.height; ++y)
@@ -157,7 +158,8 @@ protected:
     std::optional<std::array<int, 2>> screenPoint(int x, int y) const
     {
         const float P = snapshot->plotSize;
-        const Vec3 p{(float(x) + 0.5f) * P, (float(y) + 0.5f) * P, view.impl->groundHeight((float(x) + 0.5f) * P, (float(y) + 0.5f) * P)};
+        const Vec3 p{(float(x) + 0.5f) * P, (float(y) + 0.5f) * P,
+                     view.impl->groundHeight((float(x) + 0.5f) * P, (float(y) + 0.5f) * P)};
         const Matrix& m = device->mainViewProj;
         std::array<float, 4> clip{};
         for (size_t c = 0; c < 4; ++c)
@@ -187,7 +189,7 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
     const MapView::Impl& v = *view.impl;
     EXPECT_TRUE(v.problems.list().empty()) << v.problems.list().front();
 
-    std::set<const Model*> forests, rivers, roads, improvements, walls, buildings, units;
+    std::set<const Model*> forests, rivers, roads, improvements, walls, gates, buildings, units;
     const int forest = typeOf("FEATURE_FOREST"), road = typeOf("ROUTE_ROAD");
     ASSERT_GE(forest, 0);
     for (const auto& variety : s.featureArt[size_t(forest)].varieties)
@@ -204,7 +206,7 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
     const MapSnapshot::City* city = walledCity();
     ASSERT_NE(city, nullptr);
     for (const MapSnapshot::WallPieces& pieces : city->walls) {
-        walls.insert({model(pieces.post), model(pieces.gate)});
+        gates.insert({model(pieces.post), model(pieces.gate)});
         for (const char* length : {"04", "02", "01"}) {
             std::string path = pieces.wall;
             if (const size_t at = path.find("%1"); at != std::string::npos)
@@ -217,7 +219,8 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
     for (const MapSnapshot::UnitStack& stack : s.unitStacks)
         for (int32_t m : stack.models)
             units.insert(art(m));
-    for (std::set<const Model*>* models : {&forests, &rivers, &roads, &improvements, &walls, &buildings, &units})
+    for (std::set<const Model*>* models :
+         {&forests, &rivers, &roads, &improvements, &walls, &gates, &buildings, &units})
         models->erase(nullptr);
 
     auto hasNeighbourRoad = [&](int x, int y) {
@@ -230,7 +233,8 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
     bool joinedRoad = false;
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x)
-            joinedRoad = joinedRoad || (s.plot(x, y)->revealed && s.plot(x, y)->route == road && hasNeighbourRoad(x, y));
+            joinedRoad = joinedRoad ||
+                         (s.plot(x, y)->revealed && s.plot(x, y)->route == road && hasNeighbourRoad(x, y));
     const bool stackInSight = std::any_of(s.unitStacks.begin(), s.unitStacks.end(),
                                           [&](const auto& u) { return s.plot(u.x, u.y)->visible; });
     struct Kind
@@ -247,13 +251,13 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
                   v.improvementInstances},
              // A road piece joins a road plot to its neighbours: a lone road plot has none to show.
              Kind{"road", joinedRoad, roads, v.improvementInstances},
-             Kind{"farm or mine",
-                  bool(seenPlot([&](const auto& p) {
+             Kind{"farm or mine", bool(seenPlot([&](const auto& p) {
                       return p.improvement == typeOf("IMPROVEMENT_FARM") ||
                              p.improvement == typeOf("IMPROVEMENT_MINE");
                   })),
                   improvements, v.improvementInstances},
              Kind{"wall", true, walls, v.cityInstances},
+             Kind{"post or gate", true, gates, v.cityInstances},
              Kind{"building", true, buildings, v.cityInstances},
              Kind{"unit", stackInSight, units, v.unitInstances},
          }) {
@@ -261,7 +265,8 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
         if (!kind.inSight) {
             // Only roads may be missing: the AI lays few of them in sixty turns, and cities carry none.
             EXPECT_STREQ(kind.name, "road") << "the game shows none after sixty turns";
-            std::printf("[   NOTE   ] no %s in sight after sixty turns: its drawing is not checked\n", kind.name);
+            std::printf("[   NOTE   ] no %s in sight after sixty turns: its drawing is not checked\n",
+                        kind.name);
             continue;
         }
         ASSERT_FALSE(kind.models.empty()) << "its art was not loaded";
@@ -291,7 +296,8 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
     // A stack of each owner in sight flies a flag in its owner's colour.
     std::set<int32_t> owners;
     for (const MapSnapshot::UnitStack& stack : s.unitStacks) {
-        if (!s.plot(stack.x, stack.y)->visible || stack.visualOwner < 0 || !owners.insert(stack.visualOwner).second)
+        if (!s.plot(stack.x, stack.y)->visible || stack.visualOwner < 0 ||
+            !owners.insert(stack.visualOwner).second)
             continue;
         SCOPED_TRACE(testing::Message() << "stack at " << stack.x << "," << stack.y);
         drawFrame(stack.x, stack.y);
@@ -312,9 +318,9 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
         if (shown.x == city->x && shown.y == city->y)
             shown.name.clear();
     const size_t unnamed = labelColours()[nameText];
-    EXPECT_GE(named, unnamed + 4 * size_t(std::count_if(name.begin(), name.end(), [](wchar_t c) {
-                                   return c != L' ';
-                               }))) << city->name;
+    EXPECT_GE(named, unnamed + 4 * size_t(std::count_if(name.begin(), name.end(),
+                                                        [](wchar_t c) { return c != L' '; })))
+        << city->name;
     for (MapSnapshot::City& shown : view.impl->snapshot.cities)
         if (shown.x == city->x && shown.y == city->y)
             shown.name = city->name;
