@@ -223,18 +223,24 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
          {&forests, &rivers, &roads, &improvements, &walls, &gates, &buildings, &units})
         models->erase(nullptr);
 
-    auto hasNeighbourRoad = [&](int x, int y) {
+    // A road piece joins a road plot to the roads and cities beside it: a lone road plot has none.
+    auto joinsAnother = [&](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if ((dx || dy) && s.plot(x + dx, y + dy) && s.plot(x + dx, y + dy)->route == road)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const MapSnapshot::Plot* p = s.plot(x + dx, y + dy);
+                if ((dx || dy) && p && p->route >= 0)
                     return true;
+                for (const MapSnapshot::City& c : s.cities)
+                    if ((dx || dy) && c.x == x + dx && c.y == y + dy)
+                        return true;
+            }
         return false;
     };
     bool joinedRoad = false;
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x)
-            joinedRoad = joinedRoad ||
-                         (s.plot(x, y)->revealed && s.plot(x, y)->route == road && hasNeighbourRoad(x, y));
+            joinedRoad =
+                joinedRoad || (s.plot(x, y)->revealed && s.plot(x, y)->route == road && joinsAnother(x, y));
     const bool stackInSight = std::any_of(s.unitStacks.begin(), s.unitStacks.end(),
                                           [&](const auto& u) { return s.plot(u.x, u.y)->visible; });
     struct Kind
@@ -249,7 +255,6 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
                   v.featureInstances},
              Kind{"river", bool(seenPlot([](const auto& p) { return p.riverNorth || p.riverWest; })), rivers,
                   v.improvementInstances},
-             // A road piece joins a road plot to its neighbours: a lone road plot has none to show.
              Kind{"road", joinedRoad, roads, v.improvementInstances},
              Kind{"farm or mine", bool(seenPlot([&](const auto& p) {
                       return p.improvement == typeOf("IMPROVEMENT_FARM") ||
@@ -263,10 +268,7 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
          }) {
         SCOPED_TRACE(kind.name);
         if (!kind.inSight) {
-            // Only roads may be missing: the AI lays few of them in sixty turns, and cities carry none.
-            EXPECT_STREQ(kind.name, "road") << "the game shows none after sixty turns";
-            std::printf("[   NOTE   ] no %s in sight after sixty turns: its drawing is not checked\n",
-                        kind.name);
+            ADD_FAILURE() << "the game shows none after sixty turns: another seed may be needed";
             continue;
         }
         ASSERT_FALSE(kind.models.empty()) << "its art was not loaded";
