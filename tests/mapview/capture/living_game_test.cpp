@@ -1,8 +1,8 @@
 // The map view over a real game of the sample game after sixty turns of AI play (CPU driver): each kind
 // of thing the game has put on the map (forests, rivers, roads, farms and mines, a walled city with its
 // buildings, unit stacks) is built into the view's lists and drawn by a frame looking at it, as the
-// device's draw trace shows; the labels give every stack in sight its owner's flag and every city a
-// banner with its name. The frame over the walled city is written as a picture to look at.
+// device's draw trace shows; the labels give a stack of each owner in sight its owner's flag and the
+// walled city a banner with its name. The frame over the walled city is written as a picture to look at.
 #include "assets/asset_resolver.hpp"
 #include "core_objects.hpp"
 #include "core_session.hpp"
@@ -46,8 +46,8 @@ protected:
         startAutoPlay(60);
         for (int turn = 0; turn < 60; ++turn)
             ASSERT_GT(playTurn(), 0);
-        // None of player 0's cities is walled by then, and none of the walled ones is in its sight: the
-        // map is looked at as the owner of a walled city sees it.
+        // Player 0 may have walled none of its cities and seen none of the walled ones: the map is looked
+        // at as the owner of a walled city sees it.
         int walledOwner = -1;
         for (const MapSnapshot::City& city : MapCapture(*resolver).capture(nullptr).cities)
             if (!city.walls.empty() && !city.buildings.empty() && walledOwner < 0)
@@ -61,6 +61,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_NE(snapshot, nullptr) << "the game was not played";
         start(width, height);
         view.impl = std::make_unique<MapView::Impl>(*device, *resolver);
         view.update(*snapshot);
