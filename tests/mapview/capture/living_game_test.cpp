@@ -70,7 +70,8 @@ protected:
 
     void TearDown() override
     {
-        device->submit();
+        if (device)
+            device->submit();
         view.impl.reset();
         GpuTest::TearDown();
     }
