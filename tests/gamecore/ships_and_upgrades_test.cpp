@@ -1,7 +1,8 @@
 // Ships, upgrades, kept paths and a tech sold for gold, against what the rules say to players: a galley
 // carries three land units, which go where it goes and go down with it; a unit steps ashore from its ship
 // onto the next land; an upgrade turns an old unit into the stronger unit of its role for twice the
-// difference of their costs (never under 20 gold); a unit's way to its goal holds over turns and is
+// difference of their costs (never under 20 gold); a work boat is spent on fishing boats, built at once on
+// fish in its owner's waters, which add two food to the plot; a unit's way to its goal holds over turns and is
 // found anew where the ground on it changed; a save keeps all of it. Each case lays out its own map.
 #include "core_objects.hpp"
 #include "core_session.hpp"
@@ -29,6 +30,8 @@ const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 constexpr int galleyPlaces = 3;
 constexpr int warriorCost = 15;
 constexpr int macemanCost = 45;
+// The food fishing boats add to their plot.
+constexpr int fishingBoatsFood = 2;
 
 int goldOfPlayerZero()
 {
@@ -271,6 +274,57 @@ TEST_F(ShipsAndUpgrades, AnOldUnitIsUpgradedOnItsOwnLandForGold)
     const int far = place(0, "UNIT_WARRIOR", 8, 7);
     EXPECT_NE(stderrOf([&] { order(far, "MISSION_UPGRADE"); }).find("owner's land"), std::string::npos);
     EXPECT_EQ(player(0).getUnit(far)->getUnitType(), typeOf("UNIT_WARRIOR"));
+}
+
+TEST_F(ShipsAndUpgrades, AWorkBoatIsSpentOnFishingBoatsOnFishInItsOwnersWaters)
+{
+    layOut(twoShores);
+    ASSERT_TRUE(vrn::host::runPython(R"(
+gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc.getInfoTypeForString('TECH_NETMAKING'), True)
+fish = gc.getInfoTypeForString('BONUS_FISH')
+coast = gc.getInfoTypeForString('TERRAIN_COAST')
+for x, y, bonus, owner in [(5, 4, fish, 0), (6, 4, fish, -1), (7, 4, -1, 0), (5, 6, fish, 1)]:
+    p = m.plot(x, y)
+    p.setTerrainType(coast)
+    p.setBonusType(bonus)
+    p.setOwner(owner)
+)"));
+    const auto food = [](int x, int y) {
+        namespace py = pybind11;
+        return py::eval(fmt::format("m.plot({}, {}).getYield(0)", x, y),
+                        py::module_::import("__main__").attr("__dict__"))
+            .cast<int>();
+    };
+    const auto improvement = [](int x, int y) { return globals().getMap().plot(x, y)->getImprovementType(); };
+    const int build = typeOf("BUILD_FISHING_BOATS");
+
+    // Refused: fish outside any borders, the owner's water without fish, fish in another's borders.
+    for (const auto& [x, y] : {std::pair{6, 4}, std::pair{7, 4}, std::pair{5, 6}}) {
+        const int boat = place(0, "UNIT_WORK_BOAT", x, y);
+        const int before = food(x, y);
+        order(boat, "MISSION_BUILD", build);
+        EXPECT_NE(player(0).getUnit(boat), nullptr) << x << "," << y;
+        EXPECT_EQ(improvement(x, y), -1) << x << "," << y;
+        EXPECT_EQ(food(x, y), before) << x << "," << y;
+        order(boat, "MISSION_DISBAND");
+    }
+    // On the owner's fish: done at once, the boat spent, the plot's food up by the improvement's.
+    const int boat = place(0, "UNIT_WORK_BOAT", 5, 4);
+    const int before = food(5, 4);
+    const int units = player(0).getNumUnits();
+    order(boat, "MISSION_BUILD", build);
+    EXPECT_EQ(improvement(5, 4), typeOf("IMPROVEMENT_FISHING_BOATS"));
+    EXPECT_EQ(food(5, 4), before + fishingBoatsFood);
+    EXPECT_EQ(player(0).getUnit(boat), nullptr);
+    EXPECT_EQ(player(0).getNumUnits(), units - 1);
+    // A worker on land cannot build them, nor a boat a road.
+    const int worker = place(0, "UNIT_WORKER", 3, 4);
+    order(worker, "MISSION_BUILD", build);
+    EXPECT_EQ(improvement(3, 4), -1);
+    const int another = place(0, "UNIT_WORK_BOAT", 7, 4);
+    order(another, "MISSION_BUILD", typeOf("BUILD_ROAD"));
+    EXPECT_EQ(globals().getMap().plot(7, 4)->getRouteType(), -1);
+    EXPECT_NE(player(0).getUnit(another), nullptr);
 }
 
 } // namespace
