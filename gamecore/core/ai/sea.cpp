@@ -564,8 +564,9 @@ bool exploreSea(Player& p, Unit& ship)
             // ship sails on to a coast out of sight, one drawn at random, until it meets someone.
             std::vector<const Plot*> coasts;
             for (const Plot& plot : map().plots)
-                if (plot.water() && plot.units.empty() && plot.revealedTo(p.team) && !plot.visibleTo(p.team) &&
-                    std::find(seas.begin(), seas.end(), plot.area) != seas.end() && landNext(plot))
+                if (plot.water() && plot.units.empty() && plot.revealedTo(p.team) &&
+                    !plot.visibleTo(p.team) && std::find(seas.begin(), seas.end(), plot.area) != seas.end() &&
+                    landNext(plot))
                     coasts.push_back(&plot);
             if (!coasts.empty())
                 goal = coasts[static_cast<std::size_t>(

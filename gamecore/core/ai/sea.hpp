@@ -1,6 +1,6 @@
 #pragma once
-// The AI at sea: work boats, ships to explore, carry settlers and armies to other land, and fight; the ports where
-// passengers wait; what a coastal city builds for the sea.
+// The AI at sea: work boats, ships to explore, carry settlers and armies to other land, and fight; the ports
+// where passengers wait; what a coastal city builds for the sea.
 #include "gamecore/core/game/state.hpp"
 
 namespace gk {
