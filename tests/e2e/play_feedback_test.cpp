@@ -44,7 +44,7 @@ TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBar
     const std::string& out = result.out;
     // The sample game gives a soundscape to 4 of its 9 terrains and to one feature and one improvement,
     // and each era names a soundscape for each size of city.
-    EXPECT_NE(out.find("  soundscapes: 4 of 9 terrains, 1 of 4 features, 1 of 4 improvements, the first era's "
+    EXPECT_NE(out.find("  soundscapes: 4 of 9 terrains, 1 of 4 features, 1 of 5 improvements, the first era's "
                        "cities ASSS_ANCIENT_CITY_SMALL ASSS_ANCIENT_CITY_MEDIUM ASSS_ANCIENT_CITY_LARGE\n"),
               std::string::npos)
         << out;

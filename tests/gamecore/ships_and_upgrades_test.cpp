@@ -1,8 +1,10 @@
 // Ships, upgrades, kept paths and a tech sold for gold, against what the rules say to players: a galley
 // carries three land units, which go where it goes and go down with it; a unit steps ashore from its ship
 // onto the next land; an upgrade turns an old unit into the stronger unit of its role for twice the
-// difference of their costs (never under 20 gold); a unit's way to its goal holds over turns and is
-// found anew where the ground on it changed; a save keeps all of it. Each case lays out its own map.
+// difference of their costs (never under 20 gold); a work boat is spent on fishing boats, built at once on
+// fish in its owner's waters, which add two food to the plot; a ship at another people's border meets them;
+// an army on its way to its gathering city keeps going there; a unit's way to its goal holds over turns and
+// is found anew where the ground on it changed; a save keeps all of it. Each case lays out its own map.
 #include "core_objects.hpp"
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
@@ -29,6 +31,8 @@ const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 constexpr int galleyPlaces = 3;
 constexpr int warriorCost = 15;
 constexpr int macemanCost = 45;
+// The food fishing boats add to their plot.
+constexpr int fishingBoatsFood = 2;
 
 int goldOfPlayerZero()
 {
@@ -271,6 +275,135 @@ TEST_F(ShipsAndUpgrades, AnOldUnitIsUpgradedOnItsOwnLandForGold)
     const int far = place(0, "UNIT_WARRIOR", 8, 7);
     EXPECT_NE(stderrOf([&] { order(far, "MISSION_UPGRADE"); }).find("owner's land"), std::string::npos);
     EXPECT_EQ(player(0).getUnit(far)->getUnitType(), typeOf("UNIT_WARRIOR"));
+}
+
+TEST_F(ShipsAndUpgrades, AWorkBoatIsSpentOnFishingBoatsOnFishInItsOwnersWaters)
+{
+    layOut(twoShores);
+    ASSERT_TRUE(vrn::host::runPython(R"(
+gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc.getInfoTypeForString('TECH_NETMAKING'), True)
+fish = gc.getInfoTypeForString('BONUS_FISH')
+coast = gc.getInfoTypeForString('TERRAIN_COAST')
+for x, y, bonus, owner in [(5, 4, fish, 0), (6, 4, fish, -1), (7, 4, -1, 0), (5, 6, fish, 1)]:
+    p = m.plot(x, y)
+    p.setTerrainType(coast)
+    p.setBonusType(bonus)
+    p.setOwner(owner)
+)"));
+    const auto food = [](int x, int y) {
+        namespace py = pybind11;
+        return py::eval(fmt::format("m.plot({}, {}).getYield(0)", x, y),
+                        py::module_::import("__main__").attr("__dict__"))
+            .cast<int>();
+    };
+    const auto improvement = [](int x, int y) { return globals().getMap().plot(x, y)->getImprovementType(); };
+    const int build = typeOf("BUILD_FISHING_BOATS");
+
+    // Refused: fish outside any borders, the owner's water without fish, fish in another's borders.
+    for (const auto& [x, y] : {std::pair{6, 4}, std::pair{7, 4}, std::pair{5, 6}}) {
+        const int boat = place(0, "UNIT_WORK_BOAT", x, y);
+        const int before = food(x, y);
+        order(boat, "MISSION_BUILD", build);
+        EXPECT_NE(player(0).getUnit(boat), nullptr) << x << "," << y;
+        EXPECT_EQ(improvement(x, y), -1) << x << "," << y;
+        EXPECT_EQ(food(x, y), before) << x << "," << y;
+        order(boat, "MISSION_DISBAND");
+    }
+    // On the owner's fish: done at once, the boat spent, the plot's food up by the improvement's.
+    const int boat = place(0, "UNIT_WORK_BOAT", 5, 4);
+    const int before = food(5, 4);
+    const int units = player(0).getNumUnits();
+    order(boat, "MISSION_BUILD", build);
+    EXPECT_EQ(improvement(5, 4), typeOf("IMPROVEMENT_FISHING_BOATS"));
+    EXPECT_EQ(food(5, 4), before + fishingBoatsFood);
+    EXPECT_EQ(player(0).getUnit(boat), nullptr);
+    EXPECT_EQ(player(0).getNumUnits(), units - 1);
+    // A worker on land cannot build them, nor a boat a road.
+    const int worker = place(0, "UNIT_WORKER", 3, 4);
+    order(worker, "MISSION_BUILD", build);
+    EXPECT_EQ(improvement(3, 4), -1);
+    const int another = place(0, "UNIT_WORK_BOAT", 7, 4);
+    order(another, "MISSION_BUILD", typeOf("BUILD_ROAD"));
+    EXPECT_EQ(globals().getMap().plot(7, 4)->getRouteType(), -1);
+    EXPECT_NE(player(0).getUnit(another), nullptr);
+}
+
+TEST_F(ShipsAndUpgrades, TheAIBuildsAWorkBoatForTheFishOfItsCoastalCity)
+{
+    layOut(twoShores);
+    ASSERT_TRUE(vrn::host::runPython(R"(
+gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc.getInfoTypeForString('TECH_NETMAKING'), True)
+gc.getPlayer(0).initCity(3, 4)
+p = m.plot(4, 5)
+p.setTerrainType(gc.getInfoTypeForString('TERRAIN_COAST'))
+p.setBonusType(gc.getInfoTypeForString('BONUS_FISH'))
+)"));
+    // The AI plays the city: it trains a work boat, which sails to the fish and is spent on fishing boats.
+    constexpr int turns = 120;
+    vrn::test::startAutoPlay(turns);
+    const GkPlot* fish = globals().getMap().plot(4, 5);
+    for (int turn = 0; turn < turns && fish->getImprovementType() < 0; ++turn)
+        ASSERT_GT(vrn::test::playTurn(), 0);
+    EXPECT_EQ(fish->getImprovementType(), typeOf("IMPROVEMENT_FISHING_BOATS"));
+}
+
+TEST_F(ShipsAndUpgrades, AnArmyKeepsGoingWhereItWentTheTurnBefore)
+{
+    // A U of land: the player's city A at the bottom left, its city S at the top right, nearest the enemy's
+    // city T at the bottom right. From A the army's gathering city S lies up and round the U, T straight
+    // along the bottom: a soldier on its way from A to S never turns back into A.
+    layOut("x < 21 and y < 11 and (y < 2 or x < 2 or y > 8)");
+    ASSERT_TRUE(
+        vrn::host::runPython("gc.getPlayer(0).initCity(3, 10)\n"
+                             "gc.getPlayer(0).initCity(20, 1)\n"
+                             "gc.getPlayer(1).initCity(20, 10)\n"
+                             "gc.getTeam(gc.getPlayer(0).getTeam()).meet(gc.getPlayer(1).getTeam())\n"));
+    for (int i = 0; i < 2; ++i)
+        place(0, "UNIT_WARRIOR", 20, 1); // S's guards
+    std::vector<int> soldiers;
+    for (int i = 0; i < 4; ++i)
+        soldiers.push_back(place(0, "UNIT_WARRIOR", 3, 10));
+    runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
+    constexpr int turns = 12;
+    vrn::test::startAutoPlay(turns);
+    std::vector<std::vector<std::pair<int, int>>> ways(soldiers.size(), {{3, 10}});
+    for (int turn = 0; turn < turns; ++turn) {
+        ASSERT_GT(vrn::test::playTurn(), 0);
+        for (std::size_t i = 0; i < soldiers.size(); ++i)
+            ways[i].push_back(where(soldiers[i]));
+    }
+    const std::pair a{3, 10};
+    bool left = false;
+    for (std::size_t i = 0; i < soldiers.size(); ++i)
+        for (std::size_t t = 1; t < ways[i].size(); ++t) {
+            left = left || (ways[i][t - 1] == a && ways[i][t] != a);
+            if (ways[i][t - 1] != a && ways[i][t - 1].first >= 0) {
+                EXPECT_NE(ways[i][t], a) << "soldier " << i << " turned back on turn " << t;
+            }
+        }
+    EXPECT_TRUE(left); // someone set out at all
+}
+
+TEST_F(ShipsAndUpgrades, AShipAtAnotherPeoplesBorderMeetsThem)
+{
+    // Player 1's waters at x 8..9, nobody of theirs in sight: a ship sailing up to them meets them there.
+    layOut(twoShores);
+    ASSERT_TRUE(vrn::host::runPython("for y in range(0, 8):\n"
+                                     "    for x in (8, 9):\n"
+                                     "        m.plot(x, y).setOwner(1)\n"));
+    const auto met = [] {
+        namespace py = pybind11;
+        return py::eval("gc.getTeam(gc.getPlayer(0).getTeam()).isHasMet(gc.getPlayer(1).getTeam())",
+                        py::module_::import("__main__").attr("__dict__"))
+            .cast<bool>();
+    };
+    ASSERT_FALSE(met());
+    const int galley = place(0, "UNIT_GALLEY", 4, 4);
+    order(galley, "MISSION_MOVE_TO", 6, 4);
+    EXPECT_FALSE(met()); // two plots off
+    endTurn();
+    order(galley, "MISSION_MOVE_TO", 7, 4);
+    EXPECT_TRUE(met());
 }
 
 } // namespace

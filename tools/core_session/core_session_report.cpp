@@ -1,6 +1,7 @@
 // Plays an AI game with the project's game core, started as the engine starts it, and prints what the
 // core's chronicle holds at the end: wars, captures, sea landings, deals by kind, techs and buildings per
-// era, when each civilization first met another and the turn and kind of the victory.
+// era, when each civilization first met another, the units and improvements at the end and the turn and kind
+// of the victory.
 // Usage: core_session_report <game folder> <map script> <world size> <seed> [turns]
 // (the game core is loaded from beside this program, as the engine loads it).
 #include "core_session.hpp"

@@ -58,6 +58,27 @@ bool isWorker(const Unit& unit)
     return unit.info().worker;
 }
 
+bool isWorkBoat(const Unit& unit)
+{
+    return unit.info().worker && unit.info().domain == domainSea;
+}
+
+// Whether a boat can sail to the plot: the water it is on, or in port the water beside it.
+bool sameWater(const Unit& boat, const Plot& plot)
+{
+    const Plot* here = map().at(boat.x, boat.y);
+    if (here == nullptr)
+        return false;
+    if (here->water())
+        return here->area == plot.area;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (const Plot* near = map().at(boat.x + dx, boat.y + dy);
+                near != nullptr && near->water() && near->area == plot.area)
+                return true;
+    return false;
+}
+
 bool isExplorer(const Unit& unit)
 {
     const UnitInfo& info = unit.info();
@@ -342,7 +363,8 @@ void playWorker(Player& p, Unit& unit, const std::vector<bool>& roads)
                 for (int dx = -2; dx <= 2; ++dx) {
                     const Plot* plot = map().at(city->x + dx, city->y + dy);
                     if (plot == nullptr || plot->owner != p.id || hostileOn(*plot, p.team) ||
-                        bestBuild(unit, *plot) < 0 || claimedByAnother(p, unit, *plot))
+                        bestBuild(unit, *plot) < 0 || claimedByAnother(p, unit, *plot) ||
+                        (isWorkBoat(unit) && !sameWater(unit, *plot)))
                         continue;
                     const int distance = plotDistance(unit.x, unit.y, plot->x, plot->y);
                     if (distance < bestDistance) {
@@ -493,6 +515,35 @@ bool strikeNearby(Player& p, Unit& unit)
     return false;
 }
 
+// The city on the soldier's land nearest the target, where its army gathers; null when it has none there.
+const City* stagingCity(const Player& p, const Unit& unit, const City& target)
+{
+    const Plot* here = map().at(unit.x, unit.y);
+    const City* best = nullptr;
+    int bestDistance = 1 << 20;
+    for (const auto& [id, city] : p.cities) {
+        const Plot* plot = map().at(city->x, city->y);
+        const int distance = plotDistance(target.x, target.y, city->x, city->y);
+        if (here != nullptr && plot != nullptr && plot->area == here->area && distance < bestDistance) {
+            best = city.get();
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The enemy city the soldier set out for, while it still stands on the soldier's land and its owner is still
+// at war with the soldier's: an army keeps its target until it is taken or gone. Null otherwise.
+const City* heldTarget(const Player& p, const Unit& unit)
+{
+    const Plot* plot = map().at(unit.targetX, unit.targetY);
+    const Plot* here = map().at(unit.x, unit.y);
+    if (plot == nullptr || here == nullptr || plot->area != here->area || plot->city.owner < 0 ||
+        plot->city.owner == barbarianPlayer || !atWarTeams(p.team, teamOfPlayer(plot->city.owner)))
+        return nullptr;
+    return player(plot->city.owner).city(plot->city.id);
+}
+
 const City* warTarget(const Player& p, const Unit& unit)
 {
     const City* best = nullptr;
@@ -503,8 +554,8 @@ const City* warTarget(const Player& p, const Unit& unit)
             continue;
         for (const auto& [id, city] : enemy.cities) {
             // Teams at war know where each other's cities stand; only those on the unit's land count, and
-            // not the one the unit last found no way to (its target plot remembers it).
-            if (city->x == unit.targetX && city->y == unit.targetY)
+            // not the one the unit last found no way to.
+            if (city->x == unit.noWayX && city->y == unit.noWayY)
                 continue;
             const Plot* plot = map().at(city->x, city->y);
             const Plot* here = map().at(unit.x, unit.y);
@@ -532,6 +583,7 @@ void playSoldier(Player& p, Unit& unit)
     if (const Plot* here = map().at(unit.x, unit.y); here != nullptr && here->city.owner == p.id)
         if (City* city = p.city(here->city.id); city != nullptr && guardsOf(p, *city) < guardsNeeded(p)) {
             unit.home = city->id;
+            unit.targetX = unit.targetY = -1;
             fortify(unit);
             return;
         }
@@ -544,11 +596,23 @@ void playSoldier(Player& p, Unit& unit)
         fortify(unit);
         return;
     }
-    if (const City* target = warTarget(p, unit)) {
-        // Armies gather in the city nearest the target and set out together.
-        const City* staging = nearestOwnCity(p, target->x, target->y);
+    const City* target = heldTarget(p, unit);
+    if (target == nullptr) {
+        target = warTarget(p, unit);
+        if (target != nullptr) {
+            unit.targetX = target->x;
+            unit.targetY = target->y;
+        }
+    }
+    if (target != nullptr) {
+        // Armies gather in the city of their land nearest the target and set out together. A soldier on
+        // its way there goes on to it; one that set out with its stack keeps its way to the target (its
+        // kept path ends there): either way it keeps going where it went the turn before.
+        const City* staging = stagingCity(p, unit, *target);
         const bool outside = here == nullptr || here->city.owner != p.id;
-        if (staging != nullptr && !outside && (unit.x != staging->x || unit.y != staging->y)) {
+        const bool setOut = unit.pathAttack && !unit.path.empty() && unit.path.back().first == target->x &&
+                            unit.path.back().second == target->y;
+        if (staging != nullptr && (!outside || !setOut) && (unit.x != staging->x || unit.y != staging->y)) {
             moveUnitToward(unit, staging->x, staging->y, false);
             return;
         }
@@ -565,15 +629,21 @@ void playSoldier(Player& p, Unit& unit)
             }
         }
         // The whole stack sets out at once: counted one by one, those left behind would wait for the rest.
+        const int targetX = target->x, targetY = target->y;
         for (const int id : army) {
             Unit* soldier = p.unit(id);
             if (soldier == nullptr || soldier->moves >= soldier->maxMoves())
                 continue;
-            if (!moveUnitToward(*soldier, target->x, target->y, true) && p.unit(id) != nullptr &&
+            soldier->targetX = targetX;
+            soldier->targetY = targetY;
+            if (!moveUnitToward(*soldier, targetX, targetY, true) && p.unit(id) != nullptr &&
                 soldier->moves == 0) {
                 // No way there (others' closed land, the sea): another city next time, back to a city now.
-                soldier->targetX = target->x;
-                soldier->targetY = target->y;
+                soldier->targetX = soldier->targetY = -1;
+                soldier->noWayX = targetX;
+                soldier->noWayY = targetY;
+                soldier->noWayTurn = game().turn;
+                soldier->noWayAttack = true;
                 if (const City* home = nearestOwnCity(p, soldier->x, soldier->y))
                     moveUnitToward(*soldier, home->x, home->y, false);
             }
@@ -690,7 +760,7 @@ void chooseBuild(Player& p, City& city)
     int settlers = 0, workers = 0, explorers = 0, soldiers = 0;
     for (const auto& [id, unit] : p.units) {
         settlers += isSettler(*unit) ? 1 : 0;
-        workers += isWorker(*unit) ? 1 : 0;
+        workers += isWorker(*unit) && !isWorkBoat(*unit) ? 1 : 0;
         explorers += isExplorer(*unit) && unit->info().domain != domainSea ? 1 : 0;
         soldiers += isSoldier(*unit) && unit->home < 0 ? 1 : 0;
     }
@@ -699,7 +769,7 @@ void chooseBuild(Player& p, City& city)
             if (order.type == orderTrain) {
                 const UnitInfo& info = infos().units.at(order.data1);
                 settlers += info.found ? 1 : 0;
-                workers += info.worker ? 1 : 0;
+                workers += info.worker && info.domain != domainSea ? 1 : 0;
             }
     const int cities = static_cast<int>(p.cities.size());
     if (guardsOf(p, city) < guardsNeeded(p)) {
@@ -724,6 +794,15 @@ void chooseBuild(Player& p, City& city)
     const int worker = typeOf("UNIT_WORKER");
     if (workers < (cities + 1) / 2 && canTrain(p, worker)) {
         push(city, orderTrain, worker);
+        return;
+    }
+    // Alone in the world: a ship goes out to find the others before walls and soldiers.
+    if (const int ship = searchShipBuild(p, city); ship >= 0) {
+        push(city, orderTrain, ship);
+        return;
+    }
+    if (const int boat = workBoatBuild(p, city); boat >= 0) {
+        push(city, orderTrain, boat);
         return;
     }
     const int target = std::max(4, infos().worlds.at(initCore().m_worldSize).targetCities + 2);

@@ -11,6 +11,7 @@
 #include "gamecore/core/players/war.hpp"
 #include "gamecore/core/units/cargo.hpp"
 #include "gamecore/core/units/movement.hpp"
+#include "gamecore/core/units/workers.hpp"
 
 #include <algorithm>
 #include <map>
@@ -43,6 +44,13 @@ bool onLand(const Unit& unit)
 bool isSoldierUnit(const Unit& unit)
 {
     return onLand(unit) && unit.info().combat > 0 && unit.info().defaultAI != aiType("UNITAI_EXPLORE");
+}
+
+// Whether the player's team has met no other civilization yet.
+bool metNobody(const Player& p)
+{
+    const std::uint32_t others = team(p.team).contacts & ~(1u << p.team) & ~(1u << barbarianTeam);
+    return others == 0;
 }
 
 bool isPort(const City& city)
@@ -479,6 +487,21 @@ bool reachableBySea(const Player& p, int otherTeam)
 
 bool exploreSea(Player& p, Unit& ship)
 {
+    // The rows along an edge of the map that does not wrap lead a ship round the world along the ice, a
+    // strip at a time, where nobody lives: other unknown water counts as nearer by this much.
+    const auto polarDetour = [](const Plot& plot) {
+        constexpr int polarRows = 3;
+        const Map& m = map();
+        const bool polar = !m.wrapY && (plot.y < polarRows || plot.y >= m.height - polarRows);
+        return polar ? m.width / 2 : 0;
+    };
+    const auto landNext = [](const Plot& plot) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (const Plot* near = map().at(plot.x + dx, plot.y + dy); near != nullptr && !near->water())
+                    return true;
+        return false;
+    };
     const Plot* here = plotOf(ship);
     if (here == nullptr)
         return false;
@@ -491,7 +514,9 @@ bool exploreSea(Player& p, Unit& ship)
                     return true;
         return false;
     };
-    if (goal == nullptr || !goal->water() || !unknownNext(*goal) ||
+    // A patrol goal holds until reached; an exploring goal while there is something unknown beside it.
+    const bool patrol = goal != nullptr && metNobody(p) && !goal->visibleTo(p.team);
+    if (goal == nullptr || !goal->water() || (!unknownNext(*goal) && !patrol) ||
         (goal->x == ship.x && goal->y == ship.y)) {
         // The whole map once, when the way to the last goal is done: the nearest coast of a people not met
         // yet, else the nearest frontier on this sea.
@@ -520,16 +545,32 @@ bool exploreSea(Player& p, Unit& ship)
                 std::find(seas.begin(), seas.end(), plot.area) == seas.end())
                 continue;
             const int distance = plotDistance(ship.x, ship.y, plot.x, plot.y);
-            if (distance == 0 || (stranger && distance >= bestDistance))
+            // Not the goal the ship last found no way to (others' closed waters).
+            if (distance == 0 || (stranger && distance >= bestDistance) ||
+                (plot.x == ship.noWayX && plot.y == ship.noWayY))
                 continue;
             if (strangerNext(plot)) {
                 goal = &plot;
                 bestDistance = distance;
                 stranger = true;
-            } else if (!stranger && distance < bestDistance && unknownNext(plot)) {
+            } else if (const int far = distance + polarDetour(plot);
+                       !stranger && far < bestDistance && unknownNext(plot)) {
                 goal = &plot;
-                bestDistance = distance;
+                bestDistance = far;
             }
+        }
+        if (goal == nullptr && metNobody(p)) {
+            // All of this sea seen and nobody met: others may have settled a coast since it was seen. The
+            // ship sails on to a coast out of sight, one drawn at random, until it meets someone.
+            std::vector<const Plot*> coasts;
+            for (const Plot& plot : map().plots)
+                if (plot.water() && plot.units.empty() && plot.revealedTo(p.team) &&
+                    !plot.visibleTo(p.team) && std::find(seas.begin(), seas.end(), plot.area) != seas.end() &&
+                    landNext(plot))
+                    coasts.push_back(&plot);
+            if (!coasts.empty())
+                goal = coasts[static_cast<std::size_t>(
+                    game().syncRand.get(static_cast<int>(std::min<std::size_t>(coasts.size(), 1u << 30))))];
         }
         if (goal == nullptr)
             return false;
@@ -559,6 +600,60 @@ bool playShip(Player& p, Unit& unit)
     return false;
 }
 
+int workBoatBuild(const Player& p, const City& city)
+{
+    int boat = -1;
+    for (int u = 0; u < infos().units.size() && boat < 0; ++u)
+        if (infos().units.at(u).worker && infos().units.at(u).domain == domainSea && canTrain(p, u))
+            boat = u;
+    if (boat < 0)
+        return -1;
+    // One boat at a time: it is spent on its first fishing boats.
+    for (const auto& [id, unit] : p.units)
+        if (unit->type == boat)
+            return -1;
+    for (const auto& [id, other] : p.cities)
+        for (const OrderData& order : other->orders)
+            if (order.type == orderTrain && order.data1 == boat)
+                return -1;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            const Plot* plot = map().at(city.x + dx, city.y + dy);
+            if (plot == nullptr || !plot->water() || plot->owner != p.id || std::abs(dx) + std::abs(dy) == 4)
+                continue;
+            // Only fish the city's own water reaches: a boat launched here cannot sail into a lake.
+            bool reached = false;
+            for (int ny = -1; ny <= 1; ++ny)
+                for (int nx = -1; nx <= 1; ++nx)
+                    if (const Plot* near = map().at(city.x + nx, city.y + ny);
+                        near != nullptr && near->water() && near->area == plot->area)
+                        reached = true;
+            if (!reached)
+                continue;
+            for (int b = 0; b < infos().builds.size(); ++b)
+                if (canTypeBuildAt(p.id, boat, b, *plot))
+                    return boat;
+        }
+    return -1;
+}
+
+int searchShipBuild(const Player& p, const City& city)
+{
+    if (!metNobody(p) || !isPort(city))
+        return -1;
+    const int explorer = seaUnit(p, false, "UNITAI_SEA_EXPLORE");
+    if (explorer < 0)
+        return -1;
+    for (const auto& [id, unit] : p.units)
+        if (unit->info().defaultAI == aiType("UNITAI_SEA_EXPLORE") && unit->info().domain == domainSea)
+            return -1;
+    for (const auto& [id, other] : p.cities)
+        for (const OrderData& order : other->orders)
+            if (order.type == orderTrain && order.data1 == explorer)
+                return -1;
+    return explorer;
+}
+
 int seaBuild(const Player& p, const City& city)
 {
     if (!isPort(city))
@@ -581,7 +676,7 @@ int seaBuild(const Player& p, const City& city)
                 return -1; // one ship at a time
     }
     const int explorer = seaUnit(p, false, "UNITAI_SEA_EXPLORE");
-    if (explorers == 0 && explorer >= 0 && game().turn < 200)
+    if (explorers == 0 && explorer >= 0 && (game().turn < 200 || metNobody(p)))
         return explorer;
     const int transport = seaUnit(p, true, nullptr);
     if (transport >= 0 && waiting > 0 && transports < 3 &&

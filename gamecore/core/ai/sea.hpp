@@ -1,6 +1,6 @@
 #pragma once
-// The AI at sea: ships to explore, carry settlers and armies to other land, and fight; the ports where
-// passengers wait; what a coastal city builds for the sea.
+// The AI at sea: work boats, ships to explore, carry settlers and armies to other land, and fight; the ports
+// where passengers wait; what a coastal city builds for the sea.
 #include "gamecore/core/game/state.hpp"
 
 namespace gk {
@@ -26,6 +26,11 @@ bool reachableBySea(const Player& p, int otherTeam);
 bool exploreSea(Player& p, Unit& ship);
 // Plays a ship that is not an explorer: transports and warships. False for any other unit.
 bool playShip(Player& p, Unit& unit);
+// A work boat for a city with fish in its waters to improve and no boat out or on order for them; -1 for
+// none.
+int workBoatBuild(const Player& p, const City& city);
+// An explorer ship for a port of a player that has met nobody and has none out or on order; -1 for none.
+int searchShipBuild(const Player& p, const City& city);
 // The ship a coastal city should build now, -1 for none.
 int seaBuild(const Player& p, const City& city);
 

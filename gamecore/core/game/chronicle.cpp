@@ -83,6 +83,15 @@ std::string chronicleText()
     for (const auto& [type, count] : units)
         standing += (standing.empty() ? "" : ", ") + type + " " + std::to_string(count);
     line("units", standing);
+    // The improvements on the land and the sea at the end.
+    std::map<std::string, int> improvements;
+    for (const Plot& plot : map().plots)
+        if (tables.improvements.has(plot.improvement))
+            ++improvements[tables.improvements.at(plot.improvement).getType()];
+    std::string improved;
+    for (const auto& [type, count] : improvements)
+        improved += (improved.empty() ? "" : ", ") + type + " " + std::to_string(count);
+    line("improvements", improved);
     int cities = 0;
     for (int q = 0; q < maxCivPlayers; ++q)
         cities += static_cast<int>(player(q).cities.size());

@@ -30,6 +30,10 @@ void meetAround(int team, int x, int y)
                 meet(team, teamOf(id.owner));
             if (plot->city.owner >= 0)
                 meet(team, teamOf(plot->city.owner));
+            // A unit at another people's border meets them, as their touching borders would: closed
+            // borders turn it back without anyone seen.
+            if (plot->owner >= 0)
+                meet(team, teamOf(plot->owner));
         }
 }
 
