@@ -28,10 +28,6 @@ void MapView::Impl::buildRoutesAndImprovements()
     improvementInstances.clear();
     buildRivers();
     const MapSnapshot& s = snapshot;
-    cityPlots.assign(s.plots.size(), 0);
-    for (const MapSnapshot::City& city : s.cities)
-        if (city.x >= 0 && city.x < s.width && city.y >= 0 && city.y < s.height)
-            cityPlots[size_t(city.y) * size_t(s.width) + size_t(city.x)] = 1;
     const float P = s.plotSize;
     for (int32_t y = 0; y < s.height; ++y) {
         for (int32_t x = 0; x < s.width; ++x) {
@@ -114,10 +110,7 @@ void MapView::Impl::placeRoute(int32_t x, int32_t y, const MapSnapshot::Plot& pl
     int32_t mask = 0;
     for (int32_t k = 0; k < 8; ++k) {
         const MapSnapshot::Plot* neighbour = s.plot(x + offsets[k][0], y + offsets[k][1]);
-        // A city is where roads lead, whether or not its own plot carries one: a road laid beside it
-        // joins it instead of standing alone with no piece to show.
-        if (neighbour && (neighbour->route >= 0 || (cityPlots.size() == s.plots.size() &&
-                                                    cityPlots[size_t(neighbour - s.plots.data())])))
+        if (neighbour && neighbour->route >= 0)
             mask |= 1 << k;
     }
     const float px = (float(x) + 0.5f) * s.plotSize, py = (float(y) + 0.5f) * s.plotSize;

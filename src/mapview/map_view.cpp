@@ -28,9 +28,6 @@ int32_t featureKey(const MapSnapshot::Plot& p)
     return (int32_t(p.feature) << 8) | int32_t(p.variety);
 }
 
-// Above the improvement key's fields: a city stands on the plot.
-constexpr uint64_t cityBit = uint64_t(1) << 50;
-
 uint64_t improvementKey(const MapSnapshot::Plot& p)
 {
     const uint64_t rivers = (p.riverWest ? 2u : 0u) | (p.riverNorth ? 1u : 0u);
@@ -85,10 +82,6 @@ void MapView::update(const MapSnapshot& s)
         features[i] = featureKey(s.plots[i]);
         improvements[i] = improvementKey(s.plots[i]);
     }
-    // A road beside a city runs into it: a city founded or lost changes the route pieces around it.
-    for (const MapSnapshot::City& city : s.cities)
-        if (city.x >= 0 && city.x < s.width && city.y >= 0 && city.y < s.height)
-            improvements[size_t(city.y) * size_t(s.width) + size_t(city.x)] |= cityBit;
     const bool shapeChanged = geometryChanged || shapes != v.shapeKeys;
     const bool featuresChanged = shapeChanged || artChanged || features != v.featureKeys;
     const bool improvementsChanged = shapeChanged || artChanged || improvements != v.improvementKeys;

@@ -113,8 +113,6 @@ struct MapView::Impl
     std::vector<uint8_t> shapeKeys;
     std::vector<int32_t> featureKeys;
     std::vector<uint64_t> improvementKeys;
-    // Per plot: a city stands there (route pieces beside it join it); filled with the improvement list.
-    std::vector<uint8_t> cityPlots;
     std::vector<uint8_t> minimap;
     uint64_t minimapRevision = 0;
     bool fogShown = false;

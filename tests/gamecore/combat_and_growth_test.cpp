@@ -195,6 +195,17 @@ TEST_F(CombatAndGrowth, ACityOnGrasslandStoresTwoFoodATurnAndGrowsWhenTheStoreIs
     EXPECT_EQ(evalInt("city.getFood()"), grassFood + 2 * grassFood - 2 * 2);
 }
 
+// Roads meet in cities: a city's plot carries the road from its founding, so a road laid beside it leads in.
+TEST_F(CombatAndGrowth, AFoundedCitysPlotCarriesTheRoad)
+{
+    newGame();
+    layOut(24, 12, "True", "TERRAIN_GRASS");
+    ASSERT_EQ(evalInt("gc.getMap().plot(5, 5).getRouteType()"), -1);
+    foundCity(5, 5);
+    EXPECT_EQ(evalInt("gc.getMap().plot(5, 5).getRouteType()"), typeOf("ROUTE_ROAD"));
+    EXPECT_EQ(evalInt("gc.getMap().plot(6, 5).getRouteType()"), -1) << "only the city's own plot";
+}
+
 // A city of four in the desert: only its centre yields food (at least two), so each turn the store would
 // fall below nothing by what the citizens lack; one of them starves and the store is empty again, until
 // the one left is fed by the centre.

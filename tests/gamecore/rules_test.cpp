@@ -573,7 +573,7 @@ TEST_F(Rules, AIGamesOfEveryWorldSizeAreDecidedWithinThreeHundredTurns)
     for (const auto& [size, small] : sizes) {
         // One seed for every size. The course of an AI game turns on every rule, so a change of the rules
         // may call for another seed that still shows a capture and an elimination on the small sizes.
-        const GameRecord record = playAIGame(size, 19);
+        const GameRecord record = playAIGame(size, 2);
         EXPECT_GT(record.turns, 0) << size;
         EXPECT_LE(record.maxUpdates, 20) << size; // every AI turn ends by itself, one update or a few
         EXPECT_EQ(record.state, 1) << size;

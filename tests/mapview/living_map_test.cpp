@@ -9,7 +9,6 @@
 #include "pinned_fonts.hpp"
 #include "ui/painter.hpp"
 
-#include <algorithm>
 #include <set>
 
 namespace vrn::render::test {
@@ -173,43 +172,6 @@ TEST_F(LivingMapOnDevice, EveryListIsBuiltAndDrawn)
                 drawsModel(drawn, model(walls + "wall02_eu_an.nif")));
     EXPECT_TRUE(drawsModel(drawn, model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm")));
     EXPECT_EQ(v.unitSpheres.size(), 3u) << "every figure can be picked";
-}
-
-TEST_F(LivingMapOnDevice, ARoadBesideACityRunsIntoItAndLosesThatPieceWithTheCity)
-{
-    MapSnapshot s = livingIsland();
-    auto plot = [&s](int x, int y) -> MapSnapshot::Plot& { return s.plots[size_t(y * s.width + x)]; };
-    plot(11, 7).route = 0; // west of the city, no other road beside it
-    const MapView::Model* end = model("Art/Terrain/Routes/Roads/RoadEnd.nif");
-    ASSERT_NE(end, nullptr);
-    auto piecesAt = [&](int x, int y) {
-        size_t n = 0;
-        for (const MapView::Instance& i : view.impl->improvementInstances)
-            n += i.transform.translation[0] == (float(x) + 0.5f) * s.plotSize &&
-                 i.transform.translation[1] == (float(y) + 0.5f) * s.plotSize;
-        return n;
-    };
-    struct Case
-    {
-        bool city;
-        size_t pieces;
-    };
-    for (const Case c : {Case{true, 1}, Case{false, 0}, Case{true, 1}}) {
-        SCOPED_TRACE(c.city ? "with the city" : "without it");
-        MapSnapshot shown = s;
-        if (!c.city)
-            shown.cities.clear();
-        view.update(shown);
-        EXPECT_EQ(piecesAt(11, 7), c.pieces);
-        if (c.pieces) {
-            const auto piece =
-                std::find_if(view.impl->improvementInstances.begin(), view.impl->improvementInstances.end(),
-                             [&](const MapView::Instance& i) {
-                                 return i.transform.translation[0] == 11.5f * s.plotSize && i.model == end;
-                             });
-            EXPECT_NE(piece, view.impl->improvementInstances.end()) << "the end piece, turned to the city";
-        }
-    }
 }
 
 TEST_F(LivingMapOnDevice, ACityKeepsItsLayoutUntilWhatShapesItChanges)

@@ -82,6 +82,10 @@ City& Player::addCity(int cityX, int cityY)
     if (Plot* plot = map().at(cityX, cityY)) {
         plot->city = IDInfo{id, cityId};
         plot->owner = id;
+        // A city is where roads meet: its plot carries the first route of the data, the road, so a road
+        // laid beside it joins it.
+        if (plot->route < 0 && infos().routes.size() > 0)
+            plot->route = 0;
     }
     return *city;
 }

@@ -225,16 +225,14 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
          {&forests, &rivers, &roads, &improvements, &walls, &gates, &buildings, &units})
         models->erase(nullptr);
 
-    // A road piece joins a road plot to the roads and cities beside it: a lone road plot has none.
+    // A road piece joins a road plot to the roads beside it (a city's plot carries one): a lone road plot
+    // has none.
     auto joinsAnother = [&](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const MapSnapshot::Plot* p = s.plot(x + dx, y + dy);
                 if ((dx || dy) && p && p->route >= 0)
                     return true;
-                for (const MapSnapshot::City& c : s.cities)
-                    if ((dx || dy) && c.x == x + dx && c.y == y + dy)
-                        return true;
             }
         return false;
     };
