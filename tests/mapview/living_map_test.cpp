@@ -97,16 +97,7 @@ protected:
         device->camera.target = {10.5f * s.plotSize, 7.5f * s.plotSize, 0};
         device->camera.pitch = 1.1f;
         device->camera.distance = plots * s.plotSize;
-        device->startFrame();
-        device->tracing = true;
-        device->trace.clear();
-        view.draw();
-        device->flush();
-        std::set<const GpuMesh*> drawn;
-        for (const GpuDevice::TraceEntry& entry : device->trace)
-            if (entry.mesh)
-                drawn.insert(entry.mesh);
-        return drawn;
+        return meshesDrawn(*device, [this] { view.draw(); });
     }
 
     // The colours of everything the labels painted over a frame drawn from `plots` away, as the painter

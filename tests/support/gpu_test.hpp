@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace vrn::render::test {
@@ -68,6 +70,21 @@ MATCHER_P(NearBgra, expected, "")
 inline std::array<int, 4> bgra(int b, int g, int r, int a)
 {
     return {b, g, r, a};
+}
+
+// The meshes one frame drew: `draw` records the frame's draws with the device's trace on.
+inline std::set<const GpuMesh*> meshesDrawn(GpuDevice& device, const std::function<void()>& draw)
+{
+    device.startFrame();
+    device.tracing = true;
+    device.trace.clear();
+    draw();
+    device.flush();
+    std::set<const GpuMesh*> drawn;
+    for (const GpuDevice::TraceEntry& entry : device.trace)
+        if (entry.mesh)
+            drawn.insert(entry.mesh);
+    return drawn;
 }
 
 } // namespace vrn::render::test

@@ -104,16 +104,7 @@ protected:
         device->camera.target = {(float(x) + 0.5f) * P, (float(y) + 0.5f) * P, 0};
         device->camera.pitch = 1.1f;
         device->camera.distance = plots * P;
-        device->startFrame();
-        device->tracing = true;
-        device->trace.clear();
-        view.draw();
-        device->flush();
-        std::set<const GpuMesh*> drawn;
-        for (const GpuDevice::TraceEntry& entry : device->trace)
-            if (entry.mesh)
-                drawn.insert(entry.mesh);
-        return drawn;
+        return vrn::render::test::meshesDrawn(*device, [this] { view.draw(); });
     }
 
     static bool drawsAny(const std::set<const GpuMesh*>& drawn, const std::set<const Model*>& models)
