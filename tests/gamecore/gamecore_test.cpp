@@ -517,7 +517,7 @@ TEST_F(GameCore, PythonSeesTheCoresClassesAndTheFractalTakesItsRandom)
     EXPECT_TRUE(vrn::host::runPython(R"(
 import GkPythonExtensions as gk
 gc = gk.GyGlobalContext()
-assert gc.getNumUnitInfos() == 24 and gc.getNumTechInfos() == 44 and gc.getNumCivilizationInfos() == 9
+assert gc.getNumUnitInfos() == 25 and gc.getNumTechInfos() == 44 and gc.getNumCivilizationInfos() == 9
 unit = gc.getUnitInfo(gc.getInfoTypeForString("UNIT_WARRIOR"))
 assert unit.getDescription() == "Warrior" and unit.getCombat() == 2
 assert unit.getArtInfo(0, 0, -1).getNIF() == "Art/Units/Warrior/Warrior.nif"

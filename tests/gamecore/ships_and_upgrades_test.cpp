@@ -407,3 +407,52 @@ TEST_F(ShipsAndUpgrades, AShipAtAnotherPeoplesBorderMeetsThem)
 }
 
 } // namespace
+
+// An aircraft strikes from its city: the strongest enemy on the plot and the aircraft trade three rounds of
+// the battle rule, a fifth of a unit's health each, and the aircraft stays home. Out of its range (four
+// plots), on a plot with no enemy, or a second time in a turn the strike is refused and nothing changes; it
+// never leaves its owner's cities.
+TEST_F(ShipsAndUpgrades, AnAircraftStrikesEnemiesInRangeFromItsCityAndNeverLeavesIt)
+{
+    layOut("x < 16 and y < 8");
+    ASSERT_TRUE(vrn::host::runPython("gc.getPlayer(0).initCity(3, 3)\n"
+                                     "gc.getPlayer(1).initCity(13, 3)\n"));
+    const int plane = place(0, "UNIT_BIPLANE", 3, 3);
+    const int warrior = place(1, "UNIT_WARRIOR", 5, 3);
+    const int maceman = place(1, "UNIT_MACEMAN", 5, 3);
+    const int far = place(1, "UNIT_WARRIOR", 8, 3);
+    vrn::test::meet(player(0).getTeam(), player(1).getTeam());
+    runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
+    const auto health = [](int owner, int unit) { return player(owner).getUnit(unit)->currHitPoints(); };
+
+    struct Refused
+    {
+        int x, y;
+        const char* why;
+    };
+    for (const Refused& r : {Refused{8, 3, "out of the aircraft's range"}, Refused{4, 3, "no enemy stands"},
+                             Refused{3, 9, "out of the aircraft's range"}}) {
+        const std::string refusal = stderrOf([&] { order(plane, "MISSION_BOMBARD", r.x, r.y); });
+        EXPECT_NE(refusal.find(r.why), std::string::npos) << r.x << "," << r.y << ": " << refusal;
+    }
+    EXPECT_EQ(health(1, far), 100);
+    EXPECT_EQ(health(0, plane), 100);
+    // Open land, even next door, is no place for it.
+    order(plane, "MISSION_MOVE_TO", 4, 3);
+    EXPECT_EQ(where(plane), std::pair(3, 3));
+
+    order(plane, "MISSION_BOMBARD", 5, 3);
+    EXPECT_EQ(where(plane), std::pair(3, 3));
+    ASSERT_NE(player(1).getUnit(maceman), nullptr);
+    const int dealt = 100 - health(1, maceman), taken = 100 - health(0, plane);
+    EXPECT_EQ(dealt + taken, 60);
+    EXPECT_EQ(dealt % 20, 0);
+    EXPECT_EQ(health(1, warrior), 100) << "the strongest defender takes the strike";
+    const GkUnit* struck = player(1).getUnit(maceman);
+    EXPECT_EQ(std::pair(struck->getX(), struck->getY()), std::pair(5, 3));
+
+    // One strike a turn.
+    const std::string again = stderrOf([&] { order(plane, "MISSION_BOMBARD", 5, 3); });
+    EXPECT_NE(again.find("no moves left"), std::string::npos) << again;
+    EXPECT_EQ(100 - health(1, maceman), dealt);
+}

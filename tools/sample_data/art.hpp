@@ -34,6 +34,8 @@ void addScout(ArtFiles& out);
 // The sample mod's ship, kept only in the mod's archive; its textures lie in the archives of the layers
 // below it, in the folders that textures fall back to.
 void addLightship(ArtArchives& out);
+// An aircraft of the modern era.
+void addBiplane(ArtFiles& out);
 // A hall for the buildings, and the palace at the heart of a city.
 void addBuilding(ArtFiles& out);
 void addFeature(ArtFiles& out);

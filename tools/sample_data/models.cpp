@@ -1055,7 +1055,55 @@ Bytes lightshipModel()
     return s.file({root});
 }
 
+// A biplane: a fuselage with two wings, a tail and a propeller, in one piece. It only flies out and back
+// on the map, so it needs no clips beyond standing still.
+Bytes biplaneModel()
+{
+    SceneBuilder s;
+    const nw::NifWriter& w = s.w();
+    const int32_t root = s.reserve("NiNode");
+    Mesh body = box({-6, -1, 2}, {6, 1, 4});
+    append(body, box({-6, -0.2f, 4}, {-4.5f, 0.2f, 6.5f}));
+    append(body, box({6, -0.2f, 0.8f}, {6.3f, 0.2f, 5.2f}));
+    body.colours.assign(body.vertices.size(), {0.45f, 0.4f, 0.3f, 1});
+    Mesh wings = box({-2, -8, 2}, {1, 8, 2.6f});
+    append(wings, box({-2, -8, 5.5f}, {1, 8, 6.1f}));
+    append(wings, box({-6, -3, 3.5f}, {-4.5f, 3, 4}));
+    for (const float y : {-6.0f, 6.0f})
+        append(wings, box({-0.7f, y - 0.15f, 2.6f}, {-0.3f, y + 0.15f, 5.5f}));
+    wings.colours.assign(wings.vertices.size(), {0.85f, 0.75f, 0.35f, 1});
+    const int32_t fuselage = addShape(s, {"Fuselage", {0, 0, 0}, -1, -1, {}}, body,
+                                      withVertexColours(surface("Biplane.dds", {0.6f, 0.55f, 0.45f})));
+    const int32_t planes = addShape(s, {"Wings", {0, 0, 0}, -1, -1, {}}, wings,
+                                    withVertexColours(surface("Biplane.dds", {0.9f, 0.8f, 0.5f})));
+    nw::Node plane = namedNode("Plane");
+    plane.children = {fuselage, planes};
+    const int32_t planeNode = s.reserve("NiNode");
+    s.set(planeNode, nw::node(w, plane));
+    nw::Node scene = namedNode("Scene Root");
+    scene.children = {planeNode};
+    s.set(root, nw::node(w, scene));
+    return s.file({root});
+}
+
 } // namespace
+
+void addBiplane(ArtFiles& out)
+{
+    const std::string folder = "Art/Units/Biplane/";
+    out.push_back({folder + "Biplane.nif", biplaneModel()});
+    out.push_back({folder + "Biplane.dds", ddsTexture("DXT1", 64, 64, 55)});
+    Clip idle{"Idle", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
+    Channel bob;
+    bob.node = "Plane";
+    bob.rotations = {{0, turnX(0.03f)}, {1, turnX(-0.03f)}, {2, turnX(0.03f)}};
+    idle.channels = {bob};
+    out.push_back({folder + "Biplane_Idle.kf", kfFile({idle})});
+    out.push_back(
+        {folder + "Biplane.kfm", kfmFile("Biplane.nif", {kfmSequence(1000, "Biplane_Idle.kf", 0, {})})});
+}
+
+namespace {} // namespace
 
 void addLightship(ArtArchives& out)
 {

@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     try {
         addUnit(files);
         addScout(files);
+        addBiplane(files);
         addBuilding(files);
         addFeature(files);
         addUnitShadow(files);

@@ -14,6 +14,7 @@
 #include "gamecore/core/players/research.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/combat.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
 #include "gamecore/core/units/paths.hpp"
@@ -85,9 +86,54 @@ bool isExplorer(const Unit& unit)
     return info.domain == domainSea || info.defaultAI == typeOf("UNITAI_EXPLORE");
 }
 
+bool isAircraft(const Unit& unit)
+{
+    return unit.info().domain == domainAir;
+}
+
 bool isSoldier(const Unit& unit)
 {
-    return unit.info().combat > 0 && !isExplorer(unit);
+    return unit.info().combat > 0 && !isExplorer(unit) && !isAircraft(unit);
+}
+
+// An aircraft strikes the nearest enemy it reaches, and otherwise waits in its city.
+void playAircraft(Unit& unit)
+{
+    Plot* best = nullptr;
+    int bestDistance = 0;
+    const int range = unit.info().airRange;
+    for (int dy = -range; dy <= range; ++dy)
+        for (int dx = -range; dx <= range; ++dx) {
+            Plot* plot = map().at(unit.x + dx, unit.y + dy);
+            if (plot == nullptr || !whyNoAirStrike(unit, *plot).empty())
+                continue;
+            const int distance = plotDistance(unit.x, unit.y, plot->x, plot->y);
+            if (best == nullptr || distance < bestDistance) {
+                best = plot;
+                bestDistance = distance;
+            }
+        }
+    if (best != nullptr)
+        airStrike(unit, *best);
+}
+
+// An aircraft for the city while at war, one for each city that can train it.
+int aircraftBuild(const Player& p, bool war)
+{
+    if (!war)
+        return -1;
+    int aircraft = 0;
+    for (const auto& [id, unit] : p.units)
+        aircraft += isAircraft(*unit) ? 1 : 0;
+    for (const auto& [id, city] : p.cities)
+        for (const OrderData& order : city->orders)
+            aircraft += order.type == orderTrain && infos().units.at(order.data1).domain == domainAir ? 1 : 0;
+    if (aircraft >= static_cast<int>(p.cities.size()))
+        return -1;
+    for (int u = 0; u < infos().units.size(); ++u)
+        if (infos().units.at(u).domain == domainAir && canTrain(p, u))
+            return u;
+    return -1;
 }
 
 int militaryPower(int teamIndex)
@@ -701,7 +747,7 @@ int bestUnit(const Player& p, bool defender)
     const int guardAI = typeOf("UNITAI_CITY_GUARD");
     for (int u = 0; u < infos().units.size(); ++u) {
         const UnitInfo& info = infos().units.at(u);
-        if (!canTrain(p, u) || info.combat <= 0 || info.domain == domainSea ||
+        if (!canTrain(p, u) || info.combat <= 0 || info.domain == domainSea || info.domain == domainAir ||
             info.defaultAI == typeOf("UNITAI_EXPLORE"))
             continue;
         int value = info.combat * 100 + (defender ? (info.defaultAI == guardAI ? 150 : 0) : info.moves * 40);
@@ -782,6 +828,10 @@ void chooseBuild(Player& p, City& city)
     // Once the parts can be built, the spaceship comes before anything but the guards.
     if (const int part = spaceshipPart(p, city); part >= 0) {
         push(city, orderCreate, part);
+        return;
+    }
+    if (const int plane = aircraftBuild(p, war); plane >= 0) {
+        push(city, orderTrain, plane);
         return;
     }
     if (war && soldiers < 4 * cities) {
@@ -1042,7 +1092,9 @@ void playAITurn(Player& p)
         // Passengers go where their ship takes them.
         if (unit == nullptr || !p.alive || unit->transport >= 0)
             continue;
-        if (isSettler(*unit))
+        if (isAircraft(*unit))
+            playAircraft(*unit);
+        else if (isSettler(*unit))
             playSettler(p, *unit);
         else if (isWorker(*unit))
             playWorker(p, *unit, roads);

@@ -23,7 +23,7 @@ bool isSoldier(const Unit& unit)
 {
     const UnitInfo& info = unit.info();
     return info.combat > 0 && !info.found && !info.worker && info.domain != domainSea &&
-           info.defaultAI != infos().typeIndex("UNITAI_EXPLORE");
+           info.domain != domainAir && info.defaultAI != infos().typeIndex("UNITAI_EXPLORE");
 }
 
 // The strongest land soldier the player can train.
@@ -32,7 +32,8 @@ int bestCombat(const Player& p)
     int best = 0;
     for (int u = 0; u < infos().units.size(); ++u) {
         const UnitInfo& info = infos().units.at(u);
-        if (info.domain != domainSea && canTrain(p, u) && !info.found && !info.worker)
+        if (info.domain != domainSea && info.domain != domainAir && canTrain(p, u) && !info.found &&
+            !info.worker)
             best = std::max(best, info.combat);
     }
     return best;

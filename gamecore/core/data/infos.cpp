@@ -370,6 +370,7 @@ void UnitInfo::read(InfoReader& r)
     found = r.flag("bFound");
     worker = r.flag("bWorker");
     cargo = r.integer("iCargo");
+    airRange = r.integer("iAirRange");
     r.link("UpgradeUnit", infos().units, upgrade);
     groupSize = r.integer("iGroupSize", 1);
     groupDefinitions = r.integer("iGroupDefinitions", groupSize);

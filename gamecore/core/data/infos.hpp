@@ -360,6 +360,7 @@ struct UnitInfo : Info<GkInfoBase>
     bool found = false;
     bool worker = false;
     int cargo = 0;    // land units it carries over the sea
+    int airRange = 0; // plots an aircraft strikes to from its city
     int upgrade = -1; // the unit type it is upgraded to, -1 for the rules' own choice
     int groupSize = 1;
     int groupDefinitions = 1;

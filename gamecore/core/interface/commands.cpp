@@ -16,6 +16,7 @@
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
 #include "gamecore/core/units/cargo.hpp"
+#include "gamecore/core/units/combat.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
 #include "gamecore/core/units/paths.hpp"
@@ -142,6 +143,12 @@ std::string whyRefused(const GameMessage& message)
             return "no build " + std::to_string(v[2]);
         if (v[1] == mission("MISSION_UPGRADE"))
             return whyNoUpgrade(*unit);
+        if (v[1] == mission(airStrikeMission)) {
+            const Plot* target = map().at(v[2], v[3]);
+            if (target == nullptr)
+                return "plot " + std::to_string(v[2]) + ", " + std::to_string(v[3]) + " is off the map";
+            return whyNoAirStrike(*unit, *target);
+        }
         if (v[1] == mission("MISSION_LOAD") &&
             (unit->transport >= 0 || map().at(unit->x, unit->y) == nullptr ||
              shipWithRoom(*unit, *map().at(unit->x, unit->y)) == nullptr))
@@ -228,6 +235,9 @@ void runMission(Player& who, Unit& unit, int type, int data1, int data2)
         killUnit(unit);
     } else if (type == mission("MISSION_UPGRADE")) {
         upgradeUnit(unit);
+    } else if (type == mission(airStrikeMission)) {
+        if (Plot* target = map().at(data1, data2))
+            airStrike(unit, *target);
     } else if (type == mission("MISSION_LOAD")) {
         if (Unit* ship = shipWithRoom(unit, *plotOf(unit)))
             board(unit, *ship);
@@ -402,6 +412,9 @@ bool canStart(const gk::Unit& unit, int missionType, const GkPlot* plot)
                (plot == nullptr || gk::canStandOn(unit, *static_cast<const gk::Plot*>(plot)));
     if (missionType == gk::mission("MISSION_FORTIFY"))
         return unit.info().combat > 0 && unit.activity != 2;
+    if (missionType == gk::mission(gk::airStrikeMission))
+        return plot != nullptr ? gk::whyNoAirStrike(unit, *static_cast<const gk::Plot*>(plot)).empty()
+                               : unit.info().domain == gk::domainAir && unit.moves < unit.maxMoves();
     if (missionType == gk::mission("MISSION_HEAL"))
         return unit.damage > 0;
     if (missionType == gk::mission("MISSION_EXPLORE"))

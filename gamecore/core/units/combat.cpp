@@ -164,6 +164,62 @@ bool attack(Unit& unit, Plot& to)
     return true;
 }
 
+std::string whyNoAirStrike(const Unit& aircraft, const Plot& target)
+{
+    const UnitInfo& info = aircraft.info();
+    if (info.domain != domainAir || info.combat <= 0)
+        return "the unit does not strike from the air";
+    if (plotDistance(aircraft.x, aircraft.y, target.x, target.y) > info.airRange)
+        return "the plot is out of the aircraft's range";
+    if (aircraft.moves >= aircraft.maxMoves())
+        return "the aircraft has no moves left this turn";
+    const Unit* defender = bestDefender(target, player(aircraft.owner).team);
+    if (defender == nullptr)
+        return "no enemy stands on the plot";
+    return {};
+}
+
+bool airStrike(Unit& aircraft, Plot& target)
+{
+    if (!whyNoAirStrike(aircraft, target).empty())
+        return false;
+    Player& owner = player(aircraft.owner);
+    Unit& defender = *bestDefender(target, owner.team);
+    aircraft.activity = 0;
+    aircraft.fortifyTurns = 0;
+    aircraft.moves = aircraft.maxMoves();
+    // The plane flies out, strikes and flies home: the engine shows it over the target.
+    showTimedAction(aircraft, "MISSION_BOMBARD", &target, 20.0f);
+    // The battle's own rounds, cut short: a strike wounds and is no fight to the end.
+    const int a = strength(aircraft, *plotOf(aircraft), false);
+    const int d = strength(defender, target, true);
+    const int odds = 1000 * a / (a + d);
+    for (int round = 0; round < airStrikeRounds && aircraft.damage < maxDamage && defender.damage < maxDamage;
+         ++round) {
+        if (game().syncRand.get(1000) < odds)
+            defender.damage = std::min(maxDamage, defender.damage + 20);
+        else
+            aircraft.damage = std::min(maxDamage, aircraft.damage + 20);
+    }
+    if (defender.damage >= maxDamage) {
+        gainExperience(aircraft, 2);
+        reportBattle(aircraft, defender, true);
+        Player& loser = player(defender.owner);
+        noteUnitKilled(owner.id, loser.id);
+        killUnit(defender);
+        dieIfBeaten(loser);
+    } else if (aircraft.damage >= maxDamage) {
+        gainExperience(defender, 1);
+        reportBattle(aircraft, defender, false);
+        noteUnitKilled(defender.owner, owner.id);
+        killUnit(aircraft);
+        dieIfBeaten(owner);
+    } else {
+        gainExperience(aircraft, 1);
+    }
+    return true;
+}
+
 void healUnits(Player& p)
 {
     for (auto& [id, unit] : p.units) {

@@ -38,6 +38,9 @@ bool canStandOn(const Unit& unit, const Plot& plot)
         return false;
     if (domain == domainSea)
         return plot.water() || (plot.city.owner >= 0 && teamOf(plot.city.owner) == team);
+    // Aircraft keep to their owner's cities: they strike from there and come back.
+    if (domain == domainAir)
+        return plot.city.owner == unit.owner;
     return !plot.water();
 }
 

@@ -19,6 +19,8 @@ bool enterable(const PathQuery& query, const Plot& plot, bool destination)
     if (plot.plotType == plotPeak || terrain.impassable)
         return false;
     const bool water = plot.water();
+    if (query.domain == domainAir)
+        return plot.city.owner == query.owner;
     if (query.domain == domainSea) {
         const City* city = cityAt(plot);
         if (!water && (city == nullptr || teamOf(city->owner) != query.team))
