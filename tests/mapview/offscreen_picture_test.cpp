@@ -258,6 +258,41 @@ TEST_F(OffscreenPicturesOnDevice, TheWalkingUnitStandsWhereTheCameraLooksAndRise
     EXPECT_GT(differing, drawn / 4);
 }
 
+TEST_F(OffscreenPicturesOnDevice, TheBiplaneShowsItsFuselageWingsAndTailFromTheSide)
+{
+    const std::string planePath = "Art/Units/Biplane/Biplane.nif";
+    const Scene scene = buildScene(*load(resolver, planePath));
+    const auto model = device->buildModel(scene, resolver, planePath);
+    EXPECT_EQ(model->stats.texturesMissing, 0u);
+
+    // Seen from the side: the fuselage runs along x at z 2 to 4 from the tail at -6 to the propeller at 6.3,
+    // the upper wing sits at z 5.5 to 6.1 over x -2 to 1, the fin rises to z 6.5 at the tail.
+    const ViewCamera camera({0, 0, 3.5f}, 30);
+    Pose pose(scene);
+    const std::vector<Transform> world = scene.worldTransforms(pose.local);
+    const std::vector<uint8_t> visible = scene.visibility(pose.hidden);
+    std::vector<Material> materials;
+    for (const Scene::Mesh& mesh : scene.meshes)
+        materials.push_back(animatedMaterial(mesh, pose));
+    const Picture picture = render("biplane", camera, magenta, [&] {
+        device->drawModel(*model, world, visible, materials, {0.75f, 0.12f, 0.1f}, 0);
+    });
+    expectBackgroundCorners(picture);
+    struct Probe
+    {
+        Vec3 point;
+        bool drawn;
+    };
+    const Probe probes[] = {{{0, 0, 3}, true},        {{-4, 0, 3}, true},      {{-0.5f, 0, 5.8f}, true},
+                            {{-5.2f, 0, 5.8f}, true}, {{6.1f, 0, 4.6f}, true}, {{3.5f, 0, 5.8f}, false},
+                            {{3.5f, 0, 1.2f}, false}, {{0, 0, 8}, false}};
+    for (const Probe& probe : probes) {
+        const auto at = camera.project(probe.point);
+        EXPECT_EQ(picture.drawn(int(at[0]), int(at[1])), probe.drawn)
+            << probe.point[0] << ", " << probe.point[2];
+    }
+}
+
 TEST_F(OffscreenPicturesOnDevice, TheFireBurnsWhereItsParticlesAreAfterOneSecond)
 {
     const std::string firePath = "Art/Effects/SampleFire/SampleFire.nif";
