@@ -227,6 +227,29 @@ TEST_F(Events, MovesBattlesCapturesAndRazingsReachTheEntityInterfaceAndTheEngine
                             }));
 }
 
+TEST_F(Events, AnAirStrikeReachesTheEngineAsTheAircraftsTimedActionOverItsTarget)
+{
+    clearStage();
+    placeCity(0, 0, 1, 1);
+    place(0, "UNIT_BIPLANE", 0, 1);
+    place(1, "UNIT_WARRIOR", 3, 1);
+    GkUnit* plane = unitAt(0, x0, y0 + 1);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->getDomainType(), 1); // what makes the map view fly it out and back
+    vrn::test::meet(0, 1);
+    send(GAMEMESSAGE_CHANGE_WAR, {1, 1});
+
+    order(plane, "MISSION_BOMBARD", x0 + 3, y0 + 1);
+    EXPECT_EQ(plane->getX(), x0);
+    const auto strikes = effectsOf(0, plane->getID());
+    ASSERT_EQ(strikes.size(), 1u);
+    EXPECT_EQ(strikes[0].kind, 2);
+    EXPECT_EQ(strikes[0].x, x0 + 3);
+    EXPECT_EQ(strikes[0].y, y0 + 1);
+    // Out, over the target and back take at least three seconds.
+    EXPECT_GE(strikes[0].duration, 3.0f);
+}
+
 TEST_F(Events, WaitingHoldingWorkAndDisbandingReachTheEntityInterface)
 {
     GkUnit* warrior = unitOfType(0, "UNIT_WARRIOR");
