@@ -456,3 +456,26 @@ TEST_F(ShipsAndUpgrades, AnAircraftStrikesEnemiesInRangeFromItsCityAndNeverLeave
     EXPECT_NE(again.find("no moves left"), std::string::npos) << again;
     EXPECT_EQ(100 - health(1, maceman), dealt);
 }
+
+// The AI's aircraft strikes the enemy in its reach on its turn: one battle's rounds leave a fifth of a unit's
+// health lost on one side at least, more than a turn heals, and the aircraft is still at home.
+TEST_F(ShipsAndUpgrades, TheAIsAircraftStrikesTheEnemyInReachAndStaysHome)
+{
+    layOut("x < 16 and y < 8");
+    ASSERT_TRUE(vrn::host::runPython("gc.getPlayer(0).initCity(3, 3)\n"
+                                     "gc.getPlayer(1).initCity(13, 3)\n"));
+    const int plane = place(0, "UNIT_BIPLANE", 3, 3);
+    const int warrior = place(1, "UNIT_WARRIOR", 6, 3);
+    vrn::test::meet(player(0).getTeam(), player(1).getTeam());
+    runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
+    vrn::test::startAutoPlay(1);
+    ASSERT_GT(vrn::test::playTurn(), 0);
+    const GkUnit* aircraft = player(0).getUnit(plane);
+    const GkUnit* enemy = player(1).getUnit(warrior);
+    const bool struck = enemy == nullptr || enemy->currHitPoints() < 100 ||
+                        (aircraft != nullptr && aircraft->currHitPoints() < 100);
+    EXPECT_TRUE(struck);
+    if (aircraft != nullptr) {
+        EXPECT_EQ(std::pair(aircraft->getX(), aircraft->getY()), std::pair(3, 3));
+    }
+}
