@@ -3,11 +3,11 @@
 // screenshot is taken after it, and the game's turn stays the player's; the game's screens show over the
 // map and its popups are answered through the dialog.
 #include "run_vrncore.hpp"
+#include "png_file.hpp"
 #include "temp_folder.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <regex>
 
 namespace vrn::test {
@@ -80,22 +80,6 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
     }
 }
 
-// The picture's blue, green, red and alpha bytes, rows from the top; empty when it cannot be read.
-std::vector<uint8_t> readPicture(const fs::path& path, uint32_t& width, uint32_t& height)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-        return {};
-    width = image.width;
-    height = image.height;
-    return pixels;
-}
-
 TEST(Play, TheGamesScreensShowOverTheMapAndItsMenuPopupIsAnsweredThroughTheDialog)
 {
     TempFolder folder;
@@ -117,7 +101,7 @@ TEST(Play, TheGamesScreensShowOverTheMapAndItsMenuPopupIsAnsweredThroughTheDialo
     EXPECT_TRUE(fs::exists(quickSave));
 
     uint32_t width = 0, height = 0;
-    const std::vector<uint8_t> pixels = readPicture(shot, width, height);
+    const std::vector<uint8_t> pixels = vrn::test::readPngBgra(shot, width, height);
     ASSERT_EQ(width, 640u);
     ASSERT_EQ(height, 480u);
     // The main interface's wooden frame lies over the map's top and bottom rows; the dark dialog shows

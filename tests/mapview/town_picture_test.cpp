@@ -119,17 +119,7 @@ protected:
     // Where a world point lands on the picture, or nothing when it lies off it.
     std::optional<std::array<int, 2>> project(const Vec3& p) const
     {
-        const Matrix& m = device->mainViewProj;
-        std::array<float, 4> clip{};
-        for (size_t c = 0; c < 4; ++c)
-            clip[c] = p[0] * m[4 * c] + p[1] * m[4 * c + 1] + p[2] * m[4 * c + 2] + m[4 * c + 3];
-        if (clip[3] <= 0)
-            return std::nullopt;
-        const int x = int((clip[0] / clip[3] + 1) / 2 * float(width));
-        const int y = int((1 - clip[1] / clip[3]) / 2 * float(height));
-        if (x < 0 || y < 0 || x >= int(width) || y >= int(height))
-            return std::nullopt;
-        return std::array<int, 2>{x, y};
+        return pictureSpot(device->mainViewProj, p, int(width), int(height));
     }
 
     // How many of the points land on pixels that differ between two pictures by more than a trace.

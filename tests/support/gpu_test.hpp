@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -70,6 +71,23 @@ MATCHER_P(NearBgra, expected, "")
 inline std::array<int, 4> bgra(int b, int g, int r, int a)
 {
     return {b, g, r, a};
+}
+
+// Where a world point lands on a picture of width x height drawn through `viewProj`, or nothing when it
+// lies behind the camera or off the picture.
+inline std::optional<std::array<int, 2>> pictureSpot(const Matrix& viewProj, const Vec3& p, int width, int height)
+{
+    std::array<float, 4> clip{};
+    for (size_t c = 0; c < 4; ++c)
+        clip[c] = p[0] * viewProj[4 * c] + p[1] * viewProj[4 * c + 1] + p[2] * viewProj[4 * c + 2] +
+                  viewProj[4 * c + 3];
+    if (clip[3] <= 0)
+        return std::nullopt;
+    const int x = int((clip[0] / clip[3] + 1) / 2 * float(width));
+    const int y = int((1 - clip[1] / clip[3]) / 2 * float(height));
+    if (x < 0 || y < 0 || x >= width || y >= height)
+        return std::nullopt;
+    return std::array<int, 2>{x, y};
 }
 
 // The meshes one frame drew: `draw` records the frame's draws with the device's trace on.

@@ -153,17 +153,7 @@ protected:
         const float P = snapshot->plotSize;
         const Vec3 p{(float(x) + 0.5f) * P, (float(y) + 0.5f) * P,
                      view.impl->groundHeight((float(x) + 0.5f) * P, (float(y) + 0.5f) * P)};
-        const Matrix& m = device->mainViewProj;
-        std::array<float, 4> clip{};
-        for (size_t c = 0; c < 4; ++c)
-            clip[c] = p[0] * m[4 * c] + p[1] * m[4 * c + 1] + p[2] * m[4 * c + 2] + m[4 * c + 3];
-        if (clip[3] <= 0)
-            return std::nullopt;
-        const int sx = int((clip[0] / clip[3] + 1) / 2 * float(width));
-        const int sy = int((1 - clip[1] / clip[3]) / 2 * float(height));
-        if (sx < 0 || sy < 0 || sx >= int(width) || sy >= int(height))
-            return std::nullopt;
-        return std::array<int, 2>{sx, sy};
+        return vrn::render::test::pictureSpot(device->mainViewProj, p, int(width), int(height));
     }
 
     static uint32_t painted(const std::array<float, 3>& rgb, float alpha)
