@@ -67,15 +67,27 @@ int actionButtonAt(const std::vector<PanelRect>& rects, float x, float y)
     return -1;
 }
 
+std::wstring statusModeLine(bool playMode, bool aiRunning)
+{
+    if (playMode)
+        return L"click: select, right click: go, Enter: end turn";
+    return aiRunning ? L"AI playing  (Space: pause)" : L"paused  (Space: run, N: next turn)";
+}
+
 void drawStatusBox(Painter& painter, const std::string& status, const std::wstring& modeLine)
 {
+    if (status.empty() && modeLine.empty())
+        return;
     const std::wstring wide = wideFromUtf8(status);
     const float width = std::max(textWidth(painter, modeLine, 12, false), textWidth(painter, wide, 15, true));
-    painter.fillRect(8, 8, width + 32, 56, boxColour, 0.7f, 6);
+    // A box with one line of the two ends under it.
+    const float bottom = modeLine.empty() ? 36 : 56;
+    painter.fillRect(8, 8, width + 32, bottom, boxColour, 0.7f, 6);
     if (!wide.empty())
         painter.drawText(painter.layoutText(wide, 15, true, 4096, false), 20, 13, warmText, 1, true);
-    painter.drawText(painter.layoutText(modeLine, 12, false, 4096, false), 20, 34, {0.85f, 0.88f, 0.95f}, 1,
-                     true);
+    if (!modeLine.empty())
+        painter.drawText(painter.layoutText(modeLine, 12, false, 4096, false), 20, wide.empty() ? 16 : 34,
+                         {0.85f, 0.88f, 0.95f}, 1, true);
 }
 
 void drawPlotCoordinates(Painter& painter, int32_t x, int32_t y, float height)
@@ -95,10 +107,19 @@ void drawPlayerList(Painter& painter, const MapSnapshot& map, float width)
         return;
     std::stable_sort(ranked.begin(), ranked.end(), [](auto* a, auto* b) { return a->score > b->score; });
     const float right = width - 12;
-    float widest = 0;
-    for (const auto* player : ranked)
-        widest = std::max(widest, textWidth(painter, wideFromUtf8(player->civilization), 12.5f, true));
-    const float left = right - (widest + 70);
+    auto scoreText = [](const MapSnapshot::Player& player) {
+        return wideFromUtf8(std::to_string(player.score) + "  (" + std::to_string(player.cityCount) + ")");
+    };
+    // The widest name and the widest score, measured: a long name or a four-digit score never runs into
+    // its neighbour.
+    float widestName = 0, widestScore = 0;
+    for (const auto* player : ranked) {
+        widestName =
+            std::max(widestName, textWidth(painter, wideFromUtf8(player->civilization), 12.5f, true));
+        widestScore = std::max(widestScore, textWidth(painter, scoreText(*player), 12.5f, false));
+    }
+    constexpr float swatchAndGap = 14, nameToScore = 16;
+    const float left = right - (swatchAndGap + widestName + nameToScore + widestScore);
     painter.fillRect(left - 12, 6, right + 4, float(ranked.size()) * 17 + 14, boxColour, 0.65f, 6);
     for (size_t i = 0; i < ranked.size(); ++i) {
         const auto& player = *ranked[i];
@@ -106,10 +127,8 @@ void drawPlayerList(Painter& painter, const MapSnapshot& map, float width)
         painter.fillRect(left - 4, y + 3, left + 8, y + 13,
                          {player.primary[0], player.primary[1], player.primary[2]}, 1, 2);
         painter.drawText(painter.layoutText(wideFromUtf8(player.civilization), 12.5f, true, 4096, false),
-                         left + 14, y, {1, 1, 1}, 1, true);
-        const std::wstring score =
-            wideFromUtf8(std::to_string(player.score) + "  (" + std::to_string(player.cityCount) + ")");
-        const TextLayout& laid = painter.layoutText(score, 12.5f, false, 4096, false);
+                         left + swatchAndGap, y, {1, 1, 1}, 1, true);
+        const TextLayout& laid = painter.layoutText(scoreText(player), 12.5f, false, 4096, false);
         painter.drawText(laid, right - laid.width, y, warmText, 1, true);
     }
 }

@@ -36,6 +36,9 @@ std::vector<PanelRect> actionBarLayout(size_t count, float width, float height);
 // The first button containing the point, or -1.
 int actionButtonAt(const std::vector<PanelRect>& rects, float x, float y);
 
+// The status box's hint of what the mouse and keys do in the window's mode.
+std::wstring statusModeLine(bool playMode, bool aiRunning);
+// Nothing when both texts are empty.
 void drawStatusBox(Painter& painter, const std::string& status, const std::wstring& modeLine);
 void drawPlotCoordinates(Painter& painter, int32_t x, int32_t y, float height);
 void drawPlayerList(Painter& painter, const MapSnapshot& map, float width);

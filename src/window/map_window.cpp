@@ -140,6 +140,13 @@ void MapWindow::Impl::render()
     const std::lock_guard lock(painterMutex);
     if (playMode)
         syncPanels();
+    interface->status = status;
+    // A picture nobody can press keys in has no use for the viewer's key hints; play shows its hint also
+    // in pictures, whose scripts play as a player would.
+    interface->modeLine = playMode || window ? statusModeLine(playMode, aiRunning) : std::wstring();
+    interface->eventLines.clear();
+    for (const MapWindow::EventMessage& message : eventMessages)
+        interface->eventLines.push_back({message.text, message.alpha});
     interface->paint(*mapView, camera, globeView, clock, [&](Painter& painter) {
         // No help is asked of the game while a job runs.
         popupDialog->draw(painter, busy ? std::function<std::string(int)>() : popupHelp);

@@ -58,7 +58,6 @@ void MapWindow::setCursor(const std::optional<AssetResolver::Location>& file)
 void MapWindow::Impl::syncPanels()
 {
     WindowInterface& ui = *interface;
-    ui.status = status;
     ui.selectionText = selectionText;
     ui.popupShown = popupShown();
     ui.mouseX = hoverX;

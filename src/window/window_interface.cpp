@@ -109,7 +109,8 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
         if (pathMode)
             drawPath(painter, projection, path, pathReachable);
     }
-    if (layer.items().empty()) {
+    const bool hostPanels = layer.items().empty();
+    if (hostPanels) {
         paintHostPanels(view, camera);
     } else {
         minimapRect.reset();
@@ -130,6 +131,8 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
         layer.paint(painter, drawMinimapItem, clock,
                     [&](const UiItem& item) { return items.draw(painter, item); });
     }
+    drawEventLines(painter, eventLines, layer.fontSizes()[2],
+                   hostPanels ? eventLinesTopOverPanels : eventLinesTopOverScreens);
     if (over)
         over(painter);
     painter.endFrame();

@@ -13,6 +13,7 @@
 #include "ui/screen_layer.hpp"
 #include "ui/screens_window.hpp"
 #include "ui/theme.hpp"
+#include "window/event_lines.hpp"
 #include "window/host_panels.hpp"
 #include "window/item_scenes.hpp"
 #include "window/map_marks.hpp"
@@ -69,6 +70,8 @@ public:
     bool pathMode = false;
     bool pathReachable = true;
     PlotOverlayOptions overlays;
+    // Over the panels or the screens.
+    std::vector<EventLine> eventLines;
 
     // The host's own panels.
     std::string status;
