@@ -4,6 +4,7 @@
 #include "iface/utility.hpp"
 #include "net/multiplayer.hpp"
 #include "platform/clock.hpp"
+#include "platform/warn.hpp"
 #include "python/python_host.hpp"
 
 #include <algorithm>
@@ -193,6 +194,8 @@ void GameSession::setupInitCore(const NewGameSettings& settings)
     const int aiHandicap = g.getDefineINT("AI_HANDICAP");
 
     const std::vector<LineUpSeat> seats = drawLineUp(request);
+    if (settings.players > 0 && std::size_t(settings.players) > seats.size())
+        vrn::warn("{} players were asked for; the game has civilizations for {}", settings.players, seats.size());
     for (std::size_t i = 0; i < seats.size(); ++i) {
         const int player = static_cast<int>(i);
         const GkCivilizationInfo& civ = g.getCivilizationInfo(seats[i].civilization);

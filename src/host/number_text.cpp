@@ -189,4 +189,12 @@ bool NumberScanner::literal(wchar_t c)
     return false;
 }
 
+bool NumberScanner::atEnd() const
+{
+    for (size_t i = position_; i < text_.size(); ++i)
+        if (text_[i] != L' ' && text_[i] != L'\t')
+            return false;
+    return true;
+}
+
 } // namespace vrn::host

@@ -31,6 +31,8 @@ public:
     std::optional<float> scanFloat();
     // Matches one literal character (no blanks skipped).
     bool literal(wchar_t c);
+    // Nothing but blanks is left.
+    bool atEnd() const;
 
 private:
     std::optional<uint64_t> scanMagnitude(bool& negative);

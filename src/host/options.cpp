@@ -7,7 +7,11 @@
 #include "platform/text.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <fmt/format.h>
+#include <limits>
 #include <stdexcept>
 #include <system_error>
 
@@ -53,59 +57,114 @@ void makeScenarioAbsolute(std::string& mapScript)
     }
 }
 
+// What each option with a checked value allows, as the refusal says it.
+constexpr std::string_view turnsAllowed = "a whole number of turns, 0 or more";
+constexpr std::string_view playersAllowed = "a whole number of players from 2 to 18";
+constexpr std::string_view humansAllowed = "a whole number of humans from 2 to 18";
+constexpr std::string_view saveAtAllowed = "a turn number, 0 or more";
+constexpr std::string_view seedAllowed = "a whole number from 0 to 4294967295";
+constexpr std::string_view secondsAllowed = "a number of seconds, 0 or more";
+constexpr std::string_view portAllowed = "a port from 1 to 65535";
+constexpr std::string_view viewSizeAllowed = "WxH, each from 1 to 16384 pixels";
+constexpr std::string_view plotHelpAllowed = "X,Y, two whole numbers";
+constexpr std::string_view lookAllowed = "X,Y or X,Y,distance, whole numbers and a distance above 0";
+constexpr int maxPlayers = 18; // the game's seats for civilizations
+constexpr uint32_t maxViewSide = 16384;
+
+// One line that names the option, the value as typed and what the option allows.
+[[noreturn]] void refuse(std::wstring_view option, std::wstring_view value, std::string_view allowed)
+{
+    throw std::runtime_error(fmt::format("{} \"{}\": expected {}", narrow(option), narrow(value), allowed));
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The whole value is one decimal number within [low, high] (blanks around it and a leading '+' allowed);
+// anything else is refused with the option's line.
+int64_t wholeNumber(std::wstring_view option, std::wstring_view value, int64_t low, int64_t high,
+                    std::string_view allowed)
+{
+    const std::string text = narrow(value);
+    std::string_view digits = trimmed(text);
+    if (digits.starts_with('+'))
+        digits.remove_prefix(1);
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || number < low ||
+        number > high)
+        refuse(option, value, allowed);
+    return number;
+}
+
+double seconds(std::wstring_view option, std::wstring_view value)
+{
+    const std::string text = narrow(value);
+    std::string_view digits = trimmed(text);
+    if (digits.starts_with('+'))
+        digits.remove_prefix(1);
+    double number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        !std::isfinite(number) || number < 0)
+        refuse(option, value, secondsAllowed);
+    return number;
+}
+
 void parseViewSize(Options& options, std::wstring_view value)
 {
+    // A side of 0 would make a picture of nothing; the device's images end at 16384.
     NumberScanner scanner(value);
-    int read = 0;
-    if (auto width = scanner.scanUnsigned()) {
-        options.viewWidth = *width, ++read;
-        if (scanner.literal(L'x'))
-            if (auto height = scanner.scanUnsigned())
-                options.viewHeight = *height, ++read;
-    }
-    if (read < 2)
-        throw std::runtime_error("--view-size takes WxH");
+    const auto width = scanner.scanUnsigned();
+    const auto height = width && scanner.literal(L'x') ? scanner.scanUnsigned() : std::nullopt;
+    if (!height || !scanner.atEnd() || *width < 1 || *height < 1 || *width > maxViewSide ||
+        *height > maxViewSide)
+        refuse(L"--view-size", value, viewSizeAllowed);
+    options.viewWidth = *width;
+    options.viewHeight = *height;
 }
 
 void parsePlotHelp(Options& options, std::wstring_view value)
 {
     NumberScanner scanner(value);
-    int read = 0;
-    if (auto x = scanner.scanInt()) {
-        options.plotHelpX = *x, ++read;
-        if (scanner.literal(L','))
-            if (auto y = scanner.scanInt())
-                options.plotHelpY = *y, ++read;
-    }
-    if (read < 2)
-        throw std::runtime_error("--plot-help takes X,Y");
+    const auto x = scanner.scanInt();
+    const auto y = x && scanner.literal(L',') ? scanner.scanInt() : std::nullopt;
+    if (!y || !scanner.atEnd())
+        refuse(L"--plot-help", value, plotHelpAllowed);
+    options.plotHelpX = *x;
+    options.plotHelpY = *y;
 }
 
 void parseLook(Options& options, std::wstring_view value)
 {
     NumberScanner scanner(value);
-    int read = 0;
-    if (auto x = scanner.scanInt()) {
-        options.lookX = *x, ++read;
-        if (scanner.literal(L','))
-            if (auto y = scanner.scanInt()) {
-                options.lookY = *y, ++read;
-                if (scanner.literal(L','))
-                    if (auto distance = scanner.scanFloat())
-                        options.lookDistance = *distance;
-            }
+    const auto x = scanner.scanInt();
+    const auto y = x && scanner.literal(L',') ? scanner.scanInt() : std::nullopt;
+    std::optional<float> distance;
+    if (y && scanner.literal(L',')) {
+        distance = scanner.scanFloat();
+        if (!distance || !(*distance > 0) || !std::isfinite(*distance))
+            refuse(L"--look", value, lookAllowed);
     }
-    if (read < 2)
-        throw std::runtime_error("--look takes X,Y[,distance]");
+    if (!y || !scanner.atEnd())
+        refuse(L"--look", value, lookAllowed);
+    options.lookX = *x;
+    options.lookY = *y;
+    if (distance)
+        options.lookDistance = *distance;
 }
 
-int parseHostPort(std::wstring_view value)
+// World sizes are named "WORLDSIZE_..." everywhere; the prefix may be left out.
+std::string worldSizeType(std::wstring_view value)
 {
-    // A port is 16 bits: a larger number would silently listen somewhere else.
-    const int port = vrn::host::stoiText(value);
-    if (port < 1 || port > 65535)
-        throw std::runtime_error("--host takes a port from 1 to 65535");
-    return port;
+    constexpr std::string_view prefix = "WORLDSIZE_";
+    const std::string name = narrow(value);
+    return name.starts_with(prefix) ? name : std::string(prefix) + name;
 }
 
 // Applies one argument (and its value, when it takes one). False when the argument is no option.
@@ -113,6 +172,10 @@ bool applyOption(Options& options, std::wstring_view option, int& index, int arg
 {
     const auto value = [&] { return nextOptionValue(index, argc, argv); };
     const auto path = [&] { return vrn::pathFromWide(value()); };
+    const auto number = [&](int64_t low, int64_t high, std::string_view allowed) {
+        return wholeNumber(option, value(), low, high, allowed);
+    };
+    constexpr int64_t intMax = std::numeric_limits<int>::max();
     auto& game = options.newGame;
 
     // clang-format off
@@ -122,13 +185,13 @@ bool applyOption(Options& options, std::wstring_view option, int& index, int arg
     else if (option == L"--log-dir") options.logDir = path();
     else if (option == L"--view-size") parseViewSize(options, value());
     else if (option == L"--menu-page") options.menuPage = narrow(value());
-    else if (option == L"--turns") options.turns = vrn::host::stoiText(value());
+    else if (option == L"--turns") options.turns = int(number(0, intMax, turnsAllowed));
     else if (option == L"--map") game.mapScript = narrow(value());
-    else if (option == L"--size") game.worldSize = "WORLDSIZE_" + narrow(value());
-    else if (option == L"--players") game.players = vrn::host::stoiText(value());
+    else if (option == L"--size") game.worldSize = worldSizeType(value());
+    else if (option == L"--players") game.players = int(number(2, maxPlayers, playersAllowed));
     else if (option == L"--load") options.load = path();
-    else if (option == L"--host") options.hostPort = parseHostPort(value());
-    else if (option == L"--humans") options.humans = std::max(vrn::host::stoiText(value()), 2);
+    else if (option == L"--host") options.hostPort = int(number(1, 65535, portAllowed));
+    else if (option == L"--humans") options.humans = int(number(2, maxPlayers, humansAllowed));
     else if (option == L"--join") options.join = narrow(value());
     else if (option == L"--save") options.save = path();
     else if (option == L"--exec-first") options.execFirst = path();
@@ -136,10 +199,10 @@ bool applyOption(Options& options, std::wstring_view option, int& index, int arg
     else if (option == L"--rand-log") options.randLog = true;
     else if (option == L"--profile") options.profile = true;
     else if (option == L"--profile-out") options.profile = true, options.profileOut = path();
-    else if (option == L"--save-at") options.saveAt = vrn::host::stoiText(value());
+    else if (option == L"--save-at") options.saveAt = int(number(0, intMax, saveAtAllowed));
     else if (option == L"--probe-save") options.probeSave = path();
     else if (option == L"--civ") game.civilization = narrow(value());
-    else if (option == L"--seed") game.seed = vrn::host::stoulText(value());
+    else if (option == L"--seed") game.seed = uint32_t(number(0, std::numeric_limits<uint32_t>::max(), seedAllowed));
     else if (option == L"--view") options.view = true;
     else if (option == L"--menu") options.menu = true;
     else if (option == L"--play") options.view = true, options.play = true;
@@ -147,7 +210,7 @@ bool applyOption(Options& options, std::wstring_view option, int& index, int arg
     else if (option == L"--screenshot") options.view = true, options.screenshot = path();
     else if (option == L"--plot-help") parsePlotHelp(options, value());
     else if (option == L"--keys") options.keys = narrow(value());
-    else if (option == L"--view-seconds") options.viewSeconds = vrn::host::stodText(value());
+    else if (option == L"--view-seconds") options.viewSeconds = seconds(option, value());
     else if (option == L"--look") parseLook(options, value());
     else return false;
     // clang-format on
@@ -159,7 +222,7 @@ bool applyOption(Options& options, std::wstring_view option, int& index, int arg
 std::wstring nextOptionValue(int& index, int argc, const wchar_t* const* argv)
 {
     if (index + 1 >= argc)
-        throw std::runtime_error("missing value for an option");
+        throw std::runtime_error(fmt::format("{}: missing value", narrow(argv[index])));
     return argv[++index];
 }
 
@@ -183,7 +246,8 @@ Options parseArguments(int argc, const wchar_t* const* argv)
                 options.forwardedArgs.emplace_back(argv[index + 1]);
             }
             if (!applyOption(options, option, index, argc, argv))
-                throw std::runtime_error("unknown option");
+                throw std::runtime_error(
+                    fmt::format("{}: unknown option (the options are listed in the README)", narrow(option)));
         }
     }
 

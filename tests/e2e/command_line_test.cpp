@@ -17,18 +17,18 @@ TEST(CommandLine, WrongArgumentsEndTheRunWithTheReason)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"--bogus"}, "unknown option"},
-        {{"--turns"}, "missing value for an option"},
-        {{"--view-size", "1280"}, "--view-size takes WxH"},
-        {{"--plot-help", "3"}, "--plot-help takes X,Y"},
-        {{"--look", "10"}, "--look takes X,Y[,distance]"},
-        {{"--turns", "many"}, "invalid stoi argument"},
-        {{"--turns", "99999999999"}, "stoi argument out of range"},
-        {{"--seed", "x"}, "invalid stoul argument"},
-        {{"--seed", "4294967296"}, "stoul argument out of range"},
-        {{"--view-seconds", "soon"}, "invalid stod argument"},
-        {{"--view-seconds", "1e999"}, "stod argument out of range"},
-        {{"--host", "70000"}, "--host takes a port from 1 to 65535"},
+        {{"--bogus"}, "--bogus: unknown option (the options are listed in the README)"},
+        {{"--turns"}, "--turns: missing value"},
+        {{"--turns", "abc"}, "--turns \"abc\": expected a whole number of turns, 0 or more"},
+        {{"--turns", "-5"}, "--turns \"-5\": expected a whole number of turns, 0 or more"},
+        {{"--view-size", "0x0"}, "--view-size \"0x0\": expected WxH, each from 1 to 16384 pixels"},
+        {{"--players", "40"}, "--players \"40\": expected a whole number of players from 2 to 18"},
+        {{"--plot-help", "3"}, "--plot-help \"3\": expected X,Y, two whole numbers"},
+        {{"--look", "10"},
+         "--look \"10\": expected X,Y or X,Y,distance, whole numbers and a distance above 0"},
+        {{"--seed", "x"}, "--seed \"x\": expected a whole number from 0 to 4294967295"},
+        {{"--view-seconds", "soon"}, "--view-seconds \"soon\": expected a number of seconds, 0 or more"},
+        {{"--host", "70000"}, "--host \"70000\": expected a port from 1 to 65535"},
     };
     for (const auto& testCase : cases) {
         const RunResult run = runVrncore(testCase.arguments, sampleGame);

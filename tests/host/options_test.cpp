@@ -67,12 +67,12 @@ TEST_F(OptionsTest, NoArgumentsSelectTheMenuWithDefaults)
 TEST_F(OptionsTest, ValuesAreReadAsTheOptionsSay)
 {
     const Options options = parse(
-        {L"--view-size", L"1280x720",    L"--humans", L"1",      L"--size", L"LARGE",          L"--look",
-         L"10,12",       L"--plot-help", L"-3,4",     L"--seed", L"-1",     L"--view-seconds", L" 2.5s",
-         L"--turns",     L" +7 turns",   L"--host",   L"2056",   L"--play", L"--profile-out",  L"p.txt"});
+        {L"--view-size", L"1280x720",    L"--humans", L"3",      L"--size",     L"LARGE",          L"--look",
+         L"10,12",       L"--plot-help", L"-3,4",     L"--seed", L"4294967295", L"--view-seconds", L" 2.5 ",
+         L"--turns",     L" +7",         L"--host",   L"2056",   L"--play",     L"--profile-out",  L"p.txt"});
     EXPECT_EQ(options.viewWidth, 1280u);
     EXPECT_EQ(options.viewHeight, 720u);
-    EXPECT_EQ(options.humans, 2);
+    EXPECT_EQ(options.humans, 3);
     EXPECT_EQ(options.newGame.worldSize, "WORLDSIZE_LARGE");
     EXPECT_EQ(options.lookX, 10);
     EXPECT_EQ(options.lookY, 12);
@@ -85,7 +85,9 @@ TEST_F(OptionsTest, ValuesAreReadAsTheOptionsSay)
     EXPECT_EQ(options.hostPort, 2056);
     EXPECT_TRUE(options.view && options.play && options.profile);
     EXPECT_FALSE(options.menu);
-    EXPECT_EQ(parse({L"--humans", L"5"}).humans, 5);
+    EXPECT_EQ(parse({L"--size", L"WORLDSIZE_SMALL"}).newGame.worldSize, "WORLDSIZE_SMALL")
+        << "the prefix may be given";
+    EXPECT_EQ(parse({L"--size", L"small"}).newGame.worldSize, "WORLDSIZE_small") << "the case stays as typed";
     EXPECT_FLOAT_EQ(parse({L"--look", L"1,2,3.5"}).lookDistance, 3.5f);
     EXPECT_TRUE(parse({L"--screenshot", L"shot.png"}).view);
 }
@@ -112,20 +114,41 @@ TEST_F(OptionsTest, PathsBecomeAbsoluteAgainstTheWorkingFolderButTheModStaysAsTy
     EXPECT_EQ(parse({L"--map", L"Continents"}).newGame.mapScript, "Continents") << "a map script is a name";
 }
 
-TEST_F(OptionsTest, RefusedValuesGiveTheirMessages)
+TEST_F(OptionsTest, EachWrongValueIsOneLineNamingTheOptionTheValueAndWhatIsAllowed)
 {
     const std::vector<std::pair<std::vector<std::wstring>, std::string>> refused = {
-        {{L"--view-size", L"1280"}, "--view-size takes WxH"},
-        {{L"--look", L"10"}, "--look takes X,Y[,distance]"},
-        {{L"--look", L"10;12"}, "--look takes X,Y[,distance]"},
-        {{L"--view-size", L"1280 x720"}, "--view-size takes WxH"},
-        {{L"--host", L"0"}, "--host takes a port from 1 to 65535"},
-        {{L"--host", L"65536"}, "--host takes a port from 1 to 65535"},
-        {{L"--players", L"2147483648"}, "stoi argument out of range"},
-        {{L"--save-at", L""}, "invalid stoi argument"},
-        {{L"--turns"}, "missing value for an option"},
-        {{L"-turns", L"1"}, "unknown option"},
-        {{L"load.sav"}, "unknown option"},
+        {{L"--turns", L"abc"}, "--turns \"abc\": expected a whole number of turns, 0 or more"},
+        {{L"--turns", L"-5"}, "--turns \"-5\": expected a whole number of turns, 0 or more"},
+        {{L"--turns", L"7 turns"}, "--turns \"7 turns\": expected a whole number of turns, 0 or more"},
+        {{L"--turns", L"99999999999"},
+         "--turns \"99999999999\": expected a whole number of turns, 0 or more"},
+        {{L"--save-at", L""}, "--save-at \"\": expected a turn number, 0 or more"},
+        {{L"--players", L"40"}, "--players \"40\": expected a whole number of players from 2 to 18"},
+        {{L"--players", L"1"}, "--players \"1\": expected a whole number of players from 2 to 18"},
+        {{L"--humans", L"1"}, "--humans \"1\": expected a whole number of humans from 2 to 18"},
+        {{L"--seed", L"-1"}, "--seed \"-1\": expected a whole number from 0 to 4294967295"},
+        {{L"--seed", L"4294967296"}, "--seed \"4294967296\": expected a whole number from 0 to 4294967295"},
+        {{L"--view-seconds", L"soon"}, "--view-seconds \"soon\": expected a number of seconds, 0 or more"},
+        {{L"--view-seconds", L"-1"}, "--view-seconds \"-1\": expected a number of seconds, 0 or more"},
+        {{L"--view-seconds", L"1e999"}, "--view-seconds \"1e999\": expected a number of seconds, 0 or more"},
+        {{L"--view-size", L"0x0"}, "--view-size \"0x0\": expected WxH, each from 1 to 16384 pixels"},
+        {{L"--view-size", L"1280"}, "--view-size \"1280\": expected WxH, each from 1 to 16384 pixels"},
+        {{L"--view-size", L"1280 x720"},
+         "--view-size \"1280 x720\": expected WxH, each from 1 to 16384 pixels"},
+        {{L"--view-size", L"99999x720"},
+         "--view-size \"99999x720\": expected WxH, each from 1 to 16384 pixels"},
+        {{L"--look", L"10"},
+         "--look \"10\": expected X,Y or X,Y,distance, whole numbers and a distance above 0"},
+        {{L"--look", L"10;12"},
+         "--look \"10;12\": expected X,Y or X,Y,distance, whole numbers and a distance above 0"},
+        {{L"--look", L"1,2,0"},
+         "--look \"1,2,0\": expected X,Y or X,Y,distance, whole numbers and a distance above 0"},
+        {{L"--plot-help", L"3,x"}, "--plot-help \"3,x\": expected X,Y, two whole numbers"},
+        {{L"--host", L"0"}, "--host \"0\": expected a port from 1 to 65535"},
+        {{L"--host", L"65536"}, "--host \"65536\": expected a port from 1 to 65535"},
+        {{L"--turns"}, "--turns: missing value"},
+        {{L"-turns", L"1"}, "-turns: unknown option (the options are listed in the README)"},
+        {{L"load.sav"}, "load.sav: unknown option (the options are listed in the README)"},
         {{L"--host", L"2056", L"--join", L"127.0.0.1"}, "--host and --join exclude each other"},
         {{L"--join", L"127.0.0.1", L"--host", L"2056"}, "--host and --join exclude each other"},
     };
@@ -137,7 +160,6 @@ TEST_F(OptionsTest, RefusedValuesGiveTheirMessages)
             EXPECT_EQ(error.what(), message);
         }
     }
-    EXPECT_EQ(parse({L"--players", L"-2147483648"}).newGame.players, -2147483648);
 }
 
 TEST_F(OptionsTest, WithoutArgumentsTheModListPicksThisExecutablesMod)
