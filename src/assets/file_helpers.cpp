@@ -3,6 +3,8 @@
 #include "platform/durable_file.hpp"
 #include "platform/text.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
@@ -33,8 +35,15 @@ void writeFileReplacing(const std::filesystem::path& path, std::string_view byte
 {
     std::error_code error;
     if (!platform::writeFileFlushed(temporary, bytes)) {
+        const int reason = errno;
         std::filesystem::remove(temporary, error);
-        throw std::runtime_error("cannot write " + pathUtf8(temporary));
+        // The user asked for `path`: the temporary name beside it would only puzzle them.
+        const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+        if (!std::filesystem::is_directory(folder, error))
+            throw std::runtime_error("cannot write " + pathUtf8(path) + ": the folder " + pathUtf8(folder) +
+                                     " does not exist");
+        throw std::runtime_error("cannot write " + pathUtf8(path) +
+                                 (reason != 0 ? ": " + std::string(std::strerror(reason)) : std::string()));
     }
     std::filesystem::rename(temporary, path, error);
     if (error) {

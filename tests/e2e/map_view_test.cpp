@@ -93,8 +93,11 @@ TEST(MapView, AScreenshotThatCannotBeWrittenIsOneLineAndTheGameIsStillSaved)
         {"--turns", "1", "--screenshot", png.string(), "--save", save.string(), "--view-size", "160x100"},
         cpuDriver());
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.err.find("[vrncore] screenshot " + png.string() + " not saved: "), std::string::npos)
-        << result.err;
+    EXPECT_NE(result.err.find("[vrncore] screenshot " + png.string() + " not saved: cannot write " +
+                              png.string() + ": the folder " + png.parent_path().string() +
+                              " does not exist\n"),
+              std::string::npos)
+        << "the path asked for and why, never a temporary file's name: " << result.err;
     EXPECT_FALSE(fs::exists(png));
     EXPECT_TRUE(fs::exists(save));
 }

@@ -356,10 +356,10 @@ TEST(SaveFile, SavingReplacesTheOldFileOnlyWhenTheNewOneIsWhole)
         writeSaveFile(first, missingFolder);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        const std::string prefix = "cannot write ";
-        ASSERT_EQ(std::string(error.what()).rfind(prefix, 0), 0u) << error.what();
-        EXPECT_TRUE(isTemporaryOf(std::string(error.what()).substr(prefix.size()), missingFolder))
-            << error.what();
+        EXPECT_EQ(std::string(error.what()), "cannot write " + missingFolder.string() + ": the folder " +
+                                                 missingFolder.parent_path().string() + " does not exist")
+            << "the path asked for, not the temporary file's";
+        EXPECT_FALSE(fs::exists(missingFolder.parent_path()));
     }
 
     // The target is a folder that cannot be replaced: the rename fails, names both paths and leaves no
