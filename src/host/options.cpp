@@ -159,6 +159,16 @@ void parseLook(Options& options, std::wstring_view value)
         options.lookDistance = *distance;
 }
 
+// The main menu's pages, as its buttons and the README name them.
+std::string menuPage(std::wstring_view value)
+{
+    const std::string page = narrow(value);
+    for (const char* known : {"main", "new", "load", "multi", "mods"})
+        if (page == known)
+            return page;
+    refuse(L"--menu-page", value, "one of main, new, load, multi, mods");
+}
+
 // World sizes are named "WORLDSIZE_..." everywhere; the prefix may be left out.
 std::string worldSizeType(std::wstring_view value)
 {
@@ -184,7 +194,7 @@ bool applyOption(Options& options, std::wstring_view option, int& index, int arg
     else if (option == L"--python-home") options.pythonHome = path();
     else if (option == L"--log-dir") options.logDir = path();
     else if (option == L"--view-size") parseViewSize(options, value());
-    else if (option == L"--menu-page") options.menuPage = narrow(value());
+    else if (option == L"--menu-page") options.menuPage = menuPage(value());
     else if (option == L"--turns") options.turns = int(number(0, intMax, turnsAllowed));
     else if (option == L"--map") game.mapScript = narrow(value());
     else if (option == L"--size") game.worldSize = worldSizeType(value());

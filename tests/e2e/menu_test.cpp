@@ -158,6 +158,21 @@ sys.__stdout__.write('game holds %s %s %s %s %s %s %s %s\n' % (gc.getWorldInfo(m
     fs::path saves = documents / "My Games" / "Iron Vale" / "Saves" / "single";
 };
 
+TEST_F(Menu, EveryPageCanBeOpenedFromTheCommandLine)
+{
+    const fs::path dump = folder.path() / "menu.dump";
+    const std::pair<const char*, const char*> pages[] = {{"main", "MenuNew"},
+                                                         {"new", "MenuLaunch"},
+                                                         {"load", "MenuLoadPanel"},
+                                                         {"multi", "MenuMultiPanel"},
+                                                         {"mods", "MenuModsPanel"}};
+    for (const auto& [page, panel] : pages) {
+        const RunResult result = menu("", 0.5, {"--menu-page", page}, {{"VRN_UI_DUMP", dump.string()}});
+        ASSERT_EQ(result.exitCode, 0) << page << ": " << result.err;
+        EXPECT_NE(readFile(dump).find(std::string("31000\t") + panel + "\t"), std::string::npos) << page;
+    }
+}
+
 TEST_F(Menu, ListsTheSampleGamesLeadersMapScriptsSizesAndSaves)
 {
     writeSave("first.TarqIronValeSave");

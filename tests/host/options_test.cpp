@@ -90,6 +90,8 @@ TEST_F(OptionsTest, ValuesAreReadAsTheOptionsSay)
     EXPECT_EQ(parse({L"--size", L"small"}).newGame.worldSize, "WORLDSIZE_small") << "the case stays as typed";
     EXPECT_FLOAT_EQ(parse({L"--look", L"1,2,3.5"}).lookDistance, 3.5f);
     EXPECT_TRUE(parse({L"--screenshot", L"shot.png"}).view);
+    for (const wchar_t* page : {L"main", L"new", L"load", L"multi", L"mods"})
+        EXPECT_EQ(parse({L"--menu-page", page}).menuPage, vrn::utf8FromWide(page));
 }
 
 TEST_F(OptionsTest, ForwardedPairsAreKeptAsTypedAndAValueMayLookLikeAnOption)
@@ -146,6 +148,7 @@ TEST_F(OptionsTest, EachWrongValueIsOneLineNamingTheOptionTheValueAndWhatIsAllow
         {{L"--plot-help", L"3,x"}, "--plot-help \"3,x\": expected X,Y, two whole numbers"},
         {{L"--host", L"0"}, "--host \"0\": expected a port from 1 to 65535"},
         {{L"--host", L"65536"}, "--host \"65536\": expected a port from 1 to 65535"},
+        {{L"--menu-page", L"saves"}, "--menu-page \"saves\": expected one of main, new, load, multi, mods"},
         {{L"--turns"}, "--turns: missing value"},
         {{L"-turns", L"1"}, "-turns: unknown option (the options are listed in the README)"},
         {{L"load.sav"}, "load.sav: unknown option (the options are listed in the README)"},

@@ -106,6 +106,9 @@ def _infoRows():
     )
 
 
+_PAGES = ('main', 'new', 'load', 'multi', 'mods')
+
+
 def _saves():
     found = []
     for folder, label in _state['folders']:
@@ -135,7 +138,10 @@ def show(title, maps, folders, message='', page='', mods=()):
     _state['mods'] = list(mods)
     _state['choice'] = None
     _state['message'] = _u(message)
-    _state['page'] = 'load' if _state['message'] or _u(page) == 'load' else 'main'
+    # A refusal is shown where saves are chosen; otherwise the page the host asked for (the command line
+    # checks its name), else the main page.
+    page = _u(page)
+    _state['page'] = 'load' if _state['message'] else page if page in _PAGES else 'main'
     _draw()
 
 
