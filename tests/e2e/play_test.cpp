@@ -2,8 +2,8 @@
 // and on the main thread: the script selects a unit and sends it off, the time given ends play, the
 // screenshot is taken after it, and the game's turn stays the player's; the game's screens show over the
 // map and its popups are answered through the dialog.
-#include "run_vrncore.hpp"
 #include "png_file.hpp"
+#include "run_vrncore.hpp"
 #include "temp_folder.hpp"
 
 #include <filesystem>
@@ -19,7 +19,8 @@ TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWithItsTimeAndAScreensho
 {
     TempFolder folder;
     const fs::path start = folder.path() / "start.TarqIronValeSave";
-    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode, 0);
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
+              0);
     for (const bool sameThread : {false, true}) {
         auto environment = headlessPlay(folder.path() / (sameThread ? "same" : "worker"));
         if (sameThread)
@@ -43,11 +44,64 @@ TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWithItsTimeAndAScreensho
     }
 }
 
+TEST(Play, SavingWithCtrlSShowsGameSavedOverTheMapWithTheScreensAndWithTheHostsOwnInterface)
+{
+    TempFolder folder;
+    const fs::path start = folder.path() / "start.TarqIronValeSave";
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
+              0);
+    constexpr uint32_t width = 1024, height = 640;
+    for (const bool ownInterface : {false, true}) {
+        SCOPED_TRACE(ownInterface ? "the host's own interface" : "the game's screens");
+        const fs::path shot = folder.path() / (ownInterface ? "own.png" : "screens.png");
+        std::vector<std::string> arguments{
+            "--play", "--load",       start.string(), "--keys",      "^s",      "--view-seconds",
+            "6",      "--screenshot", shot.string(),  "--view-size", "1024x640"};
+        if (ownInterface)
+            arguments.push_back("--own-interface");
+        const RunResult result = runVrncore(arguments, headlessPlay(folder.path() / shot.stem()));
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        ASSERT_NE(result.out.find("  saved "), std::string::npos) << result.out;
+
+        // "Game saved: Jonas Reed 3960 BC" lasts ten seconds: the message's pale line, centred, is the first
+        // under the panels (70) or under the screens' top bar (74).
+        uint32_t w = 0, h = 0;
+        const std::vector<uint8_t> pixels = readPngBgra(shot, w, h);
+        ASSERT_EQ(w, width);
+        ASSERT_EQ(h, height);
+        const uint32_t top = ownInterface ? 70 : 74;
+        int pale = 0;
+        uint32_t left = width, right = 0;
+        for (uint32_t y = top; y < top + 20; ++y)
+            for (uint32_t x = width / 2 - 160; x < width / 2 + 160; ++x) {
+                const uint8_t* p = &pixels[(size_t(y) * width + x) * 4];
+                if (p[2] > 215 && p[1] > 215 && p[0] > 200 && std::abs(int(p[2]) - int(p[1])) < 12) {
+                    ++pale;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        EXPECT_GT(pale, 60) << "the message's text";
+        EXPECT_GT(right - left, 150u) << "a whole line of it";
+        EXPECT_NEAR(double(left + right) / 2, width / 2.0, 12) << "centred";
+        if (ownInterface) {
+            // The status box's second line, the hint of what the mouse and keys do.
+            int hint = 0;
+            for (uint32_t y = 34; y < 48; ++y)
+                for (uint32_t x = 20; x < 300; ++x)
+                    if (const uint8_t* p = &pixels[(size_t(y) * width + x) * 4]; p[0] > 200 && p[1] > 190)
+                        ++hint;
+            EXPECT_GT(hint, 60) << "the play hint under the status";
+        }
+    }
+}
+
 TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
 {
     TempFolder folder;
     const fs::path start = folder.path() / "start.TarqIronValeSave";
-    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode, 0);
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
+              0);
     // The menu's first button saves under the leader's name and the year, the third quick-saves, the fifth
     // asks to leave and the question's first button leaves, long before the time is up.
     const RunResult played =
@@ -84,7 +138,8 @@ TEST(Play, TheGamesScreensShowOverTheMapAndItsMenuPopupIsAnsweredThroughTheDialo
 {
     TempFolder folder;
     const fs::path start = folder.path() / "start.TarqIronValeSave";
-    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode, 0);
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
+              0);
     // Esc opens the game's menu; its third button quick-saves. A second Esc leaves the menu up for the
     // picture.
     const fs::path shot = folder.path() / "screens.png";
