@@ -6,6 +6,7 @@ import CityScreen
 import GkScreenEnums
 import GkPythonExtensions as gk
 import MainInterface
+import OptionsScreen
 import SpaceshipScreen
 import TechChooser
 import WorldBuilderPanels
@@ -41,6 +42,12 @@ def showScreen(screenId):
             hideScreen(other)
     shown.add(screenId)
     guarded(module.__name__, module.show)
+
+
+def showOptionsScreen():
+    """The options screen, from the main menu or the menu Esc brings up during play."""
+    guarded('the options screen', OptionsScreen.show)
+    return 1
 
 
 def hideScreen(screenId):

@@ -58,6 +58,8 @@ def _topBar(s, player):
                                          game.getGameSpeedType())
     s.setLabel('Date', 'TopBar', 'Turn %d  %s' % (game.getGameTurn(), date), RIGHT, w - 10, 8, -0.1, 1)
     research = player.getCurrentResearch()
+    # The research text stands on its own rather than in the top bar, so that it lies over the research
+    # bar and a click on "Choose research" reaches it.
     if research >= 0:
         info = gc.getTechInfo(research)
         team = gc.getTeam(player.getTeam())
@@ -66,11 +68,11 @@ def _topBar(s, player):
         s.setBarPercentage('ResearchBar', 1, max(0.0, 1.0 - done))
         turns = player.getResearchTurnsLeft(research)
         text = info.getDescription() if turns < 0 else u'%s (%d)' % (info.getDescription(), turns)
-        s.setLabel('ResearchText', 'TopBar', text, CENTER, w // 2, 8, -0.2, 2)
+        s.setLabel('ResearchText', '', text, CENTER, w // 2, 8, -0.2, 2)
     else:
         s.setBarPercentage('ResearchBar', 0, 0.0)
         s.setBarPercentage('ResearchBar', 1, 1.0)
-        s.setText('ResearchText', 'TopBar', 'Choose research', CENTER, w // 2, 8, -0.2, 2, WIDGET_GENERAL,
+        s.setText('ResearchText', '', 'Choose research', CENTER, w // 2, 8, -0.2, 2, WIDGET_GENERAL,
                   GkScreenEnums.TECH_CHOOSER, 0)
 
 
@@ -173,6 +175,31 @@ def _news(player):
     text = 'Turn %d: %d cities, %d people' % (turn, player.getNumCities(), player.getTotalPopulation())
     if not messages or messages[-1] != text:
         messages.append(text)
+    for entry in newLogEntries(player):
+        messages.append(entry[1])
+
+
+# The newest entry of the player's log that the news has taken: the log drops its oldest entries, so the
+# news finds its place by the entry rather than by a count.
+_lastLogged = [None]
+
+
+def newLogEntries(player):
+    """The entries of the player's log (the game's messages: a tech discovered, a unit trained, a city
+    grown) that came since the last call, oldest first; at the first call only this turn's."""
+    log = [(m.getTurn(), m.getDescription(), m.getX(), m.getY()) for m in player.getGameMessages()]
+    last = _lastLogged[0]
+    if last is None:
+        turn = gc.getGame().getGameTurn()
+        fresh = [entry for entry in log if entry[0] >= turn]
+    else:
+        at = len(log)
+        while at > 0 and log[at - 1] != last:
+            at -= 1
+        fresh = log[at:] if at > 0 else [entry for entry in log if entry[0] >= last[0]]
+    if log:
+        _lastLogged[0] = log[-1]
+    return fresh
 
 
 def update():

@@ -102,7 +102,7 @@ def handleInput(args):
         why = whyNot(data2)
         if not why:
             gk.GyMessageControl().sendResearch(data2)
-            why = u'Researching %s next.' % gc.getTechInfo(data2).getDescription()
+            why = u'Research set to %s.' % gc.getTechInfo(data2).getDescription()
         s.setLabel('TechWhy', 'TechBackground', why, 1, 20, 566, -0.1, 2)
         _techs(s, _era(s))  # a ticked box stays as the research is until the choice is applied
         return 1
