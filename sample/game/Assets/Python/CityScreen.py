@@ -65,6 +65,16 @@ def _draw(chosen):
     _buildings(s, chosen, h)
     _citizens(s, chosen, w)
     _units(s, chosen, w, h)
+    _newestBuilding(s, chosen, h)
+
+
+def _newestBuilding(s, chosen, h):
+    # The city's newest building turns under the list of buildings, small, beside the map rather than
+    # over the city the map shows; without a building nothing stands there.
+    built = [building for building in range(gc.getNumBuildingInfos()) if chosen.getNumRealBuilding(building)]
+    if built:
+        s.addBuildingGraphicQRX('CityBuildingModel', built[-1], 20, h - 240, 240, 170, WIDGET_NONE, built[-1], -1,
+                                -20, 30, 1.0, True)
 
 
 def productionText(chosen):
@@ -133,7 +143,7 @@ def _orderName(order):
 
 
 def _buildings(s, chosen, h):
-    s.addScrollPanel('BuildingsPanel', 'Buildings', 10, 50, 260, h - 110, gk.PanelStyles.PANEL_STYLE_CITY_LEFT)
+    s.addScrollPanel('BuildingsPanel', 'Buildings', 10, 50, 260, h - 300, gk.PanelStyles.PANEL_STYLE_CITY_LEFT)
     for building in range(gc.getNumBuildingInfos()):
         if chosen.getNumRealBuilding(building):
             info = gc.getBuildingInfo(building)

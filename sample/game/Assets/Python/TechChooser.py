@@ -103,7 +103,8 @@ def handleInput(args):
         if not why:
             gk.GyMessageControl().sendResearch(data2)
             why = u'Research set to %s.' % gc.getTechInfo(data2).getDescription()
-        s.setLabel('TechWhy', 'TechBackground', why, 1, 20, 566, -0.1, 2)
-        _techs(s, _era(s))  # a ticked box stays as the research is until the choice is applied
+        if s.isActive():
+            s.setLabel('TechWhy', 'TechBackground', why, 1, 20, 566, -0.1, 2)
+            _techs(s, _era(s))  # a ticked box stays as the research is until the choice is applied
         return 1
     return 0
