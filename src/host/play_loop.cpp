@@ -4,8 +4,8 @@
 #include "host/game_core_worker.hpp"
 #include "host/game_session.hpp"
 #include "host/play_saves.hpp"
-#include "host/play_sound.hpp"
 #include "host/play_screens_bridge.hpp"
+#include "host/play_sound.hpp"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
 #include "mapview/map_capture.hpp"
@@ -136,7 +136,7 @@ public:
     PlayLoop(PlayState& play, GameCoreWorker& worker, std::atomic<bool>& leaveRequested, Clock& clock)
         : play_(play), worker_(worker), leave_(leaveRequested), clock_(clock), window_(play.window.state())
     {
-        start_ = lastPass_ = lastFrame_ = lastCapture_ = lastPopupStep_ = clock_.now();
+        start_ = lastPass_ = lastFrame_ = lastCapture_ = lastPopupStep_ = cityScreenTime_ = clock_.now();
         play_.lastScriptStepTime = start_;
         const char* every = std::getenv("VRN_SHOT_EVERY");
         shotEvery_ = every && !play_.options.screenshot.empty() ? std::atof(every) : 0.0;
@@ -185,8 +185,8 @@ public:
                         static_cast<long long>(busyFrames_), static_cast<long long>(mostFramesInJob_),
                         busyFrames_ > 0 ? busyCpu_ * 1000 / double(busyFrames_) : 0.0);
             std::printf("  input to its frame: %lld inputs, %.1f ms on average, the longest %.1f ms\n",
-                        static_cast<long long>(inputs_), inputs_ > 0 ? inputWait_ * 1000 / double(inputs_) : 0.0,
-                        longestInputWait_ * 1000);
+                        static_cast<long long>(inputs_),
+                        inputs_ > 0 ? inputWait_ * 1000 / double(inputs_) : 0.0, longestInputWait_ * 1000);
             logMapStatistics("at the end");
         }
     }
@@ -335,6 +335,12 @@ private:
             play_.window.lookAt(cityScreenPlot_.first, cityScreenPlot_.second, cityScreenFar);
             cityScreenPlot_ = {-1, -1};
         }
+        const nanoseconds now = clock_.now();
+        if (play_.playLog)
+            std::printf("  city screen %s after %lld frames in %.2f s\n", city ? "up" : "closed",
+                        static_cast<long long>(frames_ - cityScreenFrames_), seconds(now - cityScreenTime_));
+        cityScreenFrames_ = frames_;
+        cityScreenTime_ = now;
     }
 
     // The cities whose walls the scene draws, when the game changed its scene.
@@ -459,6 +465,8 @@ private:
     bool jobPending_ = false;
     nanoseconds start_{}, lastPass_{}, lastFrame_{}, lastCapture_{}, lastPopupStep_{};
     int64_t frames_ = 0;
+    int64_t cityScreenFrames_ = 0;
+    nanoseconds cityScreenTime_{0};
     // Frames drawn while a job ran: the window kept going while the game core worked.
     int64_t busyFrames_ = 0, framesInJob_ = 0, mostFramesInJob_ = 0;
     double busyCpu_ = 0;

@@ -136,6 +136,7 @@ void MapWindow::Impl::render()
     device->camera = camera;
     device->startFrame();
     mapView->draw();
+    keepUnitFigures();
     device->flush();
     const std::lock_guard lock(painterMutex);
     if (playMode)
@@ -232,6 +233,17 @@ PackedPlot MapWindow::Impl::plotAt(int32_t px, int32_t py) const
     if (!mapView->impl || !mapView->impl->built)
         return noPlot;
     return render::plotAt(camera, viewport(), ground(), float(px), float(py));
+}
+
+void MapWindow::Impl::keepUnitFigures()
+{
+    // A click is picked against the figures the player saw, which the map view only knows until its
+    // next frame.
+    unitSpheres.clear();
+    if (!mapView->impl)
+        return;
+    for (const MapView::Impl::UnitSphere& figure : mapView->impl->unitSpheres)
+        unitSpheres.push_back({figure.centre, figure.radius, figure.plot});
 }
 
 std::optional<std::pair<int32_t, int32_t>> MapWindow::Impl::pickUnit(int32_t px, int32_t py) const

@@ -217,6 +217,8 @@ struct MapWindow::Impl
     Viewport viewport() const;
     PackedPlot plotAt(int32_t px, int32_t py) const;
     std::optional<std::pair<int32_t, int32_t>> pickUnit(int32_t px, int32_t py) const;
+    // Keeps the figures of the frame just drawn for picking.
+    void keepUnitFigures();
     bool popupShown() const { return popup && popup->shown(); }
     bool screensEmpty() const { return !screens || screens->empty(); }
     // The host's action button under the pixel, or -1.

@@ -39,12 +39,15 @@ gk.GyInterface().selectUnit(unit, True, False)
 GkScreensInterface.forceScreenUpdate(0)
 out.write('a selection moves the version: %s\n' % (vrnscreens.version() != built))
 vrnscreens.dump(os.environ['SCREENS_DUMP'])
-for screen in (GkScreenEnums.CITY_SCREEN, GkScreenEnums.TECH_CHOOSER, GkScreenEnums.CITIES_ADVISOR):
-    GkScreensInterface.showScreen(screen)
-GkScreensInterface.showWorldBuilderScreen()
 kinds = {}
-for item in vrnscreens.display():
-    kinds.setdefault(item[0][0], set()).add(item[1])
+# One screen at a time stands over the map: each is listed while it is up.
+for screen in (GkScreenEnums.CITY_SCREEN, GkScreenEnums.TECH_CHOOSER, GkScreenEnums.CITIES_ADVISOR, None):
+    if screen is None:
+        GkScreensInterface.showWorldBuilderScreen()
+    else:
+        GkScreensInterface.showScreen(screen)
+    for item in vrnscreens.display():
+        kinds.setdefault(item[0][0], set()).add(item[1])
 for screen in sorted(kinds):
     out.write('screen %d: %s\n' % (screen, ' '.join(sorted(kinds[screen]))))
 )";
@@ -78,7 +81,7 @@ TEST(SampleScreens, BuildKeepTheirVersionAndDumpTheSameListEveryRun)
             << result.out;
         EXPECT_NE(result.out.find("screen 1: cell checkbox imagebutton panel scrollbar\n"), std::string::npos)
             << result.out;
-        EXPECT_NE(result.out.find("screen 3: button imagebutton label model panel scrollbar\n"),
+        EXPECT_NE(result.out.find("screen 3: button imagebutton label model panel\n"),
                   std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("screen 4: button checkbox dropdown label panel"), std::string::npos)

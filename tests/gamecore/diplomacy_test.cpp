@@ -606,11 +606,11 @@ TEST_F(Diplomacy, ANoticeShowsItsTextWithAnOkButtonAlone)
     showAndAnswer(info, L"Welcome", 0, 0);
 }
 
-TEST_F(Diplomacy, TheMainMenuFromEscOffersSixChoicesAndItsQuickSaveReachesTheEngine)
+TEST_F(Diplomacy, TheMainMenuFromEscOffersSevenChoicesAndItsQuickSaveReachesTheEngine)
 {
     std::vector<std::string> requests;
     utility().quickSaveHandler = [&] { requests.push_back("quick save"); };
-    showAndAnswer(new GkPopupInfo(1, -1, -1, -1, 0, false, false), L"Main menu", 6, 3);
+    showAndAnswer(new GkPopupInfo(1, -1, -1, -1, 0, false, false), L"Main menu", 7, 3);
     EXPECT_EQ(requests, std::vector<std::string>{"quick save"});
     utility().quickSaveHandler = {};
 }

@@ -257,13 +257,13 @@ TEST_F(MenuOnDisplay, PushedClicksAndEscReachTheMenu)
 {
     vrn::render::MapWindow window(resolver, 640, 480, false);
     ASSERT_EQ(window.state().device->width, 640u);
-    // The main page's panel is 360 x 354, centred: New Game at its top, Exit Game at its bottom.
-    clickAt(600, 320, 63 + 80);
+    // The main page's panel is 360 x 406, centred: New Game at its top, Exit Game at its bottom.
+    clickAt(600, 320, 37 + 80);
     SDL_Event escape{};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
     at(1300, escape);
-    clickAt(1800, 320, 63 + 304);
+    clickAt(1800, 320, 37 + 356);
     Options o;
     o.viewSeconds = 20;
     std::string keys;

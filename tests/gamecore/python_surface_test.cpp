@@ -208,13 +208,13 @@ TEST_F(PythonSurface, TheSampleScreensSendTheProductionAndResearchAPersonPicks)
         capital->getID()));
     const int warrior = typeOf("UNIT_WARRIOR");
     EXPECT_EQ(
-        evalInt(fmt::format("click(CityScreen, b'ProductionChoices', CityScreen.PRODUCE, {})", warrior)), 1);
+        evalInt(fmt::format("click(CityScreen, b'ProductionChoice', CityScreen.PRODUCE, {})", warrior)), 1);
     utility().runQueuedMessages();
     ASSERT_EQ(capital->getNumOrdersQueued(), 1);
     EXPECT_EQ(capital->getOrderData(0).type, 0);
     EXPECT_EQ(capital->getOrderData(0).data1, warrior);
     // Buildings stand in the list after the units, from 1000; a pick replaces the order.
-    run("click(CityScreen, b'ProductionChoices', CityScreen.PRODUCE, 1000 + building)\n");
+    run("click(CityScreen, b'ProductionChoice', CityScreen.PRODUCE, 1000 + building)\n");
     utility().runQueuedMessages();
     ASSERT_EQ(capital->getNumOrdersQueued(), 1);
     EXPECT_EQ(capital->getOrderData(0).type, 1);

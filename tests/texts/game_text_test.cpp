@@ -399,9 +399,9 @@ TEST_F(GameTextTest, TheSampleGamesTextsConvertToMarkupAndPlainText)
          "+2 and 1.50 gold\nTotal: 12"},
         {L"TXT_KEY_PEDIA_ROUTE",
          {std::wstring(L"TXT_KEY_ROUTE_ROAD"), std::wstring(L"TXT_KEY_UNIT_WORKER"), std::wstring(L"Scouts")},
-         "<font=3b><link=ROUTE:ROAD>roads</link></font>\n<i>Built by</i>\tworkers, "
+         "<font=3b><link=ROUTE:ROAD>roads</link></font>\n<i>Built by</i>\tWorkers, "
          "<link=UNIT_SCOUT>Scouts</link>",
-         "roads\nBuilt by\tworkers, Scouts"},
+         "roads\nBuilt by\tWorkers, Scouts"},
         // Engine tags written into the text, a tag-like "<br>" and entities.
         {L"TXT_KEY_HARBOR_BANNER",
          {},

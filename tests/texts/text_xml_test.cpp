@@ -114,13 +114,13 @@ TEST_F(TextXmlTest, LoadedTextsFormatWithTheirArgumentsGendersAndPlurals)
     const std::vector<Case> cases = {
         {L"TXT_KEY_CITY_FOUNDED",
          {std::wstring(L"Harrowgate"), std::wstring(L"TXT_KEY_UNIT_SCOUT")},
-         L"Harrowgate was founded by scouts."},
+         L"Harrowgate was founded by Scouts."},
         {L"TXT_KEY_UNITS_LEFT", {int64_t{1}}, L"1 unit left"},
         {L"TXT_KEY_UNITS_LEFT", {int64_t{-1}}, L"-1 unit left"},
         {L"TXT_KEY_UNITS_LEFT", {int64_t{4}}, L"4 units left"},
         {L"TXT_KEY_UNITS_LEFT", {int64_t{0}}, L"0 units left"},
-        {L"TXT_KEY_TRAINED", {std::wstring(L"TXT_KEY_UNIT_SCOUT")}, L"the new scout is ready"},
-        {L"TXT_KEY_TRAINED", {std::wstring(L"TXT_KEY_UNIT_WORKER")}, L"a new worker is ready"},
+        {L"TXT_KEY_TRAINED", {std::wstring(L"TXT_KEY_UNIT_SCOUT")}, L"the new Scout is ready"},
+        {L"TXT_KEY_TRAINED", {std::wstring(L"TXT_KEY_UNIT_WORKER")}, L"a new Worker is ready"},
         {L"TXT_KEY_TRAINED", {std::wstring(L"TXT_KEY_UNIT_MILITIA")}, L"new militia is ready"},
         {L"TXT_KEY_TRAINED", {std::wstring(L"Bob")}, L"a new Bob is ready"},
         {L"TXT_KEY_PLAYER_WINS", {std::wstring(L"Ann")}, L"Ann wins"},
@@ -138,7 +138,7 @@ TEST_F(TextXmlTest, LoadedTextsFormatWithTheirArgumentsGendersAndPlurals)
         // A key argument in its second form; the paragraph after a line break adds no second one.
         {L"TXT_KEY_PEDIA_ROUTE",
          {std::wstring(L"TXT_KEY_ROUTE_ROAD"), std::wstring(L"TXT_KEY_UNIT_WORKER"), std::wstring(L"Scouts")},
-         L"<font=3b><link=ROUTE:ROAD>roads</link></font>\n<i>Built by</i>\tworkers, "
+         L"<font=3b><link=ROUTE:ROAD>roads</link></font>\n<i>Built by</i>\tWorkers, "
          L"<link=UNIT_SCOUT>Scouts</link>"},
         // An icon that the font does not have stays as written.
         {L"TXT_KEY_ESPIONAGE_POINTS", {int64_t{3}}, L"3[ICON_ESPIONAGE] espionage"},

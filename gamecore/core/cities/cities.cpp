@@ -62,14 +62,17 @@ City& Player::addCity(int cityX, int cityY)
     city->y = cityY;
     city->turnFounded = game().turn;
     city->buildings.assign(static_cast<std::size_t>(infos().buildings.size()), 0);
-    // The first of the civilization's names no city bears, lost cities' too; then numbered names.
+    // The civilization's names in turn, one for each city the player ever had, so that a name the player
+    // replaced with their own is not offered again; a name some city bears is passed over, and when the
+    // list is used up the names left free come round again; then numbered names.
     const CivilizationInfo& civInfo = infos().civilizations.at(civ);
+    const std::size_t names = civInfo.cityNames.size();
     city->name.clear();
-    for (const auto& name : civInfo.cityNames)
-        if (std::wstring wide(name.begin(), name.end()); !nameTaken(wide)) {
+    for (std::size_t i = 0; i < names && city->name.empty(); ++i) {
+        const auto& name = civInfo.cityNames[(static_cast<std::size_t>(cityId - 1) + i) % names];
+        if (std::wstring wide(name.begin(), name.end()); !nameTaken(wide))
             city->name = std::move(wide);
-            break;
-        }
+    }
     for (int n = cityId; city->name.empty(); ++n)
         if (std::wstring numbered = L"City " + std::to_wstring(n); !nameTaken(numbered))
             city->name = std::move(numbered);

@@ -109,11 +109,13 @@ void completeOrder(City& city, Player& owner)
         Unit& unit = owner.addUnit(order.data1, city.x, city.y);
         if (order.data2 == 1)
             unit.home = city.id;
-        tell(owner.id, city.name + L" trained a unit.", city.x, city.y);
+        tell(owner.id, city.name + L" trained a " + info.getDescription(0) + L".", city.x, city.y);
     } else if (order.type == orderConstruct) {
         city.buildings[static_cast<std::size_t>(order.data1)] = 1;
         city.layoutDirty = true;
-        tell(owner.id, city.name + L" completed a building.", city.x, city.y);
+        tell(owner.id,
+             city.name + L" completed the " + infos().buildings.at(order.data1).getDescription(0) + L".",
+             city.x, city.y);
     } else if (order.type == orderCreate) {
         completeProject(city, owner, order.data1);
     }
@@ -134,6 +136,8 @@ void doCity(City& city, Player& owner, std::vector<std::uint8_t>& taken, int& co
         // The city grows while its people are content and well; at the limit the store stays full.
         if (city.population < growthLimit(city, heldBonuses(owner))) {
             ++city.population;
+            tell(owner.id, city.name + L" has grown to size " + std::to_wstring(city.population) + L".",
+                 city.x, city.y);
             city.food =
                 granary >= 0 && city.buildings[static_cast<std::size_t>(granary)] != 0 ? needed / 2 : 0;
         } else {

@@ -12,6 +12,7 @@
 #include "gamecore/core/game/stream.hpp"
 #include "gamecore/core/game/turns.hpp"
 #include "gamecore/core/interface/popups.hpp"
+#include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/research.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
@@ -451,6 +452,17 @@ bool canStartAction(const gk::Unit& unit, const gk::ActionInfo& action, const Gk
 
 } // namespace
 
+bool gk::unitsWaitForOrders(int player)
+{
+    const gk::Player* who = gk::playerOrNull(player);
+    if (who == nullptr)
+        return false;
+    for (const auto& [id, unit] : who->units)
+        if (needsOrders(*unit))
+            return true;
+    return false;
+}
+
 void GkGame::selectUnit(GkUnit* unit, bool clear, bool toggle, bool sound)
 {
     GkDLLInterfaceIFaceBase* iface = gk::interfaceIFace();
@@ -581,6 +593,13 @@ void gk::handleAction(int action, bool headOnly)
         return;
     switch (info.controlType) {
     case gk::controlEndTurn:
+        // Enter ends the turn once every unit has its orders; with units still waiting it shows the next
+        // of them instead, and Shift+Enter ends the turn all the same.
+        if (utility != nullptr && !utility->shiftKey() && gk::unitsWaitForOrders(game().activePlayer)) {
+            game().updateSelectionList();
+            gk::showNotice(L"Units are waiting for orders (Shift+Enter ends the turn all the same).");
+            return;
+        }
         gk::sendMessage(gk::messageEndTurn, game().activePlayer, {});
         return;
     case gk::controlSave:

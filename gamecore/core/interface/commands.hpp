@@ -11,6 +11,8 @@ void sendMessage(int type, int player, std::vector<std::int32_t> values);
 void askForNextUnit();
 // The local player's action for the selection, or for its head unit alone.
 void handleAction(int action, bool headOnly);
+// Whether any unit of the player still needs orders this turn.
+bool unitsWaitForOrders(int player);
 // The mission for the local player's selection, sent to every peer.
 void orderSelection(int missionType, int x, int y);
 

@@ -36,6 +36,7 @@ enum MenuButton : int
     menuQuickLoad = 4,
     menuLeave = 5,
     menuResume = 6,
+    menuOptions = 7,
 };
 
 // The two answers of the questions: yes (keep, declare war, accept) and no (raze, cancel, refuse).
@@ -169,6 +170,14 @@ void answerMenu(int button)
         break;
     case menuQuickLoad:
         utility->QuickLoad();
+        break;
+    case menuOptions:
+        // The options screen is the game's own: its scripts put it up.
+        if (GkDLLPythonIFaceBase* python = pythonIFace();
+            python == nullptr || !python->isInitialized() ||
+            !python->moduleExists("GkScreensInterface", true) ||
+            !python->call("GkScreensInterface", "showOptionsScreen", nullptr))
+            report("GkDLLButtonPopup", "the options screen did not open");
         break;
     case menuLeave:
         // Leaving is asked once more: a question of this machine's, ahead of everything else.
@@ -467,6 +476,7 @@ bool GkDLLButtonPopup::launchButtonPopup(GkPopup* popup, GkPopupInfo& info)
         gk::addButton(*iface, popup, L"Quick save", gk::menuQuickSave);
         gk::addButton(*iface, popup, L"Quick load", gk::menuQuickLoad);
         gk::addButton(*iface, popup, L"Leave the game", gk::menuLeave);
+        gk::addButton(*iface, popup, L"Options", gk::menuOptions);
         gk::addButton(*iface, popup, L"Return to the game", gk::menuResume);
         iface->setPopupOkButton(popup, false);
         return true;

@@ -2,7 +2,9 @@
 # game, a multiplayer game to host or join, another mod, or the way out. It is one more screen of
 # vrnscreens; the host forwards its clicks and Esc here and takes the player's choice with takeChoice().
 import os
+import sys
 import time
+import traceback
 
 import GkPythonExtensions as _gk
 import vrncommon
@@ -23,6 +25,7 @@ _DROPDOWNS = ('MenuLeader', 'MenuMap', 'MenuSize', 'MenuClimate', 'MenuSea', 'Me
 # The multiplayer port, where the menu's games are hosted unless VRN_MP_PORT names another (the host warns
 # about a setting that is no port).
 _PORT = 2056
+_OPTIONS = 31002  # the options screen's file id
 
 
 def _port():
@@ -162,6 +165,10 @@ def takeChoice():
 
 
 def escape():
+    # The options screen over the menu closes first.
+    if vrnscreens.closeOnEscape(_OPTIONS):
+        vrnscreens.hide(_OPTIONS)
+        return True
     if _state['page'] != 'main':
         _keepPicks()
         _state['page'] = 'main'
@@ -182,6 +189,9 @@ def handleInput(args):
         _state['page'] = 'main'
     elif name == 'MenuExit':
         _state['choice'] = ('exit',)
+        return 1
+    elif name == 'MenuOptions':
+        _showOptions()
         return 1
     elif name == 'MenuLaunch':
         _keepPicks()
@@ -314,13 +324,31 @@ def _draw():
 
 def _drawMain(screen, W, H):
     _state['host'] = 0
-    x, y = _page(screen, 'MenuMainPanel', _t('TXT_KEY_MAIN_MENU_SINGLE_PLAYER', 'Single Player'), 360, 354)
+    x, y = _page(screen, 'MenuMainPanel', _t('TXT_KEY_MAIN_MENU_SINGLE_PLAYER', 'Single Player'), 360, 406)
     for name, key, fallback, dy in (('MenuNew', 'TXT_KEY_MAIN_MENU_NEW_GAME', 'New Game', 60),
                                     ('MenuLoad', 'TXT_KEY_MAIN_MENU_LOAD_GAME', 'Load Game', 112),
                                     ('MenuMulti', 'TXT_KEY_MAIN_MENU_MULTIPLAYER', 'Multiplayer', 164),
                                     ('MenuMods', 'TXT_KEY_MAIN_MENU_LOAD_MOD', 'Load a Mod', 216),
-                                    ('MenuExit', 'TXT_KEY_MAIN_MENU_EXIT_GAME', 'Exit Game', 284)):
+                                    ('MenuOptions', 'TXT_KEY_MAIN_MENU_OPTIONS', 'Options', 268),
+                                    ('MenuExit', 'TXT_KEY_MAIN_MENU_EXIT_GAME', 'Exit Game', 336)):
         _button(screen, name, _t(key, fallback), x + 30, y + dy, 300)
+
+
+def _showOptions():
+    """The game's options screen, which its scripts put up (the engine draws and routes it)."""
+    try:
+        import GkScreensInterface
+        show = getattr(GkScreensInterface, 'showOptionsScreen', None)
+    except Exception:
+        traceback.print_exc()
+        return
+    if show is None:
+        sys.stderr.write('[vrncore] the game has no options screen\n')
+        return
+    try:
+        show()
+    except Exception:
+        traceback.print_exc()
 
 
 def _bottomButtons(screen, x, y, w, h, goName, goText):

@@ -35,12 +35,13 @@ class MenuTest(unittest.TestCase):
 
 
 class PagesTest(MenuTest):
-    def test_main_page_lays_out_the_five_buttons_centred_over_the_background(self):
+    def test_main_page_lays_out_the_six_buttons_centred_over_the_background(self):
         self.show()
         listed = {item[0][1]: item for item in self.screens.display()}
-        x, y = (1024 - 360) // 2, (768 - 354) // 2
-        self.assertEqual(tuple(listed['MenuMainPanel'][2:6]), (x, y, x + 360, y + 354))
-        self.assertEqual(tuple(listed['MenuExit'][2:6]), (x + 30, y + 284, x + 330, y + 324))
+        x, y = (1024 - 360) // 2, (768 - 406) // 2
+        self.assertEqual(tuple(listed['MenuMainPanel'][2:6]), (x, y, x + 360, y + 406))
+        self.assertEqual(tuple(listed['MenuOptions'][2:6]), (x + 30, y + 268, x + 330, y + 308))
+        self.assertEqual(tuple(listed['MenuExit'][2:6]), (x + 30, y + 336, x + 330, y + 376))
         self.assertIn('Exit Game', listed['MenuExit'][8])
         self.assertEqual(tuple(listed['MenuBackground'][2:6]), (0, 0, 1024, 768))
         self.assertIn('Tarq: Iron Vale', listed['MenuTitle'][8])
@@ -62,6 +63,39 @@ class PagesTest(MenuTest):
         self.assertTrue(self.menu.escape())
         self.assertIn('MenuMainPanel', self.widgets())
         self.assertIsNone(self.menu.takeChoice())
+
+    def test_options_puts_up_the_games_options_screen_and_escape_closes_it_first(self):
+        import sys
+        import types
+        game = types.ModuleType('GkScreensInterface')
+        opened = []
+
+        def showOptionsScreen():
+            opened.append(True)
+            options = self.screens.GyGInterfaceScreen('VantorelOptions', 31002)
+            options.showScreen()
+            options.setCloseOnEscape(True)
+
+        game.showOptionsScreen = showOptionsScreen
+        with unittest.mock.patch.dict(sys.modules, {'GkScreensInterface': game}):
+            self.show()
+            self.assertEqual(self.click('MenuOptions'), 1)
+        self.assertEqual(opened, [True])
+        self.assertIn(31002, self.screens.shownScreens())
+        self.assertTrue(self.menu.escape())
+        self.assertNotIn(31002, self.screens.shownScreens())
+        self.assertIn('MenuMainPanel', self.widgets())
+        self.assertIsNone(self.menu.takeChoice())
+
+    def test_options_without_a_game_options_screen_is_one_line(self):
+        import io
+        import sys
+        import types
+        with unittest.mock.patch.dict(sys.modules, {'GkScreensInterface': types.ModuleType('GkScreensInterface')}), \
+                unittest.mock.patch('sys.stderr', new_callable=io.StringIO) as err:
+            self.show()
+            self.assertEqual(self.click('MenuOptions'), 1)
+        self.assertEqual(err.getvalue(), '[vrncore] the game has no options screen\n')
 
     def test_clicks_other_than_plain_clicks_and_foreign_widgets_are_not_the_menus(self):
         self.show()

@@ -36,7 +36,8 @@ def fill(s):
 
 
 def handleInput(args):
-    if args[5] == 'AdvisorExit':
+    name = args[5].decode('utf-8') if isinstance(args[5], bytes) else args[5]
+    if name == 'AdvisorExit':
         screen(NAME, GkScreenEnums.CITIES_ADVISOR).hideScreen()
         return 1
     return 0

@@ -6,6 +6,7 @@ import CityScreen
 import GkScreenEnums
 import GkPythonExtensions as gk
 import MainInterface
+import OptionsScreen
 import SpaceshipScreen
 import TechChooser
 import WorldBuilderPanels
@@ -32,16 +33,52 @@ def showMainInterface():
 
 def showScreen(screenId):
     module = SCREENS.get(screenId)
+    if module is None:
+        return
+    # One screen at a time over the map: opening another closes the one up, so Esc and Close always act
+    # on the screen the player sees.
+    for other in list(shown):
+        if other != screenId and other in SCREENS and other != GkScreenEnums.MAIN_INTERFACE:
+            hideScreen(other)
+    shown.add(screenId)
+    guarded(module.__name__, module.show)
+
+
+def showOptionsScreen():
+    """The options screen, from the main menu or the menu Esc brings up during play."""
+    guarded('the options screen', OptionsScreen.show)
+    return 1
+
+
+def hideScreen(screenId):
+    module = SCREENS.get(screenId)
     if module is not None:
-        shown.add(screenId)
-        guarded(module.__name__, module.show)
+        gk.GyGInterfaceScreen(module.NAME, screenId).hideScreen()
+    shown.discard(screenId)
+
+
+def followCityScreen():
+    """The engine raises the city screen when the player clicks one of their cities (or a script selects
+    one): the screen shows the head selected city, and goes when the city selection is dropped."""
+    ui = gk.GyInterface()
+    if ui.isCityScreenUp():
+        city = ui.getHeadSelectedCity()
+        if GkScreenEnums.CITY_SCREEN not in shown or not CityScreen.showing(city):
+            showScreen(GkScreenEnums.CITY_SCREEN)
+    elif GkScreenEnums.CITY_SCREEN in shown:
+        hideScreen(GkScreenEnums.CITY_SCREEN)
 
 
 def forceScreenUpdate(args):
     screen = int(args[0]) if isinstance(args, (tuple, list)) else int(args)
     updates[screen] = updates.get(screen, 0) + 1
     if screen == GkScreenEnums.MAIN_INTERFACE:
+        guarded('the city screen', followCityScreen)
         guarded('the main interface', MainInterface.update)
+        for other in list(shown):
+            module = SCREENS.get(other)
+            if module is not None and other != GkScreenEnums.MAIN_INTERFACE and hasattr(module, 'refresh'):
+                guarded(module.__name__, module.refresh)
 
 
 def update(args):
@@ -58,9 +95,12 @@ def forceScreenRedraw(args):
 def handleInput(args):
     inputs.append(tuple(args))
     screenId, widgetType, data1 = args[4], args[11], args[12]
-    if screenId == GkScreenEnums.MAIN_INTERFACE and widgetType == int(gk.WidgetTypes.WIDGET_GENERAL):
-        showScreen(data1)
-        return 1
+    if screenId == GkScreenEnums.MAIN_INTERFACE:
+        if guarded('the main interface', MainInterface.handleInput, args):
+            return 1
+        if widgetType == int(gk.WidgetTypes.WIDGET_GENERAL) and data1 in SCREENS:
+            showScreen(data1)
+            return 1
     module = SCREENS.get(screenId)
     answer = guarded(module.__name__, module.handleInput, args) if module is not None else None
     return answer or 0
@@ -69,6 +109,12 @@ def handleInput(args):
 def onClose(args):
     screen = int(args[0]) if isinstance(args, (tuple, list)) else int(args)
     shown.discard(screen)
+    if screen == GkScreenEnums.CITY_SCREEN:
+        # The city screen closed (its Exit, Esc, another screen): the city is no longer selected, so the
+        # camera steps back and the units' actions come back.
+        ui = gk.GyInterface()
+        if ui.isCitySelection():
+            ui.clearSelectedCities()
 
 
 def numPlotListButtons():

@@ -3,12 +3,15 @@
 # turn.
 import GkPythonExtensions as gk
 import GkScreenEnums
-from ScreenKit import CENTER, RIGHT, WIDGET_ACTION, WIDGET_GENERAL, activePlayer, cities, gc, screen
+from ScreenKit import (CENTER, RIGHT, WIDGET_ACTION, WIDGET_GENERAL, activePlayer, cities, gc, movesText, ownUnitsOn,
+                       screen)
 
 MAIN = 'MainInterface'
 ADVISORS = ((GkScreenEnums.TECH_CHOOSER, 'Art/Interface/Icons/Icon.dds', 'Research'),
             (GkScreenEnums.CITIES_ADVISOR, 'Art/Interface/Buttons/Buildings/SampleHall.dds', 'Cities'),
             (GkScreenEnums.SPACESHIP_SCREEN, 'Art/Interface/Screens/Panel.tga', 'Spaceship'))
+# The plot list's buttons: data1 of a button that selects the unit in its data2.
+PLOT_LIST = 100
 messages = []
 # What the lists last showed: they are rebuilt only when it changes.
 _listed = {}
@@ -55,6 +58,8 @@ def _topBar(s, player):
                                          game.getGameSpeedType())
     s.setLabel('Date', 'TopBar', 'Turn %d  %s' % (game.getGameTurn(), date), RIGHT, w - 10, 8, -0.1, 1)
     research = player.getCurrentResearch()
+    # The research text stands on its own rather than in the top bar, so that it lies over the research
+    # bar and a click on "Choose research" reaches it.
     if research >= 0:
         info = gc.getTechInfo(research)
         team = gc.getTeam(player.getTeam())
@@ -63,19 +68,21 @@ def _topBar(s, player):
         s.setBarPercentage('ResearchBar', 1, max(0.0, 1.0 - done))
         turns = player.getResearchTurnsLeft(research)
         text = info.getDescription() if turns < 0 else u'%s (%d)' % (info.getDescription(), turns)
-        s.setLabel('ResearchText', 'TopBar', text, CENTER, w // 2, 8, -0.2, 2)
+        s.setLabel('ResearchText', '', text, CENTER, w // 2, 8, -0.2, 2)
     else:
         s.setBarPercentage('ResearchBar', 0, 0.0)
         s.setBarPercentage('ResearchBar', 1, 1.0)
-        s.setText('ResearchText', 'TopBar', 'Choose research', CENTER, w // 2, 8, -0.2, 2, WIDGET_GENERAL,
+        s.setText('ResearchText', '', 'Choose research', CENTER, w // 2, 8, -0.2, 2, WIDGET_GENERAL,
                   GkScreenEnums.TECH_CHOOSER, 0)
 
 
 def _scores(s):
+    # Only the leaders the player has met are named: the others are not known yet.
     rows = []
+    team = gc.getTeam(activePlayer().getTeam())
     for index in range(gc.getMAX_CIV_PLAYERS()):
         player = gc.getPlayer(index)
-        if not player.isNone() and player.isAlive():
+        if not player.isNone() and player.isAlive() and team.isHasMet(player.getTeam()):
             rows.append((player.getName(), str(gc.getGame().getPlayerScore(index))))
     if _listed.get('ScoreTable') != rows:
         _listed['ScoreTable'] = rows
@@ -94,7 +101,7 @@ def _selection(s):
         info = gc.getUnitInfo(unit.getUnitType())
         s.addDDSQRXAt('UnitPicture', 'SelectionPanel', unit.getButton(), 8, 8, 64, 64)
         s.setLabelAt('UnitName', 'SelectionPanel', info.getDescription(), 1, 80, 8, -0.1, 3)
-        s.setLabelAt('UnitMoves', 'SelectionPanel', 'Moves %d/%d' % (unit.getMoves() // 60, unit.maxMoves() // 60),
+        s.setLabelAt('UnitMoves', 'SelectionPanel', 'Moves %s' % movesText(unit),
                      1, 80, 30, -0.1, 2)
         s.setLabelAt('UnitHealth', 'SelectionPanel', 'Health %d/%d' % (unit.currHitPoints(), unit.maxHitPoints()),
                      1, 80, 50, -0.1, 2)
@@ -113,6 +120,29 @@ def _selection(s):
         s.clearMultiList('Actions')
         for button, action in actions:
             s.appendMultiListButton('Actions', button, 0, WIDGET_ACTION, action, -1, False)
+    _plotList(s, ui)
+
+
+def _plotList(s, ui):
+    # The units standing with the selection, each a button that selects it: units sharing a plot (a city's
+    # garrison above all) are reached without cycling through them.
+    w, h = s.getXResolution(), s.getYResolution()
+    plot = ui.getSelectionPlot()
+    player = activePlayer()
+    here = ownUnitsOn(plot, player.getID())
+    rows = tuple((unit.getID(), u'%s %s' % (gc.getUnitInfo(unit.getUnitType()).getDescription(), movesText(unit)))
+                 for unit in here) if len(here) > 1 and not ui.isCityScreenUp() else ()
+    room = max(0, (w - 280 - 370) // 124)
+    rows = rows[:room]
+    if _listed.get('PlotList') == rows:
+        return
+    for unitId, _ in _listed.get('PlotList', ()):
+        s.hide('PlotUnit%d' % unitId)
+    _listed['PlotList'] = rows
+    for index, (unitId, text) in enumerate(rows):
+        s.setButtonQRX('PlotUnit%d' % unitId, text, '', 370 + index * 124, h - 48, 120, 28, WIDGET_GENERAL,
+                       PLOT_LIST, unitId, gk.ButtonStyles.BUTTON_STYLE_STANDARD)
+        s.show('PlotUnit%d' % unitId)
 
 
 def _messages(s):
@@ -145,6 +175,31 @@ def _news(player):
     text = 'Turn %d: %d cities, %d people' % (turn, player.getNumCities(), player.getTotalPopulation())
     if not messages or messages[-1] != text:
         messages.append(text)
+    for entry in newLogEntries(player):
+        messages.append(entry[1])
+
+
+# The newest entry of the player's log that the news has taken: the log drops its oldest entries, so the
+# news finds its place by the entry rather than by a count.
+_lastLogged = [None]
+
+
+def newLogEntries(player):
+    """The entries of the player's log (the game's messages: a tech discovered, a unit trained, a city
+    grown) that came since the last call, oldest first; at the first call only this turn's."""
+    log = [(m.getTurn(), m.getDescription(), m.getX(), m.getY()) for m in player.getGameMessages()]
+    last = _lastLogged[0]
+    if last is None:
+        turn = gc.getGame().getGameTurn()
+        fresh = [entry for entry in log if entry[0] >= turn]
+    else:
+        at = len(log)
+        while at > 0 and log[at - 1] != last:
+            at -= 1
+        fresh = log[at:] if at > 0 else [entry for entry in log if entry[0] >= last[0]]
+    if log:
+        _lastLogged[0] = log[-1]
+    return fresh
 
 
 def update():
@@ -165,6 +220,14 @@ def addMessage(text):
 
 
 def handleInput(args):
+    name, data1, data2 = args[5], args[12], args[13]
+    if isinstance(name, bytes):
+        name = name.decode('utf-8')
+    if name == 'PlotUnit' and data1 == PLOT_LIST:
+        unit = activePlayer().getUnit(data2)
+        if not unit.isNone():
+            gk.GyInterface().selectUnit(unit, True, False)
+        return 1
     return 0
 
 

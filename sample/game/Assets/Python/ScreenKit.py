@@ -44,3 +44,24 @@ def cities(player):
 
 def screen(name, screenId):
     return gk.GyGInterfaceScreen(name, screenId)
+
+
+def movesText(unit):
+    """Moves as a player counts them: those left of the unit's full moves ("1/1" before it moved)."""
+    left = max(0, unit.maxMoves() - unit.getMoves())
+    full = unit.maxMoves() // 60
+    if left % 60:
+        return '%.1f/%d' % (left / 60.0, full)
+    return '%d/%d' % (left // 60, full)
+
+
+def ownUnitsOn(plot, owner):
+    """The units of one player standing on a plot, in the plot's order."""
+    if plot is None or plot.isNone():
+        return []
+    found = []
+    for index in range(plot.getNumUnits()):
+        unit = plot.getUnit(index)
+        if not unit.isNone() and unit.getOwner() == owner:
+            found.append(unit)
+    return found
