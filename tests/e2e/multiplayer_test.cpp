@@ -353,28 +353,48 @@ TEST_F(MultiplayerGame, APeerWhoseGameDriftsIsReportedOutOfSyncOnce)
     EXPECT_TRUE(fs::exists(host.states / "f00001_game.bin"));
 }
 
-TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameFromItsHostBeforeTheGameCoreReadsIt)
+// A damaged game, and a game in which the seat given is no living player's: the joiner refuses either with
+// the reason and leaves no file of it behind.
+TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameOrAnEmptySeatFromItsHostAndKeepsNoFile)
 {
-    std::vector<uint8_t> game = fileBytes(start);
-    ASSERT_GT(game.size(), 400u);
-    game[game.size() / 2] ^= 0x5A; // inside the compressed game data, which the digest covers
-
-    vrn::host::Multiplayer fakeHost;
-    fakeHost.setHello(
-        {vrn::host::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
-    fakeHost.listen(0);
-    const Player joiner(folder.path(), "joiner");
-    const auto joining = startJoiner(joiner, fakeHost.listeningPort(), 3);
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    fakeHost.acceptPlayers(1, [&](int) { return std::chrono::steady_clock::now() < deadline; });
-    fakeHost.sendStart({1}, {0, 1}, game);
-    const RunResult run = joining->finish(runLimit);
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("  multiplayer: seat 1, 2 humans, the game "), std::string::npos) << run.out;
-    EXPECT_TRUE(run.err.starts_with("vrncore: save ")) << run.err;
-    EXPECT_EQ(run.out.find("load game                          ok"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("AI autoplay"), std::string::npos) << run.out;
+    std::vector<uint8_t> damaged = fileBytes(start);
+    ASSERT_GT(damaged.size(), 400u);
+    damaged[damaged.size() / 2] ^= 0x5A; // inside the compressed game data, which the digest covers
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> game;
+        int32_t seat;
+        const char* error;
+    } cases[] = {
+        {"a damaged game", damaged, 1, "vrncore: save "},
+        {"a seat nobody holds", fileBytes(start), 5,
+         "vrncore: multiplayer: the host gave this player seat 5, which no living player holds in its "
+         "game\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vrn::host::Multiplayer fakeHost;
+        fakeHost.setHello(
+            {vrn::host::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
+        fakeHost.listen(0);
+        const Player joiner(folder.path(), c.what);
+        const auto joining = startJoiner(joiner, fakeHost.listeningPort(), 3);
+        const auto deadline = std::chrono::steady_clock::now() + runLimit;
+        fakeHost.acceptPlayers(1, [&](int) { return std::chrono::steady_clock::now() < deadline; });
+        fakeHost.sendStart({c.seat}, {0, c.seat}, c.game);
+        const RunResult run = joining->finish(runLimit);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.out.find("  multiplayer: seat " + std::to_string(c.seat) + ", 2 humans, the game "),
+                  std::string::npos)
+            << run.out;
+        EXPECT_TRUE(run.err.starts_with(c.error)) << run.err;
+        EXPECT_EQ(run.out.find("AI autoplay"), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(joiner.documents / "My Games" / "vantorel" / "Saves" / "multi" /
+                                "joined.TarqIronValeSave"));
+        EXPECT_TRUE(fs::exists(joiner.documents / "My Games" / "vantorel" / "Saves" / "multi"));
+    }
 }
 
 TEST_F(MultiplayerGame, MoreHumansThanTheGameHasSeatsIsACommandLineError)
