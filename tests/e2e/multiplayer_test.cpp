@@ -569,6 +569,49 @@ TEST_P(MultiplayerAttack, ThreeHonestPlayersFinishInSyncAndTheAttackIsNamedOnce)
     expectSameStates(host.states, second.states, checkFrames(second.states));
 }
 
+// A peer that reports one frame every 4 s lets the game move, a frame at a time, at its pace: it holds the
+// game most of the time and is dropped once that adds up to the deadline (6 s here), and the honest two
+// then play their 300 turns at their own pace, in sync.
+TEST_F(MultiplayerGame, APeerThatReportsAFrameEveryFourSecondsIsDroppedAndTheOthersFinishInSync)
+{
+    const std::map<std::string, std::string> deadline{{"VRN_MP_DEADLINE_MS", "6000"}};
+    const Player host(folder.path(), "host");
+    const Player joiner(folder.path(), "joiner");
+    uint16_t port = 0;
+    const auto hosting = startHost(host, 3, 300, port, deadline);
+    ASSERT_NE(hosting, nullptr);
+    const auto joining = startJoiner(joiner, port, 300, deadline);
+    ASSERT_TRUE(hosting->waitForOutput("  multiplayer: player 2 joined\n", 60s));
+    Attacker slow(
+        port, {vrn::host::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
+    ASSERT_GE(slow.seat, 0);
+    // Its reports come in order, each 4 s after the one before, until the host closes the link.
+    uint32_t due = 0;
+    while (auto message = slow.next()) {
+        if (message->first != vrn::host::MessageKind::frame)
+            continue;
+        std::this_thread::sleep_for(4s);
+        slow.send(vrn::host::MessageKind::sync, vrn::host::encodeSync(due++, 0, false));
+    }
+    const RunResult hostRun = hosting->finish(runLimit);
+    const RunResult joinRun = joining->finish(runLimit);
+    const std::string all = hostRun.out + "\n-- the joiner:\n" + joinRun.out;
+    ASSERT_EQ(hostRun.exitCode, 0) << all << hostRun.err;
+    ASSERT_EQ(joinRun.exitCode, 0) << all << joinRun.err;
+    EXPECT_EQ(count(hostRun.out, "  multiplayer: player at seat " + std::to_string(slow.seat) +
+                                     " was dropped: it held the game up for "),
+              1u)
+        << all;
+    EXPECT_NE(hostRun.out.find(", turn 300\n"), std::string::npos) << all;
+    // The slow peer's checks were its own (a checksum of 0); the honest joiner's all matched.
+    EXPECT_EQ(all.find("player 1 is out of sync"), std::string::npos) << all;
+    std::set<std::string> both;
+    std::ranges::set_intersection(checkFrames(host.states), checkFrames(joiner.states),
+                                  std::inserter(both, both.end()));
+    EXPECT_TRUE(both.contains("f00240")) << both.size() << " check frames in common";
+    expectSameStates(host.states, joiner.states, both);
+}
+
 std::string attackName(const ::testing::TestParamInfo<Attack>& info)
 {
     static const char* const names[] = {"Silence",      "StaleReport",    "ForgedCommand",
