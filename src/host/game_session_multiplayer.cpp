@@ -9,6 +9,7 @@
 #include "iface/utility.hpp"
 #include "net/multiplayer.hpp"
 #include "platform/shared_library.hpp"
+#include "platform/text.hpp"
 #include "python/python_host.hpp"
 #include "streams/memory_stream.hpp"
 
@@ -119,6 +120,13 @@ void GameSession::setupMultiplayer(const std::vector<int32_t>& humanSeats, int32
             core.setSlotStatus(slot, SS_COMPUTER);
         GkPlayerAI::getPlayerNonInl(slot).updateHuman();
     }
+    // A game hosted in the middle of a turn gives that turn to every human: a seat the AI held has
+    // already moved, and without this its new player would sit the turn out.
+    const bool turnUnderWay = std::ranges::any_of(
+        humanSeats, [](int32_t seat) { return GkPlayerAI::getPlayerNonInl(seat).isTurnActive(); });
+    for (const int32_t seat : humanSeats)
+        if (GkPlayer& player = GkPlayerAI::getPlayerNonInl(seat); turnUnderWay && player.isAlive())
+            player.setTurnActive(true, false);
     GkGame& game = g.getGame();
     game.setActivePlayer(ownSeat, false);
     utility_.snapshotPlayerOptions(ownSeat);
@@ -148,9 +156,10 @@ void GameSession::multiplayerPass()
             sendPlayerLeft(seat);
         return;
     }
-    const std::string status = link.statusText();
-    if (!status.ends_with("the host has left"))
+    // The frames the host sent before it went are played first: they are every other player's game too.
+    if (!link.hostLost() || link.framesQueued() > 0)
         return;
+    const std::string status = link.statusText();
     link.stop();
     GkGlobals& g = globals();
     GkGame& game = g.getGame();
@@ -161,10 +170,15 @@ void GameSession::multiplayerPass()
         g.getInitCore().setSlotStatus(slot, SS_COMPUTER);
         GkPlayerAI::getPlayerNonInl(slot).updateHuman();
     }
-    const std::wstring text = L"The host has left: the other players are played by the AI now.";
-    utility_.interface.addMessage(static_cast<PlayerTypes>(own), true, -1, text, nullptr, displayOnlyMessage,
-                                  nullptr, static_cast<ColorTypes>(-1), -1, -1, false, false);
-    std::printf("  %s\n", "The host has left: the other players are played by the AI now.");
+    // Whether the host went or the link to it broke, the player learns which.
+    const char* what = status.ends_with("the link to the host broke") ? "The link to the host broke"
+                       : status.ends_with("the host was dropped")     ? "The host was dropped"
+                                                                      : "The host has left";
+    const std::string text = fmt::format("{}: the other players are played by the AI now.", what);
+    utility_.interface.addMessage(static_cast<PlayerTypes>(own), true, -1, vrn::wideFromUtf8(text), nullptr,
+                                  displayOnlyMessage, nullptr, static_cast<ColorTypes>(-1), -1, -1, false,
+                                  false);
+    std::printf("  %s\n", text.c_str());
 }
 
 } // namespace vrn::host

@@ -5,6 +5,7 @@
 #include "host/play_script.hpp"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
+#include "net/multiplayer.hpp"
 #include "platform/text.hpp"
 
 #include <cstdio>
@@ -19,6 +20,8 @@ constexpr auto tokenEvery = milliseconds(400);
 constexpr auto popupPatience = milliseconds(1500);
 constexpr int32_t popupWaitRuns = 8;
 constexpr uint8_t editItem = 6;
+// Shift+Enter ends the turn.
+constexpr uint32_t endTurnKey = 13;
 
 // Answers the shown popup with the script's N-th button (or its OK); false when nothing was answered
 // because the popup is gone or has no such answer. The typed texts go in either case.
@@ -64,6 +67,10 @@ void runScriptStep(PlayState& play)
     const GkGame& game = play.game;
     const int active = game.getActivePlayer();
     const bool turnActive = active >= 0 && GkPlayerAI::getPlayerNonInl(active).isTurnActive();
+    if (play.scriptTurnEnding >= 0 && (!turnActive || game.getGameTurn() != play.scriptTurnEnding))
+        play.scriptTurnEnding = -1;
+    if (play.scriptTurnEnding >= 0)
+        return;
     if (!turnActive || play.script.empty() || now - play.lastScriptStepTime <= tokenEvery ||
         (popupShown && !startsAnswer()))
         return;
@@ -110,6 +117,8 @@ void runScriptStep(PlayState& play)
     }
     case ScriptToken::Kind::key:
         if (token.virtualKey != 0) {
+            if (token.virtualKey == endTurnKey && token.shift && Multiplayer::instance().active.load())
+                play.scriptTurnEnding = game.getGameTurn();
             handleKey(play, {token.virtualKey, token.shift, token.ctrl, token.alt});
             play.changed = true;
         }

@@ -75,6 +75,9 @@ struct PlayState
     std::vector<std::wstring> typedTexts;
     std::chrono::nanoseconds lastScriptStepTime{0};
     int32_t popupWaitSteps = 0;
+    // The game turn whose end the script asked for in a multiplayer game, until the end has come back in a
+    // frame: another key meanwhile would act in, or end, the next turn. -1 when none is on its way.
+    int32_t scriptTurnEnding = -1;
     // When the key or click the script just ran was due, for the loop's input-to-frame figures; -1 once
     // taken.
     std::chrono::nanoseconds scriptInputDue{-1};

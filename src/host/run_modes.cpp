@@ -10,6 +10,7 @@
 #include "host/profiler.hpp"
 #include "host/relaunch.hpp"
 #include "host/timed_step.hpp"
+#include "host/window_options.hpp"
 #include "iface/utility.hpp"
 #include "net/multiplayer.hpp"
 #include "platform/clock.hpp"
@@ -63,6 +64,18 @@ StartRecord joinGame(Options& work)
     return start;
 }
 
+// The host's start names seats by number only: each must be a living player of the game it sent.
+void checkJoinedSeats(const StartRecord& start)
+{
+    for (const int32_t seat : start.humanSeats) {
+        const GkPlayer& player = GkPlayerAI::getPlayerNonInl(seat);
+        if (!player.isAlive() || player.isBarbarian())
+            throw std::runtime_error(
+                fmt::format("multiplayer: the host gave {} seat {}, which no living player holds in its game",
+                            seat == start.seat ? "this player" : "a human", seat));
+    }
+}
+
 // The game's active player first, then the other living human players, then any other living players,
 // until `humans` seats are taken; the barbarians never take one.
 std::vector<int32_t> chooseSeats(int humans)
@@ -79,7 +92,7 @@ std::vector<int32_t> chooseSeats(int humans)
     return seats;
 }
 
-void hostGame(GameSession& session, Options& work, render::MapWindow* window)
+void hostGame(GameSession& session, Options& work, Utility& utility, std::optional<render::MapWindow>& window)
 {
     if (work.load.empty()) {
         // A new game is hosted from its save by the program started again, as any loaded game is.
@@ -102,7 +115,13 @@ void hostGame(GameSession& session, Options& work, render::MapWindow* window)
         std::printf(" %d", seat);
     std::printf(")\n");
     std::fflush(stdout);
-    // With the menu's window the wait shows itself there, and closing the window ends it.
+    // A game played by hand shows its wait in the window it is then played in, and closing the window
+    // ends the wait.
+    if (!window && work.view) {
+        window.emplace(*utility.resolver, int(work.viewWidth), int(work.viewHeight),
+                       !work.screenshot.empty());
+        followPlayerGraphicOptions(*window, utility);
+    }
     const auto waiting = [&](int joined) {
         if (!window)
             return true;
@@ -190,6 +209,17 @@ bool runAutoPlay(GameSession& session, const Options& options)
     return savedAtTurn;
 }
 
+// The link's last word on the game, then a goodbye to the others.
+void finishLink()
+{
+    Multiplayer& link = Multiplayer::instance();
+    if (!link.active.load())
+        return;
+    std::printf("  %s, turn %d\n", link.statusText().c_str(),
+                GkGlobals::getInstance().getGame().getGameTurn());
+    link.finish();
+}
+
 } // namespace
 
 bool modeRequested(const Options& options)
@@ -219,9 +249,20 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
     if (work.hostPort > 0 || !work.join.empty())
         Multiplayer::instance().setHello({protocolVersion, gameDataDigest(*utility.resolver, modName)});
     StartRecord start;
-    if (!work.join.empty())
+    if (!work.join.empty()) {
         start = joinGame(work);
-    startGame(session, work);
+        // A game this player cannot take leaves nothing of the host's behind.
+        try {
+            startGame(session, work);
+            checkJoinedSeats(start);
+        } catch (...) {
+            std::error_code ignored;
+            fs::remove(work.load, ignored);
+            throw;
+        }
+    } else {
+        startGame(session, work);
+    }
 
     if (!options.execFirst.empty()) {
         const std::vector<uint8_t> bytes = vrn::readFileBytes(options.execFirst);
@@ -230,7 +271,7 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
 
     Multiplayer& link = Multiplayer::instance();
     if (work.hostPort > 0) {
-        hostGame(session, work, window ? &*window : nullptr);
+        hostGame(session, work, utility, window);
     } else if (!work.join.empty()) {
         session.setupMultiplayer(start.humanSeats, start.seat);
         link.start();
@@ -240,16 +281,13 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
     bool savedAtTurn = false;
     if (options.turns > 0 && (!options.view || !options.screenshot.empty()))
         savedAtTurn = runAutoPlay(session, options);
-    if (link.active.load()) {
-        std::printf("  %s, turn %d\n", link.statusText().c_str(),
-                    GkGlobals::getInstance().getGame().getGameTurn());
-        link.finish();
-    }
-
     // The view, and with --play (also set by every answer of the menu) the interactive game, in the menu's
-    // window when the menu had one.
+    // window when the menu had one. A game played by hand keeps its link until the player leaves it.
+    if (work.view && !work.play)
+        finishLink();
     if (work.view)
         runMapView(work, *utility.resolver, session, utility, window ? &*window : nullptr);
+    finishLink();
 
     if (options.save.empty() || savedAtTurn)
         return true;

@@ -3,6 +3,7 @@
 #include "net/game_command.hpp"
 #include "net/message_reader.hpp"
 #include "net/multiplayer.hpp"
+#include "net/peer_text.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -86,17 +87,22 @@ Multiplayer::LinkEnd Multiplayer::readMessages(Peer& peer)
     const bool hostSide = host.load();
     MessageReader in(hostSide);
     for (;;) {
-        switch (in.read(peer.socket.fd())) {
+        const MessageReader::Step step = in.read(peer.socket.fd());
+        const int64_t time = now();
+        peer.messageSince_ = !in.inMessage() ? -1 : peer.messageSince_ < 0 ? time : peer.messageSince_;
+        switch (step) {
         case MessageReader::Step::message: {
-            peer.lastHeard.store(now());
+            peer.lastHeard.store(time);
             std::optional<LinkEnd> end = hostSide ? hostTakes(peer, in.kind(), in.payload())
                                                   : joinerTakes(peer, in.kind(), in.payload());
             if (end)
                 return *end;
-            continue;
+            break;
         }
         case MessageReader::Step::closed:
             return {};
+        case MessageReader::Step::broken:
+            return {LinkEnd::broken, in.failure()};
         case MessageReader::Step::refused:
             return {LinkEnd::dropped, in.failure()};
         case MessageReader::Step::waiting:
@@ -104,9 +110,14 @@ Multiplayer::LinkEnd Multiplayer::readMessages(Peer& peer)
         }
         if (!peer.alive.load())
             return {};
+        // A stream of messages must not keep the reader from its deadlines.
+        if (step == MessageReader::Step::message && time - peer.lastTended_ < nanos(readerPoll))
+            continue;
+        peer.lastTended_ = time;
         if (std::optional<LinkEnd> end = tendLink(peer))
             return *end;
-        waitReadable(peer.socket.fd(), readerPoll);
+        if (step == MessageReader::Step::waiting)
+            waitReadable(peer.socket.fd(), readerPoll);
     }
 }
 
@@ -148,46 +159,19 @@ std::optional<Multiplayer::LinkEnd> Multiplayer::joinerTakes(Peer& peer, Message
     }
     case MessageKind::refuse: {
         std::lock_guard lock(mutex_);
-        joinError_.assign(payload.begin(), payload.end());
+        joinError_ = printablePeerText({reinterpret_cast<const char*>(payload.data()), payload.size()});
         return LinkEnd{};
     }
-    case MessageKind::start: {
-        if (!peer.helloSeen_) {
-            std::lock_guard lock(mutex_);
-            joinError_ = "the host runs another version of the program";
-            return LinkEnd{LinkEnd::dropped, joinError_};
-        }
-        // A host sends one start message; a second one is no game this joiner can be in.
-        std::optional<StartRecord> record = decodeStart(payload);
-        std::lock_guard lock(mutex_);
-        if (!record || std::exchange(peer.startSeen_, true))
-            return LinkEnd{LinkEnd::dropped, "it sent a start message that this player cannot take"};
-        startQueue_.push_back(std::move(*record));
-        startCondition_.notify_all();
-        return std::nullopt;
-    }
-    case MessageKind::frame: {
-        std::optional<Frame> frame = decodeFrame(payload);
-        if (!frame)
-            return LinkEnd{LinkEnd::dropped, "it sent a frame that this player cannot read"};
-        std::lock_guard lock(mutex_);
-        if (inbound_.size() >= maxQueuedFrames)
-            return LinkEnd{LinkEnd::dropped, "it sent frames far beyond flow control"};
-        inbound_.push_back(std::move(*frame));
-        return std::nullopt;
-    }
+    case MessageKind::start:
+        return takeStart(peer, payload);
+    case MessageKind::frame:
+        return takeFrame(peer, payload);
     case MessageKind::waiting:
-        printLine(
-            fmt::format("  multiplayer: waiting for player {}\n", static_cast<int32_t>(readU32(payload))));
+        takeWaiting(payload);
         return std::nullopt;
-    case MessageKind::outOfSync: {
-        WireReader in(payload);
-        const int32_t seat = in.i32();
-        const uint32_t frame = in.u32();
-        if (in.whole())
-            noteOutOfSync(seat, frame);
+    case MessageKind::outOfSync:
+        takeOutOfSync(peer, payload);
         return std::nullopt;
-    }
     case MessageKind::goodbye:
         return LinkEnd{LinkEnd::finished, {}};
     default:
@@ -195,30 +179,140 @@ std::optional<Multiplayer::LinkEnd> Multiplayer::joinerTakes(Peer& peer, Message
     }
 }
 
+std::optional<Multiplayer::LinkEnd> Multiplayer::takeStart(Peer& peer, std::span<const uint8_t> payload)
+{
+    const auto refuse = [&](const std::string& reason) {
+        std::lock_guard lock(mutex_);
+        joinError_ = reason;
+        return LinkEnd{LinkEnd::dropped, reason};
+    };
+    if (!peer.helloSeen_)
+        return refuse("the host runs another version of the program");
+    // A host sends one start message; a second one is no game this joiner can be in.
+    if (peer.startSeen_)
+        return LinkEnd{LinkEnd::dropped, "it sent a second start message"};
+    std::string problem;
+    std::optional<StartRecord> record = decodeStart(payload, &problem);
+    if (!record)
+        return refuse(problem);
+    peer.startSeen_ = true;
+    std::lock_guard lock(mutex_);
+    humanSeats_ = record->humanSeats;
+    startQueue_.push_back(std::move(*record));
+    startCondition_.notify_all();
+    return std::nullopt;
+}
+
+std::optional<Multiplayer::LinkEnd> Multiplayer::takeFrame(Peer& peer, std::span<const uint8_t> payload)
+{
+    // Frames belong to a game: before the start there is none to queue them for.
+    if (!peer.startSeen_)
+        return LinkEnd{LinkEnd::dropped, "it sent a frame before the start"};
+    std::optional<Frame> frame = decodeFrame(payload);
+    if (!frame)
+        return LinkEnd{LinkEnd::dropped, "it sent a frame that this player cannot read"};
+    // Every process plays the same frames in the same order: one out of turn would play another game.
+    if (frame->number != peer.framesReceived_)
+        return LinkEnd{LinkEnd::dropped, fmt::format("it sent frame {} when frame {} was due", frame->number,
+                                                     peer.framesReceived_)};
+    ++peer.framesReceived_;
+    const size_t footprint = frameFootprint(*frame);
+    std::lock_guard lock(mutex_);
+    if (inbound_.size() >= maxQueuedFrames || inboundBytes_ + footprint > limits_.queuedFrameBytes)
+        return LinkEnd{LinkEnd::dropped, "it sent frames far beyond flow control"};
+    inboundBytes_ += footprint;
+    inbound_.push_back(std::move(*frame));
+    return std::nullopt;
+}
+
+void Multiplayer::takeWaiting(std::span<const uint8_t> payload)
+{
+    WireReader in(payload);
+    const int32_t seat = in.i32();
+    const int64_t time = now();
+    {
+        std::lock_guard lock(mutex_);
+        if (!in.whole() || std::ranges::find(humanSeats_, seat) == humanSeats_.end())
+            return;
+        // Told once for each wait; a host that repeats itself is heard at most once a notice's time.
+        auto named = std::ranges::find(waitingNamed_, seat, &std::pair<int32_t, int64_t>::first);
+        if (named == waitingNamed_.end())
+            named = waitingNamed_.insert(waitingNamed_.end(), {seat, time - nanos(limits_.waitingNotice)});
+        if (time - named->second < nanos(limits_.waitingNotice))
+            return;
+        named->second = time;
+    }
+    printLine(fmt::format("  multiplayer: waiting for player {}\n", seat));
+}
+
+void Multiplayer::takeOutOfSync(Peer& peer, std::span<const uint8_t> payload)
+{
+    WireReader in(payload);
+    const int32_t seat = in.i32();
+    const uint32_t frame = in.u32();
+    if (!in.whole() || frame >= static_cast<uint32_t>(peer.framesReceived_))
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        if (std::ranges::find(humanSeats_, seat) == humanSeats_.end())
+            return;
+    }
+    noteOutOfSync(seat, frame);
+}
+
 std::optional<Multiplayer::LinkEnd> Multiplayer::tendLink(Peer& peer)
 {
     const bool hostSide = host.load();
-    // A joiner is there for its host from its start message on, while it loads the game.
-    const bool engaged = hostSide ? running.load() : peer.startSeen_;
-    if (!engaged)
-        return std::nullopt;
     const int64_t time = now();
+    if (!hostSide)
+        return watchHost(peer, time);
+    if (running.load() && time - peer.lastSent.load() >= nanos(limits_.keepAlive))
+        peer.send(MessageKind::keepAlive, {});
+    // The host's frame thread watches its peers.
+    return std::nullopt;
+}
+
+std::optional<Multiplayer::LinkEnd> Multiplayer::watchHost(Peer& peer, int64_t time)
+{
+    if (peer.messageSince_ >= 0 && time - peer.messageSince_ >= nanos(limits_.peerDeadline))
+        return LinkEnd{LinkEnd::dropped,
+                       "it took " + seconds(time - peer.messageSince_) + " over one message"};
+    if (!peer.startSeen_) {
+        if (time >= peer.startDue_)
+            return LinkEnd{LinkEnd::dropped, "it sent no start in " + seconds(nanos(limits_.startWait))};
+        return std::nullopt;
+    }
+    // A joiner is there for its host from its start message on, while it loads the game.
     if (time - peer.lastSent.load() >= nanos(limits_.keepAlive))
         peer.send(MessageKind::keepAlive, {});
-    // The host's frame thread watches its peers; a joiner watches its host here.
-    if (hostSide || !running.load())
+    if (!running.load())
         return std::nullopt;
     const int64_t silent = time - peer.lastHeard.load();
-    if (silent < nanos(limits_.waitingNotice)) {
-        peer.named_ = false;
-        return std::nullopt;
-    }
-    if (!peer.named_) {
+    if (silent >= nanos(limits_.waitingNotice) && !peer.named_) {
         peer.named_ = true;
         printLine(fmt::format("  multiplayer: waiting for player {}\n", hostSeat_.load()));
+    } else if (silent < nanos(limits_.waitingNotice)) {
+        peer.named_ = false;
     }
     if (silent >= nanos(limits_.peerDeadline))
-        return LinkEnd{LinkEnd::dropped, "it was silent for " + seconds(silent)};
+        return LinkEnd{LinkEnd::broken, "it was silent for " + seconds(silent)};
+
+    // Keep-alives say the host is there, not that the game goes on: frames must come too. It may keep
+    // this player waiting while it waits for each of the others in turn, and while they load the game.
+    size_t humans = 0;
+    bool starved = false;
+    {
+        std::lock_guard lock(mutex_);
+        starved = ownAcknowledged_ >= peer.framesReceived_;
+        humans = humanSeats_.size();
+    }
+    peer.starved_.observe(time, starved);
+    int64_t allowance = nanos(limits_.peerDeadline) * static_cast<int64_t>(std::max<size_t>(2, humans));
+    if (peer.framesReceived_ <= static_cast<int32_t>(framesAhead))
+        allowance += nanos(limits_.firstReport);
+    if (peer.starved_.spent() > allowance)
+        return LinkEnd{LinkEnd::dropped,
+                       "it left this player without frames for " + seconds(peer.starved_.spent())};
     return std::nullopt;
 }
 
@@ -227,13 +321,31 @@ void Multiplayer::endJoinerLink(Peer& peer, const LinkEnd& end)
     const bool wasAlive = peer.alive.exchange(false);
     peer.socket.shutdownBoth();
     std::lock_guard lock(mutex_);
-    if (wasAlive && running.load()) {
-        status_ = "the host has left";
-        if (end.how == LinkEnd::finished)
+    // From its start on the joiner is in the game, also while it still loads it.
+    if (wasAlive && (running.load() || peer.startSeen_)) {
+        hostLost_ = true;
+        switch (end.how) {
+        case LinkEnd::closed:
+            status_ = "the host has left";
+            break;
+        case LinkEnd::finished:
+            status_ = "the host has left";
             printLine("  multiplayer: the host finished\n");
-        else if (end.how == LinkEnd::dropped)
+            break;
+        case LinkEnd::broken:
+            status_ = "the link to the host broke";
+            printLine(fmt::format("  multiplayer: the link to the host broke: {}\n", end.reason));
+            break;
+        case LinkEnd::dropped:
+            status_ = "the host was dropped";
             printLine(fmt::format("  multiplayer: the host was dropped: {}\n", end.reason));
+            break;
+        }
     }
+    // A joiner still waiting for its start learns why there is none.
+    if (wasAlive && joinError_.empty() && (end.how == LinkEnd::broken || end.how == LinkEnd::dropped))
+        joinError_ =
+            (end.how == LinkEnd::broken ? "the link to the host broke: " : "the host was dropped: ") + end.reason;
     startCondition_.notify_all();
 }
 
@@ -245,6 +357,9 @@ void Multiplayer::dropPeer(Peer& peer, const LinkEnd& end)
             printLine(fmt::format("  multiplayer: player at seat {} left\n", peer.seat));
         else if (end.how == LinkEnd::finished)
             printLine(fmt::format("  multiplayer: player at seat {} finished\n", peer.seat));
+        else if (end.how == LinkEnd::broken)
+            printLine(
+                fmt::format("  multiplayer: player at seat {} lost its link: {}\n", peer.seat, end.reason));
         else
             printLine(
                 fmt::format("  multiplayer: player at seat {} was dropped: {}\n", peer.seat, end.reason));
@@ -321,15 +436,13 @@ std::optional<Multiplayer::LinkEnd> Multiplayer::takeSync(Peer& peer, std::span<
 void Multiplayer::compareCheck(int32_t seat, uint32_t frame, int32_t theirs, int32_t own)
 {
     // Each seat is judged on its own: one player's mismatch, true or forged, hides no other's.
-    if (std::ranges::find(outOfSyncSeats_, seat) != outOfSyncSeats_.end())
+    if (std::ranges::find(outOfSync_, seat, &std::pair<int32_t, uint32_t>::first) != outOfSync_.end())
         return;
     if (theirs == own) {
         ++checksInSync_;
         return;
     }
-    outOfSyncSeats_.push_back(seat);
-    if (status_.empty())
-        status_ = fmt::format("player {} is out of sync at frame {}", seat, frame);
+    outOfSync_.emplace_back(seat, frame);
     printLine(fmt::format("  multiplayer: player {} is out of sync at frame {} ({:08X}, the host {:08X})\n",
                           seat, frame, static_cast<uint32_t>(theirs), static_cast<uint32_t>(own)));
     notices_.emplace_back(seat, frame);
@@ -354,11 +467,9 @@ void Multiplayer::sendNotices()
 void Multiplayer::noteOutOfSync(int32_t seat, uint32_t frame)
 {
     std::lock_guard lock(mutex_);
-    if (std::ranges::find(outOfSyncSeats_, seat) != outOfSyncSeats_.end())
+    if (std::ranges::find(outOfSync_, seat, &std::pair<int32_t, uint32_t>::first) != outOfSync_.end())
         return;
-    outOfSyncSeats_.push_back(seat);
-    if (status_.empty())
-        status_ = fmt::format("player {} is out of sync at frame {}", seat, frame);
+    outOfSync_.emplace_back(seat, frame);
     printLine(fmt::format("  multiplayer: player {} is out of sync at frame {}\n", seat, frame));
     dumpsDue_.push_back(frame);
 }
@@ -431,29 +542,28 @@ void Multiplayer::watchPeers(const std::vector<std::shared_ptr<Peer>>& peers, st
         // It holds the game up when no frame can be made for its sake alone, the host being further on.
         const auto acknowledged = static_cast<uint32_t>(p.acknowledgedFrame.load());
         const bool holding = heldAt && acknowledged == *heldAt && acknowledged < own;
-        if (!holding)
-            p.holdingSince_ = -1;
-        else if (p.holdingSince_ < 0)
-            p.holdingSince_ = time;
+        // Loading the game before its first frame has an allowance of its own, used once.
+        const bool loading = acknowledged == 0;
+        p.loading_.observe(time, holding && loading);
+        p.holding_.observe(time, holding && !loading);
         const int64_t silent = time - p.lastHeard.load();
-        const int64_t held = holding ? time - p.holdingSince_ : 0;
+        const int64_t held = std::max(p.loading_.heldInARow(time), p.holding_.heldInARow(time));
         if (std::max(silent, held) < nanos(limits_.waitingNotice)) {
             p.named_ = false;
-            continue;
-        }
-        if (!p.named_) {
+        } else if (!p.named_) {
             p.named_ = true;
             printLine(fmt::format("  multiplayer: waiting for player {}\n", p.seat));
             std::vector<uint8_t> payload;
             putU32(payload, static_cast<uint32_t>(p.seat));
             broadcast(MessageKind::waiting, payload, &p);
         }
-        // A joiner's first frame waits for it to load the game.
-        const milliseconds holdLimit = acknowledged == 0 ? limits_.firstReport : limits_.peerDeadline;
         if (silent >= nanos(limits_.peerDeadline))
             dropPeer(p, {LinkEnd::dropped, "it was silent for " + seconds(silent)});
-        else if (held >= nanos(holdLimit))
-            dropPeer(p, {LinkEnd::dropped, "it held the game up for " + seconds(held)});
+        else if (p.loading_.spent() >= nanos(limits_.firstReport))
+            dropPeer(p, {LinkEnd::dropped, "it held the game up for " + seconds(p.loading_.spent()) +
+                                               " before its first frame"});
+        else if (p.holding_.spent() >= nanos(limits_.peerDeadline))
+            dropPeer(p, {LinkEnd::dropped, "it held the game up for " + seconds(p.holding_.spent())});
     }
 }
 
@@ -494,7 +604,9 @@ void Multiplayer::broadcast(MessageKind kind, const std::vector<uint8_t>& payloa
 
 void Multiplayer::pushFrame(Frame&& frame)
 {
+    const size_t footprint = frameFootprint(frame);
     std::lock_guard lock(mutex_);
+    inboundBytes_ += footprint;
     inbound_.push_back(std::move(frame));
 }
 
@@ -550,6 +662,18 @@ std::vector<int32_t> Multiplayer::takeDepartedSeats()
     return std::exchange(departed_, {});
 }
 
+bool Multiplayer::hostLost()
+{
+    std::lock_guard lock(mutex_);
+    return hostLost_;
+}
+
+size_t Multiplayer::framesQueued()
+{
+    std::lock_guard lock(mutex_);
+    return inbound_.size();
+}
+
 bool Multiplayer::pumpFrame(LockstepGame& game)
 {
     if (!active.load()) {
@@ -563,6 +687,7 @@ bool Multiplayer::pumpFrame(LockstepGame& game)
             return false;
         frame = std::move(inbound_.front());
         inbound_.pop_front();
+        inboundBytes_ -= frameFootprint(frame);
     }
     const int turn = game.gameTurn();
     game.setInterfaceTime(false);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fmt/format.h>
 #include <sys/socket.h>
 
@@ -19,7 +20,15 @@ bool MessageReader::receive(int fd, uint8_t* bytes, size_t size, size_t& got, St
         }
         if (received < 0 && errno == EINTR)
             continue;
-        stop = received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Step::waiting : Step::closed;
+        // A reset is what a process that ended with bytes unread leaves behind: it left, like a close.
+        if (received == 0 || errno == ECONNRESET || errno == EPIPE) {
+            stop = Step::closed;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            stop = Step::waiting;
+        } else {
+            stop = Step::broken;
+            failure_ = std::strerror(errno);
+        }
         return false;
     }
 }

@@ -18,7 +18,8 @@ public:
     {
         waiting, // no whole message yet: wait for the connection to become readable again
         message, // one whole message: take it with `kind` and `payload`
-        closed,  // the other side closed the connection, or it failed
+        closed,  // the other side closed the connection
+        broken,  // the connection failed (reset, timed out, unreachable): `failure` says how
         refused, // the message breaks a limit: `failure` says which
     };
 
@@ -30,6 +31,8 @@ public:
     MessageKind kind() const { return kind_; }
     std::vector<uint8_t>& payload() { return payload_; }
     const std::string& failure() const { return failure_; }
+    // Part of a message has come and the rest not yet.
+    bool inMessage() const { return headerGot_ > 0; }
 
 private:
     // Receives into `bytes` what is there; false with the step to answer when nothing could be read.

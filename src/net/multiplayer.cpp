@@ -80,6 +80,7 @@ Multiplayer::Limits Multiplayer::Limits::withDeadline(milliseconds deadline)
     limits.waitingNotice = deadline / 5;
     limits.keepAlive = std::min(limits.keepAlive, deadline / 8);
     limits.firstReport = deadline * 4;
+    limits.startWait = deadline * 40;
     limits.firstMessage = std::min(limits.firstMessage, deadline);
     limits.sendStall = std::min(limits.sendStall, deadline * 2 / 3);
     return limits;
@@ -366,6 +367,7 @@ void Multiplayer::join(const std::string& address)
     setNoDelay(connection.fd());
     auto peer = std::make_shared<Peer>(std::move(connection), limits_.sendStall, clock_);
     peer->send(MessageKind::hello, encodeHello(hello_));
+    peer->startDue_ = clock_.now().count() + std::chrono::nanoseconds(limits_.startWait).count();
     {
         std::lock_guard lock(mutex_);
         peers_.push_back(peer);
@@ -471,8 +473,15 @@ void Multiplayer::stop()
 std::string Multiplayer::statusText()
 {
     std::lock_guard lock(mutex_);
+    // Every player out of sync is named, so that the run's last line says whose states to compare.
+    std::string problems;
+    for (const auto& [seat, frame] : outOfSync_)
+        problems +=
+            fmt::format("{}player {} is out of sync at frame {}", problems.empty() ? "" : "; ", seat, frame);
     if (!status_.empty())
-        return "multiplayer: " + status_;
+        problems += (problems.empty() ? "" : "; ") + status_;
+    if (!problems.empty())
+        return "multiplayer: " + problems;
     if (host.load()) {
         size_t live = 0;
         for (const auto& peer : peers_)

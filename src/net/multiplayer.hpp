@@ -9,6 +9,7 @@
 // objects. Everything a peer sends is untrusted: lengths are capped per kind before anything is
 // allocated, the start record is checked before it is kept, and a peer that breaks a rule is dropped
 // as if its link were lost.
+#include "net/hold_budget.hpp"
 #include "net/socket.hpp"
 #include "net/wire.hpp"
 #include "platform/clock.hpp"
@@ -89,8 +90,11 @@ public:
         std::chrono::milliseconds waitingNotice{3000}; // a peer that holds the game up this long is named
         std::chrono::milliseconds peerDeadline{15000}; // ... and dropped after this long
         std::chrono::milliseconds firstReport{60000};  // a joiner's first frame: it loads the game first
+        std::chrono::milliseconds startWait{600000};   // a joiner's wait for its start, while the host
+                                                       // gathers the others
         uint32_t commandsPerSecond = 250;              // a joiner's commands, in bursts of as many
         size_t pendingBytes = 0x400000;                // one joiner's commands in one frame
+        size_t queuedFrameBytes = 0x4000000;           // a joiner's frames waiting to be applied
 
         // The game's limits, with the deadline VRN_MP_DEADLINE_MS gives (milliseconds) and the others
         // shortened in proportion where they would be longer.
@@ -128,12 +132,22 @@ public:
         int64_t tokensFilled_ = 0;
         // The bytes of its commands waiting for the next frame; the frame thread empties it.
         std::atomic<size_t> frameBytes_{0};
-        // The frame thread's: since when it holds the game up (-1: it does not), and whether it was named.
-        int64_t holdingSince_ = -1;
+        // The frame thread's: how long it held the game up while it loaded the game and since, and whether
+        // it was named.
+        HoldBudget loading_;
+        HoldBudget holding_;
         bool named_ = false;
-        // A joiner's: whether the host has sent its hello, and its start.
+        // A joiner's: whether the host has sent its hello, and its start; the frames it sent so far; since
+        // when one of its messages is half read (-1: none is); when its start is due; and how long it left
+        // this player with every frame applied and none to come.
         bool helloSeen_ = false;
         bool startSeen_ = false;
+        int32_t framesReceived_ = 0;
+        int64_t messageSince_ = -1;
+        int64_t startDue_ = 0;
+        HoldBudget starved_;
+        // Both: when the reader last looked after its link.
+        int64_t lastTended_ = 0;
         friend class Multiplayer;
     };
 
@@ -170,6 +184,9 @@ public:
     // Says goodbye to every live peer, so that the others know this player finished, then stops.
     void finish();
     std::string statusText();
+    // Joiner: the link to the host ended while the game ran (the host left, the link broke, or the host
+    // was dropped); the status text says which.
+    bool hostLost();
 
     // Lockstep.
     void sendCommand(std::vector<uint8_t>&& command);
@@ -178,6 +195,8 @@ public:
     // `check`: the frame's checksum was computed (every 30th frame and every frame that ends a turn).
     void reportSync(uint32_t frame, int32_t checksum, bool check);
     std::vector<int32_t> takeDepartedSeats();
+    // The frames received and not applied yet.
+    size_t framesQueued();
     // One game-update job: without an active link one plain update; with one, the next queued frame, if
     // any. True when a frame was applied.
     bool pumpFrame(LockstepGame& game);
@@ -188,13 +207,15 @@ public:
     std::atomic<bool> running{false};
 
 private:
-    // How a link ended: closed, said goodbye, or dropped for breaking a rule (`reason` says which).
+    // How a link ended: closed, said goodbye, broke (the network failed or went silent), or dropped for
+    // breaking a rule; `reason` says why it broke or which rule.
     struct LinkEnd
     {
         enum How
         {
             closed,
             finished,
+            broken,
             dropped,
         } how = closed;
         std::string reason;
@@ -207,6 +228,13 @@ private:
     // Handles one message; a link end when the message ends the link.
     std::optional<LinkEnd> hostTakes(Peer& peer, MessageKind kind, std::vector<uint8_t>& payload);
     std::optional<LinkEnd> joinerTakes(Peer& peer, MessageKind kind, std::vector<uint8_t>& payload);
+    std::optional<LinkEnd> takeStart(Peer& peer, std::span<const uint8_t> payload);
+    std::optional<LinkEnd> takeFrame(Peer& peer, std::span<const uint8_t> payload);
+    // The host's notices, believed only for a human seat of this game and a frame it has sent.
+    void takeWaiting(std::span<const uint8_t> payload);
+    void takeOutOfSync(Peer& peer, std::span<const uint8_t> payload);
+    // A joiner's own deadlines for its host: its start, a half-sent message, silence, and frames.
+    std::optional<LinkEnd> watchHost(Peer& peer, int64_t time);
     // Sends a keep-alive when nothing went for a while; on a joiner, watches the host's silence.
     std::optional<LinkEnd> tendLink(Peer& peer);
     void endJoinerLink(Peer& peer, const LinkEnd& end);
@@ -254,6 +282,7 @@ private:
     std::condition_variable startCondition_;
     std::vector<std::vector<uint8_t>> pending_;
     std::deque<Frame> inbound_;
+    size_t inboundBytes_ = 0; // what the inbound frames take in memory
     int32_t nextFrame_ = 0;
     int32_t ownAcknowledged_ = 0;
     std::deque<std::pair<int32_t, int32_t>> history_;
@@ -268,7 +297,8 @@ private:
     std::vector<int32_t> departed_;
     std::string status_;
     uint32_t checksInSync_ = 0;
-    std::vector<int32_t> outOfSyncSeats_;
+    // Every seat found out of sync, with the first frame it was.
+    std::vector<std::pair<int32_t, uint32_t>> outOfSync_;
     // Out-of-sync notices the host has still to send to the joiners: seat, frame.
     std::vector<std::pair<int32_t, uint32_t>> notices_;
     // Frames whose state is to be written once this process has applied them, and the state of the last
@@ -279,6 +309,10 @@ private:
     // Joiner: why the host's link ended before the game began (a refusal, a hello that disagrees).
     std::string joinError_;
     std::atomic<int32_t> hostSeat_{-1};
+    bool hostLost_ = false;
+    // Joiner: the human seats of the game, from its start; and when each was last named as waited for.
+    std::vector<int32_t> humanSeats_;
+    std::vector<std::pair<int32_t, int64_t>> waitingNamed_;
 };
 
 // Tells every process, through the process's link, that the player of that seat left: from the frame

@@ -1,6 +1,7 @@
 #include "net/wire.hpp"
 
 #include <algorithm>
+#include <fmt/format.h>
 
 namespace vrn::host {
 
@@ -84,29 +85,43 @@ std::vector<uint8_t> encodeStart(int32_t seat, std::span<const int32_t> humanSea
     return out;
 }
 
-std::optional<StartRecord> decodeStart(std::span<const uint8_t> payload)
+std::optional<StartRecord> decodeStart(std::span<const uint8_t> payload, std::string* problem)
 {
+    const auto refuse = [problem](std::string text) -> std::optional<StartRecord> {
+        if (problem != nullptr)
+            *problem = std::move(text);
+        return std::nullopt;
+    };
     WireReader in(payload);
     StartRecord record;
     record.seat = in.i32();
     const uint32_t count = in.u32();
-    if (!in.whole() || record.seat < 0 || record.seat >= seatCount ||
-        count > static_cast<uint32_t>(seatCount))
-        return std::nullopt;
+    if (!in.whole())
+        return refuse("the start message is cut short");
+    if (record.seat < 0 || record.seat >= seatCount)
+        return refuse(fmt::format("the start gives this player seat {}, which is no seat", record.seat));
+    if (count > static_cast<uint32_t>(seatCount))
+        return refuse(fmt::format("the start names {} human seats", count));
     uint32_t seen = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const int32_t human = in.i32();
-        if (!in.whole() || human < 0 || human >= seatCount || (seen >> human & 1u) != 0)
-            return std::nullopt;
+        if (!in.whole())
+            return refuse("the start message is cut short");
+        if (human < 0 || human >= seatCount)
+            return refuse(fmt::format("the start names human seat {}, which is no seat", human));
+        if ((seen >> human & 1u) != 0)
+            return refuse(fmt::format("the start names human seat {} twice", human));
         seen |= 1u << human;
         record.humanSeats.push_back(human);
     }
     if ((seen >> record.seat & 1u) == 0)
-        return std::nullopt;
+        return refuse(fmt::format("the start gives this player seat {}, which is no human's", record.seat));
+    if (record.humanSeats.front() == record.seat)
+        return refuse(fmt::format("the start gives this player the host's own seat {}", record.seat));
     const uint32_t size = in.u32();
     const std::span<const uint8_t> game = in.take(size);
     if (!in.whole())
-        return std::nullopt;
+        return refuse("the start message is cut short");
     record.game.assign(game.begin(), game.end());
     return record;
 }
@@ -133,7 +148,7 @@ std::optional<Frame> decodeFrame(std::span<const uint8_t> payload)
     Frame frame;
     frame.number = in.i32();
     const int32_t count = in.i32();
-    if (!in.whole() || count < 0)
+    if (!in.whole() || count < 0 || static_cast<size_t>(count) > maxFrameCommands)
         return std::nullopt;
     // Every command takes at least its 4-byte length, so a count the bytes cannot hold ends the reading
     // early instead of sizing anything.
@@ -147,6 +162,16 @@ std::optional<Frame> decodeFrame(std::span<const uint8_t> payload)
         frame.commands.emplace_back(command.begin(), command.end());
     }
     return frame;
+}
+
+size_t frameFootprint(const Frame& frame)
+{
+    // A command's vector and the allocator's own share of its block.
+    constexpr size_t perCommand = sizeof(std::vector<uint8_t>) + 16;
+    size_t size = sizeof(Frame);
+    for (const auto& command : frame.commands)
+        size += perCommand + command.size();
+    return size;
 }
 
 std::vector<uint8_t> encodeHello(const Hello& hello)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vrn::host {
@@ -46,7 +47,12 @@ inline constexpr size_t maxIgnoredPayload = 4096; // hello, and kinds the receiv
 inline constexpr size_t maxCommandPayload = 0x10000;
 inline constexpr size_t maxSyncPayload = 64;
 inline constexpr size_t maxFramePayload = 0x1000000;
-inline constexpr size_t maxStartPayload = maxMessageLength - 1;
+// A start carries a whole save: the largest games save to a few MiB, so this leaves room and bounds what a
+// joiner holds for a host before it knows the game.
+inline constexpr size_t maxStartPayload = 0x4000000;
+// Commands in one frame: a host makes frames of every player's commands, each player at a few hundred a
+// second at most, so a frame never comes near it; it bounds what decoding one frame allocates.
+inline constexpr size_t maxFrameCommands = 0x10000;
 // Civilization slots that may hold a human player.
 inline constexpr int32_t seatCount = 18;
 
@@ -106,13 +112,16 @@ std::array<uint8_t, 5> messageHeader(MessageKind kind, size_t payloadSize);
 std::vector<uint8_t> encodeStart(int32_t seat, std::span<const int32_t> humanSeats,
                                  std::span<const uint8_t> game);
 // Nothing when the payload runs short, or names a seat outside 0..17, more than 18 human seats, a human
-// seat twice or outside 0..17, or an own seat that is not among the human seats.
-std::optional<StartRecord> decodeStart(std::span<const uint8_t> payload);
+// seat twice or outside 0..17, or an own seat that is not among the human seats or is the host's (the
+// first); `problem`, when given, then says which.
+std::optional<StartRecord> decodeStart(std::span<const uint8_t> payload, std::string* problem = nullptr);
 
 std::vector<uint8_t> encodeFrame(const Frame& frame);
-// Nothing when the payload runs short, the count is negative, or a command is larger than a command
-// message may be.
+// Nothing when the payload runs short, the count is negative or above `maxFrameCommands`, or a command is
+// larger than a command message may be.
 std::optional<Frame> decodeFrame(std::span<const uint8_t> payload);
+// The memory a decoded frame takes: its bytes and the bookkeeping of each command.
+size_t frameFootprint(const Frame& frame);
 
 std::vector<uint8_t> encodeHello(const Hello& hello);
 // A hello with fewer bytes than its fields reads as version 0.

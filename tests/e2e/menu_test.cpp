@@ -244,30 +244,43 @@ TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
     endProcessNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string());
 }
 
-TEST_F(Menu, HostingASavedGameAndJoiningItFromTheMenuReachTheMultiplayerSetUp)
+// Both players come through the menu's Multiplayer page, then play three turns by hand in the game's own
+// interface and leave; the time given is only a safety net, the keys end the runs.
+TEST_F(Menu, HostingASavedGameAndJoiningItFromTheMenuPlaysTheirTurnsTogether)
 {
     writeSave("first.TarqIronValeSave");
     // Both ends take the port from the same setting: the joiner's menu offers the address with it.
     const std::string port = std::to_string(freePort());
-    RunningVrncore host({"--menu", "--keys", "{MenuMulti}{MenuHostLoad}{MenuLoadGo}", "--view-seconds", "5",
-                         "--screenshot", (folder.path() / "host.png").string(), "--view-size", "320x240"},
+    RunningVrncore host({"--menu", "--keys", "{MenuMulti}{MenuHostLoad}{MenuLoadGo}>>>^q", "--view-seconds",
+                         "150", "--screenshot", (folder.path() / "host.png").string(), "--view-size",
+                         "640x480"},
                         environment({{"VRN_MP_PORT", port}}));
     if (!host.waitForOutput("multiplayer: hosting on port " + port + " for 2 humans", 60s)) {
         const RunResult ended = host.finish(1s);
         FAIL() << ended.out << ended.err;
     }
-    EXPECT_NE(host.out().find("\nload: first.TarqIronValeSave\n"), std::string::npos) << host.out();
-    RunningVrncore joiner({"--menu", "--keys", "{MenuMulti}{MenuJoin}", "--view-seconds", "5", "--screenshot",
-                           (folder.path() / "joined.png").string(), "--view-size", "320x240"},
+    RunningVrncore joiner({"--menu", "--keys", "{MenuMulti}{MenuJoin}>>>^q", "--view-seconds", "150",
+                           "--screenshot", (folder.path() / "joined.png").string(), "--view-size", "640x480"},
                           environment({{"VRN_MP_PORT", port}}));
-    EXPECT_TRUE(joiner.waitForOutput("  multiplayer: seat ", 60s)) << joiner.out();
-    EXPECT_NE(joiner.out().find("\nmultiplayer: joining 127.0.0.1:" + port + "\n"), std::string::npos)
-        << joiner.out();
+    const RunResult hosted = host.finish(240s);
+    const RunResult joined = joiner.finish(240s);
+    const std::string both = hosted.out + "\n-- the joiner:\n" + joined.out;
+    ASSERT_EQ(hosted.exitCode, 0) << both << hosted.err;
+    ASSERT_EQ(joined.exitCode, 0) << both << joined.err;
+    EXPECT_NE(hosted.out.find("\nload: first.TarqIronValeSave\n"), std::string::npos) << both;
+    EXPECT_NE(joined.out.find("\nmultiplayer: joining 127.0.0.1:" + port + "\n"), std::string::npos) << both;
     EXPECT_TRUE(std::regex_search(
-        joiner.out(), std::regex("  multiplayer: seat [0-9]+, 2 humans, the game [0-9]+ bytes\n")))
-        << joiner.out();
-    joiner.kill();
-    host.kill();
+        joined.out, std::regex("  multiplayer: seat [0-9]+, 2 humans, the game [0-9]+ bytes\n")))
+        << both;
+    for (const std::string& out : {hosted.out, joined.out}) {
+        for (const char* turn : {"  your turn 1: ", "  your turn 2: ", "  your turn 3: "})
+            EXPECT_NE(out.find(turn), std::string::npos) << turn << "\n" << both;
+        EXPECT_TRUE(std::regex_search(out, std::regex("\n  multiplayer[^\n]*, turn 3\n"))) << both;
+    }
+    EXPECT_TRUE(std::regex_search(
+        hosted.out, std::regex("  multiplayer host, [01] other players?, [1-9][0-9]* checks in sync")))
+        << both;
+    EXPECT_EQ(both.find("out of sync"), std::string::npos) << both;
 }
 
 TEST_F(Menu, ATimeLimitEndsAMenuNobodyAnswersAndAStartWithoutArgumentsIsTheMenu)

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <regex>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
@@ -170,6 +171,69 @@ TEST_F(MultiplayerGame, AHostAndAJoinerPlayInLockstepWithTheSameStateAtEveryChec
     expectSameStates(host.states, joiner.states, both);
 }
 
+// The final line of a multiplayer run: its link's status and the turn it ended at.
+std::optional<int> finalTurn(const std::string& out)
+{
+    std::smatch found;
+    if (!std::regex_search(out, found, std::regex("\n  multiplayer[^\n]*, turn ([0-9]+)\n")))
+        return std::nullopt;
+    return std::stoi(found[1]);
+}
+
+// Two people play by hand, headless: each ends three turns from the keyboard (the host saves on the way)
+// and leaves; the AI plays the other seats. Every turn is the same on both: they end at the same turn, every
+// turn's end was checked in sync, and the state files of their common check frames agree.
+TEST_F(MultiplayerGame, TwoPlayersEndTheirTurnsByHandAndFinishAtTheSameTurnInSync)
+{
+    const Player host(folder.path(), "host");
+    const Player joiner(folder.path(), "joiner");
+    const auto play = [&](const Player& player, std::vector<std::string> arguments, const std::string& keys) {
+        for (const std::string& more :
+             {std::string("--play"), std::string("--keys"), keys, std::string("--view-seconds"),
+              std::string("150"), std::string("--screenshot"), (player.states / "shot.png").string(),
+              std::string("--view-size"), std::string("320x200"), std::string("--own-interface")})
+            arguments.push_back(more);
+        auto environment = headlessPlay(player.documents);
+        environment["VRN_MP_STATE_DIR"] = player.states.string();
+        return std::make_unique<RunningVrncore>(arguments, environment);
+    };
+    std::unique_ptr<RunningVrncore> hosting;
+    uint16_t port = 0;
+    for (int attempt = 0; attempt < 3 && !hosting; ++attempt) {
+        port = freePort();
+        hosting = play(host, {"--load", start.string(), "--host", std::to_string(port), "--humans", "2"},
+                       ">^s>>^q");
+        if (!hosting->waitForOutput("multiplayer: hosting on port", 60s))
+            hosting.reset();
+    }
+    ASSERT_NE(hosting, nullptr);
+    const auto joining = play(joiner, {"--join", "127.0.0.1:" + std::to_string(port)}, ">>>^q");
+    const RunResult hostRun = hosting->finish(runLimit);
+    const RunResult joinRun = joining->finish(runLimit);
+    const std::string both = hostRun.out + "\n-- the joiner:\n" + joinRun.out;
+    ASSERT_EQ(hostRun.exitCode, 0) << both << hostRun.err;
+    ASSERT_EQ(joinRun.exitCode, 0) << both << joinRun.err;
+    for (const std::string& out : {hostRun.out, joinRun.out})
+        for (const char* turn : {"  your turn 0: ", "  your turn 1: ", "  your turn 2: ", "  your turn 3: "})
+            EXPECT_NE(out.find(turn), std::string::npos) << turn << "\n" << both;
+    EXPECT_EQ(finalTurn(hostRun.out), std::optional(3)) << both;
+    EXPECT_EQ(finalTurn(joinRun.out), std::optional(3)) << both;
+    EXPECT_EQ(both.find("out of sync"), std::string::npos) << both;
+    std::smatch checks;
+    ASSERT_TRUE(std::regex_search(hostRun.out, checks,
+                                  std::regex("multiplayer host, [01] other players?, "
+                                             "([0-9]+) checks in sync, turn 3\n")))
+        << both;
+    EXPECT_GE(std::stoi(checks[1]), 3) << "every turn's end is checked: " << both;
+    EXPECT_TRUE(std::regex_search(hostRun.out, std::regex("  saved [^\n]*TarqIronValeSave\n"))) << both;
+
+    std::set<std::string> common;
+    std::ranges::set_intersection(checkFrames(host.states), checkFrames(joiner.states),
+                                  std::inserter(common, common.end()));
+    EXPECT_TRUE(common.contains("f00000")) << common.size() << " check frames in common";
+    expectSameStates(host.states, joiner.states, common);
+}
+
 TEST_F(MultiplayerGame, AJoinerThatDiesIsPlayedByTheAIAndTheOthersPlayOnInLockstep)
 {
     const Player host(folder.path(), "host");
@@ -189,15 +253,20 @@ TEST_F(MultiplayerGame, AJoinerThatDiesIsPlayedByTheAIAndTheOthersPlayOnInLockst
     const auto hosting = startHost(host, 3, 110, port, {{"VRN_MP_CHECK_SCRIPT", script.string()}});
     ASSERT_NE(hosting, nullptr);
     const auto staying = startJoiner(stays, port, 110);
-    const auto dying = startJoiner(dies, port, 110);
+    // Its frame log tells when its game has passed a check frame: a frame's line comes after the state
+    // files of the frames before it are whole.
+    const fs::path dyingLog = folder.path() / "dies.log";
+    const auto dying = startJoiner(dies, port, 110, {{"VRN_MP_LOG", dyingLog.string()}});
     ASSERT_TRUE(dying->waitForOutput("  multiplayer: seat ", 60s)) << dying->out();
     const std::string seatLine = dying->out();
     const int seat = std::stoi(seatLine.substr(seatLine.find("  multiplayer: seat ") + 20));
-    // Killed once its game has passed a check frame.
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!checkFrames(dies.states).contains("f00030") && std::chrono::steady_clock::now() < deadline)
+    const auto deadline = std::chrono::steady_clock::now() + runLimit;
+    const auto logged = [&] {
+        const std::vector<uint8_t> log = fileBytes(dyingLog);
+        return std::string(log.begin(), log.end()).find("frame 31 ") != std::string::npos;
+    };
+    while (!logged() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
-    std::this_thread::sleep_for(100ms); // its last state file is whole, the next check frame far off
     dying->kill();
 
     const RunResult hostRun = hosting->finish(runLimit);
@@ -214,7 +283,8 @@ TEST_F(MultiplayerGame, AJoinerThatDiesIsPlayedByTheAIAndTheOthersPlayOnInLockst
     EXPECT_TRUE(both.contains("f00060") && both.contains("f00090"))
         << both.size() << " check frames in common";
     expectSameStates(host.states, stays.states, both);
-    expectSameStates(dies.states, host.states, checkFrames(dies.states));
+    // Of the killed one, the frames whose files were whole when it died.
+    expectSameStates(dies.states, host.states, {"f00000", "f00030"});
     EXPECT_NE(hostRun.out.find(", turn 110\n"), std::string::npos) << hostRun.out;
     // Seats 0, 1 and 2 are the humans' until the dead one's seat goes to the AI.
     std::ifstream in(humans);
@@ -283,28 +353,48 @@ TEST_F(MultiplayerGame, APeerWhoseGameDriftsIsReportedOutOfSyncOnce)
     EXPECT_TRUE(fs::exists(host.states / "f00001_game.bin"));
 }
 
-TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameFromItsHostBeforeTheGameCoreReadsIt)
+// A damaged game, and a game in which the seat given is no living player's: the joiner refuses either with
+// the reason and leaves no file of it behind.
+TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameOrAnEmptySeatFromItsHostAndKeepsNoFile)
 {
-    std::vector<uint8_t> game = fileBytes(start);
-    ASSERT_GT(game.size(), 400u);
-    game[game.size() / 2] ^= 0x5A; // inside the compressed game data, which the digest covers
-
-    vrn::host::Multiplayer fakeHost;
-    fakeHost.setHello(
-        {vrn::host::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
-    fakeHost.listen(0);
-    const Player joiner(folder.path(), "joiner");
-    const auto joining = startJoiner(joiner, fakeHost.listeningPort(), 3);
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    fakeHost.acceptPlayers(1, [&](int) { return std::chrono::steady_clock::now() < deadline; });
-    fakeHost.sendStart({1}, {0, 1}, game);
-    const RunResult run = joining->finish(runLimit);
-    EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
-    EXPECT_NE(run.out.find("  multiplayer: seat 1, 2 humans, the game "), std::string::npos) << run.out;
-    EXPECT_TRUE(run.err.starts_with("vrncore: save ")) << run.err;
-    EXPECT_EQ(run.out.find("load game                          ok"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("AI autoplay"), std::string::npos) << run.out;
+    std::vector<uint8_t> damaged = fileBytes(start);
+    ASSERT_GT(damaged.size(), 400u);
+    damaged[damaged.size() / 2] ^= 0x5A; // inside the compressed game data, which the digest covers
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> game;
+        int32_t seat;
+        const char* error;
+    } cases[] = {
+        {"a damaged game", damaged, 1, "vrncore: save "},
+        {"a seat nobody holds", fileBytes(start), 5,
+         "vrncore: multiplayer: the host gave this player seat 5, which no living player holds in its "
+         "game\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        vrn::host::Multiplayer fakeHost;
+        fakeHost.setHello(
+            {vrn::host::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
+        fakeHost.listen(0);
+        const Player joiner(folder.path(), c.what);
+        const auto joining = startJoiner(joiner, fakeHost.listeningPort(), 3);
+        const auto deadline = std::chrono::steady_clock::now() + runLimit;
+        fakeHost.acceptPlayers(1, [&](int) { return std::chrono::steady_clock::now() < deadline; });
+        fakeHost.sendStart({c.seat}, {0, c.seat}, c.game);
+        const RunResult run = joining->finish(runLimit);
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+        EXPECT_NE(run.out.find("  multiplayer: seat " + std::to_string(c.seat) + ", 2 humans, the game "),
+                  std::string::npos)
+            << run.out;
+        EXPECT_TRUE(run.err.starts_with(c.error)) << run.err;
+        EXPECT_EQ(run.out.find("AI autoplay"), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(joiner.documents / "My Games" / "vantorel" / "Saves" / "multi" /
+                                "joined.TarqIronValeSave"));
+        EXPECT_TRUE(fs::exists(joiner.documents / "My Games" / "vantorel" / "Saves" / "multi"));
+    }
 }
 
 TEST_F(MultiplayerGame, MoreHumansThanTheGameHasSeatsIsACommandLineError)
@@ -477,6 +567,49 @@ TEST_P(MultiplayerAttack, ThreeHonestPlayersFinishInSyncAndTheAttackIsNamedOnce)
                                   std::inserter(both, both.end()));
     expectSameStates(host.states, first.states, both);
     expectSameStates(host.states, second.states, checkFrames(second.states));
+}
+
+// A peer that reports one frame every 4 s lets the game move, a frame at a time, at its pace: it holds the
+// game most of the time and is dropped once that adds up to the deadline (6 s here), and the honest two
+// then play their 300 turns at their own pace, in sync.
+TEST_F(MultiplayerGame, APeerThatReportsAFrameEveryFourSecondsIsDroppedAndTheOthersFinishInSync)
+{
+    const std::map<std::string, std::string> deadline{{"VRN_MP_DEADLINE_MS", "6000"}};
+    const Player host(folder.path(), "host");
+    const Player joiner(folder.path(), "joiner");
+    uint16_t port = 0;
+    const auto hosting = startHost(host, 3, 300, port, deadline);
+    ASSERT_NE(hosting, nullptr);
+    const auto joining = startJoiner(joiner, port, 300, deadline);
+    ASSERT_TRUE(hosting->waitForOutput("  multiplayer: player 2 joined\n", 60s));
+    Attacker slow(
+        port, {vrn::host::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
+    ASSERT_GE(slow.seat, 0);
+    // Its reports come in order, each 4 s after the one before, until the host closes the link.
+    uint32_t due = 0;
+    while (auto message = slow.next()) {
+        if (message->first != vrn::host::MessageKind::frame)
+            continue;
+        std::this_thread::sleep_for(4s);
+        slow.send(vrn::host::MessageKind::sync, vrn::host::encodeSync(due++, 0, false));
+    }
+    const RunResult hostRun = hosting->finish(runLimit);
+    const RunResult joinRun = joining->finish(runLimit);
+    const std::string all = hostRun.out + "\n-- the joiner:\n" + joinRun.out;
+    ASSERT_EQ(hostRun.exitCode, 0) << all << hostRun.err;
+    ASSERT_EQ(joinRun.exitCode, 0) << all << joinRun.err;
+    EXPECT_EQ(count(hostRun.out, "  multiplayer: player at seat " + std::to_string(slow.seat) +
+                                     " was dropped: it held the game up for "),
+              1u)
+        << all;
+    EXPECT_NE(hostRun.out.find(", turn 300\n"), std::string::npos) << all;
+    // The slow peer's checks were its own (a checksum of 0); the honest joiner's all matched.
+    EXPECT_EQ(all.find("player 1 is out of sync"), std::string::npos) << all;
+    std::set<std::string> both;
+    std::ranges::set_intersection(checkFrames(host.states), checkFrames(joiner.states),
+                                  std::inserter(both, both.end()));
+    EXPECT_TRUE(both.contains("f00240")) << both.size() << " check frames in common";
+    expectSameStates(host.states, joiner.states, both);
 }
 
 std::string attackName(const ::testing::TestParamInfo<Attack>& info)

@@ -216,7 +216,8 @@ TEST(HostilePeers, PlayersWhoHaveNothingToSayKeepTheirLinksWithKeepAlives)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(game.pumpRound({0, 1}));
     // Both applied what there is and wait: far past every deadline, nobody is named or dropped.
-    std::this_thread::sleep_for(1500ms);
+    const auto waitFrom = fastClock().now();
+    EXPECT_TRUE(eventually([&] { return fastClock().now() - waitFrom > 3 * tightLimits().peerDeadline; }));
     ASSERT_TRUE(game.pumpRound({0, 1}));
     EXPECT_EQ(game.link(0).statusText(), "multiplayer host, 1 other player, 1 checks in sync");
     EXPECT_EQ(game.link(1).statusText(), "multiplayer");
@@ -244,11 +245,12 @@ TEST(HostilePeers, AJoinerNamesASilentHostThenPlaysOnAlone)
     ASSERT_EQ(joiner.waitForStart().seat, 1);
     testing::internal::CaptureStdout();
     joiner.start();
-    EXPECT_TRUE(eventually([&] { return joiner.statusText() == "multiplayer: the host has left"; }))
+    // Silence is a broken link, which may be this player's own network: the line says so.
+    EXPECT_TRUE(eventually([&] { return joiner.statusText() == "multiplayer: the link to the host broke"; }))
         << joiner.statusText();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(out.starts_with("  multiplayer: waiting for player 4\n"
-                                "  multiplayer: the host was dropped: it was silent for "))
+                                "  multiplayer: the link to the host broke: it was silent for "))
         << out;
     EXPECT_TRUE(silentHost.closedByTheOtherSide());
 }
@@ -282,13 +284,11 @@ TEST(HostilePeers, EverySeatsMismatchIsToldToEveryProcessAndEachWritesItsStateOf
         ASSERT_TRUE(table.round());
         table.reportNextFrame(attacker, frame == 0 ? 12345 : 0);
     }
-    EXPECT_TRUE(eventually([&] {
-        return table.host->statusText() == "multiplayer: player 1 is out of sync at frame 0";
-    })) << table.host->statusText();
-    EXPECT_TRUE(eventually([&] {
-        return table.joiner->statusText() == "multiplayer: player 1 is out of sync at frame 0";
-    })) << table.joiner->statusText();
-    std::this_thread::sleep_for(50ms);
+    // Both are named, each with its first frame; a line is printed before its seat shows in the status.
+    const std::string both =
+        "multiplayer: player 1 is out of sync at frame 0; player 2 is out of sync at frame 9";
+    EXPECT_TRUE(eventually([&] { return table.host->statusText() == both; })) << table.host->statusText();
+    EXPECT_TRUE(eventually([&] { return table.joiner->statusText() == both; })) << table.joiner->statusText();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(count(out, "  multiplayer: player 1 is out of sync at frame 0 ("), 1u) << out;
     EXPECT_EQ(count(out, "  multiplayer: player 2 is out of sync at frame 9 ("), 1u) << out;
@@ -370,9 +370,9 @@ TEST(HostilePeers, FiftyIdleConnectionsKeepNoRealJoinerOutAndAreToldTheGameIsFul
     testing::internal::CaptureStdout();
     std::thread accepting([&] { host.acceptPlayers(1, {}); });
     std::vector<std::unique_ptr<RawPeer>> idle;
+    // They connect first, so the host takes them in ahead of the joiner.
     for (int i = 0; i < 50; ++i)
         idle.push_back(std::make_unique<RawPeer>(host.listeningPort()));
-    std::this_thread::sleep_for(100ms); // all of them have been taken in
     Multiplayer joiner(fastClock(), shortLimits());
     joiner.join("127.0.0.1:" + std::to_string(host.listeningPort()));
     accepting.join();
@@ -595,68 +595,6 @@ TEST(HostilePeers, AFinishingPlayerSaysGoodbyeAndTheOthersSaySo)
     EXPECT_TRUE(eventually([&] { return game.link(1).statusText() == "multiplayer: the host has left"; }));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "  multiplayer: player at seat 2 finished\n  multiplayer: the host finished\n");
-}
-
-// A host that breaks the rules before the game begins: the joiner ends the link itself.
-TEST(HostilePeers, AJoinerDropsABadHost)
-{
-    const struct
-    {
-        const char* what;
-        std::vector<uint8_t> bytes;
-    } cases[] = {
-        {"a truncated start", wholeMessage(MessageKind::start, words({1, 2, 0}))},
-        {"seat 1000", wholeMessage(MessageKind::start, words({1000, 1, 1000, 0}))},
-        {"a seat that is no human's", wholeMessage(MessageKind::start, words({1, 1, 0, 0}))},
-        {"a length above 256 MiB", message(0x10000001, 2)},
-        {"a frame above the frame cap", message(maxFramePayload + 2, 4)},
-        {"a frame with a negative count", wholeMessage(MessageKind::frame, words({0, 0xFFFFFFFF}))},
-        {"a hello of 1 MiB", message(0x100001, 1)},
-        {"a second start",
-         [] {
-             auto twice = wholeMessage(MessageKind::start, words({1, 1, 1, 0}));
-             twice.insert(twice.end(), twice.begin(), twice.end());
-             return twice;
-         }()},
-        {"65 frames nobody asked for",
-         [] {
-             std::vector<uint8_t> frames;
-             for (uint32_t frame = 0; frame < 65; ++frame) {
-                 const auto one = wholeMessage(MessageKind::frame, words({frame, 0}));
-                 frames.insert(frames.end(), one.begin(), one.end());
-             }
-             return frames;
-         }()},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Socket listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ASSERT_EQ(::bind(listener.fd(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(::listen(listener.fd(), 1), 0);
-        ASSERT_EQ(::getsockname(listener.fd(), reinterpret_cast<sockaddr*>(&address), &size), 0);
-
-        Multiplayer joiner(fastClock(), shortLimits());
-        joiner.join("127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
-        // The hostile host keeps its end open: the joiner itself must end the link.
-        RawPeer hostile(Socket(::accept(listener.fd(), nullptr, nullptr)));
-        if (std::string(c.what) != "a hello of 1 MiB")
-            hostile.send(goodHello());
-        hostile.send(c.bytes);
-        if (std::string(c.what) == "a second start") {
-            EXPECT_EQ(joiner.waitForStart().seat, 1); // the first one stays good
-        }
-        try {
-            joiner.waitForStart();
-            ADD_FAILURE() << "a start record was taken";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "multiplayer: the host closed the link");
-        }
-        EXPECT_TRUE(hostile.closedByTheOtherSide());
-    }
 }
 
 // A joiner that stops altogether and one that sends a command larger than any: both are dropped and

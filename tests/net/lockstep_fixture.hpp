@@ -109,10 +109,14 @@ private:
     int32_t seat_;
 };
 
-// Pumps until a frame was applied; false after two seconds without one.
+// How long a test waits for what another thread or process does before it gives up: a safety net far
+// beyond any wait of a healthy run, also on a machine busy with other work.
+inline constexpr std::chrono::seconds patience{60};
+
+// Pumps until a frame was applied; false after `patience` without one.
 inline bool pumpOne(vrn::host::Multiplayer& link, FakeGame& game)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!link.pumpFrame(game)) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -121,10 +125,10 @@ inline bool pumpOne(vrn::host::Multiplayer& link, FakeGame& game)
     return true;
 }
 
-// Waits up to two seconds for a condition that another thread makes true.
+// Waits for a condition that another thread makes true; false after `patience`.
 template <typename Condition> bool eventually(Condition condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -141,9 +145,10 @@ inline vrn::host::Multiplayer::Limits shortLimits()
     limits.firstMessage = 300ms;
     limits.sendStall = 300ms;
     limits.connectWait = 300ms;
-    limits.waitingNotice = 100s;
-    limits.peerDeadline = 200s;
-    limits.firstReport = 400s;
+    // A minute and more of real time: a busy machine pausing a test's thread is no player holding the game.
+    limits.waitingNotice = 2000s;
+    limits.peerDeadline = 4000s;
+    limits.firstReport = 8000s;
     return limits;
 }
 

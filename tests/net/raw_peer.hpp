@@ -57,13 +57,14 @@ struct RawPeer
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_TRUE(vrn::host::connectWithin(socket.fd(), &address, sizeof address, std::chrono::seconds(2)));
+        EXPECT_TRUE(
+            vrn::host::connectWithin(socket.fd(), &address, sizeof address, std::chrono::seconds(30)));
     }
     explicit RawPeer(vrn::host::Socket accepted) : socket(std::move(accepted)) {}
 
     void send(const std::vector<uint8_t>& bytes)
     {
-        EXPECT_TRUE(vrn::host::sendAll(socket.fd(), bytes.data(), bytes.size(), std::chrono::seconds(2)));
+        EXPECT_TRUE(vrn::host::sendAll(socket.fd(), bytes.data(), bytes.size(), std::chrono::seconds(30)));
     }
     // Sends what it can, whether or not the other side still listens.
     void trySend(const std::vector<uint8_t>& bytes)
@@ -74,11 +75,11 @@ struct RawPeer
     {
         send(wholeMessage(kind, payload));
     }
-    // The next message of a kind not in `skip`; nothing when the link closed or 3 seconds passed.
+    // The next message of a kind not in `skip`; nothing when the link closed or a minute passed.
     std::optional<RawMessage> next(std::initializer_list<vrn::host::MessageKind> skip = {
                                        vrn::host::MessageKind::keepAlive})
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             switch (in.read(socket.fd())) {
             case vrn::host::MessageReader::Step::message:
@@ -94,10 +95,10 @@ struct RawPeer
         }
         return std::nullopt;
     }
-    // The other side closed the connection (whatever it sent first is skipped).
+    // The other side closed the connection (whatever it sent first is skipped); false after a minute.
     bool closedByTheOtherSide()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         uint8_t buffer[4096];
         while (std::chrono::steady_clock::now() < deadline) {
             pollfd entry{socket.fd(), POLLIN, 0};

@@ -32,25 +32,31 @@ TEST(Wire, StartRecordsRoundTripAndBadOnesAreRefused)
     EXPECT_EQ(record->humanSeats, humans);
     EXPECT_EQ(record->game, game);
 
+    // Each refusal says why, for the joiner's line.
     const struct
     {
-        const char* what;
         std::vector<uint8_t> payload;
+        const char* problem;
     } refused[] = {
-        {"empty", {}},
-        {"seat 1000", words({1000, 1, 1000, 0})},
-        {"negative seat", words({0xFFFFFFFF, 1, 0, 0})},
-        {"own seat not human", words({2, 1, 0, 0})},
-        {"a human seat twice", words({0, 2, 0, 0, 0})},
-        {"19 human seats", words({0, 19})},
-        {"a human seat of 18", words({0, 2, 0, 18, 0})},
-        {"seat list cut short", words({0, 3, 0})},
-        {"game longer than the bytes", words({0, 1, 0, 100, 1})},
-        {"game size 256 MiB with nothing behind it", words({0, 1, 0, 0x10000000})},
-        {"no game size", words({0, 1, 0})},
+        {{}, "the start message is cut short"},
+        {words({1000, 1, 1000, 0}), "the start gives this player seat 1000, which is no seat"},
+        {words({0xFFFFFFFF, 1, 0, 0}), "the start gives this player seat -1, which is no seat"},
+        {words({18, 1, 0, 0}), "the start gives this player seat 18, which is no seat"},
+        {words({2, 1, 0, 0}), "the start gives this player seat 2, which is no human's"},
+        {words({1, 3, 0, 1, 0, 0}), "the start names human seat 0 twice"},
+        {words({1, 19}), "the start names 19 human seats"},
+        {words({1, 2, 1, 18, 0}), "the start names human seat 18, which is no seat"},
+        {words({1, 3, 0}), "the start message is cut short"},
+        {words({0, 2, 0, 1, 0}), "the start gives this player the host's own seat 0"},
+        {words({1, 2, 0, 1, 100, 1}), "the start message is cut short"},
+        {words({1, 2, 0, 1, 0x10000000}), "the start message is cut short"},
+        {words({1, 2, 0, 1}), "the start message is cut short"},
     };
-    for (const auto& c : refused)
-        EXPECT_FALSE(decodeStart(c.payload)) << c.what;
+    for (const auto& c : refused) {
+        std::string problem;
+        EXPECT_FALSE(decodeStart(c.payload, &problem)) << c.problem;
+        EXPECT_EQ(problem, c.problem);
+    }
 }
 
 TEST(Wire, FramesRoundTripAndBadOnesAreRefused)
@@ -66,6 +72,11 @@ TEST(Wire, FramesRoundTripAndBadOnesAreRefused)
     EXPECT_FALSE(decodeFrame(words({1, 0x7FFFFFFF, 0})));            // a count the bytes cannot hold
     EXPECT_FALSE(decodeFrame(words({1, 1, 5, 0})));                  // a command longer than the bytes
     EXPECT_FALSE(decodeFrame(words({1, 1, maxCommandPayload + 1}))); // larger than any command
+    // More commands than any frame holds, each of them empty, so that the bytes are all there.
+    Frame crowded{1, std::vector<std::vector<uint8_t>>(maxFrameCommands + 1)};
+    EXPECT_FALSE(decodeFrame(encodeFrame(crowded)));
+    crowded.commands.pop_back();
+    EXPECT_TRUE(decodeFrame(encodeFrame(crowded)));
     auto trailing = words({7, 0, 99});
     ASSERT_TRUE(decodeFrame(trailing)); // bytes after the last field are ignored
 }
