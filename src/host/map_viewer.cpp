@@ -203,7 +203,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     if (!options.play)
         for (const char c : options.keys)
             if (c != 'S' && c != 's')
-                state.onKey(uint32_t(std::toupper(static_cast<unsigned char>(c))));
+                state.onKey(uint32_t(std::toupper(static_cast<unsigned char>(c))), {});
     state.plotHelp = plotHelpText;
     state.screenshotFolder = options.startFolder;
     if (options.plotHelpX >= 0)

@@ -4,6 +4,7 @@
 #include "assets/file_helpers.hpp"
 #include "gamecore/sdk/GkGlobals.h"
 #include "host/crash_reporter.hpp"
+#include "host/display_check.hpp"
 #include "host/folders.hpp"
 #include "host/game_core_loader.hpp"
 #include "host/game_session.hpp"
@@ -24,6 +25,7 @@
 #include "python/python_host.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -95,6 +97,9 @@ void printLoadingSummary(const vrn::host::Xml& xml, const vrn::host::Utility& ut
 int run(int argc, wchar_t** argv)
 {
     const Options options = parseOptions(argc, argv);
+    if (const auto problem =
+            vrn::host::missingDisplay(options, [](const char* name) { return std::getenv(name); }))
+        throw std::runtime_error(*problem);
     // The link's diagnostics read the environment once, before any thread of the run starts.
     vrn::host::Multiplayer::instance().setDiagnostics(vrn::host::LockstepDiagnostics::fromEnvironment());
     const fs::path expansionFolder = options.gameFolder / "Iron Vale";

@@ -6,12 +6,21 @@
 #include "render/gpu_device.hpp"
 #include "render/shader_sources.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <stdexcept>
 #include <string>
 
 namespace vrn::render {
+
+float raggedEdgeScale(int32_t plots, bool wraps)
+{
+    constexpr float scale = 0.37f;
+    if (!wraps || plots <= 0)
+        return scale;
+    return std::max(1.0f, std::round(scale * float(plots))) / float(plots);
+}
 
 TerrainRenderer::TerrainRenderer(GpuDevice& device) : device_(device)
 {
@@ -109,6 +118,8 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
     block.showGrid = switches.grid ? 1 : 0;
     block.showBorders = switches.borders ? 1 : 0;
     block.showFog = switches.fogOfWar ? 1 : 0;
+    block.raggedScale = {raggedEdgeScale(snapshot.width, snapshot.wrapX),
+                         raggedEdgeScale(snapshot.height, snapshot.wrapY)};
     for (size_t i = 0; i < snapshot.players.size() && i < 256; ++i) {
         const auto& c = snapshot.players[i].primary;
         block.playerColors[i] = {c[0], c[1], c[2], 1.0f};

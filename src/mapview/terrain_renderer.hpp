@@ -38,10 +38,15 @@ struct TerrainUniforms
     Vec3 worldOffset{0, 0, 0};
     float waterZ = 0;
     uint32_t showFog = 0;
-    std::array<uint32_t, 3> terrainPad{0, 0, 0};
+    std::array<float, 2> raggedScale{0, 0};
+    uint32_t terrainPad = 0;
     std::array<std::array<float, 4>, 256> playerColors{};
 };
 static_assert(sizeof(TerrainUniforms) == 4160);
+
+// Plots to decal-edge texture repeats along one axis: about 0.37 (the ragged edge's scale), made a whole
+// number of repeats over the map when it wraps that way, so that the edge meets itself where it wraps.
+float raggedEdgeScale(int32_t plots, bool wraps);
 
 class TerrainRenderer
 {

@@ -9,6 +9,7 @@
 #include "render/gpu_device.hpp"
 #include "ui/popup_dialog.hpp"
 #include "ui/screens_window.hpp"
+#include "window/input_state.hpp"
 #include "window/layer_input.hpp"
 #include "window/map_camera.hpp"
 #include "window/map_picking.hpp"
@@ -200,12 +201,14 @@ struct MapWindow::Impl
     void saveTimedScreenshot();
     void showWholeMap();
     void lookAt(int32_t x, int32_t y, float distanceInPlots);
-    // A key as if typed (a Windows virtual-key code): the dialog's when a popup is shown, queued for the
-    // game in play mode, else a window command (Esc, Space, Home, N, S and the layer letters).
-    void onKey(uint32_t key);
+    // A key as if typed (a Windows virtual-key code) with the modifiers held when it was pressed: the
+    // dialog's when a popup is shown, queued for the game in play mode, else a window command (Esc, Space,
+    // Home, N, S and the layer letters).
+    void onKey(uint32_t key, Modifiers held);
     // The mouse in window pixels.
     void onMouseMove(int32_t x, int32_t y);
-    void onMouseButton(bool leftPress, bool down, int32_t x, int32_t y);
+    // `held`: the modifiers at the press or release itself.
+    void onMouseButton(bool leftPress, bool down, int32_t x, int32_t y, Modifiers held);
     // delta: notches x 120, positive away from the user.
     void onWheel(int32_t delta);
     // The arrow keys, the border and Q/E, once a frame.
@@ -274,6 +277,10 @@ struct MapWindow::Impl
     bool pressOnUi = false;
     bool pressOnAction = false;
     bool pathMode = false;
+    // The modifiers as of the last key event taken from the queue. A frame may take the events of several
+    // presses at once, so what is held now can differ from what was held at any one of them; mouse events
+    // carry no modifiers of their own and read these.
+    Modifiers heldAtEvent;
 
     std::vector<PlotClick> plotClicks;
     std::vector<KeyPress> keys;

@@ -70,6 +70,11 @@ uint8_t* layerSwitch(MapView& view, uint32_t key)
     }
 }
 
+Modifiers modifiersOf(uint16_t mod)
+{
+    return {(mod & KMOD_SHIFT) != 0, (mod & KMOD_CTRL) != 0, (mod & KMOD_ALT) != 0};
+}
+
 // Typed text as UTF-16 code units, for the dialog's edit field.
 void typeText(PopupInput& popup, const char* utf8)
 {
@@ -119,8 +124,12 @@ bool MapWindow::pollEvents()
             }
             break;
         case SDL_KEYDOWN:
+            w.heldAtEvent = modifiersOf(event.key.keysym.mod);
             if (const uint32_t key = virtualKeyOf(event.key.keysym.sym); key != 0)
-                w.onKey(key);
+                w.onKey(key, w.heldAtEvent);
+            break;
+        case SDL_KEYUP:
+            w.heldAtEvent = modifiersOf(event.key.keysym.mod);
             break;
         case SDL_TEXTINPUT:
             if (w.popupShown())
@@ -139,7 +148,7 @@ bool MapWindow::pollEvents()
                 w.lastMouseY = y;
                 w.rotateDrag = down;
             } else if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT) {
-                w.onMouseButton(down && event.button.button == SDL_BUTTON_LEFT, down, x, y);
+                w.onMouseButton(down && event.button.button == SDL_BUTTON_LEFT, down, x, y, w.heldAtEvent);
             }
             break;
         }
@@ -158,9 +167,8 @@ bool MapWindow::pollEvents()
     return w.running;
 }
 
-void MapWindow::Impl::onKey(uint32_t key)
+void MapWindow::Impl::onKey(uint32_t key, Modifiers held)
 {
-    const Modifiers held = inputState().modifiers();
     if (popupShown() && !held.ctrl) {
         if (key == keyBackspace)
             popup->typeChar(char16_t(keyBackspace));

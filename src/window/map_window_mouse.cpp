@@ -65,9 +65,8 @@ void MapWindow::Impl::onMouseMove(int32_t x, int32_t y)
     updateTitle();
 }
 
-void MapWindow::Impl::onMouseButton(bool leftPress, bool down, int32_t x, int32_t y)
+void MapWindow::Impl::onMouseButton(bool leftPress, bool down, int32_t x, int32_t y, Modifiers held)
 {
-    const Modifiers held = inputState().modifiers();
     lastMouseX = x;
     lastMouseY = y;
     if (down) {
@@ -175,8 +174,8 @@ void MapWindow::Impl::onWheel(int32_t delta)
 void MapWindow::click(int32_t x, int32_t y)
 {
     impl_->onMouseMove(x, y);
-    impl_->onMouseButton(true, true, x, y);
-    impl_->onMouseButton(false, false, x, y);
+    impl_->onMouseButton(true, true, x, y, {});
+    impl_->onMouseButton(false, false, x, y, {});
 }
 
 } // namespace vrn::render

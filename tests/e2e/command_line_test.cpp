@@ -45,6 +45,18 @@ TEST(CommandLine, WithoutAGameFolderTellsHowToGiveOne)
                        "or set VRN_TARQ_DIR\n");
 }
 
+TEST(CommandLine, AWindowWithoutADisplaySaysSoInOneLine)
+{
+    std::map<std::string, std::string> environment = sampleGame;
+    environment.insert({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+    for (const char* mode : {"--menu", "--play", "--view"}) {
+        const RunResult run = runVrncore({mode}, environment);
+        EXPECT_EQ(run.exitCode, 1) << mode;
+        EXPECT_EQ(run.err, "vrncore: no display: set DISPLAY, or add --screenshot for a headless picture\n")
+            << mode;
+    }
+}
+
 TEST(CommandLine, ARunOnTheSampleGameEndsWithTheReportOfUnimplementedMethods)
 {
     const RunResult run = runVrncore({"--turns", "1"}, sampleGame);

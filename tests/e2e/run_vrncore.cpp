@@ -149,6 +149,18 @@ void RunningVrncore::kill()
     ended_ = true;
 }
 
+void RunningVrncore::pause()
+{
+    if (!ended())
+        ::kill(pid_, SIGSTOP);
+}
+
+void RunningVrncore::resume()
+{
+    if (!ended())
+        ::kill(pid_, SIGCONT);
+}
+
 RunResult RunningVrncore::finish(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -56,6 +56,10 @@ public:
     // Waits for its end; kills it when it takes longer than `limit` (the result then names the signal).
     RunResult finish(std::chrono::milliseconds limit);
     void kill();
+    // Stops the run where it is until resume(): input sent meanwhile waits in its queue, as it does
+    // behind a frame that takes long.
+    void pause();
+    void resume();
 
 private:
     bool ended();

@@ -51,6 +51,14 @@ void XInput::key(const std::string& name)
     flush();
 }
 
+void XInput::press(const std::string& name, bool down)
+{
+    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+    XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, XStringToKeysym(name.c_str())),
+                      down ? True : False, CurrentTime);
+    XSync(display_, False);
+}
+
 void XInput::click(int x, int y)
 {
     int rootX = 0, rootY = 0;

@@ -20,6 +20,8 @@ public:
     bool findWindow();
     // A press and release of the key with the X key symbol `name` ("z", "Return"), the window focused.
     void key(const std::string& name);
+    // The key pressed (down) or let go, the window focused; the X server has taken it when this returns.
+    void press(const std::string& name, bool down);
     // The pointer moved to (x, y) in the window, then the left button pressed and released there.
     void click(int x, int y);
 

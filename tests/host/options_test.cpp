@@ -1,3 +1,4 @@
+#include "host/display_check.hpp"
 #include "host/folders.hpp"
 #include "host/options.hpp"
 #include "platform/text.hpp"
@@ -5,6 +6,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 namespace {
@@ -198,6 +200,44 @@ TEST_F(OptionsTest, WithoutArgumentsTheModListPicksThisExecutablesMod)
             EXPECT_TRUE(options.forwardedArgs.empty());
     }
     unsetenv("XDG_DOCUMENTS_DIR");
+}
+
+TEST_F(OptionsTest, AWindowWithoutADisplayEndsTheRunWithWhatToDo)
+{
+    using Environment = std::map<std::string, std::string>;
+    struct Case
+    {
+        std::vector<std::wstring> arguments;
+        Environment environment;
+        bool refused;
+    };
+    const Environment none;
+    const std::vector<Case> cases = {
+        {{L"--view"}, none, true},
+        {{L"--play"}, none, true},
+        {{L"--menu"}, none, true},
+        {{L"--view"}, {{"DISPLAY", ""}}, true},
+        {{L"--view"}, {{"SDL_VIDEODRIVER", "x11"}}, true},
+        {{L"--view"}, {{"DISPLAY", ":7"}}, false},
+        {{L"--play"}, {{"WAYLAND_DISPLAY", "wayland-0"}}, false},
+        {{L"--view"}, {{"SDL_VIDEODRIVER", "kmsdrm"}}, false},
+        {{L"--play", L"--screenshot", L"shot.png"}, none, false},
+        {{L"--menu", L"--screenshot", L"shot.png"}, none, false},
+        {{L"--turns", L"3"}, none, false},
+    };
+    for (const auto& testCase : cases) {
+        CommandLine line(testCase.arguments);
+        const Options options = parseOptions(line.argc(), line.argv());
+        const auto problem = vrn::host::missingDisplay(options, [&](const char* name) -> const char* {
+            const auto found = testCase.environment.find(name);
+            return found == testCase.environment.end() ? nullptr : found->second.c_str();
+        });
+        const std::string what = vrn::utf8FromWide(testCase.arguments[0]);
+        EXPECT_EQ(problem.has_value(), testCase.refused) << what;
+        if (problem) {
+            EXPECT_EQ(*problem, "no display: set DISPLAY, or add --screenshot for a headless picture");
+        }
+    }
 }
 
 } // namespace

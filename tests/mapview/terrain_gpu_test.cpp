@@ -1,8 +1,8 @@
 // The terrain on the render device (CPU driver): its textures built from the sample game's art, the
 // problems of missing and hostile art, the draws the trace records, and the pixels at known plots. The
 // picture is also written as "terrain.png" in the build folder, to be looked at.
-#include "gpu_test.hpp"
 #include "assets/asset_resolver.hpp"
+#include "gpu_test.hpp"
 #include "island_snapshot.hpp"
 #include "mapview/map_problems.hpp"
 #include "mapview/map_view.hpp"
@@ -208,6 +208,60 @@ TEST_F(TerrainOnDevice, PixelsShowTheTerrainOfEachPlotBordersAndFog)
     const auto darker = plotPixel(pixels, s, terrain, 19, 6); // coast, revealed but out of sight
     EXPECT_GT(fogged[0] + fogged[1] + fogged[2], 0);
     EXPECT_LT(darker[0] + darker[1] + darker[2], seen[0] + seen[1] + seen[2]);
+}
+
+TEST_F(TerrainOnDevice, TheIceEdgeMeetsItselfWhereTheMapWraps)
+{
+    // Ice on every other column of a map that wraps east-west, seen from straight above where its last
+    // column meets its first: the ragged edge of the ice runs over that line as over any other of its
+    // column boundaries.
+    MapSnapshot s = island();
+    s.wrapX = true;
+    for (size_t i = 0; i < s.plots.size(); ++i) {
+        MapSnapshot::Plot& p = s.plots[i];
+        p = {};
+        p.terrain = Grass;
+        p.feature = int16_t(i % size_t(s.width) % 2 == 0 ? 1 : -1);
+        p.revealed = p.visible = true;
+    }
+    TerrainTextures textures(*device, resolver, problems);
+    TerrainRenderer terrain(*device);
+    textures.buildTerrainAtlas(s);
+    textures.buildDecals(s);
+    textures.uploadPlotsTexture(s);
+    terrain.buildHeightGrid(s);
+    MapView switches;
+    const float middleY = float(s.height) * s.plotSize / 2;
+    device->camera.target = {0, middleY, 0};
+    device->camera.yaw = -1.5707964f;
+    device->camera.pitch = 1.55f;
+    device->camera.distance = 6 * s.plotSize;
+    device->startFrame();
+    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    device->submit();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_wrap_seam.png", pixels, width, height);
+
+    // The colour step from one pixel column to the next, summed down a band of rows.
+    const auto step = [&](int column) {
+        int sum = 0;
+        for (int row = int(height) / 4; row < 3 * int(height) / 4; ++row) {
+            const auto left = pixel(pixels, w, column, row), right = pixel(pixels, w, column + 1, row);
+            for (size_t c = 0; c < 3; ++c)
+                sum += std::abs(left[c] - right[c]);
+        }
+        return sum;
+    };
+    // Where column 23 meets column 0, against the pixel columns beside it, which the edge crosses too.
+    const int seamColumn = project({0, middleY, 0})[0];
+    const int seam = std::max({step(seamColumn - 1), step(seamColumn), step(seamColumn + 1)});
+    int beside = 0;
+    for (const int offset : {-9, -7, -5, 5, 7, 9})
+        beside += step(seamColumn + offset);
+    beside /= 6;
+    // A straight seam was 6 to 7 times the step beside it; the edge running on is about 1.5 times.
+    EXPECT_LE(seam, 3 * beside) << "a seam where the map wraps";
 }
 
 } // namespace

@@ -80,8 +80,12 @@ protected:
 
     std::pair<int32_t, int32_t> plotUnder(int x, int y) { return unpackPlot(state().plotAt(x, y)); }
 
-    void press(bool left, int x, int y) { state().onMouseButton(left, true, x, y); }
-    void release(int x, int y) { state().onMouseButton(false, false, x, y); }
+    // Keys and buttons carry the modifiers held at their own event.
+    void key(uint32_t virtualKey) { state().onKey(virtualKey, held); }
+    void press(bool left, int x, int y) { state().onMouseButton(left, true, x, y, held); }
+    void release(int x, int y) { state().onMouseButton(false, false, x, y, held); }
+
+    Modifiers held;
 
     FakeInput input;
     ScopedInputState useInput{input};
@@ -91,18 +95,18 @@ TEST_F(MapInput, InPlayModeKeysAreQueuedForTheGameAndOnlyCtrlCommandsStayWithThe
 {
     window->beginPlay();
     EXPECT_EQ(state().mapView->fogOfWar, 1);
-    state().onKey('G');
-    input.held.shift = true;
-    state().onKey('A');
-    state().onKey(16); // Shift alone
-    input.held = {false, true, false};
-    state().onKey('G'); // Ctrl+G: the grid
-    state().onKey(17);
-    input.held = {true, true, false};
-    state().onKey('N'); // Ctrl+Shift+N is no command: the game's
-    input.held = {};
-    state().onKey(0x1B);
-    state().onKey(' ');
+    key('G');
+    held.shift = true;
+    key('A');
+    key(16); // Shift alone
+    held = {false, true, false};
+    key('G'); // Ctrl+G: the grid
+    key(17);
+    held = {true, true, false};
+    key('N'); // Ctrl+Shift+N is no command: the game's
+    held = {};
+    key(0x1B);
+    key(' ');
     EXPECT_EQ(state().mapView->grid, 1);
     EXPECT_TRUE(state().running) << "Esc is the game's in play mode";
     EXPECT_FALSE(state().aiRunning);
@@ -119,10 +123,10 @@ TEST_F(MapInput, AShownPopupTakesTheKeysUnlessCtrlIsHeldAndBackspaceIsTypedToo)
     FakePopup popup;
     state().popup = &popup;
     window->beginPlay();
-    state().onKey(8);
-    state().onKey(13);
-    input.held.ctrl = true;
-    state().onKey('P');
+    key(8);
+    key(13);
+    held.ctrl = true;
+    key('P');
     EXPECT_EQ(popup.typed, u"\b");
     EXPECT_EQ(popup.keys, (std::vector<uint32_t>{8, 13}));
     EXPECT_EQ(state().mapView->unitFlags, 0) << "Ctrl+P still toggles the unit flags";
@@ -146,7 +150,7 @@ TEST_F(MapInput, ALeftClickSelectsOnlyWithinFivePixelsAndARightDragLeadsAPathToI
     ASSERT_TRUE(window->pathTarget());
     EXPECT_EQ(*window->pathTarget(), plotUnder(300, 200));
     state().path = {{1, 2, 0}};
-    input.held.shift = true;
+    held.shift = true;
     release(300, 200);
     const auto [tx, ty] = plotUnder(300, 200);
     EXPECT_EQ(window->takePlotClicks(), (std::vector<PlotClick>{{tx, ty, true, true, false, false, false}}));
@@ -155,7 +159,7 @@ TEST_F(MapInput, ALeftClickSelectsOnlyWithinFivePixelsAndARightDragLeadsAPathToI
     EXPECT_FALSE(window->pathTarget());
 
     // With Ctrl the right button rotates, and queues a right click only when the mouse barely moved.
-    input.held = {false, true, false};
+    held = {false, true, false};
     const float yaw = state().camera.yaw;
     press(false, 200, 150);
     state().onMouseMove(240, 150);
@@ -256,7 +260,7 @@ TEST_F(MapInput, PressesOnThePopupAndOnTheScreensGoThereAndAMovedReleaseIsNoClic
     release(180, 150);
     EXPECT_EQ(popup.clicks, (std::vector<std::pair<int, int>>{{151, 151}}));
     popup.visible = false;
-    input.held.alt = true;
+    held.alt = true;
     press(false, 20, 20);
     release(21, 20);
     const auto clicks = window->takeUiClicks();
@@ -328,6 +332,14 @@ protected:
         e.key.keysym.mod = mod;
         push(e);
     }
+    static void keyUp(SDL_Keycode sym, uint16_t mod)
+    {
+        SDL_Event e{};
+        e.type = SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        push(e);
+    }
     static void button(uint8_t which, bool down, int x, int y)
     {
         SDL_Event e{};
@@ -394,6 +406,34 @@ TEST_F(PlayWindowOnDisplay, PushedKeysClicksDragsAndTheWheelReachThePlayQueuesAn
     EXPECT_NE(std::string(SDL_GetWindowTitle(state.window)).find("  -  plot "), std::string::npos);
     state.frame(0.016f);
     EXPECT_EQ(state.device->validationMessages(), 0u);
+}
+
+TEST_F(PlayWindowOnDisplay, AKeyAndAClickKeepTheModifiersOfTheirOwnEventsWhenTheFrameComesLater)
+{
+    MapWindow window(resolver, 320, 200, false);
+    window.update(island(), 12, 8);
+    window.beginPlay();
+    window.pollEvents();
+    window.takeKeys();
+    window.takePlotClicks();
+    // Ctrl+S pressed and Ctrl let go before the frame takes the events: by then nothing is held any more.
+    key(SDLK_LCTRL, KMOD_LCTRL);
+    key(SDLK_s, KMOD_LCTRL);
+    keyUp(SDLK_s, KMOD_LCTRL);
+    button(SDL_BUTTON_LEFT, true, 160, 100);
+    button(SDL_BUTTON_LEFT, false, 160, 100);
+    keyUp(SDLK_LCTRL, KMOD_NONE);
+    key(SDLK_s, KMOD_LSHIFT);
+    button(SDL_BUTTON_LEFT, true, 160, 100);
+    button(SDL_BUTTON_LEFT, false, 160, 100);
+    SDL_SetModState(KMOD_NONE);
+    ASSERT_TRUE(window.pollEvents());
+    EXPECT_EQ(window.takeKeys(), (std::vector<KeyPress>{{83, false, true, false}, {83, true, false, false}}));
+    const auto clicks = window.takePlotClicks();
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_TRUE(clicks[0].ctrl) << "clicked while Ctrl was down";
+    EXPECT_FALSE(clicks[1].ctrl);
+    EXPECT_TRUE(clicks[1].shift) << "Shift was down for the second click";
 }
 
 } // namespace

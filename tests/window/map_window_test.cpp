@@ -122,7 +122,7 @@ TEST_F(HeadlessMapWindow, ScreenshotsAreWrittenAsPngsAndTheSCommandNeverReplaces
     state().screenshotFolder = folder.path() / "shots";
     std::filesystem::create_directories(state().screenshotFolder);
     for (int i = 0; i < 3; ++i)
-        state().onKey('S');
+        state().onKey('S', {});
     size_t shots = 0;
     for (const auto& entry : std::filesystem::directory_iterator(state().screenshotFolder)) {
         EXPECT_TRUE(entry.path().filename().string().starts_with("vantorel-")) << entry.path();
@@ -134,7 +134,7 @@ TEST_F(HeadlessMapWindow, ScreenshotsAreWrittenAsPngsAndTheSCommandNeverReplaces
     // A folder that cannot take the file: one line, no file, and the window goes on.
     state().screenshotFolder = folder.path() / "missing";
     testing::internal::CaptureStderr();
-    state().onKey('S');
+    state().onKey('S', {});
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(err.starts_with("[vrncore] screenshot ")) << err;
     EXPECT_FALSE(std::filesystem::exists(state().screenshotFolder));
@@ -157,17 +157,17 @@ TEST_F(HeadlessMapWindow, TheViewersKeysRunTheAiAskForATurnSwitchLayersFrameTheM
                   {'I', &view.improvements, 0}, {'C', &view.cities, 0},   {'U', &view.units, 0},
                   {'L', &view.labels, 0},       {'V', &view.fogOfWar, 1}, {'P', &view.unitFlags, 0}};
     for (const auto& layer : layers) {
-        state().onKey(layer.key);
+        state().onKey(layer.key, {});
         EXPECT_EQ(*layer.layer, layer.after) << char(layer.key);
     }
-    state().onKey(' ');
+    state().onKey(' ', {});
     EXPECT_TRUE(state().aiRunning);
-    state().onKey('N');
+    state().onKey('N', {});
     EXPECT_TRUE(state().nextTurnRequested);
-    state().onKey(0x24);
+    state().onKey(0x24, {});
     EXPECT_EQ(state().camera.distance, wholeMap);
     EXPECT_TRUE(window->pollEvents());
-    state().onKey(0x1B);
+    state().onKey(0x1B, {});
     EXPECT_FALSE(window->pollEvents());
 }
 
@@ -204,8 +204,8 @@ TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndA
     window->click(100, 80);
     window->click(140, 170);
     state().onMouseMove(100, 80);
-    state().onMouseButton(true, true, 100, 80);
-    state().onMouseButton(false, false, 100, 150);
+    state().onMouseButton(true, true, 100, 80, {});
+    state().onMouseButton(false, false, 100, 150, {});
     const std::vector<MapWindow::UiClick> clicks = window->takeUiClicks();
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].index, 1);

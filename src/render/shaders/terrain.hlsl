@@ -12,7 +12,8 @@ cbuffer Terrain : register(b1, UNIFORMS)
     float3 worldOffset;
     float waterZ;
     uint showFog;
-    uint3 terrainPad;
+    float2 raggedScale;
+    uint terrainPad;
     float4 playerColors[256];
 };
 
@@ -117,7 +118,8 @@ float4 PSTerrain(VSOutput input) : SV_Target
     dy.y = -dy.y;
     float2 detailDx = ddx(3 * p), detailDy = ddy(3 * p);
     float2 decalDx = ddx(2 * p), decalDy = ddy(2 * p);
-    float2 raggedDx = ddx(0.37 * p), raggedDy = ddy(0.37 * p);
+    float2 ragged = raggedScale * p;
+    float2 raggedDx = ddx(ragged), raggedDy = ddy(ragged);
     float2 gridWidth = max(fwidth(p), 1e-5);
 
     // Corners: top left, top right, bottom right, bottom left; mask bit k stands for corner k.
@@ -205,8 +207,8 @@ float4 PSTerrain(VSOutput input) : SV_Target
             has[k] = decal[k] == d ? 1 : 0;
         float amount = lerp(lerp(has[3], has[2], w.x), lerp(has[0], has[1], w.x), w.y);
         float4 tex = decals.SampleGrad(decalSampler, float3(2 * p, d - 1), decalDx, decalDy);
-        float ragged = decals.SampleGrad(decalSampler, float3(0.37 * p, d - 1), raggedDx, raggedDy).a;
-        colour = lerp(colour, tex.rgb, 0.9 * smoothstep(0.35, 0.75, amount * (0.55 + 0.6 * ragged)));
+        float edge = decals.SampleGrad(decalSampler, float3(ragged, d - 1), raggedDx, raggedDy).a;
+        colour = lerp(colour, tex.rgb, 0.9 * smoothstep(0.35, 0.75, amount * (0.55 + 0.6 * edge)));
     }
 
     colour *= 1.25 * ambientLight + 0.7 * lightColor * saturate(dot(normalize(input.nrm), -lightDir));
