@@ -224,6 +224,29 @@ TEST_F(ItemTexts, AreLaidOutAgainWhenTheListTheFontsOrThePainterChangeOrTheirLay
     EXPECT_EQ(quads(painter), 8u);
 }
 
+TEST_F(ItemTexts, ALongLabelStaysOnItsOneLine)
+{
+    start(256, 64);
+    device->startFrame();
+    Painter painter(*device, std::make_unique<DotRasterizer>());
+    std::unique_ptr<Theme> none;
+    ScreenLayer layer(nullptr, &none);
+    // Words to break at: a label of 10,000 characters once wrapped into lines over whatever lay below.
+    UiItem label = item(UiItemKind::Label, 0, 0, 100, 20);
+    for (int i = 0; i < 2000; ++i)
+        label.text += "word ";
+    layer.setItems({label});
+    painter.beginFrame();
+    layer.paint(painter, nullptr, 0, nullptr);
+    float top = 1e9f, bottom = -1e9f;
+    for (const auto& v : painter.vertices()) {
+        top = std::min(top, v.pos[1]);
+        bottom = std::max(bottom, v.pos[1]);
+    }
+    painter.endFrame();
+    EXPECT_LT(bottom - top, 20.0f) << "one line of glyphs and their shadows";
+}
+
 using ItemLooks = test::GpuTest;
 
 TEST_F(ItemLooks, AreFoundAgainInAThemeThatTookThePlaceOfTheOld)
