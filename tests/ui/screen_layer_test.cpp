@@ -243,8 +243,13 @@ TEST_F(ItemTexts, ALongLabelStaysOnItsOneLine)
         top = std::min(top, v.pos[1]);
         bottom = std::max(bottom, v.pos[1]);
     }
+    const size_t quads = painter.vertices().size() / 6;
     painter.endFrame();
     EXPECT_LT(bottom - top, 20.0f) << "one line of glyphs and their shadows";
+    // 8,000 glyphs laid out, each a quad with its shadow; only those that reach the 256-pixel target are
+    // drawn (characters 7 pixels apart, four in five of them letters, a margin of two ems either side).
+    EXPECT_GE(quads, 2u * 256 / 7 * 4 / 5);
+    EXPECT_LE(quads, 2u * (256 + 2 * 30) / 7);
 }
 
 using ItemLooks = test::GpuTest;
