@@ -1,5 +1,6 @@
 #include "assets/asset_resolver.hpp"
 
+#include "assets/binary_reader.hpp"
 #include "platform/text.hpp"
 
 #include <algorithm>
@@ -222,8 +223,14 @@ void AssetResolver::addLayer(const fs::path& folder)
     std::sort(archivePaths.begin(), archivePaths.end());
 
     Layer layer{folder, {}};
-    for (const fs::path& path : archivePaths)
-        layer.archives.push_back(ZpkArchive::open(path));
+    for (const fs::path& path : archivePaths) {
+        // The index reader knows only offsets; start-up's one line must also say which archive is damaged.
+        try {
+            layer.archives.push_back(ZpkArchive::open(path));
+        } catch (const ParseError& error) {
+            throw ParseError(pathUtf8(path) + ": " + error.what(), error.offset);
+        }
+    }
     layers_.push_back(std::move(layer));
 
     std::lock_guard lock(cache_->mutex);

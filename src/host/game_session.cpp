@@ -1,6 +1,7 @@
 #include "host/game_session.hpp"
 
 #include "gamecore/sdk/GkGameCore.h"
+#include "host/loading_steps.hpp"
 #include "iface/utility.hpp"
 #include "net/multiplayer.hpp"
 #include "platform/clock.hpp"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <limits>
 #include <stdexcept>
 
@@ -105,6 +107,9 @@ void GameSession::seedPythonRandom(std::uint32_t seed)
 
 void GameSession::newGame(const NewGameSettings& settings)
 {
+    if (const std::vector<std::string>& failed = failedRulesStages(); !failed.empty())
+        throw std::runtime_error(fmt::format(
+            "cannot start a new game: the game's rules did not load ({} failed)", fmt::join(failed, ", ")));
     if (utility_.isDescFileName(settings.mapScript.c_str())) {
         startScenario(settings);
         return;

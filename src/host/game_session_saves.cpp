@@ -125,8 +125,10 @@ void GameSession::checkSaveMod(const fs::path& path, const SaveRecord& record, c
 {
     if (vrn::toLowerAscii(record.mod) == vrn::toLowerAscii(runningMod))
         return;
+    // The save's name comes from outside: escaped and shortened it cannot drive the terminal or fill it.
     const auto side = [](const std::string& mod, const char* without) {
-        return mod.empty() ? std::string(without) : "mod \"" + mod + "\"";
+        return mod.empty() ? std::string(without)
+                           : "mod \"" + vrn::escapedForLine(mod, maxModNameShown) + "\"";
     };
     throw std::runtime_error(fileName(path) + " belongs to " + side(record.mod, "the unmodded game") +
                              ", running " + side(runningMod, "without a mod"));

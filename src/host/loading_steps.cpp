@@ -8,10 +8,38 @@
 #include "texts/font_symbols.hpp"
 
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
-void runXmlStages(GkXMLLoadUtility& xml, const XmlStageRunner& run)
+namespace {
+
+std::vector<std::string> failedRules;
+
+// A game plays without its texts (keys stand in), its options or its art; without its rules it does not.
+bool loadsRules(std::string_view stage)
 {
+    return stage != "LoadPlayerOptions" && stage != "LoadGraphicOptions" && stage != "LoadGlobalText" &&
+           stage != "SetGlobalArtDefines";
+}
+
+} // namespace
+
+const std::vector<std::string>& failedRulesStages()
+{
+    return failedRules;
+}
+
+void runXmlStages(GkXMLLoadUtility& xml, const XmlStageRunner& outerRun)
+{
+    failedRules.clear();
+    const XmlStageRunner run = [&outerRun](const char* name, const std::function<bool()>& stage) {
+        outerRun(name, [&] {
+            const bool ok = stage();
+            if (!ok && loadsRules(name))
+                failedRules.emplace_back(name);
+            return ok;
+        });
+    };
     // Plain calls rather than pointers to members of the game core's class: the undefined-behaviour
     // sanitizer's alignment check misreads calls through such pointers.
     using Stage = bool (*)(GkXMLLoadUtility&);

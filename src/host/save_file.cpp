@@ -147,7 +147,8 @@ std::string saveSummary(const fs::path& path, const SaveRecord& record)
 {
     return fmt::format("save {}: version {}, mod \"{}\", init core {} bytes, game data {} bytes, python {} "
                        "bytes\n",
-                       vrn::pathUtf8(path.filename()), record.version, record.mod, record.initCore.size(),
+                       vrn::pathUtf8(path.filename()), record.version,
+                       vrn::escapedForLine(record.mod, maxModNameShown), record.initCore.size(),
                        record.gameData.size(), record.python.size());
 }
 

@@ -14,6 +14,8 @@
 namespace vrn::host {
 
 inline constexpr int32_t saveVersion = 302;
+// A mod name read from a save is shown in lines and the menu at most this long.
+inline constexpr size_t maxModNameShown = 80;
 
 struct SaveRecord
 {

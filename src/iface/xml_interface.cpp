@@ -162,8 +162,14 @@ bool Xml::loadDocument(Handle& handle, const char* name)
             break;
         }
     }
+    // An empty or comment-only file reads as nothing at all: refusing it names the file, where taking
+    // it would leave the caller's tables silently empty.
+    if (!root) {
+        warn("xml parse error in {}: no root element", location->displayName());
+        return false;
+    }
     const XmlSchema* schema = nullptr;
-    if (root && !loadSchema(*location, *root, schema))
+    if (!loadSchema(*location, *root, schema))
         return false;
 
     handle.document = std::move(document);

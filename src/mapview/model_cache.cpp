@@ -119,6 +119,9 @@ AssetResolver::Location ModelCache::load(MapView::Model& model, const std::strin
     auto file = std::make_shared<nif::File>(nif::parseFile(bytes.data(), bytes.size()));
     model.scene = buildScene(*file);
     Scene& scene = model.scene;
+    // A model cut short still draws what was read; the line says why it looks incomplete.
+    for (const std::string& line : scene.messages)
+        problems_.record(fmt::format("{}: {}", nifPath, line));
 
     // "ATTACH:<node>:<type>" points, wherever a string extra data holds them.
     for (const auto& block : file->blocks) {

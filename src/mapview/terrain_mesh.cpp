@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vrn::render {
 
@@ -25,6 +26,40 @@ float distanceToSegment(float px, float py, float ax, float ay, float bx, float 
     return std::sqrt(ex * ex + ey * ey);
 }
 
+// The smoothed levels alone sink a land plot that has water around below the waterline a third of a plot
+// from its centre, and with it the farms and mines built there. A land plot keeps its ground above the
+// water up to a narrow beach along the sides and corners it shares with water; sides shared with land
+// leave the smoothed level as it is. (u, v) is the point within plot (i, j), each from 0 to 1.
+float shoreLevel(const MapSnapshot& s, int i, int j, float u, float v)
+{
+    const MapSnapshot::Plot* here = s.plot(i, j);
+    if (!here || here->water)
+        return -std::numeric_limits<float>::infinity();
+    constexpr float beach = 0.08f; // plot units
+    auto water = [&](int di, int dj) {
+        const MapSnapshot::Plot* p = s.plot(i + di, j + dj);
+        return p && p->water;
+    };
+    float nearest = 1;
+    if (water(-1, 0))
+        nearest = std::min(nearest, u);
+    if (water(1, 0))
+        nearest = std::min(nearest, 1 - u);
+    if (water(0, -1))
+        nearest = std::min(nearest, v);
+    if (water(0, 1))
+        nearest = std::min(nearest, 1 - v);
+    for (const int di : {-1, 1}) {
+        for (const int dj : {-1, 1}) {
+            if (water(di, dj)) {
+                const float cu = di < 0 ? u : 1 - u, cv = dj < 0 ? v : 1 - v;
+                nearest = std::min(nearest, std::sqrt(cu * cu + cv * cv));
+            }
+        }
+    }
+    return 0.012f * s.plotSize * smootherstep(std::clamp(nearest / beach, 0.0f, 1.0f));
+}
+
 } // namespace
 
 float terrainHeight(const MapSnapshot& s, float x, float y)
@@ -44,6 +79,7 @@ float terrainHeight(const MapSnapshot& s, float x, float y)
     float height = south + (north - south) * fy;
 
     const int ci = int(std::floor(px)), cj = int(std::floor(py));
+    height = std::max(height, shoreLevel(s, ci, cj, px - float(ci), py - float(cj)));
     float valley = 0;
     for (int j = cj - 1; j <= cj + 1; ++j) {
         for (int i = ci - 1; i <= ci + 1; ++i) {

@@ -1,6 +1,7 @@
 #include "platform/text.hpp"
 
 #include <cstdint>
+#include <fmt/format.h>
 
 namespace vrn {
 namespace {
@@ -76,7 +77,43 @@ char32_t decodeUtf8(std::string_view text, size_t& pos)
     return cp;
 }
 
+// Characters that reorder or hide the text around them on a terminal or in a menu line.
+bool isFormatControl(char32_t cp)
+{
+    return (cp >= 0x80 && cp < 0xA0) || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
 } // namespace
+
+std::string escapedForLine(std::string_view text, size_t maxCharacters)
+{
+    std::string out;
+    size_t characters = 0;
+    for (size_t pos = 0; pos < text.size(); ++characters) {
+        if (characters == maxCharacters) {
+            out += "...";
+            break;
+        }
+        const size_t start = pos;
+        const char32_t cp = decodeUtf8(text, pos);
+        const bool malformed =
+            cp == replacementChar && pos - start == 1 && static_cast<uint8_t>(text[start]) >= 0x80;
+        if (malformed)
+            out += fmt::format("\\x{:02X}", static_cast<uint8_t>(text[start]));
+        else if (cp == '\n')
+            out += "\\n";
+        else if (cp == '\t')
+            out += "\\t";
+        else if (cp < 0x20 || cp == 0x7F)
+            out += fmt::format("\\x{:02X}", static_cast<unsigned>(cp));
+        else if (isFormatControl(cp))
+            out += fmt::format("\\u{{{:04X}}}", static_cast<unsigned>(cp));
+        else
+            out.append(text.substr(start, pos - start));
+    }
+    return out;
+}
 
 std::string utf8FromWide(std::wstring_view wide)
 {

@@ -45,6 +45,12 @@ inline char32_t joinSurrogates(char16_t high, char16_t low)
     return 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
 }
 
+// Outside text (a save's mod name, a peer's name) made safe for one line of a terminal or a menu: every
+// control character is escaped (\n, \t, \xHH; those of the C1 range and direction overrides as
+// \u{HHHH}), bytes that are no UTF-8 show as \xHH, and past `maxCharacters` characters the rest of the
+// text becomes "...". Backslashes stay as they are: mod names are folder paths that hold them.
+std::string escapedForLine(std::string_view text, size_t maxCharacters);
+
 // A path's text as UTF-8 (the form every message prints).
 std::string pathUtf8(const std::filesystem::path& path);
 

@@ -609,7 +609,9 @@ void Painter::drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb
     };
     const size_t count = layout.glyphs.size();
     const uint64_t generation = atlas_.generation();
-    if (memo && memo->generation == generation && memo->x == x && memo->y == y) {
+    const float width = targetWidth(), height = targetHeight();
+    if (memo && memo->generation == generation && memo->x == x && memo->y == y && memo->targetWidth == width &&
+        memo->targetHeight == height) {
         // The same glyphs at the same place, still where they were in the atlas: the same quads.
         if (keepGlyphs)
             resolvedGeneration_ = ~uint64_t(0);
@@ -634,6 +636,15 @@ void Painter::drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb
         for (size_t i = 0; i < count; ++i) {
             const TextLayout::PlacedGlyph& placed = layout.glyphs[i];
             const float gx = x + placed.x;
+            // A line may run far past the target (a label of thousands of characters): glyphs that cannot
+            // reach it are neither looked up nor drawn. A glyph reaches at most two ems from its origin.
+            const float reach = 2 * placed.size + 2;
+            const float gy = y + placed.y;
+            if (gx > width + reach || gx < -reach || gy > height + reach || gy < -reach) {
+                if (keepGlyphs)
+                    resolved_[i] = {};
+                continue;
+            }
             float fx = floorOf(gx);
             int q = int((gx - fx) * 4 + 0.5f);
             if (q == 4) {
@@ -679,6 +690,8 @@ void Painter::drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb
         if (memo && sameAtlas) {
             memo->x = x;
             memo->y = y;
+            memo->targetWidth = width;
+            memo->targetHeight = height;
             memo->generation = generation;
         }
     }

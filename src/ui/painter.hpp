@@ -81,6 +81,8 @@ private:
     {
         float x = 0;
         float y = 0;
+        float targetWidth = 0; // glyphs off the target were left out
+        float targetHeight = 0;
         uint64_t generation = ~uint64_t(0); // of the atlas; all ones: nothing placed
         std::vector<GlyphQuad> quads;
     };

@@ -69,6 +69,29 @@ constexpr double floatBound = 1e9;
     throw py::error_already_set();
 }
 
+// Values every item has: key, kind, rectangle, clip, style, text, textures, font, flags, state, enabled,
+// hit test, colour, widget type, data1, data2 and option.
+constexpr size_t itemValues = 21;
+
+// Names an item of the list in an error about it: its place and what it says it is, kept short.
+std::string describeItem(py::handle item, size_t index)
+{
+    std::string what;
+    try {
+        const py::tuple t = py::reinterpret_steal<py::tuple>(PySequence_Tuple(item.ptr()));
+        if (!t)
+            throw py::error_already_set();
+        for (size_t i = 0; i < std::min<size_t>(2, t.size()); ++i)
+            what += (what.empty() ? "" : " ") + std::string(py::repr(t[i]));
+    } catch (py::error_already_set&) {
+        what = "no tuple";
+    }
+    constexpr size_t longest = 80;
+    if (what.size() > longest)
+        what = what.substr(0, longest) + "...";
+    return fmt::format("display list item {} ({})", index, what);
+}
+
 int readInt(py::handle value, const char* what)
 {
     if (!PyIndex_Check(value.ptr()))
@@ -276,6 +299,11 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
     py::tuple t = py::reinterpret_steal<py::tuple>(PySequence_Tuple(tuple.ptr()));
     if (!t)
         throw py::error_already_set();
+    if (t.size() < itemValues) {
+        PyErr_SetString(PyExc_IndexError,
+                        fmt::format("{} values where an item has at least {}", t.size(), itemValues).c_str());
+        throw py::error_already_set();
+    }
     const std::string kindName = toNarrowString(t[1]);
     const auto row = std::ranges::find(uiItemKindNames, std::string_view(kindName), &UiItemKindName::name);
     if (row == uiItemKindNames.end())
@@ -353,10 +381,23 @@ std::vector<render::UiItem> readDisplayList(int mainScreenId, const LeaderLookup
         throw py::error_already_set();
     std::vector<render::UiItem> items;
     items.reserve(list.size());
+    size_t index = 0;
     for (py::handle tuple : list) {
         render::UiItem item;
         PythonScreens::Entry entry;
-        if (!readDisplayItem(tuple, mainScreenId, leaders, item, entry))
+        bool known = false;
+        try {
+            known = readDisplayItem(tuple, mainScreenId, leaders, item, entry);
+        } catch (py::error_already_set& error) {
+            // The same kind of error, saying which item of a list of thousands it is.
+            const py::object type = error.type();
+            const std::string message =
+                describeItem(tuple, index) + ": " + std::string(py::str(error.value()));
+            PyErr_SetString(type.ptr(), message.c_str());
+            throw py::error_already_set();
+        }
+        ++index;
+        if (!known)
             continue;
         items.push_back(std::move(item));
         entries.push_back(std::move(entry));

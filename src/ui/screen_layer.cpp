@@ -29,7 +29,9 @@ constexpr Rgb knot{0.76f, 0.64f, 0.40f};
 constexpr Rgb grey{0.5f, 0.5f, 0.5f};
 constexpr Rgb black{0, 0, 0};
 
-constexpr float oneLine = 4096;
+// Labels, cells and headers are one line however long (a text's own line breaks aside): wider than any
+// window, so nothing wraps, and what runs past the item's screen is clipped there.
+constexpr float oneLine = 1 << 24;
 
 Rgb itemColour(const UiItem& item, const Rgb& fallback)
 {

@@ -99,7 +99,7 @@ private:
     const Theme::PanelLook* panelLookOf(const ItemContext& c);
     const Theme::ButtonLook* buttonLookOf(const ItemContext& c);
     const Theme::ProgressLook* progressLookOf(const ItemContext& c);
-    // The item's text laid out rich on one line (wrap width 4096), or null when it would be empty.
+    // The item's text laid out rich on one line, never wrapped, or null when it would be empty.
     const TextLayout* laidOut(const ItemContext& c, float size, bool bold);
     // What laidOut kept of the item's text, for the painter to draw it again as it was drawn before.
     Painter::KeptText* keptOf(const ItemContext& c);

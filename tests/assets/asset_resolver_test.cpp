@@ -275,16 +275,29 @@ TEST(AssetResolver, ArchivesWithHugeRangesAreRefusedBeforeAllocating)
     }
 }
 
-TEST(AssetResolver, BrokenArchiveStopsConstruction)
+TEST(AssetResolver, BrokenArchiveStopsConstructionNamingTheArchive)
 {
-    Game g;
-    const auto path =
-        g.folder.write("game/Graywatch/Assets/Bad.zpk", std::string("\4\0\0\0ZPKX\0\0\0\0\0", 13));
-    try {
-        AssetResolver resolver(g.game);
-        FAIL();
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), path.string() + ": not an ZPK archive");
+    // A wrong magic, an index cut inside an entry's name, a name length of 0: whatever the fault, the
+    // message names the archive, which the index reader alone does not know.
+    const std::string header("\4\0\0\0ZPK_\0\1\0\0\0", 13);
+    const struct
+    {
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {std::string("\4\0\0\0ZPKX\0\0\0\0\0", 13), ": not an ZPK archive"},
+        {header + std::string("\12\0\0\0\1\2\3", 7), ": unexpected end of data at offset 0x11"},
+        {header + std::string(8, '\0'), ": bad ZPK name length 0 at offset 0x11"},
+    };
+    for (const auto& c : cases) {
+        Game g;
+        const auto path = g.folder.write("game/Graywatch/Assets/Assets0.zpk", c.bytes);
+        try {
+            AssetResolver resolver(g.game);
+            ADD_FAILURE() << c.message;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), path.string() + c.message);
+        }
     }
 }
 

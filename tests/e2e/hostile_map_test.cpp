@@ -1,17 +1,17 @@
 // The view mode on hostile input, as a player would meet it: a game folder whose art is damaged (a model
-// that is no NIF, a texture a model names that is gone, a terrain without its textures) and a scenario
-// that places items outside its map. Each problem is one line, the run goes on and the screenshot still
-// shows a drawn map.
+// that is no NIF, a model cut short, a texture a model names that is gone, a terrain without its textures)
+// and a scenario that places items outside its map. Each problem is one line, the run goes on and the
+// screenshot still shows a drawn map.
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <png.h>
+#include <set>
+#include <sstream>
 
 namespace vrn::test {
 namespace {
@@ -67,6 +67,13 @@ TEST(HostileMap, DamagedArtGivesOneLineEachAndTheMapIsStillDrawn)
     fs::copy(VRN_SAMPLE_GAME, game, fs::copy_options::recursive);
     const fs::path art = game / "Assets" / "Art";
     folder.write("game/Assets/Art/Units/Warrior/Warrior.nif", "this is no model at all");
+    // A model cut short after its header: what was read is drawn, and the line says it is incomplete.
+    const fs::path corner = art / "Terrain/Features/SampleForest/ForestCorner8.nif";
+    std::ifstream whole(corner, std::ios::binary);
+    std::string head(400, '\0');
+    whole.read(head.data(), std::streamsize(head.size()));
+    whole.close();
+    folder.write("game/Assets/Art/Terrain/Features/SampleForest/ForestCorner8.nif", head);
     fs::remove(art / "Terrain/Features/SampleForest/SampleForest.dds");
     fs::remove(art / "Terrain/Textures/Grassland/GrasslandBlend.dds");
     fs::remove(art / "Terrain/Textures/Grassland/GrasslandDetail.dds");
@@ -79,7 +86,8 @@ TEST(HostileMap, DamagedArtGivesOneLineEachAndTheMapIsStillDrawn)
     for (const char* problem :
          {"terrain texture Art/Terrain/Textures/Grassland/GrasslandBlend.dds: not found",
           "Art/Terrain/Features/SampleForest/SampleForest.nif: texture SampleForest.dds",
-          "Art/Units/Warrior/Warrior.nif: "}) {
+          "Art/Units/Warrior/Warrior.nif: ",
+          "Art/Terrain/Features/SampleForest/ForestCorner8.nif: partial file: "}) {
         EXPECT_EQ(occurrences(result.err, std::string("[vrncore] map view: ") + problem), 1u) << result.err;
         EXPECT_EQ(occurrences(result.out, std::string("\n  map view: ") + problem), 1u) << result.out;
     }
@@ -94,7 +102,7 @@ TEST(HostileMap, DamagedArtGivesOneLineEachAndTheMapIsStillDrawn)
         }
     }
     EXPECT_EQ(textureLines.size(), textureLineCount) << "a model's problem repeated\n" << result.err;
-    EXPECT_EQ(occurrences(result.err, "[vrncore] "), textureLineCount + 3)
+    EXPECT_EQ(occurrences(result.err, "[vrncore] "), textureLineCount + 4)
         << "the problems and the closing line\n"
         << result.err;
     EXPECT_EQ(result.err.find("validation"), std::string::npos) << result.err;

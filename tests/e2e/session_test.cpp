@@ -166,6 +166,12 @@ TEST(Session, DamagedSavesAndSavesOfOthersAreRefusedWithTheirMessages)
         {writeBytes("old.TarqIronValeSave", oldVersion), "unsupported save version 301"},
         {writeRecord("other.TarqIronValeSave", [](auto& r) { r.mod = "Mods\\Elsewhere\\"; }),
          "other.TarqIronValeSave belongs to mod \"Mods\\Elsewhere\\\", running without a mod"},
+        // A name that would drive the terminal, and one that would fill it: escaped and cut.
+        {writeRecord("escape.TarqIronValeSave", [](auto& r) { r.mod = "Mods\\\x1b[2J\x1b]0;owned\x07\n"; }),
+         "escape.TarqIronValeSave belongs to mod \"Mods\\\\x1B[2J\\x1B]0;owned\\x07\\n\", running without a "
+         "mod"},
+        {writeRecord("huge.TarqIronValeSave", [](auto& r) { r.mod = std::string(100000, 'm'); }),
+         "huge.TarqIronValeSave belongs to mod \"" + std::string(80, 'm') + "...\", running without a mod"},
         {writeRecord("setup.TarqIronValeSave", [](auto& r) { r.initCore[0] ^= 0x5A; }),
          "damaged game data: the game setup is not this game core's"},
         {writeRecord("short.TarqIronValeSave", [](auto& r) { r.initCore.resize(r.initCore.size() / 2); }),

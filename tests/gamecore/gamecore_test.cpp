@@ -189,7 +189,7 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
     EXPECT_EQ(globals().getEntityEventInfo(typeOf("ENTITY_EVENT_ATTACK")).getEffectType(0),
               typeOf("EFFECT_EXPLOSION_DIRT"));
     EXPECT_GE(globals().getActiveLandscapeID(), 0);
-    EXPECT_FLOAT_EQ(globals().getLandscapeInfo(globals().getActiveLandscapeID()).getPeakScale(), 1.4f);
+    EXPECT_FLOAT_EQ(globals().getLandscapeInfo(globals().getActiveLandscapeID()).getPeakScale(), 0.44f);
     EXPECT_STREQ(globals().getRouteModelInfo(1).getConnectString(), "N S");
     EXPECT_EQ(globals().getRouteModelInfo(1).getRouteType(), typeOf("ROUTE_ROAD"));
     EXPECT_STREQ(globals().getRiverModelInfo(0).getDeltaString(), "DELTA_STRAIGHT");
@@ -558,6 +558,55 @@ assert all(0 <= h <= 255 for h in heights) and len(set(heights)) > 4
 )"));
 }
 
+// The rivers of the map as a player reads them: each runs between land plots, and each river system (the
+// edges joined at their corners) reaches a corner that touches water. Answers the number of systems.
+int checkRivers(GkMap& map)
+{
+    const int width = map.getGridWidth(), height = map.getGridHeight();
+    const int columns = width + 1;
+    std::vector<int> parent(static_cast<size_t>(columns * (height + 1)));
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = int(i);
+    auto find = [&](int c) {
+        while (parent[size_t(c)] != c)
+            c = parent[size_t(c)] = parent[size_t(parent[size_t(c)])];
+        return c;
+    };
+    auto water = [&](int x, int y) {
+        const GkPlot* p = map.plot(map.isWrapX() ? (x + width) % width : x, y);
+        return p != nullptr && p->isWater();
+    };
+    std::set<int> riverCorners;
+    auto join = [&](int e0, int n0, int e1, int n1) {
+        const int a = n0 * columns + e0, b = n1 * columns + e1;
+        riverCorners.insert(a);
+        riverCorners.insert(b);
+        parent[size_t(find(a))] = find(b);
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const GkPlot* plot = map.plot(x, y);
+            if (plot->isNOfRiver()) { // along its south edge
+                EXPECT_FALSE(plot->isWater() || water(x, y - 1)) << x << "," << y;
+                join(x, y, x + 1, y);
+            }
+            if (plot->isWOfRiver()) { // along its east edge
+                EXPECT_FALSE(plot->isWater() || water(x + 1, y)) << x << "," << y;
+                join(x + 1, y, x + 1, y + 1);
+            }
+        }
+    }
+    std::set<int> systems, reachingTheSea;
+    for (const int corner : riverCorners) {
+        const int e = corner % columns, n = corner / columns;
+        systems.insert(find(corner));
+        if (water(e, n) || water(e - 1, n) || water(e, n - 1) || water(e - 1, n - 1))
+            reachingTheSea.insert(find(corner));
+    }
+    EXPECT_EQ(reachingTheSea, systems) << "a river that ends in open land";
+    return int(systems.size());
+}
+
 TEST_F(GameCore, EachMapScriptBuildsEveryWorldSize)
 {
     for (const char* script : {"Continents", "Archipelago"})
@@ -580,6 +629,10 @@ TEST_F(GameCore, EachMapScriptBuildsEveryWorldSize)
             EXPECT_GT(water, map.numPlots() / 4);
             EXPECT_GT(hills, 0);
             EXPECT_GE(bonuses, 6);
+            const int rivers = checkRivers(map);
+            if (std::string(size) != "WORLDSIZE_DUEL") {
+                EXPECT_GT(rivers, 0);
+            }
             int starts = 0;
             for (int p = 0; p < globals().getMAX_CIV_PLAYERS(); ++p) {
                 GkPlayer& player = GkPlayerAI::getPlayerNonInl(p);

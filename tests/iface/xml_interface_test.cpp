@@ -109,6 +109,11 @@ TEST_F(XmlTest, UnreadableFilesFailTheLoadWithoutThrowing)
     auto bytes = tools::buildZpk({{"Assets\\XML\\Cut.xml", {'<', 'a', '/', '>'}}});
     bytes.resize(bytes.size() - 1);
     const fs::path archive = folder.write("game/Assets/data.zpk", bytes);
+    std::vector<std::pair<std::string, fs::path>> emptyDocuments;
+    for (const std::string_view empty : {"", "  \n", "<?xml version=\"1.0\"?>\n<!-- nothing -->\n"}) {
+        const std::string key = "xml/empty" + std::to_string(emptyDocuments.size()) + ".xml";
+        emptyDocuments.emplace_back(key, write(key, empty));
+    }
     GkDLLXmlIFaceBase& slots = iface();
     ASSERT_TRUE(slots.load(handle, "xml/doc.xml"));
 
@@ -130,6 +135,14 @@ TEST_F(XmlTest, UnreadableFilesFailTheLoadWithoutThrowing)
     EXPECT_FALSE(slots.load(handle, "xml/gone.xml"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "[vrncore] xml parse error in " + gone.string() + ": cannot open " + gone.string() + "\n");
+
+    // Documents that parse but hold no element: taken, they would leave the core's tables silently empty.
+    for (const auto& [key, file] : emptyDocuments) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(slots.load(handle, key.c_str())) << key;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "[vrncore] xml parse error in " + file.string() + ": no root element\n");
+    }
 
     EXPECT_EQ(text(), "kept");
     EXPECT_EQ(xml->loads(), 1u);
@@ -424,7 +437,9 @@ TEST_F(XmlTest, WithoutHandleCursorOrArgumentEverySlotAnswersNothing)
 {
     write("xml/text.xml", "just text");
     GkDLLXmlIFaceBase& slots = iface();
-    ASSERT_TRUE(slots.load(handle, "xml/text.xml")); // no element: the cursor is null
+    testing::internal::CaptureStderr();
+    ASSERT_FALSE(slots.load(handle, "xml/text.xml")); // no element: refused, and the cursor stays null
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(static_cast<Xml::Handle*>(handle)->current, nullptr);
     GkXmlHandle* empty = slots.createHandle();
     char buffer[8] = "#";
@@ -471,10 +486,9 @@ TEST_F(XmlTest, WithoutHandleCursorOrArgumentEverySlotAnswersNothing)
         EXPECT_EQ(slots.countPathNodes(h, "/"), 0);
     }
 
-    // Paths need only a document: the document node has the text.
-    EXPECT_EQ(slots.countPathNodes(handle, "/"), 1);
-    ASSERT_TRUE(slots.moveToPath(handle, "/"));
-    EXPECT_EQ(text(), "just text");
+    // The refused load left the handle without a document: paths find nothing either.
+    EXPECT_EQ(slots.countPathNodes(handle, "/"), 0);
+    EXPECT_FALSE(slots.moveToPath(handle, "/"));
     EXPECT_FALSE(slots.moveToPath(handle, nullptr));
     EXPECT_FALSE(slots.moveToNamedChild(handle, nullptr));
     EXPECT_FALSE(slots.textAsInt(handle, nullptr));

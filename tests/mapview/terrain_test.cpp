@@ -148,6 +148,31 @@ TEST(TerrainHeight, FollowsWaterHillsPeaksAndRivers)
             at(coast, x, y).water = true;
     EXPECT_NEAR(terrainHeight(coast, 3.0f * P, 2.5f * P), (0.012f - 0.05f) / 2 * P, 1e-4);
 
+    // An island of one plot, and a cape: the land stays above the water but for a beach at its edge, where
+    // farms and mines never stand in the sea; the water beside it stays below.
+    MapSnapshot island = landMap(5, 5);
+    for (auto& plot : island.plots)
+        plot.water = true;
+    at(island, 2, 2).water = false;
+    MapSnapshot cape = landMap(5, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 3; x < 5; ++x)
+            at(cape, x, y).water = true;
+    at(cape, 2, 4).water = true;
+    for (const MapSnapshot* map : {&island, &cape}) {
+        for (const auto& [u, v] : {std::pair{0.5f, 0.5f},
+                                   {0.1f, 0.5f},
+                                   {0.9f, 0.5f},
+                                   {0.5f, 0.9f},
+                                   {0.91f, 0.91f},
+                                   {0.09f, 0.1f}}) {
+            EXPECT_GT(terrainHeight(*map, (2 + u) * P, (2 + v) * P), 0.0f) << u << "," << v;
+        }
+        EXPECT_LT(terrainHeight(*map, 3.05f * P, 2.5f * P), 0.0f);
+    }
+    // Between two land plots the smoothed level is left alone.
+    EXPECT_FLOAT_EQ(terrainHeight(cape, 2.0f * P, 2.5f * P), 0.012f * P);
+
     MapSnapshot hill = landMap(5, 5);
     at(hill, 2, 2).hills = true;
     EXPECT_GT(terrainHeight(hill, 2.5f * P, 2.5f * P), 0.012f * P);

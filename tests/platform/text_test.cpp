@@ -54,4 +54,28 @@ TEST(Text, PathsRoundTripThroughWideText)
     EXPECT_EQ(vrn::pathWide(vrn::pathFromWide(name)), name);
 }
 
+TEST(Text, OutsideTextIsEscapedAndCutForOneLine)
+{
+    const struct
+    {
+        std::string text;
+        size_t max;
+        std::string shown;
+    } cases[] = {
+        {"Mods\\Iron Vale\\", 80, "Mods\\Iron Vale\\"},    // backslashes of a path stay
+        {"a\x1b[2Jb\x07\x7f", 80, "a\\x1B[2Jb\\x07\\x7F"}, // terminal escapes
+        {"line\nnext\tcol\r", 80, "line\\nnext\\tcol\\x0D"},
+        {"caf\xc3\xa9 \xe6\x97\xa5", 80, "caf\xc3\xa9 \xe6\x97\xa5"}, // UTF-8 as it is
+        {"\xc2\x9b"
+         "31m \xe2\x80\xae",
+         80, "\\u{009B}31m \\u{202E}"},                         // C1 and a direction override
+        {"bad\xff\xc3", 80, "bad\\xFF\\xC3"},                   // bytes that are no UTF-8
+        {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9..."}, // cut by characters
+        {"abc", 3, "abc"},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vrn::escapedForLine(c.text, c.max), c.shown) << c.text;
+}
+
 } // namespace

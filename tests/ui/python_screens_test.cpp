@@ -274,16 +274,19 @@ TEST(DisplayList, WrongTypesAndShortTuplesArePythonErrors)
     {
         const char* list;
         const char* error;
+        const char* message; // after the item's name
     };
     const Case cases[] = {
-        {R"([item("panel"), item("panel", font="big")])", "TypeError"},
-        {R"([item("panel"), item("panel", rect=("a", 2, 3, 4))])", "TypeError"},
-        {R"([item("panel"), item("panel", clip=(1, 2, 3))])", "IndexError"},
-        {R"([item("panel"), item("panel", colour=5)])", "TypeError"},
-        {R"([item("panel"), item("panel", key=5)])", "TypeError"},
-        {R"([item("panel"), ((7, "w", -1), "panel", 1, 2)])", "IndexError"},
-        {R"([item("panel"), item("panel", widget=1.5)])", "TypeError"},
-        {R"([item("panel"), 17])", "TypeError"},
+        {R"([item("panel"), item("panel", font="big")])", "TypeError", "display list: the font must be"},
+        {R"([item("panel"), item("panel", rect=("a", 2, 3, 4))])", "TypeError", "display list: x0 must be"},
+        {R"([item("panel"), item("panel", clip=(1, 2, 3))])", "IndexError", ""},
+        {R"([item("panel"), item("panel", colour=5)])", "TypeError", "display list: the colour must be"},
+        {R"([item("panel"), item("panel", key=5)])", "TypeError", ""},
+        {R"([item("panel"), ((7, "w", -1), "panel", 1, 2)])", "IndexError",
+         "4 values where an item has at least 21"},
+        {R"([item("panel"), item("panel", widget=1.5)])", "TypeError",
+         "display list: the widget type must be"},
+        {R"([item("panel"), 17])", "TypeError", "display list: an item must be a tuple"},
     };
     for (const Case& c : cases) {
         std::vector<PythonScreens::Entry> entries;
@@ -293,6 +296,13 @@ TEST(DisplayList, WrongTypesAndShortTuplesArePythonErrors)
         } catch (py::error_already_set& error) {
             EXPECT_TRUE(error.matches(py::module_::import("builtins").attr(c.error)))
                 << c.list << ": " << error.what();
+            // The second item is named by its place and what it says it is.
+            const std::string message = py::str(error.value());
+            const std::string named = std::string(c.list).find("17") != std::string::npos
+                                          ? "display list item 1 (no tuple): "
+                                          : "display list item 1 (";
+            EXPECT_EQ(message.rfind(named, 0), 0u) << message;
+            EXPECT_NE(message.find(c.message), std::string::npos) << message;
         }
         EXPECT_EQ(entries.size(), 1u) << c.list;
     }

@@ -224,6 +224,34 @@ TEST_F(ItemTexts, AreLaidOutAgainWhenTheListTheFontsOrThePainterChangeOrTheirLay
     EXPECT_EQ(quads(painter), 8u);
 }
 
+TEST_F(ItemTexts, ALongLabelStaysOnItsOneLine)
+{
+    start(256, 64);
+    device->startFrame();
+    Painter painter(*device, std::make_unique<DotRasterizer>());
+    std::unique_ptr<Theme> none;
+    ScreenLayer layer(nullptr, &none);
+    // Words to break at: a label of 10,000 characters once wrapped into lines over whatever lay below.
+    UiItem label = item(UiItemKind::Label, 0, 0, 100, 20);
+    for (int i = 0; i < 2000; ++i)
+        label.text += "word ";
+    layer.setItems({label});
+    painter.beginFrame();
+    layer.paint(painter, nullptr, 0, nullptr);
+    float top = 1e9f, bottom = -1e9f;
+    for (const auto& v : painter.vertices()) {
+        top = std::min(top, v.pos[1]);
+        bottom = std::max(bottom, v.pos[1]);
+    }
+    const size_t quads = painter.vertices().size() / 6;
+    painter.endFrame();
+    EXPECT_LT(bottom - top, 20.0f) << "one line of glyphs and their shadows";
+    // 8,000 glyphs laid out, each a quad with its shadow; only those that reach the 256-pixel target are
+    // drawn (characters 7 pixels apart, four in five of them letters, a margin of two ems either side).
+    EXPECT_GE(quads, 2u * 256 / 7 * 4 / 5);
+    EXPECT_LE(quads, 2u * (256 + 2 * 30) / 7);
+}
+
 using ItemLooks = test::GpuTest;
 
 TEST_F(ItemLooks, AreFoundAgainInAThemeThatTookThePlaceOfTheOld)

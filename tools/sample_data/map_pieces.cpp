@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -349,13 +350,40 @@ void addMapPieces(ArtFiles& out)
              flatModel(std::string("Road") + name, strips(edges, 5.5f, 0.5f), "Road.dds", {1, 1, 1})});
     out.push_back({roads + "Road.dds", tintedTexture("DXT1", 64, 64, 41, {0.82f, 0.68f, 0.45f}, 0.85f)});
 
+    // Rivers: a narrow run of water between grassy-earth banks, each piece reaching from a plot corner to
+    // the middle of the edges it runs along, so that the pieces of one river meet. A spring rises in a
+    // small pool, a mouth widens toward the sea; forks and crossings join rivers. Clearing markers along
+    // the water keep trees out of the river.
     const std::string rivers = "Art/Terrain/Routes/Rivers/";
-    for (const auto& [name, edges] :
-         {std::pair<const char*, const char*>{"Straight", "NS"}, {"Bend", "NE"}, {"Mouth", "N"}})
+    constexpr float water = 3.2f, bank = 6.5f;
+    for (const auto& [name, edges, pool] : {std::tuple<const char*, const char*, float>{"Straight", "NS", 0},
+                                            {"Bend", "NE", 0},
+                                            {"Mouth", "N", 6.5f},
+                                            {"Source", "N", 4.5f},
+                                            {"Fork", "NES", 0},
+                                            {"Cross", "NESW", 0}}) {
+        std::vector<std::pair<nw::Vec3, nw::Vec3>> waterBoxes = strips(edges, water, 1.2f);
+        std::vector<std::pair<nw::Vec3, nw::Vec3>> bankBoxes = strips(edges, bank, 0.2f);
+        if (pool > 0) {
+            waterBoxes.push_back({{-pool, -pool, 0}, {pool, pool, 1.2f}});
+            bankBoxes.push_back({{-pool - 3, -pool - 3, 0}, {pool + 3, pool + 3, 0.2f}});
+        }
+        std::vector<nw::Vec3> clearings{{0, 0, 0}};
+        for (const char edge : std::string_view(edges)) {
+            const float dx = edge == 'E' ? 1.0f : edge == 'W' ? -1.0f : 0.0f;
+            const float dy = edge == 'N' ? 1.0f : edge == 'S' ? -1.0f : 0.0f;
+            for (const float along : {10.0f, 20.0f, 30.0f})
+                clearings.push_back({dx * along, dy * along, 0});
+        }
         out.push_back(
             {rivers + "River" + name + ".nif",
-             flatModel(std::string("River") + name, strips(edges, 7.5f, 0.3f), "River.dds", {1, 1, 1})});
-    out.push_back({rivers + "River.dds", tintedTexture("DXT1", 64, 64, 42, {0.12f, 0.32f, 0.78f}, 0.9f)});
+             namedSurfaces({{std::string("River") + name, waterBoxes, "River.dds", {1, 1, 1}},
+                            {std::string("River") + name + "Bank", bankBoxes, "RiverBank.dds", {1, 1, 1}}},
+                           clearings)});
+    }
+    out.push_back({rivers + "River.dds", tintedTexture("DXT1", 64, 64, 42, {0.22f, 0.48f, 0.85f}, 0.9f)});
+    out.push_back(
+        {rivers + "RiverBank.dds", tintedTexture("DXT1", 64, 64, 47, {0.45f, 0.42f, 0.25f}, 0.85f)});
 
     // Markers over the whole plot: no tree stands in a field or on a spoil heap.
     std::vector<nw::Vec3> wholePlot;

@@ -2,6 +2,7 @@
 
 #include "gamecore/core/game/host.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace gk {
@@ -139,13 +140,18 @@ void StepLoader::fail(const std::string& text)
 
 bool StepLoader::open(XmlDocument& document, const char* file)
 {
+    // Several tables come from one file: one that failed is named once, not again for each table.
+    if (std::find(refused_.begin(), refused_.end(), file) != refused_.end())
+        return false;
     // Asked first, so a missing file is one line that names the step rather than the engine's own.
     if (findAssets(lowerKey(file).c_str()).empty()) {
         fail(std::string("cannot find ") + file);
+        refused_.emplace_back(file);
         return false;
     }
     if (!document.load(file)) {
         fail(std::string("cannot read ") + file);
+        refused_.emplace_back(file);
         return false;
     }
     return true;

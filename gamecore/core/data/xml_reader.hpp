@@ -131,6 +131,7 @@ private:
     const char* step_;
     GkDLLXmlIFaceBase* xml_;
     std::vector<PendingLink> links_;
+    std::vector<std::string> refused_; // files of this step that could not be found or read
     bool ok_ = true;
 };
 

@@ -6,6 +6,7 @@
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/map/rivers.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -160,18 +161,21 @@ void addFeatures(Map& m)
     }
 }
 
+// The map's stream gives the rivers their springs: each land plot below the peaks rolls once, and a chosen
+// one with land to its east tosses a coin that picks between its courses.
 void addRivers(Map& m)
 {
     GkRandom& random = game().mapRand;
     const int percent = std::max(infos().defineInt("RIVER_PERCENT"), 0);
-    for (Plot& plot : m.plots) {
+    std::vector<RiverSpring> springs;
+    for (const Plot& plot : m.plots) {
         if (plot.water() || plot.plotType == plotPeak || random.get(100) >= percent)
             continue;
-        const Plot* south = m.at(plot.x, plot.y - 1);
         const Plot* east = m.at(plot.x + 1, plot.y);
-        plot.nOfRiver = south != nullptr && !south->water();
-        plot.wOfRiver = east != nullptr && !east->water() && random.get(2) == 0;
+        const int coin = east != nullptr && !east->water() ? random.get(2) : -1;
+        springs.push_back({plot.x, plot.y, coin});
     }
+    runRivers(m, springs);
 }
 
 bool canStartAt(const Map& m, const Plot& plot)

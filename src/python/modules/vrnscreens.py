@@ -46,18 +46,24 @@ _MAX_ITEMS = 100000
 _MAX_TEXT = 65536
 _MAX_DEPTH = 64
 
-_warned = set()
+# Warning key -> [times met, the first message].
+_warned = {}
 
 _TAGS = re.compile(r'<[^>]*>')
 _NUMBER = re.compile(r'\s*[-+]?\d[\d,]*(\.\d+)?')
 
 
-def _warn(message):
-    # One line per distinct problem: scripts repeat their calls every frame.
-    if message in _warned:
+def _warn(message, key=None):
+    # Scripts repeat their calls every frame and grow their tables row by row: one line per kind of problem
+    # and place (the key; the message itself when none is given), then only a count, told at each tenfold.
+    seen = _warned.get(message if key is None else key)
+    if seen is None:
+        _warned[message if key is None else key] = [1, message]
+        sys.__stderr__.write('[vrncore] screens: %s\n' % message)
         return
-    _warned.add(message)
-    sys.__stderr__.write('[vrncore] screens: %s\n' % message)
+    seen[0] += 1
+    if seen[0] >= 10 and str(seen[0]).rstrip('0') == '1':
+        sys.__stderr__.write('[vrncore] screens: %d times now: %s\n' % (seen[0], seen[1]))
 
 
 def _changed():
@@ -70,15 +76,18 @@ def version():
 
 def _text(value):
     if value is None or isinstance(value, (str, bytes, bytearray, int, float)):
-        return vrncommon.text(value)
-    try:
-        text = str(value)
-    except Exception:
-        _warn('a %s given as text has no text: shown empty' % type(value).__name__)
-        return ''
+        text = vrncommon.text(value)
+    else:
+        try:
+            text = str(value)
+        except Exception:
+            _warn('a %s given as text has no text: shown empty' % type(value).__name__)
+            return ''
+    # Every text is bounded, a str too: the layout and the painter keep several copies of what they show.
     if len(text) > _MAX_TEXT:
         _warn('a %s given as text is %d characters long: cut to %d' % (type(value).__name__, len(text),
-                                                                        _MAX_TEXT))
+                                                                        _MAX_TEXT),
+              ('long text', type(value).__name__))
         text = text[:_MAX_TEXT]
     return text
 
@@ -99,7 +108,7 @@ def _size(value, what):
     if 0 <= size <= _MAX_SIZE:
         return size
     bounded = min(max(size, 0), _MAX_SIZE)
-    _warn('%s: size %d is outside 0..%d: %d used' % (what, size, _MAX_SIZE, bounded))
+    _warn('%s: size %d is outside 0..%d: %d used' % (what, size, _MAX_SIZE, bounded), ('size', what))
     return bounded
 
 
@@ -107,7 +116,7 @@ def _count(value, bound, what):
     count = int(value)
     if count <= bound:
         return count
-    _warn('%s: %d asked for, at most %d kept' % (what, count, bound))
+    _warn('%s: %d asked for, at most %d kept' % (what, count, bound), ('count', what))
     return bound
 
 
@@ -758,7 +767,8 @@ class GyGInterfaceScreen(object):
             return None
         if index >= len(widget.bars):
             if index >= _MAX_BARS:
-                _warn('stacked bar "%s": bar %d asked for, at most %d kept' % (widget.name, index, _MAX_BARS))
+                _warn('stacked bar "%s": bar %d asked for, at most %d kept' % (widget.name, index, _MAX_BARS),
+                      ('bars', widget.name))
                 return None
             widget.bars.extend([0.0, (0.5, 0.5, 0.5, 1.0)] for _ in range(index + 1 - len(widget.bars)))
             _changed()
@@ -820,7 +830,8 @@ class GyGInterfaceScreen(object):
         if index < 0:
             return
         if index >= _MAX_LISTS:
-            _warn('multi list "%s": list %d asked for, at most %d kept' % (widget.name, index, _MAX_LISTS))
+            _warn('multi list "%s": list %d asked for, at most %d kept' % (widget.name, index, _MAX_LISTS),
+                  ('lists', widget.name))
             return
         if sum(len(buttons) for buttons in widget.lists) >= _MAX_ITEMS:
             _warn('multi list "%s": more than %d buttons' % (widget.name, _MAX_ITEMS))
@@ -892,7 +903,8 @@ class GyGInterfaceScreen(object):
         if widget is None or column < 0:
             return
         if column >= _MAX_COLUMNS:
-            _warn('table "%s": column %d asked for, at most %d kept' % (widget.name, column, _MAX_COLUMNS))
+            _warn('table "%s": column %d asked for, at most %d kept' % (widget.name, column, _MAX_COLUMNS),
+                  ('columns', widget.name))
             return
         while len(widget.columns) <= column:
             widget.columns.append(['', 0, False])
@@ -908,7 +920,8 @@ class GyGInterfaceScreen(object):
 
     def _rowsUpTo(self, widget, count):
         if count > _MAX_ROWS:
-            _warn('table "%s": %d rows asked for, at most %d kept' % (widget.name, count, _MAX_ROWS))
+            _warn('table "%s": %d rows asked for, at most %d kept' % (widget.name, count, _MAX_ROWS),
+                  ('rows', widget.name))
             count = _MAX_ROWS
         if count > len(widget.rows):
             widget.rows.extend({} for _ in range(count - len(widget.rows)))
@@ -1503,6 +1516,12 @@ def _clipped(rect, clip):
     return (x0, y0, max(x0, min(rect[2], clip[2])), max(y0, min(rect[3], clip[3])))
 
 
+def _overlaps(item, clip):
+    x0, y0, x1, y1 = item[2], item[3], item[4], item[5]
+    return (min(x0, x1) < clip[2] and max(x0, x1) > clip[0] and min(y0, y1) < clip[3] and
+            max(y0, y1) > clip[1])
+
+
 def _item(fileId, name, part, kind, rect, clip, style, text, tex, tex2, font, flags, state, enabled, hittest,
           color, data, option, z, order):
     return ((fileId, name, part), kind, rect[0], rect[1], rect[2], rect[3], clip, style, text, tex, tex2, font,
@@ -1524,6 +1543,11 @@ class _Layout(object):
         self.corner = corner
         self.items = []
         self.depth = 0
+        # What the screen covers: a line of text running past it is cut there, not drawn over the others.
+        if screen.dims is None:
+            self.box = (0, 0, _resolution[0], _resolution[1])
+        else:
+            self.box = (corner[0], corner[1], corner[0] + screen.dims[2], corner[1] + screen.dims[3])
 
     def widget(self, w, ox, oy, clip, cursor, cell=None):
         if not w.shown or (w.mode == 'cell') != (cell is not None):
@@ -1566,6 +1590,9 @@ class _Layout(object):
                 x -= width
             elif flags & _FONT_CENTER:
                 x -= width // 2
+            box = self.box
+            if x < box[0] or x + width > box[2]:
+                clip = _clipped(box, clip)
         emit = _EMITTERS.get(w.kind)
         if emit is not None and emit(self, w, x, y, width, height, ox, oy, clip):
             return
@@ -1596,6 +1623,9 @@ class _Layout(object):
             emitted = [item for item in self.items[first:] if item[1] != 'scrollbar']
             w.extent = max([item[5] for item in emitted] + [cursor[1]]) + 4 - y
             w.hextent = max([item[4] for item in emitted] + [x]) + 4 - x
+            # Measured whole, drawn in part: a panel of thousands of rows hands on only what its box shows.
+            self.items[first:] = [item for item in self.items[first:]
+                                  if item[1] == 'scrollbar' or _overlaps(item, clip)]
             self.scroll(w, box, 20, True)
 
     def size(self, w):

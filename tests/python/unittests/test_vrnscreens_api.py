@@ -412,7 +412,25 @@ class BadScriptsTest(ScreenTest):
             self.screen.setTableColumnHeader('T', 10 ** 6, 'far', 10)
         self.assertEqual(self.screen.getTableNumRows('T'), self.m._MAX_ROWS)
         self.assertEqual(self.screen.getTableNumColumns('T'), 1)
-        self.assertEqual(err.getvalue().count('\n'), 3)
+        # The rows of one table are one problem, however many each call asks for.
+        self.assertEqual(err.getvalue().count('\n'), 2)
+
+    def test_a_limit_met_again_and_again_is_one_line_then_a_count_at_each_tenfold(self):
+        self.screen.addTableControlQRX('T', 1, 0, 0, 100, 100, True, True, 0, 0)
+        self.screen.addTableControlQRX('U', 1, 0, 0, 100, 100, True, True, 0, 0)
+        self.screen.setTableNumRows('T', self.m._MAX_ROWS)
+        with captured_stderr() as err:
+            for row in range(self.m._MAX_ROWS, self.m._MAX_ROWS + 1000):
+                self.screen.appendTableRow('T')
+                self.screen.setTableText('T', 0, row, 'past')
+            self.screen.setTableNumRows('U', 10 ** 9)
+        self.assertEqual(err.getvalue().splitlines(), [
+            '[vrncore] screens: table "T": 100001 rows asked for, at most 100000 kept',
+            '[vrncore] screens: 10 times now: table "T": 100001 rows asked for, at most 100000 kept',
+            '[vrncore] screens: 100 times now: table "T": 100001 rows asked for, at most 100000 kept',
+            '[vrncore] screens: 1000 times now: table "T": 100001 rows asked for, at most 100000 kept',
+            '[vrncore] screens: table "U": 1000000000 rows asked for, at most 100000 kept',
+        ])
 
     def test_text_that_is_not_text(self):
         class NoText(object):
@@ -432,6 +450,13 @@ class BadScriptsTest(ScreenTest):
         self.assertEqual(len(self.w('B').text), self.m._MAX_TEXT)
         self.assertEqual((self.w('C').text, self.w('D').text), ('12.5', '\xff'))
         self.assertEqual(err.getvalue().count('\n'), 2)
+
+    def test_long_strings_are_cut_too(self):
+        with captured_stderr() as err:
+            self.screen.setLabel('A', '', 'a' * 10 ** 6, 1, 0, 0, 0)
+            self.screen.setText('B', '', 'b' * 10 ** 6, 1, 0, 0, 0, 0, 0)
+        self.assertEqual((len(self.w('A').text), len(self.w('B').text)), (self.m._MAX_TEXT, self.m._MAX_TEXT))
+        self.assertEqual(err.getvalue().count('\n'), 1)
 
 
 if __name__ == '__main__':

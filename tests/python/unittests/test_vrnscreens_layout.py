@@ -159,6 +159,30 @@ class ScrollTest(LayoutTest):
         self.m.wheel(10, 10, -120, True)
         self.assertEqual(panel.hoffset, 194 - 100)
 
+    def test_a_line_of_text_running_past_its_screen_is_cut_at_the_screen(self):
+        s = self.screen
+        s.setDimensions(100, 50, 400, 300)
+        s.setLabel('long', '', 'x' * 10000, 1, 20, 10, 0)
+        s.setLabel('short', '', 'xx', 1, 20, 40, 0)
+        s.setLabel('left', '', 'x' * 10, 2, 30, 70, 0)      # right-aligned: starts before the screen
+        self.assertEqual(self.one('long')[6], (100, 50, 500, 350))
+        self.assertEqual(self.one('short')[6], None)
+        self.assertEqual(self.one('left')[6], (100, 50, 500, 350))
+
+    def test_a_scroll_panel_of_many_labels_hands_on_only_those_in_its_box(self):
+        s = self.screen
+        s.addScrollPanel('S', '', 0, 0, 300, 200, 0)
+        for index in range(100000):
+            s.attachLabel('S', 'l%d' % index, 'row %d' % index)
+        panel = s._s.widgets['S']
+        shown = [item[0][1] for item in self.items() if item[1] == 'label']
+        # Rows of 18 + 2 from y 4: those starting above 200 are in the box, and all of them are measured.
+        self.assertEqual(shown, ['l%d' % index for index in range(10)])
+        self.assertEqual(panel.extent, 4 + 100000 * 20 + 4)
+        panel.offset = 50000 * 20
+        shown = [item[0][1] for item in self.items() if item[1] == 'label']
+        self.assertEqual(shown, ['l%d' % index for index in range(49999, 50010)])
+
     def test_multi_lists_wrap_their_rows_and_scroll_by_a_row_a_notch(self):
         s = self.screen
         s.addMultiListControlQRX('M', '', 0, 0, 100, 64, 2, 32, 32)

@@ -191,7 +191,11 @@ class PopupTest(unittest.TestCase):
             finally:
                 warnings, sys.__stderr__ = sys.__stderr__, warnings
         self.assertEqual(len(self.launched()[2]), self.m._MAX_POPUP_ITEMS)
-        self.assertEqual(warnings.getvalue().count('items asked for'), 1)
+        # Named once; the 500 calls past the limit only add a count at each tenfold.
+        self.assertEqual([line for line in warnings.getvalue().splitlines() if 'times now' not in line],
+                         ['[vrncore] screens: popup "": more than %d items asked for: the rest left out'
+                          % self.m._MAX_POPUP_ITEMS])
+        self.assertEqual(warnings.getvalue().count('times now'), 2)
 
     def test_answer_entries_of_the_wrong_shape_are_skipped(self):
         popup = self.m.GyPopup(2, 2)

@@ -1,0 +1,146 @@
+// A river of the sample game's art drawn by the map view on the CPU driver (rivers.png in the build folder)
+// and probed where the camera's projection puts it: water at every joint between its pieces, from the
+// spring over the fork to the mouth, through a forest whose trees keep out of it, and plain land a third of
+// a plot beside it.
+#include "gpu_test.hpp"
+#include "island_snapshot.hpp"
+#include "mapview/map_view.hpp"
+#include "mapview/map_view_impl.hpp"
+#include "render/png_writer.hpp"
+
+#include <filesystem>
+
+namespace vrn::render::test {
+namespace {
+
+constexpr uint32_t width = 480, height = 320;
+
+// The island's river down the east edges of column 6, from a spring at corner (7, 9) to the sea at (7, 4),
+// with a branch joining it at (7, 7) from a spring at (9, 7), and a forest on both banks of its lower run.
+MapSnapshot riverIsland(bool rivers)
+{
+    MapSnapshot s = island();
+    s.plotSize = 60;
+    const std::string folder = "Art/Terrain/Routes/Rivers/";
+    constexpr int32_t n = 1, e = 4, south = 16, w = 64;
+    s.riverModels = {{folder + "RiverMouth.nif", n, 1, {0, 90, 180, 270}},
+                     {folder + "RiverStraight.nif", n | south, 0, {0, 90}},
+                     {folder + "RiverBend.nif", n | e, 0, {0, 90, 180, 270}},
+                     {folder + "RiverSource.nif", n, 0, {0, 90, 180, 270}},
+                     {folder + "RiverFork.nif", n | e | south, 0, {0, 90, 180, 270}},
+                     {folder + "RiverCross.nif", n | e | south | w, 0, {0}}};
+    MapSnapshot::FeatureArt forest;
+    forest.tileArt = 3;
+    forest.varieties = {{{0, {{"Art/Terrain/Features/SampleForest/SampleForest.nif", 0}}}}};
+    s.featureArt.push_back(forest);
+    const int16_t forestFeature = int16_t(s.featureArt.size() - 1);
+    auto plot = [&s](int x, int y) -> MapSnapshot::Plot& { return s.plots[size_t(y * s.width + x)]; };
+    for (MapSnapshot::Plot& p : s.plots) {
+        p.revealed = p.visible = true;
+        p.owner = -1;
+        p.riverWest = p.riverNorth = false;
+    }
+    for (int y = 4; y < 7; ++y)
+        for (int x = 5; x < 9; ++x)
+            plot(x, y).feature = forestFeature;
+    if (rivers) {
+        for (int y = 4; y < 9; ++y)
+            plot(6, y).riverWest = true;
+        plot(7, 7).riverNorth = plot(8, 7).riverNorth = true;
+    }
+    return s;
+}
+
+class RiverPicturesOnDevice : public GpuTest
+{
+protected:
+    void SetUp() override
+    {
+        start(width, height);
+        view.impl = std::make_unique<MapView::Impl>(*device, resolver);
+        view.labels = 0;
+    }
+    void TearDown() override
+    {
+        device->submit();
+        view.impl.reset();
+        GpuTest::TearDown();
+    }
+
+    std::vector<uint8_t> picture(const MapSnapshot& s, const std::string& name = "")
+    {
+        view.update(s);
+        EXPECT_TRUE(view.impl->problems.list().empty()) << view.impl->problems.list().front();
+        device->camera.target = {7.3f * s.plotSize, 6.5f * s.plotSize, 0};
+        device->camera.yaw = -1.5707964f;
+        device->camera.pitch = 0.95f;
+        device->camera.distance = 5.5f * s.plotSize;
+        device->startFrame();
+        view.draw();
+        device->flush();
+        device->submit();
+        int32_t w = 0, h = 0;
+        std::vector<uint8_t> pixels = device->readPixels(w, h);
+        EXPECT_EQ(w, int32_t(width));
+        if (!name.empty())
+            writePng(std::filesystem::path(VRN_BUILD_DIR) / (name + ".png"), pixels, width, height);
+        return pixels;
+    }
+
+    // The pixel where a point a little above the ground lands, or nothing off the picture.
+    std::optional<std::array<int, 4>> at(const std::vector<uint8_t>& pixels, float x, float y) const
+    {
+        const float P = view.impl->snapshot.plotSize;
+        const Vec3 p{x * P, y * P, view.impl->groundHeight(x * P, y * P) + 1};
+        const auto spot = pictureSpot(device->mainViewProj, p, int(width), int(height));
+        if (!spot)
+            return std::nullopt;
+        return pixel(pixels, int32_t(width), (*spot)[0], (*spot)[1]);
+    }
+
+    AssetResolver resolver{VRN_SAMPLE_GAME};
+    MapView view;
+};
+
+bool isWater(const std::array<int, 4>& bgra)
+{
+    return bgra[0] > bgra[2] + 40 && bgra[0] > bgra[1];
+}
+
+TEST_F(RiverPicturesOnDevice, ARiverIsWaterFromSpringToSeaAndNarrowWithTreesOutOfIt)
+{
+    const std::vector<uint8_t> dry = picture(riverIsland(false));
+    const std::vector<uint8_t> wet = picture(riverIsland(true), "rivers");
+
+    // Where the pieces meet, halfway along each edge, and at the corners between them: the fork's
+    // corner, the bend-free run through the forest (rows 4 to 6) and the branch.
+    const std::vector<std::pair<float, float>> onTheRiver{{7, 4.5f}, {7, 5},    {7, 5.5f}, {7, 6},
+                                                          {7, 6.5f}, {7, 7},    {7, 7.5f}, {7, 8},
+                                                          {7, 8.5f}, {7.5f, 7}, {8, 7},    {8.5f, 7}};
+    for (const auto& [x, y] : onTheRiver) {
+        const auto water = at(wet, x, y);
+        ASSERT_TRUE(water) << x << "," << y;
+        EXPECT_TRUE(isWater(*water)) << x << "," << y << ": " << testing::PrintToString(*water);
+    }
+    // A third of a plot to either side the land looks as it does without the river (trees and all).
+    for (const auto& [x, y] :
+         std::vector<std::pair<float, float>>{{6.67f, 8.5f}, {7.33f, 8.5f}, {8.5f, 7.33f}}) {
+        const auto withRiver = at(wet, x, y), without = at(dry, x, y);
+        ASSERT_TRUE(withRiver && without);
+        int difference = 0;
+        for (size_t c = 0; c < 3; ++c)
+            difference += std::abs((*withRiver)[c] - (*without)[c]);
+        EXPECT_LE(difference, 30) << x << "," << y;
+        EXPECT_FALSE(isWater(*withRiver)) << x << "," << y;
+    }
+    // A tenth of a plot from its middle the water has given way to its banks.
+    for (const auto& [x, y] :
+         std::vector<std::pair<float, float>>{{6.9f, 8.5f}, {7.1f, 5.5f}, {8.5f, 7.1f}}) {
+        const auto bank = at(wet, x, y);
+        ASSERT_TRUE(bank);
+        EXPECT_FALSE(isWater(*bank)) << x << "," << y << ": " << testing::PrintToString(*bank);
+    }
+}
+
+} // namespace
+} // namespace vrn::render::test
