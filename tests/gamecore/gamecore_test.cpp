@@ -762,7 +762,8 @@ TEST_F(GameCore, DamagedGameDataIsRefusedWithAClearErrorAndLosesNothing)
         EXPECT_TRUE(refused(damaged)) << "cut at " << cut;
     }
     // Counts that would size huge allocations: the plot block's length, and a map side.
-    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8 + 4 + 8; // the game block, no deals or proposals
+    // The game block, with no deals or proposals, ends with the autoplay fields and the hand-back flag.
+    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8 + 4 + 8 + 1;
     struct Patch
     {
         std::size_t offset;

@@ -299,6 +299,9 @@ public:
     std::int32_t maxTurns = 0;
     bool finalInitialized = false;
     std::int32_t aiAutoPlay = 0;
+    // Autoplay has ended and its people have not yet taken their seats back: the AI's plans for their units
+    // stay until a person's turn is played by hand, so a game saved now plays on by AI as if never stopped.
+    bool handBackPending = false;
     GkRandom syncRand;
     GkRandom mapRand;
 
