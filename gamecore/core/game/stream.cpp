@@ -175,10 +175,10 @@ int Reader::count(const char* what, int minBytes, int limit)
 {
     const std::int32_t value = i32();
     if (value < 0 || value > limit)
-        throw DamagedData(std::string("the count of ") + what + " is " + std::to_string(value));
+        throw DamagedData(std::string("the count of ") + what + ", " + std::to_string(value) +
+                          ", is out of range (0 to " + std::to_string(limit) + ")");
     if (static_cast<std::uint64_t>(value) * static_cast<std::uint64_t>(minBytes) > left())
-        throw DamagedData(std::string("the ") + std::to_string(value) + " " + what +
-                          " run past the end of the data");
+        throw DamagedData(std::to_string(value) + " " + what + " would run past the end of the data");
     return value;
 }
 

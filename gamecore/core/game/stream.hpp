@@ -112,6 +112,7 @@ public:
     static constexpr int maxCount = 1 << 30;
 
     // A count of elements that take at least `minBytes` each; refused when the data cannot hold them.
+    // `what` names the elements in the plural, without an article ("units", "steps of a unit's path").
     int count(const char* what, int minBytes, int limit = maxCount);
     // An index into a table of `size` entries, or -1.
     int index(const char* what, int size);

@@ -210,7 +210,9 @@ void readMap(Map& m, Reader& in)
     const int width = in.i32();
     const int height = in.i32();
     if (width < 0 || height < 0 || width > maxGridSide || height > maxGridSide)
-        throw DamagedData("a map of " + std::to_string(width) + " x " + std::to_string(height) + " plots");
+        throw DamagedData("a map of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " plots is beyond what the game plays (0 to " + std::to_string(maxGridSide) +
+                          " a side)");
     Map read;
     read.topLatitude = in.i32();
     read.bottomLatitude = in.i32();
