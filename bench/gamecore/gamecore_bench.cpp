@@ -1,7 +1,7 @@
 // The game core on the sample game. Goals: a large map built (map script, terrain, starts, resources,
-// first units) in under 200 ms; a large game written and read through the memory stream each faster
-// than 200 MB/s; a 300-turn AI game of the standard size in under 3 s on one core (the median of three
-// seeds), and no single turn of a huge world over 50 ms.
+// first units) in under 200 ms; its checksum in well under a millisecond; a large game written and read
+// through the memory stream each faster than 200 MB/s; a 300-turn AI game of the standard size in under 3 s
+// on one core (the median of three seeds), and no single turn of a huge world over 50 ms.
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "iface/utility.hpp"
@@ -87,6 +87,18 @@ void readLargeGame(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()) * state.iterations());
 }
 BENCHMARK(readLargeGame)->Unit(benchmark::kMillisecond);
+
+// The per-turn checksum over a large world's whole state (autoplay and every multiplayer check take one).
+void checksumLargeGame(benchmark::State& state)
+{
+    startSession();
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_LARGE", 3, 0});
+    GkGame& game = GkGlobals::getInstance().getGame();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(game.calculateSyncChecksum());
+    state.counters["plots"] = GkGlobals::getInstance().getMap().numPlots();
+}
+BENCHMARK(checksumLargeGame)->Unit(benchmark::kMicrosecond);
 
 // A 300-turn AI game, with the game's time split between the AI's turns (the updates in which players
 // move) and the passing of the turn (cities, research, borders, barbarians: the update that starts the

@@ -102,6 +102,38 @@ TEST(Session, ALoadedSavePlaysOnAsTheUninterruptedGameAndSavesTheSameGameAgain)
     EXPECT_EQ(lastChars(again, 32), lastChars(atTurn3, 32));
 }
 
+// A person lets the AI play, saves when it stops and lets it play on from the save: the game goes on as the
+// one that never stopped, every turn's checksum alike, on worlds of several sizes.
+TEST(Session, AGameSavedWhenAutoplayEndsPlaysOnByAIAsTheGameThatNeverStopped)
+{
+    struct Case
+    {
+        const char* size;
+        const char* seed;
+        int first, then;
+    };
+    const Case cases[] = {
+        {"DUEL", "4", 40, 25},
+        {"SMALL", "2", 100, 50},
+        {"STANDARD", "1", 60, 20},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " seed " + c.seed);
+        const fs::path save = folder.path() / (std::string(c.size) + ".TarqIronValeSave");
+        const std::vector<std::string> whole = turnLines(
+            run({"--size", c.size, "--seed", c.seed, "--turns", std::to_string(c.first + c.then)}).out);
+        ASSERT_EQ(whole.size(), static_cast<std::size_t>(c.first + c.then));
+        const RunResult stopped = run({"--size", c.size, "--seed", c.seed, "--turns", std::to_string(c.first),
+                                       "--save", save.string()});
+        ASSERT_EQ(stopped.exitCode, 0) << stopped.err;
+        EXPECT_EQ(turnLines(stopped.out), std::vector<std::string>(whole.begin(), whole.begin() + c.first));
+        const RunResult playedOn = run({"--load", save.string(), "--turns", std::to_string(c.then)});
+        ASSERT_EQ(playedOn.exitCode, 0) << playedOn.err;
+        EXPECT_EQ(turnLines(playedOn.out), std::vector<std::string>(whole.begin() + c.first, whole.end()));
+    }
+}
+
 TEST(Session, TheScriptsOwnDataComesBackWithALoadedGame)
 {
     TempFolder folder;

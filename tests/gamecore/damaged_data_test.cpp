@@ -105,11 +105,11 @@ std::uint32_t get32(const Bytes& bytes, std::size_t offset)
     return value;
 }
 
-// Player 0's block: its tag, version and slot; the player's own fields follow four flags.
-std::size_t playerZero(const Bytes& data)
+// A player's block: its tag, version and slot; the player's own fields follow four flags.
+std::size_t playerBlock(const Bytes& data, std::uint32_t slot)
 {
     Bytes pattern = little32(0x4C504B47);
-    const Bytes zero = little32(0);
+    const Bytes zero = little32(slot);
     pattern.insert(pattern.end(), 4, 0); // the version, whichever
     std::size_t at = 0;
     for (;;) {
@@ -123,6 +123,11 @@ std::size_t playerZero(const Bytes& data)
             return start;
         at = start + 4;
     }
+}
+
+std::size_t playerZero(const Bytes& data)
+{
+    return playerBlock(data, 0);
 }
 
 // Offsets within player 0's block: the fields after the flags (civilization first), and its first unit.
@@ -203,6 +208,102 @@ TEST_F(DamagedGameData, AFloodOfOrdersStopsAtTheQueueASaveHolds)
     vrn::test::runPlayerZeroMessage(GAMEMESSAGE_PUSH_ORDER,
                                     {player(0).getCapitalCity()->getID(), 0, warrior, 0});
     EXPECT_EQ(player(0).getCapitalCity()->getNumOrdersQueued(), 1);
+}
+
+// A player's first city within its block: after the units (19 numbers each) and the count of cities.
+std::size_t firstCity(const Bytes& data, std::size_t block)
+{
+    return block + firstUnit + get32(data, block + firstUnit - 4) * 19 * 4 + 4;
+}
+
+// The first plot of the map that answers yes.
+std::pair<int, int> firstPlot(const std::function<bool(const GkPlot&)>& wanted)
+{
+    const GkMap& map = globals().getMap();
+    for (int i = 0; i < map.numPlots(); ++i)
+        if (const GkPlot* plot = map.plotByIndex(i); wanted(*plot))
+            return {plot->getX(), plot->getY()};
+    ADD_FAILURE() << "no such plot";
+    return {0, 0};
+}
+
+TEST_F(DamagedGameData, ImpossiblePlacementsAreRefusedByName)
+{
+    using vrn::test::player;
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
+    vrn::test::beginPlay();
+    vrn::test::runPlayerZeroMessage(GAMEMESSAGE_MISSION, {vrn::test::unitOfType(0, "UNIT_SETTLER")->getID(),
+                                                          vrn::test::typeOf("MISSION_FOUND"), -1, -1});
+    // The computer founds its capital in its first turn.
+    vrn::test::runPlayerZeroMessage(GAMEMESSAGE_END_TURN, {});
+    ASSERT_GT(vrn::test::playTurn(), 0);
+    ASSERT_EQ(player(0).getNumCities(), 1);
+    ASSERT_EQ(player(1).getNumCities(), 1);
+    const vrn::test::SavedGame saved = vrn::test::saveGame();
+    const std::uint32_t checksum = globals().getGame().calculateSyncChecksum();
+
+    const auto [seaX, seaY] = firstPlot([](const GkPlot& plot) { return plot.isWater(); });
+    const auto [landX, landY] = firstPlot([](const GkPlot& plot) {
+        return !plot.isWater() && !plot.isPeak() && plot.getPlotCity() == nullptr;
+    });
+    const std::size_t mine = playerZero(saved.data), theirs = playerBlock(saved.data, 1);
+    const std::size_t myCity = firstCity(saved.data, mine), theirCity = firstCity(saved.data, theirs);
+    const auto cityPlot = [&](std::size_t city) { return city + 8 + get32(saved.data, city + 4); };
+    const std::size_t myUnit = mine + firstUnit;
+    const std::uint32_t unitId = get32(saved.data, myUnit), cityId = get32(saved.data, myCity);
+    const std::uint32_t theirCityId = get32(saved.data, theirCity);
+    const auto place = [](std::size_t at, int x, int y) {
+        return [at, x, y](vrn::test::SavedGame& save) {
+            put32(save.data, at, static_cast<std::uint32_t>(x));
+            put32(save.data, at + 4, static_cast<std::uint32_t>(y));
+        };
+    };
+    const auto becomes = [&](const char* type, int x, int y) {
+        return [=](vrn::test::SavedGame& save) {
+            put32(save.data, myUnit + 4, static_cast<std::uint32_t>(vrn::test::typeOf(type)));
+            place(myUnit + 8, x, y)(save);
+        };
+    };
+    const auto sea = std::to_string(seaX) + ", " + std::to_string(seaY);
+    const auto land = std::to_string(landX) + ", " + std::to_string(landY);
+    const std::string theirs1 = std::to_string(get32(saved.data, cityPlot(theirCity))) + ", " +
+                                std::to_string(get32(saved.data, cityPlot(theirCity) + 4));
+    struct Case
+    {
+        const char* damage;
+        std::function<void(vrn::test::SavedGame&)> apply;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a city on the ocean", place(cityPlot(myCity), seaX, seaY),
+         "player 0's city " + std::to_string(cityId) + " stands on the water at " + sea},
+        {"two cities on one plot",
+         place(cityPlot(myCity), static_cast<int>(get32(saved.data, cityPlot(theirCity))),
+               static_cast<int>(get32(saved.data, cityPlot(theirCity) + 4))),
+         "player 0's city " + std::to_string(cityId) + " and player 1's city " + std::to_string(theirCityId) +
+             " stand on one plot, " + theirs1},
+        {"a land unit at sea", becomes("UNIT_WARRIOR", seaX, seaY),
+         "player 0's UNIT_WARRIOR (unit " + std::to_string(unitId) + ") stands at sea at " + sea +
+             " aboard no ship"},
+        {"a ship inland", becomes("UNIT_GALLEY", landX, landY),
+         "player 0's UNIT_GALLEY (unit " + std::to_string(unitId) + ") stands inland at " + land +
+             ", in no city of its team"},
+        {"an aircraft in the field", becomes("UNIT_BIPLANE", landX, landY),
+         "player 0's UNIT_BIPLANE (unit " + std::to_string(unitId) + ") stands at " + land +
+             ", in none of its owner's cities"},
+    };
+    for (const Case& c : cases) {
+        vrn::test::SavedGame damaged = saved;
+        c.apply(damaged);
+        try {
+            vrn::test::loadGame(damaged);
+            ADD_FAILURE() << c.damage << ": loaded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), "damaged game data: " + c.message) << c.damage;
+        }
+    }
+    ASSERT_TRUE(vrn::test::loadGame(saved));
+    EXPECT_EQ(globals().getGame().calculateSyncChecksum(), checksum);
 }
 
 } // namespace

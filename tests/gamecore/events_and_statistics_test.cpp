@@ -123,8 +123,8 @@ TEST_F(EventsAndStatistics, AnEventChangesTheGameByWhatTheDataSays)
     const auto goldOf = [] { return eval("gc.getPlayer(0).getGold()").cast<int>(); };
     int gold = goldOf(), finds = 0;
     // A find is rare (about one turn in eighty): play until a few were seen or the game ends.
-    for (int turn = 0; turn < 400 && finds < 3 && player(0).isAlive() && game().getGameState() != GAMESTATE_OVER;
-         ++turn) {
+    for (int turn = 0;
+         turn < 400 && finds < 3 && player(0).isAlive() && game().getGameState() != GAMESTATE_OVER; ++turn) {
         runPlayerZeroMessage(GAMEMESSAGE_END_TURN, {});
         ASSERT_GT(playTurn(), 0);
         const int now = goldOf();
@@ -237,10 +237,14 @@ TEST_F(EventsAndStatistics, TheStatisticsSurviveASaveAndOldSavesAndDamageAreHand
         const char* message;
     } cases[] = {
         {block + 4, 7, "damaged game data: the statistics block is not this game core's"},
-        {block + 8, 3, "damaged game data: the statistics' player count"},
+        {block + 8, 3, "damaged game data: the statistics are kept for 3 players, not 19"},
         {block + 12, 0xFFFFFFFFu,
          "damaged game data: a player's units built -1 is out of range (0 to 1073741824)"},
-        {block + 12 + 9 * 4, 0x7FFFFFF0u, "damaged game data: the count of the score history is 2147483632"},
+        {block + 12 + 9 * 4, 0x7FFFFFF0u,
+         "damaged game data: the count of turns of score history, 2147483632, is out of range (0 to "
+         "1048576)"},
+        {block + 12 + 9 * 4, 100000,
+         "damaged game data: 100000 turns of score history would run past the end of the data"},
     };
     for (const auto& c : cases) {
         SavedGame damaged = saved;

@@ -310,24 +310,28 @@ std::vector<std::vector<std::int32_t>> savedUnitsOfPlayerZero()
     return units;
 }
 
-TEST_F(FairRules, AutoplayGivesTheSeatBackWithoutTheAIsPlans)
+TEST_F(FairRules, AutoplayGivesTheSeatBackWithoutTheAIsPlansWhenThePersonPlaysIt)
 {
     startAutoPlay(30);
     for (int turn = 0; turn < 30; ++turn)
         ASSERT_GT(playTurn(), 0);
     ASSERT_EQ(game().getGameTurn(), 30);
-    // The AI's plans for the person's units (a target, exploring, a city to guard) are gone: only the
-    // person's own orders move them from now on.
     constexpr std::size_t activity = 11, targetX = 14, targetY = 15, home = 16;
     constexpr int exploring = 3;
-    const auto units = savedUnitsOfPlayerZero();
-    ASSERT_FALSE(units.empty());
-    for (const auto& unit : units) {
-        EXPECT_EQ(unit[targetX], -1) << "unit " << unit[0];
-        EXPECT_EQ(unit[targetY], -1) << "unit " << unit[0];
-        EXPECT_EQ(unit[home], -1) << "unit " << unit[0];
-        EXPECT_NE(unit[activity], exploring) << "unit " << unit[0];
-    }
+    const auto planned = [&](const std::vector<std::int32_t>& unit) {
+        return unit[targetX] != -1 || unit[targetY] != -1 || unit[home] != -1 || unit[activity] == exploring;
+    };
+    // When autoplay ends the AI's plans for the person's units (a target, exploring, a city to guard) are
+    // still there: a game saved now and played on by AI goes on as if autoplay had never stopped.
+    const auto atTheEnd = savedUnitsOfPlayerZero();
+    ASSERT_TRUE(std::any_of(atTheEnd.begin(), atTheEnd.end(), planned));
+    // The person's first update takes the seat back: the plans are gone, only the person's own orders move
+    // the units from now on.
+    game().update();
+    const auto handedBack = savedUnitsOfPlayerZero();
+    ASSERT_FALSE(handedBack.empty());
+    for (const auto& unit : handedBack)
+        EXPECT_FALSE(planned(unit)) << "unit " << unit[0];
     // And they stay where the AI left them while the person gives no orders.
     std::map<int, std::pair<int, int>> where;
     for (GkUnit* unit : unitsOf(0))

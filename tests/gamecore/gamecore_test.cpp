@@ -815,7 +815,8 @@ TEST_F(GameCore, DamagedGameDataIsRefusedWithAClearErrorAndLosesNothing)
         EXPECT_TRUE(refused(damaged)) << "cut at " << cut;
     }
     // Counts that would size huge allocations: the plot block's length, and a map side.
-    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8 + 4 + 8; // the game block, no deals or proposals
+    // The game block, with no deals or proposals, ends with the autoplay fields and the hand-back flag.
+    const std::size_t mapStart = 8 + 6 * 4 + 1 + 16 + 8 + 4 + 8 + 1;
     struct Patch
     {
         std::size_t offset;
@@ -833,6 +834,88 @@ TEST_F(GameCore, DamagedGameDataIsRefusedWithAClearErrorAndLosesNothing)
     wrongSetup.setup[0] ^= 0xFF;
     EXPECT_TRUE(refused(wrongSetup));
     // The good save still reads, to the same game.
+    ASSERT_TRUE(vrn::test::loadGame(saved));
+    EXPECT_EQ(globals().getGame().calculateSyncChecksum(), checksum);
+}
+
+// The checksum stands for the whole state: a byte of a game's data changed anywhere in the game, the map,
+// the teams or the players (and read back as a game the rules allow) changes it. Left out on purpose are
+// what each peer keeps for itself: the game block's last fields (its active player, autoplay and the
+// hand-back) and the players' logs and what waits for their people, which this game's players have none of.
+TEST_F(GameCore, AByteChangedAnywhereInTheStateChangesTheChecksum)
+{
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 7, 2});
+    vrn::test::beginPlay();
+    vrn::test::startAutoPlay(25);
+    for (int turn = 0; turn < 25; ++turn)
+        ASSERT_GT(vrn::test::playTurn(), 0);
+    const vrn::test::SavedGame saved = vrn::test::saveGame();
+    const std::uint32_t checksum = globals().getGame().calculateSyncChecksum();
+    const auto tagAt = [&](std::uint32_t tag) {
+        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(tag), static_cast<std::uint8_t>(tag >> 8),
+                                       static_cast<std::uint8_t>(tag >> 16),
+                                       static_cast<std::uint8_t>(tag >> 24)};
+        return static_cast<std::size_t>(std::search(saved.data.begin(), saved.data.end(), bytes, bytes + 4) -
+                                        saved.data.begin());
+    };
+    const std::size_t map = tagAt(0x504D4B47), teams = tagAt(0x4D544B47), players = tagAt(0x4C504B47),
+                      statistics = tagAt(0x5453474B);
+    ASSERT_LT(map, teams);
+    ASSERT_LT(teams, players);
+    ASSERT_LT(players, statistics);
+    struct Block
+    {
+        std::string name;
+        std::size_t begin, end, step;
+    };
+    std::vector<Block> blocks = {
+        {"game", 0, map - 9, 1}, {"map", map, teams, 13}, {"teams", teams, players, 3}};
+    // Each player's own fields, units and cities: what comes before its log.
+    const auto word = [&](std::size_t at) {
+        return static_cast<std::size_t>(saved.data.at(at) | saved.data.at(at + 1) << 8 |
+                                        saved.data.at(at + 2) << 16 |
+                                        static_cast<std::size_t>(saved.data.at(at + 3)) << 24);
+    };
+    std::size_t block = players;
+    for (int p = 0; p < globals().getMAX_PLAYERS(); ++p) {
+        std::size_t at = block + 76;
+        at += 4 + 19 * 4 * word(at);
+        const std::size_t cities = word(at);
+        at += 4;
+        for (std::size_t c = 0; c < cities; ++c) {
+            at += 4;
+            at += 4 + word(at);     // the name
+            at += 7 * 4;            // plot, population, food, production, culture, founding turn
+            at += 4 + word(at) + 4; // the buildings, the worked plots
+            at += 4 + 13 * word(at);
+        }
+        blocks.push_back({"player " + std::to_string(p), block, at, 3});
+        const std::uint8_t tag[4] = {0x47, 0x4B, 0x50, 0x4C};
+        block = static_cast<std::size_t>(std::search(saved.data.begin() + static_cast<std::ptrdiff_t>(at),
+                                                     saved.data.end(), tag, tag + 4) -
+                                         saved.data.begin());
+    }
+    ASSERT_EQ(block, saved.data.size()) << "the last player block is not the last";
+    for (const auto& [name, begin, end, step] : blocks) {
+        int changed = 0;
+        for (std::size_t at = begin; at < end; at += step) {
+            vrn::test::SavedGame damaged = saved;
+            damaged.data[at] ^= 1;
+            try {
+                if (!vrn::test::loadGame(damaged))
+                    continue;
+            } catch (const std::runtime_error&) {
+                continue; // refused: nothing to compare
+            }
+            // Only a byte the game keeps as it was read changes the state.
+            if (vrn::test::saveGame().data != damaged.data)
+                continue;
+            ++changed;
+            EXPECT_NE(globals().getGame().calculateSyncChecksum(), checksum)
+                << name << " block, byte " << at - begin;
+        }
+        EXPECT_GT(changed, 0) << name;
+    }
     ASSERT_TRUE(vrn::test::loadGame(saved));
     EXPECT_EQ(globals().getGame().calculateSyncChecksum(), checksum);
 }

@@ -2,11 +2,11 @@
 // and painted through the screen layer over a grey background on the CPU driver, written to
 // build/screens/main_interface.png; probes check that panels, buttons with their art, texts and the table
 // are where the display list puts them.
-#include "gpu_test.hpp"
-#include "pinned_fonts.hpp"
 #include "assets/asset_resolver.hpp"
 #include "core_session.hpp"
 #include "game_thread_python.hpp"
+#include "gpu_test.hpp"
+#include "pinned_fonts.hpp"
 #include "platform/text.hpp"
 #include "python/interface_texts.hpp"
 #include "render/png_writer.hpp"

@@ -15,7 +15,7 @@ namespace gk {
 namespace {
 
 constexpr std::int32_t gameTag = 0x4D474B47; // "GKGM"
-constexpr std::int32_t gameVersion = 3;      // 3: the computer's open proposals
+constexpr std::int32_t gameVersion = 4;      // 3: the computer's open proposals; 4: seats to hand back
 
 } // namespace
 
@@ -27,6 +27,7 @@ void Game::resetState()
     maxTurns = infos().defineInt("MAX_TURNS");
     finalInitialized = false;
     aiAutoPlay = 0;
+    handBackPending = false;
     syncRand.reseed(0);
     mapRand.reseed(0);
     resetDeals();
@@ -49,12 +50,16 @@ void writeGame(const Game& g, Writer& out)
         return;
     out.i32(g.activePlayer);
     out.i32(g.aiAutoPlay);
+    out.flag(g.handBackPending);
 }
 
 void readGame(Game& g, Reader& in)
 {
-    if (in.i32() != gameTag || in.i32() != gameVersion)
+    if (in.i32() != gameTag)
         throw DamagedData("the game block is not this game core's");
+    const int version = in.i32();
+    if (version < 3 || version > gameVersion)
+        throw DamagedData("the game block's version " + std::to_string(version) + " is not this game core's");
     std::int32_t values[6];
     values[0] = in.ranged("the game's turn", 0, maxSerial);
     values[1] = in.ranged("the game's turn slice", 0, std::numeric_limits<std::int32_t>::max());
@@ -68,6 +73,7 @@ void readGame(Game& g, Reader& in)
     readDeals(in);
     const int activePlayer = in.index("the active player", maxPlayers);
     const int aiAutoPlay = in.ranged("the turns of autoplay", 0, maxSerial);
+    const bool handBackPending = version >= 4 && in.flag();
     g.turn = values[0];
     g.turnSlice = values[1];
     g.state = values[2];
@@ -79,6 +85,7 @@ void readGame(Game& g, Reader& in)
     g.mapRand.setState(mapState);
     g.activePlayer = activePlayer;
     g.aiAutoPlay = aiAutoPlay;
+    g.handBackPending = handBackPending;
     commitDeals();
 }
 

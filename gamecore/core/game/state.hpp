@@ -299,6 +299,9 @@ public:
     std::int32_t maxTurns = 0;
     bool finalInitialized = false;
     std::int32_t aiAutoPlay = 0;
+    // Autoplay has ended and its people have not yet taken their seats back: the AI's plans for their units
+    // stay until a person's turn is played by hand, so a game saved now plays on by AI as if never stopped.
+    bool handBackPending = false;
     GkRandom syncRand;
     GkRandom mapRand;
 
@@ -601,6 +604,9 @@ void showUnit(Unit& unit);
 void hideUnit(Unit& unit);
 // Puts every unit and city of the players back on its plot, after a load.
 void placeOnPlots();
+// After a load: every city stands on land, one to a plot, and every unit where it can stand or aboard a
+// ship; throws DamagedData naming the first that does not.
+void checkPlacements();
 // Takes every unit and city off the map (their entities go too): the map is about to be made anew.
 void emptyPlayers();
 // The whole game state (game, map, teams, players) as the checksum sees it.

@@ -153,14 +153,15 @@ void readStatistics(Reader& in)
     }
     if (tag != statisticsTag || in.i32() != statisticsVersion)
         throw DamagedData("the statistics block is not this game core's");
-    if (in.i32() != maxPlayers)
-        throw DamagedData("the statistics' player count");
+    if (const int players = in.i32(); players != maxPlayers)
+        throw DamagedData("the statistics are kept for " + std::to_string(players) + " players, not " +
+                          std::to_string(maxPlayers));
     Statistics read;
     for (PlayerStatistics& s : read.players) {
         const auto fields = counters(s);
         for (std::size_t i = 0; i < fields.size(); ++i)
             *fields[i] = in.ranged(counterNames[i], 0, i + 1 == fields.size() ? maxStore : maxSerial);
-        const int turns = in.count("the score history", 8, maxScoreTurns);
+        const int turns = in.count("turns of score history", 8, maxScoreTurns);
         s.scores.reserve(static_cast<std::size_t>(turns));
         for (int i = 0; i < turns; ++i) {
             const std::int32_t turn = in.ranged("a score's turn", 0, maxSerial);
@@ -168,7 +169,7 @@ void readStatistics(Reader& in)
             s.scores.emplace_back(turn, score);
         }
     }
-    const int events = in.count("the event counts", 4, 1 << 16);
+    const int events = in.count("event counts", 4, 1 << 16);
     for (int i = 0; i < events; ++i)
         read.events.push_back(in.ranged("an event's count", 0, maxSerial));
     // Data with other events counts the ones it shares with this game's.

@@ -14,6 +14,36 @@ void appendLittle(std::vector<std::uint8_t>& bytes, std::uint64_t value, int siz
 
 } // namespace
 
+// The lanes' multiplies are scalar on purpose: packed into vector registers (which lack a 64-bit multiply)
+// they become long runs of shifts and adds, several times slower.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("no-tree-vectorize")))
+#endif
+void StateHash::words(const std::uint32_t* data, std::size_t count)
+{
+    flush();
+    // Two words to a mix, the lanes in registers while the pairs go round them.
+    std::uint64_t lane[4] = {lanes_[0], lanes_[1], lanes_[2], lanes_[3]};
+    const auto pair = [data](std::size_t i) { return data[i] | std::uint64_t{data[i + 1]} << 32; };
+    unsigned next = next_;
+    std::size_t i = 0;
+    for (; i + 2 <= count && next != 0; i += 2, next = (next + 1) & 3u)
+        lane[next] = (lane[next] ^ pair(i)) * prime;
+    for (; i + 8 <= count; i += 8) {
+        lane[0] = (lane[0] ^ pair(i)) * prime;
+        lane[1] = (lane[1] ^ pair(i + 2)) * prime;
+        lane[2] = (lane[2] ^ pair(i + 4)) * prime;
+        lane[3] = (lane[3] ^ pair(i + 6)) * prime;
+    }
+    for (; i + 2 <= count; i += 2, next = (next + 1) & 3u)
+        lane[next] = (lane[next] ^ pair(i)) * prime;
+    for (int k = 0; k < 4; ++k)
+        lanes_[k] = lane[k];
+    next_ = next;
+    if (i < count)
+        mix(data[i]);
+}
+
 void StateHash::bytes(const std::uint8_t* data, std::size_t size)
 {
     std::size_t i = 0;
@@ -29,8 +59,11 @@ void StateHash::bytes(const std::uint8_t* data, std::size_t size)
 std::uint32_t StateHash::value()
 {
     flush();
-    // The last mix spreads every bit of the 64 over the 32 answered.
-    std::uint64_t h = hash_;
+    // The lanes folded one after another (each fold one-to-one in the lane it takes), then the last mix
+    // spreads every bit of the 64 over the 32 answered.
+    std::uint64_t h = lanes_[0];
+    for (int k = 1; k < 4; ++k)
+        h = (h ^ lanes_[k]) * prime + static_cast<std::uint64_t>(k);
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
@@ -175,10 +208,10 @@ int Reader::count(const char* what, int minBytes, int limit)
 {
     const std::int32_t value = i32();
     if (value < 0 || value > limit)
-        throw DamagedData(std::string("the count of ") + what + " is " + std::to_string(value));
+        throw DamagedData(std::string("the count of ") + what + ", " + std::to_string(value) +
+                          ", is out of range (0 to " + std::to_string(limit) + ")");
     if (static_cast<std::uint64_t>(value) * static_cast<std::uint64_t>(minBytes) > left())
-        throw DamagedData(std::string("the ") + std::to_string(value) + " " + what +
-                          " run past the end of the data");
+        throw DamagedData(std::to_string(value) + " " + what + " would run past the end of the data");
     return value;
 }
 

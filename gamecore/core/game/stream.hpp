@@ -18,7 +18,9 @@ public:
     explicit DamagedData(const std::string& what) : std::runtime_error("damaged game data: " + what) {}
 };
 
-// The checksum's hash of the state: its numbers mixed a word at a time, bytes gathered four to a word.
+// The checksum's hash of the state: its numbers taken a word at a time, bytes gathered four to a word. The
+// words go round four lanes of multiply-and-mix, so consecutive words never wait on each other; every word
+// changes its lane for good (each step is one-to-one), and the lanes are folded together at the end.
 class StateHash
 {
 public:
@@ -33,11 +35,19 @@ public:
         if (++pendingBytes_ == 4)
             flush();
     }
+    // Many words at once, two to a mix: every one of them still changes the hash.
+    void words(const std::uint32_t* data, std::size_t count);
     void bytes(const std::uint8_t* data, std::size_t size);
     std::uint32_t value();
 
 private:
-    void mix(std::uint32_t value) { hash_ = (hash_ ^ value) * 0x100000001B3ull; }
+    static constexpr std::uint64_t prime = 0x100000001B3ull;
+    void mix(std::uint32_t value)
+    {
+        std::uint64_t& lane = lanes_[next_];
+        lane = (lane ^ value) * prime;
+        next_ = (next_ + 1) & 3u;
+    }
     void flush()
     {
         if (pendingBytes_ == 0)
@@ -47,7 +57,9 @@ private:
         pendingBytes_ = 0;
     }
 
-    std::uint64_t hash_ = 0xCBF29CE484222325ull;
+    std::uint64_t lanes_[4] = {0xCBF29CE484222325ull, 0x84222325CBF29CE4ull, 0x9E3779B97F4A7C15ull,
+                               0xC2B2AE3D27D4EB4Full};
+    unsigned next_ = 0;
     std::uint32_t pending_ = 0;
     unsigned pendingBytes_ = 0;
 };
@@ -71,6 +83,8 @@ public:
             put(value);
     }
     void u32(std::uint32_t value) { i32(static_cast<std::int32_t>(value)); }
+    // Numbers the checksum takes in one go (only for the checksum: a save writes its fields one by one).
+    void checksumWords(const std::uint32_t* data, std::size_t count) { hash_->words(data, count); }
     void u64(std::uint64_t value);
     void u8(std::uint8_t value)
     {
@@ -112,6 +126,7 @@ public:
     static constexpr int maxCount = 1 << 30;
 
     // A count of elements that take at least `minBytes` each; refused when the data cannot hold them.
+    // `what` names the elements in the plural, without an article ("units", "steps of a unit's path").
     int count(const char* what, int minBytes, int limit = maxCount);
     // An index into a table of `size` entries, or -1.
     int index(const char* what, int size);

@@ -230,11 +230,12 @@ void doGameTurn()
     updateSight();
     ++g.turn;
     recordScores();
-    const bool handBack = g.aiAutoPlay == 1;
+    // The last turn of autoplay leaves the seats as the AI had them: they are handed back when a person
+    // first plays one by hand (updateGame), so a save made now plays on by AI exactly as if never stopped.
+    if (g.aiAutoPlay == 1)
+        g.handBackPending = true;
     if (g.aiAutoPlay > 0)
         --g.aiAutoPlay;
-    if (handBack)
-        handBackSeats();
     checkVictory();
     if (g.state == GAMESTATE_OVER) {
         for (int q = 0; q < maxPlayers; ++q)
@@ -245,8 +246,9 @@ void doGameTurn()
     drawBorders();
     if (const Player* local = playerOrNull(g.activePlayer); local != nullptr && local->turnActive)
         askForNextUnit();
+    // A person's standing orders go on; the AI's plans for seats not yet handed back are not theirs.
     for (int q = 0; q < maxPlayers; ++q)
-        if (player(q).alive && !playedByAI(player(q)))
+        if (player(q).alive && !playedByAI(player(q)) && !g.handBackPending)
             continueOrders(player(q));
     autosave();
 }
@@ -255,6 +257,7 @@ void doGameTurn()
 
 void handBackSeats()
 {
+    game().handBackPending = false;
     for (int q = 0; q < maxCivPlayers; ++q) {
         Player& who = player(q);
         if (!who.alive || playedByAI(who))
@@ -319,6 +322,9 @@ void updateGame()
             continue;
         }
         if (!playedByAI(who)) {
+            // A person takes the seat back from autoplay: the AI's plans for it end here, not before.
+            if (g.handBackPending)
+                handBackSeats();
             if (!simultaneous)
                 return;
             continue;

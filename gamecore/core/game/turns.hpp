@@ -11,7 +11,8 @@ void endPlayerTurn(Player& player);
 void updateGame();
 int turnLimit();
 // Autoplay gives the seats back to their people: what the AI had their units about (a target, exploring, a
-// city to guard) was its own plan, not standing orders of theirs, and is dropped.
+// city to guard) was its own plan, not standing orders of theirs, and is dropped. When autoplay runs out
+// this waits for a person's first turn by hand, so that nothing the game compares changes until then.
 void handBackSeats();
 // Who plays the player's turn: the AI for computer players and for the active human in autoplay.
 bool playedByAI(const Player& player);

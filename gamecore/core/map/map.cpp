@@ -5,7 +5,9 @@
 #include "gamecore/core/game/stream.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace gk {
@@ -167,19 +169,30 @@ void writeMap(const Map& m, Writer& out)
     out.flag(m.wrapX);
     out.flag(m.wrapY);
     if (out.forChecksum()) {
-        // The checksum takes each plot's numbers as they stand, without packing them first.
+        // The checksum takes each plot's numbers as they stand, gathered into one run of words for the
+        // hash: its fields, its sight four teams to a word, its culture.
+        static_assert(std::endian::native == std::endian::little, "the checksum reads sight bytes as words");
+        constexpr std::size_t sightWords = (maxTeams + 3) / 4;
+        constexpr std::size_t plotWords = 9 + sightWords + maxPlayers;
+        thread_local std::vector<std::uint32_t> words;
+        words.resize(m.plots.size() * plotWords);
+        std::uint32_t* word = words.data();
         for (const Plot& plot : m.plots) {
-            out.i32(plot.plotType | plot.featureVariety << 8 | (plot.nOfRiver ? 1 << 16 : 0) |
-                    (plot.wOfRiver ? 1 << 17 : 0));
+            *word++ =
+                static_cast<std::uint32_t>(plot.plotType | plot.featureVariety << 8 |
+                                           (plot.nOfRiver ? 1 << 16 : 0) | (plot.wOfRiver ? 1 << 17 : 0));
             for (const std::int32_t value : {plot.terrain, plot.feature, plot.bonus, plot.improvement,
                                              plot.route, plot.owner, plot.area})
-                out.i32(value);
-            out.u32(plot.revealed);
-            for (const std::uint8_t sight : plot.sight)
-                out.u8(sight);
-            for (const std::int32_t culture : plot.culture)
-                out.i32(culture);
+                *word++ = static_cast<std::uint32_t>(value);
+            *word++ = plot.revealed;
+            // Four teams' sight to a word, the first in its lowest byte, as the bytes lie on this machine.
+            word[sightWords - 1] = 0;
+            std::memcpy(word, plot.sight.data(), maxTeams);
+            word += sightWords;
+            std::memcpy(word, plot.culture.data(), maxPlayers * sizeof(std::uint32_t));
+            word += maxPlayers;
         }
+        out.checksumWords(words.data(), words.size());
         return;
     }
     std::vector<std::uint8_t> bytes;
@@ -210,7 +223,9 @@ void readMap(Map& m, Reader& in)
     const int width = in.i32();
     const int height = in.i32();
     if (width < 0 || height < 0 || width > maxGridSide || height > maxGridSide)
-        throw DamagedData("a map of " + std::to_string(width) + " x " + std::to_string(height) + " plots");
+        throw DamagedData("a map of " + std::to_string(width) + " x " + std::to_string(height) +
+                          " plots is beyond what the game plays (0 to " + std::to_string(maxGridSide) +
+                          " a side)");
     Map read;
     read.topLatitude = in.i32();
     read.bottomLatitude = in.i32();

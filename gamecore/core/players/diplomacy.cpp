@@ -373,11 +373,16 @@ void readDeals(Reader& in)
         deal->first = in.index("a player", maxPlayers);
         deal->second = in.index("a player", maxPlayers);
         deal->turnStarted = in.ranged("a deal's first turn", 0, maxSerial);
-        if (deal->first < 0 || deal->second < 0 || deal->id <= 0 || deal->id >= read.nextId ||
-            read.running.count(deal->id) != 0)
-            throw DamagedData("deal " + std::to_string(deal->id));
+        const std::string name = "deal " + std::to_string(deal->id);
+        if (deal->first < 0 || deal->second < 0)
+            throw DamagedData(name + " is between no players");
+        if (deal->id <= 0 || deal->id >= read.nextId)
+            throw DamagedData(name + " has an id the game never gave (1 to " +
+                              std::to_string(read.nextId - 1) + ")");
+        if (read.running.count(deal->id) != 0)
+            throw DamagedData(name + " is held twice");
         for (CLinkList<TradeData>* list : {&deal->firstTrades, &deal->secondTrades}) {
-            const int items = in.count("deal items", 8, maxDealItems);
+            const int items = in.count("items of a deal", 8, maxDealItems);
             for (int k = 0; k < items; ++k) {
                 const TradeData item = readItem(in, "a deal's item");
                 if (!lasting(item))

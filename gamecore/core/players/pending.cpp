@@ -39,7 +39,7 @@ void writeItems(Writer& out, const CLinkList<TradeData>& items)
 
 void readItems(Reader& in, CLinkList<TradeData>& items)
 {
-    const int count = in.count("a talk's items", 10, maxTalkItems);
+    const int count = in.count("items of a talk", 10, maxTalkItems);
     for (int i = 0; i < count; ++i) {
         TradeData item;
         item.itemType = in.i32();
@@ -105,7 +105,7 @@ PendingItems readPending(Reader& in)
         popup->setOnFocusPythonCallback(in.narrow().c_str());
         popup->setOnClickedPythonCallback(in.narrow().c_str());
         popup->setPythonModule(in.narrow().c_str());
-        const int buttons = in.count("a popup's buttons", 8, maxPopupButtons);
+        const int buttons = in.count("buttons of a popup", 8, maxPopupButtons);
         for (int b = 0; b < buttons; ++b) {
             const std::wstring text = in.wide();
             popup->addPythonButton(text, in.narrow().c_str());

@@ -5,6 +5,7 @@
 #include "gamecore/core/game/stream.hpp"
 #include "gamecore/core/players/pending.hpp"
 #include "gamecore/core/units/combat.hpp"
+#include "gamecore/core/units/movement.hpp"
 
 #include <algorithm>
 
@@ -314,7 +315,8 @@ void readUnits(Reader& in, Player& read, int index)
         unit->x = in.i32();
         unit->y = in.i32();
         if (unit->type < 0 || m.at(unit->x, unit->y) == nullptr)
-            throw DamagedData("a unit off the map or of no type");
+            throw DamagedData("a unit of no type or off the map stands at " + std::to_string(unit->x) + ", " +
+                              std::to_string(unit->y));
         unit->damage = in.ranged("a unit's damage", 0, maxDamage - 1);
         unit->moves = in.ranged("a unit's moves", 0, unit->maxMoves());
         unit->experience = in.ranged("a unit's experience", 0, maxStore);
@@ -333,9 +335,14 @@ void readUnits(Reader& in, Player& read, int index)
         if (promotions < 32 && (unit->promotions >> promotions) != 0)
             throw DamagedData("a unit's promotions " + std::to_string(unit->promotions) + " are unknown");
         unit->fortifyTurns = in.ranged("a unit's turns fortified", 0, maxSerial);
-        if (unit->owner != index || unit->id <= 0 || unit->id >= read.nextUnitId ||
-            read.units.count(unit->id) != 0)
-            throw DamagedData("unit " + std::to_string(unit->id) + " of player " + std::to_string(index));
+        const std::string name = "player " + std::to_string(index) + "'s unit " + std::to_string(unit->id);
+        if (unit->owner != index)
+            throw DamagedData(name + " names player " + std::to_string(unit->owner) + " as its owner");
+        if (unit->id <= 0 || unit->id >= read.nextUnitId)
+            throw DamagedData(name + " has an id the player never gave (1 to " +
+                              std::to_string(read.nextUnitId - 1) + ")");
+        if (read.units.count(unit->id) != 0)
+            throw DamagedData(name + " is held twice");
         read.units.emplace(unit->id, std::move(unit));
     }
 }
@@ -348,14 +355,15 @@ void readUnitWays(Reader& in, Player& read)
     for (auto& [unitId, unit] : read.units) {
         unit->transport = in.ranged("a unit's ship", -1, maxSerial);
         unit->pathAttack = in.flag();
-        const int steps = in.count("a unit's path", 8, maxGridSide * 4);
+        const int steps = in.count("steps of a unit's path", 8, maxGridSide * 4);
         unit->path.reserve(static_cast<std::size_t>(steps));
         for (int i = 0; i < steps; ++i) {
             const int x = in.i32(), y = in.i32();
             const Plot* plot = map().at(x, y);
             if (plot == nullptr || plot->x != x || plot->y != y ||
                 (i > 0 && plotDistance(unit->path.back().first, unit->path.back().second, x, y) != 1))
-                throw DamagedData("a unit's path steps to " + std::to_string(x) + ", " + std::to_string(y));
+                throw DamagedData("a unit's path steps to " + std::to_string(x) + ", " + std::to_string(y) +
+                                  ", off the map or not beside the step before");
             unit->path.emplace_back(x, y);
         }
         unit->noWayX = in.i32();
@@ -389,7 +397,7 @@ OrderData readOrder(Reader& in)
                                                     : tables.projects.size();
     order.data1 = in.index("an order's item", size);
     if (order.data1 < 0)
-        throw DamagedData("an order of nothing");
+        throw DamagedData("a city's order names nothing to build");
     order.data2 = in.ranged("an order's guard flag", 0, 1);
     order.save = in.flag();
     return order;
@@ -409,7 +417,8 @@ void readCities(Reader& in, Player& read, int index)
         city->x = in.i32();
         city->y = in.i32();
         if (m.at(city->x, city->y) == nullptr)
-            throw DamagedData("a city off the map");
+            throw DamagedData("a city stands off the map at " + std::to_string(city->x) + ", " +
+                              std::to_string(city->y));
         city->population = in.ranged("a city's population", 1, maxCityPopulation);
         city->food = in.ranged("a city's food", 0, maxStore);
         city->production = in.ranged("a city's production", 0, maxStore);
@@ -417,8 +426,8 @@ void readCities(Reader& in, Player& read, int index)
         city->turnFounded = in.ranged("a city's founding turn", 0, maxSerial);
         city->buildings = in.block("a city's buildings");
         if (static_cast<int>(city->buildings.size()) != tables.buildings.size())
-            throw DamagedData("a city with " + std::to_string(city->buildings.size()) +
-                              " kinds of buildings");
+            throw DamagedData("a city knows " + std::to_string(city->buildings.size()) +
+                              " kinds of buildings, the game has " + std::to_string(tables.buildings.size()));
         city->workedPlots = in.u32();
         if ((city->workedPlots >> 21) != 0)
             throw DamagedData("a city's worked plots " + std::to_string(city->workedPlots) +
@@ -426,8 +435,12 @@ void readCities(Reader& in, Player& read, int index)
         const int orders = in.count("orders", 13, maxOrders);
         for (int o = 0; o < orders; ++o)
             city->orders.push_back(readOrder(in));
-        if (city->id <= 0 || city->id >= read.nextCityId || read.cities.count(city->id) != 0)
-            throw DamagedData("city " + std::to_string(city->id) + " of player " + std::to_string(index));
+        const std::string name = "player " + std::to_string(index) + "'s city " + std::to_string(city->id);
+        if (city->id <= 0 || city->id >= read.nextCityId)
+            throw DamagedData(name + " has an id the player never gave (1 to " +
+                              std::to_string(read.nextCityId - 1) + ")");
+        if (read.cities.count(city->id) != 0)
+            throw DamagedData(name + " is held twice");
         read.cities.emplace(city->id, std::move(city));
     }
     if (read.capital != -1 && read.cities.count(read.capital) == 0)
@@ -506,6 +519,42 @@ void takeOver(Player& slot, Player& read, PendingItems& pending, int index)
 
 } // namespace
 
+void checkPlacements()
+{
+    const auto at = [](int x, int y) { return std::to_string(x) + ", " + std::to_string(y); };
+    std::map<int, std::string> cityPlots;
+    for (int p = 0; p < maxPlayers; ++p)
+        for (const auto& [cityId, city] : player(p).cities) {
+            const std::string name = "player " + std::to_string(p) + "'s city " + std::to_string(cityId);
+            const Plot& plot = *map().at(city->x, city->y);
+            if (plot.water())
+                throw DamagedData(name + " stands on the water at " + at(city->x, city->y));
+            const auto [other, first] = cityPlots.emplace(map().index(plot.x, plot.y), name);
+            if (!first)
+                throw DamagedData(other->second + " and " + name + " stand on one plot, " +
+                                  at(city->x, city->y));
+        }
+    for (int p = 0; p < maxPlayers; ++p)
+        for (const auto& [unitId, unit] : player(p).units) {
+            // Aboard, the unit goes where its ship may (checked as the ships were read).
+            const Plot& plot = *map().at(unit->x, unit->y);
+            if (unit->transport >= 0 || canStandOn(*unit, plot))
+                continue;
+            const std::string name = "player " + std::to_string(p) + "'s " + unit->info().getType() +
+                                     " (unit " + std::to_string(unitId) + ")";
+            const int domain = unit->info().domain;
+            if (domain == domainLand && plot.water())
+                throw DamagedData(name + " stands at sea at " + at(unit->x, unit->y) + " aboard no ship");
+            if (domain == domainSea && !plot.water())
+                throw DamagedData(name + " stands inland at " + at(unit->x, unit->y) +
+                                  ", in no city of its team");
+            if (domain == domainAir)
+                throw DamagedData(name + " stands at " + at(unit->x, unit->y) +
+                                  ", in none of its owner's cities");
+            throw DamagedData(name + " stands at " + at(unit->x, unit->y) + ", where no unit can go");
+        }
+}
+
 void Player::readState(Reader& in)
 {
     if (in.i32() != playerTag)
@@ -565,9 +614,12 @@ void GkPlayer::read(ZDataStreamBase* stream)
         return;
     gk::Reader in(*stream);
     self(this).readState(in);
-    // The players come last of the game's objects: now every unit and city can stand on its plot.
-    if (&self(this) == &gk::player(gk::maxPlayers - 1))
+    // The players come last of the game's objects: now every unit and city can stand on its plot, where
+    // each must be able to stand.
+    if (&self(this) == &gk::player(gk::maxPlayers - 1)) {
         gk::placeOnPlots();
+        gk::checkPlacements();
+    }
 }
 
 void GkPlayer::write(ZDataStreamBase* stream)
