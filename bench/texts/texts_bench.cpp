@@ -1,11 +1,19 @@
 // Stream throughput for plain values and for a save-like mix of values and strings, read and written
 // through the game core's interface; texts formatted per second. Goals: at least 1 GB/s for plain values,
-// under a microsecond for a text with one argument.
+// under a microsecond for a text with one argument. After the benchmark table, fresh writes (a new stream
+// each time, as a save or a game command makes one) take turns with their anchors in interleaved rounds:
+// one memcpy of the same bytes into fresh memory, and a plain vector growing by the same values.
 #include "streams/memory_stream.hpp"
 #include "texts/game_text.hpp"
 #include "texts/text_store.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -256,6 +264,155 @@ void convertUnclosedEngineTags(benchmark::State& state)
 }
 BENCHMARK(convertUnclosedEngineTags)->Arg(10000)->Arg(80000);
 
+// The side-by-side figures: each candidate runs once per round, in turn, so a busy machine slows them
+// alike; the median round counts.
+struct Candidate
+{
+    const char* name;
+    std::function<size_t()> run; // answers the bytes written
+    std::vector<double> bytesPerSecond;
+};
+
+void interleave(std::vector<Candidate>& candidates, int rounds)
+{
+    for (int round = 0; round < rounds; ++round) {
+        for (Candidate& candidate : candidates) {
+            const auto start = std::chrono::steady_clock::now();
+            const size_t bytes = candidate.run();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            candidate.bytesPerSecond.push_back(static_cast<double>(bytes) / seconds);
+        }
+    }
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+size_t streamInts(size_t bytes)
+{
+    MemoryStream stream;
+    ZDataStreamBase& core = asCore(stream);
+    const int count = static_cast<int>(bytes / 4);
+    for (int i = 0; i < count; ++i)
+        core.writeInt(i);
+    benchmark::DoNotOptimize(stream.bytes().data());
+    return stream.size();
+}
+
+size_t vectorInts(size_t bytes)
+{
+    std::vector<uint8_t> vector;
+    const int count = static_cast<int>(bytes / 4);
+    for (int i = 0; i < count; ++i) {
+        const size_t at = vector.size();
+        vector.resize(at + 4);
+        std::memcpy(vector.data() + at, &i, 4);
+    }
+    benchmark::DoNotOptimize(vector.data());
+    return vector.size();
+}
+
+size_t memcpyFresh(const std::vector<uint8_t>& source)
+{
+    auto* fresh = static_cast<uint8_t*>(std::malloc(source.size()));
+    std::memcpy(fresh, source.data(), source.size());
+    benchmark::DoNotOptimize(fresh);
+    std::free(fresh);
+    return source.size();
+}
+
+size_t streamSave()
+{
+    MemoryStream stream;
+    ZDataStreamBase& core = asCore(stream);
+    for (int i = 0; i < saveRecords; ++i)
+        writeRecord(core, i, recordName, recordTag);
+    return stream.size();
+}
+
+void printFreshWrites()
+{
+    constexpr int rounds = 15;
+    constexpr double gigabyte = 1e9;
+    std::printf("\nfresh writes, median of %d interleaved rounds (goal: the stream at least 1 GB/s):\n",
+                rounds);
+    for (const size_t size : {size_t{4} << 20, size_t{64} << 20}) {
+        const std::vector<uint8_t> source(size, 7);
+        std::vector<Candidate> candidates = {
+            {"stream, ints", [size] { return streamInts(size); }, {}},
+            {"plain vector, ints", [size] { return vectorInts(size); }, {}},
+            {"memcpy", [&source] { return memcpyFresh(source); }, {}},
+        };
+        interleave(candidates, rounds);
+        const double stream = median(candidates[0].bytesPerSecond);
+        const double vector = median(candidates[1].bytesPerSecond);
+        const double copy = median(candidates[2].bytesPerSecond);
+        std::printf(
+            "  %3zu MB: stream %.2f GB/s (%s), plain vector %.2f GB/s, memcpy %.2f GB/s; stream/vector "
+            "%.2f, stream/memcpy %.2f\n",
+            size >> 20, stream / gigabyte, stream >= gigabyte ? "meets the goal" : "MISSES the goal",
+            vector / gigabyte, copy / gigabyte, stream / vector, stream / copy);
+    }
+    std::vector<Candidate> saves = {{"stream, save-shaped", [] { return streamSave(); }, {}}};
+    interleave(saves, rounds);
+    const double save = median(saves[0].bytesPerSecond);
+    std::printf("  save-shaped records: stream %.2f GB/s (%s)\n", save / gigabyte,
+                save >= gigabyte ? "meets the goal" : "MISSES the goal");
+
+    // In cache: the same stream rewritten against a vector cleared and refilled, the per-value cost alone.
+    MemoryStream stream;
+    ZDataStreamBase& core = asCore(stream);
+    std::vector<uint8_t> vector;
+    constexpr size_t cached = 256u << 10;
+    std::vector<Candidate> warm = {
+        {"stream, rewritten",
+         [&] {
+             size_t bytes = 0;
+             for (int pass = 0; pass < 64; ++pass) {
+                 core.rewind();
+                 for (int i = 0; i < static_cast<int>(cached / 4); ++i)
+                     core.writeInt(i);
+                 bytes += stream.size();
+             }
+             return bytes;
+         },
+         {}},
+        {"plain vector, refilled",
+         [&] {
+             size_t bytes = 0;
+             for (int pass = 0; pass < 64; ++pass) {
+                 vector.clear();
+                 for (int i = 0; i < static_cast<int>(cached / 4); ++i) {
+                     const size_t at = vector.size();
+                     vector.resize(at + 4);
+                     std::memcpy(vector.data() + at, &i, 4);
+                 }
+                 benchmark::DoNotOptimize(vector.data());
+                 bytes += vector.size();
+             }
+             return bytes;
+         },
+         {}},
+    };
+    interleave(warm, rounds);
+    const double rewritten = median(warm[0].bytesPerSecond);
+    const double refilled = median(warm[1].bytesPerSecond);
+    std::printf("  in cache (256 KB): stream %.2f GB/s, plain vector %.2f GB/s, ratio %.2f\n",
+                rewritten / gigabyte, refilled / gigabyte, rewritten / refilled);
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    printFreshWrites();
+    benchmark::Shutdown();
+}

@@ -316,7 +316,7 @@ bool GameSession::autoPlayStep()
     }
     const std::chrono::nanoseconds time = now();
     const double milliseconds = std::chrono::duration<double, std::milli>(time - lastTurnTime_).count();
-    std::printf("  %4d  %5d %6d %5d %6d  %08X %6.0f\n", turn, alive, cities, population, units,
+    std::printf("  %4d  %5d %6d %5d %6d  %08X %6.1f\n", turn, alive, cities, population, units,
                 game.calculateSyncChecksum(), milliseconds);
     lastTurnTime_ = time;
     lastTurn_ = turn;

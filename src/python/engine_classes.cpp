@@ -2,13 +2,19 @@
 
 #include "gamecore/sdk/GkFractal.h"
 #include "iface/unimplemented.hpp"
+#include "platform/warn.hpp"
 #include "python/embedded_sources.hpp"
 #include "python/python_error.hpp"
 #include "python/python_values.hpp"
 #include "python/screen_functions.hpp"
 
+#include <Python.h>
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <marshal.h>
 #include <memory>
+#include <openssl/evp.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <stdexcept>
@@ -157,20 +163,81 @@ py::module_ existingModule(const char* name)
     return py::reinterpret_borrow<py::module_>(module);
 }
 
+EmbeddedModule embedded(const char* name)
+{
+    return {name, embeddedPythonSource(name), embeddedPythonCode(name)};
+}
+
 // The engine's modules in installation order.
 const EmbeddedModule* engineModules(std::size_t& count)
 {
     static const EmbeddedModule modules[] = {
-        {"vrnengine", embeddedPythonSource("vrnengine")},
-        {"vrncommon", embeddedPythonSource("vrncommon")},
-        {"vrnscreens", embeddedPythonSource("vrnscreens")},
-        {"vrnmenu", embeddedPythonSource("vrnmenu")},
-        {"vrnturnlog", embeddedPythonSource("vrnturnlog")},
-        {"vrnoptions", embeddedPythonSource("vrnoptions")},
-        {"vrnwb", embeddedPythonSource("vrnwb")},
+        embedded("vrnengine"),  embedded("vrncommon"),  embedded("vrnscreens"), embedded("vrnmenu"),
+        embedded("vrnturnlog"), embedded("vrnoptions"), embedded("vrnwb"),
     };
     count = std::size(modules);
     return modules;
+}
+
+using Sha256 = std::array<unsigned char, 32>;
+
+Sha256 sha256(const void* bytes, std::size_t size)
+{
+    Sha256 digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes, size, digest.data(), &length, EVP_sha256(), nullptr) != 1 ||
+        length != digest.size())
+        throw std::runtime_error("SHA-256 is unavailable");
+    return digest;
+}
+
+// The build's compiled code of a module as a new code object, or null when the text must be compiled:
+// the record came from another Python or another text (silently: the text is the truth), or it is
+// damaged (said on one line). Record: magic number, the text's digest, the code's digest, the code.
+PyObject* precompiledCode(const EmbeddedModule& module, const std::string& file)
+{
+    constexpr std::size_t magicSize = 4;
+    constexpr std::size_t headerSize = magicSize + 2 * std::tuple_size_v<Sha256>;
+    const std::span<const unsigned char> record = module.code;
+    if (record.empty() || module.source == nullptr)
+        return nullptr;
+    const auto damaged = [&file](const char* why) -> PyObject* {
+        vrn::warn("the compiled code of {} is damaged ({}); compiling its text", file, why);
+        return nullptr;
+    };
+    if (record.size() < headerSize)
+        return damaged("too short");
+    const unsigned long magic = static_cast<unsigned long>(PyImport_GetMagicNumber());
+    for (std::size_t i = 0; i < magicSize; ++i) {
+        if (record[i] != ((magic >> (8 * i)) & 0xFF))
+            return nullptr;
+    }
+    const std::span<const unsigned char> sourceDigest = record.subspan(magicSize, 32);
+    const std::span<const unsigned char> codeDigest = record.subspan(magicSize + 32, 32);
+    const std::span<const unsigned char> code = record.subspan(headerSize);
+    const Sha256 textDigest = sha256(module.source, std::strlen(module.source));
+    if (!std::equal(textDigest.begin(), textDigest.end(), sourceDigest.begin()))
+        return nullptr;
+    const Sha256 codeBytesDigest = sha256(code.data(), code.size());
+    if (!std::equal(codeBytesDigest.begin(), codeBytesDigest.end(), codeDigest.begin()))
+        return damaged("its digest does not match");
+    PyObject* object = PyMarshal_ReadObjectFromString(reinterpret_cast<const char*>(code.data()),
+                                                      static_cast<Py_ssize_t>(code.size()));
+    if (object == nullptr || !PyCode_Check(object)) {
+        PyErr_Clear();
+        Py_XDECREF(object);
+        return damaged("not a code object");
+    }
+    return object;
+}
+
+PyObject* compiledModule(const EmbeddedModule& module, const std::string& file)
+{
+    if (PyObject* code = precompiledCode(module, file))
+        return code;
+    return module.source != nullptr
+               ? Py_CompileStringExFlags(module.source, file.c_str(), Py_file_input, nullptr, -1)
+               : nullptr;
 }
 
 } // namespace
@@ -179,9 +246,7 @@ void installEmbeddedModules(std::span<const EmbeddedModule> modules)
 {
     for (const EmbeddedModule& module : modules) {
         const std::string file = std::string(module.name) + ".py";
-        PyObject* code = module.source != nullptr ? Py_CompileStringExFlags(module.source, file.c_str(),
-                                                                            Py_file_input, nullptr, -1)
-                                                  : nullptr;
+        PyObject* code = compiledModule(module, file);
         PyObject* installed =
             code != nullptr ? PyImport_ExecCodeModuleEx(module.name, code, file.c_str()) : nullptr;
         Py_XDECREF(code);

@@ -34,11 +34,28 @@ uint32_t writableLength(size_t length)
 
 } // namespace
 
+MemoryStream::MemoryStream(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        return;
+    buffer_ = static_cast<uint8_t*>(std::malloc(bytes.size()));
+    if (buffer_ == nullptr)
+        throw std::bad_alloc();
+    std::memcpy(buffer_, bytes.data(), bytes.size());
+    capacity_ = size_ = bytes.size();
+}
+
+MemoryStream::~MemoryStream()
+{
+    std::free(buffer_);
+}
+
 std::vector<uint8_t> MemoryStream::releaseBytes()
 {
-    buffer_.resize(size_);
-    std::vector<uint8_t> bytes = std::move(buffer_);
-    buffer_.clear();
+    std::vector<uint8_t> bytes(buffer_, buffer_ + size_);
+    std::free(buffer_);
+    buffer_ = nullptr;
+    capacity_ = 0;
     size_ = 0;
     position_ = 0;
     return bytes;
@@ -46,11 +63,20 @@ std::vector<uint8_t> MemoryStream::releaseBytes()
 
 void MemoryStream::extendTo(uint64_t end)
 {
-    if (buffer_.size() < end)
-        buffer_.resize(std::max<uint64_t>({end, 2 * static_cast<uint64_t>(buffer_.size()), 256}));
-    // Spare room may hold bytes that a truncation dropped: a write beyond the end leaves zeros before it.
+    if (capacity_ < end) {
+        const uint64_t capacity = std::max<uint64_t>({end, 2 * capacity_, 256});
+        if (capacity > std::numeric_limits<size_t>::max())
+            throw std::bad_alloc();
+        void* grown = std::realloc(buffer_, static_cast<size_t>(capacity));
+        if (grown == nullptr)
+            throw std::bad_alloc();
+        buffer_ = static_cast<uint8_t*>(grown);
+        capacity_ = capacity;
+    }
+    // Spare room holds whatever was there (bytes a truncation dropped, or never written): a write beyond
+    // the end leaves zeros before it.
     if (position_ > size_)
-        std::memset(buffer_.data() + size_, 0, position_ - size_);
+        std::memset(buffer_ + size_, 0, position_ - size_);
     size_ = end;
 }
 
@@ -60,15 +86,15 @@ void MemoryStream::writeRaw(const void* source, size_t n)
     if (size_ < end)
         extendTo(end);
     if (n > 0)
-        std::memcpy(buffer_.data() + position_, source, n);
+        std::memcpy(buffer_ + position_, source, n);
     position_ = end;
 }
 
 template <size_t N> void MemoryStream::writeFixed(const void* source, const char* slot)
 {
     const uint64_t end = position_ + N;
-    if (position_ <= size_ && end <= buffer_.size()) {
-        std::memcpy(buffer_.data() + position_, source, N);
+    if (position_ <= size_ && end <= capacity_) {
+        std::memcpy(buffer_ + position_, source, N);
         position_ = end;
         size_ = std::max(size_, end);
         return;
@@ -86,7 +112,7 @@ void MemoryStream::writeGrowing(const void* source, size_t n, const char* slot)
 template <size_t N> void MemoryStream::readFixed(void* destination)
 {
     if (position_ + N <= size_) {
-        std::memcpy(destination, buffer_.data() + position_, N);
+        std::memcpy(destination, buffer_ + position_, N);
         position_ += N;
         return;
     }
@@ -97,7 +123,7 @@ void MemoryStream::readRaw(void* destination, size_t n)
 {
     const size_t available = static_cast<size_t>(std::min<uint64_t>(remaining(), n));
     if (available > 0)
-        std::memcpy(destination, buffer_.data() + position_, available);
+        std::memcpy(destination, buffer_ + position_, available);
     if (available < n) {
         std::memset(static_cast<uint8_t*>(destination) + available, 0, n - available);
         failed_ = true;
@@ -159,7 +185,7 @@ uint32_t MemoryStream::writeWide(std::wstring_view text)
     const uint64_t end = position_ + units * wideUnitBytes;
     if (size_ < end)
         extendTo(end);
-    uint8_t* out = buffer_.data() + position_;
+    uint8_t* out = buffer_ + position_;
     for (size_t i = 0; i < kept; ++i) {
         const int n = utf16Units(text[i], pair);
         for (int k = 0; k < n; ++k) {
@@ -176,7 +202,7 @@ size_t MemoryStream::readUnits(wchar_t* characters, size_t units, size_t capacit
     // Nothing to read may come with a position past the buffer, or with no buffer at all.
     if (units == 0 || capacity == 0)
         return 0;
-    const uint8_t* in = buffer_.data() + position_;
+    const uint8_t* in = buffer_ + position_;
     auto unitAt = [in](size_t i) { return static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8)); };
     size_t count = 0;
     size_t i = 0;
@@ -257,7 +283,7 @@ void MemoryStream::copyAll(void* destination, size_t capacity)
 {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(size_, capacity));
     if (destination && n > 0)
-        std::memcpy(destination, buffer_.data(), n);
+        std::memcpy(destination, buffer_, n);
 }
 
 uint32_t MemoryStream::writeWStrings(int count, const std::wstring* values)

@@ -22,14 +22,15 @@ class MemoryStream final : public ZDataStreamBase
 {
 public:
     MemoryStream() = default;
-    explicit MemoryStream(std::vector<uint8_t> bytes) : buffer_(std::move(bytes)), size_(buffer_.size()) {}
-    ~MemoryStream() = default;
+    // A stream holding a copy of `bytes`, positioned at their start.
+    explicit MemoryStream(std::span<const uint8_t> bytes);
+    ~MemoryStream();
     MemoryStream(const MemoryStream&) = delete;
     MemoryStream& operator=(const MemoryStream&) = delete;
 
     // The host's side.
-    std::span<const uint8_t> bytes() const { return {buffer_.data(), static_cast<size_t>(size_)}; }
-    // The stream's bytes, moved out; the stream is left empty.
+    std::span<const uint8_t> bytes() const { return {buffer_, static_cast<size_t>(size_)}; }
+    // The stream's bytes, handed out; the stream is left empty.
     std::vector<uint8_t> releaseBytes();
     uint64_t position() const { return position_; }
     uint64_t size() const { return size_; }
@@ -152,8 +153,11 @@ private:
             writeRaw(values, static_cast<size_t>(count) * sizeof(T));
     }
 
-    // The storage grows geometrically ahead of the data: bytes past size_ are spare room, not data.
-    std::vector<uint8_t> buffer_;
+    // The storage (malloc'd) grows geometrically ahead of the data: bytes past size_ are spare room, never
+    // cleared in advance, not data. realloc rather than a vector: growing neither clears the new room nor,
+    // for large buffers, copies the old bytes (the pages are moved), which is most of a fresh write's cost.
+    uint8_t* buffer_ = nullptr;
+    uint64_t capacity_ = 0;
     uint64_t size_ = 0;
     uint64_t position_ = 0;
     bool failed_ = false;

@@ -25,11 +25,11 @@ RunResult run(const std::vector<std::string>& arguments)
     return runVrncore(arguments, sampleGame);
 }
 
-// The per-turn lines of autoplay without their milliseconds: turn, alive, cities, population, units and
-// checksum.
+// The per-turn lines of autoplay without their milliseconds (printed to a tenth): turn, alive, cities,
+// population, units and checksum.
 std::vector<std::string> turnLines(const std::string& out)
 {
-    static const std::regex line(R"(  ( {0,3}[0-9]+  +[0-9]+ +[0-9]+ +[0-9]+ +[0-9]+  [0-9A-F]{8}) +[0-9]+)");
+    static const std::regex line(R"(  ( {0,3}[0-9]+  +[0-9]+ +[0-9]+ +[0-9]+ +[0-9]+  [0-9A-F]{8}) +[0-9]+\.[0-9])");
     std::vector<std::string> result;
     std::istringstream in(out);
     std::smatch match;

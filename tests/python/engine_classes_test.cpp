@@ -1,10 +1,13 @@
 // GyFractal, the engine's vrnhost functions and the installed vrnengine module, in the started host.
 #include "iface/unimplemented.hpp"
+#include "python/embedded_sources.hpp"
 #include "python/engine_classes.hpp"
 #include "python/python_host.hpp"
 #include "python_fixture.hpp"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace py = pybind11;
 using vrn::test::coreRecord;
@@ -169,6 +172,90 @@ TEST(EmbeddedModules, AFailingModuleStopsTheInstallation)
     EXPECT_EQ(evalPython("__import__('vrntest_first').__file__").cast<std::string>(), "vrntest_first.py");
     EXPECT_FALSE(evalPython("'vrntest_later' in __import__('sys').modules").cast<bool>());
     EXPECT_FALSE(evalPython("'vrntest_broken' in __import__('sys').modules").cast<bool>());
+}
+
+// A compiled-code record as the build makes it (see embed_modules.py), stamped as coming from `text`, its
+// body the marshalled value of the Python expression `body`.
+std::vector<unsigned char> compiledRecord(const std::string& text, const std::string& body)
+{
+    sharedPython();
+    py::dict scope;
+    scope["text"] = py::bytes(text);
+    const std::string script = "import hashlib, importlib.util, marshal\n"
+                               "body = marshal.dumps(" +
+                               body + ")\n" +
+                               "record = importlib.util.MAGIC_NUMBER + hashlib.sha256(text).digest()"
+                               " + hashlib.sha256(body).digest() + body\n";
+    py::exec(script, scope);
+    const std::string bytes = scope["record"].cast<std::string>();
+    return {bytes.begin(), bytes.end()};
+}
+
+const std::string threeCode = "compile('value = 3\\n', 'vrntest.py', 'exec')";
+
+// Installs one module made of `text` and `record` and answers its `value`.
+int installedValue(const char* name, const char* text, const std::vector<unsigned char>& record)
+{
+    const vrn::host::EmbeddedModule modules[] = {{name, text, record}};
+    vrn::host::installEmbeddedModules(modules);
+    return evalPython(std::string("__import__('") + name + "').value").cast<int>();
+}
+
+TEST(EmbeddedModules, CompiledCodeRunsOnlyWhenItFitsTheTextAndThisPython)
+{
+    // The record's code says 3 although its stamp names the text "value = 1": the code ran, not the text.
+    const std::vector<unsigned char> record = compiledRecord("value = 1\n", threeCode);
+    std::vector<unsigned char> otherPython = record;
+    otherPython[0] ^= 0x01;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(installedValue("vrntest_fits", "value = 1\n", record), 3);
+    EXPECT_EQ(installedValue("vrntest_edited", "value = 2\n", record), 2); // one byte of the text changed
+    EXPECT_EQ(installedValue("vrntest_python", "value = 1\n", otherPython), 1);
+    EXPECT_EQ(installedValue("vrntest_none", "value = 1\n", {}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(EmbeddedModules, DamagedCompiledCodeIsSaidOnceAndTheTextIsCompiled)
+{
+    const std::vector<unsigned char> record = compiledRecord("value = 1\n", threeCode);
+    std::vector<unsigned char> flipped = record;
+    flipped.back() ^= 0x40;
+    const struct
+    {
+        const char* name;
+        std::vector<unsigned char> record;
+        const char* why;
+    } cases[] = {
+        {"vrntest_short", std::vector<unsigned char>(record.begin(), record.begin() + 20), "too short"},
+        {"vrntest_flipped", flipped, "its digest does not match"},
+        {"vrntest_empty", std::vector<unsigned char>(record.begin(), record.begin() + 68),
+         "its digest does not match"},
+        {"vrntest_number", compiledRecord("value = 1\n", "3"), "not a code object"},
+    };
+    for (const auto& item : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(installedValue(item.name, "value = 1\n", item.record), 1) << item.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("[vrncore] the compiled code of ") +
+                                                              item.name + ".py is damaged (" + item.why +
+                                                              "); compiling its text\n");
+    }
+}
+
+TEST(EmbeddedModules, TheBuildsCompiledCodeIsWhatTheTextCompilesTo)
+{
+    sharedPython();
+    for (const char* name : {"vrnengine", "vrnscreens", "vrnwb"}) {
+        const std::span<const unsigned char> record = vrn::host::embeddedPythonCode(name);
+        ASSERT_GT(record.size(), 68u) << name;
+        py::dict scope;
+        scope["text"] = vrn::host::embeddedPythonSource(name);
+        scope["body"] = py::bytes(reinterpret_cast<const char*>(record.data()) + 68, record.size() - 68);
+        scope["file"] = std::string(name) + ".py";
+        py::exec("import marshal\n"
+                 "same = marshal.loads(body) == compile(text, file, 'exec', dont_inherit=True)\n",
+                 scope);
+        EXPECT_TRUE(scope["same"].cast<bool>()) << name;
+    }
 }
 
 } // namespace
