@@ -296,11 +296,14 @@ TEST_F(Menu, ATimeLimitEndsAMenuNobodyAnswersAndAStartWithoutArgumentsIsTheMenu)
     EXPECT_EQ(timed.err.find("unimplemented interface methods"), std::string::npos)
         << "an early end reports nothing";
 
-    // Without arguments the program goes for the menu's window; without a display it cannot open one.
+    // Without arguments the program goes for the menu's window; without a display it says so before
+    // loading anything.
     const RunResult bare = runVrncore({}, environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}));
     EXPECT_EQ(bare.exitCode, 1);
-    EXPECT_NE(bare.out.find("  engine init (pathfinders, Init event) ok"), std::string::npos) << bare.out;
-    EXPECT_NE(bare.err.find("vrncore: cannot create the map window: "), std::string::npos) << bare.err;
+    EXPECT_EQ(bare.out.find("  engine init (pathfinders, Init event) ok"), std::string::npos) << bare.out;
+    EXPECT_NE(bare.err.find("vrncore: no display: set DISPLAY, or add --screenshot for a headless picture"),
+              std::string::npos)
+        << bare.err;
 }
 
 TEST_F(Menu, OptionsSurviveARestartThroughTheProfileAndAForeignProfileGivesTheDefaults)
