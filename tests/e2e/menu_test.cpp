@@ -86,7 +86,7 @@ protected:
         return env;
     }
 
-    // The menu headless for at most `seconds`, driven by the script.
+    // The menu headless, driven by the script, until it is spent and shown (`seconds` is a safety net).
     RunResult menu(const std::string& keys, double seconds, std::vector<std::string> more = {},
                    std::map<std::string, std::string> env = {})
     {
@@ -107,7 +107,7 @@ protected:
     std::string dumpAfter(const std::string& keys)
     {
         const fs::path dump = folder.path() / "menu.dump";
-        const RunResult result = menu(keys, 1.5, {}, {{"VRN_UI_DUMP", dump.string()}});
+        const RunResult result = menu(keys, 120, {}, {{"VRN_UI_DUMP", dump.string()}});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.out.find("\nmenu: closed\n"), std::string::npos) << result.out;
         return readFile(dump);
@@ -184,8 +184,8 @@ TEST_F(Menu, ANewGameStartsWithExactlyTheChosenSettings)
     const RunResult result =
         menu("{MenuNew}{MenuLeader}{MenuLeader/3}{MenuSize}{MenuSize/0}{MenuClimate}"
              "{MenuClimate/0}{MenuSea}{MenuSea/0}{MenuSpeed}{MenuSpeed/0}{MenuEra}{MenuEra/1}"
-             "{MenuHandicap}{MenuHandicap/0}{MenuLaunch}",
-             10, {"--exec-first", checkScript().string()});
+             "{MenuHandicap}{MenuHandicap/0}{MenuLaunch}z",
+             120, {"--exec-first", checkScript().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\nnew game: Continents, "), std::string::npos) << result.out;
     std::smatch offered, holds;
@@ -198,15 +198,16 @@ TEST_F(Menu, ANewGameStartsWithExactlyTheChosenSettings)
 TEST_F(Menu, ASaveIsLoadedAndADamagedOneIsRefusedBackIntoTheMenu)
 {
     writeSave("first.TarqIronValeSave");
-    const RunResult loaded = menu("{MenuLoad}{MenuLoadGo}", 10);
+    // The script's rest after the menu's clicks is play's: a key without an action, and play ends.
+    const RunResult loaded = menu("{MenuLoad}{MenuLoadGo}z", 120);
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_NE(loaded.out.find("\nload: first.TarqIronValeSave\n  load game"), std::string::npos)
         << loaded.out;
 
     // The newest save is listed first: a damaged one is refused with the reader's message, shown in the
-    // menu, which then waits again until its time is up.
+    // menu, which then ends: the script is spent and nobody answers.
     std::ofstream(saves / "broken.TarqIronValeSave") << "not a save";
-    const RunResult refused = menu("{MenuLoad}{MenuLoadGo}", 2);
+    const RunResult refused = menu("{MenuLoad}{MenuLoadGo}", 120);
     ASSERT_EQ(refused.exitCode, 0) << refused.err;
     EXPECT_TRUE(std::regex_search(refused.out, std::regex("\nmenu: [^\n]+\n[^]*\nmenu: closed\n")))
         << refused.out;
@@ -216,7 +217,7 @@ TEST_F(Menu, ASaveIsLoadedAndADamagedOneIsRefusedBackIntoTheMenu)
 TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
 {
     const std::string port = std::to_string(freePort());
-    const RunResult result = menu("{MenuMulti}{MenuHostNew}{MenuLaunch}", 10, {}, {{"VRN_MP_PORT", port}});
+    const RunResult result = menu("{MenuMulti}{MenuHostNew}{MenuLaunch}", 120, {}, {{"VRN_MP_PORT", port}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\nnew game: "), std::string::npos) << result.out;
     EXPECT_TRUE(
@@ -234,7 +235,7 @@ TEST_F(Menu, HostingASavedGameAndJoiningItFromTheMenuReachTheMultiplayerSetUp)
     writeSave("first.TarqIronValeSave");
     // Both ends take the port from the same setting: the joiner's menu offers the address with it.
     const std::string port = std::to_string(freePort());
-    RunningVrncore host({"--menu", "--keys", "{MenuMulti}{MenuHostLoad}{MenuLoadGo}", "--view-seconds", "5",
+    RunningVrncore host({"--menu", "--keys", "{MenuMulti}{MenuHostLoad}{MenuLoadGo}", "--view-seconds", "120",
                          "--screenshot", (folder.path() / "host.png").string(), "--view-size", "320x240"},
                         environment({{"VRN_MP_PORT", port}}));
     if (!host.waitForOutput("multiplayer: hosting on port " + port + " for 2 humans", 60s)) {
@@ -242,8 +243,8 @@ TEST_F(Menu, HostingASavedGameAndJoiningItFromTheMenuReachTheMultiplayerSetUp)
         FAIL() << ended.out << ended.err;
     }
     EXPECT_NE(host.out().find("\nload: first.TarqIronValeSave\n"), std::string::npos) << host.out();
-    RunningVrncore joiner({"--menu", "--keys", "{MenuMulti}{MenuJoin}", "--view-seconds", "5", "--screenshot",
-                           (folder.path() / "joined.png").string(), "--view-size", "320x240"},
+    RunningVrncore joiner({"--menu", "--keys", "{MenuMulti}{MenuJoin}", "--view-seconds", "120",
+                           "--screenshot", (folder.path() / "joined.png").string(), "--view-size", "320x240"},
                           environment({{"VRN_MP_PORT", port}}));
     EXPECT_TRUE(joiner.waitForOutput("  multiplayer: seat ", 60s)) << joiner.out();
     EXPECT_NE(joiner.out().find("\nmultiplayer: joining 127.0.0.1:" + port + "\n"), std::string::npos)
