@@ -22,6 +22,8 @@ public:
     void key(const std::string& name);
     // The pointer moved to (x, y) in the window, then the left button pressed and released there.
     void click(int x, int y);
+    // The found window's title as it is now; empty before one is found.
+    std::string title();
 
 private:
     void flush();
