@@ -8,6 +8,7 @@
 #include "host/play_screens_bridge.hpp"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
+#include "logs/play_log.hpp"
 #include "mapview/map_capture.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "platform/text.hpp"
@@ -560,7 +561,7 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     window.setYieldSymbols(symbols);
 
     PlayState play{options, window, capture, session, utility, screens, game, clock};
-    play.playLog = std::getenv("VRN_PLAY_LOG") != nullptr;
+    play.playLog = playLogEnabled();
     if (play.playLog)
         logMapStatistics("at the start");
     play.script = options.keys;
