@@ -15,6 +15,7 @@
 #include "mapview/map_capture.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "python/python_host.hpp"
+#include "window/map_labels.hpp"
 #include "window/map_window.hpp"
 
 #include <benchmark/benchmark.h>
@@ -79,9 +80,14 @@ struct MidGame
         vrn::test::startAutoPlay(1000);
         playTurns(turnsBeforeGrowth);
         std::ifstream script(VRN_MID_GAME_SCRIPT);
-        if (!script || !vrn::host::runPython(std::string(std::istreambuf_iterator<char>(script), {})))
+        const std::string grow(std::istreambuf_iterator<char>(script), {});
+        if (!script || !vrn::host::runPython(grow))
             throw std::runtime_error("mid_game.py did not run");
         playTurns(turnsAfterGrowth);
+        // The AI's wars thin the grown armies out again: the world builder tops the game up before the
+        // measured turns.
+        if (!vrn::host::runPython(grow))
+            throw std::runtime_error("mid_game.py did not run");
         resolver = vrn::test::coreUtility().resolver;
         capture = std::make_unique<vrn::host::MapCapture>(*resolver);
         window = std::make_unique<vrn::render::MapWindow>(*resolver, 1600, 900, true);
@@ -162,7 +168,7 @@ void BM_Frame(benchmark::State& state)
         window.device->flush();
         window.interface->painter.beginFrame();
         double labels = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        window.mapView->drawLabels(window.interface->painter);
+        drawMapLabels(*window.mapView, window.interface->painter);
         labels = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - labels;
         window.interface->painter.endFrame();
         int32_t width = 0, height = 0;

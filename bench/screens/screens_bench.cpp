@@ -76,14 +76,22 @@ for r in range(2000):
 vrnscreens.sortBy(5, 'Cities', -101)
 )";
 
+// Runs an embedded module's source as the module of that name, as the engine installs it.
+py::module_ installEmbedded(const char* name)
+{
+    py::module_ made = py::module_::import("types").attr("ModuleType")(name);
+    py::module_::import("sys").attr("modules")[name] = made;
+    py::exec(vrn::host::embeddedPythonSource(name), made.attr("__dict__"));
+    return made;
+}
+
 py::module_& screens()
 {
     static py::scoped_interpreter interpreter;
     static py::module_ module = [] {
         py::exec(standIns);
-        py::module_ made = py::module_::import("types").attr("ModuleType")("vrnscreens");
-        py::module_::import("sys").attr("modules")["vrnscreens"] = made;
-        py::exec(vrn::host::embeddedPythonSource("vrnscreens"), made.attr("__dict__"));
+        installEmbedded("vrncommon"); // the screens module's helpers shared with the menu
+        py::module_ made = installEmbedded("vrnscreens");
         py::exec(mainInterface, py::globals());
         return made;
     }();

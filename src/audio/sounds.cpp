@@ -1,4 +1,5 @@
 #include "audio/sounds_impl.hpp"
+#include "logs/play_log.hpp"
 #include "platform/warn.hpp"
 
 #include <cmath>
@@ -67,8 +68,7 @@ float categoryFactor(int32_t category)
 
 bool playLog()
 {
-    static const bool enabled = std::getenv("VRN_PLAY_LOG") != nullptr;
-    return enabled;
+    return vrn::host::playLogEnabled();
 }
 
 Sounds::Impl::Impl(const AssetResolver& resolver, AudioTables& tables, Seams seams)

@@ -54,7 +54,7 @@ struct SoundscapeState
 
 // The fixed weight of a script category wherever a script's volume is computed.
 float categoryFactor(int32_t category);
-// Whether VRN_PLAY_LOG is set, read once.
+// Whether the play log is on (logs/play_log.hpp).
 bool playLog();
 
 struct Sounds::Impl

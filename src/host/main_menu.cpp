@@ -28,6 +28,8 @@ constexpr uint32_t keyEscape = 27;
 // The menu's clicks of a --keys script come one at a time, each strictly after this since the last.
 constexpr nanoseconds scriptStep = std::chrono::milliseconds(400);
 constexpr float longestFrame = 0.1f;
+// A timed menu whose script is spent ends after this many more frames, which show the last click's effect.
+constexpr int settleFrames = 3;
 constexpr int twoDimensionalScripts = 3;
 // Texts are measured on one line as wide as any screen.
 constexpr float oneLine = 4096;
@@ -162,11 +164,16 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
     const nanoseconds start = clock.now();
     nanoseconds lastFrame = start, lastScriptStep = start;
     std::optional<MenuResult> result;
+    // Run unattended (timed, with a script): once the script is spent nobody will answer the menu.
+    const bool unattended = options.viewSeconds > 0 && !options.keys.empty();
+    int framesAfterScript = 0;
     while (!result) {
         if (!window.pollEvents())
             break;
         const nanoseconds now = clock.now();
         if (options.viewSeconds > 0 && seconds(now - start) > options.viewSeconds)
+            break;
+        if (unattended && !menuScriptToken(keys) && framesAfterScript++ == settleFrames)
             break;
         screens.update(ui, int(state.device->width), int(state.device->height));
         // The window queues its clicks on the list as play input; the bridge takes them from the interface.

@@ -40,8 +40,9 @@ struct MenuScriptToken
 };
 std::optional<MenuScriptToken> menuScriptToken(const std::string& script);
 
-// Shows the menu and waits for its answer: empty when the window was closed or the time ran out. The
-// script's leading brace tokens click widgets, one each 400 ms, and are taken from the caller's script.
+// Shows the menu and waits for its answer: empty when the window was closed or the time ran out, or when
+// a timed run's script is spent and its last click shown. The script's leading brace tokens click widgets,
+// one each 400 ms, and are taken from the caller's script.
 // Throws std::runtime_error "the main menu did not start" when the menu module fails to start.
 std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow& window, Utility& utility,
                                       const std::string& title, const std::vector<std::string>& maps,

@@ -8,6 +8,7 @@
 #include "host/play_sound.hpp"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
+#include "logs/play_log.hpp"
 #include "mapview/map_capture.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "platform/text.hpp"
@@ -42,6 +43,10 @@ constexpr auto teardownPoll = milliseconds(5);
 constexpr float longestFrame = 0.1f;
 constexpr int gameOverState = 1;
 constexpr float cityScreenNear = 5.0f, cityScreenFar = 9.0f;
+// A timed run whose script is spent ends after this many popup steps in a row found the game waiting for
+// the player: the steps that hand out popups and selections are the loop's slowest cadence, so by then the
+// last token's effect has been captured and drawn.
+constexpr int32_t settledPopupSteps = 3;
 
 double seconds(nanoseconds span)
 {
@@ -150,6 +155,8 @@ public:
                 break;
             if (play_.options.viewSeconds > 0 && seconds(clock_.now() - start_) >= play_.options.viewSeconds)
                 break;
+            if (settledSteps_ >= settledPopupSteps)
+                break;
             ++frames_;
             takeTimedScreenshot();
             const nanoseconds now = clock_.now();
@@ -219,15 +226,18 @@ private:
         if (player && player->getCurrentEra() != -1)
             eraType_ = GkGlobals::getInstance().getEraInfo(player->getCurrentEra()).getType();
         const nanoseconds now = clock_.now();
+        bool popupStepped = false;
         if (player && player->isTurnActive()) {
             yourTurn(game, *player);
             if (now - lastPopupStep_ > popupStepEvery) {
                 lastPopupStep_ = now;
                 popupStep(game, *player);
+                popupStepped = true;
             }
         } else if ((game.getGameState() == gameOverState || (player && !player->isAlive())) &&
                    now - lastPopupStep_ > popupStepEvery) {
             lastPopupStep_ = now;
+            popupStepped = true;
             play_.utility.interface.showNextPopup(game.getActivePlayer());
             play_.changed = true;
         }
@@ -278,8 +288,27 @@ private:
             longestInputWait_ = std::max(longestInputWait_, wait);
             inputSince_ = nanoseconds{-1};
         }
+        if (popupStepped)
+            settledSteps_ = waitsForThePlayer(game) ? settledSteps_ + 1 : 0;
         if (!turnActive(game) && game.getGameState() != gameOverState && !play_.utility.diplomacy.isOpen())
             postAiTurn();
+    }
+
+    // An unattended run (timed by --view-seconds) that was given a script has nothing left to do once the
+    // script is spent and the game waits for the player: every job, animation, queued popup and selection
+    // change it caused is over. A popup or a talk that is shown waits for the player too, and stays in the
+    // picture.
+    bool waitsForThePlayer(GkGame& game)
+    {
+        const Options& options = play_.options;
+        if (!(options.viewSeconds > 0) || options.keys.empty() || !play_.script.empty())
+            return false;
+        Interface& interface = play_.utility.interface;
+        const bool gameOver = game.getGameState() == gameOverState;
+        return (turnActive(game) || gameOver) && !jobPending_ &&
+               !play_.utility.entities.animationsPending() && !interface.hasPendingPopups() &&
+               !(interface.pendingDiplomacyTest && interface.pendingDiplomacyTest()) &&
+               interface.getSelectionCountdown() == 0;
     }
 
     void yourTurn(GkGame& game, GkPlayer& player)
@@ -482,6 +511,7 @@ private:
     std::string eraType_;
     std::pair<int32_t, int32_t> cityScreenPlot_{-1, -1};
     int32_t lastHeadUnitId_ = -1;
+    int32_t settledSteps_ = 0;
     uint64_t lastSceneRevision_ = 0;
     bool lastGrid_ = false;
     bool lastBare_ = false;
@@ -539,7 +569,7 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     window.setYieldSymbols(symbols);
 
     PlayState play{options, window, capture, session, utility, screens, game, clock};
-    play.playLog = std::getenv("VRN_PLAY_LOG") != nullptr;
+    play.playLog = playLogEnabled();
     if (play.playLog)
         logMapStatistics("at the start");
     play.script = options.keys;

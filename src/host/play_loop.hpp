@@ -15,7 +15,8 @@ class GameSession;
 class MapCapture;
 class Utility;
 
-// Returns when the window closes, the game asks to be left, or --view-seconds have passed. Whatever it
+// Returns when the window closes, the game asks to be left, or --view-seconds have passed; a run timed by
+// --view-seconds whose --keys script is spent returns as soon as the game waits for the player. Whatever it
 // installed into the window, the interfaces and Python is removed on every way out, after the pending job
 // was waited for.
 void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,

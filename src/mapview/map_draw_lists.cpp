@@ -266,8 +266,9 @@ void MapView::Impl::resolveAttachments(Model& m)
         return;
     m.attachmentsResolved = true;
     for (const auto& [node, type] : m.attachments) {
-        const auto entry = std::find_if(snapshot.attachables.begin(), snapshot.attachables.end(),
-                                        [&type](const MapSnapshot::ArtInfo& a) { return a.type == type; });
+        const auto entry =
+            std::find_if(snapshot.attachables.begin(), snapshot.attachables.end(),
+                         [&wanted = type](const MapSnapshot::ArtInfo& a) { return a.type == wanted; });
         if (entry == snapshot.attachables.end())
             continue;
         if (Model* attached = model(entry->path, ""))

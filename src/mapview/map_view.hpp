@@ -21,8 +21,6 @@
 
 namespace vrn::render {
 
-class Painter;
-
 class MapView
 {
 public:
@@ -165,8 +163,6 @@ public:
     void draw();
     // A fresh minimap picture (see paintMinimap); empty before the first accepted update.
     std::vector<uint8_t> minimapPixels(float tint, bool ignoreFog) const;
-    // Paints the city banners and unit flags over the frame the view drew.
-    void drawLabels(Painter& painter);
 
     // Null until the owner gives the view its state; every operation does nothing without it.
     std::unique_ptr<Impl> impl;

@@ -29,8 +29,6 @@ public:
     void buildParts(MapView::Model& model) const;
 
     size_t entries() const { return models_.size(); }
-    // Parsed KF files by key; null for a file that was not found.
-    const std::map<std::string, std::shared_ptr<const nif::File>>& kfFiles() const { return kfFiles_; }
 
 private:
     AssetResolver::Location load(MapView::Model& model, const std::string& nifPath);

@@ -59,7 +59,6 @@ public:
     bool loaded() const { return leader_.model != nullptr; }
     bool backgroundLoaded() const { return background_.model != nullptr; }
     const AnimationPlayer& leaderPlayer() const { return leader_.player; }
-    const AnimationPlayer& backgroundPlayer() const { return background_.player; }
     int attitude() const { return attitude_; }
     const Frustum& frustum() const { return frustum_; }
     const Light& light() const { return light_; }

@@ -321,12 +321,6 @@ void Painter::setTexture(GpuImage* texture)
     batches_.push_back({texture, uint32_t(vertexEnd_ - vertexBegin_), 0, clip.x0, clip.y0, clip.x1, clip.y1});
 }
 
-void Painter::pushVertex(float x, float y, uint32_t colour, float u, float v)
-{
-    put(*take(1), x, y, u, v, colour);
-    ++batches_.back().count;
-}
-
 void Painter::pushClip(float x0, float y0, float x1, float y1)
 {
     if (!drawing_)

@@ -120,7 +120,6 @@ public:
     void setImageCache(ImageCache* cache) { imageCache_ = cache; }
 
     void setTexture(GpuImage* texture);
-    void pushVertex(float x, float y, uint32_t colour, float u, float v);
     void pushClip(float x0, float y0, float x1, float y1);
     void popClip();
 

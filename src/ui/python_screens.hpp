@@ -110,7 +110,6 @@ public:
 
     const std::vector<Entry>& entries() const { return entries_; }
     int mainScreenId() const { return mainScreenId_; }
-    int helpItem() const { return helpItem_; }
     bool active() const { return active_; }
     int errorCount() const { return errorCount_; }
     Utility& utility() { return *utility_; }

@@ -1,6 +1,7 @@
 #include "window/window_interface.hpp"
 
 #include "mapview/map_view_impl.hpp"
+#include "window/map_labels.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +94,7 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
     painter.beginFrame();
     const MapView::Impl* map = view.impl.get();
     if (map && map->built && !globeView) {
-        view.drawLabels(painter);
+        drawMapLabels(view, painter);
         MapProjection projection;
         projection.viewProj = viewProjectionOf(camera, width, height);
         projection.width = width;

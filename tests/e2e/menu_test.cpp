@@ -86,7 +86,7 @@ protected:
         return env;
     }
 
-    // The menu headless for at most `seconds`, driven by the script.
+    // The menu headless, driven by the script, until it is spent and shown (`seconds` is a safety net).
     RunResult menu(const std::string& keys, double seconds, std::vector<std::string> more = {},
                    std::map<std::string, std::string> env = {})
     {
@@ -107,7 +107,7 @@ protected:
     std::string dumpAfter(const std::string& keys)
     {
         const fs::path dump = folder.path() / "menu.dump";
-        const RunResult result = menu(keys, 1.5, {}, {{"VRN_UI_DUMP", dump.string()}});
+        const RunResult result = menu(keys, 120, {}, {{"VRN_UI_DUMP", dump.string()}});
         EXPECT_EQ(result.exitCode, 0) << result.err;
         EXPECT_NE(result.out.find("\nmenu: closed\n"), std::string::npos) << result.out;
         return readFile(dump);
@@ -199,8 +199,8 @@ TEST_F(Menu, ANewGameStartsWithExactlyTheChosenSettings)
     const RunResult result =
         menu("{MenuNew}{MenuLeader}{MenuLeader/3}{MenuSize}{MenuSize/0}{MenuClimate}"
              "{MenuClimate/0}{MenuSea}{MenuSea/0}{MenuSpeed}{MenuSpeed/0}{MenuEra}{MenuEra/1}"
-             "{MenuHandicap}{MenuHandicap/0}{MenuLaunch}",
-             10, {"--exec-first", checkScript().string()});
+             "{MenuHandicap}{MenuHandicap/0}{MenuLaunch}z",
+             120, {"--exec-first", checkScript().string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\nnew game: Continents, "), std::string::npos) << result.out;
     std::smatch offered, holds;
@@ -213,15 +213,16 @@ TEST_F(Menu, ANewGameStartsWithExactlyTheChosenSettings)
 TEST_F(Menu, ASaveIsLoadedAndADamagedOneIsRefusedBackIntoTheMenu)
 {
     writeSave("first.TarqIronValeSave");
-    const RunResult loaded = menu("{MenuLoad}{MenuLoadGo}", 10);
+    // The script's rest after the menu's clicks is play's: a key without an action, and play ends.
+    const RunResult loaded = menu("{MenuLoad}{MenuLoadGo}z", 120);
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_NE(loaded.out.find("\nload: first.TarqIronValeSave\n  load game"), std::string::npos)
         << loaded.out;
 
     // The newest save is listed first: a damaged one is refused with the reader's message, shown in the
-    // menu, which then waits again until its time is up.
+    // menu, which then ends: the script is spent and nobody answers.
     std::ofstream(saves / "broken.TarqIronValeSave") << "not a save";
-    const RunResult refused = menu("{MenuLoad}{MenuLoadGo}", 2);
+    const RunResult refused = menu("{MenuLoad}{MenuLoadGo}", 120);
     ASSERT_EQ(refused.exitCode, 0) << refused.err;
     EXPECT_TRUE(std::regex_search(refused.out, std::regex("\nmenu: [^\n]+\n[^]*\nmenu: closed\n")))
         << refused.out;
@@ -231,7 +232,7 @@ TEST_F(Menu, ASaveIsLoadedAndADamagedOneIsRefusedBackIntoTheMenu)
 TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
 {
     const std::string port = std::to_string(freePort());
-    const RunResult result = menu("{MenuMulti}{MenuHostNew}{MenuLaunch}", 10, {}, {{"VRN_MP_PORT", port}});
+    const RunResult result = menu("{MenuMulti}{MenuHostNew}{MenuLaunch}", 120, {}, {{"VRN_MP_PORT", port}});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\nnew game: "), std::string::npos) << result.out;
     EXPECT_TRUE(

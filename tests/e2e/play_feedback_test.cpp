@@ -37,8 +37,8 @@ TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBar
     // the action bar's middle button is clicked.
     const RunResult result =
         runVrncore({"--play", "--load", start.string(), "--look", "24,10", "--keys", "(23,9)[22,8]<650,684>",
-                    "--view-seconds", "14", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
-                    "1280x720", "--own-interface"},
+                    "--view-seconds", "120", "--screenshot", (folder.path() / "shot.png").string(),
+                    "--view-size", "1280x720", "--own-interface"},
                    environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
@@ -71,8 +71,8 @@ TEST_F(PlayFeedback, FramesKeepComingWhileASlowAiTurnRunsAndTheScriptWaitsForThe
     environment["VRN_CORE_AI_DELAY_MS"] = "1000";
     const RunResult result =
         runVrncore({"--play", "--load", start.string(), "--exec-first", handOver.string(), "--keys", "[22,8]",
-                    "--view-seconds", "12", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
-                    "320x200", "--own-interface"},
+                    "--view-seconds", "120", "--screenshot", (folder.path() / "shot.png").string(),
+                    "--view-size", "320x200", "--own-interface"},
                    environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
@@ -101,8 +101,8 @@ TEST_F(PlayFeedback, InTheWorldBuilderTheClicksGoToItsScreenAndItsFailureIsOneLi
                       "GkScreensInterface.leftMouseDown = failingClick\n");
     const RunResult result =
         runVrncore({"--play", "--load", start.string(), "--exec-first", builder.string(), "--keys", "[22,8]",
-                    "--view-seconds", "4", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
-                    "320x200", "--own-interface"},
+                    "--view-seconds", "120", "--screenshot", (folder.path() / "shot.png").string(),
+                    "--view-size", "320x200", "--own-interface"},
                    headlessPlay(folder.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(folder.read("seen.txt"), "22,8") << "the world builder is handed its screen and reads the clicked plot";

@@ -1,7 +1,8 @@
 // Interactive play driven by a --keys script, headless on the CPU driver, with the game core on its worker
-// and on the main thread: the script selects a unit and sends it off, the time given ends play, the
-// screenshot is taken after it, and the game's turn stays the player's; the game's screens show over the
-// map and its popups are answered through the dialog.
+// and on the main thread: the script selects a unit and sends it off, play ends once the script is spent
+// and the game waits for the player (the time given is only a safety net), the screenshot is taken after
+// it, and the game's turn stays the player's; the game's screens show over the map and its popups are
+// answered through the dialog.
 #include "png_file.hpp"
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
@@ -15,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWithItsTimeAndAScreenshot)
+TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWhenItsScriptIsSpentWithAScreenshot)
 {
     TempFolder folder;
     const fs::path start = folder.path() / "start.TarqIronValeSave";
@@ -27,7 +28,7 @@ TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWithItsTimeAndAScreensho
             environment["VRN_SAME_THREAD"] = "1";
         const fs::path shot = folder.path() / (sameThread ? "same.png" : "worker.png");
         const RunResult result =
-            runVrncore({"--play", "--load", start.string(), "--keys", "[22,8](23,9)", "--view-seconds", "3",
+            runVrncore({"--play", "--load", start.string(), "--keys", "[22,8](23,9)", "--view-seconds", "120",
                         "--screenshot", shot.string(), "--view-size", "320x200", "--own-interface"},
                        environment);
         ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -37,7 +38,10 @@ TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWithItsTimeAndAScreensho
         EXPECT_NE(out.find("  selected unit 3 (type 1) at 22,8\n", out.find("  selected unit 2")),
                   std::string::npos)
             << "the moved unit hands the selection on: " << out;
-        EXPECT_TRUE(std::regex_search(out, std::regex(R"(  map view: [0-9]+ frames in 3\.[0-9]s)"))) << out;
+        std::smatch seconds;
+        ASSERT_TRUE(std::regex_search(out, seconds, std::regex(R"(  map view: [0-9]+ frames in ([0-9.]+)s)")))
+            << out;
+        EXPECT_LT(std::stod(seconds[1]), 120.0) << "the spent script ends play: " << out;
         EXPECT_NE(out.find("  saved " + shot.string() + "\n"), std::string::npos) << out;
         EXPECT_TRUE(fs::exists(shot));
         EXPECT_EQ(out.find("your turn 2"), std::string::npos) << out;
@@ -105,7 +109,7 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
     // The menu's first button saves under the leader's name and the year, the third quick-saves, the fifth
     // asks to leave and the question's first button leaves, long before the time is up.
     const RunResult played =
-        runVrncore({"--play", "--load", start.string(), "--keys", "~#0~#2~#4#0", "--view-seconds", "30",
+        runVrncore({"--play", "--load", start.string(), "--keys", "~#0~#2~#4#0", "--view-seconds", "120",
                     "--screenshot", (folder.path() / "left.png").string(), "--view-size", "320x200"},
                    headlessPlay(folder.path()));
     ASSERT_EQ(played.exitCode, 0) << played.err;
@@ -120,11 +124,11 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
     std::smatch seconds;
     ASSERT_TRUE(
         std::regex_search(played.out, seconds, std::regex(R"(  map view: [0-9]+ frames in ([0-9.]+)s)")));
-    EXPECT_LT(std::stod(seconds[1]), 25.0) << "leaving ends play";
+    EXPECT_LT(std::stod(seconds[1]), 120.0) << "leaving ends play";
 
     for (const fs::path& save : {named, quick}) {
         const RunResult again =
-            runVrncore({"--play", "--load", save.string(), "--keys", "[22,8](23,9)", "--view-seconds", "3",
+            runVrncore({"--play", "--load", save.string(), "--keys", "[22,8](23,9)", "--view-seconds", "120",
                         "--screenshot", (folder.path() / "again.png").string(), "--view-size", "320x200",
                         "--own-interface"},
                        headlessPlay(folder.path()));
@@ -144,7 +148,7 @@ TEST(Play, TheGamesScreensShowOverTheMapAndItsMenuPopupIsAnsweredThroughTheDialo
     // picture.
     const fs::path shot = folder.path() / "screens.png";
     const RunResult result =
-        runVrncore({"--play", "--load", start.string(), "--keys", "~#2~", "--view-seconds", "3",
+        runVrncore({"--play", "--load", start.string(), "--keys", "~#2~", "--view-seconds", "120",
                     "--screenshot", shot.string(), "--view-size", "640x480"},
                    headlessPlay(folder.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;

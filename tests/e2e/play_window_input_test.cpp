@@ -49,8 +49,13 @@ TEST(PlayWindowInput, ClicksAndKeysMadeDuringASlowAiTurnWaitForItsEndWhileFrames
     for (int i = 0; i < 500 && !input.findWindow(); ++i)
         std::this_thread::sleep_for(milliseconds(20));
     ASSERT_TRUE(input.findWindow()) << "no window shown";
-    // The loop's first step hands the AI turn to the worker; well inside that turn the input is sent.
-    std::this_thread::sleep_for(seconds(1));
+    // The loop's first step shows that the other players move in the title and hands their turn to the
+    // worker; the input is sent inside that turn, which the slowing keeps going for seconds.
+    const auto giveUp = std::chrono::steady_clock::now() + seconds(120);
+    while (input.title().find("the other civilizations move") == std::string::npos &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(milliseconds(20));
+    ASSERT_NE(input.title().find("the other civilizations move"), std::string::npos) << input.title();
     ASSERT_EQ(run.out().find("  your turn 2: "), std::string::npos) << "the slowed AI turn is over already";
     input.click(160, 80); // on the game interface's score table
     input.key("z");

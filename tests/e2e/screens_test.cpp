@@ -111,10 +111,10 @@ TEST(SampleScreens, ANewCitysPopupIsAnsweredByAKeysScriptAndTheGameKeepsTheName)
     const fs::path start = scratch.path() / "start.TarqIronValeSave";
     ASSERT_EQ(runVrncore({"--turns", "0", "--save", start.string()}, environment).exitCode, 0);
     // The research popup first; then B founds the city, the name, OK; the menu's quick save.
-    const RunResult played = runVrncore(
-        {"--play", "--load", start.string(), "--keys", "#0b'  Riverside'#0~#2", "--view-seconds",
-         "8", "--screenshot", (scratch.path() / "shot.png").string(), "--view-size", "640x480"},
-        environment);
+    const RunResult played =
+        runVrncore({"--play", "--load", start.string(), "--keys", "#0b'  Riverside'#0~#2", "--view-seconds",
+                    "120", "--screenshot", (scratch.path() / "shot.png").string(), "--view-size", "640x480"},
+                   environment);
     ASSERT_EQ(played.exitCode, 0) << played.err;
     EXPECT_TRUE(std::regex_search(played.out, std::regex("  key 66: action [0-9]+ Found\n"))) << played.out;
     EXPECT_NE(played.out.find(". Name the city and choose its first work.\": OK\n"), std::string::npos)

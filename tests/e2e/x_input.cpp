@@ -70,6 +70,17 @@ void XInput::click(int x, int y)
     flush();
 }
 
+std::string XInput::title()
+{
+    char* name = nullptr;
+    std::string title;
+    if (display_ && window_ != 0 && XFetchName(display_, window_, &name) && name)
+        title = name;
+    if (name)
+        XFree(name);
+    return title;
+}
+
 void XInput::flush()
 {
     if (display_)

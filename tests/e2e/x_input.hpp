@@ -24,6 +24,8 @@ public:
     void press(const std::string& name, bool down);
     // The pointer moved to (x, y) in the window, then the left button pressed and released there.
     void click(int x, int y);
+    // The found window's title as it is now; empty before one is found.
+    std::string title();
 
 private:
     void flush();

@@ -114,8 +114,8 @@ TEST_F(Worker, JobsHaveTheLargeStack)
 
 TEST_F(Worker, TheClaimingPollRethrowsTheJobsExceptionOnce)
 {
+    Gate gate; // outlives the worker, whose job waits on it
     GameCoreWorker worker;
-    Gate gate;
     worker.post([&] {
         gate.waitOpen();
         throw std::runtime_error("the turn failed");
@@ -138,21 +138,19 @@ TEST_F(Worker, TheClaimingPollRethrowsTheJobsExceptionOnce)
 
 TEST_F(Worker, AJobPostedWhileAnotherIsPendingIsDroppedWithALineAndDestroyedAtTheClaim)
 {
+    Gate gate; // outlives the worker, whose job waits on it
     GameCoreWorker worker;
-    Gate gate;
-    std::atomic<bool> firstDone{false};
     bool second = false;
     auto captured = std::make_shared<int>(0);
-    worker.post([&] {
-        gate.waitOpen();
-        firstDone = true;
-    });
+    // The worker lets go of a job's captures as the job ends: the first job is over, unclaimed, once this
+    // is the only holder of its token.
+    auto firstJob = std::make_shared<int>(0);
+    worker.post([&gate, firstJob] { gate.waitOpen(); });
     testing::internal::CaptureStderr();
     worker.post([&, captured] { second = true; });
     gate.open();
-    while (!firstDone)
-        std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(10ms);
+    while (firstJob.use_count() > 1)
+        std::this_thread::yield();
     worker.post([&] { second = true; });
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "[vrncore] a game-core job was posted while another is pending; it is dropped\n"
@@ -178,8 +176,8 @@ private:
 TEST_F(Worker, WaitForGivesUpAtTheDeadlineAndReturnsWhenTheJobEnds)
 {
     JumpingClock clock;
+    Gate gate; // outlives the worker, whose job waits on it
     GameCoreWorker worker(clock);
-    Gate gate;
     worker.post([&] { gate.waitOpen(); });
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(worker.waitFor(0));
@@ -192,8 +190,8 @@ TEST_F(Worker, WaitForGivesUpAtTheDeadlineAndReturnsWhenTheJobEnds)
 
 TEST_F(Worker, WaitForReturnsAsSoonAsTheJobFinishes)
 {
+    Gate gate; // outlives the worker, whose job waits on it
     GameCoreWorker worker;
-    Gate gate;
     worker.post([&] { gate.waitOpen(); });
     std::thread opener([&] {
         std::this_thread::sleep_for(20ms);
@@ -308,8 +306,8 @@ TEST_F(WorkerWithPython, TheInterpreterLockMovesToTheWorkerForTheJobAndBack)
             Py_InitializeEx(0);
             bool ok = PyGILState_Check() == 1;
             {
+                Gate gate; // outlives the worker, whose job waits on it
                 GameCoreWorker worker;
-                Gate gate;
                 std::atomic<bool> ownerHeldLock{true};
                 bool workerHeldLock = false;
                 int ran = -1;
@@ -351,8 +349,8 @@ TEST_F(WorkerWithPython, ADroppedJobLetsGoOfItsPythonObjectsUnderTheLock)
                 auto reference = std::make_shared<Reference>();
                 reference->object = PyList_New(0);
                 reference->lockedAtRelease = &lockedAtRelease;
+                Gate gate; // outlives the worker, whose job waits on it
                 GameCoreWorker worker;
-                Gate gate;
                 worker.post([&] { gate.waitOpen(); });
                 worker.post([reference = std::move(reference)] {});
                 gate.open();

@@ -1,6 +1,8 @@
 #include "host/profiler.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fmt/format.h>
@@ -16,26 +18,61 @@
 namespace fs = std::filesystem;
 using vrn::host::Profiler;
 
+// The steady clock, counting the profiler's pauses: its sampling thread asks for one sample after each,
+// so the work under test runs until the samples it needs were asked for, however busy the machine is.
+class SampleCountingClock final : public vrn::Clock
+{
+public:
+    std::chrono::nanoseconds now() const override { return vrn::steadyClock().now(); }
+    void sleepFor(std::chrono::nanoseconds duration) override
+    {
+        vrn::steadyClock().sleepFor(duration);
+        pauses_.fetch_add(1);
+    }
+    // True once `samples` samples were asked for since the call that made `start`, or after a long
+    // safety net, so a sampler that never runs fails the test instead of hanging it.
+    bool asked(std::int64_t samples, std::int64_t start, std::chrono::steady_clock::time_point giveUp) const
+    {
+        return pauses_.load() - start > samples || std::chrono::steady_clock::now() > giveUp;
+    }
+    std::int64_t pauses() const { return pauses_.load(); }
+
+private:
+    std::atomic<std::int64_t> pauses_{0};
+};
+
+// Runs until `clock` has asked for `samples` samples.
+struct SampleGoal
+{
+    const SampleCountingClock& clock;
+    std::int64_t samples;
+    std::int64_t start = clock.pauses();
+    std::chrono::steady_clock::time_point giveUp =
+        std::chrono::steady_clock::now() + std::chrono::seconds(120);
+
+    bool reached() const { return clock.asked(samples, start, giveUp); }
+};
+
 // Named from the test's own symbol table: nothing exports it.
-extern "C" __attribute__((noinline)) std::uint64_t vrnProfilerTestBusy(int depth, std::int64_t untilNs)
+extern "C" __attribute__((noinline)) std::uint64_t vrnProfilerTestBusy(int depth, const SampleGoal* goal)
 {
     if (depth > 0) {
-        const std::uint64_t below = vrnProfilerTestBusy(depth - 1, untilNs);
+        const std::uint64_t below = vrnProfilerTestBusy(depth - 1, goal);
         asm volatile("" ::: "memory"); // keeps the call from becoming a jump
         return below + 1;
     }
     volatile std::uint64_t spins = 0;
-    while (vrn::steadyClock().now().count() < untilNs)
+    while (!goal->reached())
         spins = spins + 1;
     return spins;
 }
 
 // Loads, calls into and unloads libraries and throws, over and over: the sampling signal then often lands
 // inside the loader or the exception unwinder, half-way through their own work.
-__attribute__((noinline)) void churnLibrariesAndExceptions(std::int64_t untilNs)
+__attribute__((noinline)) void churnLibrariesAndExceptions(const SampleGoal& goal)
 {
     const char* libraries[] = {VRN_TESTCORE_ALL, VRN_TESTCORE_LACKING};
-    for (std::size_t round = 0; vrn::steadyClock().now().count() < untilNs; ++round) {
+    for (std::size_t round = 0; !goal.reached(); ++round) {
         if (void* library = dlopen(libraries[round % std::size(libraries)], RTLD_NOW | RTLD_LOCAL)) {
             using Stub = void* (*)();
             if (auto stub = reinterpret_cast<Stub>(dlsym(library, "_ZN9GkGlobals11getInstanceEv")))
@@ -234,14 +271,15 @@ TEST_F(ProfilerFile, FailedWriteIsReportedAndLosesNothing)
 
 TEST(ProfilerRun, FindsTheBusyFunctionInTheFoldedStacks)
 {
-    using namespace std::chrono_literals;
-    Profiler profiler;
+    SampleCountingClock clock;
+    Profiler profiler(clock);
     profiler.start();
     profiler.start(); // already running: ignored
     EXPECT_TRUE(profiler.running());
     // Deeper than the kept frames, so the stacks are cut to the innermost ones.
     constexpr int depth = 200;
-    vrnProfilerTestBusy(depth, (vrn::steadyClock().now() + 300ms).count());
+    const SampleGoal goal{clock, 100};
+    vrnProfilerTestBusy(depth, &goal);
     profiler.stop();
     profiler.stop();
     EXPECT_FALSE(profiler.running());
@@ -269,18 +307,18 @@ TEST(ProfilerRun, FindsTheBusyFunctionInTheFoldedStacks)
 
 TEST(ProfilerRun, SamplingSurvivesCodeThatThrowsAndLoadsLibraries)
 {
-    using namespace std::chrono_literals;
+    SampleCountingClock clock;
     constexpr int runs = 40;
     for (int run = 0; run < runs; ++run) {
-        Profiler profiler;
+        Profiler profiler(clock);
         profiler.start();
-        churnLibrariesAndExceptions((vrn::steadyClock().now() + 50ms).count());
+        churnLibrariesAndExceptions(SampleGoal{clock, 20});
         profiler.stop();
         ASSERT_GT(profiler.samples().count(), 0u) << "run " << run;
     }
-    Profiler profiler;
+    Profiler profiler(clock);
     profiler.start();
-    churnLibrariesAndExceptions((vrn::steadyClock().now() + 100ms).count());
+    churnLibrariesAndExceptions(SampleGoal{clock, 100});
     profiler.stop();
     Profiler::Symbolizer symbols;
     const std::string folded = Profiler::foldedStacks(profiler.samples(), symbols);
@@ -289,9 +327,11 @@ TEST(ProfilerRun, SamplingSurvivesCodeThatThrowsAndLoadsLibraries)
 
 TEST(ProfilerRun, AStartAfterAStopDiscardsTheOldSamples)
 {
-    Profiler profiler;
+    SampleCountingClock clock;
+    Profiler profiler(clock);
     profiler.start();
-    vrnProfilerTestBusy(0, (vrn::steadyClock().now() + std::chrono::milliseconds(50)).count());
+    const SampleGoal goal{clock, 20};
+    vrnProfilerTestBusy(0, &goal);
     profiler.stop();
     ASSERT_GT(profiler.samples().count(), 0u);
     profiler.start();

@@ -214,6 +214,131 @@ std::vector<BackwardInclude> backwardIncludes(const Layering& layering)
     return found;
 }
 
+namespace {
+
+// The folder of the tree a file counts to.
+std::string cycleFolderOf(const Layering& layering, const std::string& tree, const std::string& path)
+{
+    std::vector<std::string> libraries;
+    for (const auto& [folder, linked] : layering.links)
+        if (isUnder(folder, tree))
+            libraries.push_back(folder);
+    std::string folder = deepestHolder(path, libraries);
+    if (!folder.empty())
+        return folder;
+    const size_t start = tree.size() + 1;
+    const size_t slash = path.find('/', start);
+    return slash == std::string::npos ? tree : path.substr(0, slash);
+}
+
+// Tarjan's strongly connected components over the folder graph; the ones of more than one folder are the
+// cycles.
+class Components
+{
+public:
+    explicit Components(const std::map<std::string, std::set<std::string>>& arrows) : arrows_(arrows)
+    {
+        for (const auto& [folder, targets] : arrows)
+            if (!index_.contains(folder))
+                visit(folder);
+    }
+
+    std::vector<std::vector<std::string>> cycles;
+
+private:
+    void visit(const std::string& folder)
+    {
+        index_[folder] = low_[folder] = next_++;
+        stack_.push_back(folder);
+        onStack_.insert(folder);
+        if (const auto found = arrows_.find(folder); found != arrows_.end()) {
+            for (const std::string& target : found->second) {
+                if (!index_.contains(target)) {
+                    visit(target);
+                    low_[folder] = std::min(low_[folder], low_[target]);
+                } else if (onStack_.contains(target)) {
+                    low_[folder] = std::min(low_[folder], index_[target]);
+                }
+            }
+        }
+        if (low_[folder] != index_[folder])
+            return;
+        std::vector<std::string> component;
+        std::string member;
+        do {
+            member = stack_.back();
+            stack_.pop_back();
+            onStack_.erase(member);
+            component.push_back(member);
+        } while (member != folder);
+        if (component.size() > 1) {
+            std::ranges::sort(component);
+            cycles.push_back(std::move(component));
+        }
+    }
+
+    const std::map<std::string, std::set<std::string>>& arrows_;
+    std::map<std::string, int> index_, low_;
+    std::vector<std::string> stack_;
+    std::set<std::string> onStack_;
+    int next_ = 0;
+};
+
+} // namespace
+
+std::vector<IncludeCycle> includeCycles(const Layering& layering, const std::string& tree)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(layering.root / tree, error), end; !error && it != end;
+         it.increment(error))
+        if (it->is_regular_file() && isSourceFile(it->path()))
+            files.push_back(it->path());
+    std::ranges::sort(files);
+
+    std::map<std::string, std::set<std::string>> arrows;
+    // The first include seen for each arrow, as the example the report names.
+    std::map<std::pair<std::string, std::string>, std::string> examples;
+    for (const fs::path& file : files) {
+        const std::string from = file.lexically_relative(layering.root).generic_string();
+        const std::string own = cycleFolderOf(layering, tree, from);
+        for (const Include& include : readIncludes(file)) {
+            const std::string to = resolve(layering, file, include);
+            if (to.empty() || !isUnder(to, tree))
+                continue;
+            const std::string target = cycleFolderOf(layering, tree, to);
+            if (target == own)
+                continue;
+            arrows[own].insert(target);
+            examples.try_emplace({own, target},
+                                 from + ":" + std::to_string(include.line) + " includes " + include.name);
+        }
+    }
+
+    std::vector<IncludeCycle> found;
+    for (std::vector<std::string>& folders : Components(arrows).cycles) {
+        IncludeCycle cycle;
+        for (const std::string& from : folders)
+            for (const std::string& to : folders)
+                if (const auto example = examples.find({from, to}); example != examples.end())
+                    cycle.arrows.push_back(example->second);
+        cycle.folders = std::move(folders);
+        found.push_back(std::move(cycle));
+    }
+    return found;
+}
+
+std::string describe(const IncludeCycle& cycle)
+{
+    std::string text;
+    for (const std::string& folder : cycle.folders)
+        text += (text.empty() ? "" : ", ") + folder;
+    text += " include each other:";
+    for (const std::string& arrow : cycle.arrows)
+        text += "\n    " + arrow;
+    return text;
+}
+
 std::string describe(const BackwardInclude& include)
 {
     return include.file + ":" + std::to_string(include.line) + ": includes \"" + include.include +

@@ -44,4 +44,19 @@ std::vector<BackwardInclude> backwardIncludes(const Layering& layering);
 
 std::string describe(const BackwardInclude& include);
 
+// Folders of one tree that include each other, directly or around a loop: whatever the link lists allow,
+// the folders of a tree form a layering only when their includes have no cycle.
+struct IncludeCycle
+{
+    std::vector<std::string> folders; // relative to the root, sorted
+    // One include for every arrow between two of the folders: "file:line includes name".
+    std::vector<std::string> arrows;
+};
+
+// The cycles among the folders of `tree` (relative to the root, "src" or "gamecore/core"): a file belongs to
+// the deepest library folder of the layering that holds it, else to the folder right under the tree.
+std::vector<IncludeCycle> includeCycles(const Layering& layering, const std::string& tree);
+
+std::string describe(const IncludeCycle& cycle);
+
 } // namespace vrn::test

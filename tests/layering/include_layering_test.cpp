@@ -30,6 +30,15 @@ TEST(IncludeLayering, NoIncludeOfTheProjectRunsBackUp)
     EXPECT_TRUE(found.empty()) << found.size() << " includes run back up:" << describeAll(found);
 }
 
+TEST(IncludeLayering, TheEnginesFoldersIncludeEachOtherInNoCycle)
+{
+    const Layering layering = vrn::test::readLayering(VRN_LAYERING_FILE);
+    std::string text;
+    for (const vrn::test::IncludeCycle& cycle : vrn::test::includeCycles(layering, "src"))
+        text += "\n  " + describe(cycle);
+    EXPECT_TRUE(text.empty()) << "folders include each other:" << text;
+}
+
 // A small house: low at the bottom, high linking low, host/iface linking low and host linking all of them.
 class SmallHouse : public ::testing::Test
 {
@@ -129,6 +138,40 @@ TEST_F(SmallHouse, EveryBackwardIncludeIsReportedWithItsLine)
               "src/low/a.cpp:2: includes \"high/high.hpp\": src/low does not link the library of src/high");
     EXPECT_EQ(found[1].line, 3);
     EXPECT_EQ(found[1].include, "host/host.hpp");
+}
+
+TEST_F(SmallHouse, FoldersThatIncludeEachOtherAreACycleWhateverTheirLinksAllow)
+{
+    // Each library links the other, so no single include runs back up; together they loop.
+    layering.links["src/low"] = {"src/high"};
+    layering.links["src/high"] = {"src/low"};
+    tree.write("src/low/a.cpp", "#include \"high/high.hpp\"\n");
+    tree.write("src/high/b.cpp", "#include <vector>\n#include \"low/low.hpp\"\n");
+    // Arrows that only run one way, and within one folder, are no cycle.
+    tree.write("src/host/c.cpp", "#include \"high/high.hpp\"\n#include \"host/host.hpp\"\n");
+    EXPECT_TRUE(vrn::test::backwardIncludes(layering).empty());
+    const auto cycles = vrn::test::includeCycles(layering, "src");
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].folders, (std::vector<std::string>{"src/high", "src/low"}));
+    EXPECT_EQ(describe(cycles[0]), "src/high, src/low include each other:\n"
+                                   "    src/high/b.cpp:2 includes low/low.hpp\n"
+                                   "    src/low/a.cpp:1 includes high/high.hpp");
+}
+
+TEST_F(SmallHouse, ALoopThroughSeveralFoldersOfATreeWithoutLibrariesIsFound)
+{
+    // The game core's tree has no library per folder: a file counts to the folder right under the tree.
+    tree.write("core/data/enums.hpp", "#pragma once\n");
+    tree.write("core/units/move.hpp", "#pragma once\n#include \"../data/enums.hpp\"\n");
+    tree.write("core/units/deep/fight.cpp", "#include \"../../cities/city.hpp\"\n");
+    tree.write("core/cities/city.hpp", "#pragma once\n#include \"../players/war.hpp\"\n");
+    tree.write("core/players/war.hpp", "#pragma once\n#include \"../units/move.hpp\"\n");
+    const auto cycles = vrn::test::includeCycles(layering, "core");
+    ASSERT_EQ(cycles.size(), 1u);
+    EXPECT_EQ(cycles[0].folders, (std::vector<std::string>{"core/cities", "core/players", "core/units"}));
+    EXPECT_EQ(cycles[0].arrows.size(), 3u);
+    fs::remove(tree.path() / "core/units/deep/fight.cpp");
+    EXPECT_TRUE(vrn::test::includeCycles(layering, "core").empty());
 }
 
 TEST(IncludeLayering, ALayeringFileItDoesNotUnderstandIsAnError)

@@ -8,6 +8,7 @@
 #include "mapview/map_view_impl.hpp"
 #include "pinned_fonts.hpp"
 #include "ui/painter.hpp"
+#include "window/map_labels.hpp"
 
 #include <set>
 
@@ -107,7 +108,7 @@ protected:
         drawFrame(plots);
         Painter painter(*device, vrn::test::pinnedRasterizer());
         painter.beginFrame();
-        view.drawLabels(painter);
+        drawMapLabels(view, painter);
         std::set<uint32_t> colours;
         for (const Painter::Vertex& vertex : painter.vertices())
             colours.insert(uint32_t(vertex.color[0]) | uint32_t(vertex.color[1]) << 8 |

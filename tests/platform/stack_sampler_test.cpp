@@ -13,11 +13,14 @@ namespace vrn::platform {
 namespace {
 
 // Loads, calls into and unloads libraries and throws, over and over, so that samples land inside the
-// loader and the exception unwinder half-way through their own work.
-[[gnu::noinline]] void churnLibrariesAndExceptions(std::chrono::steady_clock::time_point until)
+// loader and the exception unwinder half-way through their own work; until `sampler` holds `samples`
+// samples, or a long safety net has passed.
+[[gnu::noinline]] void churnLibrariesAndExceptions(const StackSampler& sampler, std::size_t samples)
 {
     const char* libraries[] = {VRN_TESTCORE_ALL, VRN_TESTCORE_LACKING};
-    for (std::size_t round = 0; std::chrono::steady_clock::now() < until; ++round) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (std::size_t round = 0; sampler.sampleCount() < samples && std::chrono::steady_clock::now() < giveUp;
+         ++round) {
         if (void* library = dlopen(libraries[round % std::size(libraries)], RTLD_NOW | RTLD_LOCAL)) {
             using Stub = void* (*)();
             if (auto stub = reinterpret_cast<Stub>(dlsym(library, "_ZN9GkGlobals11getInstanceEv")))
@@ -42,11 +45,12 @@ TEST(StackSampler, SamplesCodeThatThrowsAndLoadsLibrariesWithoutHarmingIt)
             if (!sampler.requestSample())
                 return;
     });
-    churnLibrariesAndExceptions(std::chrono::steady_clock::now() + std::chrono::seconds(3));
+    constexpr std::size_t samples = 2000;
+    churnLibrariesAndExceptions(sampler, samples);
     done.store(true);
     asker.join();
     sampler.detach();
-    EXPECT_GT(sampler.sampleCount(), 1000u);
+    EXPECT_GE(sampler.sampleCount(), samples);
 
     // The walks went on through the loader and the unwinder to the function that called them (a sample
     // that stopped in code without unwind tables, such as the libraries' bare stubs, may fall short, and on

@@ -15,6 +15,7 @@
 #include "platform/text.hpp"
 #include "render/png_writer.hpp"
 #include "ui/painter.hpp"
+#include "window/map_labels.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -49,7 +50,8 @@ protected:
         // Player 0 may have walled none of its cities and seen none of the walled ones: the map is looked
         // at as the owner of a walled city sees it.
         int walledOwner = -1;
-        for (const MapSnapshot::City& city : MapCapture(*resolver).capture(nullptr).cities)
+        MapCapture capture(*resolver);
+        for (const MapSnapshot::City& city : capture.capture(nullptr).cities)
             if (!city.walls.empty() && !city.buildings.empty() && walledOwner < 0)
                 walledOwner = city.owner;
         ASSERT_GE(walledOwner, 0) << "no city walled after sixty turns: another seed is needed";
@@ -138,7 +140,7 @@ protected:
     {
         Painter painter(*device, pinnedRasterizer());
         painter.beginFrame();
-        view.drawLabels(painter);
+        drawMapLabels(view, painter);
         std::map<uint32_t, size_t> colours;
         for (const Painter::Vertex& vertex : painter.vertices())
             ++colours[uint32_t(vertex.color[0]) | uint32_t(vertex.color[1]) << 8 |
@@ -318,7 +320,7 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
     drawFrame(city->x, city->y, 12);
     Painter painter(*device, pinnedRasterizer());
     painter.beginFrame();
-    view.drawLabels(painter);
+    drawMapLabels(view, painter);
     painter.endFrame();
     device->submit();
     const std::vector<uint8_t> pixels = device->readPixels(w, h);

@@ -1,5 +1,7 @@
 // City banners and unit flags, painted in 2D over the frame the map view drew, at the screen points of
 // their plots; every size follows one label scale that shrinks as the camera draws back.
+#include "window/map_labels.hpp"
+
 #include "mapview/map_view_impl.hpp"
 #include "platform/text.hpp"
 #include "render/gpu_device.hpp"
@@ -51,14 +53,15 @@ bool inside(const std::optional<ScreenPoint>& p, float width, float height, floa
 
 } // namespace
 
-void MapView::drawLabels(Painter& painter)
+void drawMapLabels(MapView& view, Painter& painter)
 {
+    const std::unique_ptr<MapView::Impl>& impl = view.impl;
     if (!impl)
         return;
     impl->drawnBanners = 0;
-    if (!impl->built || !labels || !cities)
+    if (!impl->built || !view.labels || !view.cities)
         return;
-    Impl& v = *impl;
+    MapView::Impl& v = *impl;
     const GpuDevice& device = v.device;
     if (device.globe[2] > 0)
         return;
@@ -71,10 +74,10 @@ void MapView::drawLabels(Painter& painter)
     const float W = float(device.width), H = float(device.height);
     const Matrix& viewProj = device.mainViewProj;
     const float targetX = device.camera.target[0];
-    const bool fog = fogOfWar != 0;
+    const bool fog = view.fogOfWar != 0;
     const int32_t players = int32_t(s.players.size());
 
-    if (unitFlags && units && d < maxFlagPlots) {
+    if (view.unitFlags && view.units && d < maxFlagPlots) {
         const float rise = std::clamp((d - 5) * 0.125f + 1, 1.0f, 2.2f);
         for (const MapSnapshot::UnitStack& stack : s.unitStacks) {
             const MapSnapshot::Plot* plot = s.plot(stack.x, stack.y);
@@ -113,7 +116,7 @@ void MapView::drawLabels(Painter& painter)
             painter.drawLine(fx - hw, fy - fh, fx - hw, fy + 0.6f * fh, {0.15f, 0.12f, 0.1f}, 0.9f, 1.2f);
             painter.fillRect(fx - hw, fy - fh, fx + hw, fy, cloth, 0.95f, 0);
             painter.strokeRect(fx - hw, fy - fh, fx + hw, fy, edge, 0.95f, 0, 1.2f);
-            if (healthBars) {
+            if (view.healthBars) {
                 const float hp = std::clamp(stack.health, 0.0f, 1.0f);
                 painter.fillRect(fx - hw, fy + 1, fx + hw, fy + 3.5f * c, black, 0.7f, 0);
                 painter.fillRect(fx - hw, fy + 1, fx - hw + hp * fw, fy + 3.5f * c,

@@ -1,0 +1,12 @@
+#pragma once
+// The map's 2D labels: city banners and unit flags, painted with the interface's painter over the frame
+// the map view drew.
+#include "mapview/map_view.hpp"
+#include "ui/painter.hpp"
+
+namespace vrn::render {
+
+// Paints the city banners and unit flags of the view's last snapshot; nothing before its first update.
+void drawMapLabels(MapView& view, Painter& painter);
+
+} // namespace vrn::render
