@@ -409,13 +409,9 @@ private:
             for (const auto& m : utility.interface.liveEventMessages())
                 messages.emplace_back(m.markup, m.alpha);
         play_.window.setEventMessages(std::move(messages));
-        const bool grid = utility.engine.isGridShown(), bare = utility.interface.isBareMap();
-        if (grid != lastGrid_)
-            window_.mapView->grid = grid;
-        if (bare != lastBare_)
-            window_.mapView->improvements = window_.mapView->units = !bare;
-        lastGrid_ = grid;
-        lastBare_ = bare;
+        play_.window.setGameOverlays({utility.interface.isYieldView(), utility.engine.resourceIcons.load(),
+                                      utility.engine.unitIcons.load(), utility.interface.isBareMap(),
+                                      utility.engine.isGridShown()});
     }
 
     void drawFrame(nanoseconds now)
@@ -475,8 +471,6 @@ private:
     std::pair<int32_t, int32_t> cityScreenPlot_{-1, -1};
     int32_t lastHeadUnitId_ = -1;
     uint64_t lastSceneRevision_ = 0;
-    bool lastGrid_ = false;
-    bool lastBare_ = false;
     bool wholeMapShown_ = false;
 };
 

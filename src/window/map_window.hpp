@@ -93,6 +93,17 @@ public:
         std::vector<PlotOverlay> plots;
         std::vector<PlotSign> signs;
     };
+    // What the game's interface and engine switch on over the map, handed over every frame.
+    struct GameOverlays
+    {
+        bool showYields = false;
+        bool showResources = false;
+        bool showUnitIcons = false;
+        bool bareMap = false;
+        bool showGrid = false;
+
+        bool operator==(const GameOverlays&) const = default;
+    };
     struct EventMessage
     {
         std::wstring text;
@@ -141,6 +152,9 @@ public:
     void triggerEffect(const std::string& path, int32_t x, int32_t y, float dx, float dy, float angle,
                        float scale);
     void setEventMessages(std::vector<std::pair<std::string, float>> messages);
+    // The yields, resource and unit icons are drawn over the map while on; the grid and the bare map switch
+    // the map view's own switches when they change, so the window's keys for those still work between.
+    void setGameOverlays(const GameOverlays& overlays);
     void setSelectionText(const std::string& text);
     // The host's action bar: a list that differs from the one shown replaces it and forgets the hovered
     // button. The help of a button by its index is asked when the pointer comes to rest on it, never
@@ -151,6 +165,9 @@ public:
     // system's default.
     void setCursor(const std::optional<AssetResolver::Location>& file);
     void setYieldSymbols(const std::array<std::string, 3>& symbols);
+    // The game font's symbol groups, by which its pictures ("font:" images) are cut; the cells cut before
+    // are cut again.
+    void setFontSymbols(std::vector<host::FontSymbolGroup> groups);
 
     // The game's popup for the dialog (null hides it), and the player's answer once there is one.
     void setPopup(const PopupDialog::Content* content);
@@ -293,6 +310,7 @@ struct MapWindow::Impl
     bool pathReachable = true;
     MapWindow::GlobeLayers globeLayers;
     std::vector<MapWindow::EventMessage> eventMessages;
+    MapWindow::GameOverlays gameOverlays;
     std::wstring selectionText;
     std::array<std::wstring, 3> yieldSymbols;
     std::vector<ActionButton> actionButtons;

@@ -96,6 +96,56 @@ TEST(Play, SavingWithCtrlSShowsGameSavedOverTheMapWithTheScreensAndWithTheHostsO
     }
 }
 
+TEST(Play, TheYieldResourceAndUnitIconOverlaysEachComeWithTheirKey)
+{
+    TempFolder folder;
+    const fs::path start = folder.path() / "start.TarqIronValeSave";
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
+              0);
+    // The camera over the capital; the keys' overlays are compared with the same view without them.
+    auto shoot = [&](const std::string& name, const std::string& keys) {
+        const fs::path shot = folder.path() / (name + ".png");
+        const RunResult result = runVrncore({"--play", "--load", start.string(), "--look", "22,8", "--keys",
+                                             keys, "--view-seconds", "3", "--screenshot", shot.string(),
+                                             "--view-size", "1024x640", "--own-interface"},
+                                            headlessPlay(folder.path() / name));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        uint32_t w = 0, h = 0;
+        return std::make_pair(result.out, readPngBgra(shot, w, h));
+    };
+    const auto [plainOut, plain] = shoot("plain", "");
+    ASSERT_FALSE(plain.empty());
+    struct Case
+    {
+        const char* name;
+        const char* keys;
+        const char* logged;
+        // The colour of the overlay's own pixels (blue, green, red).
+        std::function<bool(const uint8_t*)> colour;
+    };
+    const Case cases[] = {
+        {"yields", "^y", "  key 89\\+ctrl: action [0-9]+ Show the plots' yields\n",
+         // The sample font's food, production and commerce discs, orange.
+         [](const uint8_t* p) { return p[2] > 160 && p[1] > 60 && p[1] < 140 && p[0] < 90; }},
+        {"resources", "^r", "  key 82\\+ctrl: action [0-9]+ Show the resources\n",
+         // The wheat's button, yellow.
+         [](const uint8_t* p) { return p[2] > 190 && p[1] > 150 && p[0] < 90; }},
+        {"unit icons", "@u", "  key 85\\+alt: action [0-9]+ Show the units as icons\n",
+         // The worker's and warrior's icon on the player's blue.
+         [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [out, shot] = shoot(c.name, c.keys);
+        ASSERT_EQ(shot.size(), plain.size());
+        EXPECT_TRUE(std::regex_search(out, std::regex(c.logged))) << out;
+        int added = 0;
+        for (size_t i = 0; i < shot.size(); i += 4)
+            added += c.colour(&shot[i]) && !c.colour(&plain[i]);
+        EXPECT_GT(added, 150) << "the overlay's own colour where the plain map has none";
+    }
+}
+
 TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
 {
     TempFolder folder;
