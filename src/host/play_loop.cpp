@@ -4,8 +4,8 @@
 #include "host/game_core_worker.hpp"
 #include "host/game_session.hpp"
 #include "host/play_saves.hpp"
-#include "host/play_sound.hpp"
 #include "host/play_screens_bridge.hpp"
+#include "host/play_sound.hpp"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
 #include "mapview/map_capture.hpp"
@@ -185,8 +185,8 @@ public:
                         static_cast<long long>(busyFrames_), static_cast<long long>(mostFramesInJob_),
                         busyFrames_ > 0 ? busyCpu_ * 1000 / double(busyFrames_) : 0.0);
             std::printf("  input to its frame: %lld inputs, %.1f ms on average, the longest %.1f ms\n",
-                        static_cast<long long>(inputs_), inputs_ > 0 ? inputWait_ * 1000 / double(inputs_) : 0.0,
-                        longestInputWait_ * 1000);
+                        static_cast<long long>(inputs_),
+                        inputs_ > 0 ? inputWait_ * 1000 / double(inputs_) : 0.0, longestInputWait_ * 1000);
             logMapStatistics("at the end");
         }
     }
@@ -563,7 +563,10 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     GameInterface& interface = utility.interface;
     utility.saveGameHandler = [&](SaveGameTypes) { saveGameOfType(session, interface, saveFolder); };
     utility.quickSaveHandler = [&] { saveGameAs(session, interface, quickSave); };
-    utility.quickLoadHandler = [&] { restartWithLoad(quickSave, leaveRequested); };
+    utility.quickLoadHandler = [&] {
+        if (!restartWithLoad(quickSave, leaveRequested))
+            tellNoQuickSave(interface);
+    };
     utility.loadGameHandler = [&] { restartIntoLoadMenu(leaveRequested); };
     utility.doneHandler = [&] { leaveRequested = true; };
     interface.exitHandler = [&](const std::string& save) { leaveGame(save, leaveRequested); };

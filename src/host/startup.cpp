@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fmt/format.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -189,6 +190,13 @@ int run(int argc, wchar_t** argv)
     if (restartArguments) {
         std::vector<std::wstring> arguments = options.forwardedArgs;
         arguments.insert(arguments.end(), restartArguments->begin(), restartArguments->end());
+        // A headless or timed run stays so: the program started again draws its picture instead of
+        // opening a window, and ends in its time as this one did.
+        if (options.viewSeconds > 0)
+            arguments.insert(arguments.end(),
+                             {L"--view-seconds", vrn::wideFromUtf8(fmt::format("{}", options.viewSeconds))});
+        if (!options.screenshot.empty())
+            arguments.insert(arguments.end(), {L"--screenshot", vrn::pathWide(options.screenshot)});
         pendingStart = PendingStart{options, exePath(), std::move(arguments)};
     }
 

@@ -153,7 +153,9 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
     ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
               0);
     // The menu's first button saves under the leader's name and the year, the third quick-saves, the fifth
-    // asks to leave and the question's first button leaves, long before the time is up.
+    // asks to leave and the question's first button leaves for the main menu, long before the time is up:
+    // the program starts again with the menu, headless and timed as this run was, and this run ends as it
+    // ends.
     const RunResult played =
         runVrncore({"--play", "--load", start.string(), "--keys", "~#0~#2~#4#0", "--view-seconds", "30",
                     "--screenshot", (folder.path() / "left.png").string(), "--view-size", "320x200"},
@@ -166,7 +168,11 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
         EXPECT_NE(played.out.find("  saved " + save.string() + "\n"), std::string::npos) << played.out;
         EXPECT_TRUE(fs::exists(save)) << save;
     }
-    EXPECT_NE(played.out.find("  popup \"Leave the game?\": Yes\n"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("  popup \"Leave the game for the main menu?\": Yes\n"), std::string::npos)
+        << played.out;
+    EXPECT_NE(played.out.find("\" \"--menu\" \"--view-seconds\" \"30\" \"--screenshot\""), std::string::npos)
+        << played.out;
+    EXPECT_NE(played.out.find("\nmenu: closed\n"), std::string::npos) << "the menu ran: " << played.out;
     std::smatch seconds;
     ASSERT_TRUE(
         std::regex_search(played.out, seconds, std::regex(R"(  map view: [0-9]+ frames in ([0-9.]+)s)")));
@@ -182,6 +188,44 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
         EXPECT_NE(again.out.find("  your turn 1: 1 cities, 2 units\n"), std::string::npos) << again.out;
         EXPECT_NE(again.out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << again.out;
     }
+}
+
+TEST(Play, LoadingAsksBeforeReplacingTheGameAndTheGameStartedAgainKeepsTheTerminal)
+{
+    TempFolder folder;
+    const fs::path start = folder.path() / "start.TarqIronValeSave";
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
+              0);
+    // Quick save; quick load, answered no; load a game, answered no; quick load, answered yes.
+    const RunResult played =
+        runVrncore({"--play", "--load", start.string(), "--keys", "~#2~#3#1~#1#1~#3#0", "--view-seconds",
+                    "20", "--screenshot", (folder.path() / "loaded.png").string(), "--view-size", "320x200"},
+                   headlessPlay(folder.path()));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::string& out = played.out;
+    const std::string quickQuestion =
+        "  popup \"Load the quick save? The game in play is lost unless it was saved.\": ";
+    const size_t kept = out.find(quickQuestion + "No\n");
+    ASSERT_NE(kept, std::string::npos) << out;
+    EXPECT_NE(
+        out.find("  popup \"Load another game? The game in play is lost unless it was saved.\": No\n", kept),
+        std::string::npos)
+        << out;
+    const size_t yes = out.find(quickQuestion + "Yes\n", kept);
+    ASSERT_NE(yes, std::string::npos) << out;
+    EXPECT_EQ(out.find("starting again"), out.find("starting again", yes)) << "only the answer yes loads";
+
+    // The quick save is loaded by the program started again, headless and timed as this run, whose lines
+    // come before this run's end: it waited.
+    const fs::path quick = folder.path() / "My Games" / "Iron Vale" / "Saves" / "single" / "quick" /
+                           "QuickSave.TarqIronValeSave";
+    const size_t again = out.find("\nstarting again: ");
+    ASSERT_NE(again, std::string::npos) << out;
+    EXPECT_NE(out.find("\"--play\" \"--load\" \"" + quick.string() + "\" \"--view-seconds\" \"20\"", again),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\nload: QuickSave.TarqIronValeSave\n", again), std::string::npos) << out;
+    EXPECT_NE(out.find("  your turn 1: ", again), std::string::npos) << "the loaded game plays: " << out;
 }
 
 TEST(Play, TheGamesScreensShowOverTheMapAndItsMenuPopupIsAnsweredThroughTheDialog)

@@ -592,13 +592,13 @@ void gk::handleAction(int action, bool headOnly)
         utility->SaveGame(SAVEGAME_NORMAL);
         return;
     case gk::controlLoad:
-        utility->LoadGame();
+        gk::askToConfirm(gk::confirmLoad);
         return;
     case gk::controlQuickSave:
         utility->QuickSave();
         return;
     case gk::controlQuickLoad:
-        utility->QuickLoad();
+        gk::askToConfirm(gk::confirmQuickLoad);
         return;
     case gk::controlDone:
         utility->SetDone(true);
