@@ -289,6 +289,11 @@ struct MapWindow::Impl
     bool pressOnUi = false;
     bool pressOnAction = false;
     bool pathMode = false;
+    // The arrow keys (left, up, right, down by virtual-key code from 37) scroll at least this long after
+    // their press, so that a tap let go before the next frame still moves the camera a little.
+    static constexpr uint32_t firstArrowKey = 37;
+    static constexpr double arrowTapSeconds = 0.15;
+    std::array<double, 4> arrowTapEnds{};
 
     std::vector<PlotClick> plotClicks;
     std::vector<KeyPress> keys;
