@@ -97,7 +97,9 @@ std::vector<SaveFolder> menuSaveFolders(const std::filesystem::path& documents)
     if (documents.empty())
         return {};
     const std::filesystem::path saves = documents / "My Games" / "Iron Vale" / "Saves";
+    // The quick save of play lies in its own folder beside the named saves; it is listed with them.
     return {{saves / "single", "single"},
+            {saves / "single" / "quick", "quick"},
             {saves / "single" / "auto", "auto"},
             {saves / "multi", "multi"},
             {documents / "My Games" / "vantorel" / "Saves" / "auto", "vantorel auto"}};

@@ -10,6 +10,7 @@
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
 #include "platform/warn.hpp"
+#include "texts/font_symbols.hpp"
 #include "ui/help_texts.hpp"
 #include "window/map_window.hpp"
 
@@ -173,6 +174,12 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
         window = own.get();
     }
     followPlayerGraphicOptions(*window, utility);
+    // The game font's symbols ([ICON_FOOD] and the like) are cut from the font by the groups the game
+    // core reported at start-up.
+    std::vector<FontSymbolGroup> symbolGroups;
+    for (const FontSymbolRow& row : fontSymbolRows())
+        symbolGroups.push_back({std::vector<int>(row.codes.begin(), row.codes.end()), row.value});
+    window->setFontSymbols(std::move(symbolGroups));
     render::MapWindow::Impl& state = window->state();
     MapCapture capture(resolver);
     // The sound keys of the units' clips play at their plots.

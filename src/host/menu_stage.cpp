@@ -161,8 +161,10 @@ bool runMenuStage(const Options& options, Options& work, Utility& utility, Pytho
             work.newGame = answer->settings;
             return true;
         case MenuResult::switchMod:
-            for (const ModEntry& entry : modsToStart(modList, answer->mod, {options.gameFolder, exeFolder()}))
-                relaunchForMod(options, entry, {L"--menu"});
+            // The first listed executable of the mod; the run ends and then waits for it.
+            if (const auto mods = modsToStart(modList, answer->mod, {options.gameFolder, exeFolder()});
+                !mods.empty())
+                relaunchForMod(options, mods.front(), {L"--menu"});
             return false;
         case MenuResult::load:
             try {

@@ -444,13 +444,9 @@ private:
             for (const auto& m : utility.interface.liveEventMessages())
                 messages.emplace_back(m.markup, m.alpha);
         play_.window.setEventMessages(std::move(messages));
-        const bool grid = utility.engine.isGridShown(), bare = utility.interface.isBareMap();
-        if (grid != lastGrid_)
-            window_.mapView->grid = grid;
-        if (bare != lastBare_)
-            window_.mapView->improvements = window_.mapView->units = !bare;
-        lastGrid_ = grid;
-        lastBare_ = bare;
+        play_.window.setGameOverlays({utility.interface.isYieldView(), utility.engine.resourceIcons.load(),
+                                      utility.engine.unitIcons.load(), utility.interface.isBareMap(),
+                                      utility.engine.isGridShown()});
     }
 
     void drawFrame(nanoseconds now)
@@ -513,8 +509,6 @@ private:
     int32_t lastHeadUnitId_ = -1;
     int32_t settledSteps_ = 0;
     uint64_t lastSceneRevision_ = 0;
-    bool lastGrid_ = false;
-    bool lastBare_ = false;
     bool wholeMapShown_ = false;
 };
 
@@ -607,7 +601,10 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     GameInterface& interface = utility.interface;
     utility.saveGameHandler = [&](SaveGameTypes) { saveGameOfType(session, interface, saveFolder); };
     utility.quickSaveHandler = [&] { saveGameAs(session, interface, quickSave); };
-    utility.quickLoadHandler = [&] { restartWithLoad(quickSave, leaveRequested); };
+    utility.quickLoadHandler = [&] {
+        if (!restartWithLoad(quickSave, leaveRequested))
+            tellNoQuickSave(interface);
+    };
     utility.loadGameHandler = [&] { restartIntoLoadMenu(leaveRequested); };
     utility.doneHandler = [&] { leaveRequested = true; };
     interface.exitHandler = [&](const std::string& save) { leaveGame(save, leaveRequested); };

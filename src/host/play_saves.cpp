@@ -144,13 +144,22 @@ void autosave(GameSession& session)
     }
 }
 
-void restartWithLoad(const fs::path& quickSave, std::atomic<bool>& leaveRequested)
+bool restartWithLoad(const fs::path& quickSave, std::atomic<bool>& leaveRequested)
 {
     std::error_code error;
     if (!fs::exists(quickSave, error))
-        return;
+        return false;
     setRestartArguments({L"--play", L"--load", vrn::pathWide(quickSave)});
     leaveRequested = true;
+    return true;
+}
+
+void tellNoQuickSave(GameInterface& interface)
+{
+    const int active = GkGlobals::getInstance().getGame().getActivePlayer();
+    interface.addMessage(static_cast<PlayerTypes>(active), true, messageTime,
+                         L"There is no quick save to load.", nullptr, messageType, nullptr,
+                         static_cast<ColorTypes>(-1), -1, -1, false, false);
 }
 
 void restartIntoLoadMenu(std::atomic<bool>& leaveRequested)

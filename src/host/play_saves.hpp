@@ -34,8 +34,11 @@ void saveGameOfType(GameSession& session, GameInterface& interface, const std::f
 // The autosave of the running game; a failure is printed and the game goes on.
 void autosave(GameSession& session);
 
-// Leaving: each stores the next start's arguments (where it has any) and asks the loop to end.
-void restartWithLoad(const std::filesystem::path& quickSave, std::atomic<bool>& leaveRequested);
+// Leaving: each stores the next start's arguments (where it has any) and asks the loop to end. A quick load
+// without a quick save does nothing and answers false.
+bool restartWithLoad(const std::filesystem::path& quickSave, std::atomic<bool>& leaveRequested);
+// The player's message that F9 found nothing to load.
+void tellNoQuickSave(GameInterface& interface);
 void restartIntoLoadMenu(std::atomic<bool>& leaveRequested);
 void leaveGame(const std::string& saveToLoad, std::atomic<bool>& leaveRequested);
 

@@ -109,17 +109,27 @@ std::vector<std::wstring> loadArguments(const Options& options, const std::files
 
 } // namespace
 
-void relaunch(const Options& options, const std::filesystem::path& exe,
-              const std::vector<std::wstring>& arguments)
+int relaunch(const Options& options, const std::filesystem::path& exe, const std::vector<std::wstring>& arguments)
 {
     // The line already said it starts again: a start that fails says so too.
-    if (!vrn::platform::startProcess(exe, announced(exe, arguments), options.startFolder))
+    const int code = vrn::platform::runProcess(exe, announced(exe, arguments), options.startFolder);
+    if (code < 0)
         vrn::warn("cannot start {}", vrn::pathUtf8(exe));
+    return code;
+}
+
+std::optional<int> runPendingStart()
+{
+    if (!pendingStart)
+        return std::nullopt;
+    const PendingStart start = std::move(*pendingStart);
+    pendingStart.reset();
+    return relaunch(start.options, start.exe, start.arguments);
 }
 
 void relaunchForMod(const Options& options, const ModEntry& entry, const std::vector<std::wstring>& extra)
 {
-    relaunch(options, entry.exe, modArguments(options, entry, extra));
+    pendingStart = PendingStart{options, entry.exe, modArguments(options, entry, extra)};
 }
 
 std::optional<int> relaunchForSaveMod(const std::string& modName, const Options& options,

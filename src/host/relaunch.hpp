@@ -20,13 +20,25 @@ void setRestartArguments(std::vector<std::wstring> arguments);
 std::wstring relaunchCommandLine(const std::filesystem::path& exe,
                                  const std::vector<std::wstring>& arguments);
 
-// Prints the command line and starts `exe` with the arguments in the options' start folder. Nothing waits
-// for the new process; a start that fails changes nothing and says so in one line.
-void relaunch(const Options& options, const std::filesystem::path& exe,
-              const std::vector<std::wstring>& arguments);
+// Prints the command line, starts `exe` with the arguments in the options' start folder and waits for it,
+// so that the new program keeps the terminal and whoever started this one sees how it ended: its exit
+// code, or -1 when it could not start (said in one line, and nothing changed).
+int relaunch(const Options& options, const std::filesystem::path& exe, const std::vector<std::wstring>& arguments);
 
-// Starts the entry's executable in the entry's mod: the forwarded option pairs other than --mod and
-// --python-home, the entry's --mod when it has a folder, then `extra`.
+// A start of a program that waits until this run has let go of its window, game core and sound.
+struct PendingStart
+{
+    Options options;
+    std::filesystem::path exe;
+    std::vector<std::wstring> arguments;
+};
+inline std::optional<PendingStart> pendingStart;
+
+// Runs the pending start, if any (see relaunch), and forgets it; none: nothing.
+std::optional<int> runPendingStart();
+
+// Starts the entry's executable in the entry's mod at the end of this run (pendingStart): the forwarded
+// option pairs other than --mod and --python-home, the entry's --mod when it has a folder, then `extra`.
 void relaunchForMod(const Options& options, const ModEntry& entry, const std::vector<std::wstring>& extra);
 
 // Runs the executable of the save's mod when the save belongs to another mod that the mod list knows

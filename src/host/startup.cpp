@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fmt/format.h>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -190,10 +191,18 @@ int run(int argc, wchar_t** argv)
     std::printf("\n");
     vrn::host::printUnimplementedReport();
 
+    // Started once everything of this run is let go of (wmain), and waited for.
     if (restartArguments) {
         std::vector<std::wstring> arguments = options.forwardedArgs;
         arguments.insert(arguments.end(), restartArguments->begin(), restartArguments->end());
-        relaunch(options, exePath(), arguments);
+        // A headless or timed run stays so: the program started again draws its picture instead of
+        // opening a window, and ends in its time as this one did.
+        if (options.viewSeconds > 0)
+            arguments.insert(arguments.end(),
+                             {L"--view-seconds", vrn::wideFromUtf8(fmt::format("{}", options.viewSeconds))});
+        if (!options.screenshot.empty())
+            arguments.insert(arguments.end(), {L"--screenshot", vrn::pathWide(options.screenshot)});
+        pendingStart = PendingStart{options, exePath(), std::move(arguments)};
     }
 
     // Teardown: the loader first, while the game core still has the root interface; the guard then hands
@@ -211,7 +220,12 @@ int wmain(int argc, wchar_t** argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     vrn::host::installCrashReporter();
     try {
-        return run(argc, argv);
+        const int code = run(argc, argv);
+        // The program started again (a game loaded from play, another mod) keeps the terminal: this one
+        // waits for it and ends as it ended.
+        if (const std::optional<int> again = runPendingStart())
+            return *again < 0 ? 1 : *again;
+        return code;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vrncore: %s\n", error.what());
         return 1;

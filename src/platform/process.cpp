@@ -83,12 +83,6 @@ pid_t spawnProcess(const std::filesystem::path& executable, const std::vector<st
 
 } // namespace
 
-bool startProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                  const std::filesystem::path& workingFolder)
-{
-    return spawnProcess(executable, arguments, workingFolder) != 0;
-}
-
 int runProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                const std::filesystem::path& workingFolder)
 {

@@ -7,14 +7,9 @@
 
 namespace vrn::platform {
 
-// Starts `executable` with `arguments` (after the executable's own path as the first element) in
-// `workingFolder`, with this process's environment and only its three standard streams. Nothing waits
-// for the new process. False when it could not be started.
-bool startProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
-                  const std::filesystem::path& workingFolder);
-
-// The same, waiting for the program to end: its exit code, 128 + the signal that ended it, or -1 when it
-// could not be started.
+// Runs `executable` with `arguments` (after the executable's own path as the first element) in
+// `workingFolder`, with this process's environment and only its three standard streams, and waits for it
+// to end: its exit code, 128 + the signal that ended it, or -1 when it could not be started.
 int runProcess(const std::filesystem::path& executable, const std::vector<std::string>& arguments,
                const std::filesystem::path& workingFolder);
 

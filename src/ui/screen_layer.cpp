@@ -137,6 +137,20 @@ int ScreenLayer::itemAt(int x, int y) const
     return -1;
 }
 
+bool ScreenLayer::minimapAt(int x, int y) const
+{
+    for (size_t i = uiItems_.size(); i-- > 0;) {
+        const UiItem& item = uiItems_[i];
+        if (!item.contains(x, y))
+            continue;
+        if (item.kind == UiItemKind::Minimap)
+            return true;
+        if (item.takesClicks || item.opaque)
+            return false;
+    }
+    return false;
+}
+
 bool ScreenLayer::covers(int x, int y) const
 {
     for (const UiItem& item : uiItems_) {

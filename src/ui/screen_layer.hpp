@@ -29,6 +29,8 @@ public:
     // The item that would take a click at the point, or -1.
     int itemAt(int x, int y) const;
     // The screens hide the map at the point.
+    // A minimap is the topmost item at the point that a click would reach: the click moves the camera.
+    bool minimapAt(int x, int y) const;
     bool covers(int x, int y) const;
     void paint(Painter& painter, const DrawMinimap& drawMinimap, double time, const DrawItem& drawItem);
 

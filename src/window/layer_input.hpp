@@ -52,6 +52,7 @@ public:
     }
     int takePressed() override { return std::exchange(layer_.pressed, -1); }
     bool pressedRight() const override { return !layer_.pressedLeft; }
+    bool minimapAt(int x, int y) const override { return layer_.minimapAt(x, y); }
 
 private:
     ScreenLayer& layer_;

@@ -269,11 +269,19 @@ void MapWindow::Impl::scrollCamera(float dt)
     const InputState& input = inputState();
     if (!window || !input.hasKeyboardFocus(window))
         return;
+    // A held arrow scrolls while it is held; one let go before this frame saw it scrolls out its tap.
+    bool arrows[4];
+    for (uint32_t i = 0; i < 4; ++i) {
+        const bool held = isKeyDown(firstArrowKey + i);
+        if (held)
+            arrowTapEnds[i] = 0;
+        arrows[i] = held || clock < arrowTapEnds[i];
+    }
     ScrollInput scroll;
-    scroll.up = isKeyDown(38);
-    scroll.down = isKeyDown(40);
-    scroll.right = isKeyDown(39);
-    scroll.left = isKeyDown(37);
+    scroll.left = arrows[0];
+    scroll.up = arrows[1];
+    scroll.right = arrows[2];
+    scroll.down = arrows[3];
     if (edgeScroll && !popupShown() && input.hasMouseFocus(window)) {
         int mx = 0, my = 0, w = 0, h = 0, pw = 0, ph = 0;
         input.mousePosition(mx, my);

@@ -94,6 +94,17 @@ public:
         std::vector<PlotOverlay> plots;
         std::vector<PlotSign> signs;
     };
+    // What the game's interface and engine switch on over the map, handed over every frame.
+    struct GameOverlays
+    {
+        bool showYields = false;
+        bool showResources = false;
+        bool showUnitIcons = false;
+        bool bareMap = false;
+        bool showGrid = false;
+
+        bool operator==(const GameOverlays&) const = default;
+    };
     struct EventMessage
     {
         std::wstring text;
@@ -142,6 +153,9 @@ public:
     void triggerEffect(const std::string& path, int32_t x, int32_t y, float dx, float dy, float angle,
                        float scale);
     void setEventMessages(std::vector<std::pair<std::string, float>> messages);
+    // The yields, resource and unit icons are drawn over the map while on; the grid and the bare map switch
+    // the map view's own switches when they change, so the window's keys for those still work between.
+    void setGameOverlays(const GameOverlays& overlays);
     void setSelectionText(const std::string& text);
     // The host's action bar: a list that differs from the one shown replaces it and forgets the hovered
     // button. The help of a button by its index is asked when the pointer comes to rest on it, never
@@ -152,6 +166,9 @@ public:
     // system's default.
     void setCursor(const std::optional<AssetResolver::Location>& file);
     void setYieldSymbols(const std::array<std::string, 3>& symbols);
+    // The game font's symbol groups, by which its pictures ("font:" images) are cut; the cells cut before
+    // are cut again.
+    void setFontSymbols(std::vector<host::FontSymbolGroup> groups);
 
     // The game's popup for the dialog (null hides it), and the player's answer once there is one.
     void setPopup(const PopupDialog::Content* content);
@@ -281,6 +298,11 @@ struct MapWindow::Impl
     // presses at once, so what is held now can differ from what was held at any one of them; mouse events
     // carry no modifiers of their own and read these.
     Modifiers heldAtEvent;
+    // The arrow keys (left, up, right, down by virtual-key code from 37) scroll at least this long after
+    // their press, so that a tap let go before the next frame still moves the camera a little.
+    static constexpr uint32_t firstArrowKey = 37;
+    static constexpr double arrowTapSeconds = 0.15;
+    std::array<double, 4> arrowTapEnds{};
 
     std::vector<PlotClick> plotClicks;
     std::vector<KeyPress> keys;
@@ -302,6 +324,7 @@ struct MapWindow::Impl
     bool pathReachable = true;
     MapWindow::GlobeLayers globeLayers;
     std::vector<MapWindow::EventMessage> eventMessages;
+    MapWindow::GameOverlays gameOverlays;
     std::wstring selectionText;
     std::array<std::wstring, 3> yieldSymbols;
     std::vector<ActionButton> actionButtons;

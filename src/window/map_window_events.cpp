@@ -175,6 +175,8 @@ void MapWindow::Impl::onKey(uint32_t key, Modifiers held)
         popup->key(key);
         return;
     }
+    if (key >= firstArrowKey && key < firstArrowKey + arrowTapEnds.size())
+        arrowTapEnds[key - firstArrowKey] = clock + arrowTapSeconds;
     if (playMode && !isCommand(key, held)) {
         if (key != keyShift && key != keyCtrl && key != keyAlt)
             keys.push_back({key, held.shift, held.ctrl, held.alt});

@@ -78,7 +78,10 @@ void MapWindow::Impl::onMouseButton(bool leftPress, bool down, int32_t x, int32_
             pressInPopup = true;
             return;
         }
-        if (!screensEmpty() && screens->covers(x, y)) {
+        // A left press on the screens' minimap moves the camera like the host's own minimap.
+        const bool onMinimap = leftPress && minimapRect.contains(float(x), float(y)) &&
+                               (screensEmpty() || screens->minimapAt(x, y));
+        if (!screensEmpty() && screens->covers(x, y) && !onMinimap) {
             pressOnUi = true;
             screens->press(screens->itemAt(x, y), !leftPress);
             return;

@@ -55,6 +55,22 @@ void MapWindow::setCursor(const std::optional<AssetResolver::Location>& file)
     w.cursor.show(std::move(images), w.window != nullptr);
 }
 
+void MapWindow::setFontSymbols(std::vector<host::FontSymbolGroup> groups)
+{
+    const std::lock_guard lock(impl_->painterMutex);
+    impl_->interface->images.setFontSymbols(std::move(groups));
+}
+
+void MapWindow::setGameOverlays(const GameOverlays& overlays)
+{
+    Impl& w = *impl_;
+    if (overlays.showGrid != w.gameOverlays.showGrid)
+        w.mapView->grid = overlays.showGrid;
+    if (overlays.bareMap != w.gameOverlays.bareMap)
+        w.mapView->improvements = w.mapView->units = !overlays.bareMap;
+    w.gameOverlays = overlays;
+}
+
 void MapWindow::Impl::syncPanels()
 {
     WindowInterface& ui = *interface;
@@ -67,6 +83,9 @@ void MapWindow::Impl::syncPanels()
         if (const PackedPlot plot = plotAt(hoverX, hoverY); plot != noPlot)
             std::tie(ui.hoveredPlotX, ui.hoveredPlotY) = unpackPlot(plot);
     ui.overlays.yieldSymbols = yieldSymbols;
+    ui.overlays.showYields = gameOverlays.showYields;
+    ui.overlays.showResources = gameOverlays.showResources;
+    ui.overlays.showUnitIcons = gameOverlays.showUnitIcons;
 
     ui.actionButtons = actionButtons;
     // The help is asked once the pointer is on another button, and never of a busy game core: the

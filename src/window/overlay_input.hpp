@@ -39,6 +39,8 @@ public:
     virtual void press(int index, bool right) = 0;
     virtual int takePressed() = 0;
     virtual bool pressedRight() const = 0;
+    // A minimap of the screens is what a click at the point reaches.
+    virtual bool minimapAt(int, int) const { return false; }
 
 protected:
     ~ScreenInput() = default;

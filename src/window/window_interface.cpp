@@ -125,9 +125,10 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
                     painter, minimapOverlay, s.width, s.height, map->minimapRevision,
                     [&](float tint, bool ignoreFog) { return view.minimapPixels(tint, ignoreFog); },
                     {x0, y0, x1, y1}, clock);
-            else
-                drawMinimap(painter, map->minimap, map->minimapRevision, s.width, s.height, s.plotSize,
-                            {x0, y0, x1, y1}, false, viewCorners(camera, width, height));
+            else if (const auto place =
+                         drawMinimap(painter, map->minimap, map->minimapRevision, s.width, s.height,
+                                     s.plotSize, {x0, y0, x1, y1}, false, viewCorners(camera, width, height)))
+                minimapRect = place; // where a click on it moves the camera
         };
         layer.paint(painter, drawMinimapItem, clock,
                     [&](const UiItem& item) { return items.draw(painter, item); });

@@ -50,7 +50,7 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
         EXPECT_TRUE(std::regex_search(out, std::regex("  key 13\\+shift: action [0-9]+ End turn\n"))) << out;
         EXPECT_NE(out.find("  your turn 2: "), std::string::npos)
             << "the turn ended from the keyboard: " << out;
-        EXPECT_TRUE(std::regex_search(out, std::regex("  key 81\\+ctrl: action [0-9]+ Leave the game\n"))) << out;
+        EXPECT_TRUE(std::regex_search(out, std::regex("  key 81\\+ctrl: action [0-9]+ Quit the game\n"))) << out;
 
         const fs::path named =
             documents / "My Games" / "Iron Vale" / "Saves" / "single" / "Jonas Reed 3960 BC.TarqIronValeSave";
@@ -81,7 +81,7 @@ TEST(HotKeys, TheTurnThatBeginsIsAutosavedIntoItsRotatingSlotUnderTheGamesName)
     environment["VRN_SOUND"] = "mute";
     const RunResult played = runProgram("/usr/bin/timeout",
                                         {"120", "/usr/bin/xvfb-run", "-a", VRNCORE_EXE, "--play", "--load",
-                                         start.string(), "--keys", ">~#4#0", "--view-size", "320x200"},
+                                         start.string(), "--keys", ">^q", "--view-size", "320x200"},
                                         environment);
     ASSERT_EQ(played.exitCode, 0) << played.err << played.out;
     const fs::path autoFolder = folder.path() / "My Games" / "vantorel" / "Saves" / "auto";
@@ -94,7 +94,7 @@ TEST(HotKeys, TheTurnThatBeginsIsAutosavedIntoItsRotatingSlotUnderTheGamesName)
                                  std::regex("AutoSave_[A-Za-z0-9_]+_[0-9A-F]{8}_2\\.TarqIronValeSave")))
         << path;
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_NE(played.out.find("  popup \"Leave the game?\": Yes\n"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find(" Quit the game\n"), std::string::npos) << played.out;
 
     // The autosave loads and plays on.
     const RunResult again =

@@ -232,17 +232,24 @@ TEST_F(Menu, ASaveIsLoadedAndADamagedOneIsRefusedBackIntoTheMenu)
 TEST_F(Menu, HostingANewGameSavesItAndStartsTheProgramAgainToHostIt)
 {
     const std::string port = std::to_string(freePort());
-    const RunResult result = menu("{MenuMulti}{MenuHostNew}{MenuLaunch}", 120, {}, {{"VRN_MP_PORT", port}});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_NE(result.out.find("\nnew game: "), std::string::npos) << result.out;
+    RunningVrncore run({"--menu", "--keys", "{MenuMulti}{MenuHostNew}{MenuLaunch}", "--view-seconds", "10",
+                        "--screenshot", (folder.path() / "menu.png").string(), "--view-size", "1024x768"},
+                       environment({{"VRN_MP_PORT", port}}));
+    ASSERT_TRUE(run.waitForOutput("\nstarting again: ", 120s)) << run.out();
+    ASSERT_TRUE(run.waitForOutput("TarqIronValeSave\"", 10s)) << run.out();
+    const std::string out = run.out();
+    EXPECT_NE(out.find("\nnew game: "), std::string::npos) << out;
     EXPECT_TRUE(
         fs::exists(documents / "My Games" / "vantorel" / "Saves" / "multi" / "host-start.TarqIronValeSave"));
     for (const std::string& argument :
          {std::string("\"--play\""), "\"--host\" \"" + port + "\"", std::string("\"--humans\" \"2\""),
           std::string("host-start.TarqIronValeSave")})
-        EXPECT_NE(result.out.find(argument), std::string::npos) << argument << "\n" << result.out;
-    // The program started again hosts the game and waits for the others: it ends with the test.
+        EXPECT_NE(out.find(argument), std::string::npos) << argument << "\n" << out;
+    // The program started again hosts the game and waits for the others; this run waits for it, keeping
+    // the terminal, and ends as it ends.
     endProcessNaming((documents / "My Games" / "vantorel" / "Saves" / "multi").string());
+    const RunResult ended = run.finish(60s);
+    EXPECT_EQ(ended.exitCode, 128 + SIGTERM) << ended.err;
 }
 
 // Both players come through the menu's Multiplayer page, then play three turns by hand in the game's own

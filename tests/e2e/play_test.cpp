@@ -100,6 +100,56 @@ TEST(Play, SavingWithCtrlSShowsGameSavedOverTheMapWithTheScreensAndWithTheHostsO
     }
 }
 
+TEST(Play, TheYieldResourceAndUnitIconOverlaysEachComeWithTheirKey)
+{
+    TempFolder folder;
+    const fs::path start = folder.path() / "start.TarqIronValeSave";
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
+              0);
+    // The camera over the capital; the keys' overlays are compared with the same view without them.
+    auto shoot = [&](const std::string& name, const std::string& keys) {
+        const fs::path shot = folder.path() / (name + ".png");
+        const RunResult result = runVrncore({"--play", "--load", start.string(), "--look", "22,8", "--keys",
+                                             keys, "--view-seconds", "3", "--screenshot", shot.string(),
+                                             "--view-size", "1024x640", "--own-interface"},
+                                            headlessPlay(folder.path() / name));
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        uint32_t w = 0, h = 0;
+        return std::make_pair(result.out, readPngBgra(shot, w, h));
+    };
+    const auto [plainOut, plain] = shoot("plain", "");
+    ASSERT_FALSE(plain.empty());
+    struct Case
+    {
+        const char* name;
+        const char* keys;
+        const char* logged;
+        // The colour of the overlay's own pixels (blue, green, red).
+        std::function<bool(const uint8_t*)> colour;
+    };
+    const Case cases[] = {
+        {"yields", "^y", "  key 89\\+ctrl: action [0-9]+ Show the plots' yields\n",
+         // The sample font's food, production and commerce discs, orange.
+         [](const uint8_t* p) { return p[2] > 160 && p[1] > 60 && p[1] < 140 && p[0] < 90; }},
+        {"resources", "^r", "  key 82\\+ctrl: action [0-9]+ Show the resources\n",
+         // The wheat's button, yellow.
+         [](const uint8_t* p) { return p[2] > 190 && p[1] > 150 && p[0] < 90; }},
+        {"unit icons", "@u", "  key 85\\+alt: action [0-9]+ Show the units as icons\n",
+         // The worker's and warrior's icon on the player's blue.
+         [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [out, shot] = shoot(c.name, c.keys);
+        ASSERT_EQ(shot.size(), plain.size());
+        EXPECT_TRUE(std::regex_search(out, std::regex(c.logged))) << out;
+        int added = 0;
+        for (size_t i = 0; i < shot.size(); i += 4)
+            added += c.colour(&shot[i]) && !c.colour(&plain[i]);
+        EXPECT_GT(added, 150) << "the overlay's own colour where the plain map has none";
+    }
+}
+
 TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
 {
     TempFolder folder;
@@ -107,7 +157,9 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
     ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
               0);
     // The menu's first button saves under the leader's name and the year, the third quick-saves, the fifth
-    // asks to leave and the question's first button leaves, long before the time is up.
+    // asks to leave and the question's first button leaves for the main menu, long before the time is up:
+    // the program starts again with the menu, headless and timed as this run was, and this run ends as it
+    // ends.
     const RunResult played =
         runVrncore({"--play", "--load", start.string(), "--keys", "~#0~#2~#4#0", "--view-seconds", "120",
                     "--screenshot", (folder.path() / "left.png").string(), "--view-size", "320x200"},
@@ -120,7 +172,11 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
         EXPECT_NE(played.out.find("  saved " + save.string() + "\n"), std::string::npos) << played.out;
         EXPECT_TRUE(fs::exists(save)) << save;
     }
-    EXPECT_NE(played.out.find("  popup \"Leave the game?\": Yes\n"), std::string::npos) << played.out;
+    EXPECT_NE(played.out.find("  popup \"Leave the game for the main menu?\": Yes\n"), std::string::npos)
+        << played.out;
+    EXPECT_NE(played.out.find("\" \"--menu\" \"--view-seconds\" \"30\" \"--screenshot\""), std::string::npos)
+        << played.out;
+    EXPECT_NE(played.out.find("\nmenu: closed\n"), std::string::npos) << "the menu ran: " << played.out;
     std::smatch seconds;
     ASSERT_TRUE(
         std::regex_search(played.out, seconds, std::regex(R"(  map view: [0-9]+ frames in ([0-9.]+)s)")));
@@ -136,6 +192,44 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
         EXPECT_NE(again.out.find("  your turn 1: 1 cities, 2 units\n"), std::string::npos) << again.out;
         EXPECT_NE(again.out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << again.out;
     }
+}
+
+TEST(Play, LoadingAsksBeforeReplacingTheGameAndTheGameStartedAgainKeepsTheTerminal)
+{
+    TempFolder folder;
+    const fs::path start = folder.path() / "start.TarqIronValeSave";
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
+              0);
+    // Quick save; quick load, answered no; load a game, answered no; quick load, answered yes.
+    const RunResult played =
+        runVrncore({"--play", "--load", start.string(), "--keys", "~#2~#3#1~#1#1~#3#0", "--view-seconds",
+                    "20", "--screenshot", (folder.path() / "loaded.png").string(), "--view-size", "320x200"},
+                   headlessPlay(folder.path()));
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::string& out = played.out;
+    const std::string quickQuestion =
+        "  popup \"Load the quick save? The game in play is lost unless it was saved.\": ";
+    const size_t kept = out.find(quickQuestion + "No\n");
+    ASSERT_NE(kept, std::string::npos) << out;
+    EXPECT_NE(
+        out.find("  popup \"Load another game? The game in play is lost unless it was saved.\": No\n", kept),
+        std::string::npos)
+        << out;
+    const size_t yes = out.find(quickQuestion + "Yes\n", kept);
+    ASSERT_NE(yes, std::string::npos) << out;
+    EXPECT_EQ(out.find("starting again"), out.find("starting again", yes)) << "only the answer yes loads";
+
+    // The quick save is loaded by the program started again, headless and timed as this run, whose lines
+    // come before this run's end: it waited.
+    const fs::path quick = folder.path() / "My Games" / "Iron Vale" / "Saves" / "single" / "quick" /
+                           "QuickSave.TarqIronValeSave";
+    const size_t again = out.find("\nstarting again: ");
+    ASSERT_NE(again, std::string::npos) << out;
+    EXPECT_NE(out.find("\"--play\" \"--load\" \"" + quick.string() + "\" \"--view-seconds\" \"20\"", again),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\nload: QuickSave.TarqIronValeSave\n", again), std::string::npos) << out;
+    EXPECT_NE(out.find("  your turn 1: ", again), std::string::npos) << "the loaded game plays: " << out;
 }
 
 TEST(Play, TheGamesScreensShowOverTheMapAndItsMenuPopupIsAnsweredThroughTheDialog)

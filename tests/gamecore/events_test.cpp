@@ -362,7 +362,7 @@ TEST_F(Events, WidgetHelpNamesTheActionItsKeyAndTheCity)
     };
     EXPECT_EQ(help(15, actionNumber("ACTION_FORTIFY"), -1), L"Fortify (F)");
     EXPECT_EQ(help(15, actionNumber("ACTION_FOUND"), -1), L"Found (B)\nNot possible now");
-    EXPECT_EQ(help(15, actionNumber("ACTION_DONE"), -1), L"Leave the game (Ctrl+Q)");
+    EXPECT_EQ(help(15, actionNumber("ACTION_DONE"), -1), L"Quit the game (Ctrl+Q)");
     EXPECT_EQ(help(15, 9999, -1), L"");
     EXPECT_EQ(help(35, 0, 0), L"");
 

@@ -37,14 +37,15 @@ struct Painted
 class MainInterfacePicture : public test::GpuTest
 {
 protected:
-    Painted paint()
+    // ground: the colour behind the interface (red, green, blue).
+    Painted paint(std::array<float, 3> ground = {0.5f, 0.5f, 0.5f}, int players = 2)
     {
         vrn::test::coreSession(sampleGame, std::nullopt);
-        vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
+        vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, players});
         vrn::test::beginPlay();
         device = test::makeDevice(width, height);
         device->startFrame();
-        device->clearColour = {0.5f, 0.5f, 0.5f, 1};
+        device->clearColour = {ground[0], ground[1], ground[2], 1};
         theme = std::make_unique<Theme>();
         EXPECT_TRUE(theme->load(resolver.roots()));
         ImageCache images(resolver);
@@ -83,7 +84,8 @@ GkScreensInterface.showMainInterface()
         }
         const auto folder = std::filesystem::path(VRN_BUILD_DIR) / "screens";
         std::filesystem::create_directories(folder);
-        writePng(folder / "main_interface.png", painted.pixels, width, height);
+        writePng(folder / (ground[0] == 0.5f ? "main_interface.png" : "main_interface_on_black.png"),
+                 painted.pixels, width, height);
         return painted;
     }
 
@@ -192,6 +194,37 @@ TEST_F(MainInterfacePicture, PanelsButtonsTextsAndTheTableStandWhereTheListSays)
     ASSERT_TRUE(minimap);
     EXPECT_THAT(at(painted.pixels, (minimap->x0 + minimap->x1) / 2, (minimap->y0 + minimap->y1) / 2),
                 NearBgra(bgra(0, 102, 0, 255)));
+}
+
+TEST_F(MainInterfacePicture, TheBarsHideTheMapAndTheScoresEndBesideTheTablesScrollBar)
+{
+    const Painted onGrey = paint({0.5f, 0.5f, 0.5f}, 6);
+    const Painted onBlack = paint({0, 0, 0}, 6);
+    ASSERT_FALSE(onGrey.pixels.empty() || onBlack.pixels.empty());
+    // Whatever lies under the top and bottom bars (the map, its city banners) does not show through them.
+    for (const char* bar : {"TopBar", "BottomBar"}) {
+        const UiItem* item = itemOf(onGrey, bar);
+        ASSERT_TRUE(item) << bar;
+        for (const float x : {item->x0 + 300, item->x1 - 120})
+            EXPECT_THAT(at(onBlack.pixels, x, item->y1 - 6), NearBgra(at(onGrey.pixels, x, item->y1 - 6)))
+                << bar << " at " << x;
+    }
+    EXPECT_THAT(at(onBlack.pixels, 500, 300), NearBgra(bgra(0, 0, 0, 255))) << "the map's place stays open";
+
+    // More players than the table's rows: the scroll bar takes the right edge and every score cell ends
+    // left of it, so its right-aligned digits are never under the bar.
+    const UiItem* bar = itemOf(onGrey, "ScoreTable", -2);
+    ASSERT_TRUE(bar) << "the sample's table shows four rows of six players";
+    int scores = 0;
+    for (std::size_t i = 0; i < onGrey.entries.size(); ++i) {
+        const auto& entry = onGrey.entries[i];
+        if (entry.name != "ScoreTable" || entry.part < 0 || (entry.part & 0xFF) != 1)
+            continue;
+        ++scores;
+        EXPECT_LE(onGrey.items[i].x1, bar->x0) << "row " << (entry.part >> 8);
+        EXPECT_GT(marked(onGrey.pixels, onGrey.items[i]), 5) << "the score's digits show";
+    }
+    EXPECT_GE(scores, 4);
 }
 
 } // namespace

@@ -72,12 +72,13 @@ TEST(MainMenuPieces, SaveFoldersLieUnderTheDocumentsFolder)
 {
     EXPECT_TRUE(vrn::host::menuSaveFolders({}).empty());
     const std::vector<vrn::host::SaveFolder> folders = vrn::host::menuSaveFolders("/d");
-    ASSERT_EQ(folders.size(), 4u);
+    ASSERT_EQ(folders.size(), 5u);
     EXPECT_EQ(folders[0].path, fs::path("/d/My Games/Iron Vale/Saves/single"));
-    EXPECT_EQ(folders[1].path, fs::path("/d/My Games/Iron Vale/Saves/single/auto"));
-    EXPECT_EQ(folders[2].label, "multi");
-    EXPECT_EQ(folders[3].path, fs::path("/d/My Games/vantorel/Saves/auto"));
-    EXPECT_EQ(folders[3].label, "vantorel auto");
+    EXPECT_EQ(folders[1].path, fs::path("/d/My Games/Iron Vale/Saves/single/quick")) << "play's quick save";
+    EXPECT_EQ(folders[2].path, fs::path("/d/My Games/Iron Vale/Saves/single/auto"));
+    EXPECT_EQ(folders[3].label, "multi");
+    EXPECT_EQ(folders[4].path, fs::path("/d/My Games/vantorel/Saves/auto"));
+    EXPECT_EQ(folders[4].label, "vantorel auto");
 }
 
 TEST(MainMenuPieces, SoundOpensByTheVariableOrWithoutATimeLimit)

@@ -58,11 +58,9 @@ public:
         fs::permissions(exe, fs::perms::owner_all);
     }
 
-    // The folder and the arguments, once the program has run (bounded wait: it is started, not awaited).
+    // The folder and the arguments the program was given (the start waits for it).
     std::vector<std::string> received() const
     {
-        for (int i = 0; i < 1000 && !fs::exists(output); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(output, std::ios::binary);
         std::vector<std::string> fields;
         for (std::string field; std::getline(in, field, '\0');)
@@ -75,14 +73,14 @@ public:
     fs::path exe;
 };
 
-TEST(Relaunch, StartsTheProgramWithEachArgumentUnchangedInTheStartFolder)
+TEST(Relaunch, RunsTheProgramWithEachArgumentUnchangedInTheStartFolderAndEndsAsItEnded)
 {
     Recorder recorder;
     Options options;
     options.startFolder = recorder.folder.makeFolder("start here");
     const std::vector<std::wstring> arguments = {
         L"two words", L"say \"hi\"", L"back\\slash\\", L"$(touch x); *", L"line\nbreak", L"caf\u00e9", L""};
-    relaunch(options, recorder.exe, arguments);
+    EXPECT_EQ(relaunch(options, recorder.exe, arguments), 0);
 
     std::vector<std::string> expected = {options.startFolder.string(),
                                          "two words",
@@ -92,8 +90,15 @@ TEST(Relaunch, StartsTheProgramWithEachArgumentUnchangedInTheStartFolder)
                                          "line\nbreak",
                                          "caf\xc3\xa9",
                                          ""};
-    EXPECT_EQ(recorder.received(), expected);
+    EXPECT_EQ(recorder.received(), expected) << "written before the start returned";
     EXPECT_FALSE(fs::exists(options.startFolder / "x"));
+
+    // The program started again is waited for: its exit code is the one this run ends with.
+    const fs::path failing = recorder.folder.write("fail.sh", "#!/bin/sh\nexit 7\n");
+    fs::permissions(failing, fs::perms::owner_all);
+    pendingStart = PendingStart{options, failing, {L"--play"}};
+    EXPECT_EQ(runPendingStart(), 7);
+    EXPECT_FALSE(runPendingStart()) << "once";
 }
 
 TEST(Relaunch, AProgramThatCannotStartIsAnnouncedThenReportedAndChangesNothing)
@@ -104,7 +109,7 @@ TEST(Relaunch, AProgramThatCannotStartIsAnnouncedThenReportedAndChangesNothing)
     const fs::path missing = folder.path() / "missing";
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    relaunch(options, missing, {L"--play"});
+    EXPECT_EQ(relaunch(options, missing, {L"--play"}), -1);
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "\nstarting again: \"" + missing.string() + "\" \"--play\"\n");
@@ -129,6 +134,9 @@ TEST(RelaunchForMod, KeepsTheForwardedPairsExceptTheModAndPythonHome)
                                  L"/py",    L"--log-dir", L"/logs", L"--view-size", L"800x600"};
         relaunchForMod(options, ModEntry{"Mods\\B\\", testCase.folder, recorder.exe},
                        {L"--play", L"--load", L"s"});
+        EXPECT_FALSE(fs::exists(recorder.output)) << "started only when the run has ended";
+        EXPECT_EQ(runPendingStart(), 0);
+        EXPECT_FALSE(pendingStart);
 
         std::vector<std::string> expected = {recorder.folder.path().string(),
                                              "--tarq",

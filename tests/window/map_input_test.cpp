@@ -436,5 +436,36 @@ TEST_F(PlayWindowOnDisplay, AKeyAndAClickKeepTheModifiersOfTheirOwnEventsWhenThe
     EXPECT_TRUE(clicks[1].shift) << "Shift was down for the second click";
 }
 
+TEST_F(PlayWindowOnDisplay, ATappedArrowKeyNudgesTheCameraAndAHeldOneScrollsOn)
+{
+    MapWindow window(resolver, 320, 200, false);
+    MapWindow::Impl& state = window.state();
+    window.update(island(), 12, 8);
+    window.lookAt(12, 8, 10);
+    window.beginPlay();
+    FakeInput input; // the window has the keyboard; no key is held at any frame
+    ScopedInputState useInput{input};
+    window.pollEvents();
+    const Vec3 start = state.camera.target;
+    // Up pressed and let go before the next frame: a few frames move the camera north, then it rests.
+    state.onKey(38);
+    for (int frame = 0; frame < 30; ++frame)
+        state.frame(1.0f / 60);
+    const Vec3 nudged = state.camera.target;
+    EXPECT_GT(nudged[1], start[1] + 0.05f * state.camera.distance) << "a tap moves the view";
+    EXPECT_EQ(nudged[0], start[0]);
+    state.frame(1.0f / 60);
+    EXPECT_EQ(state.camera.target, nudged) << "and then it rests";
+    // Held, the key scrolls for as long as it is held, and stops when it is let go.
+    input.keys = {39};
+    for (int frame = 0; frame < 30; ++frame)
+        state.frame(1.0f / 60);
+    EXPECT_GT(state.camera.target[0], nudged[0] + 0.3f * state.camera.distance);
+    input.keys.clear();
+    const Vec3 held = state.camera.target;
+    state.frame(1.0f / 60);
+    EXPECT_EQ(state.camera.target, held);
+}
+
 } // namespace
 } // namespace vrn::render::test

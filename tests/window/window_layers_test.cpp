@@ -5,6 +5,7 @@
 #include "gpu_test.hpp"
 #include "headless_window.hpp"
 #include "island_snapshot.hpp"
+#include "mapview/map_view_impl.hpp"
 #include "render/png_writer.hpp"
 #include "window/map_window.hpp"
 
@@ -112,6 +113,51 @@ TEST_F(WindowLayersOnDevice, ClicksAnswerThePopupAndReachTheScreensItemsOnlyWhen
     EXPECT_EQ(window->mousePosition(), std::make_pair(60, 20));
     EXPECT_EQ(window->screenLayer().hovered, 1);
     EXPECT_TRUE(window->takePlotClicks().empty()) << "a click on the screens is not the map's";
+}
+
+TEST_F(WindowLayersOnDevice, AClickOnTheScreensMinimapMovesTheCameraThereAndIsNoPlotClick)
+{
+    window->beginPlay();
+    // A bottom bar with the screens' minimap on it, and a button that lies over the minimap's corner.
+    UiItem bar;
+    bar.kind = UiItemKind::Panel;
+    bar.y0 = height - 120;
+    bar.x1 = width;
+    bar.y1 = height;
+    bar.style = "PANEL_STYLE_MAIN_BOTTOMBAR";
+    bar.opaque = true;
+    UiItem minimap;
+    minimap.kind = UiItemKind::Minimap;
+    minimap.x0 = width - 200;
+    minimap.y0 = height - 110;
+    minimap.x1 = width - 10;
+    minimap.y1 = height - 10;
+    UiItem button;
+    button.kind = UiItemKind::Button;
+    button.x0 = width - 40;
+    button.y0 = height - 40;
+    button.x1 = width - 10;
+    button.y1 = height - 10;
+    button.takesClicks = true;
+    window->setUiItems({bar, minimap, button});
+    picture(); // the minimap finds its place as it is drawn
+    const PixelRect place = state().minimapRect;
+    ASSERT_LT(place.x0, place.x1) << "the screens' minimap is where clicks move the camera";
+
+    const MapSnapshot& map = state().mapView->impl->snapshot;
+    const float plotSize = map.plotSize;
+    // The minimap's upper left quarter point: a quarter of the map's width, three quarters of its height.
+    window->click(int(place.x0 + (place.x1 - place.x0) / 4), int(place.y0 + (place.y1 - place.y0) / 4));
+    EXPECT_NEAR(state().camera.target[0] / plotSize, map.width / 4.0f, 1.0f);
+    EXPECT_NEAR(state().camera.target[1] / plotSize, map.height * 3 / 4.0f, 1.0f);
+    EXPECT_TRUE(window->takePlotClicks().empty());
+    EXPECT_TRUE(window->takeUiClicks().empty());
+
+    // The button over the minimap takes its own click and the camera stays.
+    const Vec3 before = state().camera.target;
+    window->click(width - 25, height - 25);
+    EXPECT_EQ(window->takeUiClicks().size(), 1u);
+    EXPECT_EQ(state().camera.target, before);
 }
 
 TEST_F(WindowLayersOnDevice, TheScreensTextsAreMeasuredInTheWindowsFonts)

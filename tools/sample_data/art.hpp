@@ -61,6 +61,9 @@ void addMapPieces(ArtFiles& out);
 // The forest's pieces for every shape of the plots around a plot corner.
 void addForestCorners(ArtFiles& out);
 void addInterfaceTextures(ArtFiles& out);
+// The resources' buttons, shown on their plots when the map's resource icons are on: each in its
+// resource's colour.
+void addBonusButtons(ArtFiles& out);
 // The interface theme's pictures, their paths below the game folder (beside the asset folders).
 void addInterfaceTheme(ArtFiles& out);
 // The game font, "res/fonts/gamefont.tga".

@@ -66,6 +66,7 @@ int main(int argc, char** argv)
         addMapPieces(files);
         addForestCorners(files);
         addInterfaceTextures(files);
+        addBonusButtons(files);
         addGameFont(files);
         addInterfaceTheme(gameFiles);
         addLightship(archives);

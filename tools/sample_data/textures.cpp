@@ -345,4 +345,16 @@ void addInterfaceTextures(ArtFiles& out)
     out.push_back({"Art/Interface/Icons/Icon.dds", ddsTexture("DXT5", 32, 32, 37)});
 }
 
+void addBonusButtons(ArtFiles& out)
+{
+    const std::pair<const char*, std::array<float, 3>> bonuses[] = {
+        {"Wheat", {0.95f, 0.8f, 0.25f}}, {"Cattle", {0.55f, 0.35f, 0.2f}}, {"Iron", {0.55f, 0.58f, 0.62f}},
+        {"Horse", {0.8f, 0.6f, 0.4f}},   {"Gold", {1.0f, 0.85f, 0.1f}},    {"Fish", {0.25f, 0.55f, 0.95f}},
+    };
+    uint32_t seed = 60;
+    for (const auto& [name, colour] : bonuses)
+        out.push_back({std::string("Art/Interface/Buttons/Bonuses/") + name + ".dds",
+                       tintedTexture("DXT5", 64, 64, seed++, colour, 0.8f)});
+}
+
 } // namespace vrn::sampledata

@@ -41,7 +41,8 @@ constexpr int messageNameCity = GAMEMESSAGE_NAME_CITY;
 constexpr int numMessageTypes = NUM_GAMEMESSAGE_TYPES;
 
 // Control types of the actions that act on the session rather than on units. The requests reach the
-// engine directly: saving, loading and leaving are this machine's business, not the game's.
+// engine directly: saving, loading, leaving and what the map shows are this machine's business, not the
+// game's.
 enum ControlType : int
 {
     controlEndTurn = 0,
@@ -50,6 +51,10 @@ enum ControlType : int
     controlQuickSave = 3,
     controlQuickLoad = 4,
     controlDone = 5,
+    controlYields = 6,
+    controlResourceIcons = 7,
+    controlUnitIcons = 8,
+    lastControl = controlUnitIcons,
 };
 
 int mission(const char* name)
@@ -559,7 +564,7 @@ bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) c
     gk::Player* who = gk::playerOrNull(game().activePlayer);
     if (who == nullptr || !who->turnActive)
         return false;
-    if (info.controlType >= gk::controlEndTurn && info.controlType <= gk::controlDone)
+    if (info.controlType >= gk::controlEndTurn && info.controlType <= gk::lastControl)
         return true;
     const auto units = selectedUnits();
     if (units.empty())
@@ -589,7 +594,7 @@ void gk::handleAction(int action, bool headOnly)
         return;
     const gk::ActionInfo& info = tables.actions.at(action);
     GkDLLUtilityIFaceBase* utility = gk::root();
-    if (info.controlType > gk::controlEndTurn && info.controlType <= gk::controlDone && utility == nullptr)
+    if (info.controlType > gk::controlEndTurn && info.controlType <= gk::lastControl && utility == nullptr)
         return;
     switch (info.controlType) {
     case gk::controlEndTurn:
@@ -606,16 +611,28 @@ void gk::handleAction(int action, bool headOnly)
         utility->SaveGame(SAVEGAME_NORMAL);
         return;
     case gk::controlLoad:
-        utility->LoadGame();
+        gk::askToConfirm(gk::confirmLoad);
         return;
     case gk::controlQuickSave:
         utility->QuickSave();
         return;
     case gk::controlQuickLoad:
-        utility->QuickLoad();
+        gk::askToConfirm(gk::confirmQuickLoad);
         return;
     case gk::controlDone:
         utility->SetDone(true);
+        return;
+    case gk::controlYields:
+        if (GkDLLInterfaceIFaceBase* iface = utility->getInterfaceIFace())
+            iface->toggleYieldView();
+        return;
+    case gk::controlResourceIcons:
+        if (GkDLLEngineIFaceBase* engine = utility->getEngineIFace())
+            engine->toggleResourceIcons();
+        return;
+    case gk::controlUnitIcons:
+        if (GkDLLEngineIFaceBase* engine = utility->getEngineIFace())
+            engine->toggleUnitIcons();
         return;
     default:
         break;

@@ -153,6 +153,29 @@ bool describeGeneric(GkDLLInterfaceIFaceBase& iface, GkPopup* popup, const GkPop
     return true;
 }
 
+// Does what a confirmation popup asked about once it is answered yes.
+void confirmed(int kind)
+{
+    GkDLLUtilityIFaceBase* utility = root();
+    if (utility == nullptr)
+        return;
+    switch (kind) {
+    case confirmLeave:
+        // Back to the main menu: the program starts again with it.
+        if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+            iface->requestExit("");
+        break;
+    case confirmLoad:
+        utility->LoadGame();
+        break;
+    case confirmQuickLoad:
+        utility->QuickLoad();
+        break;
+    default:
+        break;
+    }
+}
+
 void answerMenu(int button)
 {
     GkDLLUtilityIFaceBase* utility = root();
@@ -163,13 +186,13 @@ void answerMenu(int button)
         utility->SaveGame(SAVEGAME_NORMAL);
         break;
     case menuLoad:
-        utility->LoadGame();
+        askToConfirm(confirmLoad);
         break;
     case menuQuickSave:
         utility->QuickSave();
         break;
     case menuQuickLoad:
-        utility->QuickLoad();
+        askToConfirm(confirmQuickLoad);
         break;
     case menuOptions:
         // The options screen is the game's own: its scripts put it up.
@@ -180,10 +203,7 @@ void answerMenu(int button)
             report("GkDLLButtonPopup", "the options screen did not open");
         break;
     case menuLeave:
-        // Leaving is asked once more: a question of this machine's, ahead of everything else.
-        if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
-            iface->addPopup(new GkPopupInfo(popupConfirm, 0, -1, -1, 0, false, false),
-                            static_cast<PlayerTypes>(game().activePlayer), true, false);
+        askToConfirm(confirmLeave);
         break;
     default:
         break;
@@ -379,6 +399,14 @@ void queuePopup(Player& who, GkPopupInfo* info, bool immediate)
     who.addPopup(info, false);
 }
 
+void askToConfirm(ConfirmKind kind)
+{
+    // A question of this machine's, ahead of everything else.
+    if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+        iface->addPopup(new GkPopupInfo(popupConfirm, kind, -1, -1, 0, false, false),
+                        static_cast<PlayerTypes>(game().activePlayer), true, false);
+}
+
 void askProduction(Player& who, City& city)
 {
     if (!who.alive || playedByAI(who))
@@ -481,7 +509,12 @@ bool GkDLLButtonPopup::launchButtonPopup(GkPopup* popup, GkPopupInfo& info)
         iface->setPopupOkButton(popup, false);
         return true;
     case gk::popupConfirm:
-        iface->setPopupText(popup, info.getText().empty() ? L"Leave the game?" : info.getText());
+        iface->setPopupText(popup, !info.getText().empty() ? info.getText()
+                                   : info.getData1() == gk::confirmLoad
+                                       ? L"Load another game? The game in play is lost unless it was saved."
+                                   : info.getData1() == gk::confirmQuickLoad
+                                       ? L"Load the quick save? The game in play is lost unless it was saved."
+                                       : L"Leave the game for the main menu?");
         gk::addButton(*iface, popup, L"Yes", gk::buttonYes);
         gk::addButton(*iface, popup, L"No", gk::buttonNo);
         iface->setPopupOkButton(popup, false);
@@ -554,8 +587,7 @@ void GkDLLButtonPopup::OnOkClicked(GkPopup*, GkPopupReturn* answer, GkPopupInfo&
         break;
     case gk::popupConfirm:
         if (clicked == gk::buttonYes)
-            if (GkDLLUtilityIFaceBase* utility = gk::root())
-                utility->SetDone(true);
+            gk::confirmed(info.getData1());
         break;
     case gk::popupWarWarning:
         if (clicked == gk::buttonYes && gk::stillOpen(*who, info)) {

@@ -23,6 +23,15 @@ inline constexpr int orderRaze = 100;
 // Queues a popup for a person: at the front of the engine's queue when `immediate` and the person is the
 // local player, otherwise in the player's own list.
 void queuePopup(Player& player, GkPopupInfo* info, bool immediate = false);
+// What a confirmation popup (popupConfirm) asks, in its first data value.
+enum ConfirmKind : int
+{
+    confirmLeave = 0,     // leave the game for the main menu
+    confirmLoad = 1,      // open the list of saves to load one in place of the game in play
+    confirmQuickLoad = 2, // load the quick save in place of the game in play
+};
+// Asks the local player to confirm, ahead of everything else; the answer does it.
+void askToConfirm(ConfirmKind kind);
 // A human conqueror decides whether to keep or raze the city.
 void askKeepOrRaze(Player& player, City& city);
 // A move of the local player's selection into land closed to it asks first whether to declare war; true

@@ -2,6 +2,7 @@
 # game, a multiplayer game to host or join, another mod, or the way out. It is one more screen of
 # vrnscreens; the host forwards its clicks and Esc here and takes the player's choice with takeChoice().
 import os
+import re
 import sys
 import time
 import traceback
@@ -112,6 +113,23 @@ def _infoRows():
 _PAGES = ('main', 'new', 'load', 'multi', 'mods')
 
 
+_AUTOSAVE = re.compile(r'^AutoSave_(.*)_[0-9A-F]{8}_(turn)?([0-9]+)$')
+
+
+def _shownName(stem):
+    # The host names its autosaves for files (the civilization, the map's seed, a rotating slot or the turn
+    # of a kept copy) and play's quick save by its kind: the list shows what a player reads.
+    match = _AUTOSAVE.match(stem)
+    if match:
+        civilization = match.group(1).replace('_', ' ').strip() or '?'
+        if match.group(2):
+            return 'Autosave: %s, turn %s' % (civilization, match.group(3))
+        return 'Autosave: %s' % civilization
+    if stem == 'QuickSave':
+        return 'Quick save'
+    return stem
+
+
 def _saves():
     found = []
     for folder, label in _state['folders']:
@@ -127,7 +145,7 @@ def _saves():
                 modified = os.path.getmtime(path)
             except OSError:
                 continue
-            found.append((path, name[:-len(_SAVE_EXTENSION)], label, modified))
+            found.append((path, _shownName(name[:-len(_SAVE_EXTENSION)]), label, modified))
     found.sort(key=lambda save: -save[3])
     return found
 

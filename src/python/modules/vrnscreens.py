@@ -1751,16 +1751,33 @@ def _rowOrder(w):
     return order
 
 
+def _columnWidths(w, width, scrolls):
+    # A scroll bar takes the table's right edge: the columns give it room from the right, so that a
+    # right-aligned column (a score, a price) ends beside the bar instead of under it.
+    widths = [columnWidth for _, columnWidth, _ in w.columns]
+    if scrolls:
+        excess = sum(widths) - max(0, width - _BAR)
+        for column in range(len(widths) - 1, -1, -1):
+            if excess <= 0:
+                break
+            taken = min(widths[column], excess)
+            widths[column] -= taken
+            excess -= taken
+    return widths
+
+
 def _emitTable(layout, w, x, y, width, height, ox, oy, clip):
     screenId = layout.s.id
     rowHeight = 24
     if any(cell[1] for row in w.rows for cell in row.values()):
         rowHeight = max(24, w.iconh)
     box = _clipped((x, y, x + width, y + height), clip) if height > 0 else clip
+    rowsTop = y + (rowHeight if w.headers else 0)
+    widths = _columnWidths(w, width, height > 0 and len(w.rows) * rowHeight > y + height - rowsTop > 0)
     rowsTop = y
     if w.headers:
         columnX = x
-        for column, (header, columnWidth, right) in enumerate(w.columns):
+        for column, ((header, _, right), columnWidth) in enumerate(zip(w.columns, widths)):
             part = -100 - column if w.sort is not None else -1
             layout.items.append(_item(screenId, w.name, part, 'header',
                                       (columnX, y, columnX + columnWidth, y + rowHeight), box, w.style, header, '',
@@ -1781,7 +1798,7 @@ def _emitTable(layout, w, x, y, width, height, ox, oy, clip):
         last = min(last, (w.offset + max(0, bottom - rowsTop)) // rowHeight + 1)
     columns = []
     columnX = x
-    for header, columnWidth, right in w.columns:
+    for (header, _, right), columnWidth in zip(w.columns, widths):
         columns.append((columnX, columnWidth, right))
         columnX += columnWidth
     cells = w.cells or {}

@@ -218,6 +218,18 @@ class LoadTest(MenuTest):
         self.click('MenuLoadGo')
         self.assertEqual(self.menu.takeChoice(), ('load', old, 0))
 
+    def test_autosaves_and_the_quick_save_are_listed_by_what_they_hold(self):
+        self.save(0, 'AutoSave_Holy_Roman_00C0FFEE_7.TarqIronValeSave', 4000)
+        self.save(0, 'AutoSave_Holy_Roman_00C0FFEE_turn25.TarqIronValeSave', 3000)
+        self.save(1, 'QuickSave.TarqIronValeSave', 2000)
+        self.save(0, 'AutoSave_notes.TarqIronValeSave', 1000)
+        self.show(folders=[(self.folders[0].name, 'vantorel auto'), (self.folders[1].name, 'quick')])
+        self.click('MenuLoad')
+        rows = self.widgets()['MenuSaves'].rows
+        self.assertEqual([(row[0][0], row[1][0]) for row in rows],
+                         [('Autosave: Holy Roman', 'vantorel auto'), ('Autosave: Holy Roman, turn 25', 'vantorel auto'),
+                          ('Quick save', 'quick'), ('AutoSave_notes', 'vantorel auto')])
+
     def test_load_without_saves_makes_no_choice(self):
         self.show(folders=[(self.folders[0].name, 'single')])
         self.click('MenuLoad')

@@ -221,15 +221,23 @@ class TableTest(LayoutTest):
     def test_headers_cells_and_scrolling(self):
         table = self.table()
         headers = [item for item in self.items('T') if item[1] == 'header']
+        # Four rows in three rows' room: the scroll bar takes the right edge and the right-aligned column
+        # ends beside it, its header with it.
         self.assertEqual([(rect(h), h[12], h[0][2]) for h in headers],
-                         [((10, 10, 130, 34), 1, -1), ((130, 10, 210, 34), 2, -1)])
+                         [((10, 10, 130, 34), 1, -1), ((130, 10, 194, 34), 2, -1)])
         cell = self.one('T', (1 << 8) | 1)
-        self.assertEqual((rect(cell), cell[6], cell[12]), ((130, 58, 210, 82), (10, 34, 210, 106), 2))
+        self.assertEqual((rect(cell), cell[6], cell[12]), ((130, 58, 194, 82), (10, 34, 210, 106), 2))
+        self.assertEqual(rect(self.one('T', -2)), (194, 34, 210, 106))
         self.assertEqual(self.column(0), ['b', 'a', 'c'])
         self.assertEqual(table.extent, 96)
         self.assertEqual(self.one('T', -2)[23:], (0.0, 72 / 96))
         table.offset = 24
         self.assertEqual(self.column(0), ['a', 'c', 'd'])
+
+    def test_a_table_without_a_scroll_bar_keeps_its_columns_whole(self):
+        self.table(height=24 * 5)
+        self.assertEqual(self.items('T', -2), [])
+        self.assertEqual(rect(self.one('T', (1 << 8) | 1)), (130, 58, 210, 82))
 
     def test_sorting_puts_numbers_first_and_missing_cells_last(self):
         self.table(sort=True, height=0)
