@@ -108,11 +108,11 @@ def _production(s, chosen, w, h):
     names = [_orderName(order) for order in queued]
     s.setLabel('ProductionQueue', 'ProductionPanel', 'Then: %s' % ', '.join(names) if names else
                'Shift+click: add to the queue', 1, w - 320, 104, -0.1, 2)
-    s.addScrollPanel('ProductionChoices', '', w - 322, 128, 304, h - 200, gk.PanelStyles.PANEL_STYLE_IN)
+    s.addScrollPanel('ProductionList', '', w - 322, 128, 304, h - 200, gk.PanelStyles.PANEL_STYLE_IN)
     current = _currentData(chosen)
     for data, name, cost in choices(chosen):
         row = 'ProductionRow%d' % data
-        s.attachPanel('ProductionChoices', row, '', '', False, False, gk.PanelStyles.PANEL_STYLE_EMPTY)
+        s.attachPanel('ProductionList', row, '', '', False, False, gk.PanelStyles.PANEL_STYLE_EMPTY)
         art = gc.getUnitInfo(data).getButton() if data < BUILDINGS else \
             gc.getBuildingInfo(data - BUILDINGS).getButton()
         s.attachImageButton(row, 'ProductionIcon%d' % data, art, 2, WIDGET_GENERAL, PRODUCE, data)
@@ -172,7 +172,7 @@ def _units(s, chosen, w, h):
     here = _unitsHere(chosen)
     if not here:
         return
-    s.addPanel('CityUnits', 'Units in the city', '', True, False, 280, h - 110, w - 620, 60,
+    s.addPanel('UnitsInCity', 'Units in the city', '', True, False, 280, h - 110, w - 620, 60,
                gk.PanelStyles.PANEL_STYLE_CITY_INFO)
     for index, unit in enumerate(here[:6]):
         s.setButtonQRX('CityUnit%d' % unit.getID(), unitLabel(unit), '', 290 + index * 150, h - 80, 140, 26,
