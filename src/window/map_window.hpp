@@ -9,6 +9,7 @@
 #include "render/gpu_device.hpp"
 #include "ui/popup_dialog.hpp"
 #include "ui/screens_window.hpp"
+#include "window/input_state.hpp"
 #include "window/layer_input.hpp"
 #include "window/map_camera.hpp"
 #include "window/map_picking.hpp"
@@ -203,6 +204,7 @@ struct MapWindow::Impl
     // A key as if typed (a Windows virtual-key code): the dialog's when a popup is shown, queued for the
     // game in play mode, else a window command (Esc, Space, Home, N, S and the layer letters).
     void onKey(uint32_t key);
+    void onKey(uint32_t key, const Modifiers& held);
     // The mouse in window pixels.
     void onMouseMove(int32_t x, int32_t y);
     void onMouseButton(bool leftPress, bool down, int32_t x, int32_t y);

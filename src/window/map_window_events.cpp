@@ -119,8 +119,12 @@ bool MapWindow::pollEvents()
             }
             break;
         case SDL_KEYDOWN:
+            // The modifiers held when the key went down: by the time the queue is read they may be up
+            // again (a quick chord, or a slow frame).
             if (const uint32_t key = virtualKeyOf(event.key.keysym.sym); key != 0)
-                w.onKey(key);
+                w.onKey(key, Modifiers{(event.key.keysym.mod & KMOD_SHIFT) != 0,
+                                       (event.key.keysym.mod & KMOD_CTRL) != 0,
+                                       (event.key.keysym.mod & KMOD_ALT) != 0});
             break;
         case SDL_TEXTINPUT:
             if (w.popupShown())
@@ -160,7 +164,11 @@ bool MapWindow::pollEvents()
 
 void MapWindow::Impl::onKey(uint32_t key)
 {
-    const Modifiers held = inputState().modifiers();
+    onKey(key, inputState().modifiers());
+}
+
+void MapWindow::Impl::onKey(uint32_t key, const Modifiers& held)
+{
     if (popupShown() && !held.ctrl) {
         if (key == keyBackspace)
             popup->typeChar(char16_t(keyBackspace));
