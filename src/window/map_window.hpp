@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -221,6 +222,12 @@ struct MapWindow::Impl
     std::optional<std::pair<int32_t, int32_t>> pickUnit(int32_t px, int32_t py) const;
     // Keeps the figures of the frame just drawn for picking.
     void keepUnitFigures();
+    // The plot help (plot_help.cpp): the plot under the resting mouse, whether its help is due, the
+    // game's text fetched (not while busy) and drawn over the map.
+    PackedPlot hoveredPlot() const;
+    bool plotHelpDue(PackedPlot plot) const;
+    void updatePlotHelp();
+    void drawPlotHelp(Painter& painter);
     bool popupShown() const { return popup && popup->shown(); }
     bool screensEmpty() const { return !screens || screens->empty(); }
     // The host's action button under the pixel, or -1.
@@ -320,6 +327,12 @@ struct MapWindow::Impl
 
     std::filesystem::path screenshotFolder;
     std::function<std::string(int32_t, int32_t)> plotHelp;
+    int32_t helpPlotX = -1;
+    int32_t helpPlotY = -1;
+    bool helpPathMode = false;
+    double helpFetchedAt = 0;
+    std::wstring plotHelpText;
+    std::unordered_map<PackedPlot, std::wstring> plotHelpCache;
 };
 
 // "vantorel-YYYYMMDD-HHMMSS.png" for a local time; with a number from 2 on, "-N" before the extension.
