@@ -62,7 +62,6 @@ bool canPerformAction(GkGame& game, int action)
     return game.canHandleAction(action, nullptr, false, false);
 }
 
-
 std::vector<HotKeyBinding> hotKeys()
 {
     std::vector<HotKeyBinding> bindings;
@@ -111,11 +110,19 @@ void updatePopupDialog(PlayState& play)
         play.dialogContent =
             popup ? popupDialogContent(*popup, play.popupItemMap) : render::PopupDialog::Content{};
         play.window.setPopup(popup ? &play.dialogContent : nullptr);
+        if (play.playLog)
+            std::printf(popup ? "  popup dialog up\n" : "  popup dialog gone\n");
     }
     const std::optional<render::PopupDialog::Answer> answer = play.window.takePopupAnswer();
     if (!answer || !interface.currentPopup)
         return;
     play.changed = true;
+    if (play.playLog) {
+        if (answer->escaped)
+            std::printf("  popup answered: escaped\n");
+        else
+            std::printf("  popup answered: item %d\n", answer->button);
+    }
     answerPopup(interface, *answer, play.popupItemMap);
 }
 

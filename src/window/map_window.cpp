@@ -150,6 +150,8 @@ void MapWindow::Impl::render()
         interface->eventLines.push_back({message.text, message.alpha});
     interface->paint(*mapView, camera, globeView, clock, [&](Painter& painter) {
         // No help is asked of the game while a job runs.
+        if (!popupShown())
+            drawPlotHelp(painter);
         popupDialog->draw(painter, busy ? std::function<std::string(int)>() : popupHelp);
     });
     // Where the minimap was drawn is where a click or a drag on it moves the camera.

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -222,6 +223,8 @@ struct MapWindow::Impl
     // dialog's when a popup is shown, queued for the game in play mode, else a window command (Esc, Space,
     // Home, N, S and the layer letters).
     void onKey(uint32_t key, Modifiers held);
+    // A key with the modifiers held now, for callers that have no event of their own to read them from.
+    void onKey(uint32_t key);
     // The mouse in window pixels.
     void onMouseMove(int32_t x, int32_t y);
     // `held`: the modifiers at the press or release itself.
@@ -239,6 +242,12 @@ struct MapWindow::Impl
     std::optional<std::pair<int32_t, int32_t>> pickUnit(int32_t px, int32_t py) const;
     // Keeps the figures of the frame just drawn for picking.
     void keepUnitFigures();
+    // The plot help (plot_help.cpp): the plot under the resting mouse, whether its help is due, the
+    // game's text fetched (not while busy) and drawn over the map.
+    PackedPlot hoveredPlot() const;
+    bool plotHelpDue(PackedPlot plot) const;
+    void updatePlotHelp();
+    void drawPlotHelp(Painter& painter);
     bool popupShown() const { return popup && popup->shown(); }
     bool screensEmpty() const { return !screens || screens->empty(); }
     // The host's action button under the pixel, or -1.
@@ -348,6 +357,12 @@ struct MapWindow::Impl
 
     std::filesystem::path screenshotFolder;
     std::function<std::string(int32_t, int32_t)> plotHelp;
+    int32_t helpPlotX = -1;
+    int32_t helpPlotY = -1;
+    bool helpPathMode = false;
+    double helpFetchedAt = 0;
+    std::wstring plotHelpText;
+    std::unordered_map<PackedPlot, std::wstring> plotHelpCache;
 };
 
 // "vantorel-YYYYMMDD-HHMMSS.png" for a local time; with a number from 2 on, "-N" before the extension.

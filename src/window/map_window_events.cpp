@@ -167,6 +167,11 @@ bool MapWindow::pollEvents()
     return w.running;
 }
 
+void MapWindow::Impl::onKey(uint32_t key)
+{
+    onKey(key, inputState().modifiers());
+}
+
 void MapWindow::Impl::onKey(uint32_t key, Modifiers held)
 {
     if (popupShown() && !held.ctrl) {

@@ -94,7 +94,8 @@ RunResult runProgram(const std::string& executable, const std::vector<std::strin
 }
 
 RunningVrncore::RunningVrncore(const std::vector<std::string>& arguments,
-                               const std::map<std::string, std::string>& environment)
+                               const std::map<std::string, std::string>& environment,
+                               const std::string& workingFolder)
 {
     char outPath[] = "/tmp/vrncore-out-XXXXXX";
     char errPath[] = "/tmp/vrncore-err-XXXXXX";
@@ -102,7 +103,7 @@ RunningVrncore::RunningVrncore(const std::vector<std::string>& arguments,
     const int errFd = mkstemp(errPath);
     outPath_ = outPath;
     errPath_ = errPath;
-    pid_ = spawnProgram(VRNCORE_EXE, arguments, environment, {}, outFd, errFd);
+    pid_ = spawnProgram(VRNCORE_EXE, arguments, environment, workingFolder, outFd, errFd);
     close(outFd);
     close(errFd);
     ended_ = pid_ == 0;

@@ -44,7 +44,8 @@ class RunningVrncore
 {
 public:
     RunningVrncore(const std::vector<std::string>& arguments,
-                   const std::map<std::string, std::string>& environment);
+                   const std::map<std::string, std::string>& environment,
+                   const std::string& workingFolder = {});
     ~RunningVrncore();
     RunningVrncore(const RunningVrncore&) = delete;
     RunningVrncore& operator=(const RunningVrncore&) = delete;

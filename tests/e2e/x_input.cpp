@@ -40,14 +40,21 @@ bool XInput::findWindow()
     return window_ != 0;
 }
 
-void XInput::key(const std::string& name)
+void XInput::key(const std::string& name, const std::vector<std::string>& held)
 {
     // Without a window manager nobody hands the window the keyboard focus: the test does, as a click into
     // it would.
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    const unsigned int code = XKeysymToKeycode(display_, XStringToKeysym(name.c_str()));
+    const auto codeOf = [&](const std::string& symbol) {
+        return XKeysymToKeycode(display_, XStringToKeysym(symbol.c_str()));
+    };
+    for (const std::string& modifier : held)
+        XTestFakeKeyEvent(display_, codeOf(modifier), True, CurrentTime);
+    const unsigned int code = codeOf(name);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    for (auto modifier = held.rbegin(); modifier != held.rend(); ++modifier)
+        XTestFakeKeyEvent(display_, codeOf(*modifier), False, CurrentTime);
     flush();
 }
 
@@ -65,7 +72,8 @@ void XInput::click(int x, int y)
     Window child = 0;
     XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), x, y, &rootX, &rootY, &child);
     XTestFakeMotionEvent(display_, DefaultScreen(display_), rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+    // The hand comes to rest before it presses: the press then reaches the window after the move.
+    XTestFakeButtonEvent(display_, Button1, True, 100);
     XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
     flush();
 }

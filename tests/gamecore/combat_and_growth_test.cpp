@@ -190,6 +190,10 @@ TEST_F(CombatAndGrowth, ACityOnGrasslandStoresTwoFoodATurnAndGrowsWhenTheStoreIs
     endTurn();
     EXPECT_EQ(evalInt("city.getPopulation()"), 2);
     EXPECT_EQ(evalInt("city.getFood()"), 0);
+    int told = 0;
+    for (const GkTalkingHeadMessage& message : player(0).getGameMessages())
+        told += message.getDescription().ends_with(L" has grown to size 2.") ? 1 : 0;
+    EXPECT_EQ(told, 1) << "the player hears of the growth once";
     // A city of two works two plots and feeds two: the same surplus, towards a larger store.
     endTurn();
     EXPECT_EQ(evalInt("city.getFood()"), grassFood + 2 * grassFood - 2 * 2);

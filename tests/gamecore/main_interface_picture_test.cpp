@@ -26,6 +26,34 @@ constexpr int width = 1024, height = 768;
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 const std::array<int, 4> grey = bgra(128, 128, 128, 255);
 
+// The main interface with a unit of the player's selected.
+const std::string mainInterfaceScript = R"(
+import vrnscreens, GkScreensInterface
+import GkPythonExtensions as gk
+vrnscreens.setResolution(1024, 768)
+gc = gk.GyGlobalContext()
+player = gc.getPlayer(gc.getGame().getActivePlayer())
+unit = [player.getUnit(i) for i in range(64) if not player.getUnit(i).isNone()][0]
+gk.GyInterface().selectUnit(unit, True, False)
+GkScreensInterface.showMainInterface()
+)";
+
+// The capital founded where the settler stands and selected as a click on it selects it: the city screen
+// follows.
+const std::string cityScreenScript = R"(
+import vrnscreens, GkScreensInterface
+import GkPythonExtensions as gk
+vrnscreens.setResolution(1024, 768)
+gc = gk.GyGlobalContext()
+player = gc.getPlayer(gc.getGame().getActivePlayer())
+units = [player.getUnit(i) for i in range(64) if not player.getUnit(i).isNone()]
+settler = [u for u in units if gc.getUnitInfo(u.getUnitType()).isFound()][0]
+city = player.initCity(settler.getX(), settler.getY())
+GkScreensInterface.showMainInterface()
+gk.GyInterface().selectCity(city, False)
+GkScreensInterface.forceScreenUpdate(0)
+)";
+
 // The picture and the list it was painted from (item i and entry i describe the same widget part).
 struct Painted
 {
@@ -37,8 +65,10 @@ struct Painted
 class MainInterfacePicture : public test::GpuTest
 {
 protected:
-    // ground: the colour behind the interface (red, green, blue).
-    Painted paint(std::array<float, 3> ground = {0.5f, 0.5f, 0.5f}, int players = 2)
+    // The screens the script puts up, painted and written to build/screens/<file>.
+    Painted paint(const std::string& script = mainInterfaceScript,
+                  const std::string& file = "main_interface.png",
+                  std::array<float, 3> ground = {0.5f, 0.5f, 0.5f}, int players = 2)
     {
         vrn::test::coreSession(sampleGame, std::nullopt);
         vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, players});
@@ -58,16 +88,7 @@ protected:
                 sizes[t] = theme->font(t).size;
             painter.setFonts(theme->font(2).face, sizes);
             measureWith(painter, sizes);
-            vrn::test::execOnGameThread(R"(
-import vrnscreens, GkScreensInterface
-import GkPythonExtensions as gk
-vrnscreens.setResolution(1024, 768)
-gc = gk.GyGlobalContext()
-player = gc.getPlayer(gc.getGame().getActivePlayer())
-unit = [player.getUnit(i) for i in range(64) if not player.getUnit(i).isNone()][0]
-gk.GyInterface().selectUnit(unit, True, False)
-GkScreensInterface.showMainInterface()
-)");
+            vrn::test::execOnGameThread(script);
             painted.items = vrn::host::readDisplayList(0, vrn::host::gameLeaderArt, painted.entries);
             ScreenLayer layer(&images, &theme);
             layer.setItems(painted.items);
@@ -84,8 +105,7 @@ GkScreensInterface.showMainInterface()
         }
         const auto folder = std::filesystem::path(VRN_BUILD_DIR) / "screens";
         std::filesystem::create_directories(folder);
-        writePng(folder / (ground[0] == 0.5f ? "main_interface.png" : "main_interface_on_black.png"),
-                 painted.pixels, width, height);
+        writePng(folder / file, painted.pixels, width, height);
         return painted;
     }
 
@@ -198,8 +218,8 @@ TEST_F(MainInterfacePicture, PanelsButtonsTextsAndTheTableStandWhereTheListSays)
 
 TEST_F(MainInterfacePicture, TheBarsHideTheMapAndTheScoresEndBesideTheTablesScrollBar)
 {
-    const Painted onGrey = paint({0.5f, 0.5f, 0.5f}, 6);
-    const Painted onBlack = paint({0, 0, 0}, 6);
+    const Painted onGrey = paint(mainInterfaceScript, "main_interface.png", {0.5f, 0.5f, 0.5f}, 6);
+    const Painted onBlack = paint(mainInterfaceScript, "main_interface_on_black.png", {0, 0, 0}, 6);
     ASSERT_FALSE(onGrey.pixels.empty() || onBlack.pixels.empty());
     // Whatever lies under the top and bottom bars (the map, its city banners) does not show through them.
     for (const char* bar : {"TopBar", "BottomBar"}) {
@@ -225,6 +245,31 @@ TEST_F(MainInterfacePicture, TheBarsHideTheMapAndTheScoresEndBesideTheTablesScro
         EXPECT_GT(marked(onGrey.pixels, onGrey.items[i]), 5) << "the score's digits show";
     }
     EXPECT_GE(scores, 4);
+}
+
+// The city screen leaves the middle of the window to the map, where the camera shows the city: its panels
+// stand at the sides, the production list names what the city can build, and the building's model turns
+// in the left column.
+TEST_F(MainInterfacePicture, TheCityScreenLeavesTheCityInViewAndNamesWhatItCanBuild)
+{
+    const Painted painted = paint(cityScreenScript, "city_screen.png");
+    ASSERT_FALSE(painted.pixels.empty());
+    EXPECT_THAT(at(painted.pixels, width / 2, height / 2), NearBgra(grey)) << "the city in the middle shows";
+    EXPECT_THAT(at(painted.pixels, width / 2, 250), NearBgra(grey));
+    const UiItem* model = itemOf(painted, "CityBuildingModel");
+    ASSERT_TRUE(model);
+    EXPECT_LE(model->x1, 270.0f) << "the model stands in the left column";
+    const UiItem* building = itemOf(painted, "ProductionText");
+    ASSERT_TRUE(building);
+    EXPECT_GT(marked(painted.pixels, *building), 20);
+    int choices = 0;
+    for (std::size_t i = 0; i < painted.entries.size(); ++i)
+        if (painted.entries[i].name.rfind("ProductionChoice", 0) == 0) {
+            ++choices;
+            EXPECT_GT(marked(painted.pixels, painted.items[i]), 20)
+                << painted.entries[i].name << " has its name";
+        }
+    EXPECT_GE(choices, 3);
 }
 
 } // namespace

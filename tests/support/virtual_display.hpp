@@ -10,7 +10,9 @@ namespace vrn::test {
 class VirtualDisplay
 {
 public:
-    VirtualDisplay()
+    // The screen's size and depth as Xvfb reads them ("320x240x24"); a window larger than the screen
+    // cannot be reached by the pointer beyond its edge.
+    explicit VirtualDisplay(const std::string& screen = "320x240x24")
     {
         int fds[2];
         if (pipe(fds) != 0)
@@ -19,8 +21,8 @@ public:
         if (pid_ == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);

@@ -72,8 +72,9 @@ def _newestBuilding(s, chosen, h):
     # The city's newest building turns under the list of buildings, small, beside the map rather than
     # over the city the map shows; without a building nothing stands there.
     built = [building for building in range(gc.getNumBuildingInfos()) if chosen.getNumRealBuilding(building)]
+    s.addPanel('CityModelPanel', '', '', False, False, 10, h - 230, 260, 170, gk.PanelStyles.PANEL_STYLE_CITY_LEFT)
     if built:
-        s.addBuildingGraphicQRX('CityBuildingModel', built[-1], 20, h - 240, 240, 170, WIDGET_NONE, built[-1], -1,
+        s.addBuildingGraphicQRX('CityBuildingModel', built[-1], 20, h - 220, 240, 150, WIDGET_NONE, built[-1], -1,
                                 -20, 30, 1.0, True)
 
 
@@ -81,7 +82,7 @@ def productionText(chosen):
     """The line that says what the city builds: its name, the production gathered and needed, and the
     turns left; a city with an empty queue says so instead of showing a target of 0."""
     if chosen.getNumOrdersQueued() == 0 or chosen.getProductionNeeded() <= 0:
-        return 'Building nothing: choose below (%d production stored)' % chosen.getProduction()
+        return 'Building nothing (%d stored)' % chosen.getProduction()
     return 'Building %s: %d/%d' % (chosen.getProductionName(), chosen.getProduction(),
                                    chosen.getProductionNeeded())
 
@@ -108,11 +109,11 @@ def _production(s, chosen, w, h):
     names = [_orderName(order) for order in queued]
     s.setLabel('ProductionQueue', 'ProductionPanel', 'Then: %s' % ', '.join(names) if names else
                'Shift+click: add to the queue', 1, w - 320, 104, -0.1, 2)
-    s.addScrollPanel('ProductionChoices', '', w - 322, 128, 304, h - 200, gk.PanelStyles.PANEL_STYLE_IN)
+    s.addScrollPanel('ProductionList', '', w - 322, 128, 304, h - 200, gk.PanelStyles.PANEL_STYLE_IN)
     current = _currentData(chosen)
     for data, name, cost in choices(chosen):
         row = 'ProductionRow%d' % data
-        s.attachPanel('ProductionChoices', row, '', '', False, False, gk.PanelStyles.PANEL_STYLE_EMPTY)
+        s.attachPanel('ProductionList', row, '', '', False, False, gk.PanelStyles.PANEL_STYLE_EMPTY)
         art = gc.getUnitInfo(data).getButton() if data < BUILDINGS else \
             gc.getBuildingInfo(data - BUILDINGS).getButton()
         s.attachImageButton(row, 'ProductionIcon%d' % data, art, 2, WIDGET_GENERAL, PRODUCE, data)
@@ -143,7 +144,7 @@ def _orderName(order):
 
 
 def _buildings(s, chosen, h):
-    s.addScrollPanel('BuildingsPanel', 'Buildings', 10, 50, 260, h - 300, gk.PanelStyles.PANEL_STYLE_CITY_LEFT)
+    s.addScrollPanel('BuildingsPanel', 'Buildings', 10, 50, 260, h - 290, gk.PanelStyles.PANEL_STYLE_CITY_LEFT)
     for building in range(gc.getNumBuildingInfos()):
         if chosen.getNumRealBuilding(building):
             info = gc.getBuildingInfo(building)
@@ -172,10 +173,11 @@ def _units(s, chosen, w, h):
     here = _unitsHere(chosen)
     if not here:
         return
-    s.addPanel('CityUnits', 'Units in the city', '', True, False, 280, h - 110, w - 620, 60,
+    s.addPanel('UnitsInCity', 'Units in the city', '', True, False, 280, h - 110, w - 620, 60,
                gk.PanelStyles.PANEL_STYLE_CITY_INFO)
-    for index, unit in enumerate(here[:6]):
-        s.setButtonQRX('CityUnit%d' % unit.getID(), unitLabel(unit), '', 290 + index * 150, h - 80, 140, 26,
+    room = max(1, (w - 640) // 124)
+    for index, unit in enumerate(here[:room]):
+        s.setButtonQRX('CityUnit%d' % unit.getID(), unitLabel(unit), '', 290 + index * 124, h - 80, 120, 26,
                        WIDGET_GENERAL, SELECT_UNIT, unit.getID(), gk.ButtonStyles.BUTTON_STYLE_STANDARD)
 
 

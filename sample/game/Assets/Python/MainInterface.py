@@ -173,12 +173,15 @@ def _endTurn(s):
 def _news(player):
     turn = gc.getGame().getGameTurn()
     text = 'Turn %d: %d cities, %d people' % (turn, player.getNumCities(), player.getTotalPopulation())
-    if not messages or messages[-1] != text:
+    if _turnLine[0] != text:
+        _turnLine[0] = text
         messages.append(text)
     for entry in newLogEntries(player):
         messages.append(entry[1])
 
 
+# The turn's line as the news last gave it: given again only when it changes.
+_turnLine = [None]
 # The newest entry of the player's log that the news has taken: the log drops its oldest entries, so the
 # news finds its place by the entry rather than by a count.
 _lastLogged = [None]
