@@ -232,6 +232,12 @@ void RefusalLog::refused(uint32_t sender, const CommandRefusal& refusal)
     const std::chrono::nanoseconds now = clock_.now();
     std::lock_guard lock(mutex_);
     flushLocked(now);
+    Patience& held = patience_[sender];
+    const double seconds = std::chrono::duration<double>(now - held.drained).count();
+    held.spent = std::max(0.0, held.spent - seconds * toleratedPerSecond) + 1;
+    held.drained = now;
+    if (held.spent > patience && !std::exchange(held.named, true))
+        pastPatience_.push_back(sender);
     const auto [entry, first] = counts_.try_emplace({sender, refusal.rule});
     if (!first && now - entry->second.told < std::chrono::seconds(1)) {
         ++entry->second.untold;
@@ -268,6 +274,12 @@ void RefusalLog::flushLocked(std::chrono::nanoseconds now)
     }
 }
 
+std::vector<uint32_t> RefusalLog::takeSendersPastPatience()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(pastPatience_, {});
+}
+
 RefusalLog& RefusalLog::process()
 {
     static RefusalLog log;
@@ -293,6 +305,9 @@ void applyGameCommand(const std::vector<uint8_t>& bytes, CommandTarget& target, 
             refusals.refused(command->sender, *refusal);
             return;
         }
+        const WarningRoute toTheLog([&](std::string_view line) {
+            refusals.refused(command->sender, {"has commands the game refuses", std::string(line)});
+        });
         applyDecoded(*command, static_cast<int32_t>(command->sender), target);
     } catch (const std::exception& error) {
         refusals.refused(command->sender, {"sends commands the game fails on", error.what(), true});

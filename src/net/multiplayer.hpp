@@ -145,6 +145,7 @@ public:
         int32_t framesReceived_ = 0;
         int64_t messageSince_ = -1;
         int64_t startDue_ = 0;
+        HoldBudget loadingStarved_;
         HoldBudget starved_;
         // Both: when the reader last looked after its link.
         int64_t lastTended_ = 0;
@@ -264,6 +265,8 @@ private:
     void noteOutOfSync(int32_t seat, uint32_t frame);
     // Host: tells the joiners of the mismatches found since the last call.
     void sendNotices();
+    // Host: drops the players the refusal log found past its patience.
+    void dropRefusedSenders();
     void writeStateParts(uint32_t frame, const std::vector<LockstepGame::StatePart>& parts);
     void writeDiagnostics(LockstepGame& game, const Frame& frame, uint32_t checksum, bool check);
     int64_t now() const { return clock_.now().count(); }

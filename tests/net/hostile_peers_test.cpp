@@ -361,6 +361,54 @@ TEST(HostilePeers, ForgedAndFloodingCommandsDropTheirSenderWithTheReason)
     }
 }
 
+// Deals with a player who does not exist, each within the link's command cap: every process refuses every
+// one, at a few lines a second, and the host drops the sender once its refusals add up.
+TEST(HostilePeers, APlayerWhoseCommandsAreRefusedAtAHighRateIsDroppedWithoutAFlood)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<int32_t> departed;
+    bool inStep = true;
+    {
+        // The link's own cap on commands out of the way: the game's refusals are the matter here.
+        Multiplayer::Limits limits = shortLimits();
+        limits.commandsPerSecond = 1'000'000;
+        Table table(1, true, limits);
+        std::vector<uint8_t> burst;
+        for (int i = 0; i < 200; ++i) {
+            const auto one = wholeMessage(MessageKind::command, encodeImplementDeal(1, 99, nullptr, nullptr));
+            burst.insert(burst.end(), one.begin(), one.end());
+        }
+        const auto deadline = std::chrono::steady_clock::now() + vrn::test::patience;
+        while (departed.empty() && std::chrono::steady_clock::now() < deadline) {
+            table.peers[0]->trySend(burst);
+            // The host and the joiner apply what came; the raw peer reports its frames as they come.
+            for (int frame = 0; frame < 5 && inStep && departed.empty(); ++frame) {
+                inStep = table.round() && table.joinerGame.state == table.hostGame.state;
+                for (int32_t seat : table.host->takeDepartedSeats())
+                    departed.push_back(seat);
+                if (departed.empty())
+                    table.reportNextFrame(*table.peers[0],
+                                          static_cast<int32_t>(table.hostGame.syncChecksum()));
+            }
+        }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(departed, std::vector<int32_t>{1}) << out;
+    EXPECT_TRUE(inStep) << out;
+    EXPECT_EQ(count(out,
+                    "  multiplayer: player at seat 1 was dropped: the game refused its commands more than 20 "
+                    "times a second for long\n"),
+              1u)
+        << out;
+    // The refusals of the host and the joiner (one log in this one process): told once, then counted once a
+    // second.
+    EXPECT_LE(count(err, "\n"), 10u) << err;
+    EXPECT_EQ(count(err, "game command refused: player 1 deals with player 99, who does not exist\n"), 1u)
+        << err;
+}
+
 TEST(HostilePeers, FiftyIdleConnectionsKeepNoRealJoinerOutAndAreToldTheGameIsFull)
 {
     Multiplayer::Limits patient = shortLimits();
