@@ -321,9 +321,10 @@ std::optional<Multiplayer::LinkEnd> Multiplayer::watchHost(Peer& peer, int64_t t
 
 void Multiplayer::endJoinerLink(Peer& peer, const LinkEnd& end)
 {
+    // Dead and why, in one step: waitForStart, which reads both under the mutex, never sees one alone.
+    std::lock_guard lock(mutex_);
     const bool wasAlive = peer.alive.exchange(false);
     peer.socket.shutdownBoth();
-    std::lock_guard lock(mutex_);
     // From its start on the joiner is in the game, also while it still loads it.
     if (wasAlive && (running.load() || peer.startSeen_)) {
         hostLost_ = true;

@@ -50,6 +50,8 @@ struct Player
         more["VRN_TARQ_DIR"] = VRN_SAMPLE_GAME;
         more["XDG_DOCUMENTS_DIR"] = documents.string();
         more["VRN_MP_STATE_DIR"] = states.string();
+        // Every player of these games comes from loopback.
+        more["VRN_MP_SEATS_PER_ADDRESS"] = "8";
         return more;
     }
 
@@ -195,6 +197,7 @@ TEST_F(MultiplayerGame, TwoPlayersEndTheirTurnsByHandAndFinishAtTheSameTurnInSyn
             arguments.push_back(more);
         auto environment = headlessPlay(player.documents);
         environment["VRN_MP_STATE_DIR"] = player.states.string();
+        environment["VRN_MP_SEATS_PER_ADDRESS"] = "8";
         return std::make_unique<RunningVrncore>(arguments, environment);
     };
     std::unique_ptr<RunningVrncore> hosting;

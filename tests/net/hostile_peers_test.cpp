@@ -596,6 +596,90 @@ TEST(HostilePeers, LateJoinersHearAtOnceThatTheGameIsFullOrHasStarted)
     seated.stop();
 }
 
+// A raw peer connecting from another loopback address than 127.0.0.1.
+std::unique_ptr<RawPeer> peerFrom(const char* source, uint16_t port)
+{
+    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &local.sin_addr);
+    EXPECT_EQ(::bind(socket.fd(), reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_TRUE(connectWithin(socket.fd(), &address, sizeof address, 30s));
+    return std::make_unique<RawPeer>(std::move(socket));
+}
+
+TEST(HostilePeers, TheLobbyReopensTheSeatOfAPlayerWhoLeavesBeforeTheStart)
+{
+    Multiplayer host(fastClock(), shortLimits());
+    host.listen(0);
+    const std::string address = "127.0.0.1:" + std::to_string(host.listeningPort());
+    testing::internal::CaptureStdout();
+    std::thread accepting([&] { host.acceptPlayers(2, {}); });
+    auto leaves = std::make_unique<RawPeer>(host.listeningPort());
+    leaves->send(goodHello());
+    ASSERT_TRUE(leaves->next()); // seated
+    leaves.reset();
+    Multiplayer first(fastClock(), shortLimits()), second(fastClock(), shortLimits());
+    first.join(address);
+    second.join(address);
+    accepting.join();
+    host.sendStart({1, 2}, {0, 1, 2}, {});
+    EXPECT_EQ(first.waitForStart().seat + second.waitForStart().seat, 3);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count(out, "  multiplayer: player 2 left before the start\n"), 1u) << out;
+    EXPECT_EQ(count(out, " joined\n"), 3u) << out;
+}
+
+TEST(HostilePeers, OneAddressHoldsAsManySeatsAsTheHostAllows)
+{
+    for (const int allowed : {1, 2}) {
+        SCOPED_TRACE(allowed);
+        Multiplayer::Limits limits = shortLimits();
+        limits.seatsPerAddress = allowed;
+        Multiplayer host(fastClock(), limits);
+        host.listen(0);
+        const std::string address = "127.0.0.1:" + std::to_string(host.listeningPort());
+        testing::internal::CaptureStdout();
+        std::thread accepting([&] { host.acceptPlayers(2, {}); });
+        Multiplayer first(fastClock(), limits), again(fastClock(), limits);
+        first.join(address);
+        again.join(address);
+        std::string refused;
+        if (allowed == 1) {
+            try {
+                again.waitForStart();
+            } catch (const std::runtime_error& error) {
+                refused = error.what();
+            }
+            // Another machine takes the seat.
+            auto other = peerFrom("127.0.0.2", host.listeningPort());
+            other->send(goodHello());
+            accepting.join();
+            host.sendStart({1, 2}, {0, 1, 2}, {});
+            EXPECT_EQ(first.waitForStart().seat, 1);
+        } else {
+            accepting.join();
+            host.sendStart({1, 2}, {0, 1, 2}, {});
+            EXPECT_EQ(first.waitForStart().seat, 1);
+            EXPECT_EQ(again.waitForStart().seat, 2);
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (allowed == 1) {
+            EXPECT_EQ(refused,
+                      "multiplayer: refused by the host: 127.0.0.1 holds 1 seat already, as many as the "
+                      "host allows");
+            EXPECT_EQ(count(out, "  multiplayer: a player was refused: 127.0.0.1 holds 1 seat already"), 1u)
+                << out;
+        } else {
+            EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+        }
+    }
+}
+
 TEST(HostilePeers, AJoinerThatLeavesBeforeTheStartLeavesItsSeatToTheAI)
 {
     for (size_t gameSize : {size_t{3}, size_t{8} << 20}) {
