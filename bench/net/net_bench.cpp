@@ -83,6 +83,7 @@ Multiplayer::Limits chattyLimits()
 {
     Multiplayer::Limits limits;
     limits.keepAlive = std::chrono::milliseconds(1);
+    limits.seatsPerAddress = joiners; // all of them on loopback
     return limits;
 }
 

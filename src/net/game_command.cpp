@@ -2,6 +2,7 @@
 
 #include "platform/warn.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <fmt/format.h>
 
@@ -236,7 +237,7 @@ void RefusalLog::refused(uint32_t sender, const CommandRefusal& refusal)
     const double seconds = std::chrono::duration<double>(now - held.drained).count();
     held.spent = std::max(0.0, held.spent - seconds * toleratedPerSecond) + 1;
     held.drained = now;
-    if (held.spent > patience && !std::exchange(held.named, true))
+    if (held.spent > patience && std::ranges::find(pastPatience_, sender) == pastPatience_.end())
         pastPatience_.push_back(sender);
     const auto [entry, first] = counts_.try_emplace({sender, refusal.rule});
     if (!first && now - entry->second.told < std::chrono::seconds(1)) {

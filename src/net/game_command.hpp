@@ -123,7 +123,7 @@ public:
     // Tells the counts whose second has passed.
     void flush();
     // The senders whose commands were refused so often for so long that they have spent their patience
-    // (more than `patience` refusals beyond `toleratedPerSecond` a second); each is named once.
+    // (more than `patience` refusals beyond `toleratedPerSecond` a second), since the last call.
     std::vector<uint32_t> takeSendersPastPatience();
 
     static constexpr double toleratedPerSecond = 20;
@@ -142,7 +142,6 @@ private:
     {
         std::chrono::nanoseconds drained{};
         double spent = 0;
-        bool named = false;
     };
     void flushLocked(std::chrono::nanoseconds now);
 

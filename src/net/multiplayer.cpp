@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -31,6 +32,8 @@ constexpr size_t maxArrivals = 256;
 constexpr milliseconds lobbyPoll{100};
 // How long a goodbye may take, and how long a finishing player waits for the others to close.
 constexpr milliseconds goodbyeStall{500};
+// Messages up to this payload size are sent as one piece with their header.
+constexpr size_t smallMessage = 1024;
 
 void printLine(const std::string& line)
 {
@@ -164,8 +167,18 @@ bool Multiplayer::Peer::send(MessageKind kind, std::span<const uint8_t> payload)
 bool Multiplayer::Peer::sendLocked(MessageKind kind, std::span<const uint8_t> payload)
 {
     const auto header = messageHeader(kind, payload.size());
-    const bool sent = sendAll(socket.fd(), header.data(), header.size(), sendStall_) &&
-                      sendAll(socket.fd(), payload.data(), payload.size(), sendStall_);
+    bool sent = false;
+    if (payload.size() <= smallMessage) {
+        // Small messages (frames, reports, keep-alives: nearly all of them) go in one piece, one system
+        // call, which is most of what a frame costs the host with many players.
+        std::array<uint8_t, smallMessage + 5> whole;
+        std::copy(header.begin(), header.end(), whole.begin());
+        std::copy(payload.begin(), payload.end(), whole.begin() + header.size());
+        sent = sendAll(socket.fd(), whole.data(), header.size() + payload.size(), sendStall_);
+    } else {
+        sent = sendAll(socket.fd(), header.data(), header.size(), sendStall_) &&
+               sendAll(socket.fd(), payload.data(), payload.size(), sendStall_);
+    }
     if (sent)
         lastSent.store(clock_.now().count());
     return sent;

@@ -251,7 +251,9 @@ TEST(GameCommands, WhatTheGameSaysOfAFloodIsHeldToTheSendersShareAndSpendsItsPat
         EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 12) << err;
         EXPECT_NE(err.find(" more times: player 1 has commands the game refuses\n"), std::string::npos)
             << err;
-        EXPECT_EQ(past, c.pastPatience ? std::vector<uint32_t>{1} : std::vector<uint32_t>{});
+        // Named from the refusal that spent it on, as long as the refusals go on.
+        EXPECT_EQ(past.empty(), !c.pastPatience);
+        EXPECT_TRUE(std::ranges::all_of(past, [](uint32_t sender) { return sender == 1; }));
         EXPECT_TRUE(target.log.empty());
     }
 }
