@@ -147,7 +147,7 @@ private:
 
     Clock& clock_;
     std::mutex mutex_;
-    std::map<std::pair<uint32_t, std::string_view>, Count> counts_;
+    std::map<std::pair<uint32_t, std::string>, Count> counts_;
     std::map<uint32_t, Patience> patience_;
     std::vector<uint32_t> pastPatience_;
 };
@@ -176,7 +176,8 @@ protected:
 
 // Decodes, checks and applies one command. A refused command changes nothing and is told to the refusal
 // log; unknown kinds and senders that are no player are ignored silently. What the game says while it
-// applies the command (a deal it refuses) goes to the refusal log too, held to the sender's share.
+// applies another player's command (a deal it refuses) goes to the refusal log too, held to the sender's
+// share.
 void applyGameCommand(const std::vector<uint8_t>& command, CommandTarget& target,
                       RefusalLog& refusals = RefusalLog::process());
 

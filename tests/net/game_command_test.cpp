@@ -238,7 +238,7 @@ TEST(GameCommands, WhatTheGameSaysOfAFloodIsHeldToTheSendersShareAndSpendsItsPat
         std::vector<uint32_t> past;
         testing::internal::CaptureStderr();
         for (int i = 0; i < c.perSecond * 10; ++i) {
-            applyGameCommand(encodeImplementDeal(1, 0, nullptr, nullptr), target, refusals);
+            applyGameCommand(encodeImplementDeal(0, 1, nullptr, nullptr), target, refusals);
             for (uint32_t sender : refusals.takeSendersPastPatience())
                 past.push_back(sender);
             clock.advance(std::chrono::microseconds(1'000'000 / c.perSecond));
@@ -249,13 +249,27 @@ TEST(GameCommands, WhatTheGameSaysOfAFloodIsHeldToTheSendersShareAndSpendsItsPat
                                     "refused\n"))
             << err;
         EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 12) << err;
-        EXPECT_NE(err.find(" more times: player 1 has commands the game refuses\n"), std::string::npos)
+        EXPECT_NE(
+            err.find(" more times: player 0 has commands the game refuses: GkGame: a deal that cannot be "
+                     "kept was refused\n"),
+            std::string::npos)
             << err;
         // Named from the refusal that spent it on, as long as the refusals go on.
         EXPECT_EQ(past.empty(), !c.pastPatience);
-        EXPECT_TRUE(std::ranges::all_of(past, [](uint32_t sender) { return sender == 1; }));
+        EXPECT_TRUE(std::ranges::all_of(past, [](uint32_t sender) { return sender == 0; }));
         EXPECT_TRUE(target.log.empty());
     }
+
+    // What the game says of this process's own player's commands is its player's own doing: told in full.
+    Target target;
+    RefusalLog refusals;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        applyGameCommand(encodeImplementDeal(1, 0, nullptr, nullptr), target, refusals);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] GkGame: a deal that cannot be kept was refused\n"
+              "[vrncore] GkGame: a deal that cannot be kept was refused\n"
+              "[vrncore] GkGame: a deal that cannot be kept was refused\n");
 }
 
 TEST(GameCommands, WhatTheGameThrowsEndsOnlyThatCommand)
