@@ -1,8 +1,9 @@
 // What a network peer sends, over any bytes: the first byte picks the reader (start, frame, sync, a game
-// command or a hello), the rest is its payload. Whatever decodes encodes back to itself, and a decoded
-// command is checked against a game in which nobody owns anything.
+// command, a hello or a host's refusal text), the rest is its payload. Whatever decodes encodes back to
+// itself, and a decoded command is checked against a game in which nobody owns anything.
 #include "fuzz_support.hpp"
 #include "net/game_command.hpp"
+#include "net/peer_text.hpp"
 #include "net/wire.hpp"
 
 #include <algorithm>
@@ -37,9 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     using namespace vrn::host;
     const std::span<const uint8_t> payload(data + 1, size - 1);
-    switch (data[0] % 5) {
-    case 0:
-        if (const std::optional<StartRecord> start = decodeStart(payload)) {
+    switch (data[0] % 6) {
+    case 0: {
+        std::string problem;
+        const std::optional<StartRecord> start = decodeStart(payload, &problem);
+        check(start.has_value() == problem.empty(), "a refused start says why, and only a refused one");
+        if (start) {
             check(start->seat >= 0 && start->seat <= 17 && start->humanSeats.size() <= 18 &&
                       std::find(start->humanSeats.begin(), start->humanSeats.end(), start->seat) !=
                           start->humanSeats.end(),
@@ -49,8 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(again && again->seat == start->seat && again->humanSeats == start->humanSeats &&
                       again->game == start->game,
                   "a start record encodes back to itself");
+            check(start->humanSeats.front() != start->seat, "a joiner never takes the host's seat");
         }
         break;
+    }
     case 1:
         if (const std::optional<Frame> frame = decodeFrame(payload)) {
             const std::optional<Frame> again = decodeFrame(encodeFrame(*frame));
@@ -75,6 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 4: {
         const Hello hello = decodeHello(payload);
         check(hello == Hello{} || decodeHello(encodeHello(hello)) == hello, "a hello encodes back to itself");
+        break;
+    }
+    case 5: {
+        const std::string text =
+            printablePeerText({reinterpret_cast<const char*>(payload.data()), payload.size()});
+        check(text.size() <= 200 * 4 + 3 &&
+                  std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }),
+              "a peer's text prints as short printable ASCII");
         break;
     }
     }

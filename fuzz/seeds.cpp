@@ -260,6 +260,8 @@ void addNetMessages(Corpus& corpus)
     add("command_diplo", 3, encodeDiploEvent(1, 2, 4, 5, -6));
     add("command_kill_deal", 3, encodeKillDeal(2, 9));
     add("hello", 4, encodeHello({protocolVersion, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}));
+    const std::string refusal = "refused by the host: \x1B[2J\r\nthe game is full";
+    add("refusal", 5, Bytes(refusal.begin(), refusal.end()));
 }
 
 void addStreams(Corpus& corpus)

@@ -1,15 +1,19 @@
 // The host's CPU per frame with 8 joiners over loopback (the joiners play in a process of their own, so
 // the host's process time is the host's alone), and game commands per second through the codec: encoded,
 // decoded, checked and applied. Goal: under 1 ms of CPU per frame for the host with 8 peers, with every
-// frame checked (a turn ends at each, as in autoplay) and keep-alives going whenever a reader wakes.
+// frame checked (a turn ends at each, as in autoplay) and keep-alives going whenever a reader wakes. And
+// what a peer that reports a frame every 4 s costs the honest players before it is dropped.
 #include "net/game_command.hpp"
 #include "net/multiplayer.hpp"
 
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <netinet/in.h>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -83,6 +87,7 @@ Multiplayer::Limits chattyLimits()
 {
     Multiplayer::Limits limits;
     limits.keepAlive = std::chrono::milliseconds(1);
+    limits.seatsPerAddress = joiners; // all of them on loopback
     return limits;
 }
 
@@ -153,6 +158,71 @@ void frameLoopWith8Peers(benchmark::State& state)
         static_cast<double>(game.applied) / static_cast<double>(frames) - 1.0;
 }
 BENCHMARK(frameLoopWith8Peers)->Iterations(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A peer that reports one frame every 4 s (on the link's clock) next to an honest joiner: how long the
+// honest players were held up in all before the slow one was dropped. Goal: no more than the deadline
+// (15 s) and the frame or two it takes to see it, whatever the slow peer's pace.
+void slowPeerCostsNoMoreThanTheDeadline(benchmark::State& state)
+{
+    static FastClock clock;
+    using namespace std::chrono_literals;
+    const Multiplayer::Limits limits = [] {
+        Multiplayer::Limits l;
+        l.seatsPerAddress = 2;
+        return l;
+    }();
+    for (auto _ : state) {
+        Multiplayer host(clock, limits), joiner(clock, limits);
+        host.listen(0);
+        const std::string address = "127.0.0.1:" + std::to_string(host.listeningPort());
+        std::thread accepting([&] { host.acceptPlayers(2, {}); });
+        joiner.join(address);
+        // The slow peer speaks the wire format itself: its hello, then its reports, late.
+        Socket slow(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(host.listeningPort());
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (!connectWithin(slow.fd(), &to, sizeof to, 5s))
+            throw std::runtime_error("the slow peer cannot connect");
+        const auto sendMessage = [&](MessageKind kind, const std::vector<uint8_t>& payload) {
+            const auto header = messageHeader(kind, payload.size());
+            std::vector<uint8_t> bytes(header.begin(), header.end());
+            bytes.insert(bytes.end(), payload.begin(), payload.end());
+            return sendAll(slow.fd(), bytes.data(), bytes.size(), 1s);
+        };
+        sendMessage(MessageKind::hello, encodeHello({protocolVersion, {}}));
+        accepting.join();
+        host.sendStart({1, 2}, {0, 1, 2}, {});
+        joiner.waitForStart();
+        host.start();
+        joiner.start();
+        std::atomic<bool> done{false};
+        std::thread slowReports([&] {
+            for (uint32_t frame = 0; !done && sendMessage(MessageKind::sync, encodeSync(frame, 0, false));
+                 ++frame)
+                clock.sleepFor(4s);
+        });
+        CountingGame hostGame(0), joinerGame(1);
+        const auto start = clock.now();
+        std::chrono::nanoseconds dropped{};
+        while (dropped == std::chrono::nanoseconds{}) {
+            host.pumpFrame(hostGame);
+            joiner.pumpFrame(joinerGame);
+            if (!host.takeDepartedSeats().empty())
+                dropped = clock.now() - start;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        done = true;
+        ::shutdown(slow.fd(), SHUT_RDWR);
+        slowReports.join();
+        host.stop();
+        joiner.stop();
+        state.counters["held_s"] = std::chrono::duration<double>(dropped).count();
+        state.counters["deadline_s"] = std::chrono::duration<double>(limits.peerDeadline).count();
+    }
+}
+BENCHMARK(slowPeerCostsNoMoreThanTheDeadline)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void commandsThroughTheCodec(benchmark::State& state)
 {

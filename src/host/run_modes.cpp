@@ -18,6 +18,7 @@
 #include "platform/text.hpp"
 #include "python/python_host.hpp"
 #include "window/map_window.hpp"
+#include "window/window_interface.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -128,6 +129,8 @@ void hostGame(GameSession& session, Options& work, Utility& utility, std::option
         render::MapWindow::Impl& state = window->state();
         state.status = fmt::format("multiplayer: waiting for the others on port {} ({} of {} here)",
                                    work.hostPort, joined + 1, seats.size());
+        // Shown in the window too, not only in its title: a window manager may show no title.
+        state.interface->status = state.status;
         state.updateTitle();
         state.frame(0.1f);
         return window->pollEvents();

@@ -2,11 +2,19 @@
 
 #include "platform/warn.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <fmt/format.h>
+#include <optional>
 
 namespace vrn::host {
 namespace {
+
+// How the game's own refusals of a command are named, and how many rules one sender's refusals are told
+// by before they share one.
+constexpr const char* gameRefusesRule = "has commands the game refuses";
+constexpr std::ptrdiff_t maxRulesPerSender = 16;
 
 // Player slots, and the civilization slots among them.
 constexpr uint32_t playerSlots = 19;
@@ -232,7 +240,20 @@ void RefusalLog::refused(uint32_t sender, const CommandRefusal& refusal)
     const std::chrono::nanoseconds now = clock_.now();
     std::lock_guard lock(mutex_);
     flushLocked(now);
-    const auto [entry, first] = counts_.try_emplace({sender, refusal.rule});
+    Patience& held = patience_[sender];
+    const double seconds = std::chrono::duration<double>(now - held.drained).count();
+    held.spent = std::max(0.0, held.spent - seconds * toleratedPerSecond) + 1;
+    held.drained = now;
+    if (held.spent > patience && std::ranges::find(pastPatience_, sender) == pastPatience_.end())
+        pastPatience_.push_back(sender);
+    // A sender's refusals are told by rule; past a few rules, which only the game's own wordings can
+    // make (they may carry what the peer sent), the rest share one.
+    std::string rule(refusal.rule);
+    const auto sendersRules =
+        std::ranges::count_if(counts_, [sender](const auto& entry) { return entry.first.first == sender; });
+    if (sendersRules >= maxRulesPerSender && !counts_.contains({sender, rule}))
+        rule = gameRefusesRule;
+    const auto [entry, first] = counts_.try_emplace({sender, std::move(rule)});
     if (!first && now - entry->second.told < std::chrono::seconds(1)) {
         ++entry->second.untold;
         return;
@@ -268,6 +289,12 @@ void RefusalLog::flushLocked(std::chrono::nanoseconds now)
     }
 }
 
+std::vector<uint32_t> RefusalLog::takeSendersPastPatience()
+{
+    std::lock_guard lock(mutex_);
+    return std::exchange(pastPatience_, {});
+}
+
 RefusalLog& RefusalLog::process()
 {
     static RefusalLog log;
@@ -293,6 +320,20 @@ void applyGameCommand(const std::vector<uint8_t>& bytes, CommandTarget& target, 
             refusals.refused(command->sender, *refusal);
             return;
         }
+        // What the game says of this player's own actions is told in full; of another's, within its share.
+        std::optional<WarningRoute> toTheLog;
+        if (static_cast<int64_t>(command->sender) != target.ownSeat())
+            toTheLog.emplace([&](std::string_view line) {
+                // Each of the game's wordings is its own rule, whatever numbers it names.
+                std::string rule = gameRefusesRule;
+                rule += ": ";
+                for (const char c : line)
+                    if (!std::isdigit(static_cast<unsigned char>(c)))
+                        rule += c;
+                    else if (rule.back() != '#')
+                        rule += '#';
+                refusals.refused(command->sender, {rule, std::string(line)});
+            });
         applyDecoded(*command, static_cast<int32_t>(command->sender), target);
     } catch (const std::exception& error) {
         refusals.refused(command->sender, {"sends commands the game fails on", error.what(), true});

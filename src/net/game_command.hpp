@@ -122,6 +122,12 @@ public:
     void refused(uint32_t sender, const CommandRefusal& refusal);
     // Tells the counts whose second has passed.
     void flush();
+    // The senders whose commands were refused so often for so long that they have spent their patience
+    // (more than `patience` refusals beyond `toleratedPerSecond` a second), since the last call.
+    std::vector<uint32_t> takeSendersPastPatience();
+
+    static constexpr double toleratedPerSecond = 20;
+    static constexpr double patience = 600;
     // The one that `applyGameCommand` tells by default.
     static RefusalLog& process();
 
@@ -131,11 +137,19 @@ private:
         std::chrono::nanoseconds told{};
         uint64_t untold = 0;
     };
+    // A sender's refusals beyond the tolerated rate, draining at that rate.
+    struct Patience
+    {
+        std::chrono::nanoseconds drained{};
+        double spent = 0;
+    };
     void flushLocked(std::chrono::nanoseconds now);
 
     Clock& clock_;
     std::mutex mutex_;
-    std::map<std::pair<uint32_t, std::string_view>, Count> counts_;
+    std::map<std::pair<uint32_t, std::string>, Count> counts_;
+    std::map<uint32_t, Patience> patience_;
+    std::vector<uint32_t> pastPatience_;
 };
 
 // What applying a command does to the game.
@@ -161,7 +175,9 @@ protected:
 };
 
 // Decodes, checks and applies one command. A refused command changes nothing and is told to the refusal
-// log; unknown kinds and senders that are no player are ignored silently.
+// log; unknown kinds and senders that are no player are ignored silently. What the game says while it
+// applies another player's command (a deal it refuses) goes to the refusal log too, held to the sender's
+// share.
 void applyGameCommand(const std::vector<uint8_t>& command, CommandTarget& target,
                       RefusalLog& refusals = RefusalLog::process());
 

@@ -306,21 +306,25 @@ std::optional<Multiplayer::LinkEnd> Multiplayer::watchHost(Peer& peer, int64_t t
         starved = ownAcknowledged_ >= peer.framesReceived_;
         humans = humanSeats_.size();
     }
-    peer.starved_.observe(time, starved);
-    int64_t allowance = nanos(limits_.peerDeadline) * static_cast<int64_t>(std::max<size_t>(2, humans));
-    if (peer.framesReceived_ <= static_cast<int32_t>(framesAhead))
-        allowance += nanos(limits_.firstReport);
-    if (peer.starved_.spent() > allowance)
-        return LinkEnd{LinkEnd::dropped,
-                       "it left this player without frames for " + seconds(peer.starved_.spent())};
+    // While the first frames come, the others may still be loading the game: that wait has an allowance
+    // of its own, used once.
+    const bool firstFrames = peer.framesReceived_ <= static_cast<int32_t>(framesAhead);
+    peer.loadingStarved_.observe(time, starved && firstFrames);
+    peer.starved_.observe(time, starved && !firstFrames);
+    const int64_t allowance = nanos(limits_.peerDeadline) * static_cast<int64_t>(std::max<size_t>(2, humans));
+    for (const HoldBudget* budget : {&peer.loadingStarved_, &peer.starved_})
+        if (budget->spent() > allowance + (budget == &peer.loadingStarved_ ? nanos(limits_.firstReport) : 0))
+            return LinkEnd{LinkEnd::dropped,
+                           "it left this player without frames for " + seconds(budget->spent())};
     return std::nullopt;
 }
 
 void Multiplayer::endJoinerLink(Peer& peer, const LinkEnd& end)
 {
+    // Dead and why, in one step: waitForStart, which reads both under the mutex, never sees one alone.
+    std::lock_guard lock(mutex_);
     const bool wasAlive = peer.alive.exchange(false);
     peer.socket.shutdownBoth();
-    std::lock_guard lock(mutex_);
     // From its start on the joiner is in the game, also while it still loads it.
     if (wasAlive && (running.load() || peer.startSeen_)) {
         hostLost_ = true;
@@ -345,7 +349,8 @@ void Multiplayer::endJoinerLink(Peer& peer, const LinkEnd& end)
     // A joiner still waiting for its start learns why there is none.
     if (wasAlive && joinError_.empty() && (end.how == LinkEnd::broken || end.how == LinkEnd::dropped))
         joinError_ =
-            (end.how == LinkEnd::broken ? "the link to the host broke: " : "the host was dropped: ") + end.reason;
+            (end.how == LinkEnd::broken ? "the link to the host broke: " : "the host was dropped: ") +
+            end.reason;
     startCondition_.notify_all();
 }
 
@@ -701,7 +706,28 @@ bool Multiplayer::pumpFrame(LockstepGame& game)
     const uint32_t checksum = check ? game.syncChecksum() : 0;
     reportSync(number, static_cast<int32_t>(checksum), check);
     writeDiagnostics(game, frame, checksum, check);
+    if (host.load())
+        dropRefusedSenders();
     return true;
+}
+
+void Multiplayer::dropRefusedSenders()
+{
+    // A player whose commands the game keeps refusing only floods every process with their refusals.
+    for (const uint32_t sender : RefusalLog::process().takeSendersPastPatience()) {
+        std::shared_ptr<Peer> peer;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& candidate : peers_)
+                if (candidate->seat >= 0 && static_cast<uint32_t>(candidate->seat) == sender)
+                    peer = candidate;
+        }
+        if (peer)
+            dropPeer(*peer,
+                     {LinkEnd::dropped,
+                      fmt::format("the game refused its commands more than {:g} times a second for long",
+                                  RefusalLog::toleratedPerSecond)});
+    }
 }
 
 void Multiplayer::writeDiagnostics(LockstepGame& game, const Frame& frame, uint32_t checksum, bool check)

@@ -6,6 +6,8 @@
 #include "platform/warn.hpp"
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -30,6 +32,8 @@ constexpr size_t maxArrivals = 256;
 constexpr milliseconds lobbyPoll{100};
 // How long a goodbye may take, and how long a finishing player waits for the others to close.
 constexpr milliseconds goodbyeStall{500};
+// Messages up to this payload size are sent as one piece with their header.
+constexpr size_t smallMessage = 1024;
 
 void printLine(const std::string& line)
 {
@@ -60,14 +64,34 @@ bool drain(int fd)
     }
 }
 
+// The address a connection comes from, as text; an IPv4 address reached over IPv6 reads as IPv4, so that
+// one machine is one address whichever way it connects.
+std::string peerAddress(const sockaddr_storage& address)
+{
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+        if (IN6_IS_ADDR_V4MAPPED(&v6.sin6_addr))
+            ::inet_ntop(AF_INET, &v6.sin6_addr.s6_addr[12], text, sizeof text);
+        else
+            ::inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof text);
+    } else if (address.ss_family == AF_INET) {
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
+    }
+    return text;
+}
+
 } // namespace
 
 // A newcomer whose hello is being read.
 struct Multiplayer::Arrival
 {
-    explicit Arrival(int fd, milliseconds wait) : socket(fd), deadline(steady_clock::now() + wait) {}
+    Arrival(int fd, std::string from, milliseconds wait)
+        : socket(fd), address(std::move(from)), deadline(steady_clock::now() + wait)
+    {}
 
     Socket socket;
+    std::string address;
     MessageReader in{true};
     steady_clock::time_point deadline;
     bool done = false;
@@ -86,7 +110,31 @@ Multiplayer::Limits Multiplayer::Limits::withDeadline(milliseconds deadline)
     return limits;
 }
 
+int Multiplayer::Limits::seatsPerAddressFromEnvironment()
+{
+    const char* text = std::getenv("VRN_MP_SEATS_PER_ADDRESS");
+    if (text == nullptr || *text == '\0')
+        return 1;
+    const std::string_view value(text);
+    int seats = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seats);
+    if (error != std::errc() || end != value.data() + value.size() || seats < 1 || seats > seatCount) {
+        vrn::warn("VRN_MP_SEATS_PER_ADDRESS takes a number of seats from 1 to {}, not \"{}\": one address "
+                  "holds one seat",
+                  seatCount, value);
+        return 1;
+    }
+    return seats;
+}
+
 Multiplayer::Limits Multiplayer::Limits::fromEnvironment()
+{
+    Limits limits = fromDeadlineEnvironment();
+    limits.seatsPerAddress = seatsPerAddressFromEnvironment();
+    return limits;
+}
+
+Multiplayer::Limits Multiplayer::Limits::fromDeadlineEnvironment()
 {
     const char* text = std::getenv("VRN_MP_DEADLINE_MS");
     if (text == nullptr || *text == '\0')
@@ -119,8 +167,18 @@ bool Multiplayer::Peer::send(MessageKind kind, std::span<const uint8_t> payload)
 bool Multiplayer::Peer::sendLocked(MessageKind kind, std::span<const uint8_t> payload)
 {
     const auto header = messageHeader(kind, payload.size());
-    const bool sent = sendAll(socket.fd(), header.data(), header.size(), sendStall_) &&
-                      sendAll(socket.fd(), payload.data(), payload.size(), sendStall_);
+    bool sent = false;
+    if (payload.size() <= smallMessage) {
+        // Small messages (frames, reports, keep-alives: nearly all of them) go in one piece, one system
+        // call, which is most of what a frame costs the host with many players.
+        std::array<uint8_t, smallMessage + 5> whole;
+        std::copy(header.begin(), header.end(), whole.begin());
+        std::copy(payload.begin(), payload.end(), whole.begin() + header.size());
+        sent = sendAll(socket.fd(), whole.data(), header.size() + payload.size(), sendStall_);
+    } else {
+        sent = sendAll(socket.fd(), header.data(), header.size(), sendStall_) &&
+               sendAll(socket.fd(), payload.data(), payload.size(), sendStall_);
+    }
     if (sent)
         lastSent.store(clock_.now().count());
     return sent;
@@ -202,6 +260,10 @@ bool Multiplayer::admit(Arrival& arrival, int joined, int count)
         refusal = fmt::format("protocol version {}, the host's {}", theirs.version, hello_.version);
     else if (theirs.digest != hello_.digest)
         refusal = "other game data or another mod than the host's";
+    else if (seatsHeldFrom(arrival.address) >= limits_.seatsPerAddress)
+        // One machine with several connections could otherwise take every free seat.
+        refusal = fmt::format("{} holds {} seat{} already, as many as the host allows", arrival.address,
+                              limits_.seatsPerAddress, limits_.seatsPerAddress == 1 ? "" : "s");
     if (!refusal.empty()) {
         printLine(fmt::format("  multiplayer: a player was refused: {}\n", refusal));
         const std::string text = "refused by the host: " + refusal;
@@ -212,6 +274,7 @@ bool Multiplayer::admit(Arrival& arrival, int joined, int count)
         return false;
     }
     auto peer = std::make_shared<Peer>(std::move(arrival.socket), limits_.sendStall, clock_);
+    peer->address = arrival.address;
     peer->send(MessageKind::hello, encodeHello(hello_));
     printLine(fmt::format("  multiplayer: player {} joined\n", joined + 2));
     if (joined + 1 < count)
@@ -219,6 +282,13 @@ bool Multiplayer::admit(Arrival& arrival, int joined, int count)
     std::lock_guard lock(mutex_);
     peers_.push_back(std::move(peer));
     return true;
+}
+
+int Multiplayer::seatsHeldFrom(const std::string& address)
+{
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(
+        std::ranges::count_if(peers_, [&](const auto& peer) { return peer->address == address; }));
 }
 
 void Multiplayer::acceptPlayers(int count, std::function<bool(int)> progress)
@@ -234,8 +304,28 @@ void Multiplayer::acceptPlayers(int count, std::function<bool(int)> progress)
         std::vector<pollfd> polled{{listenSocket_.fd(), POLLIN, 0}};
         for (const Arrival& arrival : arriving)
             polled.push_back({arrival.socket.fd(), POLLIN, 0});
+        std::vector<std::shared_ptr<Peer>> seated;
+        {
+            std::lock_guard lock(mutex_);
+            seated = peers_;
+        }
+        for (const auto& peer : seated)
+            polled.push_back({peer->socket.fd(), POLLIN, 0});
         if (!pollReadable(polled, lobbyPoll) && progress && !progress(joined))
             throw std::runtime_error("multiplayer: the host gave up waiting for the others");
+
+        // A player who leaves before the start gives its seat back to the next one who comes.
+        for (size_t i = 0; i < seated.size(); ++i) {
+            if (polled[1 + arriving.size() + i].revents == 0 || drain(seated[i]->socket.fd()))
+                continue;
+            {
+                std::lock_guard lock(mutex_);
+                std::erase(peers_, seated[i]);
+            }
+            --joined;
+            printLine(fmt::format("  multiplayer: player {} left before the start\n", i + 2));
+            printLine(fmt::format("  multiplayer: waiting for player {} of {}\n", joined + 2, count + 1));
+        }
 
         // Every newcomer that has sent something is read, none waits for another.
         const auto now = steady_clock::now();
@@ -254,7 +344,10 @@ void Multiplayer::acceptPlayers(int count, std::function<bool(int)> progress)
             throw std::runtime_error("multiplayer: accept failed");
         if ((polled[0].revents & POLLIN) == 0 || joined == count)
             continue;
-        const int fd = ::accept4(listenSocket_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_storage from{};
+        socklen_t fromSize = sizeof from;
+        const int fd =
+            ::accept4(listenSocket_.fd(), reinterpret_cast<sockaddr*>(&from), &fromSize, SOCK_CLOEXEC);
         // A connection that went away before it was taken, or a signal, is no failure of the host.
         if (fd < 0 && errno != EINTR && errno != ECONNABORTED && errno != EAGAIN && errno != EWOULDBLOCK &&
             errno != EPROTO && errno != EMFILE && errno != ENFILE)
@@ -263,7 +356,7 @@ void Multiplayer::acceptPlayers(int count, std::function<bool(int)> progress)
             continue;
         setNoDelay(fd);
         if (arriving.size() < maxArrivals)
-            arriving.emplace_back(fd, limits_.firstMessage);
+            arriving.emplace_back(fd, peerAddress(from), limits_.firstMessage);
         else
             Socket closed(fd);
     }
@@ -307,7 +400,7 @@ void Multiplayer::refuseLatecomers(std::vector<Arrival> arriving)
             Socket closed(fd);
             continue;
         }
-        refuse(arriving.emplace_back(fd, limits_.firstMessage));
+        refuse(arriving.emplace_back(fd, std::string(), limits_.firstMessage));
     }
 }
 

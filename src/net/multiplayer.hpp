@@ -95,10 +95,15 @@ public:
         uint32_t commandsPerSecond = 250;              // a joiner's commands, in bursts of as many
         size_t pendingBytes = 0x400000;                // one joiner's commands in one frame
         size_t queuedFrameBytes = 0x4000000;           // a joiner's frames waiting to be applied
+        // Seats that the connections from one address may take (VRN_MP_SEATS_PER_ADDRESS); before this
+        // setting every seat could go to one address.
+        int seatsPerAddress = 1;
 
         // The game's limits, with the deadline VRN_MP_DEADLINE_MS gives (milliseconds) and the others
         // shortened in proportion where they would be longer.
         static Limits fromEnvironment();
+        static Limits fromDeadlineEnvironment();
+        static int seatsPerAddressFromEnvironment();
         static Limits withDeadline(std::chrono::milliseconds deadline);
     };
 
@@ -111,6 +116,7 @@ public:
         bool send(MessageKind kind, std::span<const uint8_t> payload);
 
         Socket socket;
+        std::string address; // host side: where it connects from
         int32_t seat = -1;
         std::mutex sendMutex;
         std::thread reader;
@@ -145,6 +151,7 @@ public:
         int32_t framesReceived_ = 0;
         int64_t messageSince_ = -1;
         int64_t startDue_ = 0;
+        HoldBudget loadingStarved_;
         HoldBudget starved_;
         // Both: when the reader last looked after its link.
         int64_t lastTended_ = 0;
@@ -240,6 +247,7 @@ private:
     void endJoinerLink(Peer& peer, const LinkEnd& end);
     // Reads the hello of each arrival that has sent something; true when one joined.
     bool admit(Arrival& arrival, int joined, int count);
+    int seatsHeldFrom(const std::string& address);
     void refuseLatecomers(std::vector<Arrival> arriving);
     void frameLoop();
     // The pending commands that fit into one frame; the mutex is held.
@@ -264,6 +272,8 @@ private:
     void noteOutOfSync(int32_t seat, uint32_t frame);
     // Host: tells the joiners of the mismatches found since the last call.
     void sendNotices();
+    // Host: drops the players the refusal log found past its patience.
+    void dropRefusedSenders();
     void writeStateParts(uint32_t frame, const std::vector<LockstepGame::StatePart>& parts);
     void writeDiagnostics(LockstepGame& game, const Frame& frame, uint32_t checksum, bool check);
     int64_t now() const { return clock_.now().count(); }

@@ -50,6 +50,8 @@ struct Player
         more["VRN_TARQ_DIR"] = VRN_SAMPLE_GAME;
         more["XDG_DOCUMENTS_DIR"] = documents.string();
         more["VRN_MP_STATE_DIR"] = states.string();
+        // Every player of these games comes from loopback.
+        more["VRN_MP_SEATS_PER_ADDRESS"] = "8";
         return more;
     }
 
@@ -195,6 +197,7 @@ TEST_F(MultiplayerGame, TwoPlayersEndTheirTurnsByHandAndFinishAtTheSameTurnInSyn
             arguments.push_back(more);
         auto environment = headlessPlay(player.documents);
         environment["VRN_MP_STATE_DIR"] = player.states.string();
+        environment["VRN_MP_SEATS_PER_ADDRESS"] = "8";
         return std::make_unique<RunningVrncore>(arguments, environment);
     };
     std::unique_ptr<RunningVrncore> hosting;
@@ -450,6 +453,20 @@ public:
         }
         return std::nullopt;
     }
+    // Reports the frames that have come so far, without waiting for more; false once the link ended.
+    bool reportArrivedFrames()
+    {
+        for (;;) {
+            const auto step = in_.read(socket_.fd());
+            if (step == vrn::host::MessageReader::Step::waiting)
+                return true;
+            if (step != vrn::host::MessageReader::Step::message)
+                return false;
+            if (in_.kind() == vrn::host::MessageKind::frame)
+                send(vrn::host::MessageKind::sync,
+                     vrn::host::encodeSync(vrn::host::WireReader(in_.payload()).u32(), 0, false));
+        }
+    }
     // Reports every frame as it comes, with a checksum of its own on every one, until the link ends.
     void reportEveryFrameWrongly()
     {
@@ -478,6 +495,7 @@ enum class Attack
     flood,
     forgedMismatch,
     lateJoiner,
+    emptyDeals,
 };
 
 class MultiplayerAttack : public MultiplayerGame, public ::testing::WithParamInterface<Attack>
@@ -539,6 +557,19 @@ TEST_P(MultiplayerAttack, ThreeHonestPlayersFinishInSyncAndTheAttackIsNamedOnce)
         break;
     case Attack::lateJoiner:
         break;
+    case Attack::emptyDeals: {
+        // 180 a second, under the link's command cap: each one a deal the game refuses on every process.
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end && attacker.reportArrivedFrames()) {
+            attacker.send(
+                vrn::host::MessageKind::command,
+                vrn::host::encodeImplementDeal(static_cast<uint32_t>(attacker.seat), 0, nullptr, nullptr));
+            std::this_thread::sleep_for(std::chrono::microseconds(1'000'000 / 180));
+        }
+        // The game may end before the attacker runs out of patience: what counts is that the honest
+        // players' logs hold no flood (below).
+        break;
+    }
     }
     if (attack == Attack::forgedMismatch)
         attacker.reportEveryFrameWrongly();
@@ -614,14 +645,15 @@ TEST_F(MultiplayerGame, APeerThatReportsAFrameEveryFourSecondsIsDroppedAndTheOth
 
 std::string attackName(const ::testing::TestParamInfo<Attack>& info)
 {
-    static const char* const names[] = {"Silence",      "StaleReport",    "ForgedCommand",
-                                        "CommandFlood", "ForgedMismatch", "LateJoiner"};
+    static const char* const names[] = {"Silence",        "StaleReport", "ForgedCommand", "CommandFlood",
+                                        "ForgedMismatch", "LateJoiner",  "EmptyDeals"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(EachAttack, MultiplayerAttack,
                          ::testing::Values(Attack::silence, Attack::staleReport, Attack::forgedCommand,
-                                           Attack::flood, Attack::forgedMismatch, Attack::lateJoiner),
+                                           Attack::flood, Attack::forgedMismatch, Attack::lateJoiner,
+                                           Attack::emptyDeals),
                          attackName);
 
 } // namespace

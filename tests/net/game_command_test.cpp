@@ -2,6 +2,7 @@
 // sender, applied to a recording target.
 #include "net/game_command.hpp"
 #include "net/multiplayer.hpp"
+#include "platform/warn.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -73,6 +74,11 @@ struct Target final : CommandTarget
     void implementDeal(int32_t sender, uint32_t other, CLinkList<TradeData>& first,
                        CLinkList<TradeData>& second) override
     {
+        // The game refuses an empty deal with a line of its own, as the game core does.
+        if (first.getLength() == 0 && second.getLength() == 0) {
+            vrn::warn("GkGame: a deal that cannot be kept was refused");
+            return;
+        }
         log.push_back(fmt::format("deal {} {} {} {}", sender, other, first.getLength(), second.getLength()));
     }
     void killDeal(int32_t deal) override { log.push_back(fmt::format("kill {}", deal)); }
@@ -208,6 +214,62 @@ TEST(GameCommands, RefusalsAreToldOncePerSecondForEachSenderAndRule)
               "[vrncore] game command refused 999 more times: player 0 moves units of another player\n"
               "[vrncore] game command refused 999 more times: player 2 acts for another player\n");
     EXPECT_TRUE(target.log.empty());
+}
+
+// Empty deals at 180 a second for 10 s: the game refuses every one, and what it says comes through the
+// refusal log at a few lines a second; the sender runs out of patience within seconds, once. A player whose
+// deals are refused now and then never does.
+TEST(GameCommands, WhatTheGameSaysOfAFloodIsHeldToTheSendersShareAndSpendsItsPatience)
+{
+    const struct
+    {
+        const char* what;
+        int perSecond;
+        bool pastPatience;
+    } cases[] = {
+        {"180 empty deals a second", 180, true},
+        {"10 empty deals a second", 10, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Target target;
+        vrn::ManualClock clock;
+        RefusalLog refusals(clock);
+        std::vector<uint32_t> past;
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < c.perSecond * 10; ++i) {
+            applyGameCommand(encodeImplementDeal(0, 1, nullptr, nullptr), target, refusals);
+            for (uint32_t sender : refusals.takeSendersPastPatience())
+                past.push_back(sender);
+            clock.advance(std::chrono::microseconds(1'000'000 / c.perSecond));
+        }
+        refusals.flush();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(err.starts_with("[vrncore] game command refused: GkGame: a deal that cannot be kept was "
+                                    "refused\n"))
+            << err;
+        EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 12) << err;
+        EXPECT_NE(
+            err.find(" more times: player 0 has commands the game refuses: GkGame: a deal that cannot be "
+                     "kept was refused\n"),
+            std::string::npos)
+            << err;
+        // Named from the refusal that spent it on, as long as the refusals go on.
+        EXPECT_EQ(past.empty(), !c.pastPatience);
+        EXPECT_TRUE(std::ranges::all_of(past, [](uint32_t sender) { return sender == 0; }));
+        EXPECT_TRUE(target.log.empty());
+    }
+
+    // What the game says of this process's own player's commands is its player's own doing: told in full.
+    Target target;
+    RefusalLog refusals;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        applyGameCommand(encodeImplementDeal(1, 0, nullptr, nullptr), target, refusals);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[vrncore] GkGame: a deal that cannot be kept was refused\n"
+              "[vrncore] GkGame: a deal that cannot be kept was refused\n"
+              "[vrncore] GkGame: a deal that cannot be kept was refused\n");
 }
 
 TEST(GameCommands, WhatTheGameThrowsEndsOnlyThatCommand)

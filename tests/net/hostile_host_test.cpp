@@ -96,12 +96,13 @@ std::vector<uint8_t> goodStart()
     return wholeMessage(MessageKind::start, words({1, 2, 0, 1, 0}));
 }
 
-// Sends the bytes one at a time, a moment apart, until they are all sent or the test is done.
-void trickle(RawPeer& host, const std::atomic<bool>& done, const std::vector<uint8_t>& bytes)
+// Sends the bytes one at a time, `pause` apart, until they are all sent or the test is done.
+void trickle(RawPeer& host, const std::atomic<bool>& done, const std::vector<uint8_t>& bytes,
+             std::chrono::milliseconds pause)
 {
     for (size_t i = 0; i < bytes.size() && !done; ++i) {
         host.trySend({bytes[i]});
-        std::this_thread::sleep_for(30ms);
+        std::this_thread::sleep_for(pause);
     }
 }
 
@@ -181,7 +182,9 @@ TEST(HostileHost, BeforeTheStartTheJoinerEndsTheLinkWithTheReason)
          "multiplayer: the host was dropped: it sent no start in 30 s"},
         {"a start trickled a byte at a time",
          {},
-         [](RawPeer& host, const std::atomic<bool>& done) { trickle(host, done, goodStart()); },
+         // A byte every 30 ms real is about one a second on the link's clock: the 25 bytes take longer
+         // than the 20 s a message may.
+         [](RawPeer& host, const std::atomic<bool>& done) { trickle(host, done, goodStart(), 30ms); },
          "multiplayer: the host was dropped: it took "},
     };
     for (const auto& c : cases) {
@@ -293,8 +296,10 @@ TEST(HostileHost, OnceTheGameRunsTheJoinerDropsAHostThatBreaksTheRules)
         {"frames a byte at a time",
          {},
          [](RawPeer& host, const std::atomic<bool>& done) {
+             // Each frame's 13 bytes in 130 ms real, about 4 s on the link's clock: well within the 20 s
+             // of silence a host may keep, so that only the frames' pace gives it away.
              for (uint32_t number = 0; !done; ++number)
-                 trickle(host, done, frame(number));
+                 trickle(host, done, frame(number), 10ms);
          },
          "the host was dropped: it left this player without frames for ",
          true},

@@ -361,6 +361,54 @@ TEST(HostilePeers, ForgedAndFloodingCommandsDropTheirSenderWithTheReason)
     }
 }
 
+// Deals with a player who does not exist, each within the link's command cap: every process refuses every
+// one, at a few lines a second, and the host drops the sender once its refusals add up.
+TEST(HostilePeers, APlayerWhoseCommandsAreRefusedAtAHighRateIsDroppedWithoutAFlood)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::vector<int32_t> departed;
+    bool inStep = true;
+    {
+        // The link's own cap on commands out of the way: the game's refusals are the matter here.
+        Multiplayer::Limits limits = shortLimits();
+        limits.commandsPerSecond = 1'000'000;
+        Table table(1, true, limits);
+        std::vector<uint8_t> burst;
+        for (int i = 0; i < 200; ++i) {
+            const auto one = wholeMessage(MessageKind::command, encodeImplementDeal(1, 99, nullptr, nullptr));
+            burst.insert(burst.end(), one.begin(), one.end());
+        }
+        const auto deadline = std::chrono::steady_clock::now() + vrn::test::patience;
+        while (departed.empty() && std::chrono::steady_clock::now() < deadline) {
+            table.peers[0]->trySend(burst);
+            // The host and the joiner apply what came; the raw peer reports its frames as they come.
+            for (int frame = 0; frame < 5 && inStep && departed.empty(); ++frame) {
+                inStep = table.round() && table.joinerGame.state == table.hostGame.state;
+                for (int32_t seat : table.host->takeDepartedSeats())
+                    departed.push_back(seat);
+                if (departed.empty())
+                    table.reportNextFrame(*table.peers[0],
+                                          static_cast<int32_t>(table.hostGame.syncChecksum()));
+            }
+        }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(departed, std::vector<int32_t>{1}) << out;
+    EXPECT_TRUE(inStep) << out;
+    EXPECT_EQ(count(out,
+                    "  multiplayer: player at seat 1 was dropped: the game refused its commands more than 20 "
+                    "times a second for long\n"),
+              1u)
+        << out;
+    // The refusals of the host and the joiner (one log in this one process): told once, then counted once a
+    // second.
+    EXPECT_LE(count(err, "\n"), 10u) << err;
+    EXPECT_LE(count(err, "game command refused: player 1 deals with player 99, who does not exist\n"), 1u)
+        << err;
+}
+
 TEST(HostilePeers, FiftyIdleConnectionsKeepNoRealJoinerOutAndAreToldTheGameIsFull)
 {
     Multiplayer::Limits patient = shortLimits();
@@ -546,6 +594,90 @@ TEST(HostilePeers, LateJoinersHearAtOnceThatTheGameIsFullOrHasStarted)
     EXPECT_EQ(refusal(), "multiplayer: the game has started");
     host.stop();
     seated.stop();
+}
+
+// A raw peer connecting from another loopback address than 127.0.0.1.
+std::unique_ptr<RawPeer> peerFrom(const char* source, uint16_t port)
+{
+    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source, &local.sin_addr);
+    EXPECT_EQ(::bind(socket.fd(), reinterpret_cast<sockaddr*>(&local), sizeof local), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_TRUE(connectWithin(socket.fd(), &address, sizeof address, 30s));
+    return std::make_unique<RawPeer>(std::move(socket));
+}
+
+TEST(HostilePeers, TheLobbyReopensTheSeatOfAPlayerWhoLeavesBeforeTheStart)
+{
+    Multiplayer host(fastClock(), shortLimits());
+    host.listen(0);
+    const std::string address = "127.0.0.1:" + std::to_string(host.listeningPort());
+    testing::internal::CaptureStdout();
+    std::thread accepting([&] { host.acceptPlayers(2, {}); });
+    auto leaves = std::make_unique<RawPeer>(host.listeningPort());
+    leaves->send(goodHello());
+    ASSERT_TRUE(leaves->next()); // seated
+    leaves.reset();
+    Multiplayer first(fastClock(), shortLimits()), second(fastClock(), shortLimits());
+    first.join(address);
+    second.join(address);
+    accepting.join();
+    host.sendStart({1, 2}, {0, 1, 2}, {});
+    EXPECT_EQ(first.waitForStart().seat + second.waitForStart().seat, 3);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(count(out, "  multiplayer: player 2 left before the start\n"), 1u) << out;
+    EXPECT_EQ(count(out, " joined\n"), 3u) << out;
+}
+
+TEST(HostilePeers, OneAddressHoldsAsManySeatsAsTheHostAllows)
+{
+    for (const int allowed : {1, 2}) {
+        SCOPED_TRACE(allowed);
+        Multiplayer::Limits limits = shortLimits();
+        limits.seatsPerAddress = allowed;
+        Multiplayer host(fastClock(), limits);
+        host.listen(0);
+        const std::string address = "127.0.0.1:" + std::to_string(host.listeningPort());
+        testing::internal::CaptureStdout();
+        std::thread accepting([&] { host.acceptPlayers(2, {}); });
+        Multiplayer first(fastClock(), limits), again(fastClock(), limits);
+        first.join(address);
+        again.join(address);
+        std::string refused;
+        if (allowed == 1) {
+            try {
+                again.waitForStart();
+            } catch (const std::runtime_error& error) {
+                refused = error.what();
+            }
+            // Another machine takes the seat.
+            auto other = peerFrom("127.0.0.2", host.listeningPort());
+            other->send(goodHello());
+            accepting.join();
+            host.sendStart({1, 2}, {0, 1, 2}, {});
+            EXPECT_EQ(first.waitForStart().seat, 1);
+        } else {
+            accepting.join();
+            host.sendStart({1, 2}, {0, 1, 2}, {});
+            EXPECT_EQ(first.waitForStart().seat, 1);
+            EXPECT_EQ(again.waitForStart().seat, 2);
+        }
+        const std::string out = testing::internal::GetCapturedStdout();
+        if (allowed == 1) {
+            EXPECT_EQ(refused,
+                      "multiplayer: refused by the host: 127.0.0.1 holds 1 seat already, as many as the "
+                      "host allows");
+            EXPECT_EQ(count(out, "  multiplayer: a player was refused: 127.0.0.1 holds 1 seat already"), 1u)
+                << out;
+        } else {
+            EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+        }
+    }
 }
 
 TEST(HostilePeers, AJoinerThatLeavesBeforeTheStartLeavesItsSeatToTheAI)

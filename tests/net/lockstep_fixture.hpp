@@ -149,6 +149,8 @@ inline vrn::host::Multiplayer::Limits shortLimits()
     limits.waitingNotice = 2000s;
     limits.peerDeadline = 4000s;
     limits.firstReport = 8000s;
+    // Every player of a test comes from loopback.
+    limits.seatsPerAddress = 18;
     return limits;
 }
 
