@@ -268,11 +268,11 @@ TEST_F(Menu, ATimeLimitEndsAMenuNobodyAnswersAndAStartWithoutArgumentsIsTheMenu)
     EXPECT_EQ(timed.err.find("unimplemented interface methods"), std::string::npos)
         << "an early end reports nothing";
 
-    // Without arguments the program goes for the menu's window; without a display it cannot open one.
-    const RunResult bare = runVrncore({}, environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}));
+    // Without arguments the program goes for the menu's window; without a display it says so at once.
+    const RunResult bare =
+        runVrncore({}, environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}));
     EXPECT_EQ(bare.exitCode, 1);
-    EXPECT_NE(bare.out.find("  engine init (pathfinders, Init event) ok"), std::string::npos) << bare.out;
-    EXPECT_NE(bare.err.find("vrncore: cannot create the map window: "), std::string::npos) << bare.err;
+    EXPECT_EQ(bare.err, "vrncore: no display: set DISPLAY, or add --screenshot for a headless picture\n");
 }
 
 TEST_F(Menu, OptionsSurviveARestartThroughTheProfileAndAForeignProfileGivesTheDefaults)
