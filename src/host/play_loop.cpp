@@ -4,8 +4,8 @@
 #include "host/game_core_worker.hpp"
 #include "host/game_session.hpp"
 #include "host/play_saves.hpp"
-#include "host/play_screens_bridge.hpp"
 #include "host/play_sound.hpp"
+#include "host/play_screens_bridge.hpp"
 #include "host/play_state.hpp"
 #include "iface/utility.hpp"
 #include "mapview/map_capture.hpp"
@@ -188,8 +188,8 @@ public:
             std::printf("  process CPU per frame: %.1f ms, every thread counted\n",
                         (processCpuSeconds() - startCpu_) * 1000 / double(std::max<int64_t>(1, frames_)));
             std::printf("  input to its frame: %lld inputs, %.1f ms on average, the longest %.1f ms\n",
-                        static_cast<long long>(inputs_),
-                        inputs_ > 0 ? inputWait_ * 1000 / double(inputs_) : 0.0, longestInputWait_ * 1000);
+                        static_cast<long long>(inputs_), inputs_ > 0 ? inputWait_ * 1000 / double(inputs_) : 0.0,
+                        longestInputWait_ * 1000);
             logMapStatistics("at the end");
         }
     }
