@@ -5,7 +5,8 @@
 // - MapViewUpdateRelief: an update after a plot's shape changed (the relief is rebuilt).
 // - Frame: one frame read back as a headless frame is; per frame the main thread's CPU time in the map
 //   view's draw (goal: under 1 ms), in the rest of the device's work, and the CPU time of the driver's
-//   threads.
+//   threads. The camera stands still, so every frame but the first copies the last frame's terrain back.
+// - FrameMoving: the same while the camera pans, so that every frame draws its terrain.
 #include "bench_map.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "window/map_window.hpp"
@@ -94,7 +95,7 @@ void BM_MapViewUpdateRelief(benchmark::State& state)
 }
 BENCHMARK(BM_MapViewUpdateRelief)->Unit(benchmark::kMillisecond);
 
-void BM_Frame(benchmark::State& state)
+void measureFrames(benchmark::State& state, bool moving)
 {
     Window& w = shared();
     MapWindow::Impl& window = w.window.state();
@@ -103,6 +104,8 @@ void BM_Frame(benchmark::State& state)
     for (auto _ : state) {
         const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID),
                      thread0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        if (moving)
+            window.camera.target[0] += 1; // a pan: the terrain is drawn anew
         window.device->endPass();
         window.device->camera = window.camera;
         window.device->startFrame();
@@ -123,7 +126,18 @@ void BM_Frame(benchmark::State& state)
     state.counters["device_ms"] = 1000 * deviceSeconds / double(frames);
     state.counters["driver_ms"] = 1000 * driverSeconds / double(frames);
 }
+
+void BM_Frame(benchmark::State& state)
+{
+    measureFrames(state, false);
+}
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
+
+void BM_FrameMoving(benchmark::State& state)
+{
+    measureFrames(state, true);
+}
+BENCHMARK(BM_FrameMoving)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -142,6 +142,7 @@ public:
         : play_(play), worker_(worker), leave_(leaveRequested), clock_(clock), window_(play.window.state())
     {
         start_ = lastPass_ = lastFrame_ = lastCapture_ = lastPopupStep_ = cityScreenTime_ = clock_.now();
+        startCpu_ = processCpuSeconds();
         play_.lastScriptStepTime = start_;
         const char* every = std::getenv("VRN_SHOT_EVERY");
         shotEvery_ = every && !play_.options.screenshot.empty() ? std::atof(every) : 0.0;
@@ -191,6 +192,8 @@ public:
                         "main thread's CPU each\n",
                         static_cast<long long>(busyFrames_), static_cast<long long>(mostFramesInJob_),
                         busyFrames_ > 0 ? busyCpu_ * 1000 / double(busyFrames_) : 0.0);
+            std::printf("  process CPU per frame: %.1f ms, every thread counted\n",
+                        (processCpuSeconds() - startCpu_) * 1000 / double(std::max<int64_t>(1, frames_)));
             std::printf("  input to its frame: %lld inputs, %.1f ms on average, the longest %.1f ms\n",
                         static_cast<long long>(inputs_),
                         inputs_ > 0 ? inputWait_ * 1000 / double(inputs_) : 0.0, longestInputWait_ * 1000);
@@ -492,6 +495,7 @@ private:
     int64_t frames_ = 0;
     int64_t cityScreenFrames_ = 0;
     nanoseconds cityScreenTime_{0};
+    double startCpu_ = 0;
     // Frames drawn while a job ran: the window kept going while the game core worked.
     int64_t busyFrames_ = 0, framesInJob_ = 0, mostFramesInJob_ = 0;
     double busyCpu_ = 0;

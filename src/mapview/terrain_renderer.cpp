@@ -83,6 +83,7 @@ void TerrainRenderer::release()
 void TerrainRenderer::buildHeightGrid(const MapSnapshot& snapshot)
 {
     grid = render::buildHeightGrid(snapshot);
+    ++meshRevision_;
     const std::vector<TerrainVertex> vertices = terrainVertices(grid);
     const std::vector<uint32_t> indices = terrainIndices(grid);
     vertexBuffer = device_.createBuffer(gpu::BufferUsageVertex, vertices.data(),
@@ -130,6 +131,24 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
     if (snapshot.wrapX)
         offsets = {-mapWidth, 0, mapWidth};
 
+    const float radius =
+        std::sqrt(mapWidth * mapWidth + mapHeight * mapHeight) / 2 + snapshot.plotSize * snapshot.peakScale;
+    std::erase_if(offsets, [&](float offset) {
+        return !frustum.sphereInside({mapWidth / 2 + offset, mapHeight / 2, 0}, radius);
+    });
+    // Only a picture begun from the clears is one frame's terrain alone.
+    const bool firstLayer = !device_.inView && device_.targetColour == nullptr &&
+                            device_.clearColourPending && device_.clearDepthPending;
+    const bool reusable = reuse && firstLayer && !device_.tracing;
+    std::vector<uint8_t> key;
+    if (reusable) {
+        key = pictureKey(textures, block, offsets);
+        if (key == savedKey_ && device_.restoreTargets(saved_)) {
+            ++reusedFrames;
+            return;
+        }
+    }
+
     device_.reserveCommands(4);
     GpuDevice::RenderPass& pass = device_.beginPass();
     pass.bindPipeline(pipeline_);
@@ -140,11 +159,7 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
     pass.bindFragmentStorageBuffer(0, *textures.table);
     pass.bindVertexBuffer(*vertexBuffer);
     pass.bindIndexBuffer(*indexBuffer);
-    const float radius =
-        std::sqrt(mapWidth * mapWidth + mapHeight * mapHeight) / 2 + snapshot.plotSize * snapshot.peakScale;
     for (const float offset : offsets) {
-        if (!frustum.sphereInside({mapWidth / 2 + offset, mapHeight / 2, 0}, radius))
-            continue;
         block.worldOffset = {offset, 0, 0};
         pass.pushVertexUniforms(1, &block, sizeof block);
         pass.pushFragmentUniforms(1, &block, sizeof block);
@@ -152,6 +167,34 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
         if (device_.tracing)
             trace.push_back({offset, indexCount, block});
     }
+    if (reusable) {
+        savedKey_.clear();
+        device_.saveTargets(saved_);
+        savedKey_ = std::move(key);
+    }
+}
+
+std::vector<uint8_t> TerrainRenderer::pictureKey(const TerrainTextures& textures,
+                                                 const TerrainUniforms& block,
+                                                 const std::vector<float>& offsets) const
+{
+    std::vector<uint8_t> key;
+    const auto add = [&key](const auto& value) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        key.insert(key.end(), bytes, bytes + sizeof value);
+    };
+    // Every field of both blocks is written (padding included), so equal blocks give equal bytes.
+    add(device_.frame);
+    add(device_.width);
+    add(device_.height);
+    add(device_.clearColour);
+    add(block);
+    for (const float offset : offsets)
+        add(offset);
+    add(textures.revision);
+    add(meshRevision_);
+    add(indexCount);
+    return key;
 }
 
 } // namespace vrn::render

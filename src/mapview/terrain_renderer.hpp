@@ -5,6 +5,7 @@
 #include "mapview/map_geometry.hpp"
 #include "mapview/map_snapshot.hpp"
 #include "mapview/terrain_mesh.hpp"
+#include "render/gpu_device.hpp"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +15,6 @@
 namespace vrn::render {
 
 class GpuBuffer;
-class GpuDevice;
 class GpuImage;
 class MapView;
 class TerrainTextures;
@@ -68,7 +68,10 @@ public:
     // Rebuilds the grid, the mesh, the heights texture and the device's ground grid.
     void buildHeightGrid(const MapSnapshot& snapshot);
     float groundHeight(float x, float y) const { return grid.groundHeight(x, y); }
-    // Draws nothing until the mesh and every texture of `textures` exist.
+    // Draws nothing until the mesh and every texture of `textures` exist. As the first layer of the
+    // frame's main picture, where the last frame drew the same terrain (the same camera, light, switches,
+    // mesh and textures), that frame's picture and depth are copied back instead: the terrain's pixels are
+    // most of a frame's work, and nothing in them moves on its own.
     void drawTerrain(const MapSnapshot& snapshot, const TerrainTextures& textures, const Frustum& frustum,
                      const MapView& switches);
 
@@ -78,9 +81,15 @@ public:
     uint32_t indexCount = 0;
     std::shared_ptr<GpuImage> heightsTexture;
     std::vector<Draw> trace; // filled while the device traces; the caller empties it
+    // Off: every frame draws the terrain again (to compare with, and while the device traces).
+    bool reuse = true;
+    uint64_t reusedFrames = 0;
 
 private:
     void release();
+    // What a terrain picture depends on, as bytes.
+    std::vector<uint8_t> pictureKey(const TerrainTextures& textures, const TerrainUniforms& block,
+                                    const std::vector<float>& offsets) const;
 
     GpuDevice& device_;
     gpu::Shader* vertexShader_ = nullptr;
@@ -88,6 +97,9 @@ private:
     gpu::Pipeline* pipeline_ = nullptr;
     gpu::Sampler* clampSampler_ = nullptr;
     gpu::Sampler* repeatSampler_ = nullptr;
+    uint64_t meshRevision_ = 0;
+    std::vector<uint8_t> savedKey_;
+    GpuDevice::TargetCopy saved_;
 };
 
 } // namespace vrn::render

@@ -186,6 +186,7 @@ std::vector<uint8_t> TerrainTextures::readPixels(const std::string& name, uint32
 
 void TerrainTextures::buildTerrainAtlas(const MapSnapshot& snapshot)
 {
+    ++revision;
     atlas.reset();
     table.reset();
     const size_t n = snapshot.terrainArt.size();
@@ -230,6 +231,7 @@ void TerrainTextures::buildTerrainAtlas(const MapSnapshot& snapshot)
 
 void TerrainTextures::buildDetailTextures(const MapSnapshot& snapshot)
 {
+    ++revision;
     details.reset();
     std::vector<MipChain> layers;
     for (const MapSnapshot::TerrainArt& art : snapshot.terrainArt) {
@@ -259,6 +261,7 @@ void TerrainTextures::buildDetailTextures(const MapSnapshot& snapshot)
 
 void TerrainTextures::buildDecals(const MapSnapshot& snapshot)
 {
+    ++revision;
     decals.reset();
     decalOfFeature.assign(snapshot.featureArt.size(), 0);
     std::vector<std::string> keys;
@@ -344,11 +347,16 @@ void TerrainTextures::uploadPlotsTexture(const MapSnapshot& snapshot)
     const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(texels.data()),
                                          texels.size() * sizeof(uint16_t));
     if (plots && plots->width == width && plots->height == height) {
+        // Most updates of a game change no plot the ground shows.
+        if (texels == uploadedTexels_)
+            return;
         device_.updateImage(*plots, 0, 0, width, height, bytes);
-        return;
+    } else {
+        const std::span<const uint8_t> level[1] = {bytes};
+        plots = device_.createImage(width, height, 1, 1, ImageRgba16Uint, level);
     }
-    const std::span<const uint8_t> level[1] = {bytes};
-    plots = device_.createImage(width, height, 1, 1, ImageRgba16Uint, level);
+    uploadedTexels_ = texels;
+    ++revision;
 }
 
 } // namespace vrn::render

@@ -61,6 +61,9 @@ public:
     std::shared_ptr<GpuImage> plots;
     std::vector<uint32_t> terrainColours; // 0xAARRGGBB
     std::vector<uint16_t> decalOfFeature; // 0 none, else 1 + the decal's layer
+    // Counts the changes of what the terrain shader reads: a picture drawn at one revision is drawn the
+    // same again while it stays.
+    uint64_t revision = 0;
 
 private:
     // The first level of a texture as 4-byte pixels; throws "not found" and the readers' errors.
@@ -69,6 +72,7 @@ private:
     GpuDevice& device_;
     const AssetResolver& resolver_;
     MapProblems& problems_;
+    std::vector<uint16_t> uploadedTexels_;
 };
 
 } // namespace vrn::render

@@ -20,6 +20,8 @@ Clock& steadyClock();
 
 // CPU seconds the calling thread has used, user and kernel time together.
 double threadCpuSeconds();
+// CPU seconds the whole process has used, every thread (the graphics driver's too) counted.
+double processCpuSeconds();
 
 // A clock that moves only when told to; sleeping advances it at once.
 class ManualClock final : public Clock

@@ -229,6 +229,9 @@ public:
                                 Buffer* buffer, uint32_t size) = 0;
     virtual void downloadFromTexture(CommandBuffer* commands, Texture* texture, uint32_t width,
                                      uint32_t height, TransferBuffer* target) = 0;
+    // The whole of one texture's first level onto another's of the same size and format (colour or depth).
+    virtual void copyTexture(CommandBuffer* commands, Texture* source, Texture* target, uint32_t width,
+                             uint32_t height) = 0;
     virtual void endCopyPass(CommandBuffer* commands) = 0;
 
     virtual bool beginRenderPass(CommandBuffer* commands, const ColourTarget& colour,

@@ -401,6 +401,8 @@ public:
                         uint32_t size) override;
     void downloadFromTexture(CommandBuffer* commands, Texture* texture, uint32_t width, uint32_t height,
                              TransferBuffer* target) override;
+    void copyTexture(CommandBuffer* commands, Texture* source, Texture* target, uint32_t width,
+                     uint32_t height) override;
     void endCopyPass(CommandBuffer* commands) override { barrier(commands); }
 
     bool beginRenderPass(CommandBuffer* commands, const ColourTarget& colour,
@@ -1457,6 +1459,17 @@ void VulkanBackend::uploadToBuffer(CommandBuffer* commands, TransferBuffer* sour
         return;
     VkBufferCopy region{offset, 0, size};
     vkCmdCopyBuffer(commands->commands, source->buffer, buffer->buffer, 1, &region);
+}
+
+void VulkanBackend::copyTexture(CommandBuffer* commands, Texture* source, Texture* target, uint32_t width,
+                                uint32_t height)
+{
+    VkImageCopy region{};
+    region.srcSubresource = {source->aspect, 0, 0, 1};
+    region.dstSubresource = {target->aspect, 0, 0, 1};
+    region.extent = {width, height, 1};
+    vkCmdCopyImage(commands->commands, source->image, VK_IMAGE_LAYOUT_GENERAL, target->image,
+                   VK_IMAGE_LAYOUT_GENERAL, 1, &region);
 }
 
 void VulkanBackend::downloadFromTexture(CommandBuffer* commands, Texture* texture, uint32_t width,

@@ -377,6 +377,47 @@ void GpuDevice::submit()
     ++counters_.submits;
 }
 
+void GpuDevice::saveTargets(TargetCopy& copy)
+{
+    if (!copy.colour || copy.colour->width != width || copy.colour->height != height) {
+        copy = {};
+        gpu::TextureInfo info;
+        info.format = gpu::TextureFormat::B8G8R8A8Unorm;
+        info.usage = gpu::TextureUsageColourTarget;
+        info.width = width;
+        info.height = height;
+        gpu::Texture* colour = backend_->createTexture(info);
+        if (!colour)
+            throwSdlError("SDL_CreateGPUTexture(color)");
+        copy.colour = std::make_shared<GpuImage>(backend_.get(), colour, width, height, 1, 1, ImageBgra8);
+        info.format = depthFormatOf(depthFormat);
+        info.usage = gpu::TextureUsageDepthStencilTarget;
+        gpu::Texture* depth = backend_->createTexture(info);
+        if (!depth) {
+            copy = {};
+            throwSdlError("SDL_CreateGPUTexture(depth)");
+        }
+        copy.depth = std::make_shared<GpuImage>(backend_.get(), depth, width, height, 1, 1, depthFormat);
+    }
+    gpu::CommandBuffer* buffer = beginCopy();
+    backend_->copyTexture(buffer, colourTarget->texture, copy.colour->texture, width, height);
+    backend_->copyTexture(buffer, depthTarget->texture, copy.depth->texture, width, height);
+    endCopy();
+}
+
+bool GpuDevice::restoreTargets(const TargetCopy& copy)
+{
+    if (!copy.colour || !copy.depth || copy.colour->width != width || copy.colour->height != height)
+        return false;
+    gpu::CommandBuffer* buffer = beginCopy();
+    backend_->copyTexture(buffer, copy.colour->texture, colourTarget->texture, width, height);
+    backend_->copyTexture(buffer, copy.depth->texture, depthTarget->texture, width, height);
+    endCopy();
+    clearColourPending = false;
+    clearDepthPending = false;
+    return true;
+}
+
 bool GpuDevice::blitToWindow()
 {
     if (!window)

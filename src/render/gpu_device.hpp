@@ -160,6 +160,18 @@ public:
                     std::vector<ModelVertex> vertices);
     void flush();
 
+    // A copy of the main colour and depth targets as the frame has drawn them so far. Restoring it in
+    // place of the frame's clears lets a frame whose first layers would come out as the last frame's did
+    // start from those instead of drawing them again.
+    struct TargetCopy
+    {
+        std::shared_ptr<GpuImage> colour;
+        std::shared_ptr<GpuImage> depth;
+    };
+    void saveTargets(TargetCopy& copy);
+    // False, changing nothing, when the copy is of another size or was never made.
+    bool restoreTargets(const TargetCopy& copy);
+
     // Off-screen views, overlay quads and read-back.
     void beginView(OffscreenView& view, uint32_t viewWidth, uint32_t viewHeight, const Matrix& viewProj,
                    const Vec3& eye, const Vec3& lightDirection, const Vec3& lightColour, const Vec3& ambient,

@@ -100,8 +100,7 @@ void MapWindow::Impl::syncPanels()
     ui.marks.clear();
     for (const MapWindow::PlotOverlay& p : globeLayers.plots)
         ui.marks.push_back({p.x, p.y, p.layer, p.colour[0], p.colour[1], p.colour[2], p.colour[3],
-                            p.globe == 0 && p.kind == areaBorderKind,
-                            p.globe != 0 || p.kind != areaBorderKind});
+                            p.globe == 0 && p.kind == areaBorderKind, p.globe != 0 || p.kind != areaBorderKind});
     ui.labels.clear();
     for (const MapWindow::PlotSign& s : globeLayers.signs)
         ui.labels.push_back({s.x, s.y, s.text, s.look[0], s.look[1], s.look[2]});

@@ -49,15 +49,13 @@ int32_t MapWindow::textWidth(const std::string& text, int32_t style) const
         return 0;
     const std::lock_guard lock(w.painterMutex);
     const float* sizes = w.interface->layer.fontSizes();
-    const float size =
-        style < 0 ? (w.interface->theme && w.interface->theme->loaded() ? w.interface->theme->font(2).size
-                                                                        : defaultTextSize)
-        : style == 1 || style == 2 ? sizes[2]
-                                   : sizes[3];
+    const float size = style < 0 ? (w.interface->theme && w.interface->theme->loaded() ? w.interface->theme->font(2).size
+                                                                                   : defaultTextSize)
+                       : style == 1 || style == 2 ? sizes[2]
+                                                  : sizes[3];
     // The screens draw their texts with markup, so they are measured with it.
     return int32_t(std::ceil(
-        w.interface->painter.layoutText(vrn::wideFromUtf8(text), size, boldStyle(style), unwrapped, true)
-            .width));
+        w.interface->painter.layoutText(vrn::wideFromUtf8(text), size, boldStyle(style), unwrapped, true).width));
 }
 
 int32_t MapWindow::textHeight(const std::string& text, int32_t width, int32_t style) const
@@ -70,7 +68,7 @@ int32_t MapWindow::textHeight(const std::string& text, int32_t width, int32_t st
     const float size = style == 1 || style == 2 ? sizes[2] : sizes[3];
     return int32_t(std::ceil(w.interface->painter
                                  .layoutText(vrn::wideFromUtf8(text), size, boldStyle(style),
-                                             std::max(float(width), narrowestWrap), true)
+                                              std::max(float(width), narrowestWrap), true)
                                  .height));
 }
 

@@ -33,10 +33,9 @@ TEST(KeyModifiers, CtrlLetGoBeforeTheFrameTakesTheKeyStillMakesCtrlSSaveTheGame)
     environment["SDL_VIDEODRIVER"] = "x11";
     environment["SDL_AUDIODRIVER"] = "dummy";
     environment["VRN_SOUND"] = "mute";
-    // The script only selects the warrior at 22,8; the keys come from the X server. The time given is a
-    // safety net: Ctrl+Q ends the run.
-    RunningVrncore run({"--play", "--load", start.string(), "--keys", "[22,8]", "--view-seconds", "240",
-                        "--view-size", "320x200", "--own-interface"},
+    // The keys come from the X server; the time given is a safety net: Ctrl+Q ends the run.
+    RunningVrncore run({"--play", "--load", start.string(), "--view-seconds", "240", "--view-size", "320x200",
+                        "--own-interface"},
                        environment);
     XInput input(display.name());
     ASSERT_TRUE(input.connected());
@@ -47,7 +46,8 @@ TEST(KeyModifiers, CtrlLetGoBeforeTheFrameTakesTheKeyStillMakesCtrlSSaveTheGame)
     // chord comes.
     input.press("Shift_L", true);
     input.press("Shift_L", false);
-    ASSERT_TRUE(run.waitForOutput("  selected unit 2 (type 3) at 22,8\n", seconds(120))) << run.out();
+    // The turn begins with a unit of the player's selected, which S alone would put to sleep.
+    ASSERT_TRUE(run.waitForOutput("  selected unit ", seconds(120))) << run.out();
 
     run.pause();
     input.press("Control_L", true);
@@ -65,6 +65,7 @@ TEST(KeyModifiers, CtrlLetGoBeforeTheFrameTakesTheKeyStillMakesCtrlSSaveTheGame)
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
     EXPECT_TRUE(std::regex_search(out, std::regex("  key 83\\+ctrl: action [0-9]+ Save game\n"))) << out;
+    EXPECT_EQ(out.find("  key 83: "), std::string::npos) << "S reached the game without Ctrl: " << out;
     EXPECT_FALSE(std::regex_search(out, std::regex("action [0-9]+ Sleep\n")))
         << "the unit went to sleep: " << out;
     std::smatch saved;

@@ -304,14 +304,11 @@ TEST_F(Menu, ATimeLimitEndsAMenuNobodyAnswersAndAStartWithoutArgumentsIsTheMenu)
     EXPECT_EQ(timed.err.find("unimplemented interface methods"), std::string::npos)
         << "an early end reports nothing";
 
-    // Without arguments the program goes for the menu's window; without a display it says so before
-    // loading anything.
-    const RunResult bare = runVrncore({}, environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}}));
+    // Without arguments the program goes for the menu's window; without a display it says so at once.
+    const RunResult bare =
+        runVrncore({}, environment({{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}));
     EXPECT_EQ(bare.exitCode, 1);
-    EXPECT_EQ(bare.out.find("  engine init (pathfinders, Init event) ok"), std::string::npos) << bare.out;
-    EXPECT_NE(bare.err.find("vrncore: no display: set DISPLAY, or add --screenshot for a headless picture"),
-              std::string::npos)
-        << bare.err;
+    EXPECT_EQ(bare.err, "vrncore: no display: set DISPLAY, or add --screenshot for a headless picture\n");
 }
 
 TEST_F(Menu, OptionsSurviveARestartThroughTheProfileAndAForeignProfileGivesTheDefaults)

@@ -1,8 +1,8 @@
 // The terrain on the render device (CPU driver): its textures built from the sample game's art, the
 // problems of missing and hostile art, the draws the trace records, and the pixels at known plots. The
 // picture is also written as "terrain.png" in the build folder, to be looked at.
-#include "assets/asset_resolver.hpp"
 #include "gpu_test.hpp"
+#include "assets/asset_resolver.hpp"
 #include "island_snapshot.hpp"
 #include "mapview/map_problems.hpp"
 #include "mapview/map_view.hpp"

@@ -139,6 +139,9 @@ float4 PSTerrain(VSOutput input) : SV_Target
         layer[k] = (int)word(plot.r);
         overlayLayer[k] = plot.g == 0xFFFF ? noLayer : (int)word(plot.g);
     }
+    // Land never seen at any corner is black under the fog whatever lies there: none of the work below.
+    if (showFog != 0 && known[0].x + known[1].x + known[2].x + known[3].x == 0)
+        return float4(0, 0, 0, 1);
 
     float3 colour = 0;
     float3 detail = 0;
