@@ -3,6 +3,7 @@
 // build.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ void addMapPieces(ArtFiles& out);
 // The forest's pieces for every shape of the plots around a plot corner.
 void addForestCorners(ArtFiles& out);
 void addInterfaceTextures(ArtFiles& out);
+// A picture of its own for every unit, building, tech and action button the game data in xmlFolder names.
+void addButtonPictures(ArtFiles& out, const std::filesystem::path& xmlFolder);
 // The interface theme's pictures, their paths below the game folder (beside the asset folders).
 void addInterfaceTheme(ArtFiles& out);
 // The game font, "res/fonts/gamefont.tga".

@@ -335,8 +335,6 @@ void addTerrainTextures(ArtFiles& out)
 
 void addInterfaceTextures(ArtFiles& out)
 {
-    out.push_back({"Art/Interface/Buttons/Units/Warrior.dds", ddsTexture("DXT5", 64, 64, 31)});
-    out.push_back({"Art/Interface/Buttons/Units/Scout.dds", ddsTexture("DXT5", 64, 64, 38)});
     out.push_back({"Art/Interface/Buttons/Buildings/SampleHall.dds", ddsTexture("DXT5", 64, 64, 32)});
     out.push_back({"Art/Interface/Buttons/Features/SampleForest.dds", ddsTexture("DXT5", 64, 64, 33)});
     out.push_back({"Art/Interface/Buttons/Leaders/SampleLeader.dds", ddsTexture("DXT5", 64, 64, 34)});
