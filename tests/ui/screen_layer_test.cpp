@@ -1,8 +1,10 @@
 // The screen layer's hit tests, its keeping of the pressed and hovered items, and the help box's place.
+#include "assets/asset_resolver.hpp"
 #include "gpu_test.hpp"
 #include "image_writer.hpp"
 #include "render/png_writer.hpp"
 #include "temp_folder.hpp"
+#include "ui/image_cache.hpp"
 #include "ui/screen_layer.hpp"
 
 #include <gtest/gtest.h>
@@ -303,6 +305,36 @@ TEST_F(Backdrops, AScreenOverTheWholeWindowHidesWhatLiesBelowIt)
     const std::vector<uint8_t> pixels = device->readPixels(w, h);
     EXPECT_EQ(pixel(pixels, w, 10, 16), pixel(pixels, w, 40, 16)) << "one opaque ground";
     EXPECT_LT(pixel(pixels, w, 10, 16)[2], 40);
+}
+
+TEST_F(HelpBox, TheSampleThemesBoxIsOneEvenGroundUnderItsText)
+{
+    start(400, 200);
+    device->startFrame();
+    Painter painter(*device, std::make_unique<EvenRasterizer>());
+    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    auto theme = std::make_unique<Theme>();
+    ASSERT_TRUE(theme->load(resolver.roots()));
+    ImageCache images(resolver);
+    painter.setImageCache(&images);
+    ScreenLayer layer(&images, &theme);
+    layer.setItems({}); // the layer takes the theme's skins with its first list
+    layer.helpX = 20;
+    layer.helpY = 20;
+    layer.helpWidth = 300;
+    layer.helpExtendsDown = true;
+    layer.helpText = L"A short help\non two lines";
+    painter.beginFrame();
+    layer.paint(painter, nullptr, 0, nullptr);
+    painter.endFrame();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    writePng(fs::path(VRN_BUILD_DIR) / "help_box.png", pixels, uint32_t(w), uint32_t(h));
+    // Down the middle of the box, inside its frame: one colour, no rule or stripe through where the text
+    // stands.
+    const auto first = pixel(pixels, w, 170, 29);
+    for (int y = 29; y <= 47; ++y)
+        EXPECT_THAT(pixel(pixels, w, 170, y), test::NearBgra(first)) << y;
 }
 
 using ItemLooks = test::GpuTest;
