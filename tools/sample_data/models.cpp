@@ -180,7 +180,8 @@ void addUnit(ArtFiles& out)
 {
     const std::string folder = "Art/Units/Warrior/";
     out.push_back({folder + "Warrior.nif", unitModel()});
-    out.push_back({folder + "Warrior.dds", ddsTexture("DXT1", 64, 64, 1)});
+    // Figures read from afar by their colours: a warrior in a rust-red tunic, a scout in leaf green.
+    out.push_back({folder + "Warrior.dds", tintedTexture("DXT1", 64, 64, 1, {0.72f, 0.32f, 0.22f}, 0.8f)});
 
     Clip idle{"Idle", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
     idle.channels = {sway("Bip01 Spine", 0.05f, 2, unitBones[1].position),
@@ -428,7 +429,7 @@ void addScout(ArtFiles& out)
 {
     const std::string folder = "Art/Units/Scout/";
     out.push_back({folder + "Scout.nif", scoutModel()});
-    out.push_back({folder + "Scout.dds", ddsTexture("DXT1", 64, 64, 7)});
+    out.push_back({folder + "Scout.dds", tintedTexture("DXT1", 64, 64, 7, {0.38f, 0.58f, 0.30f}, 0.8f)});
 
     Clip idle{"Idle", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
     idle.channels = {sway(scoutBones[1].name, 0.04f, 2, scoutBones[1].position),
@@ -465,7 +466,9 @@ void addPalace(ArtFiles& out)
     scene.children = {walls, top};
     s.set(root, nw::node(w, scene));
     out.push_back({"Art/Structures/Buildings/Palace/Palace.nif", s.file({root})});
-    out.push_back({"Art/Structures/Buildings/Palace/Palace.dds", ddsTexture("DXT1", 64, 64, 3)});
+    // Buildings of pale stone with a little grain, not stripes.
+    out.push_back({"Art/Structures/Buildings/Palace/Palace.dds",
+                   tintedTexture("DXT1", 64, 64, 3, {0.88f, 0.84f, 0.74f}, 0.85f)});
 }
 
 } // namespace
@@ -486,7 +489,8 @@ void addBuilding(ArtFiles& out)
     scene.children = {hall, top};
     s.set(root, nw::node(w, scene));
     out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.nif", s.file({root})});
-    out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.dds", ddsTexture("DXT1", 64, 64, 2)});
+    out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.dds",
+                   tintedTexture("DXT1", 64, 64, 2, {0.80f, 0.74f, 0.62f}, 0.85f)});
     addPalace(out);
 }
 

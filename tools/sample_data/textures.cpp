@@ -378,7 +378,17 @@ void addInterfaceTextures(ArtFiles& out)
     out.push_back({"Art/Interface/Buttons/Leaders/SampleLeader.dds", ddsTexture("DXT5", 64, 64, 34)});
     out.push_back({"Art/Interface/MainMenu/Background.tga", tgaTexture(256, 128, 35, false)});
     out.push_back({"Art/Interface/Screens/Panel.tga", tgaTexture(64, 64, 36, true)});
-    out.push_back({"Art/Interface/Icons/Icon.dds", ddsTexture("DXT5", 32, 32, 37)});
+    // The one general icon (advisors, citizens, tools): a figure on a round blue badge.
+    out.push_back({"Art/Interface/Icons/Icon.dds", paintedTexture(32, 32, [](float u, float v) -> Rgbf {
+                       const float du = u - 0.5f, dv = v - 0.5f;
+                       const float r = std::sqrt(du * du + dv * dv);
+                       if (r > 0.48f)
+                           return {0.78f, 0.64f, 0.36f}; // the badge's gold rim and corners
+                       const float head = std::hypot(du, v - 0.36f), body = std::hypot(du / 1.3f, v - 0.78f);
+                       if (head < 0.13f || body < 0.24f)
+                           return {0.95f, 0.92f, 0.84f};
+                       return {0.16f, 0.26f, 0.50f};
+                   })});
 }
 
 } // namespace vrn::sampledata
