@@ -604,8 +604,8 @@ void Painter::drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb
     const size_t count = layout.glyphs.size();
     const uint64_t generation = atlas_.generation();
     const float width = targetWidth(), height = targetHeight();
-    if (memo && memo->generation == generation && memo->x == x && memo->y == y && memo->targetWidth == width &&
-        memo->targetHeight == height) {
+    if (memo && memo->generation == generation && memo->x == x && memo->y == y &&
+        memo->targetWidth == width && memo->targetHeight == height) {
         // The same glyphs at the same place, still where they were in the atlas: the same quads.
         if (keepGlyphs)
             resolvedGeneration_ = ~uint64_t(0);

@@ -279,10 +279,13 @@ void PopupDialog::draw(Painter& painter, const std::function<std::string(int)>& 
     const float y0 = docked ? 80 : std::max(std::floor((H - h) / 2), 30.0f);
     box_ = {x0, y0, x0 + bw, y0 + h};
 
+    // Opaque: what lies under the popup (the score list, the map's labels) must not read through its text,
+    // and a theme's window may be see-through.
     if (windowSkin_.empty() && borderSkin_.empty()) {
-        painter.fillRect(box_.x0, box_.y0, box_.x1, box_.y1, frameFill, 0.95f, 8);
+        painter.fillRect(box_.x0, box_.y0, box_.x1, box_.y1, frameFill, 1, 8);
         painter.strokeRect(box_.x0, box_.y0, box_.x1, box_.y1, goldColour, 0.9f, 8, 1.5f);
     } else {
+        painter.fillRect(box_.x0 + 2, box_.y0 + 2, box_.x1 - 2, box_.y1 - 2, frameFill, 1, 6);
         painter.drawSkin(windowSkin_, box_.x0, box_.y0, box_.x1, box_.y1, 1);
         painter.drawSkin(borderSkin_, box_.x0, box_.y0, box_.x1, box_.y1, 1);
     }

@@ -28,6 +28,8 @@ constexpr Rgb wood{0.33f, 0.20f, 0.10f};
 constexpr Rgb knot{0.76f, 0.64f, 0.40f};
 constexpr Rgb grey{0.5f, 0.5f, 0.5f};
 constexpr Rgb black{0, 0, 0};
+// The ground of a screen that takes the whole window.
+constexpr Rgb backdrop{0.07f, 0.08f, 0.10f};
 
 // Labels, cells and headers are one line however long (a text's own line breaks aside): wider than any
 // window, so nothing wraps, and what runs past the item's screen is clipped there.
@@ -537,6 +539,10 @@ void ScreenLayer::paintPanel(const ItemContext& c)
     const float width = item.x1 - item.x0, height = item.y1 - item.y0;
     if (!(width > 0) || !(height > 0))
         return;
+    if (item.style == "__backdrop") {
+        painter.fillRect(item.x0, item.y0, item.x1, item.y1, backdrop, 1, 0);
+        return;
+    }
     if (item.style == "__droplist") {
         if (!tableSkin_.empty() || !tableBorderSkin_.empty()) {
             painter.drawSkin(tableSkin_, item.x0, item.y0, item.x1, item.y1, 1);
@@ -646,13 +652,23 @@ void ScreenLayer::paintCheckBox(const ItemContext& c)
     if (drawNamedImage(painter, item.texture, item.x0, item.y0, item.x1, item.y1, c.a)) {
         if (item.state && !item.texture2.empty())
             drawNamedImage(painter, item.texture2, item.x0, item.y0, item.x1, item.y1, c.a);
-    } else if (drawButtonSkin(painter, item, buttonLookOf(c), c.index, c.hot, item.state)) {
-        return;
-    } else {
+    } else if (!drawButtonSkin(painter, item, buttonLookOf(c), c.index, c.hot, item.state)) {
         painter.fillRect(item.x0, item.y0, item.x1, item.y1, item.state ? ticked : dark, c.a * 0.85f, 4);
         painter.strokeRect(item.x0, item.y0, item.x1, item.y1, gold, c.a * 0.8f, 4, 1);
         painter.drawTextLine(buttonGlyph(item.style), (item.x0 + item.x1) / 2, item.y0 + height / 2 - 8, 12,
                              textColour, c.a, true, 1, true);
+    }
+    // A skin's toggled look differs from its plain one by a shade: a box with a tick in it says which.
+    if (item.texture.empty() && height >= 10) {
+        const float box = std::min(14.0f, height - 6), x0 = item.x0 + 4, y0 = item.y0 + (height - box) / 2;
+        painter.fillRect(x0, y0, x0 + box, y0 + box, dark, c.a * 0.9f, 2);
+        painter.strokeRect(x0, y0, x0 + box, y0 + box, item.state ? highlight : textColour, c.a, 2, 1.5f);
+        if (item.state) {
+            painter.drawLine(x0 + box * 0.2f, y0 + box * 0.55f, x0 + box * 0.42f, y0 + box * 0.78f, highlight,
+                             c.a, 2.2f);
+            painter.drawLine(x0 + box * 0.42f, y0 + box * 0.78f, x0 + box * 0.82f, y0 + box * 0.22f,
+                             highlight, c.a, 2.2f);
+        }
     }
     if (item.state)
         painter.strokeRect(item.x0, item.y0, item.x1, item.y1, highlight, 0.9f, 3, 2);

@@ -190,6 +190,7 @@ TEST_F(GameCore, InfoAndArtGettersAnswerTheSampleData)
               typeOf("EFFECT_EXPLOSION_DIRT"));
     EXPECT_GE(globals().getActiveLandscapeID(), 0);
     EXPECT_FLOAT_EQ(globals().getLandscapeInfo(globals().getActiveLandscapeID()).getPeakScale(), 0.44f);
+    EXPECT_FLOAT_EQ(globals().getLandscapeInfo(globals().getActiveLandscapeID()).getHillScale(), 0.13f);
     EXPECT_STREQ(globals().getRouteModelInfo(1).getConnectString(), "N S");
     EXPECT_EQ(globals().getRouteModelInfo(1).getRouteType(), typeOf("ROUTE_ROAD"));
     EXPECT_STREQ(globals().getRiverModelInfo(0).getDeltaString(), "DELTA_STRAIGHT");
@@ -240,6 +241,34 @@ assert leader.getDiploWarMusicScriptIds(0) != leader.getDiploWarMusicScriptIds(2
 assert leader.getDiploWarMusicScriptIds(7) == leader.getDiploWarMusicScriptIds(2)
 assert leader.getDiploPeaceMusicScriptIds(-1) == -1
 )"));
+}
+
+TEST_F(GameCore, EveryUnitBuildingTechAndActionHasAButtonPictureOfItsOwn)
+{
+    const vrn::test::TempFolder folder;
+    const fs::path listed = folder.path() / "buttons.txt";
+    ASSERT_TRUE(
+        vrn::host::runPython("import GkPythonExtensions as gk\n"
+                             "gc = gk.GyGlobalContext()\n"
+                             "kinds = ('Unit', 'Building', 'Tech', 'Action')\n"
+                             "with open(r'" +
+                             listed.string() +
+                             "', 'w') as out:\n"
+                             "    for kind in kinds:\n"
+                             "        for i in range(getattr(gc, 'getNum%sInfos' % kind)()):\n"
+                             "            info = getattr(gc, 'get%sInfo' % kind)(i)\n"
+                             "            out.write('%s %s\\n' % (info.getType(), info.getButton()))\n"));
+    const vrn::AssetResolver resolver(sampleGame, std::nullopt);
+    std::map<std::vector<uint8_t>, std::string> pictures;
+    std::istringstream lines(readFile(listed));
+    size_t count = 0;
+    for (std::string type, button; lines >> type >> button; ++count) {
+        const auto location = resolver.resolve(button);
+        ASSERT_TRUE(location) << type << ": " << button;
+        const auto [other, added] = pictures.emplace(resolver.read(*location), type);
+        EXPECT_TRUE(added) << type << " looks like " << other->second;
+    }
+    EXPECT_GT(count, 100u);
 }
 
 TEST_F(GameCore, EveryArtPathTheMapViewReadsIsInTheSampleGame)

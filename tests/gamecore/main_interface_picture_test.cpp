@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -177,11 +178,21 @@ TEST_F(MainInterfacePicture, PanelsButtonsTextsAndTheTableStandWhereTheListSays)
     EXPECT_THAT(at(painted.pixels, 700, 740), testing::Not(NearBgra(grey))) << "the bottom bar's body";
     EXPECT_THAT(at(painted.pixels, 700, 580), NearBgra(grey)) << "nothing above the bar";
 
-    // An action button shows the unit's picture: its middle is the picture's own colour, not the bar's.
+    // An action button shows its action's own picture: its middle is the picture's own colour, not the
+    // bar's, and no two of the unit's actions look alike.
     const UiItem* action = itemOf(painted, "Actions", 0);
     ASSERT_TRUE(action);
-    EXPECT_EQ(action->texture, "Art/Interface/Buttons/Units/Warrior.dds");
+    EXPECT_EQ(action->texture, "Art/Interface/Buttons/Actions/GoTo.dds");
     ImageCache images(resolver);
+    std::set<std::vector<uint8_t>> pictures;
+    size_t actions = 0;
+    for (const UiItem* each = action; each; each = itemOf(painted, "Actions", int(++actions))) {
+        const UiImage* image = images.get(each->texture);
+        ASSERT_TRUE(image) << each->texture;
+        pictures.insert(image->pixels);
+    }
+    EXPECT_GE(actions, 5u);
+    EXPECT_EQ(pictures.size(), actions);
     const UiImage* warrior = images.get(action->texture);
     ASSERT_TRUE(warrior);
     const std::size_t texel = (std::size_t(warrior->height / 2) * warrior->width + warrior->width / 2) * 4;

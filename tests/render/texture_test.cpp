@@ -18,11 +18,11 @@ TEST_F(GpuTest, TheSampleGamesTexturesLoadOnceThroughTheCacheAndDrawTheirDecoded
     ModelStats stats;
     GpuImage* panel =
         device->loadTextureFor(resolver, "art/interface/screens/frame.nif", "Panel.tga", &stats);
-    GpuImage* warrior =
-        device->loadTextureFor(resolver, "art/interface/buttons/units/button.nif", "Warrior.dds", &stats);
+    GpuImage* hall = device->loadTextureFor(resolver, "art/interface/buttons/buildings/button.nif",
+                                            "SampleHall.dds", &stats);
     ASSERT_NE(panel, nullptr);
-    ASSERT_NE(warrior, nullptr);
-    EXPECT_EQ(warrior->format, ImageDxt5);
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(hall->format, ImageDxt5);
     EXPECT_EQ(panel->levels, 7u); // 64x64 down to 1x1
     EXPECT_EQ(stats.texturesLoaded, 2u);
     const uint64_t copies = device->counters().copyPasses;
@@ -36,11 +36,11 @@ TEST_F(GpuTest, TheSampleGamesTexturesLoadOnceThroughTheCacheAndDrawTheirDecoded
     device->startFrame();
     const std::vector<OverlayVertex> vertices = {{{0, 0}, {0, 0}}, {{64, 0}, {1, 0}},  {{64, 64}, {1, 1}},
                                                  {{0, 0}, {0, 0}}, {{64, 64}, {1, 1}}, {{0, 64}, {0, 1}}};
-    const OverlayBatch batch{warrior, 0, 6, 0, 0, 64, 64};
+    const OverlayBatch batch{hall, 0, 6, 0, 0, 64, 64};
     device->drawQuads(vertices, {&batch, 1});
     int32_t width = 0, height = 0;
     const auto pixels = device->readPixels(width, height);
-    const auto location = resolver.resolve("art/interface/buttons/units/warrior.dds");
+    const auto location = resolver.resolve("art/interface/buttons/buildings/samplehall.dds");
     ASSERT_TRUE(location);
     const std::vector<uint8_t> texels = decompressDxt(decodeDds(resolver.read(*location)));
     const std::array<float, 3> background = {0.1f, 0.07f, 0.05f}; // blue, green, red

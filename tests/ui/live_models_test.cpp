@@ -222,6 +222,20 @@ TEST_F(LiveModels, ALeaderIsSeenThroughItsArtsCameraAndLitByItsLights)
     EXPECT_FALSE(isBackdrop(pixels, int(face[0]), int(face[1])));
     const auto faceColour = pixel(pixels, int32_t(width), int(face[0]), int(face[1]));
     EXPECT_GT(faceColour[2], 60) << "the lit face";
+    // A face: skin at its middle (red over green over blue), dark pupils either side above it, and a
+    // mouth and beard darker than the skin below it.
+    EXPECT_TRUE(faceColour[2] > faceColour[1] && faceColour[1] > faceColour[0])
+        << testing::PrintToString(faceColour);
+    auto brightness = [&](const Vec3& p) {
+        const auto at = projected(head.lastViewProj(), p, float(width), float(height));
+        const auto c = pixel(pixels, int32_t(width), int(at[0]), int(at[1]));
+        return c[0] + c[1] + c[2];
+    };
+    const int skin = faceColour[0] + faceColour[1] + faceColour[2];
+    // The head is a sphere of radius 10 about (0, 0, 30): its front is at y = -10.
+    for (const float side : {-1.0f, 1.0f})
+        EXPECT_LT(brightness({side * 3.3f, -9.3f, 32.2f}), skin / 2) << side;
+    EXPECT_LT(brightness({0, -8.1f, 24.1f}), skin / 2) << "the beard";
     // Around the head the background wall shows, opaque: the leader's view is never see-through.
     const auto wall = pixel(pixels, int32_t(width), 4, int(height) - 4);
     EXPECT_EQ(wall[3], 255);

@@ -1,7 +1,7 @@
 // The popup dialog painted headless on the CPU driver: where the box goes, what clicks, keys and typed text
 // do to radios, checks and edit fields, the answer it leaves, scrolling, and a picture with probes.
-#include "gpu_test.hpp"
 #include "assets/asset_resolver.hpp"
+#include "gpu_test.hpp"
 #include "pinned_fonts.hpp"
 #include "render/png_writer.hpp"
 #include "ui/popup_dialog.hpp"
@@ -63,7 +63,8 @@ class PopupDialogTest : public test::GpuTest
 {
 protected:
     // One frame of the dialog on a target of that size; the pixels read back.
-    std::vector<uint8_t> frame(int width, int height, const std::function<std::string(int)>& help = {})
+    std::vector<uint8_t> frame(int width, int height, const std::function<std::string(int)>& help = {},
+                               std::array<float, 4> clear = {0, 0, 0, 1})
     {
         if (!device || device->width != uint32_t(width) || device->height != uint32_t(height)) {
             painter.reset();
@@ -71,7 +72,7 @@ protected:
             painter = std::make_unique<Painter>(*device, vrn::test::pinnedRasterizer());
         }
         device->startFrame();
-        device->clearColour = {0, 0, 0, 1};
+        device->clearColour = clear;
         painter->beginFrame();
         dialog.draw(*painter, help);
         painter->endFrame();
@@ -133,6 +134,17 @@ TEST_F(PopupDialogTest, TheBoxDocksRightOnWideWindowsWithATitleBarAndStaysOnNarr
             EXPECT_EQ(box.y0, std::max(std::floor((600 - (box.y1 - box.y0)) / 2), 30.0f)) << c.width;
         EXPECT_GT(box.y1, box.y0);
     }
+}
+
+TEST_F(PopupDialogTest, NothingUnderTheBoxShowsThroughIt)
+{
+    PopupDialog::Content content = samplePopup();
+    dialog.setContent(&content);
+    const std::vector<uint8_t> pixels = frame(900, 600, {}, {1, 1, 1, 1});
+    const PopupDialog::Rect& box = dialog.box();
+    // Inside the box, clear of its frame and text: the box's own colour over the white below it.
+    EXPECT_THAT(pixel(pixels, 900, int(box.x1) - 12, int(box.y1) - 6),
+                test::NearBgra(test::bgra(23, 15, 13, 255)));
 }
 
 TEST_F(PopupDialogTest, RadiosChecksAndTypedTextMakeTheAnswer)

@@ -1,7 +1,10 @@
 // The screen layer's hit tests, its keeping of the pressed and hovered items, and the help box's place.
+#include "assets/asset_resolver.hpp"
 #include "gpu_test.hpp"
 #include "image_writer.hpp"
+#include "render/png_writer.hpp"
 #include "temp_folder.hpp"
+#include "ui/image_cache.hpp"
 #include "ui/screen_layer.hpp"
 
 #include <gtest/gtest.h>
@@ -250,6 +253,88 @@ TEST_F(ItemTexts, ALongLabelStaysOnItsOneLine)
     // drawn (characters 7 pixels apart, four in five of them letters, a margin of two ems either side).
     EXPECT_GE(quads, 2u * 256 / 7 * 4 / 5);
     EXPECT_LE(quads, 2u * (256 + 2 * 30) / 7);
+}
+
+using CheckBoxes = test::GpuTest;
+
+TEST_F(CheckBoxes, ATickedBoxShowsItsTickAndAnEmptyOneDoesNot)
+{
+    constexpr int width = 200, height = 40;
+    start(width, height);
+    device->startFrame();
+    Painter painter(*device, std::make_unique<EvenRasterizer>());
+    std::unique_ptr<Theme> none;
+    ScreenLayer layer(nullptr, &none);
+    UiItem off = item(UiItemKind::CheckBox, 10, 10, 90, 32),
+           on = item(UiItemKind::CheckBox, 110, 10, 190, 32);
+    on.state = true;
+    layer.setItems({off, on});
+    painter.beginFrame();
+    layer.paint(painter, nullptr, 0, nullptr);
+    painter.endFrame();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    ASSERT_EQ(w, width);
+    writePng(fs::path(VRN_BUILD_DIR) / "check_boxes.png", pixels, width, height);
+    // The tick box: 14 pixels square, 4 in from the item's left, its middle on the item's; the tick's long
+    // stroke crosses the box's middle a little right of centre.
+    auto tickSpot = [&](const UiItem& box) { return pixel(pixels, w, int(box.x0 + 4 + 14 * 0.62f), 21); };
+    auto brightness = [](const std::array<int, 4>& p) { return p[0] + p[1] + p[2]; };
+    EXPECT_GT(brightness(tickSpot(on)), brightness(tickSpot(off)) + 200)
+        << testing::PrintToString(tickSpot(on)) << " " << testing::PrintToString(tickSpot(off));
+}
+
+using Backdrops = test::GpuTest;
+
+TEST_F(Backdrops, AScreenOverTheWholeWindowHidesWhatLiesBelowIt)
+{
+    start(64, 32);
+    device->startFrame();
+    Painter painter(*device, std::make_unique<EvenRasterizer>());
+    std::unique_ptr<Theme> none;
+    ScreenLayer layer(nullptr, &none);
+    // A bright label of the main interface, then another screen's ground over the whole window.
+    UiItem below = item(UiItemKind::Panel, 4, 10, 16, 22);
+    below.hasColour = true;
+    below.colour[0] = below.colour[1] = below.colour[2] = 1;
+    layer.setItems({below, item(UiItemKind::Panel, 0, 0, 64, 32, false, "__backdrop")});
+    painter.beginFrame();
+    layer.paint(painter, nullptr, 0, nullptr);
+    painter.endFrame();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    EXPECT_EQ(pixel(pixels, w, 10, 16), pixel(pixels, w, 40, 16)) << "one opaque ground";
+    EXPECT_LT(pixel(pixels, w, 10, 16)[2], 40);
+}
+
+TEST_F(HelpBox, TheSampleThemesBoxIsOneEvenGroundUnderItsText)
+{
+    start(400, 200);
+    device->startFrame();
+    Painter painter(*device, std::make_unique<EvenRasterizer>());
+    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    auto theme = std::make_unique<Theme>();
+    ASSERT_TRUE(theme->load(resolver.roots()));
+    ImageCache images(resolver);
+    painter.setImageCache(&images);
+    ScreenLayer layer(&images, &theme);
+    layer.setItems({}); // the layer takes the theme's skins with its first list
+    layer.helpX = 20;
+    layer.helpY = 20;
+    layer.helpWidth = 300;
+    layer.helpExtendsDown = true;
+    layer.helpText = L"A short help\non two lines";
+    painter.beginFrame();
+    layer.paint(painter, nullptr, 0, nullptr);
+    painter.endFrame();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    writePng(fs::path(VRN_BUILD_DIR) / "help_box.png", pixels, uint32_t(w), uint32_t(h));
+    // Down the middle of the box, inside its frame: one colour, no rule or stripe through where the text
+    // stands.
+    const auto first = pixel(pixels, w, 170, 29);
+    for (int y = 29; y <= 47; ++y)
+        EXPECT_THAT(pixel(pixels, w, 170, y), test::NearBgra(first)) << y;
 }
 
 using ItemLooks = test::GpuTest;

@@ -3,6 +3,8 @@
 // build.
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,8 @@ void addInterfaceTextures(ArtFiles& out);
 // The resources' buttons, shown on their plots when the map's resource icons are on: each in its
 // resource's colour.
 void addBonusButtons(ArtFiles& out);
+// A picture of its own for every unit, building, tech and action button the game data in xmlFolder names.
+void addButtonPictures(ArtFiles& out, const std::filesystem::path& xmlFolder);
 // The interface theme's pictures, their paths below the game folder (beside the asset folders).
 void addInterfaceTheme(ArtFiles& out);
 // The game font, "res/fonts/gamefont.tga".
@@ -75,6 +79,11 @@ Bytes ddsTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_
 // colour the player reads at a glance, such as roads, water and fields.
 Bytes tintedTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_t seed,
                     std::array<float, 3> colour, float tint);
+// A DXT1 texture with every mip level whose texels `paint` gives from their (u, v), each 0 to 1, v down.
+using Rgbf = std::array<float, 3>;
+Bytes paintedTexture(uint32_t width, uint32_t height, const std::function<Rgbf(float u, float v)>& paint);
+// A 32-bit top-down, run-length packed TGA painted the same way.
+Bytes tgaPainting(uint16_t width, uint16_t height, const std::function<Rgbf(float u, float v)>& paint);
 // A 32-bit top-down TGA of the same patterns, run-length packed when rle is set.
 Bytes tgaTexture(uint16_t width, uint16_t height, uint32_t seed, bool rle);
 

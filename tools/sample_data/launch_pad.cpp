@@ -102,7 +102,8 @@ Bytes launchPadModel(std::vector<std::string>& shapes)
 
     const int32_t pad = addShape(s, {"Pad", {0, 0, 0}, -1, -1, {}}, box({-60, -60, -4}, {60, 60, 0}),
                                  plain({0.55f, 0.55f, 0.6f}));
-    const int32_t tower = addShape(s, {"Tower", {30, 0, 0}, -1, -1, {}}, box({-4, -4, 0}, {4, 4, 80}),
+    // The service tower stands at the pad's far corner, clear of the camera's circle round the ship.
+    const int32_t tower = addShape(s, {"Tower", {-48, 48, 0}, -1, -1, {}}, box({-3, -3, 0}, {3, 3, 70}),
                                    plain({0.7f, 0.3f, 0.2f}));
     std::vector<int32_t> pieces;
     std::vector<std::pair<std::string, int32_t>> named;

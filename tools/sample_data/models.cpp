@@ -180,7 +180,8 @@ void addUnit(ArtFiles& out)
 {
     const std::string folder = "Art/Units/Warrior/";
     out.push_back({folder + "Warrior.nif", unitModel()});
-    out.push_back({folder + "Warrior.dds", ddsTexture("DXT1", 64, 64, 1)});
+    // Figures read from afar by their colours: a warrior in a rust-red tunic, a scout in leaf green.
+    out.push_back({folder + "Warrior.dds", tintedTexture("DXT1", 64, 64, 1, {0.72f, 0.32f, 0.22f}, 0.8f)});
 
     Clip idle{"Idle", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
     idle.channels = {sway("Bip01 Spine", 0.05f, 2, unitBones[1].position),
@@ -428,7 +429,7 @@ void addScout(ArtFiles& out)
 {
     const std::string folder = "Art/Units/Scout/";
     out.push_back({folder + "Scout.nif", scoutModel()});
-    out.push_back({folder + "Scout.dds", ddsTexture("DXT1", 64, 64, 7)});
+    out.push_back({folder + "Scout.dds", tintedTexture("DXT1", 64, 64, 7, {0.38f, 0.58f, 0.30f}, 0.8f)});
 
     Clip idle{"Idle", 0, 2, 0, {{0, "start"}, {2, "end"}}, {}};
     idle.channels = {sway(scoutBones[1].name, 0.04f, 2, scoutBones[1].position),
@@ -465,7 +466,9 @@ void addPalace(ArtFiles& out)
     scene.children = {walls, top};
     s.set(root, nw::node(w, scene));
     out.push_back({"Art/Structures/Buildings/Palace/Palace.nif", s.file({root})});
-    out.push_back({"Art/Structures/Buildings/Palace/Palace.dds", ddsTexture("DXT1", 64, 64, 3)});
+    // Buildings of pale stone with a little grain, not stripes.
+    out.push_back({"Art/Structures/Buildings/Palace/Palace.dds",
+                   tintedTexture("DXT1", 64, 64, 3, {0.88f, 0.84f, 0.74f}, 0.85f)});
 }
 
 } // namespace
@@ -486,7 +489,8 @@ void addBuilding(ArtFiles& out)
     scene.children = {hall, top};
     s.set(root, nw::node(w, scene));
     out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.nif", s.file({root})});
-    out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.dds", ddsTexture("DXT1", 64, 64, 2)});
+    out.push_back({"Art/Structures/Buildings/SampleHall/SampleHall.dds",
+                   tintedTexture("DXT1", 64, 64, 2, {0.80f, 0.74f, 0.62f}, 0.85f)});
     addPalace(out);
 }
 
@@ -978,13 +982,77 @@ Clip leaderClip(const std::string& name, float length, uint32_t cycle, float nod
 
 } // namespace
 
+namespace {
+
+float smooth(float edge0, float edge1, float x)
+{
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+Rgbf blend(const Rgbf& a, const Rgbf& b, float t)
+{
+    return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
+}
+
+// Inside an ellipse about (cu, cv) with half axes ru, rv: 1 at its middle, 0 outside, a soft rim.
+float ellipse(float u, float v, float cu, float cv, float ru, float rv)
+{
+    const float du = (u - cu) / ru, dv = (v - cv) / rv;
+    return 1 - smooth(0.8f, 1.0f, std::sqrt(du * du + dv * dv));
+}
+
+// The leader's face on the head sphere's texture: u runs round the head (the face looks at the camera at
+// u = 0.75), v from the crown (0) to the chin (1). Skin, dark hair over the crown and the back, brows,
+// eyes with their whites, a nose's shade, lips and a short beard.
+Rgbf leaderFace(float u, float v)
+{
+    const Rgbf skin{0.86f, 0.66f, 0.52f}, hair{0.22f, 0.14f, 0.09f}, lips{0.62f, 0.30f, 0.28f};
+    const float du = u - 0.75f;
+    Rgbf c = blend(skin, {0.70f, 0.50f, 0.40f}, smooth(0.08f, 0.22f, std::abs(du))); // shade toward the sides
+    // Hair: the crown, and everything behind the ears.
+    const float hairline = 0.30f + 0.06f * std::cos(du * 18);
+    c = blend(
+        c, hair,
+        std::max(1 - smooth(hairline - 0.02f, hairline + 0.02f, v), smooth(0.17f, 0.21f, std::abs(du))));
+    for (const float side : {-1.0f, 1.0f}) {
+        c = blend(c, hair, ellipse(u, v, 0.75f + side * 0.055f, 0.385f, 0.035f, 0.010f)); // brows
+        c = blend(c, {0.95f, 0.95f, 0.92f}, ellipse(u, v, 0.75f + side * 0.055f, 0.43f, 0.030f, 0.020f));
+        c = blend(c, {0.20f, 0.35f, 0.45f}, ellipse(u, v, 0.75f + side * 0.055f, 0.43f, 0.013f, 0.016f));
+        c = blend(c, {0.05f, 0.05f, 0.05f}, ellipse(u, v, 0.75f + side * 0.055f, 0.43f, 0.006f, 0.008f));
+    }
+    c = blend(c, {0.66f, 0.46f, 0.36f}, 0.6f * ellipse(u, v, 0.75f, 0.53f, 0.018f, 0.035f));         // nose
+    c = blend(c, hair, 0.85f * ellipse(u, v, 0.75f, 0.70f, 0.09f, 0.07f) * smooth(0.62f, 0.66f, v)); // beard
+    c = blend(c, lips, ellipse(u, v, 0.75f, 0.615f, 0.045f, 0.014f));
+    return c;
+}
+
+// The hall behind the leader: panelled wood below, a plastered wall with a tall window of evening sky.
+Rgbf leaderHall(float u, float v)
+{
+    const Rgbf wood{0.36f, 0.22f, 0.12f}, plaster{0.72f, 0.64f, 0.50f}, sky{0.55f, 0.62f, 0.82f};
+    Rgbf c = v > 0.68f ? blend(wood, {0.28f, 0.17f, 0.09f}, std::fmod(u * 12, 1.0f) < 0.08f ? 1.0f : 0.0f)
+                       : blend(plaster, {0.62f, 0.54f, 0.42f}, 0.5f + 0.5f * std::sin(u * 40 + v * 7) * 0.3f);
+    if (v > 0.66f && v < 0.70f)
+        c = {0.22f, 0.13f, 0.07f}; // the rail between them
+    for (const float centre : {0.3f, 0.7f}) {
+        const float inWindow = std::abs(u - centre) < 0.08f && v > 0.12f && v < 0.58f ? 1.0f : 0.0f;
+        c = blend(c, blend(sky, {0.95f, 0.72f, 0.45f}, smooth(0.12f, 0.58f, v)), inWindow);
+        if (inWindow > 0 && (std::abs(u - centre) < 0.006f || std::abs(v - 0.35f) < 0.008f))
+            c = wood; // the window's bars
+    }
+    return c;
+}
+
+} // namespace
+
 void addLeaderhead(ArtFiles& out)
 {
     const std::string folder = "Art/Leaderheads/SampleLeader/";
     out.push_back({folder + "SampleLeader.nif", leaderModel()});
-    out.push_back({folder + "SampleLeader.dds", ddsTexture("DXT1", 128, 128, 6)});
+    out.push_back({folder + "SampleLeader.dds", paintedTexture(256, 128, leaderFace)});
     out.push_back({folder + "SampleLeader_Background.nif", backgroundModel()});
-    out.push_back({folder + "Background.tga", tgaTexture(128, 64, 35, true)});
+    out.push_back({folder + "Background.tga", tgaPainting(128, 64, leaderHall)});
 
     // Sequence 0 greets; 1 to 5 are the idles of the attitudes 4 down to 0; 6 and 7 are gestures.
     out.push_back({folder + "SampleLeader_Greeting.kf", kfFile({leaderClip("Greeting", 2, 2, 0.3f, 0.2f)})});

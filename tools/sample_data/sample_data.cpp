@@ -40,8 +40,8 @@ bool writeLoose(const fs::path& target, const vrn::sampledata::Bytes& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sample-data GAME_FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: sample-data GAME_FOLDER XML_SOURCE_FOLDER\n");
         return 2;
     }
     using namespace vrn::sampledata;
@@ -67,6 +67,7 @@ int main(int argc, char** argv)
         addForestCorners(files);
         addInterfaceTextures(files);
         addBonusButtons(files);
+        addButtonPictures(files, fs::u8path(argv[2]));
         addGameFont(files);
         addInterfaceTheme(gameFiles);
         addLightship(archives);

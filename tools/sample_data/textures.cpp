@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <tuple>
 
 namespace vrn::sampledata {
@@ -104,6 +105,31 @@ iw::Bytes alphaBlock(const Rgba (&pixels)[16])
 
 } // namespace
 
+Bytes paintedTexture(uint32_t width, uint32_t height, const std::function<Rgbf(float u, float v)>& paint)
+{
+    iw::Bytes data;
+    uint32_t levels = 0;
+    for (uint32_t w = width, h = height;; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) {
+        ++levels;
+        for (uint32_t by = 0; by < (h + 3) / 4; ++by) {
+            for (uint32_t bx = 0; bx < (w + 3) / 4; ++bx) {
+                Rgba pixels[16];
+                for (uint32_t i = 0; i < 16; ++i) {
+                    const uint32_t x = std::min(w - 1, bx * 4 + i % 4), y = std::min(h - 1, by * 4 + i / 4);
+                    const Rgbf c = paint((float(x) + 0.5f) / float(w), (float(y) + 0.5f) / float(h));
+                    auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+                    pixels[i] = {byte(c[0]), byte(c[1]), byte(c[2]), 255};
+                }
+                const auto c = colourBlock(pixels);
+                data.insert(data.end(), c.begin(), c.end());
+            }
+        }
+        if (w == 1 && h == 1)
+            break;
+    }
+    return iw::ddsCompressed("DXT1", width, height, levels, data).bytes();
+}
+
 Bytes ddsTexture(const char (&code)[5], uint32_t width, uint32_t height, uint32_t seed)
 {
     return tintedTexture(code, width, height, seed, {1, 1, 1}, 0);
@@ -146,6 +172,18 @@ Bytes tintedTexture(const char (&code)[5], uint32_t width, uint32_t height, uint
             break;
     }
     return iw::ddsCompressed(code, width, height, levels, data).bytes();
+}
+
+Bytes tgaPainting(uint16_t width, uint16_t height, const std::function<Rgbf(float u, float v)>& paint)
+{
+    std::vector<iw::Bgra> pixels;
+    auto byte = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const Rgbf c = paint((float(x) + 0.5f) / float(width), (float(y) + 0.5f) / float(height));
+            pixels.push_back({byte(c[2]), byte(c[1]), byte(c[0]), 255});
+        }
+    return iw::tgaImage(width, height, pixels, 32, 0x28, true).bytes();
 }
 
 Bytes tgaTexture(uint16_t width, uint16_t height, uint32_t seed, bool rle)
@@ -335,14 +373,22 @@ void addTerrainTextures(ArtFiles& out)
 
 void addInterfaceTextures(ArtFiles& out)
 {
-    out.push_back({"Art/Interface/Buttons/Units/Warrior.dds", ddsTexture("DXT5", 64, 64, 31)});
-    out.push_back({"Art/Interface/Buttons/Units/Scout.dds", ddsTexture("DXT5", 64, 64, 38)});
     out.push_back({"Art/Interface/Buttons/Buildings/SampleHall.dds", ddsTexture("DXT5", 64, 64, 32)});
     out.push_back({"Art/Interface/Buttons/Features/SampleForest.dds", ddsTexture("DXT5", 64, 64, 33)});
     out.push_back({"Art/Interface/Buttons/Leaders/SampleLeader.dds", ddsTexture("DXT5", 64, 64, 34)});
     out.push_back({"Art/Interface/MainMenu/Background.tga", tgaTexture(256, 128, 35, false)});
     out.push_back({"Art/Interface/Screens/Panel.tga", tgaTexture(64, 64, 36, true)});
-    out.push_back({"Art/Interface/Icons/Icon.dds", ddsTexture("DXT5", 32, 32, 37)});
+    // The one general icon (advisors, citizens, tools): a figure on a round blue badge.
+    out.push_back({"Art/Interface/Icons/Icon.dds", paintedTexture(32, 32, [](float u, float v) -> Rgbf {
+                       const float du = u - 0.5f, dv = v - 0.5f;
+                       const float r = std::sqrt(du * du + dv * dv);
+                       if (r > 0.48f)
+                           return {0.78f, 0.64f, 0.36f}; // the badge's gold rim and corners
+                       const float head = std::hypot(du, v - 0.36f), body = std::hypot(du / 1.3f, v - 0.78f);
+                       if (head < 0.13f || body < 0.24f)
+                           return {0.95f, 0.92f, 0.84f};
+                       return {0.16f, 0.26f, 0.50f};
+                   })});
 }
 
 void addBonusButtons(ArtFiles& out)

@@ -1915,6 +1915,19 @@ def _minimapItem(screen, ox, oy):
                  False, True, 0, None, _NO_WIDGET, False, 0, 0)
 
 
+def _backdrop(screen):
+    # A screen that takes the whole window (the diplomacy screen, or one whose dimensions are the window's)
+    # stands on an opaque ground: the live main interface and the map would otherwise read through its
+    # panels and under its titles.
+    if screen.main or not screen.shown:
+        return None
+    whole = (0, 0, _resolution[0], _resolution[1])
+    if screen.id != _DIPLO and (screen.dims is None or tuple(screen.dims) != whole):
+        return None
+    return _item(screen.id, '__backdrop', -1, 'panel', whole, None, '__backdrop', '', '', '', 0, 0, False, True, 0,
+                 None, _NO_WIDGET, False, 0, 0)
+
+
 def _itemOrder(item):
     return (-item[21], item[22])
 
@@ -1929,6 +1942,9 @@ def display():
                      key=lambda screen: (not screen.main, screen.id))
     for screen in screens:
         corner = _origin(screen)
+        backdrop = _backdrop(screen)
+        if backdrop is not None:
+            result.append(backdrop)
         layout = _Layout(screen, corner)
         cursor = [corner[0], corner[1], True, 0, 0]
         for name in list(screen.order):

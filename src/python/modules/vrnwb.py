@@ -354,7 +354,36 @@ def _text(screen, name, text, x, y, font, click=None):
         _choices[name] = click
 
 
+# The resolution the palette was last laid out for: a window that changed its size gets it laid out again.
+_drawnAt = [None]
+# Room the palette needs below the game's own panels on its side before it moves to the other side.
+_LEAST_HEIGHT = 240
+
+
+def _place(screen, W, H, width):
+    # The palette stands at the window's right edge, below the game's own panels there (its tools and
+    # brush list); when they leave it too little room, it stands at the left edge instead.
+    x0, top = W - width, _TOP
+    for name, widget in list(screen._s.widgets.items()):
+        if name in _widgets or not widget.shown or widget.mode != 'abs' or widget.w <= 0 or widget.h <= 0:
+            continue
+        if widget.x < x0 + width and widget.x + widget.w > x0 and widget.y < H:
+            top = max(top, widget.y + widget.h + 6)
+    if H - top - 4 >= _LEAST_HEIGHT:
+        return x0, top
+    return 4, _TOP
+
+
+def _redrawForNewSize():
+    if _drawnAt[0] is not None and _drawnAt[0] != tuple(vrnscreens._resolution):
+        _draw()
+
+
+vrnscreens.beforeDisplay.append(_redrawForNewSize)
+
+
 def _draw():
+    _drawnAt[0] = None
     try:
         if not vrnhost.ui_world_builder():
             return
@@ -367,8 +396,9 @@ def _draw():
     _choices.clear()
     ctrl = _shown()
     W, H = vrnscreens._resolution
+    _drawnAt[0] = (W, H)
     width = _read('iScreenWidth', None, _DEFAULT_WIDTH)
-    x0, y0 = W - width, _TOP
+    x0, y0 = _place(screen, W, H, width)
     small, game = _font('SMALL_FONT'), _font('GAME_FONT')
     if ctrl is not None:
         screen.addPanel('VRNWBPalette', '', '', True, False, x0, y0, width, H - y0 - 4,

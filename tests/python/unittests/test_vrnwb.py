@@ -115,6 +115,24 @@ class PaletteTest(WorldBuilderTest):
         self.assertIn('VRNWBItem3', listed)
         self.assertNotIn('VRNWBItem4', listed)
 
+    def test_the_palette_keeps_clear_of_the_games_own_panel_and_follows_the_window(self):
+        # The game's tools and brush list at the right edge, as the sample's world builder lays them out.
+        tools = self.screens.GyGInterfaceScreen('WorldBuilderScreen', 1)
+        tools.addPanel('WBTools', 'World builder', '', True, False, 1024 - 260, 40, 250, 330, 0)
+        self.player_palette()
+        palette = self.shown()['VRNWBPalette']
+        self.assertGreaterEqual(palette[3], 40 + 330)
+        self.assertEqual((palette[4], palette[5]), (1024, 768 - 4))
+        # A smaller window, known only after the palette was laid out: laid out again, inside it.
+        self.screens.setResolution(1280, 720)
+        palette = self.shown()['VRNWBPalette']
+        self.assertEqual((palette[4], palette[5]), (1280, 720 - 4))
+        # Too little room below the game's panel: the palette moves to the other edge.
+        tools.addPanel('WBTools', 'World builder', '', True, False, 1280 - 260, 40, 250, 600, 0)
+        self.gk.setWBInitialCtrlTabPlacement()
+        palette = self.shown()['VRNWBPalette']
+        self.assertEqual(palette[2], 4)
+
     def test_choosing_an_item_tells_the_script_list_index_and_tab(self):
         self.player_palette()
         self.click('VRNWBNext')

@@ -105,7 +105,8 @@ def _selection(s):
                      1, 80, 30, -0.1, 2)
         s.setLabelAt('UnitHealth', 'SelectionPanel', 'Health %d/%d' % (unit.currHitPoints(), unit.maxHitPoints()),
                      1, 80, 50, -0.1, 2)
-        actions = tuple((info.getButton(), action) for action in ui.getActionsToShow())
+        actions = tuple((gc.getActionInfo(action).getButton() or info.getButton(), action)
+                        for action in ui.getActionsToShow())
     elif city is not None and not city.isNone():
         s.setLabelAt('UnitName', 'SelectionPanel', city.getName(), 1, 80, 8, -0.1, 3)
         s.setLabelAt('UnitMoves', 'SelectionPanel', 'Population %d' % city.getPopulation(), 1, 80, 30, -0.1, 2)

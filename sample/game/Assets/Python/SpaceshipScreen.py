@@ -24,6 +24,7 @@ def launchState(team):
 def show():
     s = screen(NAME, GkScreenEnums.SPACESHIP_SCREEN)
     w, h = s.getXResolution(), s.getYResolution()
+    s.setDimensions(0, 0, w, h)
     s.showScreen(0, False)
     projects = _spaceshipProjects()
     s.setSpaceShip(projects[0] if projects else -1)
