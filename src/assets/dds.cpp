@@ -13,6 +13,21 @@ namespace {
 constexpr uint32_t ddsMagic = 0x20534444;
 constexpr uint32_t maxSide = 16384;
 
+// The header's fixed sizes and the fields skipped on the way through it.
+constexpr uint32_t headerSize = 124;
+constexpr uint32_t pixelFormatSize = 32;
+constexpr size_t pitchAndDepthBytes = 2 * 4;
+constexpr size_t reservedBytes = 11 * 4;
+constexpr size_t capsBytes = 4;
+constexpr size_t capsTailBytes = 3 * 4; // the third and fourth caps words and a reserved one
+
+// Header flags, pixel-format flags and caps the reader acts on.
+constexpr uint32_t mipCountValid = 0x20000;
+constexpr uint32_t cubeMap = 0x200;
+constexpr uint32_t alphaPixels = 0x1;
+constexpr uint32_t fourCCFormat = 0x4;
+constexpr uint32_t rgbFormat = 0x40;
+
 constexpr uint32_t fourCC(char a, char b, char c, char d)
 {
     return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
@@ -44,92 +59,112 @@ struct Channel
     }
 };
 
+struct DdsHeader
+{
+    uint32_t flags = 0;
+    uint32_t height = 0;
+    uint32_t width = 0;
+    uint32_t mipCount = 0;
+    uint32_t formatFlags = 0;
+    uint32_t code = 0;
+    uint32_t bitCount = 0;
+    uint32_t redMask = 0;
+    uint32_t greenMask = 0;
+    uint32_t blueMask = 0;
+    uint32_t alphaMask = 0;
+    uint32_t caps2 = 0;
+};
+
+DdsHeader readHeader(BinaryReader& r)
+{
+    if (r.u32() != ddsMagic)
+        r.fail("not a DDS file");
+    if (r.u32() != headerSize)
+        r.fail("bad DDS header size");
+    DdsHeader h;
+    h.flags = r.u32();
+    h.height = r.u32();
+    h.width = r.u32();
+    r.skip(pitchAndDepthBytes);
+    h.mipCount = r.u32();
+    r.skip(reservedBytes);
+    if (r.u32() != pixelFormatSize)
+        r.fail("bad DDS pixel format size");
+    h.formatFlags = r.u32();
+    h.code = r.u32();
+    h.bitCount = r.u32();
+    h.redMask = r.u32();
+    h.greenMask = r.u32();
+    h.blueMask = r.u32();
+    h.alphaMask = r.u32();
+    r.skip(capsBytes);
+    h.caps2 = r.u32();
+    r.skip(capsTailBytes);
+
+    if (h.caps2 & cubeMap)
+        r.fail("cube maps not supported");
+    if (h.width == 0 || h.height == 0 || h.width > maxSide || h.height > maxSide)
+        r.fail(fmt::format("bad DDS size {}x{}", h.width, h.height));
+    return h;
+}
+
 uint32_t levelSide(uint32_t side, uint32_t level)
 {
     return std::max(1u, side >> std::min(level, 31u));
 }
 
-} // namespace
-
-Image decodeDds(std::span<const uint8_t> file)
+// The levels the header promises, no more than a full chain down to 1x1 holds.
+uint32_t levelCount(const DdsHeader& h)
 {
-    BinaryReader r(file);
-    if (r.u32() != ddsMagic)
-        r.fail("not a DDS file");
-    if (r.u32() != 124)
-        r.fail("bad DDS header size");
-    const uint32_t flags = r.u32();
-    const uint32_t height = r.u32();
-    const uint32_t width = r.u32();
-    r.skip(8);
-    const uint32_t mipCount = r.u32();
-    r.skip(44);
-    if (r.u32() != 32)
-        r.fail("bad DDS pixel format size");
-    const uint32_t pfFlags = r.u32();
-    const uint32_t code = r.u32();
-    const uint32_t bitCount = r.u32();
-    const uint32_t redMask = r.u32();
-    const uint32_t greenMask = r.u32();
-    const uint32_t blueMask = r.u32();
-    const uint32_t alphaMask = r.u32();
-    r.skip(4);
-    const uint32_t caps2 = r.u32();
-    r.skip(12);
+    const uint32_t levels = (h.flags & mipCountValid) && h.mipCount != 0 ? h.mipCount : 1;
+    return std::min<uint32_t>(levels, std::bit_width(std::max(h.width, h.height)));
+}
 
-    if (caps2 & 0x200)
-        r.fail("cube maps not supported");
-    if (width == 0 || height == 0 || width > maxSide || height > maxSide)
-        r.fail(fmt::format("bad DDS size {}x{}", width, height));
-
-    uint32_t levels = (flags & 0x20000) && mipCount != 0 ? mipCount : 1;
-    levels = std::min<uint32_t>(levels, std::bit_width(std::max(width, height)));
-
-    Image image;
-    image.width = width;
-    image.height = height;
-    const uint64_t available = r.remaining();
-
-    if (pfFlags & 0x4) {
-        uint32_t blockBytes = 16;
-        if (code == fourCC('D', 'X', 'T', '1')) {
-            image.format = Image::Format::Dxt1;
-            blockBytes = 8;
-        } else if (code == fourCC('D', 'X', 'T', '2') || code == fourCC('D', 'X', 'T', '3')) {
-            image.format = Image::Format::Dxt3;
-        } else if (code == fourCC('D', 'X', 'T', '4') || code == fourCC('D', 'X', 'T', '5')) {
-            image.format = Image::Format::Dxt5;
-        } else {
-            r.fail("unsupported DDS FourCC");
-        }
-        uint64_t total = 0;
-        for (uint32_t k = 0; k < levels; ++k) {
-            const uint32_t w = levelSide(width, k), h = levelSide(height, k);
-            const uint64_t across = std::max(1u, (w + 3) / 4), down = std::max(1u, (h + 3) / 4);
-            const uint64_t bytes = across * down * blockBytes;
-            if (bytes > available - total) {
-                if (k == 0)
-                    r.fail("truncated DDS data");
-                break;
-            }
-            image.mips.push_back({w, h, uint32_t(blockBytes * across), total, bytes});
-            total += bytes;
-        }
-        const auto stored = r.bytes(total);
-        image.pixels.assign(stored.begin(), stored.end());
-        image.hasAlpha = true;
-        return image;
+// Block-compressed levels are kept as stored; a level cut short ends the chain (the first one is an error).
+void readCompressedLevels(BinaryReader& r, const DdsHeader& h, Image& image)
+{
+    uint32_t blockBytes = 16;
+    if (h.code == fourCC('D', 'X', 'T', '1')) {
+        image.format = Image::Format::Dxt1;
+        blockBytes = 8;
+    } else if (h.code == fourCC('D', 'X', 'T', '2') || h.code == fourCC('D', 'X', 'T', '3')) {
+        image.format = Image::Format::Dxt3;
+    } else if (h.code == fourCC('D', 'X', 'T', '4') || h.code == fourCC('D', 'X', 'T', '5')) {
+        image.format = Image::Format::Dxt5;
+    } else {
+        r.fail("unsupported DDS FourCC");
     }
+    const uint64_t available = r.remaining();
+    uint64_t total = 0;
+    for (uint32_t k = 0, levels = levelCount(h); k < levels; ++k) {
+        const uint32_t w = levelSide(h.width, k), hk = levelSide(h.height, k);
+        const uint64_t across = std::max(1u, (w + 3) / 4), down = std::max(1u, (hk + 3) / 4);
+        const uint64_t bytes = across * down * blockBytes;
+        if (bytes > available - total) {
+            if (k == 0)
+                r.fail("truncated DDS data");
+            break;
+        }
+        image.mips.push_back({w, hk, uint32_t(blockBytes * across), total, bytes});
+        total += bytes;
+    }
+    const auto stored = r.bytes(total);
+    image.pixels.assign(stored.begin(), stored.end());
+    image.hasAlpha = true;
+}
 
-    if (!(pfFlags & 0x40) || (bitCount != 16 && bitCount != 24 && bitCount != 32))
+// Uncompressed levels of 16, 24 or 32 bits a pixel are widened to BGRA through the channel masks.
+void readUncompressedLevels(BinaryReader& r, const DdsHeader& h, Image& image)
+{
+    if (!(h.formatFlags & rgbFormat) || (h.bitCount != 16 && h.bitCount != 24 && h.bitCount != 32))
         r.fail("unsupported DDS pixel format");
     image.format = Image::Format::Bgra8;
-    image.hasAlpha = (pfFlags & 0x1) && alphaMask != 0;
-    const Channel red(redMask), green(greenMask), blue(blueMask), alpha(alphaMask);
-    const uint32_t pixelBytes = bitCount / 8;
-    for (uint32_t k = 0; k < levels; ++k) {
-        const uint32_t w = levelSide(width, k), h = levelSide(height, k);
-        const uint64_t count = uint64_t(w) * h;
+    image.hasAlpha = (h.formatFlags & alphaPixels) && h.alphaMask != 0;
+    const Channel red(h.redMask), green(h.greenMask), blue(h.blueMask), alpha(h.alphaMask);
+    const uint32_t pixelBytes = h.bitCount / 8;
+    for (uint32_t k = 0, levels = levelCount(h); k < levels; ++k) {
+        const uint32_t w = levelSide(h.width, k), hk = levelSide(h.height, k);
+        const uint64_t count = uint64_t(w) * hk;
         if (count * pixelBytes > r.remaining()) {
             if (k == 0)
                 r.fail("truncated DDS data");
@@ -147,8 +182,23 @@ Image decodeDds(std::span<const uint8_t> file)
             out[2] = red.scale(v);
             out[3] = image.hasAlpha ? alpha.scale(v) : 255;
         }
-        image.mips.push_back({w, h, 4 * w, offset, count * 4});
+        image.mips.push_back({w, hk, 4 * w, offset, count * 4});
     }
+}
+
+} // namespace
+
+Image decodeDds(std::span<const uint8_t> file)
+{
+    BinaryReader r(file);
+    const DdsHeader header = readHeader(r);
+    Image image;
+    image.width = header.width;
+    image.height = header.height;
+    if (header.formatFlags & fourCCFormat)
+        readCompressedLevels(r, header, image);
+    else
+        readUncompressedLevels(r, header, image);
     return image;
 }
 

@@ -3,6 +3,7 @@
 // grow as the camera draws back, are reported for picking and cast a shadow.
 #include "mapview/map_view_impl.hpp"
 #include "mapview/pose_math.hpp"
+#include "mapview/unit_sequences.hpp"
 #include "render/gpu_device.hpp"
 
 #include <algorithm>
@@ -66,7 +67,7 @@ uint32_t MapView::Impl::drawList(const std::vector<Instance>& list, const Frustu
         if (combat.hidden)
             continue;
         if (instance.traceStart >= 0) {
-            const AnimationClip* trace = m.clip(1040);
+            const AnimationClip* trace = m.clip(sequence::trace);
             if (!trace || clock - instance.traceStart > trace->stop - trace->start)
                 continue;
         }

@@ -3,6 +3,7 @@
 #include "mapview/map_view_impl.hpp"
 #include "mapview/placement_hash.hpp"
 #include "mapview/pose_math.hpp"
+#include "mapview/unit_sequences.hpp"
 
 #include <cmath>
 
@@ -175,7 +176,7 @@ void MapView::Impl::placeArtModel(int32_t art, Vec3 point, float angle, uint32_t
         return;
     point[2] = groundHeight(point[0], point[1]);
     const Transform placement = placementTransform(point, angle, a.scale);
-    if (m->clip(1000)) {
+    if (m->clip(sequence::idle)) {
         // Works in a loop: drawn posed every frame, each copy at its own point of the loop.
         Instance instance;
         instance.model = m;

@@ -3,8 +3,10 @@
 // already shown); and for one figure at the clock: its battle, flight, effect and work, and its pose.
 #include "mapview/map_view_impl.hpp"
 #include "mapview/placement_hash.hpp"
+#include "mapview/unit_sequences.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_set>
 
@@ -23,8 +25,16 @@ enum ClipGroup
     SecondDeath,
     AlternativeMelee,
 };
-constexpr int32_t meleeIds[4] = {1022, 1024, 1025, 1023};
-constexpr int32_t rangedIds[4] = {1032, 1033, 1034, -1};
+constexpr int32_t meleeIds[4] = {sequence::meleeAttack, sequence::meleeFirstDeath, sequence::meleeSecondDeath,
+                                 sequence::meleeAlternative};
+constexpr int32_t rangedIds[4] = {sequence::rangedAttack, sequence::rangedFirstDeath,
+                                  sequence::rangedSecondDeath, -1};
+
+// A battle sequence in each of its variants.
+constexpr std::array<int32_t, 3> variants(int32_t id)
+{
+    return {id, id + sequence::variantStep, id + 2 * sequence::variantStep};
+}
 
 constexpr float battleLeadIn = 0.6f;
 constexpr float roundLength = 0.9f;
@@ -164,7 +174,7 @@ void MapView::Impl::buildUnits()
                     boundsRadius(m->bounds) * 2 * 0.5f * figure.unitScale * 2.5f + float(G) * cell;
             }
             figure.colour = colour;
-            figure.animated = m->clip(1000) ? 1 : 0;
+            figure.animated = m->clip(sequence::idle) ? 1 : 0;
             figure.phase = unit(hash2(uint32_t(stack.x), uint32_t(stack.y), uint32_t(f))) * 10;
             figure.waiting = stack.waiting;
             figure.actionIndex = stack.actionIndex;
@@ -230,8 +240,9 @@ const AnimationClip* MapView::Impl::pickClip(const Model& model, int32_t group, 
         const int32_t base = kind ? rangedIds[group] : meleeIds[group];
         if (base < 0)
             continue;
-        for (int32_t i = 0; i < 3; ++i)
-            if (const AnimationClip* clip = model.clip(base + 1000 * ((variant + i) % 3)))
+        for (int32_t i = 0; i < sequence::battleVariants; ++i)
+            if (const AnimationClip* clip =
+                    model.clip(base + sequence::variantStep * ((variant + i) % sequence::battleVariants)))
                 return clip;
     }
     return nullptr;
@@ -239,9 +250,10 @@ const AnimationClip* MapView::Impl::pickClip(const Model& model, int32_t group, 
 
 const AnimationClip* MapView::Impl::strikeClip(const Model& model) const
 {
-    for (int32_t id : {1032, 2032, 3032, 1022, 2022, 3022})
-        if (const AnimationClip* clip = model.clip(id))
-            return clip;
+    for (int32_t attack : {sequence::rangedAttack, sequence::meleeAttack})
+        for (int32_t id : variants(attack))
+            if (const AnimationClip* clip = model.clip(id))
+                return clip;
     return nullptr;
 }
 
@@ -374,18 +386,18 @@ std::pair<const AnimationClip*, float> MapView::Impl::effectClip(const Instance&
         return {nullptr, 0};
     }
     const AnimationClip* clip = nullptr;
-    auto first = [&m](std::initializer_list<int32_t> ids) -> const AnimationClip* {
+    auto first = [&m](const std::array<int32_t, 3>& ids) -> const AnimationClip* {
         for (int32_t id : ids)
             if (const AnimationClip* c = m.clip(id))
                 return c;
         return nullptr;
     };
     if (figure.effectKind == 1)
-        clip = first({1022, 2022, 3022});
+        clip = first(variants(sequence::meleeAttack));
     else if (figure.effectKind == 3)
-        clip = m.clip(1004);
-    else if (!(clip = first({1032, 2032, 3032})))
-        clip = first({1022, 2022, 3022});
+        clip = m.clip(sequence::effectKind3);
+    else if (!(clip = first(variants(sequence::rangedAttack))))
+        clip = first(variants(sequence::meleeAttack));
     const float length = clipLength(clip);
     if (!clip || !(length > 0))
         return {nullptr, 0};
@@ -401,9 +413,9 @@ std::pair<const AnimationClip*, float> MapView::Impl::workClip(const Instance& f
         return {nullptr, 0};
     const Model& m = *figure.model;
     const int32_t w = (figure.workAnimation - 50) / 3;
-    const AnimationClip* intro = m.clip(1050 + 3 * w);
-    const AnimationClip* loop = m.clip(1051 + 3 * w);
-    const AnimationClip* alternative = m.clip(1052 + 3 * w);
+    const AnimationClip* intro = m.clip(sequence::workFirst + 3 * w);
+    const AnimationClip* loop = m.clip(sequence::workFirst + 3 * w + 1);
+    const AnimationClip* alternative = m.clip(sequence::workFirst + 3 * w + 2);
     float t = clock - started->second.second + float(figure.member) * 0.37f;
     if (intro) {
         if (t < clipLength(intro))
@@ -436,7 +448,7 @@ Pose MapView::Impl::animatedPose(const Instance& figure, const CombatState& comb
     };
     if (combat.clip) {
         play(*combat.clip, combat.time, true, combat.dying || figure.member < 2);
-    } else if (const AnimationClip* walk = m.clip(1010);
+    } else if (const AnimationClip* walk = m.clip(sequence::move);
                walk && combat.active && figure.attacker && combat.lunge > 0 && combat.lunge < 1) {
         walk->sample(clock, pose);
     } else if (walk && move) {
@@ -453,7 +465,7 @@ Pose MapView::Impl::animatedPose(const Instance& figure, const CombatState& comb
                     node >= 0 && size_t(node) < pose.local.size())
                     pose.local[size_t(node)] = m.scene.nodes[size_t(node)].local; // the flight moves it
         fireTextKeys(figure, *clip, time, figure.member < 2);
-    } else if (const AnimationClip* trace = m.clip(1040); figure.traceStart >= 0) {
+    } else if (const AnimationClip* trace = m.clip(sequence::trace); figure.traceStart >= 0) {
         if (trace)
             play(*trace, clock - figure.traceStart, true, figure.member == 0);
     } else if (const auto [work, workTime] = workClip(figure); work) {
@@ -463,12 +475,13 @@ Pose MapView::Impl::animatedPose(const Instance& figure, const CombatState& comb
         if (figure.waiting)
             if (const auto since = waitingSince.find(figure.unitKey); since != waitingSince.end())
                 waited = clock - since->second;
-        const AnimationClip* ready = figure.actAsRanged ? m.clip(1030) : m.clip(1020);
+        const bool ranged = figure.actAsRanged;
+        const AnimationClip* ready = m.clip(ranged ? sequence::rangedReady : sequence::meleeReady);
         if (!ready)
-            ready = figure.actAsRanged ? m.clip(1020) : m.clip(1030);
-        const AnimationClip* waitLoop = figure.actAsRanged ? m.clip(1031) : m.clip(1021);
+            ready = m.clip(ranged ? sequence::meleeReady : sequence::rangedReady);
+        const AnimationClip* waitLoop = m.clip(ranged ? sequence::rangedWait : sequence::meleeWait);
         if (!waitLoop)
-            waitLoop = figure.actAsRanged ? m.clip(1021) : m.clip(1031);
+            waitLoop = m.clip(ranged ? sequence::meleeWait : sequence::rangedWait);
         bool posed = false;
         if (waited >= 0) {
             posed = true;
@@ -482,7 +495,7 @@ Pose MapView::Impl::animatedPose(const Instance& figure, const CombatState& comb
                 posed = false;
         }
         if (!posed && figure.animated)
-            if (const AnimationClip* idle = m.clip(1000))
+            if (const AnimationClip* idle = m.clip(sequence::idle))
                 idle->sample(frozen ? 0 : figure.phase + clock, pose);
     }
     if (figure.damageLevel > 0)

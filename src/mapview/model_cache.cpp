@@ -2,6 +2,7 @@
 
 #include "mapview/build_scene.hpp"
 #include "mapview/pose_math.hpp"
+#include "mapview/unit_sequences.hpp"
 #include "nif/extra_data.hpp"
 #include "nif/kfm.hpp"
 #include "render/gpu_device.hpp"
@@ -15,15 +16,18 @@ namespace vrn::render {
 const std::array<int32_t, MapView::Model::clipCount> MapView::Model::clipIds = [] {
     std::array<int32_t, clipCount> ids{};
     size_t n = 0;
-    for (int32_t id : {1000, 1010, 1020, 1021, 1030, 1031})
+    for (int32_t id : {sequence::idle, sequence::move, sequence::meleeReady, sequence::meleeWait,
+                       sequence::rangedReady, sequence::rangedWait})
         ids[n++] = id;
-    for (int32_t u = 0; u < 3; ++u)
-        for (int32_t id : {1022, 1024, 1025, 1023, 1032, 1033, 1034})
-            ids[n++] = id + 1000 * u;
-    for (int32_t id = 1050; id <= 1067; ++id)
+    for (int32_t u = 0; u < sequence::battleVariants; ++u)
+        for (int32_t id : {sequence::meleeAttack, sequence::meleeFirstDeath, sequence::meleeSecondDeath,
+                           sequence::meleeAlternative, sequence::rangedAttack, sequence::rangedFirstDeath,
+                           sequence::rangedSecondDeath})
+            ids[n++] = id + sequence::variantStep * u;
+    for (int32_t id = sequence::workFirst; id <= sequence::workLast; ++id)
         ids[n++] = id;
-    ids[n++] = 1040;
-    ids[n++] = 1004;
+    ids[n++] = sequence::trace;
+    ids[n++] = sequence::effectKind3;
     return ids;
 }();
 
@@ -262,7 +266,7 @@ void ModelCache::loadClips(MapView::Model& model, const AssetResolver::Location&
             model.clips[i] = bind(MapView::Model::clipIds[i]);
         for (int32_t u = 0; u < 4; ++u)
             for (int32_t w = 0; w < 4; ++w)
-                if (auto clip = bind(1500 + 1000 * u + 10 * w))
+                if (auto clip = bind(sequence::damageListFirst + sequence::variantStep * u + 10 * w))
                     model.clipLists[size_t(u)].push_back(std::move(*clip));
     } catch (const std::exception& failure) {
         problems_.record(fmt::format("{}: {}", kfmPath.empty() ? kfmKey : kfmPath, failure.what()));

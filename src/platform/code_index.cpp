@@ -34,15 +34,16 @@ struct Module
     CodeTablesView tables;
 };
 
-// The modules loaded at one refresh, sorted by address. Published whole and never freed: a handler may
-// still be reading one that a later refresh replaced.
+// The modules loaded at one refresh, sorted by address. Published whole and kept while the process
+// runs: a handler may still be reading one that a later refresh replaced.
 struct Snapshot
 {
     std::vector<const Module*> modules;
 };
 
 std::mutex refreshing;
-std::vector<std::unique_ptr<Module>> everyModule; // guarded by refreshing, never shrinks
+std::vector<std::unique_ptr<Module>> everyModule;     // guarded by refreshing, never shrinks
+std::vector<std::unique_ptr<Snapshot>> everySnapshot; // guarded by refreshing, never shrinks
 std::atomic<const Snapshot*> published{nullptr};
 
 std::string executableFile()
@@ -162,7 +163,11 @@ void refreshCodeIndex()
     }
     std::sort(snapshot->modules.begin(), snapshot->modules.end(),
               [](const Module* a, const Module* b) { return a->start < b->start; });
-    published.store(snapshot.release());
+    // Nothing was loaded or unloaded since the last refresh: the published list stands.
+    if (!everySnapshot.empty() && everySnapshot.back()->modules == snapshot->modules)
+        return;
+    published.store(snapshot.get());
+    everySnapshot.push_back(std::move(snapshot));
 }
 
 void lookUpCode(std::uintptr_t address, CodeLocation& location)

@@ -5,7 +5,9 @@
 #include "python/python_error.hpp"
 
 #include <Python.h>
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace py = pybind11;
 
@@ -165,6 +167,38 @@ bool pyToWString(PyObject* object, std::wstring& out)
         PyErr_Clear();
     }
     return false;
+}
+
+std::optional<int> clampedIntOf(pybind11::handle object)
+{
+    if (!PyIndex_Check(object.ptr()))
+        return std::nullopt;
+    const pybind11::object index =
+        pybind11::reinterpret_steal<pybind11::object>(PyNumber_Index(object.ptr()));
+    if (!index)
+        throw pybind11::error_already_set();
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow != 0)
+        return overflow > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+    if (number == -1 && PyErr_Occurred())
+        throw pybind11::error_already_set();
+    return int(
+        std::clamp<long long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::optional<uint32_t> low32BitsOf(pybind11::handle object)
+{
+    if (!PyIndex_Check(object.ptr()))
+        return std::nullopt;
+    const pybind11::object index =
+        pybind11::reinterpret_steal<pybind11::object>(PyNumber_Index(object.ptr()));
+    if (!index)
+        throw pybind11::error_already_set();
+    const unsigned long long bits = PyLong_AsUnsignedLongLongMask(index.ptr());
+    if (bits == std::numeric_limits<unsigned long long>::max() && PyErr_Occurred())
+        throw pybind11::error_already_set();
+    return uint32_t(bits);
 }
 
 } // namespace vrn::host

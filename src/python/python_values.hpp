@@ -4,6 +4,8 @@
 #include "gamecore/sdk/GkForward.h"
 #include "texts/text_store.hpp"
 
+#include <cstdint>
+#include <optional>
 #include <pybind11/pybind11.h>
 #include <string>
 #include <string_view>
@@ -31,6 +33,12 @@ std::vector<TextArg> toTextArgs(pybind11::handle object);
 pybind11::tuple unitTuple(GkUnit* unit);
 // Hands the caught error back to Python and prints its traceback on sys.stderr.
 void printPythonError(pybind11::error_already_set& error);
+
+// An int (any object with __index__, bool included) as an int clamped to the int range; none for any other
+// object. A failing __index__ raises its Python error as error_already_set.
+std::optional<int> clampedIntOf(pybind11::handle object);
+// The low 32 bits of an int (a colour, a seed); none for any other object. As clampedIntOf for errors.
+std::optional<uint32_t> low32BitsOf(pybind11::handle object);
 
 // A str, or bytes decoded as UTF-8, into UTF-16 code units; false (out unchanged, error cleared) for
 // anything else or a null object.

@@ -94,20 +94,9 @@ std::string describeItem(py::handle item, size_t index)
 
 int readInt(py::handle value, const char* what)
 {
-    if (!PyIndex_Check(value.ptr()))
-        typeError(
-            fmt::format("display list: {} must be an int, not {}", what, Py_TYPE(value.ptr())->tp_name));
-    py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-    if (!index)
-        throw py::error_already_set();
-    int overflow = 0;
-    const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (overflow != 0)
-        return overflow > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
-    if (number == -1 && PyErr_Occurred())
-        throw py::error_already_set();
-    return static_cast<int>(
-        std::clamp<long long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    if (const std::optional<int> number = clampedIntOf(value))
+        return *number;
+    typeError(fmt::format("display list: {} must be an int, not {}", what, Py_TYPE(value.ptr())->tp_name));
 }
 
 float boundedFloat(double value)

@@ -2,6 +2,7 @@
 // answer is read into a MenuResult once, and it is taken down again. While it is up the bridge runs in menu
 // mode: the per-frame update only lays it out and reads its display list, and its clicks and Esc go to it.
 #include "platform/text.hpp"
+#include "python/python_values.hpp"
 #include "ui/python_screens.hpp"
 #include "ui/screens_guard.hpp"
 
@@ -34,15 +35,9 @@ std::string readText(py::handle value, const char* what)
 // An unsigned 32-bit seed: the low 32 bits of any int.
 uint32_t readSeed(py::handle value)
 {
-    if (!PyIndex_Check(value.ptr()))
-        throw ScriptValueError(fmt::format("the seed must be an int, not {}", Py_TYPE(value.ptr())->tp_name));
-    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-    if (!index)
-        throw py::error_already_set();
-    const unsigned long long bits = PyLong_AsUnsignedLongLongMask(index.ptr());
-    if (bits == std::numeric_limits<unsigned long long>::max() && PyErr_Occurred())
-        throw py::error_already_set();
-    return static_cast<uint32_t>(bits);
+    if (const std::optional<uint32_t> seed = low32BitsOf(value))
+        return *seed;
+    throw ScriptValueError(fmt::format("the seed must be an int, not {}", Py_TYPE(value.ptr())->tp_name));
 }
 
 py::tuple asTuple(py::handle value)

@@ -1,6 +1,7 @@
 #include "ui/screens_guard.hpp"
 
 #include "platform/warn.hpp"
+#include "python/python_values.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -40,32 +41,16 @@ bool readTruthOf(py::handle value)
 
 int readIntOf(py::handle value, const char* what)
 {
-    if (!PyIndex_Check(value.ptr()))
-        throw ScriptValueError(fmt::format("{} is a {}, not an int", what, typeName(value)));
-    py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-    if (!index)
-        throw py::error_already_set();
-    int overflow = 0;
-    const long long number = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (overflow != 0)
-        return overflow > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
-    if (number == -1 && PyErr_Occurred())
-        throw py::error_already_set();
-    return int(
-        std::clamp<long long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    if (const std::optional<int> number = clampedIntOf(value))
+        return *number;
+    throw ScriptValueError(fmt::format("{} is a {}, not an int", what, typeName(value)));
 }
 
 uint32_t readColourOf(py::handle value, const char* what)
 {
-    if (!PyIndex_Check(value.ptr()))
-        throw ScriptValueError(fmt::format("{} is a {}, not an int", what, typeName(value)));
-    py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
-    if (!index)
-        throw py::error_already_set();
-    const unsigned long long bits = PyLong_AsUnsignedLongLongMask(index.ptr());
-    if (bits == static_cast<unsigned long long>(-1) && PyErr_Occurred())
-        throw py::error_already_set();
-    return uint32_t(bits & 0xFFFFFFFFu);
+    if (const std::optional<uint32_t> colour = low32BitsOf(value))
+        return *colour;
+    throw ScriptValueError(fmt::format("{} is a {}, not an int", what, typeName(value)));
 }
 
 double readFloatOf(py::handle value, const char* what)

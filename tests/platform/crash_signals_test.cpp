@@ -63,10 +63,11 @@ TEST(CrashSignals, FramesAreNamedFromTheSymbolTablesOfTheProgramAndItsLibraries)
     EXPECT_GE(frame.line, helperFirstLine);
     EXPECT_LE(frame.line, helperLastLine);
 
-    // The C library exports the function under more than one name.
-    frame = at(reinterpret_cast<const void*>(&::write), 0, false);
+    // The C library exports the function under more than one name (getpid and __getpid); no sanitizer
+    // runtime stands in for it, as one does for write.
+    frame = at(reinterpret_cast<const void*>(&::getpid), 0, false);
     EXPECT_EQ(std::string(frame.module).rfind("libc.so", 0), 0u) << frame.module;
-    EXPECT_TRUE(std::string(frame.symbol).ends_with("write")) << frame.symbol;
+    EXPECT_TRUE(std::string(frame.symbol).ends_with("getpid")) << frame.symbol;
     EXPECT_EQ(frame.displacement, 0u);
 
     // A return address is named by the call before it, and its displacement is its own.

@@ -162,17 +162,17 @@ void startNewGame(const NewGame& settings)
 void beginPlay()
 {
     GkGlobals& globals = GkGlobals::getInstance();
-    static bool finders = false;
-    if (!finders) {
-        finders = true;
+    // The path finders' states serve every game of the process; the session keeps them, as the engine does.
+    static std::vector<GkAStarState*> finders;
+    if (finders.empty()) {
         GkDLLZAStarIFaceBase* pathFinder = globals.getDLLIFaceNonInl()->getZAStarIFace();
-        globals.setPathFinder(pathFinder->createState());
-        globals.setInterfacePathFinder(pathFinder->createState());
-        globals.setStepFinder(pathFinder->createState());
-        globals.setRouteFinder(pathFinder->createState());
-        globals.setBorderFinder(pathFinder->createState());
-        globals.setAreaFinder(pathFinder->createState());
-        globals.setPlotGroupFinder(pathFinder->createState());
+        for (void (GkGlobals::*set)(GkAStarState*) :
+             {&GkGlobals::setPathFinder, &GkGlobals::setInterfacePathFinder, &GkGlobals::setStepFinder,
+              &GkGlobals::setRouteFinder, &GkGlobals::setBorderFinder, &GkGlobals::setAreaFinder,
+              &GkGlobals::setPlotGroupFinder}) {
+            finders.push_back(pathFinder->createState());
+            (globals.*set)(finders.back());
+        }
     }
     const bool simultaneous = globals.getGame().isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int p = 0; p < globals.getMAX_PLAYERS(); ++p) {
