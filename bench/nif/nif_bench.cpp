@@ -1,13 +1,18 @@
-// NIF parsing in MB/s over a set of generated models, DXT1/DXT5 decoding in megapixels per second; each
-// run also times a memory copy of the same bytes and reports the ratio. Goals: parsing at least a quarter
-// of copy speed, decoding at least 1000 megapixels per second on one core.
+// NIF parsing in MB/s over a set of generated models and over the sample game's own models (small blocks,
+// as real models have), DXT1/DXT5 decoding in megapixels per second; each run also times a memory copy of
+// the same bytes and reports the ratio. Goals: parsing at least a quarter of copy speed, decoding at least
+// 1000 megapixels per second on one core.
 #include "assets/image.hpp"
 #include "model.hpp"
 #include "nif/file.hpp"
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -69,15 +74,36 @@ std::vector<std::vector<uint8_t>> modelSet()
     return models;
 }
 
-void NifParse(benchmark::State& state)
+// Every model file of the sample game, in name order.
+std::vector<std::vector<uint8_t>> sampleModels()
 {
-    const auto models = modelSet();
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(VRN_SAMPLE_GAME)) {
+        std::string extension = entry.path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (entry.is_regular_file() && extension == ".nif")
+            paths.push_back(entry.path());
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<std::vector<uint8_t>> models;
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        models.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return models;
+}
+
+void parseModels(benchmark::State& state, const std::vector<std::vector<uint8_t>>& models)
+{
     size_t total = 0;
     for (const auto& m : models) {
         total += m.size();
         if (vrn::nif::parseFile(m.data(), m.size()).error)
-            state.SkipWithError("a generated model did not parse completely");
+            state.SkipWithError("a model did not parse completely");
     }
+    if (models.empty())
+        state.SkipWithError("no models");
     for (auto _ : state) {
         for (const auto& m : models) {
             auto file = vrn::nif::parseFile(m.data(), m.size());
@@ -91,6 +117,16 @@ void NifParse(benchmark::State& state)
     state.counters["copy_MB/s"] = copy / 1e6;
     state.counters["set_KB"] = double(total) / 1e3;
     // The ratio needs the parse rate, which the framework only knows afterwards: it is printed by main.
+}
+
+void NifParse(benchmark::State& state)
+{
+    parseModels(state, modelSet());
+}
+
+void NifParseSample(benchmark::State& state)
+{
+    parseModels(state, sampleModels());
 }
 
 vrn::Image randomBlocks(vrn::Image::Format format, uint32_t side)
@@ -159,6 +195,7 @@ public:
 } // namespace
 
 BENCHMARK(NifParse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NifParseSample)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Dxt1Decode)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Dxt5Decode)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
 

@@ -4,7 +4,7 @@
 // main thread's CPU time from the start of the frame to the painter's flush (layout, glyphs, geometry and
 // the device's recording of the overlay draws), not the driver's rasterising. Cold: a new painter for every
 // frame, so every text is laid out and every glyph rasterised again. Warm: the painter of the previous
-// frame. Goal: a warm frame under 2 ms.
+// frame. Goals: a warm frame under 2 ms, in far fewer batches than items.
 #include "assets/asset_resolver.hpp"
 #include "ui/screen_layer.hpp"
 

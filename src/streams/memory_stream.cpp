@@ -90,16 +90,24 @@ void MemoryStream::writeRaw(const void* source, size_t n)
     position_ = end;
 }
 
-template <size_t N> void MemoryStream::writeFixed(const void* source, const char* slot)
+template <typename T> void MemoryStream::writeFixed(T value, const char* slot)
 {
-    const uint64_t end = position_ + N;
-    if (position_ <= size_ && end <= capacity_) {
-        std::memcpy(buffer_ + position_, source, N);
+    // The members are read before the store: a store through the byte buffer could alias them.
+    const uint64_t position = position_, size = size_;
+    const uint64_t end = position + sizeof(T);
+    if (position <= size && end <= capacity_) {
+        std::memcpy(buffer_ + position, &value, sizeof(T));
         position_ = end;
-        size_ = std::max(size_, end);
+        size_ = std::max(size, end);
         return;
     }
-    writeGrowing(source, N, slot);
+    writeGrowing(value, slot);
+}
+
+// Out of line, so that the common case above keeps the value in its register.
+template <typename T> void MemoryStream::writeGrowing(T value, const char* slot)
+{
+    writeGrowing(&value, sizeof(T), slot);
 }
 
 // Kept apart from the single-value writes so that their common case, room at hand, stays a few
@@ -538,7 +546,7 @@ void MemoryStream::writeDoubleArray(int count, const double* values)
 }
 void MemoryStream::writeDouble(double value)
 {
-    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeDouble");
+    writeFixed(value, "ZDataStreamBase::writeDouble");
 }
 void MemoryStream::writeFloatArray(int count, const float* values)
 {
@@ -546,7 +554,7 @@ void MemoryStream::writeFloatArray(int count, const float* values)
 }
 void MemoryStream::writeFloat(float value)
 {
-    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeFloat");
+    writeFixed(value, "ZDataStreamBase::writeFloat");
 }
 void MemoryStream::writeLongArray(int count, const int32_t* values)
 {
@@ -558,11 +566,11 @@ void MemoryStream::writeULongArray(int count, const uint32_t* values)
 }
 void MemoryStream::writeLong(int32_t value)
 {
-    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeLong");
+    writeFixed(value, "ZDataStreamBase::writeLong");
 }
 void MemoryStream::writeULong(uint32_t value)
 {
-    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeULong");
+    writeFixed(value, "ZDataStreamBase::writeULong");
 }
 void MemoryStream::writeIntArray(int count, const int* values)
 {
@@ -574,11 +582,11 @@ void MemoryStream::writeUIntArray(int count, const unsigned* values)
 }
 void MemoryStream::writeUInt(unsigned value)
 {
-    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeUInt");
+    writeFixed(value, "ZDataStreamBase::writeUInt");
 }
 void MemoryStream::writeInt(int value)
 {
-    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeInt");
+    writeFixed(value, "ZDataStreamBase::writeInt");
 }
 void MemoryStream::writeShortArray(int count, const int16_t* values)
 {
@@ -590,11 +598,11 @@ void MemoryStream::writeUShortArray(int count, const uint16_t* values)
 }
 void MemoryStream::writeShort(int16_t value)
 {
-    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeShort");
+    writeFixed(value, "ZDataStreamBase::writeShort");
 }
 void MemoryStream::writeUShort(uint16_t value)
 {
-    writeFixed<sizeof(value)>(&value, "ZDataStreamBase::writeUShort");
+    writeFixed(value, "ZDataStreamBase::writeUShort");
 }
 void MemoryStream::writeCharArray(int count, const char* values)
 {
@@ -602,7 +610,7 @@ void MemoryStream::writeCharArray(int count, const char* values)
 }
 void MemoryStream::writeChar(char value)
 {
-    writeFixed<1>(&value, "ZDataStreamBase::writeChar");
+    writeFixed(value, "ZDataStreamBase::writeChar");
 }
 void MemoryStream::writeByteArray(int count, const uint8_t* values)
 {
@@ -614,11 +622,11 @@ void MemoryStream::writeBoolArray(int count, const bool* values)
 }
 void MemoryStream::writeByte(uint8_t value)
 {
-    writeFixed<1>(&value, "ZDataStreamBase::writeByte");
+    writeFixed(value, "ZDataStreamBase::writeByte");
 }
 void MemoryStream::writeBool(bool value)
 {
-    writeFixed<1>(&value, "ZDataStreamBase::writeBool");
+    writeFixed(value, "ZDataStreamBase::writeBool");
 }
 
 } // namespace vrn::host

@@ -112,8 +112,9 @@ private:
     void writeRaw(const void* source, size_t n);
     void readRaw(void* destination, size_t n);
     // Single values: a copy of a known size when the bytes are at hand, the general path otherwise.
-    template <size_t N> void writeFixed(const void* source, const char* slot);
+    template <typename T> void writeFixed(T value, const char* slot);
     void writeGrowing(const void* source, size_t n, const char* slot);
+    template <typename T> [[gnu::noinline]] void writeGrowing(T value, const char* slot);
     template <size_t N> void readFixed(void* destination);
     // Makes room for `end` bytes, zeroing any gap between the old end and the position.
     void extendTo(uint64_t end);

@@ -21,30 +21,40 @@ const GlyphAtlas::Entry& GlyphAtlas::glyph(GlyphRasterizer& rasterizer, Target& 
 
     GlyphRasterizer::Bitmap bitmap = rasterizer.rasterize(font, glyph, size, float(quarter) * 0.25f);
     Entry entry{bitmap.left, bitmap.top, 0, 0, 0, 0};
-    if (bitmap.width > 0 && bitmap.width < side && bitmap.height < side) {
-        if (!created_) {
-            target.create();
-            created_ = true;
-        }
-        if (x_ + bitmap.width + 1 > side) {
-            y_ += shelf_ + 1;
-            shelf_ = 0;
-            x_ = 0;
-        }
-        if (y_ + bitmap.height + 1 > side) {
-            // Pending text still draws the old contents; the pixels stay until overwritten.
-            target.flush();
-            entries_.clear();
-            ++generation_;
-            x_ = y_ = shelf_ = 0;
-        }
+    int x = 0, y = 0;
+    if (bitmap.width > 0 && reserve(target, bitmap.width, bitmap.height, x, y)) {
         std::ranges::transform(bitmap.coverage, bitmap.coverage.begin(), remapCoverage);
-        target.upload(x_, y_, bitmap.width, bitmap.height, bitmap.coverage);
-        entry = Entry{bitmap.left, bitmap.top, bitmap.width, bitmap.height, x_, y_};
-        x_ += bitmap.width + 1;
-        shelf_ = std::max(shelf_, bitmap.height);
+        target.upload(x, y, bitmap.width, bitmap.height, bitmap.coverage);
+        entry = Entry{bitmap.left, bitmap.top, bitmap.width, bitmap.height, x, y};
     }
     return entries_.emplace(key, entry).first->second;
+}
+
+bool GlyphAtlas::reserve(Target& target, int width, int height, int& x, int& y)
+{
+    if (width <= 0 || height <= 0 || width >= side || height >= side)
+        return false;
+    if (!created_) {
+        target.create();
+        created_ = true;
+    }
+    if (x_ + width + 1 > side) {
+        y_ += shelf_ + 1;
+        shelf_ = 0;
+        x_ = 0;
+    }
+    if (y_ + height + 1 > side) {
+        // Pending text still draws the old contents; the pixels stay until overwritten.
+        target.flush();
+        entries_.clear();
+        ++generation_;
+        x_ = y_ = shelf_ = 0;
+    }
+    x = x_;
+    y = y_;
+    x_ += width + 1;
+    shelf_ = std::max(shelf_, height);
+    return true;
 }
 
 } // namespace vrn::render

@@ -1,7 +1,8 @@
 #pragma once
-// The packing of glyph bitmaps into the one coverage texture that all interface text draws from: shelf by
-// shelf, one pixel apart, restarting from the top-left corner after a flush when a glyph does not fit.
-// The texture itself belongs to the painter; the atlas reaches it through `Target`.
+// The packing of glyph bitmaps (and of small pictures the painter puts beside them) into the one texture
+// that all interface text draws from: shelf by shelf, one pixel apart, restarting from the top-left corner
+// after a flush when a glyph does not fit. The texture itself belongs to the painter; the atlas reaches it
+// through `Target`.
 #include "ui/glyph_rasterizer.hpp"
 
 #include <cstdint>
@@ -54,6 +55,11 @@ public:
     // The glyph's place, rasterised and uploaded on first use; valid until the atlas next starts over.
     const Entry& glyph(GlyphRasterizer& rasterizer, Target& target, int font, uint16_t glyph, float size,
                        int quarter);
+
+    // A free rectangle of the texture for something else than a glyph, made on first use like the glyphs'
+    // places; valid until the atlas next starts over (which a reservation may do). False when it can never
+    // fit.
+    bool reserve(Target& target, int width, int height, int& x, int& y);
 
     // Thin strokes are drawn darker: f -> 2f / (f + 1); 0 and 255 stay.
     static uint8_t remapCoverage(uint8_t value);

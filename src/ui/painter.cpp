@@ -188,25 +188,32 @@ class Painter::AtlasTarget : public GlyphAtlas::Target
 public:
     explicit AtlasTarget(Painter& painter) : painter_(painter) {}
 
+    // Four bytes a pixel, as pictures are: a glyph's coverage c is the premultiplied white (c, c, c, c),
+    // which the overlay's colour times the texel turns into exactly what coverage times the colour was.
     void create() override
     {
-        const std::vector<uint8_t> zeros(size_t(GlyphAtlas::side) * GlyphAtlas::side, 0);
+        const std::vector<uint8_t> zeros(size_t(GlyphAtlas::side) * GlyphAtlas::side * 4, 0);
         const std::span<const uint8_t> level(zeros);
         painter_.glyphAtlas_ =
-            painter_.device_.createImage(GlyphAtlas::side, GlyphAtlas::side, 1, 1, ImageR8, {&level, 1});
+            painter_.device_.createImage(GlyphAtlas::side, GlyphAtlas::side, 1, 1, ImageBgra8, {&level, 1});
         if (painter_.glyphAtlas_)
-            painter_.glyphAtlas_->coverage = 1;
+            painter_.glyphAtlas_->coverage = 0;
     }
     void upload(int x, int y, int width, int height, std::span<const uint8_t> coverage) override
     {
-        if (painter_.glyphAtlas_)
-            painter_.device_.updateImage(*painter_.glyphAtlas_, uint32_t(x), uint32_t(y), uint32_t(width),
-                                         uint32_t(height), coverage);
+        if (!painter_.glyphAtlas_)
+            return;
+        texels_.resize(coverage.size() * 4);
+        for (size_t i = 0; i < coverage.size(); ++i)
+            std::memset(texels_.data() + 4 * i, coverage[i], 4);
+        painter_.device_.updateImage(*painter_.glyphAtlas_, uint32_t(x), uint32_t(y), uint32_t(width),
+                                     uint32_t(height), texels_);
     }
     void flush() override { painter_.flush(); }
 
 private:
     Painter& painter_;
+    std::vector<uint8_t> texels_;
 };
 
 Painter::Painter(GpuDevice& device, std::unique_ptr<GlyphRasterizer> rasterizer)
@@ -506,14 +513,17 @@ void Painter::drawImageRegion(uint64_t key, std::span<const uint8_t> pixels, uin
         return;
     if (!(x0 < x1) || !(y0 < y1) || !(sx0 < sx1) || !(sy0 < sy1))
         return;
-    if (!readyImage(key, pixels, width, height, revision))
-        return;
     const float w = float(width), h = float(height);
-    quad(x0, y0, x1, y1, sx0 / w, sy0 / h, sx1 / w, sy1 / h, packColor(alpha, alpha, alpha, alpha));
+    const bool inside = sx0 >= 0 && sy0 >= 0 && sx1 <= w && sy1 <= h;
+    const ImagePlace place = readyImage(key, pixels, width, height, revision, inside);
+    if (!place.texture)
+        return;
+    quad(x0, y0, x1, y1, (place.x + sx0) / place.divX, (place.y + sy0) / place.divY,
+         (place.x + sx1) / place.divX, (place.y + sy1) / place.divY, packColor(alpha, alpha, alpha, alpha));
 }
 
-GpuImage* Painter::readyImage(uint64_t key, std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
-                              uint64_t revision)
+Painter::ImagePlace Painter::readyImage(uint64_t key, std::span<const uint8_t> pixels, uint32_t width,
+                                        uint32_t height, uint64_t revision, bool inside)
 {
     if (!lastImage_ || lastImageKey_ != key) {
         lastImage_ = &imageTextures_[key];
@@ -521,6 +531,13 @@ GpuImage* Painter::readyImage(uint64_t key, std::span<const uint8_t> pixels, uin
     }
     ImageTexture& entry = *lastImage_;
     const std::span<const uint8_t> bytes = pixels.first(size_t(width) * height * 4);
+    if (inside && width <= atlasPictureSide && height <= atlasPictureSide &&
+        readyAtlasImage(entry, bytes, width, height, revision)) {
+        entry.lastUsedFrame = frameCount_;
+        entry.lastFlush = flushCount_;
+        setTexture(glyphAtlas_.get());
+        return {glyphAtlas_.get(), float(entry.atlasX), float(entry.atlasY), atlasSide, atlasSide};
+    }
     if (!entry.texture || entry.width != width || entry.height != height) {
         // Batches already recorded must draw the pixels that were current when they were recorded.
         if (entry.lastFlush == flushCount_)
@@ -538,11 +555,50 @@ GpuImage* Painter::readyImage(uint64_t key, std::span<const uint8_t> pixels, uin
         entry.revision = revision;
     }
     if (!entry.texture)
-        return nullptr;
+        return {};
     entry.lastUsedFrame = frameCount_;
     entry.lastFlush = flushCount_;
     setTexture(entry.texture.get());
-    return entry.texture.get();
+    return {entry.texture.get(), 0, 0, float(width), float(height)};
+}
+
+bool Painter::readyAtlasImage(ImageTexture& entry, std::span<const uint8_t> bytes, uint32_t width,
+                              uint32_t height, uint64_t revision)
+{
+    const bool placed = entry.atlasGeneration == atlas_.generation() && entry.atlasWidth == width &&
+                        entry.atlasHeight == height;
+    if (placed && entry.atlasRevision == revision)
+        return glyphAtlas_ != nullptr;
+    // Batches already recorded must draw the pixels that were current when they were recorded.
+    if (entry.lastFlush == flushCount_)
+        flush();
+    if (!placed) {
+        int x = 0, y = 0;
+        if (!atlas_.reserve(*atlasTarget_, int(width) + 2, int(height) + 2, x, y) || !glyphAtlas_)
+            return false;
+        entry.atlasX = x + 1;
+        entry.atlasY = y + 1;
+        entry.atlasWidth = width;
+        entry.atlasHeight = height;
+        entry.atlasGeneration = atlas_.generation();
+    }
+    // The picture with a border of its own edge pixels: sampling across its edge reads what a texture of
+    // its own would clamp to.
+    const size_t rowBytes = size_t(width + 2) * 4;
+    std::vector<uint8_t>& texels = bordered_;
+    texels.resize(rowBytes * (height + 2));
+    for (uint32_t row = 0; row < height + 2; ++row) {
+        const uint32_t from = std::clamp<uint32_t>(row, 1, height) - 1;
+        const uint8_t* in = bytes.data() + size_t(from) * width * 4;
+        uint8_t* out = texels.data() + size_t(row) * rowBytes;
+        std::memcpy(out, in, 4);
+        std::memcpy(out + 4, in, size_t(width) * 4);
+        std::memcpy(out + 4 + size_t(width) * 4, in + size_t(width - 1) * 4, 4);
+    }
+    device_.updateImage(*glyphAtlas_, uint32_t(entry.atlasX - 1), uint32_t(entry.atlasY - 1), width + 2,
+                        height + 2, texels);
+    entry.atlasRevision = revision;
+    return true;
 }
 
 void Painter::drawTexture(GpuImage* texture, float x0, float y0, float x1, float y1, float alpha)
@@ -826,6 +882,8 @@ void Painter::drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, f
             const bool whole = width > 0 && height > 0 && picture->pixels.size() / 4 / width >= height;
             const float pw = float(width), ph = float(height);
             const uint32_t colour = packColor(alpha, alpha, alpha, alpha);
+            const bool inside = image.x0 >= 0 && image.y0 >= 0 && image.x1 <= pw && image.y1 <= ph;
+            ImagePlace place;
             int ready = whole ? 0 : -1; // -1: nothing to draw the cells with
             for (int row = 0; row < 3 && ready >= 0; ++row) {
                 for (int column = 0; column < 3 && ready >= 0; ++column) {
@@ -835,13 +893,17 @@ void Painter::drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, f
                         !(pictureColumns[column] < pictureColumns[column + 1]) ||
                         !(pictureRows[row] < pictureRows[row + 1]))
                         continue;
-                    if (ready == 0)
-                        ready = readyImage(picture->id, picture->pixels, width, height, 1) ? 1 : -1;
+                    if (ready == 0) {
+                        place = readyImage(picture->id, picture->pixels, width, height, 1, inside);
+                        ready = place.texture ? 1 : -1;
+                    }
                     if (ready < 0)
                         break;
                     quad(columns[column], rows[row], columns[column + 1], rows[row + 1],
-                         pictureColumns[column] / pw, pictureRows[row] / ph, pictureColumns[column + 1] / pw,
-                         pictureRows[row + 1] / ph, colour);
+                         (place.x + pictureColumns[column]) / place.divX,
+                         (place.y + pictureRows[row]) / place.divY,
+                         (place.x + pictureColumns[column + 1]) / place.divX,
+                         (place.y + pictureRows[row + 1]) / place.divY, colour);
                 }
             }
         }

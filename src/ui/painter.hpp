@@ -2,7 +2,9 @@
 // Every piece of interface drawing goes through the painter: antialiased shapes, pictures, skins and text
 // become coloured, optionally textured triangles in target pixels, grouped into batches by texture and
 // clip rectangle and handed to the device's overlay quads once a frame, or earlier when a texture must
-// change under batches that still draw from it.
+// change under batches that still draw from it. Small pictures are kept in the glyph atlas beside the
+// glyphs (with a border that repeats their edges, so they sample as from a texture of their own): text
+// and the skins and icons under it then share one texture, and a screen takes few batches.
 #include "render/gpu_device.hpp"
 #include "render/overlay.hpp"
 #include "ui/glyph_atlas.hpp"
@@ -68,7 +70,18 @@ public:
         uint64_t lastFlush = ~uint64_t(0);
         uint32_t width = 0;
         uint32_t height = 0;
+        // Its place in the glyph atlas (the top-left of its pixels, inside the border) while the atlas's
+        // generation is atlasGeneration, at the revision atlasRevision.
+        int atlasX = 0;
+        int atlasY = 0;
+        uint32_t atlasWidth = 0;
+        uint32_t atlasHeight = 0;
+        uint64_t atlasGeneration = ~uint64_t(0);
+        uint64_t atlasRevision = ~uint64_t(0);
     };
+
+    // Pictures up to this size on both sides may be kept in the glyph atlas.
+    static constexpr uint32_t atlasPictureSide = 128;
 
 private:
     // Where the glyphs of a kept text went the last time it was drawn (its shadow's or its own).
@@ -216,9 +229,23 @@ private:
     void drawGlyphRun(const TextLayout& layout, float x, float y, const Rgb& rgb, float alpha,
                       bool useRunColours, bool keepGlyphs, bool reuseGlyphs, PlacedGlyphs* placed);
     void drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, float x1, float y1, float alpha);
+    // Where a picture's pixels are: texture coordinates are (x + picture x) / divX and (y + picture y) /
+    // divY.
+    struct ImagePlace
+    {
+        GpuImage* texture = nullptr;
+        float x = 0;
+        float y = 0;
+        float divX = 1;
+        float divY = 1;
+    };
     // The image's texture, made or updated as the revision asks (after a flush when pending batches draw
-    // its old pixels), and made the current batch's; null when it cannot be made.
-    GpuImage* readyImage(uint64_t key, std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+    // its old pixels), and made the current batch's; no texture when it cannot be made. Only draws that
+    // sample inside the picture (`inside`) may take it from the glyph atlas.
+    ImagePlace readyImage(uint64_t key, std::span<const uint8_t> pixels, uint32_t width, uint32_t height,
+                          uint64_t revision, bool inside);
+    // The picture in the glyph atlas, placed and uploaded as needed; false when it cannot be.
+    bool readyAtlasImage(ImageTexture& entry, std::span<const uint8_t> bytes, uint32_t width, uint32_t height,
                          uint64_t revision);
 
     GpuDevice& device_;
@@ -269,6 +296,7 @@ private:
     // Reused from shape to shape, so a frame of fills allocates nothing once warm.
     std::vector<Point> path_;
     std::vector<Point> offsets_;
+    std::vector<uint8_t> bordered_; // a picture with its border, on its way into the atlas
 };
 
 } // namespace vrn::render

@@ -241,6 +241,26 @@ TEST(EmbeddedModules, DamagedCompiledCodeIsSaidOnceAndTheTextIsCompiled)
     }
 }
 
+TEST(EmbeddedModules, AnEngineModuleWithOneByteChangedRunsItsNewText)
+{
+    sharedPython();
+    std::string text = vrn::host::embeddedPythonSource("vrncommon");
+    const std::span<const unsigned char> built = vrn::host::embeddedPythonCode("vrncommon");
+    const std::vector<unsigned char> record(built.begin(), built.end());
+    const size_t at = text.find("decode('utf-8')");
+    ASSERT_NE(at, std::string::npos);
+    const auto decodedText = [](const char* name) {
+        return evalPython(std::string("__import__('") + name + "').decoded(b'+AKE-')").cast<std::string>();
+    };
+    const vrn::host::EmbeddedModule asBuilt[] = {{"vrntest_common_built", text.c_str(), record}};
+    vrn::host::installEmbeddedModules(asBuilt);
+    EXPECT_EQ(decodedText("vrntest_common_built"), "+AKE-");
+    text[at + std::string("decode('utf-").size()] = '7';
+    const vrn::host::EmbeddedModule edited[] = {{"vrntest_common_edited", text.c_str(), record}};
+    vrn::host::installEmbeddedModules(edited);
+    EXPECT_EQ(decodedText("vrntest_common_edited"), "\u00A1") << "read as UTF-7: the edited text ran";
+}
+
 TEST(EmbeddedModules, TheBuildsCompiledCodeIsWhatTheTextCompilesTo)
 {
     sharedPython();

@@ -174,7 +174,7 @@ TEST_F(PainterTest, ImagesUploadOncePerRevisionAfterFlushingTheirOldPixels)
     EXPECT_EQ(painter->imageTextures().at(7).texture.get(), first);
     painter->drawImage(7, bigger, 4, 2, 2, 0, 0, 4, 4, 1);
     EXPECT_EQ(painter->flushCount(), flushes + 2);
-    EXPECT_EQ(painter->imageTextures().at(7).width, 4u);
+    EXPECT_EQ(painter->imageTextures().at(7).atlasWidth, 4u);
 
     UiImage shortImage = picture(2, 2, 1);
     shortImage.pixels.pop_back();
@@ -215,7 +215,7 @@ TEST_F(PainterTest, GlyphsLandOnQuarterPixelsAcrossAndWholePixelsDown)
     EXPECT_EQ(v[6].pos[1], 8 - 5);
     EXPECT_EQ(v[6].color, (std::array<uint8_t, 4>{128, 0, 0, 128})) << "the run's own colour, faded";
     EXPECT_EQ(painter->batches().front().texture, painter->glyphAtlas().get());
-    EXPECT_EQ(painter->glyphAtlas()->coverage, 1);
+    EXPECT_EQ(painter->glyphAtlas()->format, ImageBgra8) << "pictures share the atlas";
     EXPECT_EQ(painter->batches().back().texture, nullptr) << "underlines are fills";
 
     // Cached: the same glyph at the same quarter is not rasterised again.
@@ -344,6 +344,36 @@ TEST_F(PainterTest, AFrameBeyondItsFirstRoomKeepsEveryVertexAndDrawsThemAll)
     }
 }
 
+// Small pictures lie in the glyph atlas beside other pictures and glyphs; stretched, they must still look
+// exactly as drawn from a texture of their own, edges included, and share the text's batch.
+TEST_F(PainterTest, APictureInTheAtlasLooksAsFromItsOwnTexture)
+{
+    UiImage checks = picture(3, 3, 0);
+    for (size_t i = 0; i < checks.pixels.size(); i += 4) {
+        const uint8_t value = (i / 4) % 2 ? 255 : 40;
+        checks.pixels[i] = value;
+        checks.pixels[i + 1] = uint8_t(255 - value);
+        checks.pixels[i + 3] = 255;
+    }
+    const std::span<const uint8_t> bytes(checks.pixels);
+    const std::shared_ptr<GpuImage> own = device->createImage(3, 3, 1, 1, ImageBgra8, {&bytes, 1});
+    ASSERT_TRUE(own);
+    const UiImage white = picture(5, 5, 255); // a bright neighbour in the atlas that must not bleed in
+    painter->beginFrame();
+    painter->drawImage(2, white, 5, 5, 1, 0, 40, 5, 45, 1);
+    painter->drawImage(1, checks, 3, 3, 1, 0, 0, 29, 29, 1);
+    painter->drawTexture(own.get(), 32, 0, 61, 29, 1);
+    EXPECT_EQ(painter->batches().front().texture, painter->glyphAtlas().get());
+    EXPECT_EQ(painter->batches().size(), 2u) << "both pictures in one batch, the own texture in another";
+    painter->endFrame();
+    int32_t w = 0, h = 0;
+    const auto pixels = device->readPixels(w, h);
+    for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 29; ++x)
+            ASSERT_EQ(pixel(pixels, w, x, y), pixel(pixels, w, x + 32, y)) << x << "," << y;
+    EXPECT_NE(pixel(pixels, w, 0, 0), pixel(pixels, w, 14, 0)) << "the picture is there";
+}
+
 TEST_F(PainterTest, SkinsNineSliceTheirPicturesAndSqueezeTheMargins)
 {
     Theme::Picture picture{0x7E00000000000001, std::vector<uint8_t>(24 * 24 * 4, 255), 24, 24, "p"};
@@ -354,11 +384,14 @@ TEST_F(PainterTest, SkinsNineSliceTheirPicturesAndSqueezeTheMargins)
 
     painter->drawSkin({layer}, 0, 0, 40, 40, 1);
     EXPECT_EQ(painter->vertices().size(), 9u * 6);
-    // The bottom-right cell: screen (32..40), picture (16..24) / 24.
+    // The bottom-right cell: screen (32..40), picture (16..24), where the picture lies in the atlas.
+    const Painter::ImageTexture& placed = painter->imageTextures().at(picture.id);
+    ASSERT_EQ(painter->batches().back().texture, painter->glyphAtlas().get());
+    const float side = float(GlyphAtlas::side);
     const auto& corner = painter->vertices()[8 * 6 + 2];
     EXPECT_EQ(corner.pos, (std::array<float, 2>{40, 40}));
-    EXPECT_EQ(corner.uv, (std::array<float, 2>{1, 1}));
-    EXPECT_NEAR(painter->vertices()[8 * 6].uv[0], 16 / 24.0f, 1e-6);
+    EXPECT_EQ(corner.uv, (std::array<float, 2>{(placed.atlasX + 24) / side, (placed.atlasY + 24) / side}));
+    EXPECT_EQ(painter->vertices()[8 * 6].uv[0], (placed.atlasX + 16) / side);
 
     // Narrower than both margins: half the width each, no middle column.
     size_t before = painter->vertices().size();
