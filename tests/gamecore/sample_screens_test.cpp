@@ -81,9 +81,10 @@ TEST_F(SampleScreens, TheCityScreenFollowsTheCitySelectionBuildsWhatTheCityCanAn
     EXPECT_EQ(textOf("ProductionText").find("/0"), std::string::npos) << "an empty queue has no target of 0";
     // The camera looks at the city from the middle of the screen: nothing of the city screen covers it.
     for (size_t i = 0; i < bridge->entries().size(); ++i)
-        if (bridge->entries()[i].fileId == cityScreen)
+        if (bridge->entries()[i].fileId == cityScreen) {
             EXPECT_FALSE(window.layer.items()[i].contains(width / 2, height / 2))
                 << bridge->entries()[i].name;
+        }
     EXPECT_EQ(textOf("ProductionText").rfind("Building nothing", 0), 0u) << textOf("ProductionText");
 
     // Only what the city can build is offered, each with its name and cost: no unit of an unknown tech,
