@@ -39,6 +39,18 @@ gk.GyInterface().selectUnit(unit, True, False)
 GkScreensInterface.showMainInterface()
 )";
 
+// The same, with every other player met: the score list names only the leaders the player knows.
+const std::string everyoneMetScript = R"(
+import GkPythonExtensions as gk
+gc = gk.GyGlobalContext()
+mine = gc.getPlayer(gc.getGame().getActivePlayer()).getTeam()
+team = gc.getTeam(mine)
+for p in range(gc.getMAX_CIV_PLAYERS()):
+    other = gc.getPlayer(p)
+    if not other.isNone() and other.isAlive() and other.getTeam() != mine:
+        team.meet(other.getTeam())
+)" + mainInterfaceScript;
+
 // The capital founded where the settler stands and selected as a click on it selects it: the city screen
 // follows.
 const std::string cityScreenScript = R"(
@@ -229,8 +241,8 @@ TEST_F(MainInterfacePicture, PanelsButtonsTextsAndTheTableStandWhereTheListSays)
 
 TEST_F(MainInterfacePicture, TheBarsHideTheMapAndTheScoresEndBesideTheTablesScrollBar)
 {
-    const Painted onGrey = paint(mainInterfaceScript, "main_interface.png", {0.5f, 0.5f, 0.5f}, 6);
-    const Painted onBlack = paint(mainInterfaceScript, "main_interface_on_black.png", {0, 0, 0}, 6);
+    const Painted onGrey = paint(everyoneMetScript, "main_interface.png", {0.5f, 0.5f, 0.5f}, 6);
+    const Painted onBlack = paint(everyoneMetScript, "main_interface_on_black.png", {0, 0, 0}, 6);
     ASSERT_FALSE(onGrey.pixels.empty() || onBlack.pixels.empty());
     // Whatever lies under the top and bottom bars (the map, its city banners) does not show through them.
     for (const char* bar : {"TopBar", "BottomBar"}) {

@@ -217,6 +217,7 @@ class _Screen(object):
         self.shown = False
         self.main = False
         self.dims = None
+        self.windowBackground = True
         self.helpArea = None
         self.helpText = ''
         self.minimap = None
@@ -445,8 +446,15 @@ class GyGInterfaceScreen(object):
     def _nothing(self, *args, **kwargs):
         return None
 
+    def showWindowBackground(self, bShow):
+        # A screen over the whole window that leaves the map in view (a city seen through its screen)
+        # turns its ground off.
+        if self._s.windowBackground != bool(bShow):
+            self._s.windowBackground = bool(bShow)
+            _changed()
+
     setForcedRedraw = setRenderInterfaceOnly = setScreenGroup = setSound = setSoundId = _nothing
-    showWindowBackground = setPersistent = setAlwaysShown = setDying = setShowFor = setExitText = _nothing
+    setPersistent = setAlwaysShown = setDying = setShowFor = setExitText = _nothing
     enableWorldSounds = setFocus = setActivation = setToolTipAlignment = setViewMin = _nothing
     markRenderTexturesDirty = _nothing
 
@@ -1918,11 +1926,12 @@ def _minimapItem(screen, ox, oy):
 def _backdrop(screen):
     # A screen that takes the whole window (the diplomacy screen, or one whose dimensions are the window's)
     # stands on an opaque ground: the live main interface and the map would otherwise read through its
-    # panels and under its titles.
+    # panels and under its titles. A screen that turned its ground off keeps the map in view.
     if screen.main or not screen.shown:
         return None
     whole = (0, 0, _resolution[0], _resolution[1])
-    if screen.id != _DIPLO and (screen.dims is None or tuple(screen.dims) != whole):
+    covers = screen.dims is not None and tuple(screen.dims) == whole and screen.windowBackground
+    if screen.id != _DIPLO and not covers:
         return None
     return _item(screen.id, '__backdrop', -1, 'panel', whole, None, '__backdrop', '', '', '', 0, 0, False, True, 0,
                  None, _NO_WIDGET, False, 0, 0)

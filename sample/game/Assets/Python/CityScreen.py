@@ -56,6 +56,8 @@ def _draw(chosen):
     s = screen(NAME, GkScreenEnums.CITY_SCREEN)
     w, h = s.getXResolution(), s.getYResolution()
     s.setDimensions(0, 0, w, h)
+    # The city stands in the middle of the window, on the map: the screen keeps to the sides.
+    s.showWindowBackground(False)
     s.showScreen(0, False)
     s.addPanel('CityTitle', '', '', False, False, 0, 0, w, 40, gk.PanelStyles.PANEL_STYLE_CITY_TOP)
     s.setLabel('CityName', 'CityTitle', '%s (%d)' % (chosen.getName(), chosen.getPopulation()), CENTER, w // 2,
