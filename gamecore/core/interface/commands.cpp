@@ -54,7 +54,18 @@ enum ControlType : int
     controlResourceIcons = 7,
     controlUnitIcons = 8,
     lastControl = controlUnitIcons,
+    // One step of the selection towards north, north-east, east, ... north-west (the number pad's keys).
+    controlStepFirst = 9,
+    controlStepLast = 16,
 };
+
+// The plot offsets of the eight steps, clockwise from north (the map's y grows northwards).
+constexpr int stepOffsets[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+
+bool isStep(int controlType)
+{
+    return controlType >= controlStepFirst && controlType <= controlStepLast;
+}
 
 int mission(const char* name)
 {
@@ -557,6 +568,8 @@ bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) c
     const auto units = selectedUnits();
     if (units.empty())
         return false;
+    if (gk::isStep(info.controlType))
+        return !testVisible;
     if (testVisible) {
         // A worker's orders stand on the bar only for a selection with a worker in it.
         if (info.mission == gk::mission("MISSION_BUILD"))
@@ -617,6 +630,14 @@ void gk::handleAction(int action, bool headOnly)
         return;
     default:
         break;
+    }
+    if (gk::isStep(info.controlType)) {
+        // A step moves the selection to the next plot that way, as a right click there would.
+        const gk::Unit* head = headSelected();
+        const auto& [dx, dy] = gk::stepOffsets[info.controlType - gk::controlStepFirst];
+        if (const GkPlot* plot = head != nullptr ? gk::map().at(head->x + dx, head->y + dy) : nullptr)
+            game().selectionListMove(const_cast<GkPlot*>(plot), false, false, false);
+        return;
     }
     const int missionType = info.mission;
     const bool build = missionType == gk::mission("MISSION_BUILD");
