@@ -12,6 +12,7 @@
 #include "gamecore/core/game/stream.hpp"
 #include "gamecore/core/game/turns.hpp"
 #include "gamecore/core/interface/popups.hpp"
+#include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/research.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
@@ -670,7 +671,21 @@ void GkGame::selectionListGameNetMessage(int message, int missionType, int x, in
 
 void GkGame::selectionListMove(GkPlot* plot, bool, bool, bool)
 {
-    if (plot == nullptr || gk::warnBeforeEntering(plot->getX(), plot->getY()))
+    if (plot == nullptr)
+        return;
+    // A move that no known way leads to is refused here, with the reason, and the selection stays: an order
+    // sent anyway would only hand the selection on to the next unit without a word.
+    if (const gk::Unit* head = headSelected();
+        head != nullptr && (head->x != plot->getX() || head->y != plot->getY()) &&
+        gk::findPath(*head, plot->getX(), plot->getY(), false).empty() &&
+        gk::findPath(*head, plot->getX(), plot->getY(), true).empty()) {
+        const gk::Player* who = gk::playerOrNull(game().activePlayer);
+        const bool known = who != nullptr && static_cast<const gk::Plot*>(plot)->revealedTo(who->team);
+        gk::showNotice(known ? L"No way there is known."
+                             : L"That plot is unexplored: no known way leads there.");
+        return;
+    }
+    if (gk::warnBeforeEntering(plot->getX(), plot->getY()))
         return;
     sendMission(gk::mission("MISSION_MOVE_TO"), plot->getX(), plot->getY());
 }
