@@ -671,7 +671,7 @@ void GkGame::selectionListGameNetMessage(int message, int missionType, int x, in
 
 void GkGame::selectionListMove(GkPlot* plot, bool, bool, bool)
 {
-    if (plot == nullptr)
+    if (plot == nullptr || gk::warnBeforeEntering(plot->getX(), plot->getY()))
         return;
     // A move that no known way leads to is refused here, with the reason, and the selection stays: an order
     // sent anyway would only hand the selection on to the next unit without a word.
@@ -685,8 +685,6 @@ void GkGame::selectionListMove(GkPlot* plot, bool, bool, bool)
                              : L"That plot is unexplored: no known way leads there.");
         return;
     }
-    if (gk::warnBeforeEntering(plot->getX(), plot->getY()))
-        return;
     sendMission(gk::mission("MISSION_MOVE_TO"), plot->getX(), plot->getY());
 }
 
