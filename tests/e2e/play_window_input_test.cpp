@@ -52,7 +52,7 @@ TEST(PlayWindowInput, ClicksAndKeysMadeDuringASlowAiTurnWaitForItsEndWhileFrames
     // The loop's first step hands the AI turn to the worker; well inside that turn the input is sent.
     std::this_thread::sleep_for(seconds(1));
     ASSERT_EQ(run.out().find("  your turn 2: "), std::string::npos) << "the slowed AI turn is over already";
-    input.click(160, 100); // on the game interface's score table
+    input.click(112, 80); // on the game interface's score table, left of the minimap drawn over it
     input.key("z");
     // In the player's turn a key is taken at once.
     ASSERT_TRUE(run.waitForOutput("  your turn 2: ", seconds(120))) << run.out();
