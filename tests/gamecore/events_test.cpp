@@ -346,6 +346,22 @@ TEST_F(Events, TheNumberPadStepsTheSelectionAndTheViewKeysFlipTheMapsOverlays)
     utility().runQueuedMessages();
     EXPECT_EQ(std::make_pair(second->getX(), second->getY()), std::make_pair(x0 + 1, y0));
 
+    // A move where no known way leads (the unexplored east of the map) is refused with its reason, sends
+    // no order and keeps the selection.
+    GkMap& map = globals().getMap();
+    const GkPlot* unexplored = nullptr;
+    for (int i = 0; i < map.numPlots() && unexplored == nullptr; ++i)
+        if (!map.plotByIndex(i)->isRevealed(player(0).getTeam(), false))
+            unexplored = map.plotByIndex(i);
+    ASSERT_NE(unexplored, nullptr);
+    ui().clearEventMessages();
+    game().selectionListMove(const_cast<GkPlot*>(unexplored), false, false, false);
+    EXPECT_TRUE(utility().queuedMessages.empty());
+    EXPECT_EQ(ui().getHeadSelectedUnit(), second);
+    const auto shown = ui().liveEventMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].markup, "That plot is unexplored: no known way leads there.");
+
     // The view keys flip the interface's and the engine's switches, which the map window follows.
     const bool yields = ui().isYieldView();
     game().handleAction(actionNumber("ACTION_YIELDS"));
