@@ -200,7 +200,8 @@ void GameSession::setupInitCore(const NewGameSettings& settings)
 
     const std::vector<LineUpSeat> seats = drawLineUp(request);
     if (settings.players > 0 && std::size_t(settings.players) > seats.size())
-        vrn::warn("{} players were asked for; the game has civilizations for {}", settings.players, seats.size());
+        vrn::warn("{} players were asked for; the game has civilizations for {}", settings.players,
+                  seats.size());
     for (std::size_t i = 0; i < seats.size(); ++i) {
         const int player = static_cast<int>(i);
         const GkCivilizationInfo& civ = g.getCivilizationInfo(seats[i].civilization);

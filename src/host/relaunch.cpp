@@ -109,7 +109,8 @@ std::vector<std::wstring> loadArguments(const Options& options, const std::files
 
 } // namespace
 
-int relaunch(const Options& options, const std::filesystem::path& exe, const std::vector<std::wstring>& arguments)
+int relaunch(const Options& options, const std::filesystem::path& exe,
+             const std::vector<std::wstring>& arguments)
 {
     // The line already said it starts again: a start that fails says so too.
     const int code = vrn::platform::runProcess(exe, announced(exe, arguments), options.startFolder);

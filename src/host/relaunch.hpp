@@ -23,7 +23,8 @@ std::wstring relaunchCommandLine(const std::filesystem::path& exe,
 // Prints the command line, starts `exe` with the arguments in the options' start folder and waits for it,
 // so that the new program keeps the terminal and whoever started this one sees how it ended: its exit
 // code, or -1 when it could not start (said in one line, and nothing changed).
-int relaunch(const Options& options, const std::filesystem::path& exe, const std::vector<std::wstring>& arguments);
+int relaunch(const Options& options, const std::filesystem::path& exe,
+             const std::vector<std::wstring>& arguments);
 
 // A start of a program that waits until this run has let go of its window, game core and sound.
 struct PendingStart

@@ -60,7 +60,7 @@ TEST(Play, SavingWithCtrlSShowsGameSavedOverTheMapWithTheScreensAndWithTheHostsO
         const fs::path shot = folder.path() / (ownInterface ? "own.png" : "screens.png");
         std::vector<std::string> arguments{
             "--play", "--load",       start.string(), "--keys",      "^s",      "--view-seconds",
-            "6",      "--screenshot", shot.string(),  "--view-size", "1024x640"};
+            "8",      "--screenshot", shot.string(),  "--view-size", "1024x640"};
         if (ownInterface)
             arguments.push_back("--own-interface");
         const RunResult result = runVrncore(arguments, headlessPlay(folder.path() / shot.stem()));
@@ -100,6 +100,26 @@ TEST(Play, SavingWithCtrlSShowsGameSavedOverTheMapWithTheScreensAndWithTheHostsO
     }
 }
 
+TEST(Play, ARightClickOnAnUnexploredPlotKeepsTheSelection)
+{
+    TempFolder folder;
+    const fs::path start = folder.path() / "start.TarqIronValeSave";
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
+              0);
+    // The warrior at 22,8 is picked and sent to 35,8, far in the unexplored east: no order goes out, so the
+    // selection does not move on to the next unit (the game's notice of why is a test of the core's).
+    const RunResult result =
+        runVrncore({"--play", "--load", start.string(), "--look", "22,8", "--keys", "[22,8](35,8)",
+                    "--view-seconds", "8", "--screenshot", (folder.path() / "unexplored.png").string(),
+                    "--view-size", "640x400", "--own-interface"},
+                   headlessPlay(folder.path()));
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const size_t picked = result.out.find("  selected unit 2 (type 3) at 22,8\n");
+    ASSERT_NE(picked, std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("  selected unit ", picked + 1), std::string::npos)
+        << "the warrior stays selected: " << result.out;
+}
+
 TEST(Play, TheYieldResourceAndUnitIconOverlaysEachComeWithTheirKey)
 {
     TempFolder folder;
@@ -110,7 +130,7 @@ TEST(Play, TheYieldResourceAndUnitIconOverlaysEachComeWithTheirKey)
     auto shoot = [&](const std::string& name, const std::string& keys) {
         const fs::path shot = folder.path() / (name + ".png");
         const RunResult result = runVrncore({"--play", "--load", start.string(), "--look", "22,8", "--keys",
-                                             keys, "--view-seconds", "3", "--screenshot", shot.string(),
+                                             keys, "--view-seconds", "8", "--screenshot", shot.string(),
                                              "--view-size", "1024x640", "--own-interface"},
                                             headlessPlay(folder.path() / name));
         EXPECT_EQ(result.exitCode, 0) << result.err;

@@ -57,7 +57,7 @@ TEST(PlayWindowInput, ClicksAndKeysMadeDuringASlowAiTurnWaitForItsEndWhileFrames
         std::this_thread::sleep_for(milliseconds(20));
     ASSERT_NE(input.title().find("the other civilizations move"), std::string::npos) << input.title();
     ASSERT_EQ(run.out().find("  your turn 2: "), std::string::npos) << "the slowed AI turn is over already";
-    input.click(160, 80); // on the game interface's score table
+    input.click(112, 80); // on the game interface's score table, left of the minimap drawn over it
     input.key("z");
     // In the player's turn a key is taken at once.
     ASSERT_TRUE(run.waitForOutput("  your turn 2: ", seconds(120))) << run.out();

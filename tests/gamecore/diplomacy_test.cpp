@@ -615,11 +615,23 @@ TEST_F(Diplomacy, TheMainMenuFromEscOffersSevenChoicesAndItsQuickSaveReachesTheE
     utility().quickSaveHandler = {};
 }
 
-TEST_F(Diplomacy, LeavingAsksOnceMoreAndYesEndsTheGame)
+TEST_F(Diplomacy, LeavingAndLoadingAskOnceMoreAndYesDoesIt)
 {
-    showAndAnswer(new GkPopupInfo(2, 0, -1, -1, 0, false, false), L"Leave", 2, 1);
-    EXPECT_TRUE(utility().GetDone());
-    utility().done = false;
+    // Leaving goes back to the main menu (an exit with no save to load); loading asks before the game in
+    // play is replaced; no answers no.
+    std::vector<std::string> calls;
+    ui().exitHandler = [&](const std::string& save) { calls.push_back("exit to '" + save + "'"); };
+    utility().loadGameHandler = [&] { calls.push_back("load"); };
+    utility().quickLoadHandler = [&] { calls.push_back("quick load"); };
+    showAndAnswer(new GkPopupInfo(2, 0, -1, -1, 0, false, false), L"Leave the game for the main menu?", 2, 1);
+    showAndAnswer(new GkPopupInfo(2, 1, -1, -1, 0, false, false), L"Load another game?", 2, 2);
+    showAndAnswer(new GkPopupInfo(2, 1, -1, -1, 0, false, false), L"Load another game?", 2, 1);
+    showAndAnswer(new GkPopupInfo(2, 2, -1, -1, 0, false, false), L"Load the quick save?", 2, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"exit to ''", "load", "quick load"}));
+    EXPECT_FALSE(utility().GetDone()) << "leaving for the menu does not end the program";
+    ui().exitHandler = {};
+    utility().loadGameHandler = {};
+    utility().quickLoadHandler = {};
 }
 
 TEST_F(Diplomacy, AnAcceptedProposalSwapsTheTechsAndOneThatCanNoLongerBeKeptClosesUnseen)

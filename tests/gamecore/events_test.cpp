@@ -320,6 +320,61 @@ TEST_F(Events, WaitingHoldingWorkAndDisbandingReachTheEntityInterface)
     EXPECT_EQ(gone[0].kind, 1);
 }
 
+TEST_F(Events, TheNumberPadStepsTheSelectionAndTheViewKeysFlipTheMapsOverlays)
+{
+    clearStage();
+    place(0, "UNIT_WARRIOR", 2, 1);
+    GkUnit* warrior = unitAt(0, x0 + 2, y0 + 1);
+    ASSERT_NE(warrior, nullptr);
+    ui().clearSelectionList();
+    const int north = actionNumber("ACTION_STEP_NORTH"), southEast = actionNumber("ACTION_STEP_SOUTHEAST");
+    ASSERT_GE(north, 0);
+    EXPECT_FALSE(game().canHandleAction(north, nullptr, false, false)) << "nothing selected, nothing steps";
+    game().selectUnit(warrior, true, false, false);
+    ASSERT_TRUE(game().canHandleAction(north, nullptr, false, false));
+    EXPECT_FALSE(game().canHandleAction(north, nullptr, true, false)) << "no button on the action bar";
+    // North is the map's growing y; south-east one plot east and one south.
+    game().handleAction(north);
+    utility().runQueuedMessages();
+    EXPECT_EQ(std::make_pair(warrior->getX(), warrior->getY()), std::make_pair(x0 + 2, y0 + 2));
+    place(0, "UNIT_WARRIOR", 0, 1); // a step spends the first warrior's move: another one steps on
+    GkUnit* second = unitAt(0, x0, y0 + 1);
+    ASSERT_NE(second, nullptr);
+    ui().clearSelectionList();
+    game().selectUnit(second, true, false, false);
+    game().handleAction(southEast);
+    utility().runQueuedMessages();
+    EXPECT_EQ(std::make_pair(second->getX(), second->getY()), std::make_pair(x0 + 1, y0));
+
+    // A move where no known way leads (the unexplored east of the map) is refused with its reason, sends
+    // no order and keeps the selection.
+    GkMap& map = globals().getMap();
+    const GkPlot* unexplored = nullptr;
+    for (int i = 0; i < map.numPlots() && unexplored == nullptr; ++i)
+        if (!map.plotByIndex(i)->isRevealed(player(0).getTeam(), false))
+            unexplored = map.plotByIndex(i);
+    ASSERT_NE(unexplored, nullptr);
+    ui().clearEventMessages();
+    game().selectionListMove(const_cast<GkPlot*>(unexplored), false, false, false);
+    EXPECT_TRUE(utility().queuedMessages.empty());
+    EXPECT_EQ(ui().getHeadSelectedUnit(), second);
+    const auto shown = ui().liveEventMessages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].markup, "That plot is unexplored: no known way leads there.");
+
+    // The view keys flip the interface's and the engine's switches, which the map window follows.
+    const bool yields = ui().isYieldView();
+    game().handleAction(actionNumber("ACTION_YIELDS"));
+    EXPECT_NE(ui().isYieldView(), yields);
+    game().handleAction(actionNumber("ACTION_YIELDS"));
+    EXPECT_EQ(ui().isYieldView(), yields);
+    const bool resources = utility().engine.resourceIcons, units = utility().engine.unitIcons;
+    game().handleAction(actionNumber("ACTION_RESOURCE_ICONS"));
+    game().handleAction(actionNumber("ACTION_UNIT_ICONS"));
+    EXPECT_NE(utility().engine.resourceIcons, resources);
+    EXPECT_NE(utility().engine.unitIcons, units);
+}
+
 TEST_F(Events, ColouredPlotsAndBordersReachTheEngine)
 {
     // Where the selected unit can go this turn: coloured plots in layer 1.

@@ -245,6 +245,13 @@ TEST_F(Rules, SessionActionsReachTheEnginesHandlersAndEveryNewTurnAsksForOneAuto
         calls.clear();
         ASSERT_TRUE(game().canHandleAction(action, nullptr, false, false));
         game().handleAction(action);
+        // Loading asks first whether the game in play may be replaced: yes loads.
+        if (c.call == "load" || c.call == "quick load") {
+            EXPECT_TRUE(calls.empty());
+            ui().showNextPopup(0);
+            ASSERT_NE(ui().currentPopup, nullptr);
+            ui().handlePopupAnswer(0, {}, {}, {});
+        }
         EXPECT_EQ(calls, std::vector<std::string>{c.call});
         EXPECT_TRUE(utility().queuedMessages.empty()); // nothing for the peers
     }

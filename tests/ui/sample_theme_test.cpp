@@ -47,13 +47,16 @@ TEST(SampleTheme, LoadsWithoutMessagesAndBuildsItsSkins)
     ASSERT_TRUE(dark);
     const auto panel = theme.buildLayers(
         dark, theme.lookup(dark, "QRX_CtrlTheme_Bitmap_Control_Panel_Skin_Inner_Default"), 0);
-    ASSERT_EQ(panel.size(), 2u) << "a map with flags of its own adds a layer after the inherited one";
-    EXPECT_TRUE(panel[0].sidesVisible);
-    EXPECT_FALSE(panel[1].sidesVisible);
-    EXPECT_FALSE(panel[1].sectionVisible[1]);
-    EXPECT_EQ(panel[1].centreAlpha, 128 / 255.0f);
-    ASSERT_TRUE(panel[0].image.picture);
-    EXPECT_EQ(panel[0].image.picture->width, 48u);
+    // The main bars: a solid ground, then the dark panel's layers inherited over it.
+    ASSERT_EQ(panel.size(), 3u) << "a map with flags of its own adds a layer after the inherited one";
+    EXPECT_EQ(panel[0].centreMode, Theme::Fill);
+    EXPECT_EQ(panel[0].centreAlpha, 1.0f) << "nothing of the map shows through";
+    EXPECT_TRUE(panel[1].sidesVisible);
+    EXPECT_FALSE(panel[2].sidesVisible);
+    EXPECT_FALSE(panel[2].sectionVisible[1]);
+    EXPECT_EQ(panel[2].centreAlpha, 128 / 255.0f);
+    ASSERT_TRUE(panel[1].image.picture);
+    EXPECT_EQ(panel[1].image.picture->width, 48u);
     EXPECT_TRUE(theme.styleFor("Tooltip"));
 
     const Theme::Style* icons = theme.styleFor("BUTTON_STYLE_IMAGE");

@@ -148,20 +148,25 @@ TEST_F(WindowInterfaceTest, TheHostsOwnInterfaceShowsStatusPlayersMinimapSelecti
     s.players[2] = {{0.5f, 0.5f, 0.5f}, {1, 1, 1}, true, "", "Barbarians", 999, 2, true};
     window->update(s, 5, 5);
     WindowInterface& u = ui();
-    u.status = "Turn 12: Vantor Kingdom";
-    u.modeLine = L"click: select, right click: go, Enter: end turn";
-    u.selectionText = L"Warrior\nStrength 2, moves 1";
-    u.hoveredPlotX = 5;
-    u.hoveredPlotY = 5;
+    // What play hands the window: the status, the selection, the action buttons and their help; the mode
+    // line is play's.
+    window->beginPlay();
+    state().status = "Turn 12: Vantor Kingdom";
+    window->setSelectionText("Warrior\nStrength 2, moves 1");
+    std::vector<ActionButton> buttons;
     for (const char* icon :
          {"Art/Interface/Buttons/Units/Warrior.dds", "Art/Interface/Buttons/Units/Scout.dds",
           "Art/Interface/Buttons/Leaders/SampleLeader.dds", "", ""})
-        u.actionButtons.push_back({icon, std::string(icon).find("Scout") == std::string::npos});
-    const auto bar = actionBarLayout(u.actionButtons.size(), width, height);
-    u.mouseX = int(bar[1][0]) + 10;
-    u.mouseY = int(bar[1][1]) + 10;
-    u.actionTooltip =
-        L"<b>Fortify</b>: the unit digs in and heals, and its defence grows each turn it waits.";
+        buttons.push_back({icon, std::string(icon).find("Scout") == std::string::npos});
+    window->setActionButtons(buttons);
+    window->setActionHelp([](int index) {
+        return index == 1
+                   ? "<b>Fortify</b>: the unit digs in and heals, and its defence grows each turn it waits."
+                   : "";
+    });
+    const auto bar = actionBarLayout(buttons.size(), width, height);
+    state().render(); // the bar is laid out
+    state().onMouseMove(int(bar[1][0]) + 10, int(bar[1][1]) + 10);
     const auto path = std::filesystem::path(VRN_BUILD_DIR) / "window_interface" / "host_interface.png";
     std::filesystem::create_directories(path.parent_path());
     window->state().saveScreenshot(path);
@@ -172,6 +177,16 @@ TEST_F(WindowInterfaceTest, TheHostsOwnInterfaceShowsStatusPlayersMinimapSelecti
     // The status box's dark glass at its left edge, the minimap's frame and picture, its view outline.
     const auto status = pixel(pixels, w, 12, 50);
     EXPECT_LT(status[2], 60);
+    // Its two lines: the status in warm yellow, the play hint in pale blue under it.
+    int warm = 0, hint = 0;
+    for (int y = 13; y < 48; ++y)
+        for (int x = 20; x < 300; ++x) {
+            const auto p = pixel(pixels, w, x, y);
+            warm += y < 30 && p[2] > 200 && p[1] > 180 && p[0] < 170;
+            hint += y >= 34 && p[0] > 200 && p[1] > 190 && p[2] > 180;
+        }
+    EXPECT_GT(warm, 40);
+    EXPECT_GT(hint, 40);
     ASSERT_TRUE(u.minimapRect);
     const auto [mx0, my0, mx1, my1] = *u.minimapRect;
     EXPECT_GE(mx0, width - 252.0f);

@@ -55,7 +55,18 @@ enum ControlType : int
     controlResourceIcons = 7,
     controlUnitIcons = 8,
     lastControl = controlUnitIcons,
+    // One step of the selection towards north, north-east, east, ... north-west (the number pad's keys).
+    controlStepFirst = 9,
+    controlStepLast = 16,
 };
+
+// The plot offsets of the eight steps, clockwise from north (the map's y grows northwards).
+constexpr int stepOffsets[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+
+bool isStep(int controlType)
+{
+    return controlType >= controlStepFirst && controlType <= controlStepLast;
+}
 
 int mission(const char* name)
 {
@@ -569,6 +580,8 @@ bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) c
     const auto units = selectedUnits();
     if (units.empty())
         return false;
+    if (gk::isStep(info.controlType))
+        return !testVisible;
     if (testVisible) {
         // A worker's orders stand on the bar only for a selection with a worker in it.
         if (info.mission == gk::mission("MISSION_BUILD"))
@@ -637,6 +650,14 @@ void gk::handleAction(int action, bool headOnly)
     default:
         break;
     }
+    if (gk::isStep(info.controlType)) {
+        // A step moves the selection to the next plot that way, as a right click there would.
+        const gk::Unit* head = headSelected();
+        const auto& [dx, dy] = gk::stepOffsets[info.controlType - gk::controlStepFirst];
+        if (const GkPlot* plot = head != nullptr ? gk::map().at(head->x + dx, head->y + dy) : nullptr)
+            game().selectionListMove(const_cast<GkPlot*>(plot), false, false, false);
+        return;
+    }
     const int missionType = info.mission;
     const bool build = missionType == gk::mission("MISSION_BUILD");
     auto units = selectedUnits();
@@ -670,6 +691,18 @@ void GkGame::selectionListMove(GkPlot* plot, bool, bool, bool)
 {
     if (plot == nullptr || gk::warnBeforeEntering(plot->getX(), plot->getY()))
         return;
+    // A move that no known way leads to is refused here, with the reason, and the selection stays: an order
+    // sent anyway would only hand the selection on to the next unit without a word.
+    if (const gk::Unit* head = headSelected();
+        head != nullptr && (head->x != plot->getX() || head->y != plot->getY()) &&
+        gk::findPath(*head, plot->getX(), plot->getY(), false).empty() &&
+        gk::findPath(*head, plot->getX(), plot->getY(), true).empty()) {
+        const gk::Player* who = gk::playerOrNull(game().activePlayer);
+        const bool known = who != nullptr && static_cast<const gk::Plot*>(plot)->revealedTo(who->team);
+        gk::showNotice(known ? L"No way there is known."
+                             : L"That plot is unexplored: no known way leads there.");
+        return;
+    }
     sendMission(gk::mission("MISSION_MOVE_TO"), plot->getX(), plot->getY());
 }
 
