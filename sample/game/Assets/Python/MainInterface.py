@@ -4,7 +4,7 @@
 import GkPythonExtensions as gk
 import GkScreenEnums
 from ScreenKit import (CENTER, RIGHT, WIDGET_ACTION, WIDGET_GENERAL, activePlayer, cities, gc, movesText, ownUnitsOn,
-                       screen)
+                       screen, widgetName)
 
 MAIN = 'MainInterface'
 ADVISORS = ((GkScreenEnums.TECH_CHOOSER, 'Art/Interface/Icons/Icon.dds', 'Research'),
@@ -223,9 +223,7 @@ def addMessage(text):
 
 
 def handleInput(args):
-    name, data1, data2 = args[5], args[12], args[13]
-    if isinstance(name, bytes):
-        name = name.decode('utf-8')
+    name, data1, data2 = widgetName(args), args[12], args[13]
     if name == 'PlotUnit' and data1 == PLOT_LIST:
         unit = activePlayer().getUnit(data2)
         if not unit.isNone():
