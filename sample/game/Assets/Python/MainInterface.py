@@ -46,7 +46,8 @@ def show():
     s.setButtonQRX('CityButton', 'City', '', 270, h - 48, 90, 28, WIDGET_GENERAL, GkScreenEnums.CITY_SCREEN, 0,
                    gk.ButtonStyles.BUTTON_STYLE_STANDARD)
     s.initMinimap(w - 230, w - 10, h - 168, h - 48, -0.1)
-    s.setHelpTextArea(350, 2, 7, h - 190, 0, False, '', True, False, 1, 150)
+    # Help texts (a plot's, a button's) stand above the bottom bar on the right, clear of the news.
+    s.setHelpTextArea(350, 2, w - 357, h - 190, 0, False, '', True, False, 1, 150)
     update()
 
 
