@@ -286,6 +286,7 @@ TEST(PlayWindowGame, ANewGameFromTheMenuIsPlayedSavedLoadedAndPlayedOnByHand)
     // The pictures the window took are there to be looked at; a copy stays in the build's gallery.
     const fs::path gallery = fs::path(VRN_BUILD_DIR) / "gallery" / "window_game";
     std::error_code ignored;
+    fs::remove_all(gallery, ignored); // only this run's pictures
     fs::create_directories(gallery, ignored);
     int pictures = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder.path()))

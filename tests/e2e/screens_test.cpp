@@ -81,8 +81,7 @@ TEST(SampleScreens, BuildKeepTheirVersionAndDumpTheSameListEveryRun)
             << result.out;
         EXPECT_NE(result.out.find("screen 1: cell checkbox imagebutton panel scrollbar\n"), std::string::npos)
             << result.out;
-        EXPECT_NE(result.out.find("screen 3: button imagebutton label model panel\n"),
-                  std::string::npos)
+        EXPECT_NE(result.out.find("screen 3: button imagebutton label model panel\n"), std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("screen 4: button checkbox dropdown label panel"), std::string::npos)
             << result.out;
@@ -130,6 +129,29 @@ TEST(SampleScreens, ANewCitysPopupIsAnsweredByAKeysScriptAndTheGameKeepsTheName)
     const RunResult loaded = runVrncore({"--load", quick.string(), "--exec", script.string()}, sampleGame);
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_NE(loaded.out.find("capital: Riverside\n"), std::string::npos) << loaded.out;
+}
+
+// Played by the window's own clicks: a click on a unit's figure standing in the capital selects that unit;
+// a click on the capital's plot beside the figures opens the city screen, and Esc closes it again.
+TEST(SampleScreens, AClickOnAFigureInTheCitySelectsItsUnitAndAClickOnTheCityOpensItsScreen)
+{
+    TempFolder scratch;
+    auto environment = headlessPlay(scratch.path());
+    const fs::path start = scratch.path() / "start.TarqIronValeSave";
+    ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, environment).exitCode, 0);
+    const RunResult played =
+        runVrncore({"--play", "--load", start.string(), "--keys", "<503,440>[22,8]~", "--view-seconds", "6",
+                    "--screenshot", (scratch.path() / "shot.png").string(), "--view-size", "1024x768"},
+                   environment);
+    ASSERT_EQ(played.exitCode, 0) << played.err;
+    const std::string& out = played.out;
+    const size_t figure = out.find("  click at 503,440: plot 22,8 (a unit's figure)\n");
+    ASSERT_NE(figure, std::string::npos) << out;
+    const size_t up = out.find("  city screen up after ");
+    ASSERT_NE(up, std::string::npos) << out;
+    EXPECT_LT(figure, up) << "the figure's click selected the unit and opened nothing";
+    EXPECT_NE(out.find("  city screen closed after ", up), std::string::npos) << "Esc closed it: " << out;
+    EXPECT_EQ(played.err.find("failed:"), std::string::npos) << played.err;
 }
 
 } // namespace

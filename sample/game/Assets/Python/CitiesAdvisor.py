@@ -1,7 +1,7 @@
 # The cities advisor: every city of the active player in a table that sorts by any column.
 import GkPythonExtensions as gk
 import GkScreenEnums
-from ScreenKit import WIDGET_GENERAL, WIDGET_ZOOM_CITY, activePlayer, cities, screen
+from ScreenKit import WIDGET_GENERAL, WIDGET_ZOOM_CITY, activePlayer, cities, screen, widgetName
 
 NAME = 'CitiesAdvisor'
 COLUMNS = (('City', 200), ('Population', 100), ('Food', 90), ('Production', 110), ('Culture', 90))
@@ -36,8 +36,7 @@ def fill(s):
 
 
 def handleInput(args):
-    name = args[5].decode('utf-8') if isinstance(args[5], bytes) else args[5]
-    if name == 'AdvisorExit':
+    if widgetName(args) == 'AdvisorExit':
         screen(NAME, GkScreenEnums.CITIES_ADVISOR).hideScreen()
         return 1
     return 0

@@ -2,7 +2,7 @@
 # its citizens and the units standing in it. The map stays visible in the middle, where the city is.
 import GkPythonExtensions as gk
 import GkScreenEnums
-from ScreenKit import CENTER, WIDGET_GENERAL, WIDGET_NONE, activePlayer, cities, gc, movesText, ownUnitsOn, screen
+from ScreenKit import CENTER, WIDGET_GENERAL, WIDGET_NONE, activePlayer, cities, gc, movesText, ownUnitsOn, screen, widgetName
 
 NAME = 'CityScreen'
 PRODUCE = 1
@@ -188,7 +188,7 @@ def unitLabel(unit):
 
 
 def handleInput(args):
-    name, data1, data2 = _text(args[5]), args[12], args[13]
+    name, data1, data2 = widgetName(args), args[12], args[13]
     shift = bool(args[6])
     if name == 'CityExit':
         screen(NAME, GkScreenEnums.CITY_SCREEN).hideScreen()
@@ -212,6 +212,3 @@ def handleInput(args):
         return 1
     return 0
 
-
-def _text(value):
-    return value.decode('utf-8') if isinstance(value, bytes) else value

@@ -4,7 +4,7 @@
 import GkPythonExtensions as gk
 import GkScreenEnums
 from ScreenKit import (CENTER, RIGHT, WIDGET_ACTION, WIDGET_GENERAL, activePlayer, cities, gc, movesText, ownUnitsOn,
-                       screen)
+                       screen, widgetName)
 
 MAIN = 'MainInterface'
 ADVISORS = ((GkScreenEnums.TECH_CHOOSER, 'Art/Interface/Icons/Icon.dds', 'Research'),
@@ -46,7 +46,8 @@ def show():
     s.setButtonQRX('CityButton', 'City', '', 270, h - 48, 90, 28, WIDGET_GENERAL, GkScreenEnums.CITY_SCREEN, 0,
                    gk.ButtonStyles.BUTTON_STYLE_STANDARD)
     s.initMinimap(w - 230, w - 10, h - 168, h - 48, -0.1)
-    s.setHelpTextArea(350, 2, 7, h - 190, 0, False, '', True, False, 1, 150)
+    # Help texts (a plot's, a button's) stand above the bottom bar on the right, clear of the news.
+    s.setHelpTextArea(350, 2, w - 357, h - 190, 0, False, '', True, False, 1, 150)
     update()
 
 
@@ -224,9 +225,7 @@ def addMessage(text):
 
 
 def handleInput(args):
-    name, data1, data2 = args[5], args[12], args[13]
-    if isinstance(name, bytes):
-        name = name.decode('utf-8')
+    name, data1, data2 = widgetName(args), args[12], args[13]
     if name == 'PlotUnit' and data1 == PLOT_LIST:
         unit = activePlayer().getUnit(data2)
         if not unit.isNone():

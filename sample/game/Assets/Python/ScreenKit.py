@@ -27,6 +27,13 @@ def guarded(what, call, *args):
         return None
 
 
+def widgetName(args):
+    """The name of the widget a click came from, without its trailing digits: the engine hands it over as
+    bytes."""
+    name = args[5]
+    return name.decode('utf-8') if isinstance(name, (bytes, bytearray)) else name
+
+
 def activePlayer():
     return gc.getPlayer(gc.getGame().getActivePlayer())
 

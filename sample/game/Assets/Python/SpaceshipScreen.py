@@ -1,7 +1,7 @@
 # The spaceship screen: the launch pad with the parts the team has built, and the launch.
 import GkPythonExtensions as gk
 import GkScreenEnums
-from ScreenKit import CENTER, WIDGET_GENERAL, activePlayer, gc, screen
+from ScreenKit import CENTER, WIDGET_GENERAL, activePlayer, gc, screen, widgetName
 
 NAME = 'SpaceshipScreen'
 
@@ -52,7 +52,7 @@ def show():
 
 def handleInput(args):
     s = screen(NAME, GkScreenEnums.SPACESHIP_SCREEN)
-    name = _text(args[5])
+    name = widgetName(args)
     if name == 'SpaceshipExit':
         s.hideScreen()
         return 1
@@ -64,6 +64,3 @@ def handleInput(args):
         return 1
     return 0
 
-
-def _text(value):
-    return value.decode('utf-8') if isinstance(value, bytes) else value

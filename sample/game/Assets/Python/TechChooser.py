@@ -1,7 +1,7 @@
 # The technology chooser: an era pull-down, and the era's technologies with their cost and progress.
 import GkPythonExtensions as gk
 import GkScreenEnums
-from ScreenKit import CENTER, WIDGET_GENERAL, activePlayer, gc, screen
+from ScreenKit import CENTER, WIDGET_GENERAL, activePlayer, gc, screen, widgetName
 
 NAME = 'TechChooser'
 CHOOSE = 2
@@ -86,9 +86,7 @@ def _techs(s, era):
 
 
 def handleInput(args):
-    notify, name, data1, data2 = args[0], args[5], args[12], args[13]
-    if isinstance(name, bytes):
-        name = name.decode('utf-8')
+    notify, name, data1, data2 = args[0], widgetName(args), args[12], args[13]
     s = screen(NAME, GkScreenEnums.TECH_CHOOSER)
     if name == 'TechExit':
         s.hideScreen()
