@@ -27,6 +27,7 @@
 #include <iostream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -212,15 +213,17 @@ bool runAutoPlay(GameSession& session, const Options& options)
     return savedAtTurn;
 }
 
-// The link's last word on the game, then a goodbye to the others.
-void finishLink()
+// The link's last word on the game, then a goodbye to the others; also when the game went on alone after
+// the host left. Once only.
+void finishLink(bool& linked)
 {
-    Multiplayer& link = Multiplayer::instance();
-    if (!link.active.load())
+    if (!std::exchange(linked, false))
         return;
+    Multiplayer& link = Multiplayer::instance();
     std::printf("  %s, turn %d\n", link.statusText().c_str(),
                 GkGlobals::getInstance().getGame().getGameTurn());
-    link.finish();
+    if (link.active.load())
+        link.finish();
 }
 
 } // namespace
@@ -279,6 +282,7 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
         session.setupMultiplayer(start.humanSeats, start.seat);
         link.start();
     }
+    bool linked = link.active.load();
 
     // The viewer plays its turns itself, between frames; a screenshot shows the game after them.
     bool savedAtTurn = false;
@@ -287,10 +291,10 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
     // The view, and with --play (also set by every answer of the menu) the interactive game, in the menu's
     // window when the menu had one. A game played by hand keeps its link until the player leaves it.
     if (work.view && !work.play)
-        finishLink();
+        finishLink(linked);
     if (work.view)
         runMapView(work, *utility.resolver, session, utility, window ? &*window : nullptr);
-    finishLink();
+    finishLink(linked);
 
     if (options.save.empty() || savedAtTurn)
         return true;

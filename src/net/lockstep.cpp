@@ -28,6 +28,8 @@ constexpr size_t historySize = 64;
 constexpr size_t maxQueuedFrames = 64;
 // Checked frames whose state is kept for an out-of-sync notice that comes after them.
 constexpr size_t keptStates = 4;
+// The slowest line a host's large message (a whole game) may come over, in bytes a second.
+constexpr size_t slowestLine = 16 * 1024;
 // Real time a reader waits for bytes before it looks after its link.
 constexpr milliseconds readerPoll{50};
 
@@ -90,6 +92,7 @@ Multiplayer::LinkEnd Multiplayer::readMessages(Peer& peer)
         const MessageReader::Step step = in.read(peer.socket.fd());
         const int64_t time = now();
         peer.messageSince_ = !in.inMessage() ? -1 : peer.messageSince_ < 0 ? time : peer.messageSince_;
+        peer.messageSize_ = in.expectedSize();
         switch (step) {
         case MessageReader::Step::message: {
             peer.lastHeard.store(time);
@@ -274,7 +277,11 @@ std::optional<Multiplayer::LinkEnd> Multiplayer::tendLink(Peer& peer)
 
 std::optional<Multiplayer::LinkEnd> Multiplayer::watchHost(Peer& peer, int64_t time)
 {
-    if (peer.messageSince_ >= 0 && time - peer.messageSince_ >= nanos(limits_.peerDeadline))
+    // A message may take the deadline, and longer as it is larger: a whole game on a slow line is no
+    // trickle, but a frame's few bytes over many seconds are.
+    const int64_t messageTime =
+        nanos(limits_.peerDeadline) + static_cast<int64_t>(peer.messageSize_ / slowestLine) * 1'000'000'000;
+    if (peer.messageSince_ >= 0 && time - peer.messageSince_ >= messageTime)
         return LinkEnd{LinkEnd::dropped,
                        "it took " + seconds(time - peer.messageSince_) + " over one message"};
     if (!peer.startSeen_) {

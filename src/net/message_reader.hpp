@@ -33,6 +33,8 @@ public:
     const std::string& failure() const { return failure_; }
     // Part of a message has come and the rest not yet.
     bool inMessage() const { return headerGot_ > 0; }
+    // The payload size of the message being read, once its header has come; 0 before.
+    size_t expectedSize() const { return headerGot_ == sizeof header_ ? size_ : 0; }
 
 private:
     // Receives into `bytes` what is there; false with the step to answer when nothing could be read.

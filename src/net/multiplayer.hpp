@@ -150,6 +150,7 @@ public:
         bool startSeen_ = false;
         int32_t framesReceived_ = 0;
         int64_t messageSince_ = -1;
+        size_t messageSize_ = 0;
         int64_t startDue_ = 0;
         HoldBudget loadingStarved_;
         HoldBudget starved_;

@@ -319,6 +319,8 @@ TEST_F(MultiplayerGame, AJoinerWhoseHostDiesPlaysOnAlone)
     EXPECT_EQ(count(run.out, "  The host has left: the other players are played by the AI now.\n"), 1u)
         << run.out;
     EXPECT_NE(run.out.find("\n   110      "), std::string::npos) << run.out;
+    // Its last line says how its game ended, though the link stopped long before.
+    EXPECT_NE(run.out.find("  multiplayer: the host has left, turn 110\n"), std::string::npos) << run.out;
     EXPECT_FALSE(checkFrames(joiner.states).contains("f00090")) << "no check frames without the host";
 }
 

@@ -343,20 +343,25 @@ TEST(HostileHost, ForgedNoticesAreIgnoredAndRepeatedOnesAreToldOnce)
     testing::internal::CaptureStdout();
     std::string status;
     {
+        // Made before the game starts, so that only the joiner's reading of them takes time in it.
+        std::vector<uint8_t> forged = joined({frame(0), frame(1)});
+        const auto add = [&forged](const std::vector<uint8_t>& message) {
+            forged.insert(forged.end(), message.begin(), message.end());
+        };
+        for (const auto& [seat, frameNumber] :
+             std::vector<std::pair<uint32_t, uint32_t>>{{0xFFFFFFF9, 0}, {99, 0}, {5, 0}, {0, 2}, {0, 1000}})
+            add(wholeMessage(MessageKind::outOfSync, words({seat, frameNumber})));
+        for (int i = 0; i < 20000; ++i) {
+            add(wholeMessage(MessageKind::waiting, words({0})));
+            add(wholeMessage(MessageKind::waiting, words({99})));
+        }
+        // The last notice is true: the host's own seat, a frame it sent.
+        add(wholeMessage(MessageKind::outOfSync, words({0, 1})));
         HostileHost hostile;
         hostile.host->send(goodHello());
         hostile.host->send(goodStart());
         ASSERT_EQ(hostile.joiner.waitForStart().seat, 1);
         hostile.joiner.start();
-        std::vector<uint8_t> forged = joined({frame(0), frame(1)});
-        for (const auto& [seat, frameNumber] :
-             std::vector<std::pair<uint32_t, uint32_t>>{{0xFFFFFFF9, 0}, {99, 0}, {5, 0}, {0, 2}, {0, 1000}})
-            forged = joined({forged, wholeMessage(MessageKind::outOfSync, words({seat, frameNumber}))});
-        for (int i = 0; i < 20000; ++i)
-            forged = joined({forged, wholeMessage(MessageKind::waiting, words({0})),
-                             wholeMessage(MessageKind::waiting, words({99}))});
-        // The last notice is true: the host's own seat, a frame it sent.
-        forged = joined({forged, wholeMessage(MessageKind::outOfSync, words({0, 1}))});
         hostile.host->send(forged);
         EXPECT_TRUE(vrn::test::eventually([&] { return hostile.joiner.statusText() != "multiplayer"; }));
         status = hostile.joiner.statusText();

@@ -695,10 +695,13 @@ TEST(HostilePeers, AJoinerThatLeavesBeforeTheStartLeavesItsSeatToTheAI)
         accepting.join();
         leaves.reset();
         host.sendStart({1, 2}, {0, 1, 2}, std::vector<uint8_t>(gameSize, 1));
-        ASSERT_EQ(stays.waitForStart().seat, 1);
+        // Seats go in the order the hellos came: either may have been first.
+        const int32_t staysAt = stays.waitForStart().seat;
+        const int32_t leftAt = 3 - staysAt;
+        ASSERT_TRUE(staysAt == 1 || staysAt == 2) << staysAt;
         host.start();
         stays.start();
-        FakeGame hostGame(0), joinerGame(1);
+        FakeGame hostGame(0), joinerGame(staysAt);
         std::vector<int32_t> departed;
         for (int frame = 0; frame < 20; ++frame) {
             ASSERT_TRUE(vrn::test::pumpOne(host, hostGame));
@@ -706,12 +709,13 @@ TEST(HostilePeers, AJoinerThatLeavesBeforeTheStartLeavesItsSeatToTheAI)
             for (int32_t seat : host.takeDepartedSeats())
                 host.sendCommand(encodePlayerLeft(static_cast<uint32_t>(seat))), departed.push_back(seat);
         }
-        EXPECT_EQ(departed, std::vector<int32_t>{2});
-        EXPECT_TRUE(hostGame.ai[2] && joinerGame.ai[2]);
+        EXPECT_EQ(departed, std::vector<int32_t>{leftAt});
+        EXPECT_TRUE(hostGame.ai[leftAt] && joinerGame.ai[leftAt]);
         EXPECT_EQ(joinerGame.state, hostGame.state);
         host.stop();
         stays.stop();
-        EXPECT_EQ(count(testing::internal::GetCapturedStdout(), "  multiplayer: player at seat 2 left\n"),
+        EXPECT_EQ(count(testing::internal::GetCapturedStdout(),
+                        "  multiplayer: player at seat " + std::to_string(leftAt) + " left\n"),
                   1u);
     }
 }
