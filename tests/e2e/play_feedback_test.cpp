@@ -33,10 +33,11 @@ TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBar
     environment["SDL_AUDIODRIVER"] = "dummy";
     environment["VRN_SOUND"] = "1";
     // The camera rests over grassland (24,10) away from the city; the warrior the game selects first is
-    // sent to (23,9) at once, so its march has time to be heard; then the worker on (22,8) is selected and
-    // the action bar's middle button is clicked.
+    // sent to (23,9) at once, so its march has time to be heard; keys without an action give its move
+    // time to begin (the moving warrior takes the selection back when it does); then the worker on (22,8)
+    // is selected and the action bar's middle button is clicked.
     const RunResult result =
-        runVrncore({"--play", "--load", start.string(), "--look", "24,10", "--keys", "(23,9)[22,8]<650,684>",
+        runVrncore({"--play", "--load", start.string(), "--look", "24,10", "--keys", "(23,9)zzzz[22,8]<650,684>",
                     "--view-seconds", "120", "--screenshot", (folder.path() / "shot.png").string(),
                     "--view-size", "1280x720", "--own-interface"},
                    environment);
