@@ -26,14 +26,14 @@ TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWithItsTimeAndAScreensho
             environment["VRN_SAME_THREAD"] = "1";
         const fs::path shot = folder.path() / (sameThread ? "same.png" : "worker.png");
         const RunResult result =
-            runVrncore({"--play", "--load", start.string(), "--keys", "[22,8](23,9)", "--view-seconds", "3",
+            runVrncore({"--play", "--load", start.string(), "--keys", "[54,32](55,33)", "--view-seconds", "3",
                         "--screenshot", shot.string(), "--view-size", "320x200", "--own-interface"},
                        environment);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string& out = result.out;
         EXPECT_NE(out.find("  your turn 1: 1 cities, 2 units\n"), std::string::npos) << out;
-        EXPECT_NE(out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << out;
-        EXPECT_NE(out.find("  selected unit 3 (type 1) at 22,8\n", out.find("  selected unit 2")),
+        EXPECT_NE(out.find("  selected unit 2 (type 3) at 54,32\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("  selected unit 3 (type 1) at 54,32\n", out.find("  selected unit 2")),
                   std::string::npos)
             << "the moved unit hands the selection on: " << out;
         EXPECT_TRUE(std::regex_search(out, std::regex(R"(  map view: [0-9]+ frames in 3\.[0-9]s)"))) << out;
@@ -70,13 +70,13 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
 
     for (const fs::path& save : {named, quick}) {
         const RunResult again =
-            runVrncore({"--play", "--load", save.string(), "--keys", "[22,8](23,9)", "--view-seconds", "3",
+            runVrncore({"--play", "--load", save.string(), "--keys", "[54,32](55,33)", "--view-seconds", "3",
                         "--screenshot", (folder.path() / "again.png").string(), "--view-size", "320x200",
                         "--own-interface"},
                        headlessPlay(folder.path()));
         ASSERT_EQ(again.exitCode, 0) << again.err;
         EXPECT_NE(again.out.find("  your turn 1: 1 cities, 2 units\n"), std::string::npos) << again.out;
-        EXPECT_NE(again.out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << again.out;
+        EXPECT_NE(again.out.find("  selected unit 2 (type 3) at 54,32\n"), std::string::npos) << again.out;
     }
 }
 
