@@ -32,8 +32,8 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
         if (sameThread)
             environment["VRN_SAME_THREAD"] = "1";
         // The warrior at 54,32 (fortified by the AI's turn) is put to sleep by S, picked again and fortified
-        // by F; Ctrl+S saves; Shift+Enter ends the turn; Ctrl+Q leaves once the next turn is the player's (the
-        // time given is only a safety net: the keys end the run).
+        // by F; Ctrl+S saves; Shift+Enter ends the turn; Ctrl+Q leaves once the next turn is the player's
+        // (the time given is only a safety net: the keys end the run).
         const RunResult played =
             runVrncore({"--play", "--load", start.string(), "--keys", "[54,32]s[54,32]f^s>^q", "--view-seconds",
                         "120", "--screenshot", (folder.path() / "keys.png").string(), "--view-size", "320x200",
