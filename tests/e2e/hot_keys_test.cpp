@@ -35,9 +35,9 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
         // by F; Ctrl+S saves; Shift+Enter ends the turn; Ctrl+Q leaves once the next turn is the player's
         // (the time given is only a safety net: the keys end the run).
         const RunResult played =
-            runVrncore({"--play", "--load", start.string(), "--keys", "[54,32]s[54,32]f^s>^q", "--view-seconds",
-                        "120", "--screenshot", (folder.path() / "keys.png").string(), "--view-size", "320x200",
-                        "--own-interface"},
+            runVrncore({"--play", "--load", start.string(), "--keys", "[54,32]s[54,32]f^s>^q",
+                        "--view-seconds", "120", "--screenshot", (folder.path() / "keys.png").string(),
+                        "--view-size", "320x200", "--own-interface"},
                        environment);
         ASSERT_EQ(played.exitCode, 0) << played.err;
         const std::string& out = played.out;

@@ -105,10 +105,10 @@ TEST(LivingMap, TheViewerHandsTheSoundKeysOfTheUnitsClipsToTheSoundService)
     environment["SDL_AUDIODRIVER"] = "dummy";
     environment["VRN_SOUND"] = "mute";
     environment["VRN_PLAY_LOG"] = "1";
-    const RunResult result = runProgram(
-        "/usr/bin/xvfb-run",
-        {"-a", VRNCORE_EXE, "--view", "--seed", "3", "--turns", "30", "--view-seconds", "10", "--view-size", "320x200"},
-        environment);
+    const RunResult result = runProgram("/usr/bin/xvfb-run",
+                                        {"-a", VRNCORE_EXE, "--view", "--seed", "3", "--turns", "30",
+                                         "--view-seconds", "10", "--view-size", "320x200"},
+                                        environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\n    30 "), std::string::npos)
         << "the viewer played its turns: " << result.out;

@@ -36,9 +36,9 @@ TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBar
     // sent to (55,33) at once, so its march has time to be heard; then the worker on (54,32) is selected and
     // the action bar's middle button is clicked.
     const RunResult result =
-        runVrncore({"--play", "--load", start.string(), "--look", "55,30", "--keys", "(55,33)[54,32]<650,684>",
-                    "--view-seconds", "14", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
-                    "1280x720", "--own-interface"},
+        runVrncore({"--play", "--load", start.string(), "--look", "55,30", "--keys",
+                    "(55,33)[54,32]<650,684>", "--view-seconds", "14", "--screenshot",
+                    (folder.path() / "shot.png").string(), "--view-size", "1280x720", "--own-interface"},
                    environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
@@ -70,9 +70,9 @@ TEST_F(PlayFeedback, FramesKeepComingWhileASlowAiTurnRunsAndTheScriptWaitsForThe
     auto environment = headlessPlay(folder.path());
     environment["VRN_CORE_AI_DELAY_MS"] = "1000";
     const RunResult result =
-        runVrncore({"--play", "--load", start.string(), "--exec-first", handOver.string(), "--keys", "[54,32]",
-                    "--view-seconds", "12", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
-                    "320x200", "--own-interface"},
+        runVrncore({"--play", "--load", start.string(), "--exec-first", handOver.string(), "--keys",
+                    "[54,32]", "--view-seconds", "12", "--screenshot", (folder.path() / "shot.png").string(),
+                    "--view-size", "320x200", "--own-interface"},
                    environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     const std::string& out = result.out;
@@ -101,11 +101,12 @@ TEST_F(PlayFeedback, InTheWorldBuilderTheClicksGoToItsScreenAndItsFailureIsOneLi
                       "GkScreensInterface.leftMouseDown = failingClick\n");
     const RunResult result =
         runVrncore({"--play", "--load", start.string(), "--exec-first", builder.string(), "--keys", "[54,32]",
-                    "--view-seconds", "4", "--screenshot", (folder.path() / "shot.png").string(), "--view-size",
-                    "320x200", "--own-interface"},
+                    "--view-seconds", "4", "--screenshot", (folder.path() / "shot.png").string(),
+                    "--view-size", "320x200", "--own-interface"},
                    headlessPlay(folder.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(folder.read("seen.txt"), "54,32") << "the world builder is handed its screen and reads the clicked plot";
+    EXPECT_EQ(folder.read("seen.txt"), "54,32")
+        << "the world builder is handed its screen and reads the clicked plot";
     const std::string failure = "[vrncore] world builder: ";
     const size_t at = result.err.find(failure);
     ASSERT_NE(at, std::string::npos) << result.err;
