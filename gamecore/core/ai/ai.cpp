@@ -850,6 +850,11 @@ int newestBuilding(const Player& p, const City& city)
 
 void chooseBuild(Player& p, City& city)
 {
+    // A settler waits until the city has people to spare: one that has none gives it up for now, rather than
+    // wait on it, unguarded and unbuilt, for as long as it does not grow.
+    if (!city.orders.empty() && city.orders.front().type == orderTrain &&
+        infos().units.at(city.orders.front().data1).found && city.population < 2)
+        city.orders.erase(city.orders.begin());
     if (!city.orders.empty())
         return;
     const bool war = atWarWithCiv(p.team);
@@ -1066,6 +1071,10 @@ void playBarbarian(Player& p, Unit& unit)
         if (!civ.alive)
             continue;
         for (const auto& [id, city] : civ.cities) {
+            // A people's last city, left unguarded, would only be sacked again and again (barbarians never
+            // take it): they leave it to recover.
+            if (civ.cities.size() == 1 && map().at(city->x, city->y)->units.empty())
+                continue;
             const int distance = plotDistance(unit.x, unit.y, city->x, city->y);
             if (distance < bestDistance) {
                 best = map().at(city->x, city->y);

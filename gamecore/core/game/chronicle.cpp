@@ -111,6 +111,16 @@ std::string chronicleText()
     for (int q = 0; q < maxCivPlayers; ++q)
         cities += static_cast<int>(player(q).cities.size());
     line("cities", std::to_string(cities));
+    // Each living civilization's size at the end.
+    for (int q = 0; q < maxCivPlayers; ++q)
+        if (const Player& p = player(q); p.alive) {
+            int population = 0;
+            for (const auto& [id, city] : p.cities)
+                population += city->population;
+            line("player " + std::to_string(q), "cities " + std::to_string(p.cities.size()) + " population " +
+                                                    std::to_string(population) + " units " +
+                                                    std::to_string(p.units.size()));
+        }
     std::string victory = "none";
     if (c.victoryTurn >= 0) {
         victory = c.victoryTeam < 0 ? "nobody" : c.victoryKind;
