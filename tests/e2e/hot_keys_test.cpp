@@ -31,20 +31,20 @@ TEST(HotKeys, AHotKeyFortifiesShiftEnterEndsTheTurnAndCtrlSSavesAGameThatLoadsAn
         auto environment = headlessPlay(documents);
         if (sameThread)
             environment["VRN_SAME_THREAD"] = "1";
-        // The warrior at 22,8 (fortified by the AI's turn) is put to sleep by S, picked again and fortified
-        // by F; Ctrl+S saves; Shift+Enter ends the turn; Ctrl+Q leaves once the next turn is the player's (the
-        // time given is only a safety net: the keys end the run).
+        // The warrior at 54,32 (fortified by the AI's turn) is put to sleep by S, picked again and fortified
+        // by F; Ctrl+S saves; Shift+Enter ends the turn; Ctrl+Q leaves once the next turn is the player's
+        // (the time given is only a safety net: the keys end the run).
         const RunResult played =
-            runVrncore({"--play", "--load", start.string(), "--keys", "[22,8]s[22,8]f^s>^q", "--view-seconds",
-                        "120", "--screenshot", (folder.path() / "keys.png").string(), "--view-size", "320x200",
-                        "--own-interface"},
+            runVrncore({"--play", "--load", start.string(), "--keys", "[54,32]s[54,32]f^s>^q",
+                        "--view-seconds", "120", "--screenshot", (folder.path() / "keys.png").string(),
+                        "--view-size", "320x200", "--own-interface"},
                        environment);
         ASSERT_EQ(played.exitCode, 0) << played.err;
         const std::string& out = played.out;
-        EXPECT_NE(out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("  selected unit 2 (type 3) at 54,32\n"), std::string::npos) << out;
         EXPECT_TRUE(std::regex_search(out, std::regex("  key 83: action [0-9]+ Sleep\n"))) << out;
         EXPECT_TRUE(std::regex_search(out, std::regex("  key 70: action [0-9]+ Fortify\n"))) << out;
-        EXPECT_NE(out.find("  selected unit 3 (type 1) at 22,8\n", out.find("Fortify")), std::string::npos)
+        EXPECT_NE(out.find("  selected unit 3 (type 1) at 54,32\n", out.find("Fortify")), std::string::npos)
             << "the fortified warrior hands the selection on: " << out;
         EXPECT_TRUE(std::regex_search(out, std::regex("  key 83\\+ctrl: action [0-9]+ Save game\n"))) << out;
         EXPECT_TRUE(std::regex_search(out, std::regex("  key 13\\+shift: action [0-9]+ End turn\n"))) << out;

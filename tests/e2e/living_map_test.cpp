@@ -105,15 +105,16 @@ TEST(LivingMap, TheViewerHandsTheSoundKeysOfTheUnitsClipsToTheSoundService)
     environment["SDL_AUDIODRIVER"] = "dummy";
     environment["VRN_SOUND"] = "mute";
     environment["VRN_PLAY_LOG"] = "1";
-    const RunResult result = runProgram(
-        "/usr/bin/xvfb-run",
-        {"-a", VRNCORE_EXE, "--view", "--turns", "30", "--view-seconds", "10", "--view-size", "320x200"},
-        environment);
+    const RunResult result = runProgram("/usr/bin/xvfb-run",
+                                        {"-a", VRNCORE_EXE, "--view", "--seed", "3", "--turns", "30",
+                                         "--view-seconds", "10", "--view-size", "320x200"},
+                                        environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\n    30 "), std::string::npos)
         << "the viewer played its turns: " << result.out;
     // Units walked, fought and fell near the capital the viewer looks at, and their clips' keys asked for
-    // the sounds they name.
+    // the sounds they name. (An AI game: the seed is one whose units act near the capital within these
+    // turns; a change of the rules may call for another.)
     EXPECT_TRUE(
         std::regex_search(result.out, std::regex(R"(\n  sound request: AS3D_[A-Z_]+ at [0-9.]+,[0-9.]+\n)")))
         << result.out;

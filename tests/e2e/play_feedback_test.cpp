@@ -32,12 +32,12 @@ TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBar
     // A device that plays nothing: the sound service runs as it would with speakers.
     environment["SDL_AUDIODRIVER"] = "dummy";
     environment["VRN_SOUND"] = "1";
-    // The camera rests over grassland (24,10) away from the city; the warrior the game selects first is
-    // sent to (23,9) at once, so its march has time to be heard; keys without an action give its move
-    // time to begin (the moving warrior takes the selection back when it does); then the worker on (22,8)
+    // The camera rests over grassland (55,30) away from the city; the warrior the game selects first is
+    // sent to (55,33) at once, so its march has time to be heard; keys without an action give its move
+    // time to begin (the moving warrior takes the selection back when it does); then the worker on (54,32)
     // is selected and the action bar's middle button is clicked.
     const RunResult result =
-        runVrncore({"--play", "--load", start.string(), "--look", "24,10", "--keys", "(23,9)zzzz[22,8]<650,684>",
+        runVrncore({"--play", "--load", start.string(), "--look", "55,30", "--keys", "(55,33)zzzz[54,32]<650,684>",
                     "--view-seconds", "120", "--screenshot", (folder.path() / "shot.png").string(),
                     "--view-size", "1280x720", "--own-interface"},
                    environment);
@@ -56,9 +56,9 @@ TEST_F(PlayFeedback, AMoveIsHeardTheGrasslandSoundsTheCursorIsSetAndTheActionBar
     ASSERT_NE(button, std::string::npos) << out;
     EXPECT_TRUE(std::regex_search(out.substr(button), std::regex(R"(^  action button [0-9]+: action [0-9]+ \S)")))
         << out;
-    EXPECT_NE(out.find("  selected unit 3 (type 1) at 23,9", button), std::string::npos)
+    EXPECT_NE(out.find("  selected unit 3 (type 1) at 55,33", button), std::string::npos)
         << "the worker's order hands the selection on to the warrior that moved: " << out;
-    EXPECT_NE(out.find("  sound request: AS3D_MARCH at 23.5,9.5\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  sound request: AS3D_MARCH at 55.5,33.5\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  sound: AS3D_MARCH (on the map)\n"), std::string::npos) << out;
 }
 
@@ -71,7 +71,7 @@ TEST_F(PlayFeedback, FramesKeepComingWhileASlowAiTurnRunsAndTheScriptWaitsForThe
     auto environment = headlessPlay(folder.path());
     environment["VRN_CORE_AI_DELAY_MS"] = "1000";
     const RunResult result =
-        runVrncore({"--play", "--load", start.string(), "--exec-first", handOver.string(), "--keys", "[22,8]",
+        runVrncore({"--play", "--load", start.string(), "--exec-first", handOver.string(), "--keys", "[54,32]",
                     "--view-seconds", "120", "--screenshot", (folder.path() / "shot.png").string(),
                     "--view-size", "320x200", "--own-interface"},
                    environment);
@@ -101,12 +101,13 @@ TEST_F(PlayFeedback, InTheWorldBuilderTheClicksGoToItsScreenAndItsFailureIsOneLi
                       "    raise RuntimeError('the brush broke')\n"
                       "GkScreensInterface.leftMouseDown = failingClick\n");
     const RunResult result =
-        runVrncore({"--play", "--load", start.string(), "--exec-first", builder.string(), "--keys", "[22,8]",
+        runVrncore({"--play", "--load", start.string(), "--exec-first", builder.string(), "--keys", "[54,32]",
                     "--view-seconds", "120", "--screenshot", (folder.path() / "shot.png").string(),
                     "--view-size", "320x200", "--own-interface"},
                    headlessPlay(folder.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(folder.read("seen.txt"), "22,8") << "the world builder is handed its screen and reads the clicked plot";
+    EXPECT_EQ(folder.read("seen.txt"), "54,32")
+        << "the world builder is handed its screen and reads the clicked plot";
     const std::string failure = "[vrncore] world builder: ";
     const size_t at = result.err.find(failure);
     ASSERT_NE(at, std::string::npos) << result.err;

@@ -28,14 +28,14 @@ TEST(Play, AScriptedSessionSelectsAUnitSendsItOffAndEndsWhenItsScriptIsSpentWith
             environment["VRN_SAME_THREAD"] = "1";
         const fs::path shot = folder.path() / (sameThread ? "same.png" : "worker.png");
         const RunResult result =
-            runVrncore({"--play", "--load", start.string(), "--keys", "[22,8](23,9)", "--view-seconds", "120",
+            runVrncore({"--play", "--load", start.string(), "--keys", "[54,32](55,33)", "--view-seconds", "120",
                         "--screenshot", shot.string(), "--view-size", "320x200", "--own-interface"},
                        environment);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string& out = result.out;
         EXPECT_NE(out.find("  your turn 1: 1 cities, 2 units\n"), std::string::npos) << out;
-        EXPECT_NE(out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << out;
-        EXPECT_NE(out.find("  selected unit 3 (type 1) at 22,8\n", out.find("  selected unit 2")),
+        EXPECT_NE(out.find("  selected unit 2 (type 3) at 54,32\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("  selected unit 3 (type 1) at 54,32\n", out.find("  selected unit 2")),
                   std::string::npos)
             << "the moved unit hands the selection on: " << out;
         std::smatch seconds;
@@ -106,15 +106,15 @@ TEST(Play, ARightClickOnAnUnexploredPlotKeepsTheSelection)
     const fs::path start = folder.path() / "start.TarqIronValeSave";
     ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, headlessPlay(folder.path())).exitCode,
               0);
-    // The warrior at 22,8 is picked and sent to 35,8, far in the unexplored east: no order goes out, so the
+    // The warrior at 54,32 is picked and sent to 41,32, far in the unexplored west: no order goes out, so the
     // selection does not move on to the next unit (the game's notice of why is a test of the core's).
     const RunResult result =
-        runVrncore({"--play", "--load", start.string(), "--look", "22,8", "--keys", "[22,8](35,8)",
+        runVrncore({"--play", "--load", start.string(), "--look", "54,32", "--keys", "[54,32](41,32)",
                     "--view-seconds", "8", "--screenshot", (folder.path() / "unexplored.png").string(),
                     "--view-size", "640x400", "--own-interface"},
                    headlessPlay(folder.path()));
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    const size_t picked = result.out.find("  selected unit 2 (type 3) at 22,8\n");
+    const size_t picked = result.out.find("  selected unit 2 (type 3) at 54,32\n");
     ASSERT_NE(picked, std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("  selected unit ", picked + 1), std::string::npos)
         << "the warrior stays selected: " << result.out;
@@ -129,7 +129,7 @@ TEST(Play, TheYieldResourceAndUnitIconOverlaysEachComeWithTheirKey)
     // The camera over the capital; the keys' overlays are compared with the same view without them.
     auto shoot = [&](const std::string& name, const std::string& keys) {
         const fs::path shot = folder.path() / (name + ".png");
-        const RunResult result = runVrncore({"--play", "--load", start.string(), "--look", "22,8", "--keys",
+        const RunResult result = runVrncore({"--play", "--load", start.string(), "--look", "54,32", "--keys",
                                              keys, "--view-seconds", "8", "--screenshot", shot.string(),
                                              "--view-size", "1024x640", "--own-interface"},
                                             headlessPlay(folder.path() / name));
@@ -204,13 +204,13 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
 
     for (const fs::path& save : {named, quick}) {
         const RunResult again =
-            runVrncore({"--play", "--load", save.string(), "--keys", "[22,8](23,9)", "--view-seconds", "120",
+            runVrncore({"--play", "--load", save.string(), "--keys", "[54,32](55,33)", "--view-seconds", "120",
                         "--screenshot", (folder.path() / "again.png").string(), "--view-size", "320x200",
                         "--own-interface"},
                        headlessPlay(folder.path()));
         ASSERT_EQ(again.exitCode, 0) << again.err;
         EXPECT_NE(again.out.find("  your turn 1: 1 cities, 2 units\n"), std::string::npos) << again.out;
-        EXPECT_NE(again.out.find("  selected unit 2 (type 3) at 22,8\n"), std::string::npos) << again.out;
+        EXPECT_NE(again.out.find("  selected unit 2 (type 3) at 54,32\n"), std::string::npos) << again.out;
     }
 }
 

@@ -6,6 +6,8 @@
 #include "core_session.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "iface/utility.hpp"
+#include "platform/shared_library.hpp"
+#include "platform/system_paths.hpp"
 #include "python/python_host.hpp"
 
 #include <algorithm>
@@ -52,6 +54,21 @@ bool hasPeaceDeal(int a, int b)
     return false;
 }
 
+// The chronicle the game core keeps of the game, by the name the report tools use: its line of the key.
+std::string chronicleLine(const std::string& key)
+{
+    std::string error;
+    void* core = vrn::platform::openLibrary(
+        vrn::platform::executablePath().parent_path() / "GkGameCoreDLL-x64.dll", error);
+    using Text = const char* (*)();
+    const auto text = core != nullptr
+                          ? reinterpret_cast<Text>(vrn::platform::librarySymbol(core, "vrnCoreChronicle"))
+                          : nullptr;
+    const std::string all = text != nullptr ? text() : std::string();
+    const std::size_t at = all.find("\n" + key + " ");
+    return at == std::string::npos ? std::string() : all.substr(at + 1, all.find('\n', at + 1) - at - 1);
+}
+
 bool python(const std::string& source)
 {
     return vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + source);
@@ -91,9 +108,16 @@ TEST_F(FairRules, WarNeedsContactAndWaitsOutAPeaceTreatyAndPeaceTakesBothSides)
     });
     EXPECT_EQ(std::count(refused.begin(), refused.end(), '\n'), 2) << refused;
     EXPECT_TRUE(atWar(0, them));
-    // Ten turns on the computer weighs peace as worth having: a treaty both signed.
+    // After ten turns the computer weighs peace by how the war stands: far ahead of a person who has only a
+    // warrior and a worker, it fights on; once the person stands as strong, a treaty both sign ends the war.
     for (int turn = 0; turn < 10; ++turn)
         endTurnAndPlay();
+    stderrOf([&] { player(0).handleDiploEvent(eventMakePeace, 1, -1, -1); });
+    EXPECT_TRUE(atWar(0, them));
+    EXPECT_FALSE(hasPeaceDeal(0, 1));
+    ASSERT_TRUE(python("me = gc.getPlayer(0)\n"
+                       "x, y = me.getStartingPlot().getX(), me.getStartingPlot().getY()\n"
+                       "for i in range(3):\n    me.initUnit(gc.getInfoTypeForString('UNIT_TANK'), x, y)\n"));
     player(0).handleDiploEvent(eventMakePeace, 1, -1, -1);
     EXPECT_FALSE(atWar(0, them));
     EXPECT_TRUE(hasPeaceDeal(0, 1));
@@ -174,6 +198,8 @@ TEST_F(FairRules, NoBarbariansQuickCombatAndTheVictoriesChosenActAsNamed)
         return false;
     };
     EXPECT_FALSE(heard(0, L"Victory!") || heard(1, L"Victory!"));
+    // The chronicle reads the outcome from the game, not from what the players were told.
+    EXPECT_EQ(chronicleLine("victory"), "victory nobody turn 300 team -1");
 
     // The score victory: at the limit the best score wins.
     startNewGame({"Continents", "WORLDSIZE_DUEL", 2, 2, "GAMESPEED_NORMAL", {}, {"VICTORY_SCORE"}});
@@ -188,6 +214,8 @@ TEST_F(FairRules, NoBarbariansQuickCombatAndTheVictoriesChosenActAsNamed)
             best = p;
     ASSERT_GE(best, 0);
     EXPECT_TRUE(heard(best, L"Victory!"));
+    EXPECT_EQ(chronicleLine("victory"),
+              "victory score turn 300 team " + std::to_string(player(best).getTeam()));
 }
 
 TEST_F(FairRules, EveryBuildTheDataOffersIsAWorkersOrder)
@@ -282,6 +310,34 @@ assert promoted > 0, "no unit of the game was promoted"
     meet(0, 1);
     runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {1, 1});
     EXPECT_TRUE(python("assert gc.getPlayer(1).AI_getAttitude(0) == 0\n"));
+}
+
+// Starts are fair on every map script and size: each start's food in reach (what its first city works) is
+// at least nine tenths of the best start's, its land in reach (three plots about it) at least two thirds.
+TEST_F(FairRules, EveryStartHasLandAndFoodInReachWithinABandOfTheBest)
+{
+    for (const char* script : {"Continents", "Archipelago"})
+        for (const char* size : {"WORLDSIZE_SMALL", "WORLDSIZE_STANDARD", "WORLDSIZE_LARGE"})
+            for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+                startNewGame({script, size, seed, 0});
+                EXPECT_TRUE(python(R"(
+m = gc.getMap()
+def reach(x, y, radius, corners):
+    plots = [m.plot(x + dx, y + dy) for dy in range(-radius, radius + 1) for dx in range(-radius, radius + 1)
+             if corners or abs(dx) != radius or abs(dy) != radius]
+    return [p for p in plots if p is not None and not p.isNone()]
+food, land = [], []
+for i in range(gc.getMAX_CIV_PLAYERS()):
+    if gc.getPlayer(i).isAlive():
+        start = gc.getPlayer(i).getStartingPlot()
+        food.append(sum(p.getYield(0) for p in reach(start.getX(), start.getY(), 2, False)))
+        land.append(sum(1 for p in reach(start.getX(), start.getY(), 3, True) if not p.isWater()))
+assert len(food) >= 4, food
+assert min(food) * 10 >= max(food) * 9, ("food", food)
+assert min(land) * 3 >= max(land) * 2, ("land", land)
+)")) << script
+     << " " << size << " seed " << seed;
+            }
 }
 
 // Player 0's units as its save block holds them: nineteen numbers each, after the player's own fields.

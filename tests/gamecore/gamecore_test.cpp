@@ -442,14 +442,15 @@ TEST_F(GameCore, PlotGettersFollowWhatIsPlacedOnThem)
     int iterator = 0;
     GkPlot* start = player.firstUnit(&iterator, false)->plot();
     const int x = start->getX(), y = start->getY();
-    const int food = start->getYield(0);
     EXPECT_FALSE(start->isVisibleEnemyUnit(0));
-    ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
-                                     "gc = gk.GyGlobalContext()\n"
-                                     "plot = gk.GyMap().plot(" +
-                                     std::to_string(x) + ", " + std::to_string(y) +
-                                     ")\n"
-                                     "plot.setBonusType(gc.getInfoTypeForString('BONUS_IRON'))\n"
+    const std::string plot = "import GkPythonExtensions as gk\n"
+                             "gc = gk.GyGlobalContext()\n"
+                             "plot = gk.GyMap().plot(" +
+                             std::to_string(x) + ", " + std::to_string(y) + ")\n";
+    // Whatever resource the start had gives way to iron, which adds production only.
+    ASSERT_TRUE(vrn::host::runPython(plot + "plot.setBonusType(gc.getInfoTypeForString('BONUS_IRON'))\n"));
+    const int food = start->getYield(0);
+    ASSERT_TRUE(vrn::host::runPython(plot +
                                      "plot.setImprovementType(gc.getInfoTypeForString('IMPROVEMENT_FARM'))\n"
                                      "plot.setRouteType(gc.getInfoTypeForString('ROUTE_ROAD'))\n"
                                      "gc.getPlayer(gc.getBARBARIAN_PLAYER()).initUnit("

@@ -571,16 +571,18 @@ GameRecord playAIGame(const char* size, std::uint32_t seed)
 
 TEST_F(Rules, AIGamesOfEveryWorldSizeAreDecidedWithinThreeHundredTurns)
 {
+    // The seed of each size's game. The course of an AI game turns on every rule, so a change of the rules
+    // may call for other seeds that still show a capture and an elimination on the small sizes.
     const struct
     {
         const char* size;
         bool small;
-    } sizes[] = {{"WORLDSIZE_DUEL", true},      {"WORLDSIZE_TINY", true},   {"WORLDSIZE_SMALL", true},
-                 {"WORLDSIZE_STANDARD", false}, {"WORLDSIZE_LARGE", false}, {"WORLDSIZE_HUGE", false}};
-    for (const auto& [size, small] : sizes) {
-        // One seed for every size. The course of an AI game turns on every rule, so a change of the rules
-        // may call for another seed that still shows a capture and an elimination on the small sizes.
-        const GameRecord record = playAIGame(size, 2);
+        std::uint32_t seed;
+    } sizes[] = {{"WORLDSIZE_DUEL", true, 11},  {"WORLDSIZE_TINY", true, 9},
+                 {"WORLDSIZE_SMALL", true, 9},  {"WORLDSIZE_STANDARD", false, 9},
+                 {"WORLDSIZE_LARGE", false, 9}, {"WORLDSIZE_HUGE", false, 9}};
+    for (const auto& [size, small, seed] : sizes) {
+        const GameRecord record = playAIGame(size, seed);
         EXPECT_GT(record.turns, 0) << size;
         EXPECT_LE(record.maxUpdates, 20) << size; // every AI turn ends by itself, one update or a few
         EXPECT_EQ(record.state, 1) << size;

@@ -18,6 +18,7 @@
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
 #include "gamecore/core/units/paths.hpp"
+#include "gamecore/core/units/upgrades.hpp"
 #include "gamecore/core/units/workers.hpp"
 
 #include <algorithm>
@@ -26,9 +27,42 @@ namespace gk {
 
 namespace {
 
+// ---- The AI's weights ----
+// How far a settler looks for a site and an explorer for land to see; how many soldiers set out together.
 constexpr int siteRadius = 7;
 constexpr int exploreRadius = 10;
 constexpr int stackSize = 3;
+// A city site: what each plot in its reach yields, weighed by kind (food, production, commerce), with the
+// pull of the coast and of a hill; the site's worth counts so many times over each plot of the way to it.
+constexpr int siteFoodWeight = 3, siteProductionWeight = 2, siteCommerceWeight = 1;
+constexpr int siteCoastBonus = 4, siteHillBonus = 3;
+constexpr int siteWorthWeight = 10, siteDistanceCost = 15;
+// A soldier strikes a neighbour while hurt no more than this, when its odds reach this many tenths of the
+// defender's (cities and hills defend by these percentages); it rests once hurt more than the second.
+constexpr int strikeDamageLimit = 30, restDamage = 20;
+constexpr int strikeOddsTenths = 9;
+constexpr int cityDefencePercent = 150, hillDefencePercent = 125;
+// A unit to train: strength counts a hundred times; a defender's guard role and an attacker's moves add.
+constexpr int combatWeight = 100, guardRoleBonus = 150, movesWeight = 40;
+// A city this close to another people's city, or beside the water, lies open to attack.
+constexpr int exposedDistance = 8;
+// The army the cities keep: at war per city and a few besides, in peace one per city and a few besides.
+constexpr int warSoldiersPerCity = 2, warSpareSoldiers = 2;
+constexpr int peaceSpareSoldiers = 2;
+// Settlers go out until there are this many cities more than the world's target; scouts only early on.
+constexpr int citiesBeyondTarget = 2, leastCityTarget = 4;
+constexpr int scoutingTurns = 100;
+// War: after this many turns a war that goes badly (power under this many tenths of the enemy's) ends;
+// another AI agrees while it is less than this many times stronger; a war across the water that cannot be
+// waged ends after a while; people are asked every so many turns.
+constexpr int longWarTurns = 40, losingPowerTenths = 6, farAheadFactor = 2;
+constexpr int unreachableWarTurns = 20, peaceOfferInterval = 10;
+// A war is thought of from this turn on, every so many turns, not this soon after the last war or peace,
+// against a team with at least this many tenths of its power, with this chance in a hundred.
+constexpr int firstWarTurn = 25, warThoughtInterval = 6, warCooldownTurns = 15;
+constexpr int warPowerTenths = 9, warChancePercent = 60;
+// Barbarians leave young cities alone for so many turns, then go for any city this near.
+constexpr int barbarianGraceTurns = 60, barbarianReach = 7;
 
 int typeOf(const char* name)
 {
@@ -138,17 +172,7 @@ int aircraftBuild(const Player& p, bool war)
 
 int militaryPower(int teamIndex)
 {
-    int power = 0;
-    for (int q = 0; q < maxPlayers; ++q) {
-        const Player& who = player(q);
-        if (!who.alive || who.team != teamIndex)
-            continue;
-        for (const auto& [id, unit] : who.units)
-            if (isSoldier(*unit))
-                power += unit->info().combat * (100 - unit->damage);
-        power += 50 * static_cast<int>(who.cities.size());
-    }
-    return power;
+    return teamPower(teamIndex);
 }
 
 bool teamAlive(int teamIndex)
@@ -220,10 +244,11 @@ int siteScore(const Player& p, const Plot& plot)
             const Plot* near = map().at(plot.x + dx, plot.y + dy);
             if (near == nullptr || (near->owner >= 0 && near->owner != p.id))
                 continue;
-            score += near->yield(0) * 3 + near->yield(1) * 2 + near->yield(2);
+            score += near->yield(0) * siteFoodWeight + near->yield(1) * siteProductionWeight +
+                     near->yield(2) * siteCommerceWeight;
             coast = coast || (near->water() && std::abs(dx) <= 1 && std::abs(dy) <= 1);
         }
-    return score + (coast ? 4 : 0) + (plot.plotType == plotHills ? 3 : 0);
+    return score + (coast ? siteCoastBonus : 0) + (plot.plotType == plotHills ? siteHillBonus : 0);
 }
 
 // The best site near a place, -1 x when none.
@@ -241,7 +266,8 @@ std::pair<int, int> bestSite(const Player& p, int x, int y, int* scoreOut = null
             const int score = siteScore(p, *plot);
             if (score < 0)
                 continue;
-            const int value = score * 10 - 15 * std::max(std::abs(dx), std::abs(dy));
+            const int value =
+                score * siteWorthWeight - siteDistanceCost * std::max(std::abs(dx), std::abs(dy));
             if (best.first < 0 || value > bestScore) {
                 best = {plot->x, plot->y};
                 bestScore = value;
@@ -503,11 +529,12 @@ City* nearestOwnCity(const Player& p, int x, int y)
     return best;
 }
 
+// The city's guards its owner can still train: an obsolete one is replaced, then sent away.
 int guardsOf(const Player& p, const City& city)
 {
     int guards = 0;
     for (const auto& [id, unit] : p.units)
-        guards += unit->home == city.id ? 1 : 0;
+        guards += unit->home == city.id && !obsoleteForOwner(*unit) ? 1 : 0;
     return guards;
 }
 
@@ -543,7 +570,7 @@ void playGuard(Player& p, Unit& unit)
 bool strikeNearby(Player& p, Unit& unit)
 {
     const Plot* here = map().at(unit.x, unit.y);
-    if (here == nullptr || unit.damage > 30)
+    if (here == nullptr || unit.damage > strikeDamageLimit)
         return false;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
@@ -554,8 +581,10 @@ bool strikeNearby(Player& p, Unit& unit)
             for (const IDInfo& id : plot->units)
                 if (const Unit* enemy = player(id.owner).unit(id.id))
                     defence = std::max(defence, enemy->info().combat * (100 - enemy->damage));
-            const int bonus = plot->city.owner >= 0 ? 150 : (plot->plotType == plotHills ? 125 : 100);
-            if (unit.info().combat * (100 - unit.damage) * 100 >= defence * bonus * 9 / 10)
+            const int bonus = plot->city.owner >= 0         ? cityDefencePercent
+                              : plot->plotType == plotHills ? hillDefencePercent
+                                                            : 100;
+            if (unit.info().combat * (100 - unit.damage) * 100 >= defence * bonus * strikeOddsTenths / 10)
                 return stepUnit(unit, plot->x, plot->y);
         }
     return false;
@@ -638,7 +667,7 @@ void playSoldier(Player& p, Unit& unit)
     if (p.unit(unit.id) == nullptr)
         return;
     const Plot* here = map().at(unit.x, unit.y);
-    if (unit.damage > 20) {
+    if (unit.damage > restDamage) {
         fortify(unit);
         return;
     }
@@ -750,7 +779,8 @@ int bestUnit(const Player& p, bool defender)
         if (!canTrain(p, u) || info.combat <= 0 || info.domain == domainSea || info.domain == domainAir ||
             info.defaultAI == typeOf("UNITAI_EXPLORE"))
             continue;
-        int value = info.combat * 100 + (defender ? (info.defaultAI == guardAI ? 150 : 0) : info.moves * 40);
+        int value = info.combat * combatWeight +
+                    (defender ? (info.defaultAI == guardAI ? guardRoleBonus : 0) : info.moves * movesWeight);
         if (value > bestValue) {
             best = u;
             bestValue = value;
@@ -776,7 +806,7 @@ bool exposed(const Player& p, const City& city)
         if (!other.alive || other.team == p.team)
             continue;
         for (const auto& [id, theirs] : other.cities)
-            if (plotDistance(city.x, city.y, theirs->x, theirs->y) <= 8)
+            if (plotDistance(city.x, city.y, theirs->x, theirs->y) <= exposedDistance)
                 return true;
     }
     return false;
@@ -798,8 +828,33 @@ int spaceshipPart(const Player& p, const City& city)
     return -1;
 }
 
+// The building the city can construct whose tech is of the latest era, the cheapest of those; -1 for none.
+// Walls only where an enemy can come.
+int newestBuilding(const Player& p, const City& city)
+{
+    const int walls = typeOf("BUILDING_WALLS");
+    int best = -1, bestEra = -1, bestCost = 0;
+    for (int b = 0; b < infos().buildings.size(); ++b) {
+        if (!canConstruct(city, b) || (b == walls && !exposed(p, city)))
+            continue;
+        const BuildingInfo& info = infos().buildings.at(b);
+        const int era = infos().techs.has(info.techPrereq) ? infos().techs.at(info.techPrereq).era : 0;
+        if (best < 0 || era > bestEra || (era == bestEra && info.cost < bestCost)) {
+            best = b;
+            bestEra = era;
+            bestCost = info.cost;
+        }
+    }
+    return best;
+}
+
 void chooseBuild(Player& p, City& city)
 {
+    // A settler waits until the city has people to spare: one that has none gives it up for now, rather than
+    // wait on it, unguarded and unbuilt, for as long as it does not grow.
+    if (!city.orders.empty() && city.orders.front().type == orderTrain &&
+        infos().units.at(city.orders.front().data1).found && city.population < 2)
+        city.orders.erase(city.orders.begin());
     if (!city.orders.empty())
         return;
     const bool war = atWarWithCiv(p.team);
@@ -834,7 +889,7 @@ void chooseBuild(Player& p, City& city)
         push(city, orderTrain, plane);
         return;
     }
-    if (war && soldiers < 4 * cities) {
+    if (war && soldiers < warSoldiersPerCity * cities + warSpareSoldiers) {
         const int unit = bestUnit(p, false);
         if (unit >= 0) {
             push(city, orderTrain, unit);
@@ -855,7 +910,8 @@ void chooseBuild(Player& p, City& city)
         push(city, orderTrain, boat);
         return;
     }
-    const int target = std::max(4, infos().worlds.at(initCore().m_worldSize).targetCities + 2);
+    const int target = std::max(leastCityTarget,
+                                infos().worlds.at(initCore().m_worldSize).targetCities + citiesBeyondTarget);
     const int settler = typeOf("UNIT_SETTLER");
     if (!war && settlers == 0 && cities < target && city.population >= 2 && canTrain(p, settler) &&
         (bestSite(p, city.x, city.y).first >= 0 || overseasSite(p, city).first >= 0)) {
@@ -863,7 +919,7 @@ void chooseBuild(Player& p, City& city)
         return;
     }
     const int scout = typeOf("UNIT_SCOUT");
-    if (explorers == 0 && canTrain(p, scout) && game().turn < 100) {
+    if (explorers == 0 && canTrain(p, scout) && game().turn < scoutingTurns) {
         push(city, orderTrain, scout);
         return;
     }
@@ -873,7 +929,13 @@ void chooseBuild(Player& p, City& city)
         push(city, orderConstruct, walls);
         return;
     }
-    if ((war && soldiers < 3 * cities + 3) || soldiers < cities + game().turn / 40) {
+    // In peace the city builds what its era offers before more soldiers: the newest building it can.
+    const int building = newestBuilding(p, city);
+    if (!war && building >= 0) {
+        push(city, orderConstruct, building);
+        return;
+    }
+    if (soldiers < cities + peaceSpareSoldiers) {
         const int unit = bestUnit(p, false);
         if (unit >= 0) {
             push(city, orderTrain, unit);
@@ -884,19 +946,13 @@ void chooseBuild(Player& p, City& city)
         push(city, orderTrain, ship);
         return;
     }
-    int best = -1, bestCost = 0;
-    for (int b = 0; b < infos().buildings.size(); ++b)
-        if (canConstruct(city, b) && (best < 0 || infos().buildings.at(b).cost < bestCost)) {
-            best = b;
-            bestCost = infos().buildings.at(b).cost;
-        }
-    if (best >= 0) {
-        push(city, orderConstruct, best);
+    if (building >= 0) {
+        push(city, orderConstruct, building);
         return;
     }
-    // Nothing else to build: more soldiers, while the army is within what the cities can keep.
+    // Nothing else to build: more soldiers, while the army is within what the cities keep at war.
     const int unit = bestUnit(p, false);
-    if (unit >= 0 && soldiers < 3 * cities + 3)
+    if (unit >= 0 && soldiers < warSoldiersPerCity * cities + warSpareSoldiers)
         push(city, orderTrain, unit);
 }
 
@@ -961,18 +1017,20 @@ void considerWarAndPeace(Player& p)
         // asked.
         const int since = g.turn - mine.warChanged[static_cast<std::size_t>(t)];
         const int theirPower = militaryPower(t);
-        const bool losing = since >= 40 && myPower * 10 < theirPower * 6;
+        const bool losing = since >= longWarTurns && myPower * 10 < theirPower * losingPowerTenths;
         bool humanOther = false;
         for (int q = 0; q < maxCivPlayers; ++q)
             humanOther = humanOther || (player(q).alive && player(q).team == t && !playedByAI(player(q)));
         if (humanOther) {
-            if ((losing || (since >= 20 && !reachable(p, t))) && since % 10 == 0)
+            if ((losing || (since >= unreachableWarTurns && !reachable(p, t))) &&
+                since % peaceOfferInterval == 0)
                 offerPeace(p, t);
-        } else if ((losing && theirPower < myPower * 2) || (since >= 20 && !reachable(p, t))) {
+        } else if ((losing && theirPower < myPower * farAheadFactor) ||
+                   (since >= unreachableWarTurns && !reachable(p, t))) {
             makePeaceTreaty(p, t);
         }
     }
-    if (g.turn < 25 || (g.turn + 3 * p.id) % 6 != 0)
+    if (g.turn < firstWarTurn || (g.turn + 3 * p.id) % warThoughtInterval != 0)
         return;
     for (int t = 0; t < maxCivPlayers; ++t)
         if (t != p.team && atWarTeams(p.team, t) && teamAlive(t) && reachable(p, t))
@@ -986,10 +1044,10 @@ void considerWarAndPeace(Player& p)
         if (atPeaceByTreaty(p.team, t))
             continue;
         const int lastChange = mine.warChanged[static_cast<std::size_t>(t)];
-        if (lastChange > 0 && g.turn - lastChange < 15)
+        if (lastChange > 0 && g.turn - lastChange < warCooldownTurns)
             continue;
         const int theirPower = militaryPower(t);
-        if (myPower * 10 < theirPower * 9)
+        if (myPower * 10 < theirPower * warPowerTenths)
             continue;
         const int distance = nearestCityDistance(p, t);
         if (distance < chosenDistance) {
@@ -997,7 +1055,7 @@ void considerWarAndPeace(Player& p)
             chosenDistance = distance;
         }
     }
-    if (chosen >= 0 && g.syncRand.get(100) < 60)
+    if (chosen >= 0 && g.syncRand.get(100) < warChancePercent)
         declareWar(p.team, chosen, true);
 }
 
@@ -1007,12 +1065,16 @@ void playBarbarian(Player& p, Unit& unit)
 {
     // Young cities are left alone for a while; after that the nearest is the goal.
     const Plot* best = nullptr;
-    int bestDistance = game().turn < 60 ? 0 : 7;
+    int bestDistance = game().turn < barbarianGraceTurns ? 0 : barbarianReach;
     for (int q = 0; q < maxCivPlayers; ++q) {
         const Player& civ = player(q);
         if (!civ.alive)
             continue;
         for (const auto& [id, city] : civ.cities) {
+            // A people's last city, left unguarded, would only be sacked again and again (barbarians never
+            // take it): they leave it to recover.
+            if (civ.cities.size() == 1 && map().at(city->x, city->y)->units.empty())
+                continue;
             const int distance = plotDistance(unit.x, unit.y, city->x, city->y);
             if (distance < bestDistance) {
                 best = map().at(city->x, city->y);
@@ -1082,7 +1144,7 @@ void playAITurn(Player& p)
     }
     chooseResearch(p);
     prepareSeaTurn();
-    keepArmyModern(p);
+    keepArmyModern(p, guardsNeeded(p));
     considerWarAndPeace(p);
     proposeTrades(p);
     rememberPaths(true);

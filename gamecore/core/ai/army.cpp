@@ -1,5 +1,5 @@
 // The AI's upgrades and disbanding: a few units a turn, the strongest upgrades first, so the gold goes
-// where it adds the most.
+// where it adds the most; what is obsolete and cannot be made new goes, so its upkeep pays for new units.
 #include "gamecore/core/ai/army.hpp"
 
 #include "gamecore/core/cities/production.hpp"
@@ -8,16 +8,22 @@
 #include "gamecore/core/units/upgrades.hpp"
 
 #include <algorithm>
+#include <map>
 
 namespace gk {
 
 namespace {
 
 // Gold kept back from upgrades for trades and emergencies.
-constexpr int upgradeReserve = 30;
-constexpr int upgradesPerTurn = 2;
-// Soldiers a player keeps per city before it disbands obsolete ones.
+constexpr int upgradeReserve = 20;
+constexpr int upgradesPerTurn = 4;
+// Soldiers a player keeps per city before it disbands outclassed ones, and a few more besides.
 constexpr int soldiersPerCity = 3;
+constexpr int spareSoldiers = 2;
+// The modern guards a city has before its obsolete ones are sent away.
+constexpr int modernGuardsFirst = 1;
+// A soldier this many times weaker than the strongest the player can train is outclassed.
+constexpr int outclassedBy = 3;
 
 bool isSoldier(const Unit& unit)
 {
@@ -41,30 +47,63 @@ int bestCombat(const Player& p)
 
 } // namespace
 
-void keepArmyModern(Player& p)
+// Upgrades the unit when it can be and the gold left keeps the reserve.
+bool upgradeWithin(Player& p, Unit& unit)
 {
+    const int to = upgradeTarget(unit);
+    return to >= 0 && whyNoUpgrade(unit).empty() && p.gold - upgradePrice(unit, to) >= upgradeReserve &&
+           upgradeUnit(unit);
+}
+
+void keepArmyModern(Player& p, int guardsPerCity)
+{
+    // What the owner can no longer train is made new first, the cheapest first, as far as the gold goes.
+    std::vector<std::pair<int, Unit*>> old;
+    for (auto& [id, unit] : p.units)
+        if (obsoleteForOwner(*unit) && upgradeTarget(*unit) >= 0)
+            old.emplace_back(upgradePrice(*unit, upgradeTarget(*unit)), unit.get());
+    std::stable_sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [price, unit] : old)
+        upgradeWithin(p, *unit);
     const int strongest = bestCombat(p);
     int upgraded = 0;
     int soldiers = 0;
-    std::vector<Unit*> obsolete;
+    std::vector<Unit*> obsolete, outclassed, obsoleteGuards;
+    std::map<int, int> modernGuards;
     for (auto& [id, unit] : p.units) {
-        if (isSoldier(*unit))
-            ++soldiers;
-        if (upgraded < upgradesPerTurn && upgradeTarget(*unit) >= 0 && whyNoUpgrade(*unit).empty() &&
-            p.gold - upgradePrice(*unit, upgradeTarget(*unit)) >= upgradeReserve) {
-            upgradeUnit(*unit);
+        if (upgraded < upgradesPerTurn && upgradeWithin(p, *unit))
             ++upgraded;
+        if (!isSoldier(*unit))
+            continue;
+        ++soldiers;
+        const bool old = obsoleteForOwner(*unit);
+        if (unit->home >= 0) {
+            (old ? obsoleteGuards.push_back(unit.get()) : void(++modernGuards[unit->home]));
             continue;
         }
-        // Guards stay: a city is never left bare to thin the army.
-        if (isSoldier(*unit) && unit->transport < 0 && unit->home < 0 && unit->info().combat * 3 <= strongest)
+        if (unit->transport >= 0)
+            continue;
+        if (old)
             obsolete.push_back(unit.get());
+        else if (unit->info().combat * outclassedBy <= strongest)
+            outclassed.push_back(unit.get());
     }
-    const int keep = soldiersPerCity * static_cast<int>(p.cities.size()) + 2;
-    // The weakest go first; among equals the oldest.
-    std::stable_sort(obsolete.begin(), obsolete.end(),
-                     [](const Unit* a, const Unit* b) { return a->info().combat < b->info().combat; });
+    // What the owner can no longer train and could not upgrade costs its upkeep for little: it goes.
     for (Unit* unit : obsolete) {
+        killUnit(*unit);
+        --soldiers;
+    }
+    // A city's obsolete guards go once a modern one guards it (the city trains the others it needs).
+    for (Unit* unit : obsoleteGuards)
+        if (modernGuards[unit->home] >= std::min(guardsPerCity, modernGuardsFirst)) {
+            killUnit(*unit);
+            --soldiers;
+        }
+    const int keep = soldiersPerCity * static_cast<int>(p.cities.size()) + spareSoldiers;
+    // The weakest go first; among equals the oldest.
+    std::stable_sort(outclassed.begin(), outclassed.end(),
+                     [](const Unit* a, const Unit* b) { return a->info().combat < b->info().combat; });
+    for (Unit* unit : outclassed) {
         if (soldiers <= keep)
             break;
         killUnit(*unit);

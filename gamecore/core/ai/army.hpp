@@ -1,10 +1,12 @@
 #pragma once
-// The AI keeps its units up to date: obsolete units are upgraded while gold allows, and the weakest of
-// those it cannot upgrade are disbanded once the army is larger than its cities need.
+// The AI keeps its units up to date: obsolete units are upgraded while gold allows, those it cannot upgrade
+// are disbanded (a city's guard once modern guards stand beside it), and the weakest of the rest go once
+// the army is larger than its cities need.
 #include "gamecore/core/game/state.hpp"
 
 namespace gk {
 
-void keepArmyModern(Player& player);
+// `guardsPerCity`: the guards a city keeps; its obsolete guards go once a modern one stands beside them.
+void keepArmyModern(Player& player, int guardsPerCity);
 
 } // namespace gk

@@ -4,19 +4,12 @@
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/state.hpp"
 
+#include <bit>
 #include <string>
 
 namespace gk {
 
 namespace {
-
-std::string narrow(const std::wstring& text)
-{
-    std::string out;
-    for (const wchar_t c : text)
-        out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
-}
 
 int eraOfTech(int tech)
 {
@@ -42,9 +35,11 @@ std::string chronicleText()
     // Techs known by the living civilizations' teams, and buildings standing, by the era of their tech.
     std::vector<int> techs(static_cast<std::size_t>(tables.eras.size()), 0);
     std::vector<int> buildings(techs.size(), 0);
-    std::uint32_t teams = 0;
+    std::uint32_t teams = 0, everTeams = 0;
     for (int q = 0; q < maxCivPlayers; ++q) {
         const Player& p = player(q);
+        if (p.everAlive && p.team >= 0)
+            everTeams |= 1u << p.team;
         if (!p.alive)
             continue;
         teams |= 1u << p.team;
@@ -55,6 +50,8 @@ std::string chronicleText()
                     buildings[static_cast<std::size_t>(era < 0 ? 0 : era)] += 1;
                 }
     }
+    line("civilizations",
+         std::to_string(std::popcount(everTeams)) + " alive " + std::to_string(std::popcount(teams)));
     bool everyoneMet = true;
     for (int t = 0; t < maxCivPlayers; ++t) {
         if ((teams >> t & 1u) == 0)
@@ -64,10 +61,12 @@ std::string chronicleText()
             if (team.hasTech(tech) && eraOfTech(tech) >= 0 &&
                 eraOfTech(tech) < static_cast<int>(techs.size()))
                 techs[static_cast<std::size_t>(eraOfTech(tech))] += 1;
-        const bool met = (team.contacts & teams & ~(1u << t)) != 0;
-        everyoneMet = everyoneMet && (met || (teams & ~(1u << t)) == 0);
+        // Met is met, whether or not those it met are still alive; before a load the turn is not known.
+        const bool met = (team.contacts & everTeams & ~(1u << t)) != 0;
+        everyoneMet = everyoneMet && ((team.contacts & teams) == teams);
+        const int first = c.firstContact[static_cast<std::size_t>(t)];
         line("team " + std::to_string(t) + " first met",
-             met ? std::to_string(c.firstContact[static_cast<std::size_t>(t)]) : "never");
+             !met ? "never" : (first > 0 ? std::to_string(first) : "before the load"));
     }
     for (int era = 0; era < static_cast<int>(techs.size()); ++era)
         line(std::string("era ") + tables.eras.at(era).getType(),
@@ -83,6 +82,22 @@ std::string chronicleText()
     for (const auto& [type, count] : units)
         standing += (standing.empty() ? "" : ", ") + type + " " + std::to_string(count);
     line("units", standing);
+    // The army at the end, and how much of it its owners' teams know to be obsolete.
+    int army = 0, obsolete = 0;
+    for (int q = 0; q < maxCivPlayers; ++q)
+        for (const auto& [id, unit] : player(q).units) {
+            const UnitInfo& info = unit->info();
+            if (info.combat <= 0 || info.found || info.worker)
+                continue;
+            ++army;
+            obsolete += info.obsoleteTech >= 0 && team(player(q).team).hasTech(info.obsoleteTech) ? 1 : 0;
+        }
+    line("army", std::to_string(army) + " obsolete " + std::to_string(obsolete));
+    std::string treasuries;
+    for (int q = 0; q < maxCivPlayers; ++q)
+        if (player(q).alive)
+            treasuries += (treasuries.empty() ? "" : ", ") + std::to_string(player(q).gold);
+    line("gold", treasuries);
     // The improvements on the land and the sea at the end.
     std::map<std::string, int> improvements;
     for (const Plot& plot : map().plots)
@@ -96,14 +111,19 @@ std::string chronicleText()
     for (int q = 0; q < maxCivPlayers; ++q)
         cities += static_cast<int>(player(q).cities.size());
     line("cities", std::to_string(cities));
+    // Each living civilization's size at the end.
+    for (int q = 0; q < maxCivPlayers; ++q)
+        if (const Player& p = player(q); p.alive) {
+            int population = 0;
+            for (const auto& [id, city] : p.cities)
+                population += city->population;
+            line("player " + std::to_string(q), "cities " + std::to_string(p.cities.size()) + " population " +
+                                                    std::to_string(population) + " units " +
+                                                    std::to_string(p.units.size()));
+        }
     std::string victory = "none";
     if (c.victoryTurn >= 0) {
-        const std::string told = narrow(c.victory);
-        const bool lastTeam = (teams & (teams - 1)) == 0;
-        victory = told.find("spaceship") != std::string::npos ? "spaceship"
-                  : c.victoryTeam < 0                         ? "nobody"
-                  : lastTeam                                  ? "conquest"
-                                                              : "time";
+        victory = c.victoryTeam < 0 ? "nobody" : c.victoryKind;
         victory += " turn " + std::to_string(c.victoryTurn) + " team " + std::to_string(c.victoryTeam);
     }
     line("victory", victory);

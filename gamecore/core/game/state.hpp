@@ -457,7 +457,8 @@ struct Chronicle
     std::array<int, maxTeams> firstContact{}; // the turn each team first met another, 0 before
     int victoryTurn = -1;
     int victoryTeam = -1;
-    std::wstring victory; // as the winners were told
+    std::wstring victory;    // as the winners were told
+    std::string victoryKind; // "spaceship", "conquest", "score" or "time"
 };
 
 // Where the game font's symbols start and how many stand in a row, as the engine assigned them.

@@ -96,13 +96,14 @@ void spawnBarbarians()
 }
 
 // The players of the winning team (-1 for none) hear of their victory, everyone else that the game is over.
-void endGame(int winningTeam, const wchar_t* victory)
+void endGame(int winningTeam, const char* kind, const wchar_t* victory)
 {
     game().state = GAMESTATE_OVER;
     Chronicle& chronicle = state().chronicle;
     chronicle.victoryTurn = game().turn;
     chronicle.victoryTeam = winningTeam;
     chronicle.victory = victory;
+    chronicle.victoryKind = kind;
     for (int q = 0; q < maxCivPlayers; ++q)
         if (player(q).alive)
             tell(q, player(q).team == winningTeam ? victory : L"The game is over.");
@@ -119,7 +120,7 @@ void checkVictory()
         if (player(q).alive)
             teamsAlive |= 1u << player(q).team;
     if (teamsAlive == 0) {
-        endGame(-1, L"");
+        endGame(-1, "conquest", L"");
         return;
     }
     // A spaceship that arrives wins for its team, before anything else this turn decides.
@@ -128,7 +129,7 @@ void checkVictory()
         if (arrival < 0 || g.turn < arrival || (teamsAlive >> t & 1u) == 0 ||
             !victoryInPlay(team(t).launchVictory))
             continue;
-        endGame(t, L"Victory! The spaceship has arrived.");
+        endGame(t, "spaceship", L"Victory! The spaceship has arrived.");
         return;
     }
     const bool lastTeam = (teamsAlive & (teamsAlive - 1)) == 0 && g.turn > 0;
@@ -136,7 +137,7 @@ void checkVictory()
         int winner = 0;
         while ((teamsAlive >> winner & 1u) == 0)
             ++winner;
-        endGame(winner, L"Victory!");
+        endGame(winner, "conquest", L"Victory!");
         return;
     }
     const bool score = victoryInPlay("VICTORY_SCORE");
@@ -150,7 +151,7 @@ void checkVictory()
             winner = player(q).team;
         }
     }
-    endGame(winner, L"Victory!");
+    endGame(winner, score ? "score" : "time", L"Victory!");
 }
 
 void activatePlayers()

@@ -2,7 +2,8 @@
 // answers one plot type per plot, row by row from the bottom; generateTerrainTypes may answer the
 // terrains too); the core gives the land its terrain where the script did not, then features, rivers
 // and areas. addGameElements places the players' starts, the resources and the first units. Every draw
-// comes from the map's generator, so one seed gives one map.
+// comes from the map's generator, so one seed gives one map. Starts are fair: each has land and food in reach
+// within a band of the best start's (placeStarts).
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
@@ -202,9 +203,41 @@ int distance(const Map& m, const Plot& a, const Plot& b)
     return std::max(dx, dy);
 }
 
-// Starts far apart: each player in turn takes the candidate furthest from the starts already taken,
-// the first one at random.
-void placeStarts(Map& m)
+// ---- Fair starts ----
+// What a start offers in reach: the food of the plots its first city works (the two rings about it, without
+// their corners) and the land within the reach its first cities settle.
+constexpr int settleReach = 3;
+// The band every start keeps to: land in reach at least two thirds of the best start's (the first choice;
+// wider only where the map has too few such places far apart), food at least nine tenths of it.
+constexpr int landBandNumerator = 2, landBandDenominator = 3;
+constexpr int foodBandTenths = 9;
+// Places to choose from for each start, at least, before a wider band is taken.
+constexpr int placesPerStart = 4;
+
+struct Reach
+{
+    int food = 0;
+    int land = 0;
+};
+
+Reach reachOf(const Map& m, const Plot& plot)
+{
+    Reach reach;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            if (const Plot* near = m.at(plot.x + dx, plot.y + dy);
+                near != nullptr && !(std::abs(dx) == 2 && std::abs(dy) == 2))
+                reach.food += near->yield(0);
+    for (int dy = -settleReach; dy <= settleReach; ++dy)
+        for (int dx = -settleReach; dx <= settleReach; ++dx)
+            if (const Plot* near = m.at(plot.x + dx, plot.y + dy); near != nullptr && !near->water())
+                reach.land += 1;
+    return reach;
+}
+
+// Starts far apart among the places with room to grow: each start in turn takes the place furthest from
+// those taken, the first one at random. Returns one start per living civilization, in no seat's order.
+std::vector<Plot*> chooseStarts(Map& m, int wanted)
 {
     std::vector<Plot*> candidates;
     for (Plot& plot : m.plots)
@@ -214,32 +247,97 @@ void placeStarts(Map& m)
         for (Plot& plot : m.plots)
             if (!plot.water() && plot.plotType != plotPeak)
                 candidates.push_back(&plot);
-    if (candidates.empty())
-        return;
-    std::vector<const Plot*> taken;
-    for (int p = 0; p < maxCivPlayers; ++p) {
-        Player& player = gk::player(p);
-        if (!player.alive)
-            continue;
+    if (candidates.empty() || wanted <= 0)
+        return {};
+    std::vector<Reach> reach(candidates.size());
+    Reach best;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        reach[i] = reachOf(m, *candidates[i]);
+        best.land = std::max(best.land, reach[i].land);
+        best.food = std::max(best.food, reach[i].food);
+    }
+    // The band first; where too few places keep to it, wider ones, down to every place. Food short of the
+    // band is made up afterwards (evenFood), so the places need only come near it.
+    struct Band
+    {
+        int landThirds, foodTenths;
+    };
+    constexpr Band bands[] = {{landBandNumerator, 7}, {landBandNumerator, 5}, {1, 5}, {1, 0}, {0, 0}};
+    std::vector<Plot*> pool;
+    for (const Band& band : bands) {
+        pool.clear();
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (reach[i].land * landBandDenominator >= best.land * band.landThirds &&
+                reach[i].food * 10 >= best.food * band.foodTenths)
+                pool.push_back(candidates[i]);
+        if (static_cast<int>(pool.size()) >= wanted * placesPerStart)
+            break;
+    }
+    if (pool.empty())
+        pool = candidates;
+    std::vector<Plot*> taken;
+    taken.push_back(pool[static_cast<std::size_t>(game().mapRand.get(static_cast<int>(pool.size())))]);
+    while (static_cast<int>(taken.size()) < wanted) {
         Plot* best = nullptr;
-        if (taken.empty()) {
-            best =
-                candidates[static_cast<std::size_t>(game().mapRand.get(static_cast<int>(candidates.size())))];
-        } else {
-            int bestDistance = -1;
-            for (Plot* candidate : candidates) {
-                int nearest = 1 << 30;
-                for (const Plot* start : taken)
-                    nearest = std::min(nearest, distance(m, *candidate, *start));
-                if (nearest > bestDistance) {
-                    bestDistance = nearest;
-                    best = candidate;
-                }
+        int bestDistance = -1;
+        for (Plot* candidate : pool) {
+            int nearest = 1 << 30;
+            for (const Plot* start : taken)
+                nearest = std::min(nearest, distance(m, *candidate, *start));
+            if (nearest > bestDistance) {
+                bestDistance = nearest;
+                best = candidate;
             }
         }
         taken.push_back(best);
-        player.startX = best->x;
-        player.startY = best->y;
+    }
+    return taken;
+}
+
+// Food resources near the starts that have less food in reach than the band allows, until they have it or
+// their reach has no room for one.
+void evenFood(Map& m, const std::vector<Plot*>& starts)
+{
+    int bestFood = 0;
+    for (const Plot* start : starts)
+        bestFood = std::max(bestFood, reachOf(m, *start).food);
+    for (Plot* start : starts)
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                if (reachOf(m, *start).food * 10 >= bestFood * foodBandTenths)
+                    break;
+                Plot* plot = m.at(start->x + dx, start->y + dy);
+                if (plot == nullptr || plot == start || (std::abs(dx) == 2 && std::abs(dy) == 2) ||
+                    plot->bonus >= 0 || plot->plotType == plotPeak)
+                    continue;
+                for (int b = 0; b < infos().bonuses.size(); ++b) {
+                    const BonusInfo& info = infos().bonuses.at(b);
+                    if (info.yields[0] > 0 && (allows(info.terrains, plot->terrain) ||
+                                               (info.hills && plot->plotType == plotHills))) {
+                        plot->bonus = b;
+                        break;
+                    }
+                }
+            }
+}
+
+// Fair starts: chosen among the places with land to grow into, far apart, handed to the seats in an order
+// the map's generator draws (so that no seat keeps the first, random pick), their food evened out.
+void placeStarts(Map& m)
+{
+    std::vector<Player*> seats;
+    for (int p = 0; p < maxCivPlayers; ++p)
+        if (player(p).alive)
+            seats.push_back(&player(p));
+    std::vector<Plot*> starts = chooseStarts(m, static_cast<int>(seats.size()));
+    if (starts.empty())
+        return;
+    for (std::size_t i = starts.size(); i > 1; --i)
+        std::swap(starts[i - 1], starts[static_cast<std::size_t>(game().mapRand.get(static_cast<int>(i)))]);
+    evenFood(m, starts);
+    for (std::size_t i = 0; i < seats.size(); ++i) {
+        seats[i]->startX = starts[i]->x;
+        seats[i]->startY = starts[i]->y;
     }
 }
 
@@ -325,8 +423,9 @@ void buildMap(Map& m)
 
 void addElements(Map& m)
 {
-    placeStarts(m);
+    // The resources first: the starts weigh the food they bring.
     placeBonuses(m);
+    placeStarts(m);
     placeFirstUnits();
 }
 

@@ -419,6 +419,12 @@ void commitDeals()
     forgetTalk();
 }
 
+// A war goes on at least this long; a computer whose power is more than this many tenths of its enemy's is
+// winning and makes peace only once the war has gone on the second number of turns.
+constexpr int shortestWarTurns = 10;
+constexpr int winningPowerTenths = 15;
+constexpr int wearyWarTurns = 60;
+
 // The AI's price for a deal: what it gets against what it gives, and whether it would make peace.
 bool aiAccepts(const Player& ai, const Player& other, const CLinkList<TradeData>* aiGives,
                const CLinkList<TradeData>* aiGets)
@@ -440,9 +446,13 @@ bool aiAccepts(const Player& ai, const Player& other, const CLinkList<TradeData>
     if (!valid)
         return false;
     if (peace) {
-        // Peace once the war has gone on ten turns, however it goes: strength does not enter into it.
+        // Peace weighs how the war stands: not before it has gone on a while; then taken unless the computer
+        // is far ahead, and then only once the war has grown long.
         const int since = game().turn - team(ai.team).warChanged[static_cast<std::size_t>(other.team)];
-        if (since < 10)
+        if (since < shortestWarTurns)
+            return false;
+        const bool farAhead = teamPower(ai.team) * 10 > teamPower(other.team) * winningPowerTenths;
+        if (farAhead && since < wearyWarTurns)
             return false;
     }
     return gets >= gives;
@@ -1044,11 +1054,13 @@ bool GkPlayer::AI_isWillingToTalk(int ourPlayer) const
 bool GkPlayer::AI_considerOffer(int ourPlayer, const CLinkList<TradeData>* ourOffer,
                                 const CLinkList<TradeData>* theirOffer, bool) const
 {
-    // "Our" is the human's side: the AI gets what the human offers and gives what it is asked for.
+    // "Our" is the human's side: the AI gets what the human offers and gives what it is asked for. It stands
+    // by what it proposed itself while the proposal is open.
     const gk::Player* other = gk::playerOrNull(ourPlayer);
     const gk::Player& ai = *static_cast<const gk::Player*>(this);
     return other != nullptr && AI_isWillingToTalk(ourPlayer) && !gk::refusedInTalk(ai.id, ourPlayer) &&
-           gk::aiAccepts(ai, *other, theirOffer, ourOffer);
+           (gk::aiAccepts(ai, *other, theirOffer, ourOffer) ||
+            gk::proposedByComputer(ai, *other, theirOffer, ourOffer));
 }
 
 bool GkPlayer::AI_counterPropose(int ourPlayer, const CLinkList<TradeData>* ourOffer,

@@ -1,6 +1,7 @@
 // War and peace, trespassers, and players beaten out of the game.
 #include "gamecore/core/players/war.hpp"
 
+#include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/sight.hpp"
@@ -32,6 +33,24 @@ bool foreignUnitsOn(const Plot& plot, int team)
         if (teamOf(id.owner) != team)
             return true;
     return false;
+}
+
+int teamPower(int teamIndex)
+{
+    constexpr int powerPerCity = 50;
+    const int explore = infos().typeIndex("UNITAI_EXPLORE");
+    int power = 0;
+    for (int q = 0; q < maxPlayers; ++q) {
+        const Player& who = player(q);
+        if (!who.alive || who.team != teamIndex)
+            continue;
+        for (const auto& [id, unit] : who.units)
+            if (const UnitInfo& info = unit->info();
+                info.combat > 0 && info.domain == domainLand && info.defaultAI != explore)
+                power += info.combat * (100 - unit->damage);
+        power += powerPerCity * static_cast<int>(who.cities.size());
+    }
+    return power;
 }
 
 std::string whyNoWar(int teamA, int teamB)

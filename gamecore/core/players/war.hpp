@@ -19,6 +19,9 @@ std::string whyNoWar(int team, int otherTeam);
 void declareWar(int team, int otherTeam, bool war);
 // Moves every unit standing on land it may not enter to the nearest plot it may stand on.
 void evictTrespassers();
+// How strong a team stands in a war: its land soldiers' strength times their health in hundredths, and so
+// much for each of its cities.
+int teamPower(int team);
 // A player with no city and no one to found one is out of the game.
 void dieIfBeaten(Player& player);
 

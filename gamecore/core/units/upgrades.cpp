@@ -29,6 +29,13 @@ int upgradeTarget(const Unit& unit)
     return best;
 }
 
+bool obsoleteForOwner(const Unit& unit)
+{
+    const int tech = unit.info().obsoleteTech;
+    const Player* owner = playerOrNull(unit.owner);
+    return tech >= 0 && owner != nullptr && owner->team >= 0 && team(owner->team).hasTech(tech);
+}
+
 int upgradePrice(const Unit& unit, int toType)
 {
     const int difference = infos().units.at(toType).cost - unit.info().cost;

@@ -7,6 +7,9 @@ namespace gk {
 // The type the unit would become: its data's choice when the owner can train it, otherwise the strongest
 // unit of the same role and domain the owner can train that is stronger than it; -1 when none.
 int upgradeTarget(const Unit& unit);
+// Whether the unit's owner knows what makes its type obsolete (the data's obsolete tech): such a unit can no
+// longer be trained by its owner.
+bool obsoleteForOwner(const Unit& unit);
 // The gold the upgrade to the type costs: twice the difference of their costs, and never under 20.
 int upgradePrice(const Unit& unit, int toType);
 // Why the unit cannot be upgraded now, empty when it can: on its owner's land, with moves left and the

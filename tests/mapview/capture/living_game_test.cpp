@@ -42,7 +42,7 @@ protected:
         resolver = new AssetResolver(VRN_SAMPLE_GAME);
         // The AI walls a city of this standard world within sixty turns. The seed is a choice: a change
         // of the rules or of the AI may call for another one.
-        startNewGame({"Continents", "WORLDSIZE_STANDARD", 2, 0});
+        startNewGame({"Continents", "WORLDSIZE_STANDARD", 10, 0});
         beginPlay();
         startAutoPlay(60);
         for (int turn = 0; turn < 60; ++turn)
