@@ -201,6 +201,7 @@ public:
 private:
     void jobClaimed()
     {
+        ++play_.stepsSinceToken;
         framesInJob_ = 0;
         jobPending_ = false;
         window_.busy = false;
@@ -233,6 +234,7 @@ private:
                 lastPopupStep_ = now;
                 popupStep(game, *player);
                 popupStepped = true;
+                ++play_.popupStepsSinceToken;
             }
         } else if ((game.getGameState() == gameOverState || (player && !player->isAlive())) &&
                    now - lastPopupStep_ > popupStepEvery) {
@@ -271,6 +273,8 @@ private:
                 return;
             }
             jobClaimed();
+        } else {
+            ++play_.stepsSinceToken; // no update was due
         }
         if (game.getGameTurn() != turnBefore)
             play_.changed = true;
