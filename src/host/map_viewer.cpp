@@ -32,6 +32,7 @@ using std::chrono::nanoseconds;
 constexpr nanoseconds aiSlice = std::chrono::milliseconds(25);
 constexpr nanoseconds rebuildEvery = std::chrono::milliseconds(200);
 constexpr float longestFrame = 0.1f;
+constexpr int64_t framesAfterTheTurns = 30;
 // Turns the viewer may play when no number was asked for.
 constexpr int openEndedTurns = 100000;
 // The game core's game state of a game that is over.
@@ -106,11 +107,17 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
     nanoseconds lastFrame = start, lastRebuild = start;
     int64_t frames = 0;
     int32_t stopTurn = -1;
+    // A timed run that was given turns ends this many frames after the last of them was shown: the
+    // seconds then only bound a run whose turns cannot all be played.
+    const bool endsWithItsTurns = options.viewSeconds > 0 && options.turns > 0;
+    int64_t lastTurnShownAt = -1;
     // The whole map is framed the first time the view is built; a view built before the loop keeps the
     // look it was given.
     bool wholeMapShown = state.mapView->impl && state.mapView->impl->built;
     while (window.pollEvents()) {
         if (options.viewSeconds > 0 && seconds(clock.now() - start) >= options.viewSeconds)
+            break;
+        if (lastTurnShownAt >= 0 && frames - lastTurnShownAt >= framesAfterTheTurns)
             break;
         ++frames;
         if (state.nextTurnRequested) {
@@ -144,6 +151,10 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
             state.status = capture.statusLine();
             state.updateTitle();
             lastRebuild = now;
+            if (endsWithItsTurns && lastTurnShownAt < 0 &&
+                (game.getGameTurn() >= session.targetTurn() || game.getGameState() == gameOverState ||
+                 session.stalled()))
+                lastTurnShownAt = frames;
         }
         if (utility.sounds.isOpen() && state.mapView->impl) {
             const float plotSize = state.mapView->impl->snapshot.plotSize;

@@ -2,7 +2,7 @@
 // The view mode: the game in the map window. It captures the first snapshot and frames it, then takes one
 // screenshot (--screenshot), hands the window to interactive play (--play), or runs the plain viewer, where
 // the AI plays in slices of 25 ms per frame on the main thread while the map is redrawn at least every 200
-// ms.
+// ms; a viewer timed by --view-seconds that was given --turns ends shortly after the last turn is shown.
 #include "assets/asset_resolver.hpp"
 #include "host/options.hpp"
 

@@ -204,6 +204,7 @@ public:
 private:
     void jobClaimed()
     {
+        ++play_.stepsSinceToken;
         framesInJob_ = 0;
         jobPending_ = false;
         window_.busy = false;
@@ -236,6 +237,7 @@ private:
                 lastPopupStep_ = now;
                 popupStep(game, *player);
                 popupStepped = true;
+                ++play_.popupStepsSinceToken;
             }
         } else if ((game.getGameState() == gameOverState || (player && !player->isAlive())) &&
                    now - lastPopupStep_ > popupStepEvery) {
@@ -274,6 +276,8 @@ private:
                 return;
             }
             jobClaimed();
+        } else {
+            ++play_.stepsSinceToken; // no update was due
         }
         if (game.getGameTurn() != turnBefore)
             play_.changed = true;

@@ -1,5 +1,6 @@
-// The --keys script played inside the game step, one token when due: at most one every 400 ms, none while
-// the other players move, and only popup answers and typed texts while a popup is shown, which the script
+// The --keys script played inside the game step, one token when due: at most one every 400 ms and none
+// before the game took the one before (a game step with its update, and two popup steps), none while the
+// other players move, and only popup answers and typed texts while a popup is shown, which the script
 // answers with its first button after 1.5 s.
 #include "gamecore/sdk/GkGameCore.h"
 #include "host/play_script.hpp"
@@ -17,6 +18,10 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr auto tokenEvery = milliseconds(400);
+// What the game does with a token takes a game step with its update (the token's messages) and popup
+// steps (the selection's and the popups' turn); the next token waits for them however long they take.
+constexpr int32_t popupStepsBetweenTokens = 2;
+constexpr int32_t stepsBetweenTokens = 1;
 constexpr auto popupPatience = milliseconds(1500);
 constexpr int32_t popupWaitRuns = 8;
 constexpr uint8_t editItem = 6;
@@ -72,10 +77,13 @@ void runScriptStep(PlayState& play)
     if (play.scriptTurnEnding >= 0)
         return;
     if (!turnActive || play.script.empty() || now - play.lastScriptStepTime <= tokenEvery ||
+        play.popupStepsSinceToken < popupStepsBetweenTokens || play.stepsSinceToken < stepsBetweenTokens ||
         (popupShown && !startsAnswer()))
         return;
     const auto due = play.lastScriptStepTime + tokenEvery;
     play.lastScriptStepTime = now;
+    play.popupStepsSinceToken = 0;
+    play.stepsSinceToken = 0;
     const ScriptToken token = readScriptToken(play.script);
     if (token.kind == ScriptToken::Kind::key || token.kind == ScriptToken::Kind::plotClick ||
         token.kind == ScriptToken::Kind::windowClick)

@@ -78,6 +78,11 @@ struct PlayState
     // The game turn whose end the script asked for in a multiplayer game, until the end has come back in a
     // frame: another key meanwhile would act in, or end, the next turn. -1 when none is on its way.
     int32_t scriptTurnEnding = -1;
+    // The loop's popup steps, and its game steps whose update (when one was due) ended, since the last
+    // token: on a slow machine 400 ms pass within one step, and a token must not run before the game took
+    // the one before it.
+    int32_t popupStepsSinceToken = 0;
+    int32_t stepsSinceToken = 0;
     // When the key or click the script just ran was due, for the loop's input-to-frame figures; -1 once
     // taken.
     std::chrono::nanoseconds scriptInputDue{-1};

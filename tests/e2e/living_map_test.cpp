@@ -107,7 +107,7 @@ TEST(LivingMap, TheViewerHandsTheSoundKeysOfTheUnitsClipsToTheSoundService)
     environment["VRN_PLAY_LOG"] = "1";
     const RunResult result = runProgram("/usr/bin/xvfb-run",
                                         {"-a", VRNCORE_EXE, "--view", "--seed", "3", "--turns", "30",
-                                         "--view-seconds", "10", "--view-size", "320x200"},
+                                         "--view-seconds", "120", "--view-size", "320x200"},
                                         environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("\n    30 "), std::string::npos)

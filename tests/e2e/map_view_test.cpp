@@ -110,7 +110,7 @@ TEST(MapView, ThePlainViewerPlaysItsTurnsInAWindowWhileTheMapIsRedrawn)
     environment["SDL_VIDEODRIVER"] = "x11";
     const RunResult result = runProgram(
         "/usr/bin/xvfb-run",
-        {"-a", VRNCORE_EXE, "--view", "--turns", "20", "--view-seconds", "5", "--view-size", "320x200"},
+        {"-a", VRNCORE_EXE, "--view", "--turns", "20", "--view-seconds", "120", "--view-size", "320x200"},
         environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;
     std::smatch frames;
@@ -118,11 +118,10 @@ TEST(MapView, ThePlainViewerPlaysItsTurnsInAWindowWhileTheMapIsRedrawn)
         result.out, frames,
         std::regex(R"(\n  map view: ([0-9]+) frames in ([0-9.]+)s \([0-9]+ per second\)\n)")))
         << result.out;
-    // Redrawn while the turns were played, and ended by the time limit; how fast the CPU driver draws is
-    // the benchmark's business, not this test's.
+    // Redrawn while the turns were played, and ended once they were shown, long before the time given as a
+    // safety net; how fast the CPU driver draws is the benchmark's business, not this test's.
     EXPECT_GE(std::stol(frames[1]), 2);
-    EXPECT_GE(std::stod(frames[2]), 5.0);
-    EXPECT_LT(std::stod(frames[2]), 60.0);
+    EXPECT_LT(std::stod(frames[2]), 120.0);
     // The viewer, not the autoplay stage, played the turns: no autoplay heading, and the summary of 20.
     EXPECT_EQ(result.out.find("AI autoplay"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\n    20 "), std::string::npos) << result.out;

@@ -41,7 +41,7 @@ TEST(PlayWindowInput, ClicksAndKeysMadeDuringASlowAiTurnWaitForItsEndWhileFrames
     environment["VRN_SOUND"] = "mute";
     environment["VRN_CORE_AI_DELAY_MS"] = "3000";
     RunningVrncore run({"--play", "--load", start.string(), "--exec-first", handOver.string(),
-                        "--view-seconds", "25", "--view-size", "320x200"},
+                        "--view-seconds", "300", "--view-size", "320x200"},
                        environment);
     ASSERT_TRUE(run.waitForOutput("  the map at the start", seconds(120))) << run.out();
     XInput input(display.name());
@@ -62,6 +62,9 @@ TEST(PlayWindowInput, ClicksAndKeysMadeDuringASlowAiTurnWaitForItsEndWhileFrames
     // In the player's turn a key is taken at once.
     ASSERT_TRUE(run.waitForOutput("  your turn 2: ", seconds(120))) << run.out();
     input.key("x");
+    // Once the key is taken the window is closed, which ends play; the time given is only a safety net.
+    ASSERT_TRUE(run.waitForOutput("  key 88: ", seconds(120))) << run.out();
+    input.close();
 
     const RunResult result = run.finish(seconds(180));
     ASSERT_EQ(result.exitCode, 0) << result.err;

@@ -89,6 +89,21 @@ std::string XInput::title()
     return title;
 }
 
+void XInput::close()
+{
+    if (!display_ || window_ == 0)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window_, False, NoEventMask, &event);
+    flush();
+}
+
 void XInput::flush()
 {
     if (display_)

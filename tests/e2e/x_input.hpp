@@ -28,6 +28,8 @@ public:
     void click(int x, int y);
     // The found window's title as it is now; empty before one is found.
     std::string title();
+    // Asks the window to close, as a window manager's close button does.
+    void close();
 
 private:
     void flush();

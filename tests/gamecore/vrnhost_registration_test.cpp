@@ -1,9 +1,12 @@
 // The screen functions of vrnhost as the game's scripts reach them, on the thread the game's work runs on.
 #include "core_session.hpp"
 #include "game_thread_python.hpp"
+#include "python/embedded_sources.hpp"
 #include "python/screen_functions.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <pybind11/stl.h>
 
 namespace py = pybind11;
 
@@ -18,20 +21,27 @@ TEST(VrnhostRegistration, TheModuleIsReachedFromTheGameThread)
     EXPECT_THROW(vrn::test::evalOnGameThread("1 / 0"), py::error_already_set);
 }
 
-TEST(VrnhostRegistration, EveryScreenFunctionOfEachFamilyIsThere)
+TEST(VrnhostRegistration, EveryFunctionTheEmbeddedModulesCallIsThere)
 {
     vrn::test::coreSession(sampleGame, std::nullopt);
+    // The modules' sources as the engine embeds them, handed over as texts.
+    py::list sources;
+    for (const char* module : {"asset_importer", "vrnengine", "vrncommon", "vrnscreens", "vrnmenu",
+                               "vrnturnlog", "vrnoptions", "vrnwb"})
+        sources.append(py::str(vrn::host::embeddedPythonSource(module)));
+    py::module_::import("__main__").attr("embedded") = sources;
     vrn::test::execOnGameThread(R"(
-import vrnhost
-def family(*prefixes):
-    return [n for n in dir(vrnhost) if n.startswith(prefixes) and callable(getattr(vrnhost, n))]
-counts = (len(family('ui_')), len(family('turnlog_', 'engine_', 'globe_', 'camera_look_at', 'popup_',
-                                         'screen_closed', 'spaceship_launch')),
-          len(family('profile_path', 'set_graphic_option', 'reset_graphic_options', 'set_volumes', 'audio_',
-                     'movie_playable')),
-          len(family('diplo_')))
+import re, vrnhost
+called = sorted({name for source in embedded for name in re.findall(r'vrnhost\.([A-Za-z_]\w*)', source)})
+missing = [name for name in called if not callable(getattr(vrnhost, name, None))]
 )");
-    EXPECT_EQ(py::cast<std::string>(py::str(vrn::test::evalOnGameThread("counts"))), "(50, 17, 9, 32)");
+    // The modules reach the host through every family of functions: the screens, the texts, the options
+    // and the talks.
+    const auto called = py::cast<std::vector<std::string>>(vrn::test::evalOnGameThread("called"));
+    for (const char* name : {"ui_text_width", "get_text", "set_volumes", "diplo_cancel"})
+        EXPECT_NE(std::find(called.begin(), called.end(), name), called.end()) << name;
+    EXPECT_EQ(py::cast<std::vector<std::string>>(vrn::test::evalOnGameThread("missing")),
+              std::vector<std::string>{});
 }
 
 TEST(VrnhostRegistration, RegisteringAgainReplacesEveryFunction)

@@ -163,16 +163,19 @@ void beginPlay()
 {
     GkGlobals& globals = GkGlobals::getInstance();
     // The path finders' states serve every game of the process; the session keeps them, as the engine does.
-    static std::vector<GkAStarState*> finders;
-    if (finders.empty()) {
+    static std::vector<GkAStarState*>* finders = nullptr;
+    if (!finders) {
         GkDLLZAStarIFaceBase* pathFinder = globals.getDLLIFaceNonInl()->getZAStarIFace();
-        for (void (GkGlobals::*set)(GkAStarState*) :
-             {&GkGlobals::setPathFinder, &GkGlobals::setInterfacePathFinder, &GkGlobals::setStepFinder,
-              &GkGlobals::setRouteFinder, &GkGlobals::setBorderFinder, &GkGlobals::setAreaFinder,
-              &GkGlobals::setPlotGroupFinder}) {
-            finders.push_back(pathFinder->createState());
-            (globals.*set)(finders.back());
-        }
+        finders = new std::vector<GkAStarState*>;
+        for (int k = 0; k < 7; ++k)
+            finders->push_back(pathFinder->createState());
+        globals.setPathFinder((*finders)[0]);
+        globals.setInterfacePathFinder((*finders)[1]);
+        globals.setStepFinder((*finders)[2]);
+        globals.setRouteFinder((*finders)[3]);
+        globals.setBorderFinder((*finders)[4]);
+        globals.setAreaFinder((*finders)[5]);
+        globals.setPlotGroupFinder((*finders)[6]);
     }
     const bool simultaneous = globals.getGame().isMPOption(MPOPTION_SIMULTANEOUS_TURNS);
     for (int p = 0; p < globals.getMAX_PLAYERS(); ++p) {
