@@ -200,27 +200,27 @@ TEST_F(PythonSurface, TheSampleScreensSendTheProductionAndResearchAPersonPicks)
     run(fmt::format(
         "import CityScreen, TechChooser\n"
         "CityScreen.city[0] = gc.getPlayer(0).getCity({})\n"
-        "def click(module, name, data1, data2):\n"
+        "def click(module, name, widget, data1):\n"
         "    return module.handleInput((0, 0, 0, 0, 0, name, False, False, False, 0, 0,\n"
-        "                               int(gk.WidgetTypes.WIDGET_GENERAL), data1, data2, False))\n"
+        "                               int(getattr(gk.WidgetTypes, widget)), data1, -1, False))\n"
         "building = [b for b in range(gc.getNumBuildingInfos()) if CityScreen.city[0].canConstruct(b)][0]\n"
         "tech = [t for t in range(gc.getNumTechInfos()) if gc.getPlayer(0).canResearch(t)][-1]\n",
         capital->getID()));
     const int warrior = typeOf("UNIT_WARRIOR");
     EXPECT_EQ(
-        evalInt(fmt::format("click(CityScreen, b'ProductionChoice', CityScreen.PRODUCE, {})", warrior)), 1);
+        evalInt(fmt::format("click(CityScreen, b'ProductionChoice', 'WIDGET_TRAIN', {})", warrior)), 1);
     utility().runQueuedMessages();
     ASSERT_EQ(capital->getNumOrdersQueued(), 1);
     EXPECT_EQ(capital->getOrderData(0).type, 0);
     EXPECT_EQ(capital->getOrderData(0).data1, warrior);
-    // Buildings stand in the list after the units, from 1000; a pick replaces the order.
-    run("click(CityScreen, b'ProductionChoice', CityScreen.PRODUCE, 1000 + building)\n");
+    // A building's pick replaces the order.
+    run("click(CityScreen, b'ProductionChoice', 'WIDGET_CONSTRUCT', building)\n");
     utility().runQueuedMessages();
     ASSERT_EQ(capital->getNumOrdersQueued(), 1);
     EXPECT_EQ(capital->getOrderData(0).type, 1);
     EXPECT_EQ(capital->getOrderData(0).data1, evalInt("building"));
 
-    EXPECT_EQ(evalInt("click(TechChooser, b'TechCurrent%d' % tech, TechChooser.CHOOSE, tech)"), 1);
+    EXPECT_EQ(evalInt("click(TechChooser, b'TechCurrent', 'WIDGET_RESEARCH', tech)"), 1);
     utility().runQueuedMessages();
     EXPECT_EQ(player(0).getCurrentResearch(), evalInt("tech"));
 }

@@ -5,6 +5,7 @@
 // only when no unit waits.
 #include "iface/held_modifiers.hpp"
 #include "screens_bridge_fixture.hpp"
+#include "ui/help_texts.hpp"
 #include "ui/popup_content.hpp"
 
 #include <algorithm>
@@ -80,11 +81,12 @@ TEST_F(SampleScreens, TheCityScreenFollowsTheCitySelectionBuildsWhatTheCityCanAn
               std::string::npos);
     EXPECT_EQ(textOf("ProductionText").find("/0"), std::string::npos) << "an empty queue has no target of 0";
     // The camera looks at the city from the middle of the screen: nothing of the city screen covers it.
-    for (size_t i = 0; i < bridge->entries().size(); ++i)
+    for (size_t i = 0; i < bridge->entries().size(); ++i) {
         if (bridge->entries()[i].fileId == cityScreen) {
             EXPECT_FALSE(window.layer.items()[i].contains(width / 2, height / 2))
                 << bridge->entries()[i].name;
         }
+    }
     EXPECT_EQ(textOf("ProductionText").rfind("Building nothing", 0), 0u) << textOf("ProductionText");
 
     // Only what the city can build is offered, each with its name and cost: no unit of an unknown tech,
@@ -93,12 +95,19 @@ TEST_F(SampleScreens, TheCityScreenFollowsTheCitySelectionBuildsWhatTheCityCanAn
     ASSERT_FALSE(choices.empty());
     const int maceman = typeOf("UNIT_MACEMAN"), palace = typeOf("BUILDING_PALACE");
     int warriorChoice = -1;
+    const int train = eval("int(gk.WidgetTypes.WIDGET_TRAIN)").cast<int>();
+    const int construct = eval("int(gk.WidgetTypes.WIDGET_CONSTRUCT)").cast<int>();
     for (const int index : choices) {
         const auto& entry = bridge->entries()[size_t(index)];
-        EXPECT_NE(entry.data2, maceman) << "the maceman needs a tech the player lacks";
-        EXPECT_NE(entry.data2, 1000 + palace) << "the capital has its palace";
+        ASSERT_TRUE(entry.widgetType == train || entry.widgetType == construct) << entry.name;
+        EXPECT_FALSE(entry.widgetType == train && entry.data1 == maceman) << "the maceman needs a tech";
+        EXPECT_FALSE(entry.widgetType == construct && entry.data1 == palace) << "the capital has its palace";
         EXPECT_NE(window.layer.items()[size_t(index)].text.find(", costs "), std::string::npos);
-        if (entry.data2 == typeOf("UNIT_WARRIOR"))
+        // Under the mouse the game says what it is and what it costs.
+        EXPECT_NE(vrn::host::widgetHelpText(entry.widgetType, entry.data1, -1, false).find("Costs "),
+                  std::string::npos)
+            << entry.name;
+        if (entry.widgetType == train && entry.data1 == typeOf("UNIT_WARRIOR"))
             warriorChoice = index;
     }
     ASSERT_GE(warriorChoice, 0);
@@ -215,6 +224,11 @@ TEST_F(SampleScreens, TheTechChooserMarksTheResearchFollowsAChangeAndSaysWhyATec
     const std::string tillingRow = "TechButton" + std::to_string(tilling);
     const std::string bronzeRow = "TechButton" + std::to_string(bronze);
     ASSERT_GE(indexOf(bronzeRow), 0);
+    EXPECT_NE(
+        vrn::host::widgetHelpText(eval("int(gk.WidgetTypes.WIDGET_RESEARCH)").cast<int>(), bronze, -1, false)
+            .find("Needs Quarrying"),
+        std::string::npos)
+        << "the help under the mouse names what a tech needs";
     clickOn(bronzeRow);
     EXPECT_EQ(textOf("TechWhy"), "Bronze Working needs Quarrying first.");
     utility().runQueuedMessages();

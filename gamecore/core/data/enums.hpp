@@ -118,7 +118,7 @@ inline constexpr std::array interfaceModeNames = {
 inline constexpr std::array endTurnButtonNames = {"END_TURN_GO", "END_TURN_OVER_HIGHLIGHT",
                                                   "END_TURN_OVER_DARK"};
 inline constexpr std::array messageTypeNames = {
-    "MESSAGE_TYPE_INFO", "MESSAGE_TYPE_DISPLAY_ONLY", "MESSAGE_TYPE_MAJOR", "MESSAGE_TYPE_MINOR",
+    "MESSAGE_TYPE_INFO", "MESSAGE_TYPE_DISPLAY_ONLY", "MESSAGE_TYPE_MAJOR",    "MESSAGE_TYPE_MINOR",
     "MESSAGE_TYPE_CHAT", "MESSAGE_TYPE_COMBAT",       "MESSAGE_TYPE_DIPLOMACY"};
 inline constexpr std::array buttonPopupNames = {
     "BUTTONPOPUP_TEXT",
@@ -170,6 +170,9 @@ struct NamedValue
 inline constexpr std::array widgetTypes = {
     NamedValue{"WIDGET_GENERAL", 0},
     NamedValue{"WIDGET_ZOOM_CITY", 5},
+    NamedValue{"WIDGET_TRAIN", 11},
+    NamedValue{"WIDGET_CONSTRUCT", 12},
+    NamedValue{"WIDGET_RESEARCH", 13},
     NamedValue{"WIDGET_ACTION", 15},
     NamedValue{"WIDGET_LEADERHEAD", 20},
     NamedValue{"WIDGET_DIPLOMACY_RESPONSE", 21},

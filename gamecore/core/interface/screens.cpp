@@ -272,6 +272,9 @@ enum WidgetType : int
 {
     widgetAction = 15,     // data1: the action
     widgetZoomCity = 5,    // data1: the owner, data2: the city
+    widgetTrain = 11,      // data1: the unit type; the screens act on the click, the core gives the help
+    widgetConstruct = 12,  // data1: the building type, likewise
+    widgetResearch = 13,   // data1: the tech, likewise
     widgetLeaderhead = 20, // data1: the player shown
 };
 
@@ -346,6 +349,36 @@ void GkDLLWidgetData::parseHelp(GkWStringBuffer& buffer, GkWidgetDataStruct& wid
         // Only what the local player has seen.
         if (plot != nullptr && plot->revealedTo(gk::game().getActiveTeam()))
             buffer.append(city->name + L" (" + std::to_wstring(city->population) + L")");
+        return;
+    }
+    case widgetTrain: {
+        if (!tables.units.has(widget.data1))
+            return;
+        const gk::UnitInfo& info = tables.units.at(widget.data1);
+        buffer.append(info.getDescription(0) + L"\nStrength " + std::to_wstring(info.combat) + L", moves " +
+                      std::to_wstring(info.moves) + L"\nCosts " + std::to_wstring(info.cost) +
+                      L" production");
+        return;
+    }
+    case widgetConstruct: {
+        if (!tables.buildings.has(widget.data1))
+            return;
+        const gk::BuildingInfo& info = tables.buildings.at(widget.data1);
+        buffer.append(info.getDescription(0) + L"\nCosts " + std::to_wstring(info.cost) + L" production");
+        return;
+    }
+    case widgetResearch: {
+        if (!tables.techs.has(widget.data1))
+            return;
+        const gk::TechInfo& info = tables.techs.at(widget.data1);
+        buffer.append(info.getDescription(0) + L"\nCosts " + std::to_wstring(info.researchCost) +
+                      L" research");
+        std::wstring needs;
+        for (const int need : info.prereqs)
+            if (tables.techs.has(need))
+                needs += (needs.empty() ? L"" : L", ") + tables.techs.at(need).getDescription(0);
+        if (!needs.empty())
+            buffer.append(L"\nNeeds " + needs);
         return;
     }
     case widgetLeaderhead: {

@@ -2,10 +2,10 @@
 # its citizens and the units standing in it. The map stays visible in the middle, where the city is.
 import GkPythonExtensions as gk
 import GkScreenEnums
-from ScreenKit import CENTER, WIDGET_GENERAL, WIDGET_NONE, activePlayer, cities, gc, movesText, ownUnitsOn, screen, widgetName
+from ScreenKit import (CENTER, WIDGET_CONSTRUCT, WIDGET_GENERAL, WIDGET_NONE, WIDGET_TRAIN, activePlayer, cities,
+                       gc, movesText, ownUnitsOn, screen, widgetName)
 
 NAME = 'CityScreen'
-PRODUCE = 1
 SELECT_UNIT = 2
 BUILDINGS = 1000  # choices above this number are buildings
 city = [None]
@@ -116,12 +116,15 @@ def _production(s, chosen, w, h):
     for data, name, cost in choices(chosen):
         row = 'ProductionRow%d' % data
         s.attachPanel('ProductionList', row, '', '', False, False, gk.PanelStyles.PANEL_STYLE_EMPTY)
-        art = gc.getUnitInfo(data).getButton() if data < BUILDINGS else \
-            gc.getBuildingInfo(data - BUILDINGS).getButton()
-        s.attachImageButton(row, 'ProductionIcon%d' % data, art, 2, WIDGET_GENERAL, PRODUCE, data)
+        # The widget says what the button stands for, so the game's help for it shows under the mouse.
+        if data < BUILDINGS:
+            art, widget, item = gc.getUnitInfo(data).getButton(), WIDGET_TRAIN, data
+        else:
+            art, widget, item = gc.getBuildingInfo(data - BUILDINGS).getButton(), WIDGET_CONSTRUCT, data - BUILDINGS
+        s.attachImageButton(row, 'ProductionIcon%d' % data, art, 2, widget, item, -1)
         marker = '> ' if data == current else ''
-        s.attachButtonQRX(row, 'ProductionChoice%d' % data, u'%s%s, costs %d' % (marker, name, cost),
-                          WIDGET_GENERAL, PRODUCE, data)
+        s.attachButtonQRX(row, 'ProductionChoice%d' % data, u'%s%s, costs %d' % (marker, name, cost), widget,
+                          item, -1)
 
 
 def _currentData(chosen):
@@ -194,15 +197,13 @@ def handleInput(args):
         screen(NAME, GkScreenEnums.CITY_SCREEN).hideScreen()
         return 1
     chosen = city[0]
-    if data1 == PRODUCE and name in ('ProductionChoice', 'ProductionIcon'):
+    widget = args[11]
+    if name in ('ProductionChoice', 'ProductionIcon') and widget in (int(WIDGET_TRAIN), int(WIDGET_CONSTRUCT)):
         # The choice replaces what the city builds (Shift adds it to the queue); it goes out as a game
         # message that every machine of the game applies at once, and the screen follows it.
         if chosen is not None and not chosen.isNone():
-            if data2 >= BUILDINGS:
-                gk.GyMessageControl().sendPushOrder(chosen.getID(), gk.OrderTypes.ORDER_CONSTRUCT,
-                                                    data2 - BUILDINGS, shift)
-            else:
-                gk.GyMessageControl().sendPushOrder(chosen.getID(), gk.OrderTypes.ORDER_TRAIN, data2, shift)
+            order = gk.OrderTypes.ORDER_TRAIN if widget == int(WIDGET_TRAIN) else gk.OrderTypes.ORDER_CONSTRUCT
+            gk.GyMessageControl().sendPushOrder(chosen.getID(), order, data1, shift)
         return 1
     if data1 == SELECT_UNIT and name == 'CityUnit' and chosen is not None and not chosen.isNone():
         unit = gc.getPlayer(chosen.getOwner()).getUnit(data2)

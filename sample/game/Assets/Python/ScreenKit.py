@@ -10,6 +10,10 @@ WIDGET_GENERAL = gk.WidgetTypes.WIDGET_GENERAL
 WIDGET_ACTION = gk.WidgetTypes.WIDGET_ACTION
 WIDGET_ZOOM_CITY = gk.WidgetTypes.WIDGET_ZOOM_CITY
 WIDGET_NONE = gk.WidgetTypes.WIDGET_NONE
+# Buttons for a unit, a building or a tech to choose: the game core gives their help, the screens act.
+WIDGET_TRAIN = gk.WidgetTypes.WIDGET_TRAIN
+WIDGET_CONSTRUCT = gk.WidgetTypes.WIDGET_CONSTRUCT
+WIDGET_RESEARCH = gk.WidgetTypes.WIDGET_RESEARCH
 CENTER = 4
 RIGHT = 2
 

@@ -1,10 +1,9 @@
 # The technology chooser: an era pull-down, and the era's technologies with their cost and progress.
 import GkPythonExtensions as gk
 import GkScreenEnums
-from ScreenKit import CENTER, WIDGET_GENERAL, activePlayer, gc, screen, widgetName
+from ScreenKit import CENTER, WIDGET_GENERAL, WIDGET_RESEARCH, activePlayer, gc, screen, widgetName
 
 NAME = 'TechChooser'
-CHOOSE = 2
 # What the list last showed (the era, the research, the known techs): drawn again when it changes.
 _shown = [None]
 
@@ -80,13 +79,13 @@ def _techs(s, era):
             continue
         row = 'TechRow%d' % tech
         s.attachPanel('TechList', row, '', '', False, False, gk.PanelStyles.PANEL_STYLE_EMPTY)
-        s.attachCheckBoxQRX(row, 'TechCurrent%d' % tech, '', '', 20, 20, WIDGET_GENERAL, CHOOSE, tech)
+        s.attachCheckBoxQRX(row, 'TechCurrent%d' % tech, '', '', 20, 20, WIDGET_RESEARCH, tech, -1)
         s.setState('TechCurrent%d' % tech, player.getCurrentResearch() == tech)
-        s.attachButtonQRX(row, 'TechButton%d' % tech, techText(tech, player, team), WIDGET_GENERAL, CHOOSE, tech)
+        s.attachButtonQRX(row, 'TechButton%d' % tech, techText(tech, player, team), WIDGET_RESEARCH, tech, -1)
 
 
 def handleInput(args):
-    notify, name, data1, data2 = args[0], widgetName(args), args[12], args[13]
+    notify, name, widget, tech = args[0], widgetName(args), args[11], args[12]
     s = screen(NAME, GkScreenEnums.TECH_CHOOSER)
     if name == 'TechExit':
         s.hideScreen()
@@ -94,13 +93,13 @@ def handleInput(args):
     if name == 'TechEra' and notify == gk.NotifyCode.NOTIFY_LISTBOX_ITEM_SELECTED:
         _techs(s, s.getPullDownData('TechEra', s.getSelectedPullDownID('TechEra')))
         return 1
-    if data1 == CHOOSE:
+    if widget == int(WIDGET_RESEARCH):
         # Research goes out as a game message: every machine of the game applies it at once; the list
         # follows when it is applied. A tech that cannot be chosen says why.
-        why = whyNot(data2)
+        why = whyNot(tech)
         if not why:
-            gk.GyMessageControl().sendResearch(data2)
-            why = u'Research set to %s.' % gc.getTechInfo(data2).getDescription()
+            gk.GyMessageControl().sendResearch(tech)
+            why = u'Research set to %s.' % gc.getTechInfo(tech).getDescription()
         if s.isActive():
             s.setLabel('TechWhy', 'TechBackground', why, 1, 20, 566, -0.1, 2)
             _techs(s, _era(s))  # a ticked box stays as the research is until the choice is applied
