@@ -194,7 +194,7 @@ TEST(Play, TheGamesMenuSavesQuickSavesAndLeavesAndBothSavesLoadAndPlayOn)
     }
     EXPECT_NE(played.out.find("  popup \"Leave the game for the main menu?\": Yes\n"), std::string::npos)
         << played.out;
-    EXPECT_NE(played.out.find("\" \"--menu\" \"--view-seconds\" \"30\" \"--screenshot\""), std::string::npos)
+    EXPECT_NE(played.out.find("\" \"--menu\" \"--view-seconds\" \"120\" \"--screenshot\""), std::string::npos)
         << played.out;
     EXPECT_NE(played.out.find("\nmenu: closed\n"), std::string::npos) << "the menu ran: " << played.out;
     std::smatch seconds;

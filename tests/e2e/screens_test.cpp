@@ -140,12 +140,12 @@ TEST(SampleScreens, AClickOnAFigureInTheCitySelectsItsUnitAndAClickOnTheCityOpen
     const fs::path start = scratch.path() / "start.TarqIronValeSave";
     ASSERT_EQ(runVrncore({"--turns", "1", "--save", start.string()}, environment).exitCode, 0);
     const RunResult played =
-        runVrncore({"--play", "--load", start.string(), "--keys", "<503,440>[54,32]~", "--view-seconds", "6",
+        runVrncore({"--play", "--load", start.string(), "--keys", "<521,408>[54,32]~", "--view-seconds", "6",
                     "--screenshot", (scratch.path() / "shot.png").string(), "--view-size", "1024x768"},
                    environment);
     ASSERT_EQ(played.exitCode, 0) << played.err;
     const std::string& out = played.out;
-    const size_t figure = out.find("  click at 503,440: plot 54,32 (a unit's figure)\n");
+    const size_t figure = out.find("  click at 521,408: plot 54,32 (a unit's figure)\n");
     ASSERT_NE(figure, std::string::npos) << out;
     const size_t up = out.find("  city screen up after ");
     ASSERT_NE(up, std::string::npos) << out;
