@@ -65,6 +65,14 @@ struct MapView::Impl
 
     // Units.
     void buildUnits();
+    void scheduleBattleEffects();
+    void trackStack(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position);
+    void addStackFigures(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position, float angle,
+                         std::unordered_set<uint64_t>& effectsSeen);
+    void startStackEffect(const MapSnapshot::UnitStack& stack, uint64_t key, const Model& m, bool firstMember,
+                          Instance& figure, std::unordered_set<uint64_t>& effectsSeen);
+    void forgetGoneUnits(const std::unordered_set<uint64_t>& seen,
+                         const std::unordered_set<uint64_t>& effectsSeen);
     CombatState combatState(const Instance& figure) const;
     const AnimationClip* pickClip(const Model& model, int32_t group, int32_t variant, bool ranged) const;
     const AnimationClip* strikeClip(const Model& model) const;
