@@ -96,6 +96,10 @@ struct MapView::Impl
     // Drawing the lists.
     // Returns how many instances it drew.
     uint32_t drawList(const std::vector<Instance>& list, const Frustum& frustum, bool asUnits);
+    bool shownThroughFog(const Instance& instance, bool asUnits) const;
+    void drawAnimated(const Instance& instance, const CombatState& combat, const UnitMove* move,
+                      const Transform& placed, float facing);
+    void drawStill(const Instance& instance, float g);
     void drawExtras(const Instance& instance, std::span<const Transform> world,
                     std::span<const uint8_t> visible);
     void drawInstanceParticles(const Model& model, uint64_t key, std::span<const Transform> world,
