@@ -225,19 +225,81 @@ int32_t MapCapture::unitModelIndex(const GkArtInfoUnit& art)
     return index;
 }
 
+namespace {
+
+// What a plot shows: its terrain, feature, owner, improvement, route, bonus and rivers, and what the team
+// knows of it.
+void capturePlotFields(GkPlot& p, Snapshot::Plot& plot, int team)
+{
+    plot.terrain = int16_t(p.getTerrainType());
+    plot.feature = int16_t(p.getFeatureType());
+    plot.owner = int16_t(p.getOwner());
+    plot.improvement = int16_t(p.getImprovementType());
+    plot.route = int16_t(p.getRouteType());
+    plot.variety = uint8_t(std::max(0, p.getFeatureVariety()));
+    plot.bonus = int16_t(p.getBonusType(team));
+    plot.water = p.isWater();
+    plot.hills = p.isHills();
+    plot.peak = p.isPeak();
+    plot.riverNorth = p.isNOfRiver();
+    plot.riverWest = p.isWOfRiver();
+    plot.revealed = team == -1 || p.isRevealed(team, false);
+    plot.visible = team == -1 || p.isVisible(team, false);
+    if (plot.revealed) {
+        for (int k = 0; k < 3; ++k)
+            plot.yields[size_t(k)] = uint8_t(std::clamp(p.getYield(k), 0, 255));
+    }
+}
+
+// The city's billboard: name, size, production and the bars with their colours.
+void refreshCityInfo(GkCity& city, Snapshot::City& record)
+{
+    GkGameTextMgr& texts = GkGameTextMgr::GetInstance();
+    std::wstring text;
+    texts.buildCityBillboardCityNameString(text, &city);
+    record.name = convertGameText(text, false);
+    text.clear();
+    texts.buildCityBillboardCitySizeString(text, &city, GkColor{1, 1, 1, 1});
+    record.size = leadingNumber(convertGameText(text, false));
+    text.clear();
+    texts.buildCityBillboardProductionString(text, &city);
+    record.production = convertGameText(text, true);
+    GkColor icon, number;
+    city.getCityBillboardSizeIconColors(icon, number);
+    record.sizeColour = rgbOf(icon);
+    record.sizeTextColour = rgbOf(number);
+    std::vector<GkColor> colours;
+    texts.getCityBillboardFoodbarColors(&city, colours);
+    if (!colours.empty())
+        record.foodBarColour = rgbOf(colours.front());
+    colours.clear();
+    texts.getCityBillboardProductionbarColors(&city, colours);
+    if (!colours.empty())
+        record.productionBarColour = rgbOf(colours.front());
+    std::vector<float> bar;
+    if (city.getFoodBarPercentages(bar) && bar.size() >= 2)
+        record.foodBar = {bar[0], bar[1]};
+    bar.clear();
+    if (city.getProductionBarPercentages(bar) && bar.size() >= 2)
+        record.productionBar = {bar[0], bar[1]};
+}
+
+} // namespace
+
 void MapCapture::capturePlots(Interface* selection, int64_t now)
 {
     GkGlobals& globals = GkGlobals::getInstance();
     GkGame& game = globals.getGame();
     const GkMap& map = globals.getMap();
-    const int team = game.getActiveTeam();
-    const int activePlayer = game.getActivePlayer();
+    PlotPass pass;
+    pass.selection = selection;
+    pass.now = now;
+    pass.team = game.getActiveTeam();
+    pass.activePlayer = game.getActivePlayer();
     Utility* root = rootInterface();
-    std::vector<Entities::Effect> effects;
     if (root)
-        root->entities.snapshotEffects(effects);
-    const bool singleModel = root && root->getGraphicOption(0);
-    int hits = 0;
+        root->entities.snapshotEffects(pass.effects);
+    pass.singleModel = root && root->getGraphicOption(0);
 
     for (int i = 0; i < map.numPlots(); ++i) {
         GkPlot* p = map.plotByIndex(i);
@@ -248,212 +310,199 @@ void MapCapture::capturePlots(Interface* selection, int64_t now)
             continue;
         const int64_t plotIndex = int64_t(y) * snapshot.width + x;
         Snapshot::Plot& plot = snapshot.plots[size_t(plotIndex)];
-        plot.terrain = int16_t(p->getTerrainType());
-        plot.feature = int16_t(p->getFeatureType());
-        plot.owner = int16_t(p->getOwner());
-        plot.improvement = int16_t(p->getImprovementType());
-        plot.route = int16_t(p->getRouteType());
-        plot.variety = uint8_t(std::max(0, p->getFeatureVariety()));
-        plot.bonus = int16_t(p->getBonusType(team));
-        plot.water = p->isWater();
-        plot.hills = p->isHills();
-        plot.peak = p->isPeak();
-        plot.riverNorth = p->isNOfRiver();
-        plot.riverWest = p->isWOfRiver();
-        plot.revealed = team == -1 || p->isRevealed(team, false);
-        plot.visible = team == -1 || p->isVisible(team, false);
-        if (plot.revealed) {
-            for (int k = 0; k < 3; ++k)
-                plot.yields[size_t(k)] = uint8_t(std::clamp(p->getYield(k), 0, 255));
-        }
-
-        // The unit stack.
-        const int units = p->getNumUnits();
-        if (units > 0) {
-            auto visible = [team](const GkUnit* unit) {
-                return unit && (team == -1 || !unit->isInvisible(team, false, true));
-            };
-            int count = 0;
-            GkUnit* head = nullptr;
-            GkUnit* firstVisible = nullptr;
-            for (int u = 0; u < units; ++u) {
-                GkUnit* unit = p->getUnitByIndex(u);
-                if (!visible(unit))
-                    continue;
-                ++count;
-                if (!firstVisible)
-                    firstVisible = unit;
-                const bool sea = unit->getDomainType() == 0;
-                if (!head && sea == plot.water)
-                    head = unit;
-            }
-            if (!head)
-                head = firstVisible;
-            const auto battle = battleMap_.find(plotIndex);
-            if (battle != battleMap_.end()) {
-                for (int u = 0; u < units; ++u) {
-                    GkUnit* unit = p->getUnitByIndex(u);
-                    if (unit && unit->getOwner() == battle->second.owner &&
-                        unit->getID() == battle->second.id) {
-                        head = unit;
-                        break;
-                    }
-                }
-            }
-            for (int u = 0; u < units; ++u) {
-                GkUnit* unit = p->getUnitByIndex(u);
-                if (!visible(unit) || unit->getDomainType() != 1)
-                    continue;
-                const IDInfo id{unit->getOwner(), unit->getID()};
-                if (std::any_of(effects.begin(), effects.end(),
-                                [&id](const Entities::Effect& effect) { return effect.unit == id; }))
-                    head = unit;
-            }
-            if (head && head->getOwner() >= 0) {
-                Snapshot::UnitStack& stack = snapshot.unitStacks.emplace_back();
-                stack.unitId = head->getID();
-                if (battle != battleMap_.end() && battle->second.owner == head->getOwner() &&
-                    battle->second.id == head->getID()) {
-                    stack.actionIndex = battle->second.action;
-                    stack.attacker = battle->second.attacker;
-                }
-                if (selection) {
-                    for (int u = 0; u < units && !stack.selected; ++u) {
-                        GkUnit* unit = p->getUnitByIndex(u);
-                        stack.selected = unit && selection->isUnitSelected(unit);
-                    }
-                }
-                if (stack.selected) {
-                    const GkUnit* selected = selection->getHeadSelectedUnit();
-                    if (selected && selected->getX() == x && selected->getY() == y &&
-                        selected->getOwner() == activePlayer)
-                        stack.state = !selected->canMove() ? 0 : selected->hasMoved() ? 1 : 2;
-                }
-                stack.x = x;
-                stack.y = y;
-                stack.owner = head->getOwner();
-                stack.visualOwner = head->getVisualOwner(team);
-                stack.air = head->getDomainType() == 1;
-                stack.facing = head->getFacingDirection(false);
-                if (head->isWaiting()) {
-                    // The entity interface files each unit's events under the unit object's address.
-                    const auto event = Entities::unitEvents.find(uint64_t(reinterpret_cast<uintptr_t>(head)));
-                    const int last = event == Entities::unitEvents.end() ? -1 : event->second;
-                    stack.waiting = last == -1 || last == 4 || last == 5 || last == 9 || last == 10;
-                }
-                stack.buildAnimation = buildAnimationOf(globals, *head);
-                for (const Entities::Effect& effect : effects) {
-                    if (effect.unit != IDInfo{stack.owner, stack.unitId})
-                        continue;
-                    stack.effectKind = effect.kind;
-                    stack.effectAge = secondsSince(now, effect.time);
-                    stack.effectStamp = effect.time;
-                    stack.effectDuration = effect.duration;
-                    stack.effectX = effect.x;
-                    stack.effectY = effect.y;
-                    stack.effectType = effect.effectName;
-                }
-                stack.count = count;
-                const int maxHp = head->maxHitPoints();
-                stack.health = maxHp > 0 ? float(head->currHitPoints()) / float(maxHp) : 1.0f;
-                if (const char* button = head->getButton())
-                    stack.button = button;
-
-                const size_t members = singleModel ? 1 : size_t(std::clamp(head->getGroupSize(), 1, 12));
-                const int definitions = head->getGroupDefinitions();
-                if (definitions >= 1) {
-                    std::vector<int> listed;
-                    for (int d = 0; d < definitions && listed.size() < members; ++d)
-                        for (int r = head->getUnitGroupRequired(d); r > 0 && listed.size() < members; --r)
-                            listed.push_back(d);
-                    while (listed.size() < members)
-                        listed.push_back(int(listed.size() % size_t(definitions)));
-                    const int era = GkPlayerAI::getPlayerNonInl(stack.owner).getCurrentEra();
-                    for (const int member : listed)
-                        if (const GkArtInfoUnit* art = head->getArtInfo(member, era))
-                            stack.models.push_back(unitModelIndex(*art));
-                }
-            }
-        }
-
-        // The city.
-        GkCity* city = p->getPlotCity();
-        if (!city)
-            continue;
-        const int owner = city->getOwner();
-        CityCacheEntry& entry = cityCache[ownerKey(owner, city->getID())];
-        bool full = true;
-        if (entry.city == city && entry.cachedPlayer == activePlayer && entry.cachedTurn == snapshot.turn) {
-            full = uint64_t(hits) % 64 == stamp % 64;
-            ++hits;
-        }
-        entry.city = city;
-        entry.cachedTurn = snapshot.turn;
-        entry.cachedPlayer = activePlayer;
-        entry.seenStamp = stamp;
-        Snapshot::City& record = entry.record;
-        record.x = x;
-        record.y = y;
-        record.owner = owner;
-        record.capital = owner >= 0 && GkPlayerAI::getPlayerNonInl(owner).getCapitalCity() == city;
-        if (full || city->isInfoDirty()) {
-            city->setInfoDirty(false);
-            GkGameTextMgr& texts = GkGameTextMgr::GetInstance();
-            std::wstring text;
-            texts.buildCityBillboardCityNameString(text, city);
-            record.name = convertGameText(text, false);
-            text.clear();
-            texts.buildCityBillboardCitySizeString(text, city, GkColor{1, 1, 1, 1});
-            record.size = leadingNumber(convertGameText(text, false));
-            text.clear();
-            texts.buildCityBillboardProductionString(text, city);
-            record.production = convertGameText(text, true);
-            GkColor icon, number;
-            city->getCityBillboardSizeIconColors(icon, number);
-            record.sizeColour = rgbOf(icon);
-            record.sizeTextColour = rgbOf(number);
-            std::vector<GkColor> colours;
-            texts.getCityBillboardFoodbarColors(city, colours);
-            if (!colours.empty())
-                record.foodBarColour = rgbOf(colours.front());
-            colours.clear();
-            texts.getCityBillboardProductionbarColors(city, colours);
-            if (!colours.empty())
-                record.productionBarColour = rgbOf(colours.front());
-            std::vector<float> bar;
-            if (city->getFoodBarPercentages(bar) && bar.size() >= 2)
-                record.foodBar = {bar[0], bar[1]};
-            bar.clear();
-            if (city->getProductionBarPercentages(bar) && bar.size() >= 2)
-                record.productionBar = {bar[0], bar[1]};
-        }
-        if (full || city->isLayoutDirty()) {
-            city->setLayoutDirty(false);
-            record.buildings.clear();
-            record.walls.clear();
-            const bool graphics = globals.IsGraphicsInitialized();
-            globals.SetGraphicsInitialized(true);
-            std::list<int> buildings;
-            int genericCount = 0;
-            city->getVisibleBuildings(buildings, genericCount);
-            globals.SetGraphicsInitialized(graphics);
-            record.genericCount = genericCount;
-            const int era = owner >= 0 ? GkPlayerAI::getPlayerNonInl(owner).getCurrentEra() : 0;
-            for (const int building : buildings)
-                if (const GkArtInfoBuilding* art = city->getBuildingArtInfo(building)) {
-                    const char* lsystem = art->getLSystemName();
-                    classifyBuilding(
-                        lsystem ? lsystem : "",
-                        [&] {
-                            return modelArtIndex(art, art->getNIF(), art->getKFM(), art->getScale(), nullptr,
-                                                 nullptr, 1.0f);
-                        },
-                        era, record);
-                }
-            record.genericList = owner < 0 ? -1 : genericBuildingList(era, city->getArtStyleType());
-        }
-        snapshot.cities.push_back(record);
+        capturePlotFields(*p, plot, pass.team);
+        if (p->getNumUnits() > 0)
+            captureUnitStack(*p, plot, plotIndex, pass);
+        if (GkCity* city = p->getPlotCity())
+            captureCity(*city, x, y, pass);
     }
+}
+
+// The unit that stands for a stack: one of a battle in progress, else an aircraft with an effect, else
+// the first visible unit of the plot's own domain, else the first visible one.
+GkUnit* MapCapture::stackHead(GkPlot& p, bool water, int64_t plotIndex, const PlotPass& pass,
+                              int& count) const
+{
+    const int units = p.getNumUnits();
+    const int team = pass.team;
+    auto visible = [team](const GkUnit* unit) {
+        return unit && (team == -1 || !unit->isInvisible(team, false, true));
+    };
+    GkUnit* head = nullptr;
+    GkUnit* firstVisible = nullptr;
+    count = 0;
+    for (int u = 0; u < units; ++u) {
+        GkUnit* unit = p.getUnitByIndex(u);
+        if (!visible(unit))
+            continue;
+        ++count;
+        if (!firstVisible)
+            firstVisible = unit;
+        const bool sea = unit->getDomainType() == 0;
+        if (!head && sea == water)
+            head = unit;
+    }
+    if (!head)
+        head = firstVisible;
+    if (const auto battle = battleMap_.find(plotIndex); battle != battleMap_.end()) {
+        for (int u = 0; u < units; ++u) {
+            GkUnit* unit = p.getUnitByIndex(u);
+            if (unit && unit->getOwner() == battle->second.owner && unit->getID() == battle->second.id) {
+                head = unit;
+                break;
+            }
+        }
+    }
+    for (int u = 0; u < units; ++u) {
+        GkUnit* unit = p.getUnitByIndex(u);
+        if (!visible(unit) || unit->getDomainType() != 1)
+            continue;
+        const IDInfo id{unit->getOwner(), unit->getID()};
+        if (std::any_of(pass.effects.begin(), pass.effects.end(),
+                        [&id](const Entities::Effect& effect) { return effect.unit == id; }))
+            head = unit;
+    }
+    return head;
+}
+
+void MapCapture::captureUnitStack(GkPlot& p, const Snapshot::Plot& plot, int64_t plotIndex,
+                                  const PlotPass& pass)
+{
+    int count = 0;
+    GkUnit* head = stackHead(p, plot.water, plotIndex, pass, count);
+    if (!head || head->getOwner() < 0)
+        return;
+    const int x = p.getX(), y = p.getY(), units = p.getNumUnits();
+    Snapshot::UnitStack& stack = snapshot.unitStacks.emplace_back();
+    stack.unitId = head->getID();
+    if (const auto battle = battleMap_.find(plotIndex); battle != battleMap_.end() &&
+                                                        battle->second.owner == head->getOwner() &&
+                                                        battle->second.id == head->getID()) {
+        stack.actionIndex = battle->second.action;
+        stack.attacker = battle->second.attacker;
+    }
+    if (Interface* selection = pass.selection) {
+        for (int u = 0; u < units && !stack.selected; ++u) {
+            GkUnit* unit = p.getUnitByIndex(u);
+            stack.selected = unit && selection->isUnitSelected(unit);
+        }
+        if (stack.selected) {
+            const GkUnit* selected = selection->getHeadSelectedUnit();
+            if (selected && selected->getX() == x && selected->getY() == y &&
+                selected->getOwner() == pass.activePlayer)
+                stack.state = !selected->canMove() ? 0 : selected->hasMoved() ? 1 : 2;
+        }
+    }
+    stack.x = x;
+    stack.y = y;
+    stack.owner = head->getOwner();
+    stack.visualOwner = head->getVisualOwner(pass.team);
+    stack.air = head->getDomainType() == 1;
+    stack.facing = head->getFacingDirection(false);
+    if (head->isWaiting()) {
+        // The entity interface files each unit's events under the unit object's address.
+        const auto event = Entities::unitEvents.find(uint64_t(reinterpret_cast<uintptr_t>(head)));
+        const int last = event == Entities::unitEvents.end() ? -1 : event->second;
+        stack.waiting = last == -1 || last == 4 || last == 5 || last == 9 || last == 10;
+    }
+    stack.buildAnimation = buildAnimationOf(GkGlobals::getInstance(), *head);
+    for (const Entities::Effect& effect : pass.effects) {
+        if (effect.unit != IDInfo{stack.owner, stack.unitId})
+            continue;
+        stack.effectKind = effect.kind;
+        stack.effectAge = secondsSince(pass.now, effect.time);
+        stack.effectStamp = effect.time;
+        stack.effectDuration = effect.duration;
+        stack.effectX = effect.x;
+        stack.effectY = effect.y;
+        stack.effectType = effect.effectName;
+    }
+    stack.count = count;
+    const int maxHp = head->maxHitPoints();
+    stack.health = maxHp > 0 ? float(head->currHitPoints()) / float(maxHp) : 1.0f;
+    if (const char* button = head->getButton())
+        stack.button = button;
+    stackModels(*head, pass.singleModel, stack);
+}
+
+// The models of a stack's members: the unit's group definitions in order, each as often as it is required,
+// then round the definitions until the group is full.
+void MapCapture::stackModels(GkUnit& head, bool singleModel, Snapshot::UnitStack& stack)
+{
+    const size_t members = singleModel ? 1 : size_t(std::clamp(head.getGroupSize(), 1, 12));
+    const int definitions = head.getGroupDefinitions();
+    if (definitions < 1)
+        return;
+    std::vector<int> listed;
+    for (int d = 0; d < definitions && listed.size() < members; ++d)
+        for (int r = head.getUnitGroupRequired(d); r > 0 && listed.size() < members; --r)
+            listed.push_back(d);
+    while (listed.size() < members)
+        listed.push_back(int(listed.size() % size_t(definitions)));
+    const int era = GkPlayerAI::getPlayerNonInl(stack.owner).getCurrentEra();
+    for (const int member : listed)
+        if (const GkArtInfoUnit* art = head.getArtInfo(member, era))
+            stack.models.push_back(unitModelIndex(*art));
+}
+
+// A city's record comes from the cache while its turn and viewer stand; one cached city in 64 is read
+// again in full each capture, and a city the core marked dirty at once.
+void MapCapture::captureCity(GkCity& city, int x, int y, PlotPass& pass)
+{
+    const int owner = city.getOwner();
+    CityCacheEntry& entry = cityCache[ownerKey(owner, city.getID())];
+    bool full = true;
+    if (entry.city == &city && entry.cachedPlayer == pass.activePlayer && entry.cachedTurn == snapshot.turn) {
+        full = uint64_t(pass.cityHits) % 64 == stamp % 64;
+        ++pass.cityHits;
+    }
+    entry.city = &city;
+    entry.cachedTurn = snapshot.turn;
+    entry.cachedPlayer = pass.activePlayer;
+    entry.seenStamp = stamp;
+    Snapshot::City& record = entry.record;
+    record.x = x;
+    record.y = y;
+    record.owner = owner;
+    record.capital = owner >= 0 && GkPlayerAI::getPlayerNonInl(owner).getCapitalCity() == &city;
+    if (full || city.isInfoDirty()) {
+        city.setInfoDirty(false);
+        refreshCityInfo(city, record);
+    }
+    if (full || city.isLayoutDirty()) {
+        city.setLayoutDirty(false);
+        refreshCityLayout(city, record);
+    }
+    snapshot.cities.push_back(record);
+}
+
+// The city's visible buildings and walls, and its generic buildings' list.
+void MapCapture::refreshCityLayout(GkCity& city, Snapshot::City& record)
+{
+    GkGlobals& globals = GkGlobals::getInstance();
+    const int owner = city.getOwner();
+    record.buildings.clear();
+    record.walls.clear();
+    const bool graphics = globals.IsGraphicsInitialized();
+    globals.SetGraphicsInitialized(true);
+    std::list<int> buildings;
+    int genericCount = 0;
+    city.getVisibleBuildings(buildings, genericCount);
+    globals.SetGraphicsInitialized(graphics);
+    record.genericCount = genericCount;
+    const int era = owner >= 0 ? GkPlayerAI::getPlayerNonInl(owner).getCurrentEra() : 0;
+    for (const int building : buildings)
+        if (const GkArtInfoBuilding* art = city.getBuildingArtInfo(building)) {
+            const char* lsystem = art->getLSystemName();
+            classifyBuilding(
+                lsystem ? lsystem : "",
+                [&] {
+                    return modelArtIndex(art, art->getNIF(), art->getKFM(), art->getScale(), nullptr, nullptr,
+                                         1.0f);
+                },
+                era, record);
+        }
+    record.genericList = owner < 0 ? -1 : genericBuildingList(era, city.getArtStyleType());
 }
 
 void MapCapture::captureTraces(int64_t now)

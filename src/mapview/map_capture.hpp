@@ -4,6 +4,7 @@
 // on the first call, and city billboards and layouts are kept between calls and refreshed when the game
 // core marks them dirty, when the turn or the active player changes, and otherwise one in 64 per call.
 #include "assets/asset_resolver.hpp"
+#include "iface/entities.hpp"
 #include "mapview/map_snapshot.hpp"
 
 #include <cstdint>
@@ -17,6 +18,8 @@
 
 class GkArtInfoUnit;
 class GkCity;
+class GkPlot;
+class GkUnit;
 
 namespace vrn::host {
 
@@ -89,7 +92,24 @@ private:
     void capturePlayers();
     void captureGreatWall();
     void captureBattles(int64_t now);
+    // What one pass over the plots shares.
+    struct PlotPass
+    {
+        Interface* selection = nullptr;
+        int64_t now = 0;
+        int team = -1;
+        int activePlayer = -1;
+        bool singleModel = false;
+        std::vector<Entities::Effect> effects;
+        int cityHits = 0; // cities found in the cache so far
+    };
     void capturePlots(Interface* selection, int64_t now);
+    GkUnit* stackHead(GkPlot& p, bool water, int64_t plotIndex, const PlotPass& pass, int& count) const;
+    void captureUnitStack(GkPlot& p, const render::MapSnapshot::Plot& plot, int64_t plotIndex,
+                          const PlotPass& pass);
+    void stackModels(GkUnit& head, bool singleModel, render::MapSnapshot::UnitStack& stack);
+    void captureCity(GkCity& city, int x, int y, PlotPass& pass);
+    void refreshCityLayout(GkCity& city, render::MapSnapshot::City& record);
     void captureTraces(int64_t now);
     int32_t unitModelIndex(const GkArtInfoUnit& art);
 

@@ -39,24 +39,10 @@ uint32_t MapView::Impl::drawList(const std::vector<Instance>& list, const Frustu
     const float t = zoomScale;
     const bool far = camera.distance > farUnitPlots * P;
     std::vector<Transform> world;
-    std::vector<uint8_t> mask;
-    std::vector<Material> materials;
 
     for (const Instance& instance : list) {
-        if (fogShown && instance.plot >= 0 && size_t(instance.plot) < s.plots.size()) {
-            const int32_t px = instance.plot % s.width, py = instance.plot / s.width;
-            bool shown = false;
-            if (asUnits) {
-                shown = s.plots[size_t(instance.plot)].visible;
-            } else {
-                for (int32_t dy = -1; dy <= 1 && !shown; ++dy)
-                    for (int32_t dx = -1; dx <= 1 && !shown; ++dx)
-                        if (const MapSnapshot::Plot* p = s.plot(px + dx, py + dy))
-                            shown = p->revealed;
-            }
-            if (!shown)
-                continue;
-        }
+        if (!shownThroughFog(instance, asUnits))
+            continue;
         const Model& m = *instance.model;
         const UnitMove* move = nullptr;
         if (instance.unitKey != 0)
@@ -122,75 +108,105 @@ uint32_t MapView::Impl::drawList(const std::vector<Instance>& list, const Frustu
             continue;
         }
 
-        if (instance.unit || instance.animated) {
-            const Pose pose = animatedPose(instance, combat, move);
-            world = m.scene.worldTransforms(pose.local);
-            for (Transform& w : world)
-                w = compose(placed, w);
-            if (!nodeEffects.empty())
-                startNodeEffects(m, world);
-            materials.clear();
-            if (std::any_of(pose.materials.begin(), pose.materials.end(),
-                            [](const auto& state) { return state.animated; }))
-                for (const Scene::Mesh& mesh : m.scene.meshes)
-                    materials.push_back(animatedMaterial(mesh, pose));
-            const std::vector<uint8_t> visible = visibleNodes(m.scene, pose);
-            device.drawModel(*m.gpu, world, visible, materials, instance.colour, instance.onGround);
-            drawExtras(instance, world, visible);
-            if (instance.shadowModel && instance.shadowModel->gpu) {
-                const Model& shadow = *instance.shadowModel;
-                const Vec3& under = instance.shadowNode >= 0 && size_t(instance.shadowNode) < world.size()
-                                        ? world[size_t(instance.shadowNode)].translation
-                                        : placed.translation;
-                const Transform at = placementTransform({under[0], under[1], 0.5f}, facing,
-                                                        t * instance.unitScale * instance.shadowScale);
-                std::vector<Transform> shadowWorld(shadow.restWorld.size());
-                for (size_t i = 0; i < shadowWorld.size(); ++i)
-                    shadowWorld[i] = compose(at, shadow.restWorld[i]);
-                device.drawModel(*shadow.gpu, shadowWorld, shadow.restShown, {}, instance.colour, 1);
-            }
-            continue;
-        }
-
-        // Still instances.
-        const std::vector<uint8_t>& ownMask = instance.nodeMask.empty() ? m.restShown : instance.nodeMask;
-        if (m.embedded) {
-            Pose pose(m.scene);
-            m.embedded->sample(instance.phase + clock, pose);
-            materials.clear();
-            for (const Scene::Mesh& mesh : m.scene.meshes)
-                materials.push_back(animatedMaterial(mesh, pose));
-            mask = ownMask;
-            if (m.embeddedMovesNodes) {
-                world = m.scene.worldTransforms(pose.local);
-                const Transform root = shifted(instance.transform, g);
-                for (Transform& w : world)
-                    w = compose(root, w);
-                const std::vector<uint8_t> visible = visibleNodes(m.scene, pose);
-                mask.resize(std::min(mask.size(), visible.size()));
-                for (size_t i = 0; i < mask.size(); ++i)
-                    mask[i] = mask[i] && visible[i];
-            } else {
-                world = instance.nodeWorld;
-                for (Transform& w : world)
-                    w.translation[0] += g;
-            }
-            device.drawModel(*m.gpu, world, mask, materials, instance.colour, instance.onGround);
-            drawExtras(instance, world, mask);
-            continue;
-        }
-        if (g == 0) {
-            device.drawModel(*m.gpu, instance.nodeWorld, ownMask, {}, instance.colour, instance.onGround);
-            drawExtras(instance, instance.nodeWorld, ownMask);
-            continue;
-        }
-        world = instance.nodeWorld;
-        for (Transform& w : world)
-            w.translation[0] += g;
-        device.drawModel(*m.gpu, world, ownMask, {}, instance.colour, instance.onGround);
-        drawExtras(instance, world, ownMask);
+        if (instance.unit || instance.animated)
+            drawAnimated(instance, combat, move, placed, facing);
+        else
+            drawStill(instance, g);
     }
     return drawn;
+}
+
+// Units under fog show on the plots the team sees; other instances while a plot around them is revealed.
+bool MapView::Impl::shownThroughFog(const Instance& instance, bool asUnits) const
+{
+    const MapSnapshot& s = snapshot;
+    if (!fogShown || instance.plot < 0 || size_t(instance.plot) >= s.plots.size())
+        return true;
+    if (asUnits)
+        return s.plots[size_t(instance.plot)].visible;
+    const int32_t px = instance.plot % s.width, py = instance.plot / s.width;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            if (const MapSnapshot::Plot* p = s.plot(px + dx, py + dy); p && p->revealed)
+                return true;
+    return false;
+}
+
+// An animated instance in its pose at `placed`, with the effects its nodes start and its shadow model.
+void MapView::Impl::drawAnimated(const Instance& instance, const CombatState& combat, const UnitMove* move,
+                                 const Transform& placed, float facing)
+{
+    const Model& m = *instance.model;
+    const Pose pose = animatedPose(instance, combat, move);
+    std::vector<Transform> world = m.scene.worldTransforms(pose.local);
+    for (Transform& w : world)
+        w = compose(placed, w);
+    if (!nodeEffects.empty())
+        startNodeEffects(m, world);
+    std::vector<Material> materials;
+    if (std::any_of(pose.materials.begin(), pose.materials.end(),
+                    [](const auto& state) { return state.animated; }))
+        for (const Scene::Mesh& mesh : m.scene.meshes)
+            materials.push_back(animatedMaterial(mesh, pose));
+    const std::vector<uint8_t> visible = visibleNodes(m.scene, pose);
+    device.drawModel(*m.gpu, world, visible, materials, instance.colour, instance.onGround);
+    drawExtras(instance, world, visible);
+    if (!instance.shadowModel || !instance.shadowModel->gpu)
+        return;
+    const Model& shadow = *instance.shadowModel;
+    const Vec3& under = instance.shadowNode >= 0 && size_t(instance.shadowNode) < world.size()
+                            ? world[size_t(instance.shadowNode)].translation
+                            : placed.translation;
+    const Transform at = placementTransform({under[0], under[1], 0.5f}, facing,
+                                            zoomScale * instance.unitScale * instance.shadowScale);
+    std::vector<Transform> shadowWorld(shadow.restWorld.size());
+    for (size_t i = 0; i < shadowWorld.size(); ++i)
+        shadowWorld[i] = compose(at, shadow.restWorld[i]);
+    device.drawModel(*shadow.gpu, shadowWorld, shadow.restShown, {}, instance.colour, 1);
+}
+
+// A still instance at its own nodes, shifted by `g` across the map's wrap; one with an embedded animation
+// takes its materials, and its nodes when the animation moves them, from the clock.
+void MapView::Impl::drawStill(const Instance& instance, float g)
+{
+    const Model& m = *instance.model;
+    const std::vector<uint8_t>& ownMask = instance.nodeMask.empty() ? m.restShown : instance.nodeMask;
+    if (m.embedded) {
+        Pose pose(m.scene);
+        m.embedded->sample(instance.phase + clock, pose);
+        std::vector<Material> materials;
+        for (const Scene::Mesh& mesh : m.scene.meshes)
+            materials.push_back(animatedMaterial(mesh, pose));
+        std::vector<uint8_t> mask = ownMask;
+        std::vector<Transform> world;
+        if (m.embeddedMovesNodes) {
+            world = m.scene.worldTransforms(pose.local);
+            const Transform root = shifted(instance.transform, g);
+            for (Transform& w : world)
+                w = compose(root, w);
+            const std::vector<uint8_t> visible = visibleNodes(m.scene, pose);
+            mask.resize(std::min(mask.size(), visible.size()));
+            for (size_t i = 0; i < mask.size(); ++i)
+                mask[i] = mask[i] && visible[i];
+        } else {
+            world = instance.nodeWorld;
+            for (Transform& w : world)
+                w.translation[0] += g;
+        }
+        device.drawModel(*m.gpu, world, mask, materials, instance.colour, instance.onGround);
+        drawExtras(instance, world, mask);
+        return;
+    }
+    if (g == 0) {
+        device.drawModel(*m.gpu, instance.nodeWorld, ownMask, {}, instance.colour, instance.onGround);
+        drawExtras(instance, instance.nodeWorld, ownMask);
+        return;
+    }
+    std::vector<Transform> world = instance.nodeWorld;
+    for (Transform& w : world)
+        w.translation[0] += g;
+    device.drawModel(*m.gpu, world, ownMask, {}, instance.colour, instance.onGround);
+    drawExtras(instance, world, ownMask);
 }
 
 void MapView::Impl::drawExtras(const Instance& instance, std::span<const Transform> world,

@@ -64,14 +64,40 @@ void MapView::Impl::buildUnits()
 {
     unitInstances.clear();
     const MapSnapshot& s = snapshot;
-    const float P = s.plotSize;
+    scheduleBattleEffects();
 
-    for (const MapSnapshot::Action& action : s.actions) {
+    std::unordered_set<int64_t> cityPlots;
+    for (const MapSnapshot::City& city : s.cities)
+        cityPlots.insert(int64_t(city.y) * s.width + city.x);
+
+    std::unordered_set<uint64_t> seen, effectsSeen;
+    for (const MapSnapshot::UnitStack& stack : s.unitStacks) {
+        const uint64_t key = unitKeyOf(stack.owner, stack.unitId);
+        seen.insert(key);
+        // Facing its effect's target when it has one elsewhere, else its own direction.
+        float angle = pi - float(stack.facing) * pi / 4;
+        if (stack.effectKind >= 0 && stack.effectX >= 0 &&
+            (stack.effectX != stack.x || stack.effectY != stack.y)) {
+            const float dx = wrapDelta(s, float(stack.effectX - stack.x), float(s.width));
+            angle = std::atan2(float(stack.effectY - stack.y), dx) + pi / 2;
+        }
+        Vec3 position{(float(stack.x) + 0.5f) * s.plotSize, (float(stack.y) + 0.5f) * s.plotSize, 0};
+        if (cityPlots.count(int64_t(stack.y) * s.width + stack.x))
+            position[1] -= 0.3f * s.plotSize; // in front of the city
+        trackStack(stack, key, position);
+        addStackFigures(stack, key, position, angle, effectsSeen);
+    }
+    forgetGoneUnits(seen, effectsSeen);
+}
+
+// The explosions about each new battle's defender, each at its own point of a ring around the plot centre.
+void MapView::Impl::scheduleBattleEffects()
+{
+    for (const MapSnapshot::Action& action : snapshot.actions) {
         if (battleStarts.count(action.battle))
             continue;
         const float start = clock - action.age;
         battleStarts[action.battle] = start;
-        // Explosions about the defender, each at its own point of a ring around the plot centre.
         for (int32_t i = 0; i < std::min(action.otherUnitEvents, 6); ++i) {
             const uint32_t h = mix32(mix32(uint32_t(action.defenderY) + uint32_t(i) * 0x632BE5ABu -
                                            uint32_t(action.battle) * 0x49CCB853u) ^
@@ -82,149 +108,152 @@ void MapView::Impl::buildUnits()
         }
     }
     std::erase_if(battleStarts, [this](const auto& entry) { return entry.second < clock - 300; });
+}
 
-    std::unordered_set<int64_t> cityPlots;
-    for (const MapSnapshot::City& city : s.cities)
-        cityPlots.insert(int64_t(city.y) * s.width + city.x);
-
-    std::unordered_set<uint64_t> seen, effectsSeen;
-    const float worldWidth = float(s.width) * P;
-    for (const MapSnapshot::UnitStack& stack : s.unitStacks) {
-        const uint64_t key = unitKeyOf(stack.owner, stack.unitId);
-        seen.insert(key);
-
-        float angle = pi - float(stack.facing) * pi / 4;
-        if (stack.effectKind >= 0 && stack.effectX >= 0 &&
-            (stack.effectX != stack.x || stack.effectY != stack.y)) {
-            const float dx = wrapDelta(s, float(stack.effectX - stack.x), float(s.width));
-            angle = std::atan2(float(stack.effectY - stack.y), dx) + pi / 2;
-        }
-        Vec3 position{(float(stack.x) + 0.5f) * P, (float(stack.y) + 0.5f) * P, 0};
-        if (cityPlots.count(int64_t(stack.y) * s.width + stack.x))
-            position[1] -= 0.3f * P; // in front of the city
-
-        if (const auto last = lastPositions.find(key); last != lastPositions.end() && stack.unitId >= 0) {
-            const auto moving = moves.find(key);
-            const Vec3 from = moving != moves.end() ? movePosition(moving->second) : last->second;
-            Vec3 d{position[0] - from[0], position[1] - from[1], position[2] - from[2]};
-            d[0] = wrapDelta(s, d[0], worldWidth);
-            const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / P;
-            if (distance > 0.05f && distance < 3.5f)
-                moves[key] = {{position[0] - d[0], position[1] - d[1], position[2] - d[2]},
-                              position,
-                              clock,
-                              0.25f + 0.3f * distance};
-        }
-        if (stack.waiting) {
-            if (!waitingSince.count(key))
-                waitingSince[key] = lastPositions.count(key) ? clock : clock - 1000;
-        } else {
-            waitingSince.erase(key);
-        }
-        lastPositions[key] = position;
-        if (stack.buildAnimation < 0)
-            workStarts.erase(key);
-        else if (const auto work = workStarts.find(key);
-                 work == workStarts.end() || work->second.first != stack.buildAnimation)
-            workStarts[key] = {stack.buildAnimation, clock};
-
-        const int32_t n = int32_t(stack.models.size());
-        const int32_t G = int32_t(std::ceil(std::sqrt(float(n))));
-        const int32_t R = (n + G - 1) / std::max(G, 1);
-        const float cell = 0.12f * P;
-        const Vec3 colour = stack.visualOwner >= 0 && size_t(stack.visualOwner) < s.players.size()
-                                ? s.players[size_t(stack.visualOwner)].primary
-                                : defaultColour;
-        Vec3 attackStep{0, 0, 0};
-        if (stack.actionIndex >= 0 && stack.attacker && size_t(stack.actionIndex) < s.actions.size()) {
-            const MapSnapshot::Action& action = s.actions[size_t(stack.actionIndex)];
-            const float sx = wrapDelta(s, float(action.defenderX - action.attackerX) * P, worldWidth);
-            const float sy = float(action.defenderY - action.attackerY) * P;
-            const float length = std::hypot(sx, sy);
-            if (length > 0)
-                attackStep = {sx * 0.4f * P / length, sy * 0.4f * P / length, 0};
-        }
-        const float ca = std::cos(angle), sa = std::sin(angle);
-
-        for (int32_t f = 0; f < n; ++f) {
-            const int32_t art = stack.models[size_t(f)];
-            if (art < 0 || size_t(art) >= s.modelArt.size())
-                continue;
-            const MapSnapshot::ModelArt& modelArt = s.modelArt[size_t(art)];
-            Model* m = model(modelArt.nif, modelArt.kfm);
-            if (!m)
-                continue;
-            Instance figure;
-            figure.model = m;
-            figure.unit = 1;
-            figure.centre = figure.unitPosition = position;
-            figure.facing = angle;
-            figure.unitKey = key;
-            figure.member = f;
-            figure.plot = stack.y * s.width + stack.x;
-            const float u = (float(f % G) - float(G - 1) / 2) * cell,
-                        v = (float(f / G) - float(R - 1) / 2) * cell;
-            figure.memberOffset = {u * ca - v * sa, v * ca + u * sa, 0};
-            figure.unitScale = modelArt.scale * (n == 1 ? 1.25f : 1.0f);
-            if (boundsEmpty(m->bounds)) {
-                figure.neverCulled = true;
-                figure.radius = 1;
-            } else {
-                figure.radius =
-                    boundsRadius(m->bounds) * 2 * 0.5f * figure.unitScale * 2.5f + float(G) * cell;
-            }
-            figure.colour = colour;
-            figure.animated = m->clip(sequence::idle) ? 1 : 0;
-            figure.phase = unit(hash2(uint32_t(stack.x), uint32_t(stack.y), uint32_t(f))) * 10;
-            figure.waiting = stack.waiting;
-            figure.actionIndex = stack.actionIndex;
-            figure.attacker = stack.attacker;
-            figure.workAnimation = stack.buildAnimation;
-            figure.air = stack.air;
-            figure.actAsRanged = modelArt.actAsRanged;
-            figure.traceStart = stack.traceAge >= 0 ? clock - stack.traceAge : -1;
-            if (stack.health < 1) {
-                int32_t lists = 0;
-                while (lists < 4 && !m->clipLists[size_t(lists)].empty())
-                    ++lists;
-                const int32_t level = int32_t((1 - stack.health) * float(lists + 1));
-                figure.damageLevel = std::min(lists, std::max(0, level));
-            }
-            if (stack.effectKind >= 0) {
-                figure.effectKind = stack.effectKind;
-                figure.effectStart = clock - stack.effectAge;
-                figure.effectDuration = stack.effectDuration;
-                figure.effectTargetX = stack.effectX;
-                figure.effectTargetY = stack.effectY;
-                if (f == 0 && !stack.effectType.empty()) {
-                    // Keyed on the record's own stamp: the same effect seen again never starts twice.
-                    const uint64_t effectKey = key * 1000003u + uint64_t(stack.effectStamp);
-                    effectsSeen.insert(effectKey);
-                    if (firedEffects.insert(effectKey).second) {
-                        if (!stack.air || (stack.effectX == stack.x && stack.effectY == stack.y))
-                            playEffectAt(stack.effectType, stack.effectX, stack.effectY, 0.5f, 0.5f);
-                        else
-                            timedEvents.push_back({figure.effectStart + 0.8f + 0.5f * strikeDuration(*m),
-                                                   stack.effectType, stack.effectX, stack.effectY, 0.5f,
-                                                   0.5f});
-                    }
-                }
-            }
-            figure.plotCentre = {float(stack.x) + 0.5f, float(stack.y) + 0.5f, 0};
-            figure.attackStep = attackStep;
-            if (!modelArt.shadowNif.empty()) {
-                if (Model* shadow = model(modelArt.shadowNif, "")) {
-                    figure.shadowModel = shadow;
-                    figure.shadowNode =
-                        modelArt.shadowAttachNode.empty() ? -1 : m->scene.findNode(modelArt.shadowAttachNode);
-                    figure.shadowScale = modelArt.shadowScale;
-                }
-            }
-            unitInstances.push_back(std::move(figure));
-        }
+// What the view remembers of a unit between snapshots: a move from where it stood (or was moving), since
+// when it waits, and which work it does since when.
+void MapView::Impl::trackStack(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position)
+{
+    const MapSnapshot& s = snapshot;
+    const float P = s.plotSize;
+    if (const auto last = lastPositions.find(key); last != lastPositions.end() && stack.unitId >= 0) {
+        const auto moving = moves.find(key);
+        const Vec3 from = moving != moves.end() ? movePosition(moving->second) : last->second;
+        Vec3 d{position[0] - from[0], position[1] - from[1], position[2] - from[2]};
+        d[0] = wrapDelta(s, d[0], float(s.width) * P);
+        const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / P;
+        if (distance > 0.05f && distance < 3.5f)
+            moves[key] = {{position[0] - d[0], position[1] - d[1], position[2] - d[2]},
+                          position,
+                          clock,
+                          0.25f + 0.3f * distance};
     }
+    if (stack.waiting) {
+        if (!waitingSince.count(key))
+            waitingSince[key] = lastPositions.count(key) ? clock : clock - 1000;
+    } else {
+        waitingSince.erase(key);
+    }
+    lastPositions[key] = position;
+    if (stack.buildAnimation < 0)
+        workStarts.erase(key);
+    else if (const auto work = workStarts.find(key);
+             work == workStarts.end() || work->second.first != stack.buildAnimation)
+        workStarts[key] = {stack.buildAnimation, clock};
+}
 
-    // What the builder remembers of units and effects that have left the map goes with them.
+// One figure per member of the stack, laid out in a square grid turned to the stack's facing.
+void MapView::Impl::addStackFigures(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position,
+                                    float angle, std::unordered_set<uint64_t>& effectsSeen)
+{
+    const MapSnapshot& s = snapshot;
+    const float P = s.plotSize;
+    const int32_t n = int32_t(stack.models.size());
+    const int32_t G = int32_t(std::ceil(std::sqrt(float(n))));
+    const int32_t R = (n + G - 1) / std::max(G, 1);
+    const float cell = 0.12f * P;
+    const Vec3 colour = stack.visualOwner >= 0 && size_t(stack.visualOwner) < s.players.size()
+                            ? s.players[size_t(stack.visualOwner)].primary
+                            : defaultColour;
+    Vec3 attackStep{0, 0, 0};
+    if (stack.actionIndex >= 0 && stack.attacker && size_t(stack.actionIndex) < s.actions.size()) {
+        const MapSnapshot::Action& action = s.actions[size_t(stack.actionIndex)];
+        const float sx = wrapDelta(s, float(action.defenderX - action.attackerX) * P, float(s.width) * P);
+        const float sy = float(action.defenderY - action.attackerY) * P;
+        const float length = std::hypot(sx, sy);
+        if (length > 0)
+            attackStep = {sx * 0.4f * P / length, sy * 0.4f * P / length, 0};
+    }
+    const float ca = std::cos(angle), sa = std::sin(angle);
+
+    for (int32_t f = 0; f < n; ++f) {
+        const int32_t art = stack.models[size_t(f)];
+        if (art < 0 || size_t(art) >= s.modelArt.size())
+            continue;
+        const MapSnapshot::ModelArt& modelArt = s.modelArt[size_t(art)];
+        Model* m = model(modelArt.nif, modelArt.kfm);
+        if (!m)
+            continue;
+        Instance figure;
+        figure.model = m;
+        figure.unit = 1;
+        figure.centre = figure.unitPosition = position;
+        figure.facing = angle;
+        figure.unitKey = key;
+        figure.member = f;
+        figure.plot = stack.y * s.width + stack.x;
+        const float u = (float(f % G) - float(G - 1) / 2) * cell,
+                    v = (float(f / G) - float(R - 1) / 2) * cell;
+        figure.memberOffset = {u * ca - v * sa, v * ca + u * sa, 0};
+        figure.unitScale = modelArt.scale * (n == 1 ? 1.25f : 1.0f);
+        if (boundsEmpty(m->bounds)) {
+            figure.neverCulled = true;
+            figure.radius = 1;
+        } else {
+            figure.radius = boundsRadius(m->bounds) * 2 * 0.5f * figure.unitScale * 2.5f + float(G) * cell;
+        }
+        figure.colour = colour;
+        figure.animated = m->clip(sequence::idle) ? 1 : 0;
+        figure.phase = unit(hash2(uint32_t(stack.x), uint32_t(stack.y), uint32_t(f))) * 10;
+        figure.waiting = stack.waiting;
+        figure.actionIndex = stack.actionIndex;
+        figure.attacker = stack.attacker;
+        figure.workAnimation = stack.buildAnimation;
+        figure.air = stack.air;
+        figure.actAsRanged = modelArt.actAsRanged;
+        figure.traceStart = stack.traceAge >= 0 ? clock - stack.traceAge : -1;
+        if (stack.health < 1) {
+            int32_t lists = 0;
+            while (lists < 4 && !m->clipLists[size_t(lists)].empty())
+                ++lists;
+            const int32_t level = int32_t((1 - stack.health) * float(lists + 1));
+            figure.damageLevel = std::min(lists, std::max(0, level));
+        }
+        if (stack.effectKind >= 0)
+            startStackEffect(stack, key, *m, f == 0, figure, effectsSeen);
+        figure.plotCentre = {float(stack.x) + 0.5f, float(stack.y) + 0.5f, 0};
+        figure.attackStep = attackStep;
+        if (!modelArt.shadowNif.empty()) {
+            if (Model* shadow = model(modelArt.shadowNif, "")) {
+                figure.shadowModel = shadow;
+                figure.shadowNode =
+                    modelArt.shadowAttachNode.empty() ? -1 : m->scene.findNode(modelArt.shadowAttachNode);
+                figure.shadowScale = modelArt.shadowScale;
+            }
+        }
+        unitInstances.push_back(std::move(figure));
+    }
+}
+
+// A figure takes its stack's effect; the first member fires the effect's art once: at the target at once,
+// or for an aircraft striking elsewhere when its strike lands.
+void MapView::Impl::startStackEffect(const MapSnapshot::UnitStack& stack, uint64_t key, const Model& m,
+                                     bool firstMember, Instance& figure,
+                                     std::unordered_set<uint64_t>& effectsSeen)
+{
+    figure.effectKind = stack.effectKind;
+    figure.effectStart = clock - stack.effectAge;
+    figure.effectDuration = stack.effectDuration;
+    figure.effectTargetX = stack.effectX;
+    figure.effectTargetY = stack.effectY;
+    if (!firstMember || stack.effectType.empty())
+        return;
+    // Keyed on the record's own stamp: the same effect seen again never starts twice.
+    const uint64_t effectKey = key * 1000003u + uint64_t(stack.effectStamp);
+    effectsSeen.insert(effectKey);
+    if (!firedEffects.insert(effectKey).second)
+        return;
+    if (!stack.air || (stack.effectX == stack.x && stack.effectY == stack.y))
+        playEffectAt(stack.effectType, stack.effectX, stack.effectY, 0.5f, 0.5f);
+    else
+        timedEvents.push_back({figure.effectStart + 0.8f + 0.5f * strikeDuration(m), stack.effectType,
+                               stack.effectX, stack.effectY, 0.5f, 0.5f});
+}
+
+// What the view remembers of units and effects that have left the map goes with them.
+void MapView::Impl::forgetGoneUnits(const std::unordered_set<uint64_t>& seen,
+                                    const std::unordered_set<uint64_t>& effectsSeen)
+{
     auto gone = [&seen](const auto& entry) { return !seen.count(entry.first); };
     std::erase_if(lastPositions, gone);
     std::erase_if(waitingSince, gone);

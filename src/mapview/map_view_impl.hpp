@@ -65,6 +65,14 @@ struct MapView::Impl
 
     // Units.
     void buildUnits();
+    void scheduleBattleEffects();
+    void trackStack(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position);
+    void addStackFigures(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position, float angle,
+                         std::unordered_set<uint64_t>& effectsSeen);
+    void startStackEffect(const MapSnapshot::UnitStack& stack, uint64_t key, const Model& m, bool firstMember,
+                          Instance& figure, std::unordered_set<uint64_t>& effectsSeen);
+    void forgetGoneUnits(const std::unordered_set<uint64_t>& seen,
+                         const std::unordered_set<uint64_t>& effectsSeen);
     CombatState combatState(const Instance& figure) const;
     const AnimationClip* pickClip(const Model& model, int32_t group, int32_t variant, bool ranged) const;
     const AnimationClip* strikeClip(const Model& model) const;
@@ -88,6 +96,10 @@ struct MapView::Impl
     // Drawing the lists.
     // Returns how many instances it drew.
     uint32_t drawList(const std::vector<Instance>& list, const Frustum& frustum, bool asUnits);
+    bool shownThroughFog(const Instance& instance, bool asUnits) const;
+    void drawAnimated(const Instance& instance, const CombatState& combat, const UnitMove* move,
+                      const Transform& placed, float facing);
+    void drawStill(const Instance& instance, float g);
     void drawExtras(const Instance& instance, std::span<const Transform> world,
                     std::span<const uint8_t> visible);
     void drawInstanceParticles(const Model& model, uint64_t key, std::span<const Transform> world,

@@ -399,39 +399,72 @@ TEST_F(Rules, DealsTradeAtOnceOrRunForTurnsAndTheAIWeighsThem)
     EXPECT_FALSE(ai.AI_considerOffer(0, &offerPeace, &offerPeace, true));
 }
 
-TEST_F(Rules, TheSampleGamesScriptsAnswerTheEngineAndKeepOnlyData)
+// Runs a check written against the sample game's scripts, with their modules imported; false (and the
+// traceback on stderr) when an assertion fails.
+bool sampleScriptsCheck(const std::string& check)
 {
-    EXPECT_TRUE(vrn::host::runPython(R"(
+    return vrn::host::runPython(R"(
 import os, tempfile
 import GkPythonExtensions as gk
 import GkEventInterface, GkScreensInterface, GkScreenEnums, GkDiplomacyInterface, GkWBInterface, GkAppInterface
 gc = gk.GyGlobalContext()
-# Keys: F1 is taken on key down, other keys are left to the engine.
+def paintRoad():
+    GkScreensInterface.WorldBuilderNormalMapTabModeCB()
+    GkScreensInterface.WorldBuilderOnNormalMapBrushSelected((3, gc.getInfoTypeForString("ROUTE_ROAD"), 2))
+    land = next(gk.GyMap().plotByIndex(i) for i in range(gk.GyMap().numPlots())
+                if not gk.GyMap().plotByIndex(i).isWater())
+    GkScreensInterface.leftMouseDown((land, False, False, False))
+    return land
+)" + check);
+}
+
+TEST_F(Rules, TheSampleGamesEventsTakeF1AndLeaveOtherKeysToTheEngine)
+{
+    EXPECT_TRUE(sampleScriptsCheck(R"(
 assert GkEventInterface.onEvent((b"kbdEvent", 6, 59, 10, 10, 3, 4, False, False, False, False, False, False))
 assert not GkEventInterface.onEvent((b"kbdEvent", 6, 13, 10, 10, 3, 4, False, False, False, False, False, False))
+)"));
+}
+
+TEST_F(Rules, ASampleGamePopupsAnswerReachesOnlyItsOwnHandler)
+{
+    EXPECT_TRUE(sampleScriptsCheck(R"(
 answered = []
 GkEventInterface.addPopupHandler(7, lambda player, data, answer: answered.append((player, data)))
 GkEventInterface.applyEvent((7, 0, 42, None))
 GkEventInterface.applyEvent((8, 0, 0, None))  # nobody's popup: ignored
-assert answered == [(0, 42)]
-# Screens keep their state; the world builder's highlight follows the mouse.
+assert answered == [(0, 42)], answered
+)"));
+}
+
+TEST_F(Rules, TheSampleGamesScreensKeepTheirStateAndTheWorldBuildersBrushPaintsTheClickedPlot)
+{
+    EXPECT_TRUE(sampleScriptsCheck(R"(
 GkScreensInterface.showMainInterface()
 assert GkScreenEnums.MAIN_INTERFACE in GkScreensInterface.shown
 assert GkScreensInterface.numPlotListButtons() > 0
 plot = gk.GyMap().plot(2, 3)
 GkScreensInterface.mouseOverPlot((plot,))
 assert tuple(GkScreensInterface.WorldBuilderGetHighlightPlot((plot,))) == (2, 3)
-GkScreensInterface.WorldBuilderNormalMapTabModeCB()
-GkScreensInterface.WorldBuilderOnNormalMapBrushSelected((3, gc.getInfoTypeForString("ROUTE_ROAD"), 2))
-land = next(gk.GyMap().plotByIndex(i) for i in range(gk.GyMap().numPlots()) if not gk.GyMap().plotByIndex(i).isWater())
-GkScreensInterface.leftMouseDown((land, False, False, False))
+land = paintRoad()
 assert land.getRouteType() == gc.getInfoTypeForString("ROUTE_ROAD")
-# A talk: the comment's arguments and the player's answers are kept.
+)"));
+}
+
+TEST_F(Rules, ASampleGameTalkKeepsTheCommentsArgumentsAndThePlayersAnswers)
+{
+    EXPECT_TRUE(sampleScriptsCheck(R"(
 GkDiplomacyInterface.beginDiplomacy((gc.getInfoTypeForString("AI_DIPLOCOMMENT_OFFER_PEACE"), 1, "Hello"))
 assert GkDiplomacyInterface.state["args"] == ["Hello"] and len(GkDiplomacyInterface.diplomacy.answers) == 2
 GkDiplomacyInterface.handleUserResponse((1, 2, 3))
 assert GkDiplomacyInterface.state["responses"] == [(1, 2, 3)]
-# A scenario written from this game reads back to the same setup; anything else is refused.
+)"));
+}
+
+TEST_F(Rules, ASampleScenarioReadsBackTheGameItWasWrittenFromAndADamagedOneIsRefused)
+{
+    EXPECT_TRUE(sampleScriptsCheck(R"(
+land = paintRoad()
 folder = tempfile.mkdtemp()
 path = os.path.join(folder, "scenario.TarqIronValeWBSave")
 assert GkWBInterface.writeDesc((path,)) == 0 and GkWBInterface.readDesc(path) == 0
@@ -445,10 +478,17 @@ for damaged in (b"{", b"\x80\x04K\x01.", b"[1, 2]", b'{"version": 1, "plots": 5}
         f.write(damaged)
     assert GkWBInterface.readDesc(path) == -1, damaged
 assert GkWBInterface.readDesc(os.path.join(folder, "missing.TarqIronValeWBSave")) == -1
-# Script data in a save is data only: a damaged or foreign one leaves it empty.
+)"));
+}
+
+TEST_F(Rules, ASaveHoldsTheSampleGamesScriptDataAsDataOnly)
+{
+    // A pickled object or a list where the data's dictionary belongs leaves the data empty.
+    EXPECT_TRUE(sampleScriptsCheck(R"(
 GkAppInterface.script_data["x"] = 1
 GkAppInterface.onLoad((b"\x80\x04K\x01.",))
 assert GkAppInterface.script_data == {}
+GkAppInterface.script_data["x"] = 1
 GkAppInterface.onLoad((b"[1]",))
 assert GkAppInterface.script_data == {}
 )"));
