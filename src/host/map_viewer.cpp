@@ -107,8 +107,9 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
     nanoseconds lastFrame = start, lastRebuild = start;
     int64_t frames = 0;
     int32_t stopTurn = -1;
-    // A timed run that was given turns ends this many frames after the last of them was shown: the
-    // seconds then only bound a run whose turns cannot all be played.
+    // A timed run that was given turns ends this many frames after the last of them was shown, once the
+    // units' actions of those turns have played out: the seconds then only bound a run whose turns cannot
+    // all be played.
     const bool endsWithItsTurns = options.viewSeconds > 0 && options.turns > 0;
     int64_t lastTurnShownAt = -1;
     // The whole map is framed the first time the view is built; a view built before the loop keeps the
@@ -117,7 +118,8 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
     while (window.pollEvents()) {
         if (options.viewSeconds > 0 && seconds(clock.now() - start) >= options.viewSeconds)
             break;
-        if (lastTurnShownAt >= 0 && frames - lastTurnShownAt >= framesAfterTheTurns)
+        if (lastTurnShownAt >= 0 && frames - lastTurnShownAt >= framesAfterTheTurns &&
+            !utility.entities.effectsPlaying())
             break;
         ++frames;
         if (state.nextTurnRequested) {

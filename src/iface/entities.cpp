@@ -281,6 +281,14 @@ void Entities::snapshotActions(std::vector<Action>& out)
     out = actions;
 }
 
+bool Entities::effectsPlaying()
+{
+    const std::int64_t time = now();
+    const std::lock_guard lock(effectsMutex);
+    prune(effects, time, effectExpired);
+    return !effects.empty();
+}
+
 bool Entities::animationsPending()
 {
     const std::int64_t time = now();

@@ -86,6 +86,8 @@ public:
     void snapshotActions(std::vector<Action>& out);
     // True while battles are on screen and the AI passed less than 150 ms ago.
     bool animationsPending();
+    // True while a unit action the game reported is still being shown.
+    bool effectsPlaying();
 
     // Process-wide lists; they survive across games and are only pruned by age. unitEvents has no lock:
     // only the slots write it, and the map snapshot reads it between game-core jobs.

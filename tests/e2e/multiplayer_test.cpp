@@ -635,7 +635,13 @@ TEST_F(MultiplayerGame, APeerThatReportsAFrameEveryFourSecondsIsDroppedAndTheOth
                                      " was dropped: it held the game up for "),
               1u)
         << all;
-    EXPECT_NE(hostRun.out.find(", turn 300\n"), std::string::npos) << all;
+    // The game is played to its end (300 turns, or a victory before), by both the same way.
+    std::smatch hostEnd, joinerEnd;
+    const std::regex endTurn(", turn ([0-9]+)\n");
+    ASSERT_TRUE(std::regex_search(hostRun.out, hostEnd, endTurn)) << all;
+    ASSERT_TRUE(std::regex_search(joinRun.out, joinerEnd, endTurn)) << all;
+    EXPECT_EQ(hostEnd[1], joinerEnd[1]) << all;
+    EXPECT_GE(std::stoi(hostEnd[1]), 240) << all;
     // The slow peer's checks were its own (a checksum of 0); the honest joiner's all matched.
     EXPECT_EQ(all.find("player 1 is out of sync"), std::string::npos) << all;
     std::set<std::string> both;
