@@ -1923,6 +1923,11 @@ def _minimapItem(screen, ox, oy):
                  False, True, 0, None, _NO_WIDGET, False, 0, 0)
 
 
+def _coversTheWindow(screen):
+    whole = (0, 0, _resolution[0], _resolution[1])
+    return not screen.main and screen.shown and screen.dims is not None and tuple(screen.dims) == whole
+
+
 def _backdrop(screen):
     # A screen that takes the whole window (the diplomacy screen, or one whose dimensions are the window's)
     # stands on an opaque ground: the live main interface and the map would otherwise read through its
@@ -1930,8 +1935,7 @@ def _backdrop(screen):
     if screen.main or not screen.shown:
         return None
     whole = (0, 0, _resolution[0], _resolution[1])
-    covers = screen.dims is not None and tuple(screen.dims) == whole and screen.windowBackground
-    if screen.id != _DIPLO and not covers:
+    if screen.id != _DIPLO and not (_coversTheWindow(screen) and screen.windowBackground):
         return None
     return _item(screen.id, '__backdrop', -1, 'panel', whole, None, '__backdrop', '', '', '', 0, 0, False, True, 0,
                  None, _NO_WIDGET, False, 0, 0)
@@ -1949,6 +1953,10 @@ def display():
     result = []
     screens = sorted((screen for screen in _screens.values() if screen.main or screen.shown),
                      key=lambda screen: (not screen.main, screen.id))
+    # A screen over the whole window stands in for the main interface: whether it covers the map or keeps
+    # it in view, the interface's bars and buttons must neither show through its panels nor take clicks.
+    if any(_coversTheWindow(screen) for screen in screens):
+        screens = [screen for screen in screens if not screen.main]
     for screen in screens:
         corner = _origin(screen)
         backdrop = _backdrop(screen)

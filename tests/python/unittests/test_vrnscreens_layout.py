@@ -159,7 +159,7 @@ class ScrollTest(LayoutTest):
         self.m.wheel(10, 10, -120, True)
         self.assertEqual(panel.hoffset, 194 - 100)
 
-    def test_a_screen_that_takes_the_window_stands_on_an_opaque_ground_drawn_first(self):
+    def test_a_screen_that_takes_the_window_stands_in_for_the_main_interface_on_an_opaque_ground(self):
         self.m.setResolution(1024, 768)
         main = self.m.GyGInterfaceScreen('Main', 0)
         main.setMainInterface(True)
@@ -169,12 +169,19 @@ class ScrollTest(LayoutTest):
         self.screen.setLabel('Title', '', 'Advisor', 1, 10, 10, 0)
         listed = [(item[0][0], item[0][1], item[1]) for item in self.m.display()]
         backdrop = listed.index((5, '__backdrop', 'panel'))
-        self.assertLess(listed.index((0, 'TopText', 'label')), backdrop)
+        self.assertNotIn((0, 'TopText', 'label'), listed)
         self.assertLess(backdrop, listed.index((5, 'Title', 'label')))
         self.assertEqual(rect(self.m.display()[backdrop]), (0, 0, 1024, 768))
+        # Its ground turned off, it keeps the map in view, still without the main interface.
+        self.screen.showWindowBackground(False)
+        listed = [(item[0][0], item[0][1], item[1]) for item in self.m.display()]
+        self.assertNotIn((5, '__backdrop', 'panel'), listed)
+        self.assertNotIn((0, 'TopText', 'label'), listed)
         # A smaller screen leaves what lies around it in view.
         self.screen.setDimensions(100, 100, 600, 400)
-        self.assertNotIn('__backdrop', [item[0][1] for item in self.m.display()])
+        listed = [(item[0][0], item[0][1], item[1]) for item in self.m.display()]
+        self.assertNotIn((5, '__backdrop', 'panel'), listed)
+        self.assertIn((0, 'TopText', 'label'), listed)
 
     def test_a_line_of_text_running_past_its_screen_is_cut_at_the_screen(self):
         s = self.screen
