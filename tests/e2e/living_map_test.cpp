@@ -4,6 +4,7 @@
 // the sound keys of the units' clips to the sound service.
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
+#include "text_count.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -41,14 +42,6 @@ Shown shown(const std::string& out)
         s = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])};
     }
     return s;
-}
-
-size_t count(const std::string& text, const std::string& part)
-{
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++n;
-    return n;
 }
 
 TEST(LivingMap, AfterSixtyTurnsTheScreenshotShowsFeaturesRoutesCitiesUnitsAndBanners)

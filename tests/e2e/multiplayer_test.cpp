@@ -10,6 +10,7 @@
 #include "net/multiplayer.hpp"
 #include "run_vrncore.hpp"
 #include "temp_folder.hpp"
+#include "text_count.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -136,14 +137,6 @@ void expectSameStates(const fs::path& first, const fs::path& second, const std::
                 EXPECT_LT(std::distance(a, lastA.base()), 4) << name;
             }
         }
-}
-
-std::size_t count(const std::string& text, const std::string& part)
-{
-    std::size_t found = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
 }
 
 TEST_F(MultiplayerGame, AHostAndAJoinerPlayInLockstepWithTheSameStateAtEveryCheckFrame)

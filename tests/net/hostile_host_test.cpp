@@ -5,6 +5,7 @@
 // Every case ends with one line that names the reason.
 #include "lockstep_fixture.hpp"
 #include "raw_peer.hpp"
+#include "text_count.hpp"
 
 #include <atomic>
 #include <functional>
@@ -13,6 +14,7 @@ namespace {
 
 using namespace vrn::host;
 using namespace std::chrono_literals;
+using vrn::test::count;
 using vrn::test::FakeGame;
 using vrn::test::fastClock;
 using vrn::test::goodHello;
@@ -21,13 +23,6 @@ using vrn::test::RawPeer;
 using vrn::test::wholeMessage;
 using vrn::test::words;
 
-std::size_t count(const std::string& text, const std::string& part)
-{
-    std::size_t found = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
-}
 
 // Deadlines of well under a second on the fast clock: the start is due within 30 s of it, a message and
 // the silence within 20 s, a frame's memory within 1 MiB.

@@ -4,6 +4,7 @@
 #include "lockstep_fixture.hpp"
 #include "raw_peer.hpp"
 #include "temp_folder.hpp"
+#include "text_count.hpp"
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ namespace {
 using namespace vrn::host;
 using namespace std::chrono_literals;
 using vrn::test::eventually;
+using vrn::test::count;
 using vrn::test::FakeGame;
 using vrn::test::fastClock;
 using vrn::test::goodHello;
@@ -22,13 +24,6 @@ using vrn::test::tightLimits;
 using vrn::test::wholeMessage;
 using vrn::test::words;
 
-std::size_t count(const std::string& text, const std::string& part)
-{
-    std::size_t found = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++found;
-    return found;
-}
 
 // A host at seat 0, raw peers at seats 1, 2, ... and, when asked, a real joiner at the seat after them;
 // all have their start and the link runs.
