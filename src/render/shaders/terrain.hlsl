@@ -50,10 +50,30 @@ VSOutput VSTerrain(VSInput input)
     return output;
 }
 
+// a mod m for 0 <= a < 2^24 and m > 0, through a float quotient that is off by at most one: the CPU
+// driver has no vector integer division and divides lane by lane, which once took a tenth of a frame.
+int modSmall(int a, int m)
+{
+    int r = a - m * (int)floor((float)a / (float)m);
+    return r < 0 ? r + m : (r >= m ? r - m : r);
+}
+
+// a mod m, never negative, for |a| < 2^24.
+int wrapIndex(int a, int m)
+{
+    return a < 0 ? (m - 1) - modSmall(-1 - a, m) : modSmall(a, m);
+}
+
+// h mod m for any h and 0 < m < 256, in two steps of at most 24 bits.
+uint modWord(uint h, uint m)
+{
+    return (uint)modSmall((modSmall((int)(h >> 16), (int)m) << 16) | (int)(h & 0xFFFF), (int)m);
+}
+
 int2 wrapPlot(int2 q)
 {
-    q.x = wrapX != 0 ? ((q.x % mapSize.x) + mapSize.x) % mapSize.x : clamp(q.x, 0, mapSize.x - 1);
-    q.y = wrapY != 0 ? ((q.y % mapSize.y) + mapSize.y) % mapSize.y : clamp(q.y, 0, mapSize.y - 1);
+    q.x = wrapX != 0 ? wrapIndex(q.x, mapSize.x) : clamp(q.x, 0, mapSize.x - 1);
+    q.y = wrapY != 0 ? wrapIndex(q.y, mapSize.y) : clamp(q.y, 0, mapSize.y - 1);
     return q;
 }
 
@@ -86,7 +106,7 @@ float4 tile(uint terrain, uint mask, int2 cell, float2 uv, float2 dx, float2 dy)
     uint count = head & 255;
     if (count == 0)
         return float4(0, 0, 0, 0);
-    uint e = word((head >> 8) + hashCell(wrapPlot(cell), terrain) % count);
+    uint e = word((head >> 8) + modWord(hashCell(wrapPlot(cell), terrain), count));
     uint turns = (e >> 8) & 3;
     if (turns == 1) {
         uv = float2(uv.y, 1 - uv.x);
