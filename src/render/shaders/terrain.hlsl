@@ -166,7 +166,38 @@ float4 PSTerrain(VSOutput input) : SV_Target
     float3 colour = 0;
     float3 detail = 0;
     int previous = noLayer;
-    [loop] for (int step = 0; step < 4; ++step) {
+    // The first two layers are read by every pixel, without a loop: the CPU driver keeps a loop's state in
+    // memory for a whole block of pixels, which costs more than a second read that most cells need anyway.
+    // A missing second layer is read and weighs nothing.
+    [unroll] for (int step = 0; step < 2; ++step) {
+        int best = 0x7FFFFFFF;
+        uint t = 0;
+        [unroll] for (int k = 0; k < 4; ++k) {
+            if (layer[k] > previous && layer[k] < best) {
+                best = layer[k];
+                t = terrain[k];
+            }
+        }
+        bool found = best != 0x7FFFFFFF;
+        uint mask = 0;
+        [unroll] for (int k = 0; k < 4; ++k) {
+            if (layer[k] >= best)
+                mask |= 1u << k;
+        }
+        float4 s = tile(t, step == 0 ? 15 : mask, cell, uv, dx, dy);
+        float3 ds = details.SampleGrad(detailSampler, float3(3 * p, t), detailDx, detailDy).rgb;
+        if (step == 0) {
+            colour = s.rgb;
+            detail = ds;
+        } else {
+            float a = found ? s.a : 0;
+            colour = lerp(colour, s.rgb, a);
+            detail = lerp(detail, ds, a);
+        }
+        if (found)
+            previous = best;
+    }
+    [loop] for (int step = 2; step < 4; ++step) {
         int best = 0x7FFFFFFF;
         uint t = 0;
         [unroll] for (int k = 0; k < 4; ++k) {
@@ -182,15 +213,10 @@ float4 PSTerrain(VSOutput input) : SV_Target
             if (layer[k] >= best)
                 mask |= 1u << k;
         }
-        float4 s = tile(t, step == 0 ? 15 : mask, cell, uv, dx, dy);
+        float4 s = tile(t, mask, cell, uv, dx, dy);
         float3 ds = details.SampleGrad(detailSampler, float3(3 * p, t), detailDx, detailDy).rgb;
-        if (step == 0) {
-            colour = s.rgb;
-            detail = ds;
-        } else {
-            colour = lerp(colour, s.rgb, s.a);
-            detail = lerp(detail, ds, s.a);
-        }
+        colour = lerp(colour, s.rgb, s.a);
+        detail = lerp(detail, ds, s.a);
         previous = best;
     }
 
