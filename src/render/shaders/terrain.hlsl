@@ -50,10 +50,30 @@ VSOutput VSTerrain(VSInput input)
     return output;
 }
 
+// a mod m for 0 <= a < 2^24 and m > 0, through a float quotient that is off by at most one: the CPU
+// driver has no vector integer division and divides lane by lane, which once took a tenth of a frame.
+int modSmall(int a, int m)
+{
+    int r = a - m * (int)floor((float)a / (float)m);
+    return r < 0 ? r + m : (r >= m ? r - m : r);
+}
+
+// a mod m, never negative, for |a| < 2^24.
+int wrapIndex(int a, int m)
+{
+    return a < 0 ? (m - 1) - modSmall(-1 - a, m) : modSmall(a, m);
+}
+
+// h mod m for any h and 0 < m < 256, in two steps of at most 24 bits.
+uint modWord(uint h, uint m)
+{
+    return (uint)modSmall((modSmall((int)(h >> 16), (int)m) << 16) | (int)(h & 0xFFFF), (int)m);
+}
+
 int2 wrapPlot(int2 q)
 {
-    q.x = wrapX != 0 ? ((q.x % mapSize.x) + mapSize.x) % mapSize.x : clamp(q.x, 0, mapSize.x - 1);
-    q.y = wrapY != 0 ? ((q.y % mapSize.y) + mapSize.y) % mapSize.y : clamp(q.y, 0, mapSize.y - 1);
+    q.x = wrapX != 0 ? wrapIndex(q.x, mapSize.x) : clamp(q.x, 0, mapSize.x - 1);
+    q.y = wrapY != 0 ? wrapIndex(q.y, mapSize.y) : clamp(q.y, 0, mapSize.y - 1);
     return q;
 }
 
@@ -86,7 +106,7 @@ float4 tile(uint terrain, uint mask, int2 cell, float2 uv, float2 dx, float2 dy)
     uint count = head & 255;
     if (count == 0)
         return float4(0, 0, 0, 0);
-    uint e = word((head >> 8) + hashCell(wrapPlot(cell), terrain) % count);
+    uint e = word((head >> 8) + modWord(hashCell(wrapPlot(cell), terrain), count));
     uint turns = (e >> 8) & 3;
     if (turns == 1) {
         uv = float2(uv.y, 1 - uv.x);
@@ -146,7 +166,38 @@ float4 PSTerrain(VSOutput input) : SV_Target
     float3 colour = 0;
     float3 detail = 0;
     int previous = noLayer;
-    [loop] for (int step = 0; step < 4; ++step) {
+    // The first two layers are read by every pixel, without a loop: the CPU driver keeps a loop's state in
+    // memory for a whole block of pixels, which costs more than a second read that most cells need anyway.
+    // A missing second layer is read and weighs nothing.
+    [unroll] for (int step = 0; step < 2; ++step) {
+        int best = 0x7FFFFFFF;
+        uint t = 0;
+        [unroll] for (int k = 0; k < 4; ++k) {
+            if (layer[k] > previous && layer[k] < best) {
+                best = layer[k];
+                t = terrain[k];
+            }
+        }
+        bool found = best != 0x7FFFFFFF;
+        uint mask = 0;
+        [unroll] for (int k = 0; k < 4; ++k) {
+            if (layer[k] >= best)
+                mask |= 1u << k;
+        }
+        float4 s = tile(t, step == 0 ? 15 : mask, cell, uv, dx, dy);
+        float3 ds = details.SampleGrad(detailSampler, float3(3 * p, t), detailDx, detailDy).rgb;
+        if (step == 0) {
+            colour = s.rgb;
+            detail = ds;
+        } else {
+            float a = found ? s.a : 0;
+            colour = lerp(colour, s.rgb, a);
+            detail = lerp(detail, ds, a);
+        }
+        if (found)
+            previous = best;
+    }
+    [loop] for (int step = 2; step < 4; ++step) {
         int best = 0x7FFFFFFF;
         uint t = 0;
         [unroll] for (int k = 0; k < 4; ++k) {
@@ -162,15 +213,10 @@ float4 PSTerrain(VSOutput input) : SV_Target
             if (layer[k] >= best)
                 mask |= 1u << k;
         }
-        float4 s = tile(t, step == 0 ? 15 : mask, cell, uv, dx, dy);
+        float4 s = tile(t, mask, cell, uv, dx, dy);
         float3 ds = details.SampleGrad(detailSampler, float3(3 * p, t), detailDx, detailDy).rgb;
-        if (step == 0) {
-            colour = s.rgb;
-            detail = ds;
-        } else {
-            colour = lerp(colour, s.rgb, s.a);
-            detail = lerp(detail, ds, s.a);
-        }
+        colour = lerp(colour, s.rgb, s.a);
+        detail = lerp(detail, ds, s.a);
         previous = best;
     }
 
