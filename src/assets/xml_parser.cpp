@@ -114,8 +114,7 @@ inline std::u16string_view widenAscii(XmlNodeArena& arena, const uint8_t* begin,
     if (count == 0)
         return {};
     char16_t* out = arena.newChars<char16_t>(count);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = begin[i];
+    xml::widenAscii(begin, count, out);
     return {out, count};
 }
 
@@ -458,8 +457,9 @@ void XmlParser::readText(Tree& tree)
         while (at < end)
             *out++ = decodeChar(data, at, size, true);
     } else {
-        while (at < end)
-            *out++ = data[at++];
+        xml::widenAscii(data + at, end - at, out);
+        out += end - at;
+        at = end;
     }
     position = at;
     pending_.resize(static_cast<size_t>(out - pending_.data()));

@@ -315,6 +315,33 @@ TEST(XmlParserTest, TextsValuesAndListsOfEverySizeKeepTheirContent)
     }
 }
 
+TEST(XmlParserTest, RunsOfEveryShortLengthKeepEachUnitInItsPlace)
+{
+    // Short runs are widened in pieces of sixteen and eight units with an overlapping last piece: distinct
+    // bytes at every position of every length show a unit lost, moved or written past the end. The
+    // declared single-byte encoding takes the bytes from 0x80 up through the same path.
+    for (const bool singleByte : {false, true}) {
+        for (size_t length = 1; length <= 40; ++length) {
+            std::string run;
+            std::u16string expected;
+            for (size_t i = 0; i < length; ++i) {
+                const auto byte = static_cast<uint8_t>(singleByte ? 0xA0 + i : 'A' + i);
+                run.push_back(static_cast<char>(byte));
+                expected.push_back(byte);
+            }
+            const std::string xml =
+                fmt::format("{}<r><e v=\"{}\">{}</e><f>{}<g/></f></r>",
+                            singleByte ? "<?xml encoding=\"ISO-8859-1\"?>" : "", run, run, run);
+            const Parsed parsed = parse(xml);
+            ASSERT_TRUE(parsed.document) << parsed.error;
+            const XmlNode& root = *parsed.document->children[0];
+            EXPECT_EQ(root.children[0]->text, expected) << length;
+            EXPECT_EQ(*root.children[0]->attribute("v"), expected) << length;
+            EXPECT_EQ(root.children[1]->text, expected) << length;
+        }
+    }
+}
+
 TEST(XmlParserTest, NestingDepthIsLimited)
 {
     auto nested = [](size_t depth) {
