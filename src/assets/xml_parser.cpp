@@ -102,9 +102,46 @@ inline uint64_t spaceEnd(const uint8_t* data, uint64_t pos, uint64_t size)
 
 inline uint64_t nameEnd(const uint8_t* data, uint64_t pos, uint64_t size)
 {
+    // Four bytes per bounds check: names are scanned for every tag and attribute.
+    for (; pos + 4 <= size; pos += 4) {
+        if (!xml::isNameByte(data[pos]))
+            return pos;
+        if (!xml::isNameByte(data[pos + 1]))
+            return pos + 1;
+        if (!xml::isNameByte(data[pos + 2]))
+            return pos + 2;
+        if (!xml::isNameByte(data[pos + 3]))
+            return pos + 3;
+    }
     while (pos < size && xml::isNameByte(data[pos]))
         ++pos;
     return pos;
+}
+
+// Whether two short runs of bytes are equal: names are a few bytes long, so comparing them eight and four
+// at a time in place beats both a byte loop and a library call.
+inline bool sameBytes(const uint8_t* a, const char* b, size_t count)
+{
+    const auto differ = [&a, &b](auto word) {
+        decltype(word) other;
+        std::memcpy(&word, a, sizeof word);
+        std::memcpy(&other, b, sizeof other);
+        a += sizeof word;
+        b += sizeof word;
+        return word != other;
+    };
+    for (; count >= 8; count -= 8)
+        if (differ(uint64_t{}))
+            return false;
+    if (count >= 4) {
+        if (differ(uint32_t{}))
+            return false;
+        count -= 4;
+    }
+    for (; count > 0; --count)
+        if (*a++ != static_cast<uint8_t>(*b++))
+            return false;
+    return true;
 }
 
 // ASCII bytes as the same UTF-16 units, into space the arena gave.
@@ -292,10 +329,8 @@ void XmlParser::parseEndTag(Tree& tree)
     // the fault when it is not.
     const std::string_view open = node->name;
     const uint64_t after = position + open.size();
-    bool same = after <= size && (after == size || !xml::isNameByte(data[after]));
-    // Names are short: a plain loop beats a library call here.
-    for (size_t i = 0; same && i < open.size(); ++i)
-        same = data[position + i] == static_cast<uint8_t>(open[i]);
+    const bool same = after <= size && (after == size || !xml::isNameByte(data[after])) &&
+                      sameBytes(data + position, open.data(), open.size());
     if (!same) {
         parseName();
         fail("mismatched end tag");
@@ -323,8 +358,13 @@ void XmlParser::parseStartTag(Tree& tree)
     element->parent = node;
     element->index = tree.children.size() - tree.open.back().firstChild;
     tree.children.push_back(element);
-    element->name = tree.arena.copy(parseName());
-    uint64_t pos = position;
+    // The name is scanned here rather than through parseName: a call per element is a cost seen in
+    // documents made mostly of short elements.
+    uint64_t pos = nameEnd(data, position, size);
+    if (pos == position)
+        fail("expected a name");
+    element->name =
+        tree.arena.copy(std::string_view(reinterpret_cast<const char*>(data + position), pos - position));
     while (true) {
         pos = spaceEnd(data, pos, size);
         if (pos < size && data[pos] == '>') {

@@ -342,6 +342,25 @@ TEST(XmlParserTest, RunsOfEveryShortLengthKeepEachUnitInItsPlace)
     }
 }
 
+TEST(XmlParserTest, EndTagsMatchOnlyTheWholeNameOfEveryLength)
+{
+    // End tags are compared in words of eight and four bytes and then byte by byte: a difference at any
+    // position of a name of any length, or a name one byte longer or shorter, must fail.
+    for (size_t length = 1; length <= 20; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name.push_back(static_cast<char>('a' + i));
+        EXPECT_TRUE(parse(fmt::format("<{0}>x</{0} >", name)).document) << name;
+        for (size_t i = 0; i < length; ++i) {
+            std::string other = name;
+            other[i] = 'Z';
+            EXPECT_FALSE(parse(fmt::format("<{}>x</{}>", name, other)).document) << other;
+        }
+        EXPECT_FALSE(parse(fmt::format("<{0}>x</{0}q>", name)).document) << name;
+        EXPECT_FALSE(parse(fmt::format("<{}>x</{}>", name, name.substr(0, length - 1))).document) << name;
+    }
+}
+
 TEST(XmlParserTest, NestingDepthIsLimited)
 {
     auto nested = [](size_t depth) {
