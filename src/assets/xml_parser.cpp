@@ -95,9 +95,9 @@ uint32_t readUnsigned32(std::string_view text, int base)
 // one past the end of the data after an unterminated attribute value.
 inline uint64_t spaceEnd(const uint8_t* data, uint64_t pos, uint64_t size)
 {
-    while (pos < size && xml::isSpaceByte(data[pos]))
-        ++pos;
-    return pos;
+    if (pos < size && !xml::isSpaceByte(data[pos]))
+        return pos;
+    return xml::findNonSpace(data, pos, size);
 }
 
 inline uint64_t nameEnd(const uint8_t* data, uint64_t pos, uint64_t size)

@@ -342,6 +342,26 @@ TEST(XmlParserTest, RunsOfEveryShortLengthKeepEachUnitInItsPlace)
     }
 }
 
+TEST(XmlParserTest, LongRunsOfWhiteSpaceEndAtTheFirstOtherByte)
+{
+    // Indentation is skipped sixteen bytes at a time: every white space byte must be passed over and every
+    // byte beside the white space range kept, wherever it falls in the run.
+    const std::string space = " \t\n\v\f\r";
+    for (const uint8_t kept : {0x08, 0x0E, 0x1F, 0x21, 0x89, 0xA0}) {
+        for (size_t length = 0; length <= 40; length += 3) {
+            std::string run;
+            for (size_t i = 0; i < length; ++i)
+                run.push_back(space[i % space.size()]);
+            const std::string xml = "<?xml encoding=\"ISO-8859-1\"?><r>" + run + static_cast<char>(kept) +
+                                    run + "<c/>" + run + "</r>";
+            const Parsed parsed = parse(xml);
+            ASSERT_TRUE(parsed.document) << parsed.error;
+            EXPECT_EQ(parsed.document->children[0]->text, std::u16string(1, kept))
+                << int{kept} << " " << length;
+        }
+    }
+}
+
 TEST(XmlParserTest, EndTagsMatchOnlyTheWholeNameOfEveryLength)
 {
     // End tags are compared in words of eight and four bytes and then byte by byte: a difference at any
