@@ -291,13 +291,24 @@ void XmlParser::parseContent(XmlNode& document)
 
 void XmlParser::skipPast(const char* terminator)
 {
-    const std::string_view all(reinterpret_cast<const char*>(data), size);
-    const size_t found = all.find(terminator, position);
-    if (found == std::string_view::npos)
-        fail(terminator[0] == '-'   ? "unterminated construct, expected -->"
-             : terminator[0] == '?' ? "unterminated construct, expected ?>"
-                                    : "unterminated construct, expected >");
-    position = found + std::strlen(terminator);
+    // Every terminator ends in '>', which is rare inside comments and declarations: find each '>' with the
+    // library's fast search and look back for the rest of the terminator.
+    const size_t length = std::strlen(terminator);
+    const size_t before = length - 1;
+    for (uint64_t from = position + before; from < size;) {
+        const auto* found = static_cast<const uint8_t*>(std::memchr(data + from, '>', size - from));
+        if (!found)
+            break;
+        const auto end = static_cast<uint64_t>(found - data);
+        if (std::memcmp(found - before, terminator, before) == 0) {
+            position = end + 1;
+            return;
+        }
+        from = end + 1;
+    }
+    fail(terminator[0] == '-'   ? "unterminated construct, expected -->"
+         : terminator[0] == '?' ? "unterminated construct, expected ?>"
+                                : "unterminated construct, expected >");
 }
 
 void XmlParser::parseDeclaration()
