@@ -144,6 +144,27 @@ inline bool sameBytes(const uint8_t* a, const char* b, size_t count)
     return true;
 }
 
+// A name's bytes into the arena. Names are short: fixed-size moves that overlap in the middle beat a
+// library call for each.
+inline std::string_view copyName(XmlNodeArena& arena, const uint8_t* begin, size_t count)
+{
+    char* out = arena.newChars<char>(count);
+    if (count >= 8 && count <= 16) {
+        std::memcpy(out, begin, 8);
+        std::memcpy(out + count - 8, begin + count - 8, 8);
+    } else if (count >= 4 && count < 8) {
+        std::memcpy(out, begin, 4);
+        std::memcpy(out + count - 4, begin + count - 4, 4);
+    } else if (count > 0 && count < 4) {
+        out[0] = static_cast<char>(begin[0]);
+        out[count / 2] = static_cast<char>(begin[count / 2]);
+        out[count - 1] = static_cast<char>(begin[count - 1]);
+    } else {
+        std::memcpy(out, begin, count);
+    }
+    return {out, count};
+}
+
 // ASCII bytes as the same UTF-16 units, into space the arena gave.
 inline std::u16string_view widenAscii(XmlNodeArena& arena, const uint8_t* begin, const uint8_t* end)
 {
@@ -374,8 +395,7 @@ void XmlParser::parseStartTag(Tree& tree)
     uint64_t pos = nameEnd(data, position, size);
     if (pos == position)
         fail("expected a name");
-    element->name =
-        tree.arena.copy(std::string_view(reinterpret_cast<const char*>(data + position), pos - position));
+    element->name = copyName(tree.arena, data + position, pos - position);
     while (true) {
         pos = spaceEnd(data, pos, size);
         if (pos < size && data[pos] == '>') {
@@ -402,7 +422,7 @@ void XmlParser::parseStartTag(Tree& tree)
         }
         position = spaceEnd(data, pos + 1, size);
         XmlNode::Attribute& attribute = tree.attributes.emplace_back();
-        attribute.name = tree.arena.copy(name);
+        attribute.name = copyName(tree.arena, data + nameStart, name.size());
         attribute.value = parseAttributeValue(tree);
         pos = position;
     }

@@ -367,13 +367,19 @@ TEST(XmlParserTest, LongRunsOfWhiteSpaceEndAtTheFirstOtherByte)
 
 TEST(XmlParserTest, EndTagsMatchOnlyTheWholeNameOfEveryLength)
 {
-    // End tags are compared in words of eight and four bytes and then byte by byte: a difference at any
-    // position of a name of any length, or a name one byte longer or shorter, must fail.
+    // Names are copied and end tags compared in words of eight and four bytes and then byte by byte: every
+    // length keeps its name whole, and a difference at any position, or a name one byte longer or shorter,
+    // must fail.
     for (size_t length = 1; length <= 20; ++length) {
         std::string name;
         for (size_t i = 0; i < length; ++i)
             name.push_back(static_cast<char>('a' + i));
-        EXPECT_TRUE(parse(fmt::format("<{0}>x</{0} >", name)).document) << name;
+        const Parsed parsed = parse(fmt::format("<{0} {0}='v'>x</{0} >", name));
+        ASSERT_TRUE(parsed.document) << name;
+        const XmlNode& element = *parsed.document->children[0];
+        EXPECT_EQ(element.name, name);
+        ASSERT_EQ(element.attributes.size(), 1u);
+        EXPECT_EQ(element.attributes[0].name, name);
         for (size_t i = 0; i < length; ++i) {
             std::string other = name;
             other[i] = 'Z';
