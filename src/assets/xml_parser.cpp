@@ -505,7 +505,7 @@ void XmlParser::parseReference(std::u16string& out)
 void XmlParser::readText(Tree& tree)
 {
     bool nonAscii = false;
-    const uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
+    uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
     XmlNode& node = *tree.node;
     if (!nonAscii && pending_.empty() && end + 1 < size && data[end] == '<' && data[end + 1] == '/' &&
         node.text.empty() && !tree.gathering()) {
@@ -518,22 +518,32 @@ void XmlParser::readText(Tree& tree)
         position = end;
         return;
     }
-    // Each unit takes at least one byte, so the run's length bounds what it adds (a lead byte at the end
-    // of the run may take its follow bytes from beyond it).
-    const size_t old = pending_.size();
-    pending_.resize(old + (end - position));
-    char16_t* out = pending_.data() + old;
-    uint64_t at = position;
-    if (utf8 && nonAscii) {
-        while (at < end)
-            *out++ = decodeChar(data, at, size, true);
-    } else {
-        xml::widenAscii(data + at, end - at, out);
-        out += end - at;
-        at = end;
+    // Runs and the references between them are read here until a tag, which saves a trip through the
+    // content loop for each piece of a text full of entities.
+    while (true) {
+        // Each unit takes at least one byte, so the run's length bounds what it adds (a lead byte at the
+        // end of the run may take its follow bytes from beyond it).
+        const size_t old = pending_.size();
+        pending_.resize(old + (end - position));
+        char16_t* out = pending_.data() + old;
+        uint64_t at = position;
+        if (utf8 && nonAscii) {
+            while (at < end)
+                *out++ = decodeChar(data, at, size, true);
+        } else {
+            xml::widenAscii(data + at, end - at, out);
+            out += end - at;
+            at = end;
+        }
+        position = at;
+        pending_.resize(static_cast<size_t>(out - pending_.data()));
+        if (position >= size || data[position] != '&')
+            return;
+        ++position;
+        parseReference(pending_);
+        nonAscii = false;
+        end = xml::findEither(data, position, size, '<', '&', nonAscii);
     }
-    position = at;
-    pending_.resize(static_cast<size_t>(out - pending_.data()));
 }
 
 // A run of text ends at a tag: unless it is all white space, its trimmed units join the node's text.
