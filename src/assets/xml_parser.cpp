@@ -469,6 +469,38 @@ std::u16string_view XmlParser::parseAttributeValue(Tree& tree)
 
 void XmlParser::parseReference(std::u16string& out)
 {
+    // The five predefined entities are most of what texts hold: each is matched whole, its ';' included,
+    // by a comparison of fixed length.
+    const auto take = [this, &out]<size_t length>(const char(&entity)[length], char16_t unit) {
+        constexpr size_t bytes = length - 1;
+        if (size - position < bytes || std::memcmp(data + position, entity, bytes) != 0)
+            return false;
+        out.push_back(unit);
+        position += bytes;
+        return true;
+    };
+    if (position < size) {
+        switch (data[position]) {
+        case 'a':
+            if (take("amp;", u'&') || take("apos;", u'\''))
+                return;
+            break;
+        case 'l':
+            if (take("lt;", u'<'))
+                return;
+            break;
+        case 'g':
+            if (take("gt;", u'>'))
+                return;
+            break;
+        case 'q':
+            if (take("quot;", u'"'))
+                return;
+            break;
+        default:
+            break;
+        }
+    }
     // A name of at most 12 bytes between '&' and ';'; otherwise the '&' is plain text.
     const uint64_t limit = std::min(size, position + 13);
     uint64_t semicolon = position;
