@@ -92,6 +92,8 @@ TEST(XmlParserTest, ReferencesDecodeAndMalformedOnesStayAsText)
     const std::vector<Case> cases = {
         {"&amp;&lt;&gt;&quot;&apos;", L"&<>\"'"},
         {"<a>&nbsp;&Amp;&;&#;</a>", L"&nbsp;&Amp;&;&#;"},
+        {"<a>&am;&ampx;&apos &quo;&lt</a>", L"&am;&ampx;&apos &quo;&lt"},
+        {"&am", L"&am"},
         {"<a>&#65;&#x41;&#x0x41;&# 65;&#+65;</a>", L"AAAAA"},
         {"<a>&#X41;</a>", std::wstring(1, L'\0')},
         {"<a>&#x;</a>", std::wstring(1, L'\0')},
