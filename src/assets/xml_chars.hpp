@@ -1,6 +1,7 @@
 #pragma once
 // Byte and character classes shared by the XML parser and the node tree.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cwctype>
 
@@ -86,6 +87,60 @@ inline uint64_t findEither(const uint8_t* data, uint64_t pos, uint64_t size, uin
     }
     nonAscii = nonAscii || high != 0;
     return pos;
+}
+
+// The index of the first byte from pos on that is not white space (size when there is none; pos itself
+// when it already lies past size). The indentation between elements is a run of this kind on every line.
+inline uint64_t findNonSpace(const uint8_t* data, uint64_t pos, uint64_t size)
+{
+#if defined(__SSE2__)
+    // White space is ' ' or a byte from '\t' to '\r': after subtracting '\t', the latter are the bytes
+    // no larger than 4 unsigned.
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i controlSpan = _mm_set1_epi8('\r' - '\t');
+    const __m128i blank = _mm_set1_epi8(' ');
+    while (pos + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const __m128i fromTab = _mm_sub_epi8(bytes, tab);
+        const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(fromTab, controlSpan), fromTab);
+        const __m128i space = _mm_or_si128(control, _mm_cmpeq_epi8(bytes, blank));
+        const auto other = static_cast<unsigned>(~_mm_movemask_epi8(space)) & 0xFFFFu;
+        if (other)
+            return pos + static_cast<uint64_t>(__builtin_ctz(other));
+        pos += 16;
+    }
+#endif
+    while (pos < size && isSpaceByte(data[pos]))
+        ++pos;
+    return pos;
+}
+
+// ASCII bytes as the same UTF-16 units, sixteen at a time where the machine allows: texts and values are
+// mostly short ASCII runs, and a unit-by-unit loop is the largest part of storing them.
+inline void widenAscii(const uint8_t* in, size_t count, char16_t* out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    if (count - i >= 8) {
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(bytes, zero));
+        i += 8;
+    }
+    if (i < count && count >= 8) {
+        // The last eight bytes at once, overlapping units already written.
+        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + count - 8));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 8), _mm_unpacklo_epi8(bytes, zero));
+        return;
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = in[i];
 }
 
 } // namespace vrn::xml

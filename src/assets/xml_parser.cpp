@@ -95,16 +95,74 @@ uint32_t readUnsigned32(std::string_view text, int base)
 // one past the end of the data after an unterminated attribute value.
 inline uint64_t spaceEnd(const uint8_t* data, uint64_t pos, uint64_t size)
 {
-    while (pos < size && xml::isSpaceByte(data[pos]))
-        ++pos;
-    return pos;
+    if (pos < size && !xml::isSpaceByte(data[pos]))
+        return pos;
+    return xml::findNonSpace(data, pos, size);
 }
 
 inline uint64_t nameEnd(const uint8_t* data, uint64_t pos, uint64_t size)
 {
+    // Four bytes per bounds check: names are scanned for every tag and attribute.
+    for (; pos + 4 <= size; pos += 4) {
+        if (!xml::isNameByte(data[pos]))
+            return pos;
+        if (!xml::isNameByte(data[pos + 1]))
+            return pos + 1;
+        if (!xml::isNameByte(data[pos + 2]))
+            return pos + 2;
+        if (!xml::isNameByte(data[pos + 3]))
+            return pos + 3;
+    }
     while (pos < size && xml::isNameByte(data[pos]))
         ++pos;
     return pos;
+}
+
+// Whether two short runs of bytes are equal: names are a few bytes long, so comparing them eight and four
+// at a time in place beats both a byte loop and a library call.
+inline bool sameBytes(const uint8_t* a, const char* b, size_t count)
+{
+    const auto differ = [&a, &b](auto word) {
+        decltype(word) other;
+        std::memcpy(&word, a, sizeof word);
+        std::memcpy(&other, b, sizeof other);
+        a += sizeof word;
+        b += sizeof word;
+        return word != other;
+    };
+    for (; count >= 8; count -= 8)
+        if (differ(uint64_t{}))
+            return false;
+    if (count >= 4) {
+        if (differ(uint32_t{}))
+            return false;
+        count -= 4;
+    }
+    for (; count > 0; --count)
+        if (*a++ != static_cast<uint8_t>(*b++))
+            return false;
+    return true;
+}
+
+// A name's bytes into the arena. Names are short: fixed-size moves that overlap in the middle beat a
+// library call for each.
+inline std::string_view copyName(XmlNodeArena& arena, const uint8_t* begin, size_t count)
+{
+    char* out = arena.newChars<char>(count);
+    if (count >= 8 && count <= 16) {
+        std::memcpy(out, begin, 8);
+        std::memcpy(out + count - 8, begin + count - 8, 8);
+    } else if (count >= 4 && count < 8) {
+        std::memcpy(out, begin, 4);
+        std::memcpy(out + count - 4, begin + count - 4, 4);
+    } else if (count > 0 && count < 4) {
+        out[0] = static_cast<char>(begin[0]);
+        out[count / 2] = static_cast<char>(begin[count / 2]);
+        out[count - 1] = static_cast<char>(begin[count - 1]);
+    } else {
+        std::memcpy(out, begin, count);
+    }
+    return {out, count};
 }
 
 // ASCII bytes as the same UTF-16 units, into space the arena gave.
@@ -114,8 +172,7 @@ inline std::u16string_view widenAscii(XmlNodeArena& arena, const uint8_t* begin,
     if (count == 0)
         return {};
     char16_t* out = arena.newChars<char16_t>(count);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = begin[i];
+    xml::widenAscii(begin, count, out);
     return {out, count};
 }
 
@@ -255,13 +312,24 @@ void XmlParser::parseContent(XmlNode& document)
 
 void XmlParser::skipPast(const char* terminator)
 {
-    const std::string_view all(reinterpret_cast<const char*>(data), size);
-    const size_t found = all.find(terminator, position);
-    if (found == std::string_view::npos)
-        fail(terminator[0] == '-'   ? "unterminated construct, expected -->"
-             : terminator[0] == '?' ? "unterminated construct, expected ?>"
-                                    : "unterminated construct, expected >");
-    position = found + std::strlen(terminator);
+    // Every terminator ends in '>', which is rare inside comments and declarations: find each '>' with the
+    // library's fast search and look back for the rest of the terminator.
+    const size_t length = std::strlen(terminator);
+    const size_t before = length - 1;
+    for (uint64_t from = position + before; from < size;) {
+        const auto* found = static_cast<const uint8_t*>(std::memchr(data + from, '>', size - from));
+        if (!found)
+            break;
+        const auto end = static_cast<uint64_t>(found - data);
+        if (std::memcmp(found - before, terminator, before) == 0) {
+            position = end + 1;
+            return;
+        }
+        from = end + 1;
+    }
+    fail(terminator[0] == '-'   ? "unterminated construct, expected -->"
+         : terminator[0] == '?' ? "unterminated construct, expected ?>"
+                                : "unterminated construct, expected >");
 }
 
 void XmlParser::parseDeclaration()
@@ -293,10 +361,8 @@ void XmlParser::parseEndTag(Tree& tree)
     // the fault when it is not.
     const std::string_view open = node->name;
     const uint64_t after = position + open.size();
-    bool same = after <= size && (after == size || !xml::isNameByte(data[after]));
-    // Names are short: a plain loop beats a library call here.
-    for (size_t i = 0; same && i < open.size(); ++i)
-        same = data[position + i] == static_cast<uint8_t>(open[i]);
+    const bool same = after <= size && (after == size || !xml::isNameByte(data[after])) &&
+                      sameBytes(data + position, open.data(), open.size());
     if (!same) {
         parseName();
         fail("mismatched end tag");
@@ -324,8 +390,12 @@ void XmlParser::parseStartTag(Tree& tree)
     element->parent = node;
     element->index = tree.children.size() - tree.open.back().firstChild;
     tree.children.push_back(element);
-    element->name = tree.arena.copy(parseName());
-    uint64_t pos = position;
+    // The name is scanned here rather than through parseName: a call per element is a cost seen in
+    // documents made mostly of short elements.
+    uint64_t pos = nameEnd(data, position, size);
+    if (pos == position)
+        fail("expected a name");
+    element->name = copyName(tree.arena, data + position, pos - position);
     while (true) {
         pos = spaceEnd(data, pos, size);
         if (pos < size && data[pos] == '>') {
@@ -352,7 +422,7 @@ void XmlParser::parseStartTag(Tree& tree)
         }
         position = spaceEnd(data, pos + 1, size);
         XmlNode::Attribute& attribute = tree.attributes.emplace_back();
-        attribute.name = tree.arena.copy(name);
+        attribute.name = copyName(tree.arena, data + nameStart, name.size());
         attribute.value = parseAttributeValue(tree);
         pos = position;
     }
@@ -399,6 +469,38 @@ std::u16string_view XmlParser::parseAttributeValue(Tree& tree)
 
 void XmlParser::parseReference(std::u16string& out)
 {
+    // The five predefined entities are most of what texts hold: each is matched whole, its ';' included,
+    // by a comparison of fixed length.
+    const auto take = [this, &out]<size_t length>(const char(&entity)[length], char16_t unit) {
+        constexpr size_t bytes = length - 1;
+        if (size - position < bytes || std::memcmp(data + position, entity, bytes) != 0)
+            return false;
+        out.push_back(unit);
+        position += bytes;
+        return true;
+    };
+    if (position < size) {
+        switch (data[position]) {
+        case 'a':
+            if (take("amp;", u'&') || take("apos;", u'\''))
+                return;
+            break;
+        case 'l':
+            if (take("lt;", u'<'))
+                return;
+            break;
+        case 'g':
+            if (take("gt;", u'>'))
+                return;
+            break;
+        case 'q':
+            if (take("quot;", u'"'))
+                return;
+            break;
+        default:
+            break;
+        }
+    }
     // A name of at most 12 bytes between '&' and ';'; otherwise the '&' is plain text.
     const uint64_t limit = std::min(size, position + 13);
     uint64_t semicolon = position;
@@ -435,7 +537,7 @@ void XmlParser::parseReference(std::u16string& out)
 void XmlParser::readText(Tree& tree)
 {
     bool nonAscii = false;
-    const uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
+    uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
     XmlNode& node = *tree.node;
     if (!nonAscii && pending_.empty() && end + 1 < size && data[end] == '<' && data[end + 1] == '/' &&
         node.text.empty() && !tree.gathering()) {
@@ -448,21 +550,32 @@ void XmlParser::readText(Tree& tree)
         position = end;
         return;
     }
-    // Each unit takes at least one byte, so the run's length bounds what it adds (a lead byte at the end
-    // of the run may take its follow bytes from beyond it).
-    const size_t old = pending_.size();
-    pending_.resize(old + (end - position));
-    char16_t* out = pending_.data() + old;
-    uint64_t at = position;
-    if (utf8 && nonAscii) {
-        while (at < end)
-            *out++ = decodeChar(data, at, size, true);
-    } else {
-        while (at < end)
-            *out++ = data[at++];
+    // Runs and the references between them are read here until a tag, which saves a trip through the
+    // content loop for each piece of a text full of entities.
+    while (true) {
+        // Each unit takes at least one byte, so the run's length bounds what it adds (a lead byte at the
+        // end of the run may take its follow bytes from beyond it).
+        const size_t old = pending_.size();
+        pending_.resize(old + (end - position));
+        char16_t* out = pending_.data() + old;
+        uint64_t at = position;
+        if (utf8 && nonAscii) {
+            while (at < end)
+                *out++ = decodeChar(data, at, size, true);
+        } else {
+            xml::widenAscii(data + at, end - at, out);
+            out += end - at;
+            at = end;
+        }
+        position = at;
+        pending_.resize(static_cast<size_t>(out - pending_.data()));
+        if (position >= size || data[position] != '&')
+            return;
+        ++position;
+        parseReference(pending_);
+        nonAscii = false;
+        end = xml::findEither(data, position, size, '<', '&', nonAscii);
     }
-    position = at;
-    pending_.resize(static_cast<size_t>(out - pending_.data()));
 }
 
 // A run of text ends at a tag: unless it is all white space, its trimmed units join the node's text.

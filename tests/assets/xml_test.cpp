@@ -92,6 +92,8 @@ TEST(XmlParserTest, ReferencesDecodeAndMalformedOnesStayAsText)
     const std::vector<Case> cases = {
         {"&amp;&lt;&gt;&quot;&apos;", L"&<>\"'"},
         {"<a>&nbsp;&Amp;&;&#;</a>", L"&nbsp;&Amp;&;&#;"},
+        {"<a>&am;&ampx;&apos &quo;&lt</a>", L"&am;&ampx;&apos &quo;&lt"},
+        {"&am", L"&am"},
         {"<a>&#65;&#x41;&#x0x41;&# 65;&#+65;</a>", L"AAAAA"},
         {"<a>&#X41;</a>", std::wstring(1, L'\0')},
         {"<a>&#x;</a>", std::wstring(1, L'\0')},
@@ -111,6 +113,9 @@ TEST(XmlParserTest, ReferencesDecodeAndMalformedOnesStayAsText)
         {"<a>1 <!-- c --> 2</a>", L"1  2"},
         {"<a>p<!-->q</a>", L"pq"},
         {"<a>p<?pi ?>q</a>", L"pq"},
+        {"<a>p<!-- a > b -> c ->-- --x> -->q</a>", L"pq"},
+        {"<a>p<?pi a='>' b='?' ?>q</a>", L"pq"},
+        {"<a>p<!DOCTYPE x>q</a>", L"pq"},
         {"<a> <![CDATA[ <b>&amp; ]]> </a>", L"<b>&amp;"},
         {"<a><![CDATA[   ]]>\t&#32;\n</a>", L""},
         {"<a>\n\t  \r\n</a>", L""},
@@ -312,6 +317,78 @@ TEST(XmlParserTest, TextsValuesAndListsOfEverySizeKeepTheirContent)
         if (expected[i].split) {
             EXPECT_EQ(e.children[0]->name, "c");
         }
+    }
+}
+
+TEST(XmlParserTest, RunsOfEveryShortLengthKeepEachUnitInItsPlace)
+{
+    // Short runs are widened in pieces of sixteen and eight units with an overlapping last piece: distinct
+    // bytes at every position of every length show a unit lost, moved or written past the end. The
+    // declared single-byte encoding takes the bytes from 0x80 up through the same path.
+    for (const bool singleByte : {false, true}) {
+        for (size_t length = 1; length <= 40; ++length) {
+            std::string run;
+            std::u16string expected;
+            for (size_t i = 0; i < length; ++i) {
+                const auto byte = static_cast<uint8_t>(singleByte ? 0xA0 + i : 'A' + i);
+                run.push_back(static_cast<char>(byte));
+                expected.push_back(byte);
+            }
+            const std::string xml =
+                fmt::format("{}<r><e v=\"{}\">{}</e><f>{}<g/></f></r>",
+                            singleByte ? "<?xml encoding=\"ISO-8859-1\"?>" : "", run, run, run);
+            const Parsed parsed = parse(xml);
+            ASSERT_TRUE(parsed.document) << parsed.error;
+            const XmlNode& root = *parsed.document->children[0];
+            EXPECT_EQ(root.children[0]->text, expected) << length;
+            EXPECT_EQ(*root.children[0]->attribute("v"), expected) << length;
+            EXPECT_EQ(root.children[1]->text, expected) << length;
+        }
+    }
+}
+
+TEST(XmlParserTest, LongRunsOfWhiteSpaceEndAtTheFirstOtherByte)
+{
+    // Indentation is skipped sixteen bytes at a time: every white space byte must be passed over and every
+    // byte beside the white space range kept, wherever it falls in the run.
+    const std::string space = " \t\n\v\f\r";
+    for (const uint8_t kept : {0x08, 0x0E, 0x1F, 0x21, 0x89, 0xA0}) {
+        for (size_t length = 0; length <= 40; length += 3) {
+            std::string run;
+            for (size_t i = 0; i < length; ++i)
+                run.push_back(space[i % space.size()]);
+            const std::string xml = "<?xml encoding=\"ISO-8859-1\"?><r>" + run + static_cast<char>(kept) +
+                                    run + "<c/>" + run + "</r>";
+            const Parsed parsed = parse(xml);
+            ASSERT_TRUE(parsed.document) << parsed.error;
+            EXPECT_EQ(parsed.document->children[0]->text, std::u16string(1, kept))
+                << int{kept} << " " << length;
+        }
+    }
+}
+
+TEST(XmlParserTest, EndTagsMatchOnlyTheWholeNameOfEveryLength)
+{
+    // Names are copied and end tags compared in words of eight and four bytes and then byte by byte: every
+    // length keeps its name whole, and a difference at any position, or a name one byte longer or shorter,
+    // must fail.
+    for (size_t length = 1; length <= 20; ++length) {
+        std::string name;
+        for (size_t i = 0; i < length; ++i)
+            name.push_back(static_cast<char>('a' + i));
+        const Parsed parsed = parse(fmt::format("<{0} {0}='v'>x</{0} >", name));
+        ASSERT_TRUE(parsed.document) << name;
+        const XmlNode& element = *parsed.document->children[0];
+        EXPECT_EQ(element.name, name);
+        ASSERT_EQ(element.attributes.size(), 1u);
+        EXPECT_EQ(element.attributes[0].name, name);
+        for (size_t i = 0; i < length; ++i) {
+            std::string other = name;
+            other[i] = 'Z';
+            EXPECT_FALSE(parse(fmt::format("<{}>x</{}>", name, other)).document) << other;
+        }
+        EXPECT_FALSE(parse(fmt::format("<{0}>x</{0}q>", name)).document) << name;
+        EXPECT_FALSE(parse(fmt::format("<{}>x</{}>", name, name.substr(0, length - 1))).document) << name;
     }
 }
 
