@@ -343,16 +343,16 @@ void ZAStar::propagate(PathNode* start)
 }
 
 // Where the level of `total` is or goes: the number of levels whose totals are not below it. A node's
-// total is mostly the lowest one open or one of the next few, so the last levels are counted first
-// (without a branch per level), and only a long way up is the place found by halving.
+// total is mostly the lowest one open or one of the next few, so the levels are counted from the lowest
+// up, and only a long way up is the place found by halving.
 inline std::size_t ZAStar::levelAbove(int total) const
 {
     constexpr std::size_t scanned = 8;
     const std::size_t size = levels_.size();
     const std::size_t window = size < scanned ? size : scanned;
     std::size_t lower = 0;
-    for (std::size_t i = size - window; i < size; ++i)
-        lower += levels_[i].total < total ? 1 : 0;
+    while (lower < window && levels_[size - 1 - lower].total < total)
+        ++lower;
     if (lower < window || window == size)
         return size - lower;
     const auto first =
