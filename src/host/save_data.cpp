@@ -84,6 +84,13 @@ void deflateGameData(std::span<const uint8_t> bytes, std::vector<uint8_t>& outpu
     appendU32(output, 0);
 }
 
+uint64_t gameDataLimitFor(uint64_t compressedBytes, uint64_t cap)
+{
+    const uint64_t scaled =
+        compressedBytes > cap / gameDataInflationRatio ? cap : compressedBytes * gameDataInflationRatio;
+    return std::min(cap, std::max(gameDataFloorBytes, scaled));
+}
+
 std::vector<uint8_t> inflateGameData(std::span<const uint8_t> compressed, uint64_t limit)
 {
     InflateStream inflater;
@@ -104,8 +111,13 @@ std::vector<uint8_t> inflateGameData(std::span<const uint8_t> compressed, uint64
         stream.avail_out = static_cast<uInt>(buffer.size());
         result = inflate(&stream, Z_SYNC_FLUSH);
         const size_t produced = buffer.size() - stream.avail_out;
-        if (output.size() + produced > limit)
-            throw std::runtime_error(fmt::format("save game data is larger than {} bytes", limit));
+        const uint64_t needed = output.size() + produced;
+        if (needed > limit)
+            throw GameDataTooLarge(limit);
+        // Grown by doubling as usual, but never past the limit: a stream refused at the limit has held
+        // no more than that.
+        if (needed > output.capacity())
+            output.reserve(std::min<uint64_t>(limit, std::max<uint64_t>(needed, 2 * output.capacity())));
         output.insert(output.end(), buffer.data(), buffer.data() + produced);
         filled = stream.avail_out == 0;
     } while (result == Z_OK && (stream.avail_in > 0 || given < compressed.size() || filled));
@@ -116,6 +128,10 @@ std::vector<uint8_t> inflateGameData(std::span<const uint8_t> compressed, uint64
         return output;
     throw std::runtime_error("corrupt compressed data in save");
 }
+
+GameDataTooLarge::GameDataTooLarge(uint64_t limit)
+    : std::runtime_error(fmt::format("save game data is larger than {} bytes", limit)), limit_(limit)
+{}
 
 std::string md5Hex(std::span<const uint8_t> bytes)
 {

@@ -130,7 +130,16 @@ SaveRecord readSaveFile(const fs::path& path, uint64_t gameDataLimit)
         const std::span<const uint8_t> chunk = reader.bytes(static_cast<uint64_t>(count));
         compressed.insert(compressed.end(), chunk.begin(), chunk.end());
     }
-    record.gameData = inflateGameData(compressed, gameDataLimit);
+    // The digest can only be checked on the inflated bytes, so the inflation itself is bounded by what
+    // this much compressed data can plausibly hold.
+    try {
+        record.gameData = inflateGameData(compressed, gameDataLimitFor(compressed.size(), gameDataLimit));
+    } catch (const GameDataTooLarge& error) {
+        throw std::runtime_error(fmt::format("{}: its game data inflates past {} bytes from {} compressed "
+                                             "bytes; the save is damaged",
+                                             vrn::pathUtf8(path.filename()), error.limit(),
+                                             compressed.size()));
+    }
 
     record.python = readSaveString(reader);
     requireBytes(reader, reservedAfterPython);

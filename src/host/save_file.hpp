@@ -37,8 +37,10 @@ struct SaveRecord
 // "cannot write <temporary path>" or a std::filesystem::filesystem_error for "rename".
 void writeSaveFile(const SaveRecord& record, const std::filesystem::path& path);
 
-// Reads and checks a container: its structure, the game data's inflation (at most gameDataLimit bytes)
-// and its digest. Throws std::runtime_error with the reason (for example "save file truncated").
+// Reads and checks a container: its structure, the game data's inflation (at most
+// gameDataLimitFor(its compressed size, gameDataLimit) bytes, else "<file name>: its game data inflates
+// past <limit> bytes from <n> compressed bytes; the save is damaged") and its digest. Throws
+// std::runtime_error with the reason (for example "save file truncated").
 SaveRecord readSaveFile(const std::filesystem::path& path, uint64_t gameDataLimit = maxGameDataBytes);
 
 // A u32 length, then that many bytes. Throws "save file truncated" or "bad string length in save".

@@ -34,6 +34,12 @@ PathNode blankNode(std::int32_t x, std::int32_t y)
 
 PathNode* ZAStar::node(int x, int y)
 {
+    ensureGrid();
+    return nodeAt(x, y);
+}
+
+PathNode* ZAStar::nodeAt(int x, int y)
+{
     if (!inside(x, y))
         return nullptr;
     return &nodes_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
@@ -89,6 +95,17 @@ void ZAStar::initialize(int width, int height, bool wrapX, bool wrapY, const Cal
         width_ = 0;
         height_ = 0;
     }
+    // The grid's memory is taken by the first search: the game core prepares several states of which
+    // a game without a window uses one.
+    releaseGrid();
+    gridReady_ = false;
+}
+
+void ZAStar::ensureGrid()
+{
+    if (gridReady_)
+        return;
+    gridReady_ = true;
     if (!allocateGrid()) {
         // Without the memory the grid gets no nodes, exactly like a grid too large to index. Written
         // directly, not through vrn::warn, which would need memory to format the line.
@@ -102,17 +119,22 @@ void ZAStar::initialize(int width, int height, bool wrapX, bool wrapY, const Cal
         neighbourOffset_[i] = static_cast<std::ptrdiff_t>(neighbourY[i]) * width_ + neighbourX[i];
 }
 
-bool ZAStar::allocateGrid()
+void ZAStar::releaseGrid()
 {
-    const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    // The old grid's memory goes first, so that a new one may reuse it; the per-node lists are sized
-    // here once. The open list grows in the first searches and keeps its memory after.
     nodes_ = {};
     sequence_ = {};
     levels_ = {};
     entries_ = {};
     touched_ = {};
     stack_ = {};
+}
+
+bool ZAStar::allocateGrid()
+{
+    const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    // The old grid's memory goes first, so that a new one may reuse it; the per-node lists are sized
+    // here once. The open list grows in the first searches and keeps its memory after.
+    releaseGrid();
     try {
         nodes_.reserve(size);
         for (int y = 0; y < height_; ++y)
@@ -122,10 +144,7 @@ bool ZAStar::allocateGrid()
         touched_.reserve(size);
         stack_.reserve(size);
     } catch (const std::bad_alloc&) {
-        nodes_ = {};
-        sequence_ = {};
-        touched_ = {};
-        stack_ = {};
+        releaseGrid();
         return false;
     }
     return true;
@@ -134,6 +153,7 @@ bool ZAStar::allocateGrid()
 bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool orthogonalOnly, int info,
                           bool reuse)
 {
+    ensureGrid();
     const bool continuing = searchValid_ && reuse && startX == startX_ && startY == startY_ &&
                             info == info_ && orthogonalOnly == orthogonalOnly_ && searchData_ == data_;
     const bool destinationMoved = destX != destX_ || destY != destY_;
@@ -162,7 +182,7 @@ bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool ort
     if (callbacks_.destValid != nullptr && inside(destX, destY) &&
         callbacks_.destValid(destX, destY, data_, this) == 0)
         return false;
-    PathNode* start = node(startX, startY);
+    PathNode* start = nodeAt(startX, startY);
     if (callbacks_.stepValid != nullptr && callbacks_.stepValid(nullptr, start, 0, data_, this) == 0)
         return false;
 
@@ -179,7 +199,7 @@ bool ZAStar::generatePath(int startX, int startY, int destX, int destY, bool ort
 
 bool ZAStar::searchLoop()
 {
-    PathNode* goal = node(destX_, destY_);
+    PathNode* goal = nodeAt(destX_, destY_);
     if (goal != nullptr && goal->listState == closed) {
         lastNode_ = goal;
         return true;
@@ -323,16 +343,16 @@ void ZAStar::propagate(PathNode* start)
 }
 
 // Where the level of `total` is or goes: the number of levels whose totals are not below it. A node's
-// total is mostly the lowest one open or one of the next few, so the last levels are counted first
-// (without a branch per level), and only a long way up is the place found by halving.
+// total is mostly the lowest one open or one of the next few, so the levels are counted from the lowest
+// up, and only a long way up is the place found by halving.
 inline std::size_t ZAStar::levelAbove(int total) const
 {
     constexpr std::size_t scanned = 8;
     const std::size_t size = levels_.size();
     const std::size_t window = size < scanned ? size : scanned;
     std::size_t lower = 0;
-    for (std::size_t i = size - window; i < size; ++i)
-        lower += levels_[i].total < total ? 1 : 0;
+    while (lower < window && levels_[size - 1 - lower].total < total)
+        ++lower;
     if (lower < window || window == size)
         return size - lower;
     const auto first =
@@ -343,13 +363,20 @@ inline std::size_t ZAStar::levelAbove(int total) const
 
 inline void ZAStar::enqueue(int total, std::uint64_t sequence, std::uint32_t node)
 {
-    // Levels run from the highest total down to the lowest: the new entry's level is the one just before
-    // the first lower total, when its total is the same.
-    const std::size_t position = levelAbove(total);
     // Entry indices are 32-bit with the top one meaning "none below"; a search that somehow made that
     // many entries is broken off rather than left to link the wrong ones.
     if (entries_.size() >= bottom)
         throw std::overflow_error("path finder: open list too long");
+    // Most nodes reached go in at the lowest total open, the one being taken: no level need be looked for.
+    if (!levels_.empty() && levels_.back().total == total) {
+        Level& level = levels_.back();
+        entries_.push_back({sequence, node, level.top});
+        level.top = static_cast<std::uint32_t>(entries_.size() - 1);
+        return;
+    }
+    // Levels run from the highest total down to the lowest: the new entry's level is the one just before
+    // the first lower total, when its total is the same.
+    const std::size_t position = levelAbove(total);
     const auto index = static_cast<std::uint32_t>(entries_.size());
     if (position > 0 && levels_[position - 1].total == total) {
         Level& level = levels_[position - 1];

@@ -75,9 +75,14 @@ public:
     PathNode* node(int x, int y);
 
 private:
+    // Sizes the grid at the first need after initialize, or leaves it without nodes when the memory is
+    // not there.
+    void ensureGrid();
     // Sizes the node grid and the lists for width_ x height_ nodes; false, with everything empty, when
     // the memory is not there.
     bool allocateGrid();
+    void releaseGrid();
+    PathNode* nodeAt(int x, int y);
 
     // The open list: a stack of entries per distinct total, the levels sorted with the lowest total last.
     // Entries are pushed with ever larger sequence stamps, so the top of a stack is its newest entry and
@@ -137,6 +142,7 @@ private:
     bool orthogonalOnly_ = false;
     Data searchData_ = nullptr;
     bool searchValid_ = false;
+    bool gridReady_ = true;
     PathNode* lastNode_ = nullptr;
     PathNode* unexpanded_ = nullptr; // the goal that ended the last search, closed but not expanded
     std::vector<PathNode> nodes_;

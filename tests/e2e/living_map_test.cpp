@@ -99,7 +99,7 @@ TEST(LivingMap, TheViewerHandsTheSoundKeysOfTheUnitsClipsToTheSoundService)
     environment["VRN_SOUND"] = "mute";
     environment["VRN_PLAY_LOG"] = "1";
     const RunResult result = runProgram("/usr/bin/xvfb-run",
-                                        {"-a", VRNCORE_EXE, "--view", "--seed", "3", "--turns", "30",
+                                        {"-a", VRNCORE_EXE, "--view", "--seed", "5", "--turns", "30",
                                          "--view-seconds", "120", "--view-size", "320x200"},
                                         environment);
     ASSERT_EQ(result.exitCode, 0) << result.err;

@@ -199,6 +199,27 @@ TEST_F(CombatAndGrowth, ACityOnGrasslandStoresTwoFoodATurnAndGrowsWhenTheStoreIs
     EXPECT_EQ(evalInt("city.getFood()"), grassFood + 2 * grassFood - 2 * 2);
 }
 
+// A small city grows before it builds: among forests of plains (one food, two production) the one grassland
+// plot (two food, none) is the one a city of one works, so it stores two a turn where a forest would
+// leave it one.
+TEST_F(CombatAndGrowth, ACityOfOneWorksThePlotWithTheMostFoodBeforeTheMostProductive)
+{
+    newGame();
+    layOut(24, 12, "True", "TERRAIN_PLAINS");
+    ASSERT_TRUE(vrn::host::runPython(R"(
+forest = gc.getInfoTypeForString("FEATURE_FOREST")
+for dy in range(-2, 3):
+    for dx in range(-2, 3):
+        if (dx, dy) != (0, 0):
+            m.plot(5 + dx, 5 + dy).setFeatureType(forest, 0)
+m.plot(6, 6).setFeatureType(-1, 0)
+m.plot(6, 6).setTerrainType(gc.getInfoTypeForString("TERRAIN_GRASS"))
+)"));
+    foundCity(5, 5);
+    endTurn();
+    EXPECT_EQ(evalInt("city.getFood()"), 2 + grassFood - 2);
+}
+
 // Roads meet in cities: a city's plot carries the road from its founding, so a road laid beside it leads in.
 TEST_F(CombatAndGrowth, AFoundedCitysPlotCarriesTheRoad)
 {

@@ -131,7 +131,8 @@ TEST_F(FairRules, WarNeedsContactAndWaitsOutAPeaceTreatyAndPeaceTakesBothSides)
 
 TEST_F(FairRules, ABeatenPlayersLandIsNobodysAndItsCitiesNamesAreNotRepeated)
 {
-    startNewGame({"Continents", "WORLDSIZE_TINY", 14, 0});
+    // An AI game in which a civilization is destroyed: when the rules change, take a seed that still has one.
+    startNewGame({"Continents", "WORLDSIZE_TINY", 2, 0});
     beginPlay();
     startAutoPlay(300);
     GkMap& map = globals().getMap();

@@ -3,8 +3,10 @@
 #include "temp_folder.hpp"
 
 #include <cstring>
+#include <fmt/format.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -321,8 +323,76 @@ TEST(SaveFile, AnInflationBombIsRefusedAtTheLimit)
     TempFolder folder;
     const fs::path path = folder.path() / "bomb";
     writeBytes(path, handMadeSave(bomb, vrn::host::md5Hex(Bytes(uint64_t{24} << 20, 0))));
-    EXPECT_EQ(errorOf(path, uint64_t{4} << 20), "save game data is larger than 4194304 bytes");
+    EXPECT_EQ(errorOf(path, uint64_t{4} << 20), "bomb: its game data inflates past 4194304 bytes from " +
+                                                    std::to_string(bomb.size()) +
+                                                    " compressed bytes; the save is damaged");
     EXPECT_EQ(readSaveFile(path).gameData.size(), uint64_t{24} << 20);
+}
+
+// The MD5 of `size` zero bytes, computed without holding them.
+std::string md5OfZeros(uint64_t size)
+{
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_md5(), nullptr);
+    const Bytes zeros(1 << 20);
+    for (uint64_t left = size; left > 0;) {
+        const uint64_t piece = std::min<uint64_t>(left, zeros.size());
+        EVP_DigestUpdate(context, zeros.data(), piece);
+        left -= piece;
+    }
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(context, digest, &length);
+    EVP_MD_CTX_free(context);
+    std::string text;
+    for (unsigned int i = 0; i < length; ++i)
+        text += fmt::format("{:02x}", digest[i]);
+    return text;
+}
+
+TEST(SaveFile, GameDataFarBeyondItsCompressedSizeIsRefusedEarly)
+{
+    // Just under the overall cap, with the right digest: only its inflation ratio gives it away.
+    const uint64_t size = uint64_t{255} << 20;
+    const Bytes bomb = deflatedZeros(size);
+    ASSERT_LT(bomb.size(), 300000u);
+    TempFolder folder;
+    const fs::path path = folder.path() / "zeros.sav";
+    writeBytes(path, handMadeSave(bomb, md5OfZeros(size)));
+    const uint64_t limit = vrn::host::gameDataLimitFor(bomb.size());
+    EXPECT_EQ(limit, vrn::host::gameDataFloorBytes);
+    EXPECT_EQ(errorOf(path), "zeros.sav: its game data inflates past " + std::to_string(limit) +
+                                 " bytes from " + std::to_string(bomb.size()) +
+                                 " compressed bytes; the save is damaged");
+
+    // What the reader holds before refusing is bounded by the limit: inflating exactly up to it never
+    // grows the result past it.
+    const uint64_t exact = (uint64_t{3} << 20) + 5;
+    const std::vector<uint8_t> inflated = vrn::host::inflateGameData(deflatedZeros(exact), exact);
+    EXPECT_EQ(inflated.size(), exact);
+    EXPECT_LE(inflated.capacity(), exact);
+}
+
+TEST(SaveFile, TheInflationLimitFollowsTheCompressedSize)
+{
+    using vrn::host::gameDataFloorBytes;
+    using vrn::host::gameDataInflationRatio;
+    using vrn::host::maxGameDataBytes;
+    const struct
+    {
+        uint64_t compressed;
+        uint64_t cap;
+        uint64_t limit;
+    } cases[] = {
+        {0, maxGameDataBytes, gameDataFloorBytes},
+        {1000, maxGameDataBytes, gameDataFloorBytes},
+        {uint64_t{1} << 20, maxGameDataBytes, gameDataInflationRatio << 20},
+        {uint64_t{100} << 20, maxGameDataBytes, maxGameDataBytes},
+        {~uint64_t{0}, maxGameDataBytes, maxGameDataBytes},
+        {1000, uint64_t{4} << 20, uint64_t{4} << 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vrn::host::gameDataLimitFor(c.compressed, c.cap), c.limit) << c.compressed << " " << c.cap;
 }
 
 TEST(SaveFile, MissingFilesAreNamed)

@@ -79,6 +79,17 @@ std::array<int, 3> workPlots(City& city, std::vector<std::uint8_t>& taken)
         yields = {std::max(2, centre.yield(0)), std::max(1, centre.yield(1)), std::max(1, centre.yield(2))};
     }
     for (std::size_t c = 0; c < choices.size() && static_cast<int>(c) < city.population; ++c) {
+        // A city that would grow by less than two a turn takes the plot with the most food first: one that
+        // works forests and hills from its first size stays small for the whole game.
+        if (yields[0] - 2 * city.population < 2) {
+            std::size_t richest = c;
+            for (std::size_t k = c + 1; k < choices.size(); ++k)
+                if (plots[choices[k].second]->yield(0) > plots[choices[richest].second]->yield(0))
+                    richest = k;
+            std::rotate(choices.begin() + static_cast<std::ptrdiff_t>(c),
+                        choices.begin() + static_cast<std::ptrdiff_t>(richest),
+                        choices.begin() + static_cast<std::ptrdiff_t>(richest) + 1);
+        }
         const Plot& plot = *plots[choices[c].second];
         taken[static_cast<std::size_t>(map().index(plot.x, plot.y))] = 1;
         if (choices[c].second < 32)
