@@ -210,6 +210,44 @@ TEST_F(TerrainOnDevice, PixelsShowTheTerrainOfEachPlotBordersAndFog)
     EXPECT_LT(darker[0] + darker[1] + darker[2], seen[0] + seen[1] + seen[2]);
 }
 
+TEST_F(TerrainOnDevice, BordersStayAVisibleLineFromFarAway)
+{
+    // The red player's land seen from so far that a plot is a few pixels wide: its west border still
+    // reads as a line of its colour, not a faint tint under a pixel wide.
+    const MapSnapshot s = island();
+    TerrainTextures textures(*device, resolver, problems);
+    TerrainRenderer terrain(*device);
+    textures.buildTerrainAtlas(s);
+    textures.buildDecals(s);
+    textures.uploadPlotsTexture(s);
+    terrain.buildHeightGrid(s);
+    MapView switches;
+    frameOver(s, 9000);
+    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    device->submit();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_far_borders.png", pixels, width, height);
+
+    const float P = s.plotSize;
+    const auto west = project({3 * P, 5.5f * P, terrain.groundHeight(3 * P, 5.5f * P)});
+    const auto east = project({4 * P, 5.5f * P, terrain.groundHeight(4 * P, 5.5f * P)});
+    ASSERT_LT(east[0] - west[0], 12) << "a plot is only a few pixels wide";
+    // Along the border's rows, the reddest pixel across the line and a pixel inside the land.
+    int bordered = 0, rows = 0;
+    for (int dy = -2; dy <= 2; ++dy, ++rows) {
+        int reddest = 0;
+        for (int x = west[0] - 2; x <= west[0] + 2; ++x) {
+            const auto p = pixel(pixels, w, x, west[1] + dy);
+            reddest = std::max(reddest, p[2] - std::max(p[0], p[1]));
+        }
+        bordered += reddest > 110 ? 1 : 0;
+    }
+    EXPECT_EQ(bordered, rows) << "the border is lost from far away";
+    const auto inside = pixel(pixels, w, (west[0] + east[0]) / 2 + 2, west[1]);
+    EXPECT_LT(inside[2] - std::max(inside[0], inside[1]), 60) << "the land inside keeps its own colour";
+}
+
 TEST_F(TerrainOnDevice, TheIceEdgeMeetsItselfWhereTheMapWraps)
 {
     // Ice on every other column of a map that wraps east-west, seen from straight above where its last

@@ -230,18 +230,16 @@ float4 PSTerrain(VSOutput input) : SV_Target
         uint owner = plotAt(plotCell).b;
         if (owner != 0) {
             float3 oc = playerColors[min(owner - 1, 255u)].rgb;
-            float edge = 0;
-            if (plotAt(plotCell + int2(-1, 0)).b != owner)
-                edge = max(edge, 1 - g.x / 0.09);
-            if (plotAt(plotCell + int2(1, 0)).b != owner)
-                edge = max(edge, 1 - (1 - g.x) / 0.09);
-            if (plotAt(plotCell + int2(0, -1)).b != owner)
-                edge = max(edge, 1 - g.y / 0.09);
-            if (plotAt(plotCell + int2(0, 1)).b != owner)
-                edge = max(edge, 1 - (1 - g.y) / 0.09);
-            edge = saturate(edge);
-            float stroke = smoothstep(0.72, 0.86, edge);
-            colour = lerp(colour, oc, max(0.95 * stroke, 0.45 * edge * edge));
+            // Distance to the nearest side facing other land, in plots and in pixels: the line keeps at
+            // least a pixel and a half from far away, where a fixed share of a plot is less than a pixel.
+            float2 inward = min(g, 1 - g);
+            float2 side = float2(plotAt(plotCell + int2(g.x < 0.5 ? -1 : 1, 0)).b != owner ? inward.x : 1,
+                                 plotAt(plotCell + int2(0, g.y < 0.5 ? -1 : 1)).b != owner ? inward.y : 1);
+            float2 width = max(0.025, 1.5 * gridWidth);
+            float2 strokes = 1 - smoothstep(0.5 * width, width, side);
+            float band = saturate(1 - min(side.x, side.y) / 0.09);
+            float stroke = max(strokes.x, strokes.y);
+            colour = lerp(colour, oc, max(0.95 * stroke, 0.45 * band * band));
         }
     }
 
