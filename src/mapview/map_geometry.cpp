@@ -41,4 +41,18 @@ bool Frustum::sphereInside(const Vec3& c, float radius) const
     return true;
 }
 
+bool Frustum::boxInside(const Vec3& low, const Vec3& high) const
+{
+    if (alwaysInside)
+        return true;
+    for (const auto& p : planes) {
+        // The box's corner farthest along the plane's normal.
+        const float x = p[0] >= 0 ? high[0] : low[0], y = p[1] >= 0 ? high[1] : low[1],
+                    z = p[2] >= 0 ? high[2] : low[2];
+        if (p[0] * x + p[1] * y + p[2] * z + p[3] < 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace vrn::render

@@ -17,6 +17,8 @@ struct Frustum
     // device stores it (column by column), rows r0..r3 giving clip x, y, z and w.
     static Frustum fromViewProj(const Matrix& viewProj, bool globe);
     bool sphereInside(const Vec3& centre, float radius) const;
+    // An axis-aligned box, by its lowest and highest corners: outside only when wholly behind a plane.
+    bool boxInside(const Vec3& low, const Vec3& high) const;
 };
 
 } // namespace vrn::render

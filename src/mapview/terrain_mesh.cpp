@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <utility>
 
 namespace vrn::render {
 
@@ -67,8 +69,12 @@ float terrainHeight(const MapSnapshot& s, float x, float y)
     const float plotSize = s.plotSize;
     const float px = x / plotSize, py = y / plotSize;
 
+    // Past an edge that does not wrap the edge plot's level runs on: the polar sea does not rise to a
+    // rim of land height at the map's edge.
     auto level = [&](int i, int j) {
         const MapSnapshot::Plot* p = s.plot(i, j);
+        if (!p && s.width > 0 && s.height > 0)
+            p = s.plot(std::clamp(i, 0, s.width - 1), std::clamp(j, 0, s.height - 1));
         return p && p->water ? -0.05f * plotSize : 0.012f * plotSize;
     };
     const int i0 = int(std::floor(px - 0.5f)), j0 = int(std::floor(py - 0.5f));
@@ -167,25 +173,61 @@ float HeightGrid::groundHeight(float x, float y) const
     return south + (north - south) * fb;
 }
 
-std::vector<TerrainVertex> terrainVertices(const HeightGrid& grid)
+namespace {
+
+// The skirt runs this many cells out: farther than the camera, held over the map, sees.
+int32_t skirtCells(const HeightGrid& grid)
+{
+    return 2 * std::max(grid.columns, grid.rows) + 8 * HeightGrid::cellsPerPlot;
+}
+
+// The grid indices along one axis with the skirt's: [first, last], -1 and n standing for the skirt's
+// vertices past an edge that does not wrap.
+struct MeshAxis
+{
+    int32_t first = 0;
+    int32_t last = -1;
+    int32_t count() const { return last - first + 1; }
+};
+
+MeshAxis meshAxis(int32_t n, bool wraps)
+{
+    return wraps || n < 2 ? MeshAxis{0, n - 1} : MeshAxis{-1, n};
+}
+
+float meshPosition(int32_t i, int32_t n, float cell, int32_t skirt)
+{
+    return i < 0 ? -float(skirt) * cell : i >= n ? float(n - 1 + skirt) * cell : float(i) * cell;
+}
+
+// The vertex of grid point (k, j), k and j from -1 to columns or rows: the grid's, or the skirt's at the
+// height and normal of the nearest edge point.
+TerrainVertex meshVertex(const HeightGrid& grid, int32_t k, int32_t j, int32_t skirt)
 {
     auto index = [](int32_t c, int32_t n, bool wraps) {
         return wraps && n > 1 ? ((c % (n - 1)) + n - 1) % (n - 1) : std::clamp(c, 0, n - 1);
     };
-    auto h = [&](int32_t k, int32_t j) {
-        return grid.heights[size_t(index(j, grid.rows, grid.wrapY)) * size_t(grid.columns) +
-                            size_t(index(k, grid.columns, grid.wrapX))];
+    auto h = [&](int32_t kk, int32_t jj) {
+        return grid.heights[size_t(index(jj, grid.rows, grid.wrapY)) * size_t(grid.columns) +
+                            size_t(index(kk, grid.columns, grid.wrapX))];
     };
-    std::vector<TerrainVertex> vertices;
-    vertices.reserve(grid.heights.size());
     const float c = grid.cell;
-    for (int32_t j = 0; j < grid.rows; ++j) {
-        for (int32_t k = 0; k < grid.columns; ++k) {
-            const Vec3 normal = normalize(
-                {(h(k - 1, j) - h(k + 1, j)) / (2 * c), (h(k, j - 1) - h(k, j + 1)) / (2 * c), 1.0f});
-            vertices.push_back({{float(k) * c, float(j) * c, h(k, j)}, normal});
-        }
-    }
+    const Vec3 normal =
+        normalize({(h(k - 1, j) - h(k + 1, j)) / (2 * c), (h(k, j - 1) - h(k, j + 1)) / (2 * c), 1.0f});
+    return {{meshPosition(k, grid.columns, c, skirt), meshPosition(j, grid.rows, c, skirt), h(k, j)}, normal};
+}
+
+} // namespace
+
+std::vector<TerrainVertex> terrainVertices(const HeightGrid& grid)
+{
+    std::vector<TerrainVertex> vertices;
+    if (grid.heights.empty())
+        return vertices;
+    vertices.reserve(grid.heights.size());
+    for (int32_t j = 0; j < grid.rows; ++j)
+        for (int32_t k = 0; k < grid.columns; ++k)
+            vertices.push_back(meshVertex(grid, k, j, 0));
     return vertices;
 }
 
@@ -203,6 +245,38 @@ std::vector<uint32_t> terrainIndices(const HeightGrid& grid)
         }
     }
     return indices;
+}
+
+float terrainSkirtLength(const HeightGrid& grid)
+{
+    return float(skirtCells(grid)) * grid.cell;
+}
+
+TerrainSkirt terrainSkirt(const HeightGrid& grid)
+{
+    TerrainSkirt skirt;
+    if (grid.heights.empty() || grid.columns < 2 || grid.rows < 2)
+        return skirt;
+    const MeshAxis across = meshAxis(grid.columns, grid.wrapX), along = meshAxis(grid.rows, grid.wrapY);
+    const int32_t length = skirtCells(grid);
+    // The ring of cells between the map's edge and the skirt's far side, each vertex made once.
+    std::map<std::pair<int32_t, int32_t>, uint32_t> made;
+    auto vertex = [&](int32_t k, int32_t j) {
+        const auto [at, added] = made.try_emplace({k, j}, uint32_t(skirt.vertices.size()));
+        if (added)
+            skirt.vertices.push_back(meshVertex(grid, k, j, length));
+        return at->second;
+    };
+    auto beyond = [&](int32_t k, int32_t j) { return k < 0 || j < 0 || k >= grid.columns || j >= grid.rows; };
+    for (int32_t j = along.first; j < along.last; ++j)
+        for (int32_t k = across.first; k < across.last; ++k) {
+            if (!beyond(k, j) && !beyond(k + 1, j + 1))
+                continue;
+            const uint32_t a = vertex(k, j), b = vertex(k + 1, j), c = vertex(k + 1, j + 1),
+                           d = vertex(k, j + 1);
+            skirt.indices.insert(skirt.indices.end(), {a, b, c, a, c, d});
+        }
+    return skirt;
 }
 
 std::vector<uint8_t> paintMinimap(const MapSnapshot& s, const std::vector<uint32_t>& terrainColours,

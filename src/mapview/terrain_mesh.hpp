@@ -43,6 +43,17 @@ std::vector<TerrainVertex> terrainVertices(const HeightGrid& grid);
 // Six per cell, counter-clockwise seen from above.
 std::vector<uint32_t> terrainIndices(const HeightGrid& grid);
 
+// Past each edge that does not wrap, the edge's ground running on for terrainSkirtLength world units at the
+// edge's height, so the view past the edge shows the sea or the ice going on instead of the empty
+// background. A mesh of its own: the few long cells cost nothing where the map beside the camera is culled.
+struct TerrainSkirt
+{
+    std::vector<TerrainVertex> vertices;
+    std::vector<uint32_t> indices;
+};
+TerrainSkirt terrainSkirt(const HeightGrid& grid);
+float terrainSkirtLength(const HeightGrid& grid);
+
 // The minimap: width x height pixels (blue, green, red, alpha), the northernmost row first.
 std::vector<uint8_t> paintMinimap(const MapSnapshot& snapshot, const std::vector<uint32_t>& terrainColours,
                                   float landTint, float waterTint, bool cityDots, bool fog);

@@ -91,6 +91,16 @@ void TerrainRenderer::buildHeightGrid(const MapSnapshot& snapshot)
     indexBuffer = device_.createBuffer(gpu::BufferUsageIndex, indices.data(),
                                        uint32_t(indices.size() * sizeof(uint32_t)));
     indexCount = uint32_t(indices.size());
+    const TerrainSkirt skirt = terrainSkirt(grid);
+    skirtVertexBuffer.reset();
+    skirtIndexBuffer.reset();
+    skirtIndexCount = uint32_t(skirt.indices.size());
+    if (skirtIndexCount > 0) {
+        skirtVertexBuffer = device_.createBuffer(gpu::BufferUsageVertex, skirt.vertices.data(),
+                                                 uint32_t(skirt.vertices.size() * sizeof(TerrainVertex)));
+        skirtIndexBuffer = device_.createBuffer(gpu::BufferUsageIndex, skirt.indices.data(),
+                                                uint32_t(skirt.indices.size() * sizeof(uint32_t)));
+    }
     const std::span<const uint8_t> level[1] = {std::span<const uint8_t>(
         reinterpret_cast<const uint8_t*>(grid.heights.data()), grid.heights.size() * sizeof(float))};
     GpuImage* previous = heightsTexture.get();
@@ -131,11 +141,23 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
     if (snapshot.wrapX)
         offsets = {-mapWidth, 0, mapWidth};
 
-    const float radius =
-        std::sqrt(mapWidth * mapWidth + mapHeight * mapHeight) / 2 + snapshot.plotSize * snapshot.peakScale;
+    const float P = snapshot.plotSize;
+    const float low = -P, high = P * (snapshot.peakScale + 1);
     std::erase_if(offsets, [&](float offset) {
-        return !frustum.sphereInside({mapWidth / 2 + offset, mapHeight / 2, 0}, radius);
+        return !frustum.boxInside({offset, 0, low}, {offset + mapWidth, mapHeight, high});
     });
+    // The skirt's copies by their own boxes: beside the camera a copy's skirt may reach the horizon while
+    // its map lies out of sight.
+    std::vector<float> skirtOffsets;
+    if (skirtIndexCount > 0) {
+        const float skirt = terrainSkirtLength(grid);
+        const float skirtX = snapshot.wrapX ? 0 : skirt, skirtY = snapshot.wrapY ? 0 : skirt;
+        for (const float offset :
+             snapshot.wrapX ? std::vector<float>{-mapWidth, 0, mapWidth} : std::vector<float>{0})
+            if (frustum.boxInside({offset - skirtX, -skirtY, low},
+                                  {offset + mapWidth + skirtX, mapHeight + skirtY, high}))
+                skirtOffsets.push_back(offset);
+    }
     // Only a picture begun from the clears is one frame's terrain alone.
     const bool firstLayer = !device_.inView && device_.targetColour == nullptr &&
                             device_.clearColourPending && device_.clearDepthPending;
@@ -166,6 +188,18 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
         pass.drawIndexed(indexCount);
         if (device_.tracing)
             trace.push_back({offset, indexCount, block});
+    }
+    if (!skirtOffsets.empty()) {
+        pass.bindVertexBuffer(*skirtVertexBuffer);
+        pass.bindIndexBuffer(*skirtIndexBuffer);
+        for (const float offset : skirtOffsets) {
+            block.worldOffset = {offset, 0, 0};
+            pass.pushVertexUniforms(1, &block, sizeof block);
+            pass.pushFragmentUniforms(1, &block, sizeof block);
+            pass.drawIndexed(skirtIndexCount);
+            if (device_.tracing)
+                skirtTrace.push_back(offset);
+        }
     }
     if (reusable) {
         savedKey_.clear();

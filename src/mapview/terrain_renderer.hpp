@@ -79,8 +79,13 @@ public:
     std::shared_ptr<GpuBuffer> vertexBuffer;
     std::shared_ptr<GpuBuffer> indexBuffer;
     uint32_t indexCount = 0;
+    // The ground past the edges that do not wrap (none on a map that wraps both ways).
+    std::shared_ptr<GpuBuffer> skirtVertexBuffer;
+    std::shared_ptr<GpuBuffer> skirtIndexBuffer;
+    uint32_t skirtIndexCount = 0;
     std::shared_ptr<GpuImage> heightsTexture;
-    std::vector<Draw> trace; // filled while the device traces; the caller empties it
+    std::vector<Draw> trace;       // filled while the device traces; the caller empties it
+    std::vector<float> skirtTrace; // the x offsets of the skirt's draws, likewise
     // Off: every frame draws the terrain again (to compare with, and while the device traces).
     bool reuse = true;
     uint64_t reusedFrames = 0;

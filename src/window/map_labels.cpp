@@ -51,6 +51,19 @@ bool inside(const std::optional<ScreenPoint>& p, float width, float height, floa
     return p && p->x > -marginX && p->x < width + marginX && p->y > -marginY && p->y < height + marginY;
 }
 
+// The highest screen row of the midpoints of a plot's four sides, lifted as a banner's anchor is.
+std::optional<float> farEdgeY(const Matrix& m, const MapView::Impl& v, float x, float y, float P, float W,
+                              float H)
+{
+    std::optional<float> top;
+    for (const auto& [dx, dy] : {std::pair{0.5f, 0.0f}, {-0.5f, 0.0f}, {0.0f, 0.5f}, {0.0f, -0.5f}}) {
+        const float ex = x + dx * P, ey = y + dy * P;
+        if (const auto p = project(m, {ex, ey, v.groundHeight(ex, ey) + 0.35f * P}, W, H))
+            top = std::min(top.value_or(p->y), p->y);
+    }
+    return top;
+}
+
 } // namespace
 
 void drawMapLabels(MapView& view, Painter& painter)
@@ -138,7 +151,9 @@ void drawMapLabels(MapView& view, Painter& painter)
         const auto anchor = project(viewProj, {x, y, v.groundHeight(x, y) + 0.35f * P}, W, H);
         if (!anchor || anchor->x < -200 || anchor->x > W + 200 || anchor->y < -60 || anchor->y > H + 60)
             continue;
-        const float sx = anchor->x, sy = anchor->y;
+        // The banner's box stands on the plot's far edge as the screen shows it, whichever way the camera
+        // faces, with its bars and production below: the town it names stays in sight under it.
+        const float sx = anchor->x, sy = farEdgeY(viewProj, v, x, y, P, W, H).value_or(anchor->y);
         const Rgb banner =
             city.owner >= 0 && city.owner < players ? rgb(s.players[size_t(city.owner)].primary) : white;
         std::wstring label = wideFromUtf8(city.name);
@@ -150,20 +165,21 @@ void drawMapLabels(MapView& view, Painter& painter)
             label.empty() ? nullptr : &painter.layoutText(label, F, true, textWidthLimit, false);
         const float bw = name ? name->width : 0;
         const float bz = 2 * r + 6 * c + bw + 10 * c;
-        const float left = sx - bz / 2, top = sy - E, right = left + bz, bottom = top + 20 * c;
+        const float left = sx - bz / 2, bottom = sy, top = bottom - 20 * c, right = left + bz;
+        const float middle = top + E;
         ++v.drawnBanners;
         painter.fillRect(left, top, right, bottom, {0.05f, 0.06f, 0.08f}, 0.72f, E);
         painter.strokeRect(left, top, right, bottom, banner, 0.9f, E, 1.5f);
-        painter.fillCircle(left + r, sy, r, rgb(city.sizeColour), 1);
+        painter.fillCircle(left + r, middle, r, rgb(city.sizeColour), 1);
         if (painter.drawing()) {
             const TextLayout& size =
                 painter.layoutText(std::to_wstring(city.size), 0.95f * F, true, textWidthLimit, false);
-            painter.drawText(size, left + r - size.width / 2, sy - 0.68f * F, rgb(city.sizeTextColour), 1,
+            painter.drawText(size, left + r - size.width / 2, middle - 0.68f * F, rgb(city.sizeTextColour), 1,
                              false);
             if (name) {
                 // The size text's layout may have moved the cache: look the name up again.
                 const TextLayout& again = painter.layoutText(label, F, true, textWidthLimit, false);
-                painter.drawText(again, left + 2 * r + 6 * c, sy - 0.68f * F, white, 1, true);
+                painter.drawText(again, left + 2 * r + 6 * c, middle - 0.68f * F, white, 1, true);
             }
         }
         float Y = bottom + 2;

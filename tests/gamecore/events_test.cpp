@@ -377,19 +377,26 @@ TEST_F(Events, TheNumberPadStepsTheSelectionAndTheViewKeysFlipTheMapsOverlays)
 
 TEST_F(Events, ColouredPlotsAndBordersReachTheEngine)
 {
-    // Where the selected unit can go this turn: coloured plots in layer 1.
+    // Where the selected unit can go this turn: outlined plots in layer 1, none filled over the map.
     GkUnit* warrior = unitOfType(0, "UNIT_WARRIOR");
     ASSERT_NE(warrior, nullptr);
     ui().clearSelectionList();
     game().selectUnit(warrior, true, false, false);
     game().updateColoredPlots();
-    const auto reach = marks(1, 0);
+    const auto reach = marks(1, 1);
     ASSERT_FALSE(reach.empty());
+    EXPECT_TRUE(marks(1, 0).empty());
     for (const Engine::Mark& mark : reach)
         EXPECT_EQ(std::max(std::abs(mark.x - warrior->getX()), std::abs(mark.y - warrior->getY())), 1);
+    // Founding is on the bar (and the host outlines the new city's plots) only with a settler selected.
+    const int found = actionNumber("ACTION_FOUND");
+    EXPECT_FALSE(game().canHandleAction(found, nullptr, true, false));
+    ui().clearSelectionList();
+    game().selectUnit(unitOfType(0, "UNIT_SETTLER"), true, false, false);
+    EXPECT_TRUE(game().canHandleAction(found, nullptr, true, false));
     ui().clearSelectionList();
     game().updateColoredPlots();
-    EXPECT_TRUE(marks(1, 0).empty());
+    EXPECT_TRUE(marks(1, 1).empty());
 
     // A city's borders, in the owner's colour, once the turn passes.
     order(unitOfType(0, "UNIT_SETTLER"), "MISSION_FOUND");

@@ -1,7 +1,7 @@
 // A river of the sample game's art drawn by the map view on the CPU driver (rivers.png in the build folder)
 // and probed where the camera's projection puts it: water at every joint between its pieces, from the
 // spring over the fork to the mouth, through a forest whose trees keep out of it, and plain land a third of
-// a plot beside it.
+// a plot beside it; and a road over hills (road_over_hills.png) that lies on them all along.
 #include "gpu_test.hpp"
 #include "island_snapshot.hpp"
 #include "mapview/map_view.hpp"
@@ -139,6 +139,37 @@ TEST_F(RiverPicturesOnDevice, ARiverIsWaterFromSpringToSeaAndNarrowWithTreesOutO
         const auto bank = at(wet, x, y);
         ASSERT_TRUE(bank);
         EXPECT_FALSE(isWater(*bank)) << x << "," << y << ": " << testing::PrintToString(*bank);
+    }
+}
+
+TEST_F(RiverPicturesOnDevice, ARoadRunsOverHillsOnTheGround)
+{
+    // A road along row 8 over the island's three hills, seen from low down the road's side: on the crests
+    // and the slopes between them the road shows, neither sunk into the hills nor standing off them.
+    MapSnapshot s = riverIsland(false);
+    s.routeModels = {{0, "Art/Terrain/Routes/Roads/RoadStraight.nif", 1 | 16, {0, 90}},
+                     {0, "Art/Terrain/Routes/Roads/RoadEnd.nif", 1, {0, 90, 180, 270}}};
+    for (int x = 8; x < 13; ++x)
+        s.plots[size_t(8 * s.width + x)].route = 0;
+    view.update(s);
+    device->camera.target = {10.5f * s.plotSize, 8.5f * s.plotSize, 0};
+    device->camera.yaw = -1.2f;
+    device->camera.pitch = 0.6f;
+    device->camera.distance = 3.5f * s.plotSize;
+    device->startFrame();
+    view.draw();
+    device->flush();
+    device->submit();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "road_over_hills.png", pixels, width, height);
+    // Pale earth every twentieth of a plot along its middle, from the flat plot before the hills to the one
+    // after; the hills' own ground is darker (a road laid in long straight pieces sank into them).
+    for (int step = 0; step <= 60; ++step) {
+        const float x = 8.8f + float(step) * 0.05f;
+        const auto road = at(pixels, x, 8.5f);
+        ASSERT_TRUE(road) << x;
+        EXPECT_TRUE((*road)[2] > 170 && (*road)[1] > 140) << x << ": " << testing::PrintToString(*road);
     }
 }
 

@@ -1,8 +1,8 @@
 // The terrain on the render device (CPU driver): its textures built from the sample game's art, the
 // problems of missing and hostile art, the draws the trace records, and the pixels at known plots. The
 // picture is also written as "terrain.png" in the build folder, to be looked at.
-#include "gpu_test.hpp"
 #include "assets/asset_resolver.hpp"
+#include "gpu_test.hpp"
 #include "island_snapshot.hpp"
 #include "mapview/map_problems.hpp"
 #include "mapview/map_view.hpp"
@@ -150,6 +150,7 @@ TEST_F(TerrainOnDevice, TheTerrainIsDrawnOnceOrInThreeCopiesWhereTheyShow)
     EXPECT_EQ(terrain.trace[0].uniforms.terrainCount, 9u);
     EXPECT_EQ(terrain.trace[0].uniforms.showBorders, 1u);
     EXPECT_EQ(terrain.trace[0].uniforms.playerColors[1][1], 0.9f);
+    EXPECT_EQ(terrain.skirtTrace, std::vector<float>{0}) << "the ground past the edges, once";
 
     s.wrapX = true;
     terrain.buildHeightGrid(s);
@@ -208,6 +209,124 @@ TEST_F(TerrainOnDevice, PixelsShowTheTerrainOfEachPlotBordersAndFog)
     const auto darker = plotPixel(pixels, s, terrain, 19, 6); // coast, revealed but out of sight
     EXPECT_GT(fogged[0] + fogged[1] + fogged[2], 0);
     EXPECT_LT(darker[0] + darker[1] + darker[2], seen[0] + seen[1] + seen[2]);
+}
+
+TEST_F(TerrainOnDevice, BordersStayAVisibleLineFromFarAway)
+{
+    // The red player's land seen from so far that a plot is a few pixels wide: its west border still
+    // reads as a line of its colour, not a faint tint under a pixel wide.
+    const MapSnapshot s = island();
+    TerrainTextures textures(*device, resolver, problems);
+    TerrainRenderer terrain(*device);
+    textures.buildTerrainAtlas(s);
+    textures.buildDecals(s);
+    textures.uploadPlotsTexture(s);
+    terrain.buildHeightGrid(s);
+    MapView switches;
+    frameOver(s, 9000);
+    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    device->submit();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_far_borders.png", pixels, width, height);
+
+    const float P = s.plotSize;
+    const auto west = project({3 * P, 5.5f * P, terrain.groundHeight(3 * P, 5.5f * P)});
+    const auto east = project({4 * P, 5.5f * P, terrain.groundHeight(4 * P, 5.5f * P)});
+    ASSERT_LT(east[0] - west[0], 12) << "a plot is only a few pixels wide";
+    // Along the border's rows, the reddest pixel across the line and a pixel inside the land.
+    int bordered = 0, rows = 0;
+    for (int dy = -2; dy <= 2; ++dy, ++rows) {
+        int reddest = 0;
+        for (int x = west[0] - 2; x <= west[0] + 2; ++x) {
+            const auto p = pixel(pixels, w, x, west[1] + dy);
+            reddest = std::max(reddest, p[2] - std::max(p[0], p[1]));
+        }
+        bordered += reddest > 110 ? 1 : 0;
+    }
+    EXPECT_EQ(bordered, rows) << "the border is lost from far away";
+    const auto inside = pixel(pixels, w, (west[0] + east[0]) / 2 + 2, west[1]);
+    EXPECT_LT(inside[2] - std::max(inside[0], inside[1]), 60) << "the land inside keeps its own colour";
+}
+
+TEST_F(TerrainOnDevice, PastAnEdgeThatDoesNotWrapTheEdgesGroundRunsOn)
+{
+    // The camera held at the island's north edge sees past it: the sea of the edge row, not the empty
+    // background. On a map that wraps north-south there is no edge and nothing runs on.
+    const MapSnapshot s = island();
+    TerrainTextures textures(*device, resolver, problems);
+    TerrainRenderer terrain(*device);
+    textures.buildTerrainAtlas(s);
+    textures.buildDecals(s);
+    textures.uploadPlotsTexture(s);
+    terrain.buildHeightGrid(s);
+    MapView switches;
+    const float P = s.plotSize;
+    device->camera.target = {12 * P, 16 * P, 0};
+    device->camera.yaw = -1.5707964f;
+    device->camera.pitch = 1.0f;
+    device->camera.distance = 12 * P;
+    device->startFrame();
+    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    device->submit();
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_past_edge.png", pixels, width, height);
+
+    const auto edgeSea = plotPixel(pixels, s, terrain, 12, 15);
+    for (const float beyond : {17.0f, 19.5f}) {
+        SCOPED_TRACE(beyond);
+        const auto at = project({12.5f * P, beyond * P, terrain.groundHeight(12.5f * P, 15.5f * P)});
+        ASSERT_GE(at[1], 0) << "in the picture";
+        const auto past = pixel(pixels, w, at[0], at[1]);
+        EXPECT_GT(past[0], past[2] + 40) << "the sea runs on";
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(past[c], edgeSea[c], 40) << "as the edge row's sea";
+    }
+}
+
+TEST_F(TerrainOnDevice, AFieldOfIceDoesNotRepeatItselfPlotAfterPlot)
+{
+    // Ice over a long sea, seen from above twice, 27 plots apart: where the ragged pattern inside the ice
+    // came from one sample it repeated every 2.7 plots, so the two pictures were nearly the same.
+    MapSnapshot s = island();
+    s.width = 64;
+    s.height = 12;
+    s.plots.assign(size_t(s.width * s.height), {});
+    for (MapSnapshot::Plot& p : s.plots) {
+        p.terrain = Ocean;
+        p.water = true;
+        p.feature = 1;
+        p.revealed = p.visible = true;
+    }
+    s.players.clear();
+    TerrainTextures textures(*device, resolver, problems);
+    TerrainRenderer terrain(*device);
+    textures.buildTerrainAtlas(s);
+    textures.buildDecals(s);
+    textures.uploadPlotsTexture(s);
+    terrain.buildHeightGrid(s);
+    MapView switches;
+    const float P = s.plotSize;
+    auto frameAt = [&](float x) {
+        device->camera.target = {x * P, 6 * P, 0};
+        device->camera.yaw = -1.5707964f;
+        device->camera.pitch = 1.55f;
+        device->camera.distance = 5 * P;
+        device->startFrame();
+        terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+        device->submit();
+        int32_t w = 0, h = 0;
+        return device->readPixels(w, h);
+    };
+    const std::vector<uint8_t> first = frameAt(16), second = frameAt(16 + 27);
+    writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_ice_field.png", first, width, height);
+    double difference = 0;
+    for (size_t i = 0; i < first.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            difference += std::abs(int(first[i + c]) - int(second[i + c]));
+    difference /= double(first.size() / 4 * 3);
+    EXPECT_GT(difference, 2.5) << "the ice looks the same 27 plots on"; // 1.4 with one sample, 3.8 with two
 }
 
 TEST_F(TerrainOnDevice, TheIceEdgeMeetsItselfWhereTheMapWraps)

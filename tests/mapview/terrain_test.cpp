@@ -204,6 +204,46 @@ TEST(HeightGrid, HasEightCellsAPlotAndAMeshOfTwoTrianglesACell)
         EXPECT_FLOAT_EQ(v.normal[2], 1.0f);
 }
 
+TEST(HeightGrid, TheGroundRunsOnPastEveryEdgeThatDoesNotWrap)
+{
+    // A ring of long cells round the map's edge, far out, at the edge's heights; none along an edge that
+    // wraps.
+    MapSnapshot s = landMap(4, 3);
+    at(s, 0, 2).hills = true; // the north-west corner stands higher
+    struct Case
+    {
+        bool wrapX, wrapY;
+        size_t cells; // in the ring
+        bool west, north;
+    };
+    for (const Case c :
+         {Case{false, false, 2 * 34 + 2 * 24, true, true}, Case{true, false, 2 * 32, false, true},
+          Case{false, true, 2 * 24, true, false}, Case{true, true, 0, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "wrap " << c.wrapX << c.wrapY);
+        s.wrapX = c.wrapX;
+        s.wrapY = c.wrapY;
+        const HeightGrid grid = buildHeightGrid(s);
+        const TerrainSkirt skirt = terrainSkirt(grid);
+        ASSERT_EQ(skirt.indices.size(), c.cells * 6);
+        const float far = terrainSkirtLength(grid);
+        EXPECT_GE(far, 2 * 4 * P) << "farther than the camera sees past the edge";
+        float west = 0, north = 0;
+        for (const uint32_t i : skirt.indices) {
+            ASSERT_LT(i, skirt.vertices.size());
+            const Vec3& v = skirt.vertices[i].position;
+            west = std::min(west, v[0]);
+            north = std::max(north, v[1]);
+            if (v[0] < -1 && v[1] > 3 * P + 1) { // beyond the north-west corner: the corner's height
+                EXPECT_FLOAT_EQ(v[2], grid.heights[size_t(grid.rows - 1) * size_t(grid.columns)]);
+            }
+        }
+        if (c.cells == 0)
+            continue;
+        EXPECT_EQ(west <= -far + 1, c.west);
+        EXPECT_EQ(north >= 3 * P + far - 1, c.north);
+    }
+}
+
 TEST(HeightGrid, GroundQueriesWrapEastWestAndClampEverywhereElse)
 {
     MapSnapshot s = landMap(4, 3);
@@ -263,9 +303,14 @@ TEST(Frustum, RejectsSpheresWhollyOutsideAPlane)
     EXPECT_FALSE(f.sphereInside({0, -30, 0}, 1)); // behind the eye
     EXPECT_FALSE(f.sphereInside({200, 10, 0}, 5));
     EXPECT_TRUE(f.sphereInside({200, 10, 0}, 500));
+    // A long box is seen where any of it is, however far its middle lies.
+    EXPECT_TRUE(f.boxInside({-1000, 9, -1}, {1000, 11, 1}));
+    EXPECT_FALSE(f.boxInside({150, 9, -1}, {1000, 11, 1}));
+    EXPECT_FALSE(f.boxInside({-1000, -40, -1}, {1000, -20, 1})); // behind the eye
     Frustum globe = f;
     globe.alwaysInside = true;
     EXPECT_TRUE(globe.sphereInside({0, -30, 0}, 1));
+    EXPECT_TRUE(globe.boxInside({150, 9, -1}, {1000, 11, 1}));
 }
 
 } // namespace

@@ -184,19 +184,25 @@ Bytes houses()
     return s.file({root});
 }
 
-// Strips from the plot's centre towards the named edges.
-std::vector<std::pair<nw::Vec3, nw::Vec3>> strips(const std::string& edges, float width, float top)
+// Strips from the plot's centre towards the named edges, each cut into `segments` pieces along its length:
+// the map drapes a piece over the ground at its corners, so a strip of one piece would sink into the
+// middle of a hill and stand out of a valley.
+std::vector<std::pair<nw::Vec3, nw::Vec3>> strips(const std::string& edges, float width, float top,
+                                                  int segments = 1)
 {
     std::vector<std::pair<nw::Vec3, nw::Vec3>> boxes{{{-width, -width, 0}, {width, width, top}}};
     for (const char edge : edges) {
-        if (edge == 'N')
-            boxes.push_back({{-width, 0, 0}, {width, half, top}});
-        else if (edge == 'S')
-            boxes.push_back({{-width, -half, 0}, {width, 0, top}});
-        else if (edge == 'E')
-            boxes.push_back({{0, -width, 0}, {half, width, top}});
-        else if (edge == 'W')
-            boxes.push_back({{-half, -width, 0}, {0, width, top}});
+        for (int i = 0; i < segments; ++i) {
+            const float from = half * float(i) / float(segments), to = half * float(i + 1) / float(segments);
+            if (edge == 'N')
+                boxes.push_back({{-width, from, 0}, {width, to, top}});
+            else if (edge == 'S')
+                boxes.push_back({{-width, -to, 0}, {width, -from, top}});
+            else if (edge == 'E')
+                boxes.push_back({{from, -width, 0}, {to, width, top}});
+            else if (edge == 'W')
+                boxes.push_back({{-to, -width, 0}, {-from, width, top}});
+        }
     }
     return boxes;
 }
@@ -347,7 +353,7 @@ void addMapPieces(ArtFiles& out)
                                       {"Cross", "NESW"}})
         out.push_back(
             {roads + "Road" + name + ".nif",
-             flatModel(std::string("Road") + name, strips(edges, 5.5f, 0.5f), "Road.dds", {1, 1, 1})});
+             flatModel(std::string("Road") + name, strips(edges, 5.5f, 1.2f, 8), "Road.dds", {1, 1, 1})});
     out.push_back({roads + "Road.dds", tintedTexture("DXT1", 64, 64, 41, {0.82f, 0.68f, 0.45f}, 0.85f)});
 
     // Rivers: a narrow run of water between grassy-earth banks, each piece reaching from a plot corner to

@@ -551,18 +551,20 @@ void GkGame::updateColoredPlots()
     if (engine == nullptr)
         return;
     engine->clearColoredPlots(reachLayer);
-    // Where the head unit can go this turn.
+    engine->clearAreaBorderPlots(reachLayer);
+    // Where the head unit can go this turn: outlined, so the ground, the units and the borders under it
+    // stay as they are.
     const gk::Unit* head = headSelected();
     if (head == nullptr || head->owner != game().activePlayer)
         return;
-    const GkColor reach{1.0f, 1.0f, 1.0f, 0.3f};
+    const GkColor reach{0.55f, 0.95f, 0.6f, 0.6f};
     const int left = (head->maxMoves() - head->moves) / 60;
     for (int dy = -left; dy <= left; ++dy)
         for (int dx = -left; dx <= left; ++dx)
             if (GkPlot* plot = gk::map().at(head->x + dx, head->y + dy);
                 plot != nullptr && (dx != 0 || dy != 0) &&
                 gk::canStandOn(*head, *static_cast<gk::Plot*>(plot)))
-                engine->addColoredPlot(plot->getX(), plot->getY(), reach, 0, reachLayer);
+                engine->fillAreaBorderPlot(plot->getX(), plot->getY(), reach, reachLayer);
 }
 
 bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) const
@@ -587,6 +589,11 @@ bool GkGame::canHandleAction(int action, GkPlot* plot, bool testVisible, bool) c
         if (info.mission == gk::mission("MISSION_BUILD"))
             return info.visible && std::any_of(units.begin(), units.end(),
                                                [](const gk::Unit* unit) { return unit->info().worker; });
+        // Founding likewise only for a selection with a settler in it: the host outlines the new city's
+        // plots around the head unit while this action is on the bar.
+        if (info.mission == gk::mission("MISSION_FOUND"))
+            return info.visible && std::any_of(units.begin(), units.end(),
+                                               [](const gk::Unit* unit) { return unit->info().found; });
         return info.visible;
     }
     for (const gk::Unit* unit : units)

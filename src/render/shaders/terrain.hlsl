@@ -82,6 +82,21 @@ uint4 plotAt(int2 q)
     return plots.Load(int3(wrapPlot(q), 0));
 }
 
+// A cell's place for choosing its tile: taken round the map on an axis that wraps, kept as it is on one
+// that does not, so the ground beyond a map edge varies as the map does.
+int2 tilePlace(int2 q)
+{
+    q.x = wrapX != 0 ? wrapIndex(q.x, mapSize.x) : q.x;
+    q.y = wrapY != 0 ? wrapIndex(q.y, mapSize.y) : q.y;
+    return q;
+}
+
+// Off the map across an edge that does not wrap, where the edge's ground runs on.
+bool beyondEdge(int2 q)
+{
+    return (wrapX == 0 && (q.x < 0 || q.x >= mapSize.x)) || (wrapY == 0 && (q.y < 0 || q.y >= mapSize.y));
+}
+
 uint hashCell(int2 c, uint salt)
 {
     uint h = ((uint)c.x * 0x9E3779B1u) ^ (((uint)c.y + salt * 0x632BE5ABu) * 0x85EBCA77u);
@@ -106,7 +121,7 @@ float4 tile(uint terrain, uint mask, int2 cell, float2 uv, float2 dx, float2 dy)
     uint count = head & 255;
     if (count == 0)
         return float4(0, 0, 0, 0);
-    uint e = word((head >> 8) + modWord(hashCell(wrapPlot(cell), terrain), count));
+    uint e = word((head >> 8) + modWord(hashCell(tilePlace(cell), terrain), count));
     uint turns = (e >> 8) & 3;
     if (turns == 1) {
         uv = float2(uv.y, 1 - uv.x);
@@ -256,7 +271,14 @@ float4 PSTerrain(VSOutput input) : SV_Target
             has[k] = decal[k] == d ? 1 : 0;
         float amount = lerp(lerp(has[3], has[2], w.x), lerp(has[0], has[1], w.x), w.y);
         float4 tex = decals.SampleGrad(decalSampler, float3(2 * p, d - 1), decalDx, decalDy);
-        float edge = decals.SampleGrad(decalSampler, float3(ragged, d - 1), raggedDx, raggedDy).a;
+        // The ragged edge (and the open water inside a wide field of ice) from two samples at unrelated
+        // scales, the second with its axes swapped, so the pattern does not repeat every few plots along
+        // the polar rows. Along an axis that wraps the second scale is the nearest that repeats across it.
+        float2 k = float2(wrapY != 0 ? max(1.0, round(0.23 * mapSize.y)) / mapSize.y : 0.23,
+                          wrapX != 0 ? max(1.0, round(0.23 * mapSize.x)) / mapSize.x : 0.23);
+        float2 ragged2 = k * p.yx + 0.41;
+        float edge = 0.5 * (decals.SampleGrad(decalSampler, float3(ragged, d - 1), raggedDx, raggedDy).a +
+                            decals.SampleGrad(decalSampler, float3(ragged2, d - 1), ddx(ragged2), ddy(ragged2)).a);
         colour = lerp(colour, tex.rgb, 0.9 * smoothstep(0.35, 0.75, amount * (0.55 + 0.6 * edge)));
     }
 
@@ -272,26 +294,25 @@ float4 PSTerrain(VSOutput input) : SV_Target
     float2 plotCorner = floor(p);
     int2 plotCell = int2(plotCorner);
     float2 g = p - plotCorner;
-    if (showBorders != 0) {
+    bool onMap = !beyondEdge(plotCell);
+    if (showBorders != 0 && onMap) {
         uint owner = plotAt(plotCell).b;
         if (owner != 0) {
             float3 oc = playerColors[min(owner - 1, 255u)].rgb;
-            float edge = 0;
-            if (plotAt(plotCell + int2(-1, 0)).b != owner)
-                edge = max(edge, 1 - g.x / 0.09);
-            if (plotAt(plotCell + int2(1, 0)).b != owner)
-                edge = max(edge, 1 - (1 - g.x) / 0.09);
-            if (plotAt(plotCell + int2(0, -1)).b != owner)
-                edge = max(edge, 1 - g.y / 0.09);
-            if (plotAt(plotCell + int2(0, 1)).b != owner)
-                edge = max(edge, 1 - (1 - g.y) / 0.09);
-            edge = saturate(edge);
-            float stroke = smoothstep(0.72, 0.86, edge);
-            colour = lerp(colour, oc, max(0.95 * stroke, 0.45 * edge * edge));
+            // Distance to the nearest side facing other land, in plots and in pixels: the line keeps at
+            // least a pixel and a half from far away, where a fixed share of a plot is less than a pixel.
+            float2 inward = min(g, 1 - g);
+            float2 side = float2(plotAt(plotCell + int2(g.x < 0.5 ? -1 : 1, 0)).b != owner ? inward.x : 1,
+                                 plotAt(plotCell + int2(0, g.y < 0.5 ? -1 : 1)).b != owner ? inward.y : 1);
+            float2 width = max(0.025, 1.5 * gridWidth);
+            float2 strokes = 1 - smoothstep(0.5 * width, width, side);
+            float band = saturate(1 - min(side.x, side.y) / 0.09);
+            float stroke = max(strokes.x, strokes.y);
+            colour = lerp(colour, oc, max(0.95 * stroke, 0.45 * band * band));
         }
     }
 
-    if (showGrid != 0) {
+    if (showGrid != 0 && onMap) {
         float2 e = min(g, 1 - g) / gridWidth;
         colour *= 1 - 0.35 * (1 - saturate(min(e.x, e.y) - 0.5));
     }

@@ -311,7 +311,7 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
             shown.name = city->name;
 
     // The picture of the walled city and what stands around it, with its labels, and the same frame
-    // without them: the banner covers the ground above the city's plot. Close up, the town with its
+    // without them: the banner covers the ground above the city's centre. Close up, the town with its
     // walls.
     int32_t w = 0, h = 0;
     drawFrame(city->x, city->y, 12);
@@ -336,6 +336,16 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
             covered += !std::equal(&bare[at], &bare[at] + 3, &pixels[at]);
         }
     EXPECT_GT(covered, 600u) << "of the 60x40 pixels over the city";
+    // The town itself stays in sight: the banner stands on its plot's far edge, and of the ground around
+    // the plot's centre little more than its units' flag is painted over.
+    size_t hidden = 0, around = 0;
+    for (int y = std::max(0, (*anchor)[1] - 4); y < std::min(int(height), (*anchor)[1] + 12); ++y)
+        for (int x = std::max(0, (*anchor)[0] - 24); x < std::min(int(width), (*anchor)[0] + 24); ++x) {
+            const size_t at = (size_t(y) * width + size_t(x)) * 4;
+            hidden += !std::equal(&bare[at], &bare[at] + 3, &pixels[at]);
+            ++around;
+        }
+    EXPECT_LT(hidden * 4, around) << hidden << " of the " << around << " pixels around the town's centre";
     drawFrame(city->x, city->y, 4);
     device->submit();
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "living_game_close.png", device->readPixels(w, h), width,
