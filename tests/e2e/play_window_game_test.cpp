@@ -71,11 +71,17 @@ public:
         return waitForCount(logged, before + 1, seconds(30));
     }
 
-    void click(const int (&at)[2], const std::string& logged)
+    // A click, then the wait until the program shows that it took it; false when it did not.
+    bool clickTaken(const int (&at)[2], const std::string& logged)
     {
         const size_t before = countOf(run_.out(), logged);
         input_.click(at[0], at[1]);
-        EXPECT_TRUE(waitForCount(logged, before + 1, seconds(30))) << "a click at " << at[0] << "," << at[1];
+        return waitForCount(logged, before + 1, seconds(30));
+    }
+
+    void click(const int (&at)[2], const std::string& logged)
+    {
+        EXPECT_TRUE(clickTaken(at, logged)) << "a click at " << at[0] << "," << at[1];
     }
 
     // A click repeated, as a person clicks again, until the program shows that it took it: the first may
@@ -130,7 +136,15 @@ public:
     // Production from the city screen, opened by the City button: the first thing offered, then Esc.
     void chooseProduction()
     {
-        click(cityButton, "  city screen up");
+        // A popup the game puts up just before the click takes it, as it would a person's: put it aside
+        // and click again.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            bool research = false, production = false;
+            putPopupsAside(research, production);
+            opened = clickTaken(cityButton, "  city screen up");
+        }
+        EXPECT_TRUE(opened) << "the City button opens the city screen";
         click(firstProduction, "  mouse on 3/Production");
         EXPECT_TRUE(key("Escape", "  city screen closed"));
     }
