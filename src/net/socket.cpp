@@ -16,15 +16,12 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 // Polls one descriptor until it is ready, it fails, or the time is up; interrupted waits go on with
-// what is left of the time. A negative wait means no limit.
-bool pollFor(int fd, short events, std::optional<steady_clock::time_point> deadline)
+// what is left of the time.
+bool pollFor(int fd, short events, steady_clock::time_point deadline)
 {
     for (;;) {
-        int timeout = -1;
-        if (deadline) {
-            const auto left = std::chrono::ceil<milliseconds>(*deadline - steady_clock::now()).count();
-            timeout = static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
-        }
+        const auto left = std::chrono::ceil<milliseconds>(deadline - steady_clock::now()).count();
+        const int timeout = static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
         pollfd entry{fd, events, 0};
         const int ready = ::poll(&entry, 1, timeout);
         if (ready > 0)
@@ -77,24 +74,6 @@ bool sendAll(int fd, const uint8_t* bytes, size_t size, milliseconds stall)
                 return false;
             continue;
         }
-        return false;
-    }
-    return true;
-}
-
-bool receiveAll(int fd, uint8_t* bytes, size_t size, SocketDeadline deadline)
-{
-    while (size > 0) {
-        if (deadline && !pollFor(fd, POLLIN, deadline))
-            return false;
-        const ssize_t got = ::recv(fd, bytes, std::min(size, socketPiece), deadline ? MSG_DONTWAIT : 0);
-        if (got > 0) {
-            bytes += got;
-            size -= static_cast<size_t>(got);
-            continue;
-        }
-        if (got < 0 && (errno == EINTR || (deadline && (errno == EAGAIN || errno == EWOULDBLOCK))))
-            continue;
         return false;
     }
     return true;

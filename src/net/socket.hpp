@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 namespace vrn::host {
 
@@ -34,12 +33,8 @@ private:
     int fd_ = -1;
 };
 
-using SocketDeadline = std::optional<std::chrono::steady_clock::time_point>;
-
 // Sends every byte; false when the connection fails or no byte can be sent for `stall`.
 bool sendAll(int fd, const uint8_t* bytes, size_t size, std::chrono::milliseconds stall);
-// Receives exactly `size` bytes; false when the connection closes or fails, or at the deadline.
-bool receiveAll(int fd, uint8_t* bytes, size_t size, SocketDeadline deadline = std::nullopt);
 // Waits until the socket can be read; false when `wait` passed first.
 bool waitReadable(int fd, std::chrono::milliseconds wait);
 void setNoDelay(int fd);
