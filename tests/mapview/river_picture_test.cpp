@@ -2,18 +2,11 @@
 // and probed where the camera's projection puts it: water at every joint between its pieces, from the
 // spring over the fork to the mouth, through a forest whose trees keep out of it, and plain land a third of
 // a plot beside it; and a road over hills (road_over_hills.png) that lies on them all along.
-#include "gpu_test.hpp"
 #include "island_snapshot.hpp"
-#include "mapview/map_view.hpp"
-#include "mapview/map_view_impl.hpp"
-#include "render/png_writer.hpp"
-
-#include <filesystem>
+#include "map_picture_fixture.hpp"
 
 namespace vrn::render::test {
 namespace {
-
-constexpr uint32_t width = 480, height = 320;
 
 // The island's river down the east edges of column 6, from a spring at corner (7, 9) to the sea at (7, 4),
 // with a branch joining it at (7, 7) from a spring at (9, 7), and a forest on both banks of its lower run.
@@ -51,55 +44,27 @@ MapSnapshot riverIsland(bool rivers)
     return s;
 }
 
-class RiverPicturesOnDevice : public GpuTest
+class RiverPicturesOnDevice : public MapPictureTest
 {
 protected:
-    void SetUp() override
-    {
-        start(width, height);
-        view.impl = std::make_unique<MapView::Impl>(*device, resolver);
-        view.labels = 0;
-    }
-    void TearDown() override
-    {
-        device->submit();
-        view.impl.reset();
-        GpuTest::TearDown();
-    }
-
+    // The river's island updated into the view and drawn looking north over its fork.
     std::vector<uint8_t> picture(const MapSnapshot& s, const std::string& name = "")
     {
         view.update(s);
         EXPECT_TRUE(view.impl->problems.list().empty()) << view.impl->problems.list().front();
-        device->camera.target = {7.3f * s.plotSize, 6.5f * s.plotSize, 0};
-        device->camera.yaw = -1.5707964f;
-        device->camera.pitch = 0.95f;
-        device->camera.distance = 5.5f * s.plotSize;
-        device->startFrame();
-        view.draw();
-        device->flush();
-        device->submit();
-        int32_t w = 0, h = 0;
-        std::vector<uint8_t> pixels = device->readPixels(w, h);
-        EXPECT_EQ(w, int32_t(width));
-        if (!name.empty())
-            writePng(std::filesystem::path(VRN_BUILD_DIR) / (name + ".png"), pixels, width, height);
-        return pixels;
+        return MapPictureTest::picture({7.3f * s.plotSize, 6.5f * s.plotSize, 0}, 5.5f * s.plotSize, name);
     }
+    using MapPictureTest::picture;
 
     // The pixel where a point a little above the ground lands, or nothing off the picture.
     std::optional<std::array<int, 4>> at(const std::vector<uint8_t>& pixels, float x, float y) const
     {
         const float P = view.impl->snapshot.plotSize;
-        const Vec3 p{x * P, y * P, view.impl->groundHeight(x * P, y * P) + 1};
-        const auto spot = pictureSpot(device->mainViewProj, p, int(width), int(height));
+        const auto spot = project({x * P, y * P, view.impl->groundHeight(x * P, y * P) + 1});
         if (!spot)
             return std::nullopt;
         return pixel(pixels, int32_t(width), (*spot)[0], (*spot)[1]);
     }
-
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapView view;
 };
 
 bool isWater(const std::array<int, 4>& bgra)
@@ -152,17 +117,8 @@ TEST_F(RiverPicturesOnDevice, ARoadRunsOverHillsOnTheGround)
     for (int x = 8; x < 13; ++x)
         s.plots[size_t(8 * s.width + x)].route = 0;
     view.update(s);
-    device->camera.target = {10.5f * s.plotSize, 8.5f * s.plotSize, 0};
-    device->camera.yaw = -1.2f;
-    device->camera.pitch = 0.6f;
-    device->camera.distance = 3.5f * s.plotSize;
-    device->startFrame();
-    view.draw();
-    device->flush();
-    device->submit();
-    int32_t w = 0, h = 0;
-    const std::vector<uint8_t> pixels = device->readPixels(w, h);
-    writePng(std::filesystem::path(VRN_BUILD_DIR) / "road_over_hills.png", pixels, width, height);
+    const std::vector<uint8_t> pixels =
+        picture({10.5f * s.plotSize, 8.5f * s.plotSize, 0}, 3.5f * s.plotSize, "road_over_hills", -1.2f, 0.6f);
     // Pale earth every twentieth of a plot along its middle, from the flat plot before the hills to the one
     // after; the hills' own ground is darker (a road laid in long straight pieces sank into them).
     for (int step = 0; step <= 60; ++step) {

@@ -2,18 +2,11 @@
 // the map view on the CPU driver, written as PNG files (town.png, works.png in the build folder) and
 // probed where the camera's projection puts each piece: the walls, the houses of a grown town, the turning
 // windmill and sheave wheel, and every resource of its own shape.
-#include "gpu_test.hpp"
 #include "island_snapshot.hpp"
-#include "mapview/map_view.hpp"
-#include "mapview/map_view_impl.hpp"
-#include "render/png_writer.hpp"
-
-#include <filesystem>
+#include "map_picture_fixture.hpp"
 
 namespace vrn::render::test {
 namespace {
-
-constexpr uint32_t width = 480, height = 320;
 
 enum Art : int32_t
 {
@@ -81,47 +74,9 @@ MapSnapshot townIsland()
     return s;
 }
 
-class TownPicturesOnDevice : public GpuTest
+class TownPicturesOnDevice : public MapPictureTest
 {
 protected:
-    void SetUp() override
-    {
-        start(width, height);
-        view.impl = std::make_unique<MapView::Impl>(*device, resolver);
-        view.labels = 0;
-    }
-    void TearDown() override
-    {
-        device->submit();
-        view.impl.reset();
-        GpuTest::TearDown();
-    }
-
-    // A frame looking north at `target` from `distance` units, read back and written to `name`.png.
-    std::vector<uint8_t> picture(const Vec3& target, float distance, const std::string& name = "")
-    {
-        device->camera.target = target;
-        device->camera.yaw = -1.5707964f;
-        device->camera.pitch = 0.95f;
-        device->camera.distance = distance;
-        device->startFrame();
-        view.draw();
-        device->flush();
-        device->submit();
-        int32_t w = 0, h = 0;
-        std::vector<uint8_t> pixels = device->readPixels(w, h);
-        EXPECT_EQ(w, int32_t(width));
-        if (!name.empty())
-            writePng(std::filesystem::path(VRN_BUILD_DIR) / (name + ".png"), pixels, width, height);
-        return pixels;
-    }
-
-    // Where a world point lands on the picture, or nothing when it lies off it.
-    std::optional<std::array<int, 2>> project(const Vec3& p) const
-    {
-        return pictureSpot(device->mainViewProj, p, int(width), int(height));
-    }
-
     // How many of the points land on pixels that differ between two pictures by more than a trace.
     size_t changedAt(const std::vector<Vec3>& points, const std::vector<uint8_t>& a,
                      const std::vector<uint8_t>& b) const
@@ -184,9 +139,6 @@ protected:
                                   instance.transform.translation[2] + lift});
         return points;
     }
-
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapView view;
 };
 
 TEST_F(TownPicturesOnDevice, AWalledTownShowsItsWallsAroundManyHouses)
