@@ -2,10 +2,12 @@
 // character, measured as the window measures them). Goals: a main interface with one changed label is
 // laid out again in under 2 ms, a 2,000-row table in under 20 ms, and a frame where nothing changed costs
 // only the version check.
-#include "python/embedded_sources.hpp"
+#include "python/engine_classes.hpp"
 
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
+#include <string_view>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -76,13 +78,16 @@ for r in range(2000):
 vrnscreens.sortBy(5, 'Cities', -101)
 )";
 
-// Runs an embedded module's source as the module of that name, as the engine installs it.
-py::module_ installEmbedded(const char* name)
+// The screens' modules and the helpers they share with the menu, as the engine installs them.
+void installScreens()
 {
-    py::module_ made = py::module_::import("types").attr("ModuleType")(name);
-    py::module_::import("sys").attr("modules")[name] = made;
-    py::exec(vrn::host::embeddedPythonSource(name), made.attr("__dict__"));
-    return made;
+    std::vector<vrn::host::EmbeddedModule> modules;
+    for (const vrn::host::EmbeddedModule& module : vrn::host::engineModules()) {
+        const std::string_view name = module.name;
+        if (name == "vrncommon" || name.starts_with("vrnscreens"))
+            modules.push_back(module);
+    }
+    vrn::host::installEmbeddedModules(modules);
 }
 
 py::module_& screens()
@@ -90,10 +95,9 @@ py::module_& screens()
     static py::scoped_interpreter interpreter;
     static py::module_ module = [] {
         py::exec(standIns);
-        installEmbedded("vrncommon"); // the screens module's helpers shared with the menu
-        py::module_ made = installEmbedded("vrnscreens");
+        installScreens();
         py::exec(mainInterface, py::globals());
-        return made;
+        return py::module_::import("vrnscreens");
     }();
     return module;
 }

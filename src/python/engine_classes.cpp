@@ -168,17 +168,6 @@ EmbeddedModule embedded(const char* name)
     return {name, embeddedPythonSource(name), embeddedPythonCode(name)};
 }
 
-// The engine's modules in installation order.
-const EmbeddedModule* engineModules(std::size_t& count)
-{
-    static const EmbeddedModule modules[] = {
-        embedded("vrnengine"),  embedded("vrncommon"),  embedded("vrnscreens"), embedded("vrnmenu"),
-        embedded("vrnturnlog"), embedded("vrnoptions"), embedded("vrnwb"),
-    };
-    count = std::size(modules);
-    return modules;
-}
-
 using Sha256 = std::array<unsigned char, 32>;
 
 Sha256 sha256(const void* bytes, std::size_t size)
@@ -242,6 +231,32 @@ PyObject* compiledModule(const EmbeddedModule& module, const std::string& file)
 
 } // namespace
 
+std::span<const EmbeddedModule> engineModules()
+{
+    // The screens' modules by what they build on: what a screen holds, its layout, the parts of the screen
+    // API, the host's input, the engine's classes, popups and diplomacy; vrnscreens gathers their names.
+    static const EmbeddedModule modules[] = {
+        embedded("vrnengine"),
+        embedded("vrncommon"),
+        embedded("vrnscreens_widgets"),
+        embedded("vrnscreens_layout"),
+        embedded("vrnscreens_scenes"),
+        embedded("vrnscreens_controls"),
+        embedded("vrnscreens_lists"),
+        embedded("vrnscreens_api"),
+        embedded("vrnscreens_input"),
+        embedded("vrnscreens_interface"),
+        embedded("vrnscreens_popups"),
+        embedded("vrnscreens_diplomacy"),
+        embedded("vrnscreens"),
+        embedded("vrnmenu"),
+        embedded("vrnturnlog"),
+        embedded("vrnoptions"),
+        embedded("vrnwb"),
+    };
+    return modules;
+}
+
 void installEmbeddedModules(std::span<const EmbeddedModule> modules)
 {
     for (const EmbeddedModule& module : modules) {
@@ -271,9 +286,7 @@ void registerEngineClasses(PythonServices& services)
         printPythonError(error);
         throw std::runtime_error("registering the engine's Python classes failed");
     }
-    std::size_t count = 0;
-    const EmbeddedModule* modules = engineModules(count);
-    installEmbeddedModules(std::span<const EmbeddedModule>(modules, count));
+    installEmbeddedModules(engineModules());
 }
 
 } // namespace vrn::host

@@ -18,6 +18,10 @@ struct EmbeddedModule
     std::span<const unsigned char> code = {};
 };
 
+// The engine's modules in installation order: each after the modules it imports (a module finds another
+// only once that one is installed).
+std::span<const EmbeddedModule> engineModules();
+
 // Registers everything and installs the engine's modules in order. Throws std::runtime_error
 // "<name>.py failed" at the first module that fails (after printing its traceback); later modules are
 // then not installed.

@@ -6,7 +6,7 @@
 #include "game_thread_python.hpp"
 #include "gamecore/sdk/GkGameCore.h"
 #include "iface/utility.hpp"
-#include "python/embedded_sources.hpp"
+#include "python/engine_classes.hpp"
 #include "python/interface_texts.hpp"
 
 #include <SDL2/SDL_keyboard.h>
@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -87,21 +88,26 @@ protected:
     }
 };
 
-// The names are read where they are used: every ui_ function that the engine's screens module calls (read
-// from its compiled code, methods and nested functions included) is registered, so a call that nothing
+// The names are read where they are used: every ui_ function that the engine's screens modules call (read
+// from their compiled code, methods and nested functions included) is registered, so a call that nothing
 // answers shows here rather than in a game.
 TEST_F(VrnhostInterface, EveryFunctionTheScreensCallIsRegisteredAndTakesOnlyItsParameterKinds)
 {
-    const char* const source = vrn::host::embeddedPythonSource("vrnscreens");
-    ASSERT_NE(source, nullptr);
-    py::module_::import("__main__").attr("_screens_source") = py::str(source);
+    py::list sources;
+    for (const vrn::host::EmbeddedModule& module : vrn::host::engineModules()) {
+        if (std::string_view(module.name).starts_with("vrnscreens"))
+            sources.append(py::str(module.source));
+    }
+    ASSERT_GT(sources.size(), 1u);
+    py::module_::import("__main__").attr("_screens_sources") = sources;
     vrn::test::execOnGameThread("def _ui_names(code):\n"
                                 "    names = {n for n in code.co_names if n.startswith('ui_')}\n"
                                 "    for constant in code.co_consts:\n"
                                 "        if isinstance(constant, types.CodeType):\n"
                                 "            names |= _ui_names(constant)\n"
                                 "    return names\n"
-                                "_called = _ui_names(compile(_screens_source, 'vrnscreens', 'exec'))\n");
+                                "_called = set().union(*(_ui_names(compile(s, 'vrnscreens', 'exec')) "
+                                "for s in _screens_sources))\n");
     for (const char* name : {"ui_is_dirty", "ui_text_width", "ui_plot_list_column"})
         EXPECT_TRUE(evalAs<bool>(std::string("'") + name + "' in _called")) << name << " was not read";
     EXPECT_EQ(

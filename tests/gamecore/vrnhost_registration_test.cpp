@@ -2,6 +2,7 @@
 #include "core_session.hpp"
 #include "game_thread_python.hpp"
 #include "python/embedded_sources.hpp"
+#include "python/engine_classes.hpp"
 #include "python/screen_functions.hpp"
 
 #include <algorithm>
@@ -26,9 +27,9 @@ TEST(VrnhostRegistration, EveryFunctionTheEmbeddedModulesCallIsThere)
     vrn::test::coreSession(sampleGame, std::nullopt);
     // The modules' sources as the engine embeds them, handed over as texts.
     py::list sources;
-    for (const char* module : {"asset_importer", "vrnengine", "vrncommon", "vrnscreens", "vrnmenu",
-                               "vrnturnlog", "vrnoptions", "vrnwb"})
-        sources.append(py::str(vrn::host::embeddedPythonSource(module)));
+    sources.append(py::str(vrn::host::embeddedPythonSource("asset_importer")));
+    for (const vrn::host::EmbeddedModule& module : vrn::host::engineModules())
+        sources.append(py::str(module.source));
     py::module_::import("__main__").attr("embedded") = sources;
     vrn::test::execOnGameThread(R"(
 import re, vrnhost

@@ -1,4 +1,5 @@
 """Runs one of the engine's embedded sources as a module, with stand-ins for the engine's native modules."""
+import importlib.util
 import io
 import os
 import sys
@@ -59,9 +60,6 @@ def _code(name):
     return _compiled[name]
 
 
-_COMMON = 'vrncommon'
-
-
 def _executed(name):
     module = types.ModuleType(name)
     module.__file__ = name + '.py'
@@ -69,31 +67,55 @@ def _executed(name):
     return module
 
 
+class _EngineModules(object):
+    """Finds the engine's other modules while one runs, as the host has them installed: each runs afresh
+    from its source the first time it is imported, so that no test sees another's screens."""
+
+    def __init__(self):
+        self.loaded = []
+
+    def find_spec(self, name, path=None, target=None):
+        if path is not None or not os.path.isfile(os.path.join(MODULES, name + '.py')):
+            return None
+        return importlib.util.spec_from_loader(name, self)
+
+    def create_module(self, spec):
+        return None
+
+    def exec_module(self, module):
+        module.__file__ = module.__name__ + '.py'
+        exec(_code(module.__name__), module.__dict__)
+        self.loaded.append(module.__name__)
+
+
 def run_module(name, host, extensions=None, environ=None):
-    """Runs src/python/modules/<name>.py as the module `name`; returns it. Standard streams and the
-    environment are restored afterwards."""
-    saved = {key: sys.modules.get(key) for key in ('vrnhost', 'GkPythonExtensions', _COMMON, name)}
+    """Runs src/python/modules/<name>.py as the module `name`; returns it. The engine's modules it imports
+    run afresh with it unless a test put them in sys.modules. Standard streams, the environment and
+    sys.modules are restored afterwards."""
+    saved = {key: sys.modules.get(key) for key in ('vrnhost', 'GkPythonExtensions', name)}
     saved_streams = sys.stdout, sys.stderr, sys.__stderr__
     saved_environ = dict(os.environ)
+    finder = _EngineModules()
     sys.modules['vrnhost'] = host
     sys.modules['GkPythonExtensions'] = extensions if extensions is not None else fake_extensions()
+    sys.meta_path.insert(0, finder)
     if environ is not None:
         os.environ.clear()
         os.environ.update(environ)
     error = io.StringIO()
     sys.__stderr__ = error
     try:
-        if name != _COMMON:
-            # The host installs the shared helpers before the modules that use them.
-            sys.modules[_COMMON] = _executed(_COMMON)
         module = _executed(name)
         module.error_stream = error
         module.captured_streams = sys.stdout, sys.stderr
         return module
     finally:
+        sys.meta_path.remove(finder)
         sys.stdout, sys.stderr, sys.__stderr__ = saved_streams
         os.environ.clear()
         os.environ.update(saved_environ)
+        for key in finder.loaded:
+            sys.modules.pop(key, None)
         for key, value in saved.items():
             if value is None:
                 sys.modules.pop(key, None)

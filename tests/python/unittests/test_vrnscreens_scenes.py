@@ -338,7 +338,8 @@ class ScreenMinimapTest(LiveTest):
     def setUp(self):
         super().setUp()
         self.now = [100.0]
-        self.m._clock = lambda: self.now[0]
+        # The clock is read where the minimap's flashes are kept.
+        self.m.vrnscreens_scenes._clock = lambda: self.now[0]
         self.screen.initMinimap(10, 110, 20, 80, 0)
 
     def mm(self):
