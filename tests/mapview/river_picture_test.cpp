@@ -117,8 +117,8 @@ TEST_F(RiverPicturesOnDevice, ARoadRunsOverHillsOnTheGround)
     for (int x = 8; x < 13; ++x)
         s.plots[size_t(8 * s.width + x)].route = 0;
     view.update(s);
-    const std::vector<uint8_t> pixels =
-        picture({10.5f * s.plotSize, 8.5f * s.plotSize, 0}, 3.5f * s.plotSize, "road_over_hills", -1.2f, 0.6f);
+    const std::vector<uint8_t> pixels = picture({10.5f * s.plotSize, 8.5f * s.plotSize, 0}, 3.5f * s.plotSize,
+                                                "road_over_hills", -1.2f, 0.6f);
     // Pale earth every twentieth of a plot along its middle, from the flat plot before the hills to the one
     // after; the hills' own ground is darker (a road laid in long straight pieces sank into them).
     for (int step = 0; step <= 60; ++step) {
