@@ -751,7 +751,11 @@ TEST(HostilePeers, RunningJoinersThatStopOrSendTooMuchAreDroppedAndTheOthersPlay
         std::this_thread::sleep_for(1ms);
     }
     std::sort(departed.begin(), departed.end());
+    // The loop above pumps each side once a pass, so on a busy machine the joiner may still be a frame
+    // or more behind the host: bring it level before comparing states frame by frame.
     bool played = true;
+    while (played && table.joinerGame.updates < table.hostGame.updates)
+        played = vrn::test::pumpOne(*table.joiner, table.joinerGame);
     for (int frame = 0; frame < 10 && played; ++frame)
         played = table.round() && table.joinerGame.state == table.hostGame.state;
     const std::string status = table.host->statusText();
