@@ -8,14 +8,14 @@
 
 #include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
-#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/research.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/turns/turns.hpp"
 
 #include <algorithm>
 

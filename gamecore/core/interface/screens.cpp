@@ -1,7 +1,7 @@
 // Texts of the game for the screens and the map view, popups, widgets and event messages.
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/interface/hot_keys.hpp"
 

@@ -3,13 +3,13 @@
 #include "gamecore/core/players/diplomacy.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/stream.hpp"
-#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/interface/popups.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/research.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/turns/turns.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 // Units and their selection groups: what the map view and the interface read of them.
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/game/statistics.hpp"
+#include "gamecore/core/host/host.hpp"
 
 #include <algorithm>
 

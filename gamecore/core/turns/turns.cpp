@@ -1,15 +1,14 @@
 // The game's turns: the AI's turns in each update, and the turn passing: cities, research and gold for
 // everyone, then barbarians, victory, and the next turn's players.
-#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/turns/turns.hpp"
 
 #include "gamecore/core/ai/ai.hpp"
 #include "gamecore/core/cities/city_turn.hpp"
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/options.hpp"
-#include "gamecore/core/game/random_events.hpp"
 #include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/game/test_delay.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
@@ -17,6 +16,7 @@
 #include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/turns/random_events.hpp"
 #include "gamecore/core/units/combat.hpp"
 #include "gamecore/core/units/paths.hpp"
 #include "gamecore/core/units/workers.hpp"

@@ -1,4 +1,4 @@
-#include "gamecore/core/game/host.hpp"
+#include "gamecore/core/host/host.hpp"
 
 #include <cstdio>
 

@@ -4,8 +4,8 @@
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/game/stream.hpp"
-#include "gamecore/core/game/turns.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/turns/turns.hpp"
 
 #include <algorithm>
 #include <limits>
