@@ -3,10 +3,10 @@
 
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/host/host.hpp"
-#include "gamecore/core/interface/popups.hpp"
 #include "gamecore/core/players/messages.hpp"
+#include "gamecore/core/players/questions.hpp"
+#include "gamecore/core/players/seats.hpp"
 #include "gamecore/core/players/war.hpp"
-#include "gamecore/core/turns/turns.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
 

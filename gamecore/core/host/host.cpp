@@ -21,6 +21,12 @@ GkDLLPythonIFaceBase* pythonIFace()
     return utility != nullptr ? utility->getPythonIFace() : nullptr;
 }
 
+GkDLLInterfaceIFaceBase* interfaceIFace()
+{
+    GkDLLUtilityIFaceBase* utility = root();
+    return utility != nullptr ? utility->getInterfaceIFace() : nullptr;
+}
+
 void report(const std::string& where, const std::string& text)
 {
     // The engine's message box prints one "[vrncore] caption: text" line; without an engine there is no

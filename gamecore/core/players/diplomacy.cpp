@@ -5,11 +5,11 @@
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/stream.hpp"
 #include "gamecore/core/host/host.hpp"
-#include "gamecore/core/interface/popups.hpp"
 #include "gamecore/core/players/messages.hpp"
+#include "gamecore/core/players/questions.hpp"
 #include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/seats.hpp"
 #include "gamecore/core/players/war.hpp"
-#include "gamecore/core/turns/turns.hpp"
 
 #include <algorithm>
 #include <array>

@@ -9,10 +9,10 @@
 #include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/game/test_delay.hpp"
 #include "gamecore/core/host/host.hpp"
-#include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/seats.hpp"
 #include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
@@ -279,16 +279,11 @@ int turnLimit()
     return turns > 0 ? turns : std::max(0, infos().defineInt("MAX_TURNS"));
 }
 
-bool playedByAI(const Player& p)
+void askForNextUnit()
 {
-    // A human seat the engine handed to the computer (autoplay does so without telling the player) plays
-    // as one.
-    const InitCore::Slot* slot = initCore().slot(p.id);
-    if (!p.human || (slot != nullptr && slot->status != SS_TAKEN))
-        return true;
-    // Autoplay plays every human seat: peers of a multiplayer game each have another active player, and
-    // the seats must play alike on all of them.
-    return game().aiAutoPlay > 0;
+    // The engine counts this down and then asks for the next unit that needs orders.
+    if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+        iface->setSelectionCountdown(2);
 }
 
 void endPlayerTurn(Player& p)
