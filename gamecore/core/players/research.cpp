@@ -30,6 +30,19 @@ int techCost(const Player& p, int tech)
     return std::max(1, tables.techs.at(tech).researchCost * speed / 100 * handicap / 100);
 }
 
+int researchTurnsLeft(const Player& p, int tech)
+{
+    const Team* t = teamOrNull(p.team);
+    if (t == nullptr || !infos().techs.has(tech) || t->hasTech(tech))
+        return 0;
+    const int rate = statisticsOf(p.id).lastResearch;
+    if (rate <= 0)
+        return -1;
+    const int progress = t->research[static_cast<std::size_t>(tech)];
+    const int left = std::max(0, techCost(p, tech) - progress);
+    return (left + rate - 1) / rate;
+}
+
 void setResearch(Player& p, int tech)
 {
     if (canResearch(team(p.team), tech))
