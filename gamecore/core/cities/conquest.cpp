@@ -7,6 +7,7 @@
 #include "gamecore/core/players/questions.hpp"
 #include "gamecore/core/players/seats.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/defeat.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
 

@@ -41,6 +41,8 @@ inline constexpr int maxStore = 1 << 24;
 inline constexpr int maxGold = 1 << 30;
 // Ids handed out, turn numbers and turn counts.
 inline constexpr int maxSerial = 1 << 30;
+// A unit is beaten at this much damage.
+inline constexpr int maxDamage = 100;
 
 // A store after a change, held within its bounds.
 inline std::int32_t bounded(std::int64_t value, std::int32_t low, std::int32_t high)

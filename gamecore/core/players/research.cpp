@@ -4,8 +4,7 @@
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/players/messages.hpp"
-#include "gamecore/core/units/missions.hpp"
-#include "gamecore/core/units/movement.hpp"
+#include "gamecore/core/players/unit_rules.hpp"
 
 #include <algorithm>
 
@@ -110,10 +109,8 @@ void doResearchAndGold(Player& p, int commerce)
             if (unit->info().combat > 0 && unit->home < 0 &&
                 (weakest == nullptr || unit->info().combat < weakest->info().combat))
                 weakest = unit.get();
-        if (weakest != nullptr) {
-            showTimedAction(*weakest, "MISSION_DISBAND", nullptr, disbandSlices);
-            killUnit(*weakest);
-        }
+        if (weakest != nullptr)
+            unitRules().disband(*weakest);
     }
     noteResearch(p.id, research);
     if (p.research < 0 || !canResearch(team(p.team), p.research))

@@ -19,6 +19,7 @@
 #include "gamecore/core/turns/random_events.hpp"
 #include "gamecore/core/units/combat.hpp"
 #include "gamecore/core/units/paths.hpp"
+#include "gamecore/core/units/trespassers.hpp"
 #include "gamecore/core/units/workers.hpp"
 
 #include <algorithm>
