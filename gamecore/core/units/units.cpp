@@ -49,16 +49,6 @@ void hideUnit(Unit& unit)
             entities->removeEntity(&unit.m_entityHandle, true);
 }
 
-const UnitInfo& Unit::info() const
-{
-    return infos().units.at(type);
-}
-
-int Unit::maxMoves() const
-{
-    return info().moves * 60;
-}
-
 Unit& Player::addUnit(int unitType, int unitX, int unitY)
 {
     const int unitId = nextUnitId++;
@@ -83,12 +73,6 @@ Unit& Player::addUnit(int unitType, int unitX, int unitY)
         noteUnitBuilt(id);
     showUnit(*unit);
     return *unit;
-}
-
-Unit* Player::unit(int unitId) const
-{
-    const auto found = units.find(unitId);
-    return found != units.end() ? found->second.get() : nullptr;
 }
 
 void emptyPlayers()
