@@ -1,5 +1,5 @@
-// The engine's records that the game's state holds and hands over: a popup waiting for a player, a message
-// of a player's log, a layer of the globe view.
+// The engine's records that the game's state holds and hands over: a popup waiting for a player, a talk
+// waiting for one, a message of a player's log, a layer of the globe view.
 #include "gamecore/sdk/GkGameCore.h"
 
 GkPopupInfo::GkPopupInfo(int buttonPopupType, int data1, int data2, int data3, int flags, bool option1,
@@ -84,3 +84,33 @@ int GkTalkingHeadMessage::getMessageType() const
 }
 
 GkGlobeLayerData::~GkGlobeLayerData() = default;
+
+GkDiploParameters::GkDiploParameters(int whoTalkingTo) : m_whoTalkingTo(whoTalkingTo)
+{}
+
+GkDiploParameters::~GkDiploParameters() = default;
+
+int GkDiploParameters::getWhoTalkingTo() const
+{
+    return m_whoTalkingTo;
+}
+
+const CLinkList<TradeData>& GkDiploParameters::getOurOfferList() const
+{
+    return m_ourOffer;
+}
+
+const CLinkList<TradeData>& GkDiploParameters::getTheirOfferList() const
+{
+    return m_theirOffer;
+}
+
+int GkDiploParameters::getDiploComment() const
+{
+    return m_diploComment;
+}
+
+int GkDiploParameters::getData() const
+{
+    return m_data;
+}

@@ -260,36 +260,6 @@ void GkGame::getGlobeLayers(std::vector<GkGlobeLayerData>& layers) const
     layers.push_back(resources);
 }
 
-GkDiploParameters::GkDiploParameters(int whoTalkingTo) : m_whoTalkingTo(whoTalkingTo)
-{}
-
-GkDiploParameters::~GkDiploParameters() = default;
-
-int GkDiploParameters::getWhoTalkingTo() const
-{
-    return m_whoTalkingTo;
-}
-
-const CLinkList<TradeData>& GkDiploParameters::getOurOfferList() const
-{
-    return m_ourOffer;
-}
-
-const CLinkList<TradeData>& GkDiploParameters::getTheirOfferList() const
-{
-    return m_theirOffer;
-}
-
-int GkDiploParameters::getDiploComment() const
-{
-    return m_diploComment;
-}
-
-int GkDiploParameters::getData() const
-{
-    return m_data;
-}
-
 GkMessageData::~GkMessageData() = default;
 
 int GkMessageData::getType() const
