@@ -4,6 +4,7 @@
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/game/stream.hpp"
 #include "gamecore/core/players/pending.hpp"
+#include "gamecore/core/players/unit_rules.hpp"
 
 #include <algorithm>
 
@@ -580,7 +581,7 @@ void GkPlayer::read(ZDataStreamBase* stream)
     // each must be able to stand.
     if (&self(this) == &gk::player(gk::maxPlayers - 1)) {
         gk::placeOnPlots();
-        gk::checkPlacements();
+        gk::unitRules().checkPlacements();
     }
 }
 

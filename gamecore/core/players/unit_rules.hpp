@@ -13,6 +13,9 @@ struct UnitRules
     void (*evictTrespassers)() = nullptr;
     // Sends the unit home for good, as when its owner's treasury is empty.
     void (*disband)(Unit& unit) = nullptr;
+    // After a load: every city stands on land, one to a plot, and every unit where it can stand or aboard
+    // a ship; throws DamagedData naming the first that does not.
+    void (*checkPlacements)() = nullptr;
 };
 
 UnitRules& unitRules();

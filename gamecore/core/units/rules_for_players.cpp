@@ -2,6 +2,7 @@
 #include "gamecore/core/players/unit_rules.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
+#include "gamecore/core/units/placements.hpp"
 #include "gamecore/core/units/trespassers.hpp"
 
 namespace gk {
@@ -18,6 +19,7 @@ void disband(Unit& unit)
     UnitRules& rules = unitRules();
     rules.evictTrespassers = &evictTrespassers;
     rules.disband = &disband;
+    rules.checkPlacements = &checkPlacements;
     return true;
 }();
 
