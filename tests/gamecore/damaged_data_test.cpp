@@ -58,43 +58,75 @@ std::size_t firstPlotType(const Bytes& data)
     return find(data, little32(0x504D4B47)) + 6 * 4 + 2 + 4;
 }
 
+// One way of damaging a save and the words the load must refuse it with (after "damaged game data: ").
+struct Damage
+{
+    std::string what;
+    std::function<void(vrn::test::SavedGame&)> apply;
+    std::string message;
+    // The message's start only: the rest names a bound that comes from the game's data.
+    bool startOnly = false;
+};
+
+// A damage that writes one little-endian number into the game data block.
+std::function<void(vrn::test::SavedGame&)> write32(std::size_t offset, std::uint32_t value)
+{
+    return [offset, value](vrn::test::SavedGame& save) { put32(save.data, offset, value); };
+}
+
+// Each damaged copy of the save is refused by name, and none of them leaves anything behind: the good save
+// still reads back to the same game.
+void expectEachRefused(const vrn::test::SavedGame& saved, const std::vector<Damage>& damages)
+{
+    const std::uint32_t checksum = globals().getGame().calculateSyncChecksum();
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        vrn::test::SavedGame damaged = saved;
+        damage.apply(damaged);
+        try {
+            vrn::test::loadGame(damaged);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& error) {
+            const std::string expected = "damaged game data: " + damage.message;
+            if (damage.startOnly)
+                EXPECT_EQ(std::string(error.what()).rfind(expected, 0), 0u) << error.what();
+            else
+                EXPECT_EQ(error.what(), expected);
+        }
+    }
+    ASSERT_TRUE(vrn::test::loadGame(saved));
+    EXPECT_EQ(globals().getGame().calculateSyncChecksum(), checksum);
+    EXPECT_EQ(vrn::test::saveGame().data, saved.data);
+}
+
+// A new duel in which player 0 has founded its capital with its settler.
+void startWithACapital()
+{
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
+    vrn::test::beginPlay();
+    vrn::test::runPlayerZeroMessage(GAMEMESSAGE_MISSION, {vrn::test::unitOfType(0, "UNIT_SETTLER")->getID(),
+                                                          vrn::test::typeOf("MISSION_FOUND"), -1, -1});
+}
+
 TEST_F(DamagedGameData, LoadingSaysWhatIsWrongInPlainWords)
 {
     vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
     const vrn::test::SavedGame saved = vrn::test::saveGame();
-    const std::uint32_t checksum = globals().getGame().calculateSyncChecksum();
-    struct Case
-    {
-        const char* damage;
-        std::function<void(vrn::test::SavedGame&)> apply;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"a text longer than the data left",
-         [](auto& save) { put32(save.setup, mapScriptNameLength(save.setup), 65280); },
-         "damaged game data: the length of a text (65280 bytes) runs past the end of the data"},
-        {"a text of a negative length",
-         [](auto& save) { put32(save.setup, mapScriptNameLength(save.setup), 0xFFFFFFFEu); },
-         "damaged game data: the length of a text is negative (-2)"},
-        {"a text longer than any block",
-         [](auto& save) { put32(save.setup, mapScriptNameLength(save.setup), 0x7FFFFFFFu); },
-         "damaged game data: the length of a text (2147483647 bytes) is more than a block may hold"},
-        {"a plot of an unknown type", [](auto& save) { save.data[firstPlotType(save.data)] = 155; },
-         "damaged game data: a plot's type 155 is unknown"},
-    };
-    for (const Case& c : cases) {
-        vrn::test::SavedGame damaged = saved;
-        c.apply(damaged);
-        try {
-            vrn::test::loadGame(damaged);
-            ADD_FAILURE() << c.damage << ": loaded";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(error.what(), c.message) << c.damage;
-        }
-    }
-    // Nothing of the damaged saves stayed: the good one reads back to the same game.
-    ASSERT_TRUE(vrn::test::loadGame(saved));
-    EXPECT_EQ(globals().getGame().calculateSyncChecksum(), checksum);
+    expectEachRefused(
+        saved,
+        {
+            {"a text longer than the data left",
+             [](auto& save) { put32(save.setup, mapScriptNameLength(save.setup), 65280); },
+             "the length of a text (65280 bytes) runs past the end of the data"},
+            {"a text of a negative length",
+             [](auto& save) { put32(save.setup, mapScriptNameLength(save.setup), 0xFFFFFFFEu); },
+             "the length of a text is negative (-2)"},
+            {"a text longer than any block",
+             [](auto& save) { put32(save.setup, mapScriptNameLength(save.setup), 0x7FFFFFFFu); },
+             "the length of a text (2147483647 bytes) is more than a block may hold"},
+            {"a plot of an unknown type", [](auto& save) { save.data[firstPlotType(save.data)] = 155; },
+             "a plot's type 155 is unknown"},
+        });
 }
 
 std::uint32_t get32(const Bytes& bytes, std::size_t offset)
@@ -136,59 +168,45 @@ constexpr std::size_t nextUnitIdField = playerFields + 11 * 4;
 constexpr std::size_t firstUnit = playerFields + 15 * 4 + 4;
 constexpr std::size_t unitDamage = 4 * 4, unitLevel = 7 * 4;
 
+// A player's first city within its block: after the units (19 numbers each) and the count of cities.
+std::size_t firstCity(const Bytes& data, std::size_t block)
+{
+    return block + firstUnit + get32(data, block + firstUnit - 4) * 19 * 4 + 4;
+}
+
 TEST_F(DamagedGameData, FieldsBeyondWhatTheRulesAllowAreRefusedByName)
 {
-    using vrn::test::player;
-    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
-    vrn::test::beginPlay();
-    vrn::test::runPlayerZeroMessage(GAMEMESSAGE_MISSION, {vrn::test::unitOfType(0, "UNIT_SETTLER")->getID(),
-                                                          vrn::test::typeOf("MISSION_FOUND"), -1, -1});
-    ASSERT_EQ(player(0).getNumCities(), 1);
+    startWithACapital();
+    ASSERT_EQ(vrn::test::player(0).getNumCities(), 1);
     const vrn::test::SavedGame saved = vrn::test::saveGame();
     const std::size_t block = playerZero(saved.data);
-    // The cities follow the units (19 numbers each); the first city's population follows its id, its
-    // name (a length, then the text) and its plot.
-    const std::size_t units = get32(saved.data, block + firstUnit - 4);
-    const std::size_t city = block + firstUnit + units * 19 * 4 + 4;
+    const std::size_t unit = block + firstUnit;
+    // The first city's population follows its id, its name (a length, then the text) and its plot.
+    const std::size_t city = firstCity(saved.data, block);
     const std::size_t population = city + 4 + 4 + get32(saved.data, city + 4) + 2 * 4;
-    struct Case
-    {
-        std::size_t offset;
-        std::uint32_t value;
-        std::string message;
-    };
-    const Case cases[] = {
-        {block + firstUnit + unitLevel, 5000, "a unit's level 5000 is out of range (1 to "},
-        {block + firstUnit + unitLevel, 0, "a unit's level 0 is out of range (1 to "},
-        {block + firstUnit + unitDamage, 100, "a unit's damage 100 is out of range (0 to 99)"},
-        {block + firstUnit + unitDamage, 0xFFFFFFFFu, "a unit's damage -1 is out of range (0 to 99)"},
-        {population, 0x7FFFFFFF, "a city's population 2147483647 is out of range (1 to 100)"},
-        {population, 0, "a city's population 0 is out of range (1 to 100)"},
-        {block + nextUnitIdField, 0x7FFFFFFF,
-         "a player's next unit id 2147483647 is out of range (1 to 1073741824)"},
-    };
-    for (const Case& c : cases) {
-        vrn::test::SavedGame damaged = saved;
-        put32(damaged.data, c.offset, c.value);
-        try {
-            vrn::test::loadGame(damaged);
-            ADD_FAILURE() << c.message << ": loaded";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()).rfind("damaged game data: " + c.message, 0), 0u)
-                << error.what();
-        }
-    }
-    ASSERT_TRUE(vrn::test::loadGame(saved));
-    EXPECT_EQ(vrn::test::saveGame().data, saved.data);
+    expectEachRefused(
+        saved,
+        {
+            {"a level past the promotions", write32(unit + unitLevel, 5000),
+             "a unit's level 5000 is out of range (1 to ", true},
+            {"a level below the first", write32(unit + unitLevel, 0),
+             "a unit's level 0 is out of range (1 to ", true},
+            {"a unit dead of its damage", write32(unit + unitDamage, 100),
+             "a unit's damage 100 is out of range (0 to 99)"},
+            {"a negative damage", write32(unit + unitDamage, 0xFFFFFFFFu),
+             "a unit's damage -1 is out of range (0 to 99)"},
+            {"a city past the largest", write32(population, 0x7FFFFFFF),
+             "a city's population 2147483647 is out of range (1 to 100)"},
+            {"an empty city", write32(population, 0), "a city's population 0 is out of range (1 to 100)"},
+            {"ids past those a game hands out", write32(block + nextUnitIdField, 0x7FFFFFFF),
+             "a player's next unit id 2147483647 is out of range (1 to 1073741824)"},
+        });
 }
 
 TEST_F(DamagedGameData, AFloodOfOrdersStopsAtTheQueueASaveHolds)
 {
     using vrn::test::player;
-    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
-    vrn::test::beginPlay();
-    vrn::test::runPlayerZeroMessage(GAMEMESSAGE_MISSION, {vrn::test::unitOfType(0, "UNIT_SETTLER")->getID(),
-                                                          vrn::test::typeOf("MISSION_FOUND"), -1, -1});
+    startWithACapital();
     GkCity* city = player(0).getCapitalCity();
     ASSERT_NE(city, nullptr);
     const int warrior = vrn::test::typeOf("UNIT_WARRIOR");
@@ -210,12 +228,6 @@ TEST_F(DamagedGameData, AFloodOfOrdersStopsAtTheQueueASaveHolds)
     EXPECT_EQ(player(0).getCapitalCity()->getNumOrdersQueued(), 1);
 }
 
-// A player's first city within its block: after the units (19 numbers each) and the count of cities.
-std::size_t firstCity(const Bytes& data, std::size_t block)
-{
-    return block + firstUnit + get32(data, block + firstUnit - 4) * 19 * 4 + 4;
-}
-
 // The first plot of the map that answers yes.
 std::pair<int, int> firstPlot(const std::function<bool(const GkPlot&)>& wanted)
 {
@@ -230,17 +242,13 @@ std::pair<int, int> firstPlot(const std::function<bool(const GkPlot&)>& wanted)
 TEST_F(DamagedGameData, ImpossiblePlacementsAreRefusedByName)
 {
     using vrn::test::player;
-    vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
-    vrn::test::beginPlay();
-    vrn::test::runPlayerZeroMessage(GAMEMESSAGE_MISSION, {vrn::test::unitOfType(0, "UNIT_SETTLER")->getID(),
-                                                          vrn::test::typeOf("MISSION_FOUND"), -1, -1});
+    startWithACapital();
     // The computer founds its capital in its first turn.
     vrn::test::runPlayerZeroMessage(GAMEMESSAGE_END_TURN, {});
     ASSERT_GT(vrn::test::playTurn(), 0);
     ASSERT_EQ(player(0).getNumCities(), 1);
     ASSERT_EQ(player(1).getNumCities(), 1);
     const vrn::test::SavedGame saved = vrn::test::saveGame();
-    const std::uint32_t checksum = globals().getGame().calculateSyncChecksum();
 
     const auto [seaX, seaY] = firstPlot([](const GkPlot& plot) { return plot.isWater(); });
     const auto [landX, landY] = firstPlot([](const GkPlot& plot) {
@@ -268,42 +276,25 @@ TEST_F(DamagedGameData, ImpossiblePlacementsAreRefusedByName)
     const auto land = std::to_string(landX) + ", " + std::to_string(landY);
     const std::string theirs1 = std::to_string(get32(saved.data, cityPlot(theirCity))) + ", " +
                                 std::to_string(get32(saved.data, cityPlot(theirCity) + 4));
-    struct Case
-    {
-        const char* damage;
-        std::function<void(vrn::test::SavedGame&)> apply;
-        std::string message;
-    };
-    const Case cases[] = {
-        {"a city on the ocean", place(cityPlot(myCity), seaX, seaY),
-         "player 0's city " + std::to_string(cityId) + " stands on the water at " + sea},
-        {"two cities on one plot",
-         place(cityPlot(myCity), static_cast<int>(get32(saved.data, cityPlot(theirCity))),
-               static_cast<int>(get32(saved.data, cityPlot(theirCity) + 4))),
-         "player 0's city " + std::to_string(cityId) + " and player 1's city " + std::to_string(theirCityId) +
-             " stand on one plot, " + theirs1},
-        {"a land unit at sea", becomes("UNIT_WARRIOR", seaX, seaY),
-         "player 0's UNIT_WARRIOR (unit " + std::to_string(unitId) + ") stands at sea at " + sea +
-             " aboard no ship"},
-        {"a ship inland", becomes("UNIT_GALLEY", landX, landY),
-         "player 0's UNIT_GALLEY (unit " + std::to_string(unitId) + ") stands inland at " + land +
-             ", in no city of its team"},
-        {"an aircraft in the field", becomes("UNIT_BIPLANE", landX, landY),
-         "player 0's UNIT_BIPLANE (unit " + std::to_string(unitId) + ") stands at " + land +
-             ", in none of its owner's cities"},
-    };
-    for (const Case& c : cases) {
-        vrn::test::SavedGame damaged = saved;
-        c.apply(damaged);
-        try {
-            vrn::test::loadGame(damaged);
-            ADD_FAILURE() << c.damage << ": loaded";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(error.what(), "damaged game data: " + c.message) << c.damage;
-        }
-    }
-    ASSERT_TRUE(vrn::test::loadGame(saved));
-    EXPECT_EQ(globals().getGame().calculateSyncChecksum(), checksum);
+    expectEachRefused(saved,
+                      {
+                          {"a city on the ocean", place(cityPlot(myCity), seaX, seaY),
+                           "player 0's city " + std::to_string(cityId) + " stands on the water at " + sea},
+                          {"two cities on one plot",
+                           place(cityPlot(myCity), static_cast<int>(get32(saved.data, cityPlot(theirCity))),
+                                 static_cast<int>(get32(saved.data, cityPlot(theirCity) + 4))),
+                           "player 0's city " + std::to_string(cityId) + " and player 1's city " +
+                               std::to_string(theirCityId) + " stand on one plot, " + theirs1},
+                          {"a land unit at sea", becomes("UNIT_WARRIOR", seaX, seaY),
+                           "player 0's UNIT_WARRIOR (unit " + std::to_string(unitId) + ") stands at sea at " +
+                               sea + " aboard no ship"},
+                          {"a ship inland", becomes("UNIT_GALLEY", landX, landY),
+                           "player 0's UNIT_GALLEY (unit " + std::to_string(unitId) + ") stands inland at " +
+                               land + ", in no city of its team"},
+                          {"an aircraft in the field", becomes("UNIT_BIPLANE", landX, landY),
+                           "player 0's UNIT_BIPLANE (unit " + std::to_string(unitId) + ") stands at " + land +
+                               ", in none of its owner's cities"},
+                      });
 }
 
 } // namespace

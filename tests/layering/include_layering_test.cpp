@@ -1,6 +1,7 @@
 #include "include_layering.hpp"
 #include "temp_folder.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -37,6 +38,19 @@ TEST(IncludeLayering, TheEnginesFoldersIncludeEachOtherInNoCycle)
     for (const vrn::test::IncludeCycle& cycle : vrn::test::includeCycles(layering, "src"))
         text += "\n  " + describe(cycle);
     EXPECT_TRUE(text.empty()) << "folders include each other:" << text;
+}
+
+TEST(IncludeLayering, TheGameCoresFoldersIncludeEachOtherInNoCycle)
+{
+    const Layering layering = vrn::test::readLayering(VRN_LAYERING_FILE);
+    // The core names its headers from the root ("gamecore/core/units/..."): were the root no include folder,
+    // no arrow would be found and any tangle would pass.
+    ASSERT_TRUE(fs::is_directory(layering.root / "gamecore/core/units"));
+    ASSERT_NE(std::ranges::find(layering.includeFolders, layering.root), layering.includeFolders.end());
+    std::string text;
+    for (const vrn::test::IncludeCycle& cycle : vrn::test::includeCycles(layering, "gamecore/core"))
+        text += "\n  " + describe(cycle);
+    EXPECT_TRUE(text.empty()) << "folders of the game core include each other:" << text;
 }
 
 // A small house: low at the bottom, high linking low, host/iface linking low and host linking all of them.

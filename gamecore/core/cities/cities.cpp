@@ -93,12 +93,6 @@ City& Player::addCity(int cityX, int cityY)
     return *city;
 }
 
-City* Player::city(int cityId) const
-{
-    const auto found = cities.find(cityId);
-    return found != cities.end() ? found->second.get() : nullptr;
-}
-
 } // namespace gk
 
 namespace {

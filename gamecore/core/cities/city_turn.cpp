@@ -5,8 +5,8 @@
 #include "gamecore/core/cities/contentment.hpp"
 #include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/interface/popups.hpp"
 #include "gamecore/core/players/messages.hpp"
+#include "gamecore/core/players/questions.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
 

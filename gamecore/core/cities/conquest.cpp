@@ -2,11 +2,12 @@
 #include "gamecore/core/cities/conquest.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
-#include "gamecore/core/game/turns.hpp"
-#include "gamecore/core/interface/popups.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/players/messages.hpp"
+#include "gamecore/core/players/questions.hpp"
+#include "gamecore/core/players/seats.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/defeat.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
 

@@ -1,4 +1,4 @@
-// Contentment, health and the resources a player holds.
+// Contentment and health.
 #include "gamecore/core/cities/contentment.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
@@ -9,9 +9,6 @@
 namespace gk {
 
 namespace {
-
-// The reach of a city: two plots out, without the four far corners.
-constexpr int cityRadius = 2;
 
 template <typename Field> int sumOf(const City& city, const std::vector<bool>& held, Field field)
 {
@@ -27,33 +24,6 @@ template <typename Field> int sumOf(const City& city, const std::vector<bool>& h
 }
 
 } // namespace
-
-std::vector<bool> heldBonuses(const Player& p)
-{
-    const InfoTables& tables = infos();
-    std::vector<bool> held(static_cast<std::size_t>(tables.bonuses.size()), false);
-    const Team& knows = team(p.team);
-    for (const auto& [id, city] : p.cities)
-        for (int dy = -cityRadius; dy <= cityRadius; ++dy)
-            for (int dx = -cityRadius; dx <= cityRadius; ++dx) {
-                if (std::abs(dx) == cityRadius && std::abs(dy) == cityRadius)
-                    continue;
-                const Plot* plot = map().at(city->x + dx, city->y + dy);
-                if (plot == nullptr || plot->owner != p.id || !tables.bonuses.has(plot->bonus) ||
-                    !knows.hasTech(tables.bonuses.at(plot->bonus).techReveal))
-                    continue;
-                held[static_cast<std::size_t>(plot->bonus)] = true;
-            }
-    return held;
-}
-
-bool holdsBonus(const Player& p, int bonus)
-{
-    if (bonus < 0)
-        return true;
-    const std::vector<bool> held = heldBonuses(p);
-    return static_cast<std::size_t>(bonus) < held.size() && held[static_cast<std::size_t>(bonus)];
-}
 
 int cityContentment(const City& city, const std::vector<bool>& held)
 {

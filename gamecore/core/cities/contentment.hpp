@@ -3,6 +3,7 @@
 // (how many it keeps well). Each starts at a base, buildings raise or lower it, and every kind of resource
 // a player holds in reach of one of its cities adds to all of them. A city grows only while both have room.
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/players/holdings.hpp"
 
 #include <vector>
 
@@ -11,11 +12,6 @@ namespace gk {
 // What every city has before buildings and resources.
 inline constexpr int baseContentment = 5;
 inline constexpr int baseHealth = 5;
-
-// One flag per resource type: whether the player holds one on its land within a city's reach, and its
-// team knows how to see it.
-std::vector<bool> heldBonuses(const Player& player);
-bool holdsBonus(const Player& player, int bonus);
 
 int cityContentment(const City& city, const std::vector<bool>& held);
 int cityHealth(const City& city, const std::vector<bool>& held);

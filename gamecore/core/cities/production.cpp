@@ -1,24 +1,9 @@
-// What a player may train and a city may construct.
+// What a city may construct.
 #include "gamecore/core/cities/production.hpp"
 
-#include "gamecore/core/cities/contentment.hpp"
 #include "gamecore/core/data/info_tables.hpp"
 
 namespace gk {
-
-bool canTrain(const Player& p, int unitType)
-{
-    const InfoTables& tables = infos();
-    if (!tables.units.has(unitType))
-        return false;
-    const UnitInfo& info = tables.units.at(unitType);
-    if (p.isBarbarian() && (info.found || info.worker))
-        return false;
-    const Team& knows = team(p.team);
-    if (!knows.hasTech(info.techPrereq) || (info.obsoleteTech >= 0 && knows.hasTech(info.obsoleteTech)))
-        return false;
-    return holdsBonus(p, info.bonusPrereq);
-}
 
 bool canConstruct(const City& city, int building)
 {

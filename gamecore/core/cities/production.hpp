@@ -1,10 +1,10 @@
 #pragma once
-// What a player may train and a city may construct.
+// What a city may construct, and (from the player's holdings) what its owner may train.
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/players/holdings.hpp"
 
 namespace gk {
 
-bool canTrain(const Player& player, int unitType);
 bool canConstruct(const City& city, int building);
 
 } // namespace gk

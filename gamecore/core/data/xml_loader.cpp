@@ -2,7 +2,7 @@
 // interface and answers whether everything it needed was there and every type it names exists.
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/data/xml_reader.hpp"
-#include "gamecore/core/game/host.hpp"
+#include "gamecore/core/host/host.hpp"
 
 #include <algorithm>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "gamecore/core/data/xml_reader.hpp"
 
-#include "gamecore/core/game/host.hpp"
+#include "gamecore/core/host/host.hpp"
 
 #include <algorithm>
 #include <cstdlib>

@@ -41,6 +41,8 @@ inline constexpr int maxStore = 1 << 24;
 inline constexpr int maxGold = 1 << 30;
 // Ids handed out, turn numbers and turn counts.
 inline constexpr int maxSerial = 1 << 30;
+// A unit is beaten at this much damage.
+inline constexpr int maxDamage = 100;
 
 // A store after a change, held within its bounds.
 inline std::int32_t bounded(std::int64_t value, std::int32_t low, std::int32_t high)
@@ -605,9 +607,6 @@ void showUnit(Unit& unit);
 void hideUnit(Unit& unit);
 // Puts every unit and city of the players back on its plot, after a load.
 void placeOnPlots();
-// After a load: every city stands on land, one to a plot, and every unit where it can stand or aboard a
-// ship; throws DamagedData naming the first that does not.
-void checkPlacements();
 // Takes every unit and city off the map (their entities go too): the map is about to be made anew.
 void emptyPlayers();
 // The whole game state (game, map, teams, players) as the checksum sees it.

@@ -3,7 +3,6 @@
 
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/stream.hpp"
-#include "gamecore/core/players/research.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -110,19 +109,6 @@ void recordScores()
             continue;
         scores.emplace_back(turn, std::clamp(game().getPlayerScore(p), 0, maxGold));
     }
-}
-
-int researchTurnsLeft(const Player& p, int tech)
-{
-    const Team* t = teamOrNull(p.team);
-    if (t == nullptr || !infos().techs.has(tech) || t->hasTech(tech))
-        return 0;
-    const int rate = statisticsOf(p.id).lastResearch;
-    if (rate <= 0)
-        return -1;
-    const int progress = t->research[static_cast<std::size_t>(tech)];
-    const int left = std::max(0, techCost(p, tech) - progress);
-    return (left + rate - 1) / rate;
 }
 
 void writeStatistics(Writer& out)

@@ -23,10 +23,6 @@ void noteEvent(int player, int event);
 // Every player alive at the end of a turn has its score kept.
 void recordScores();
 
-// Turns until the player's research of the tech is done at the rate of its last turn; -1 when it gains
-// none.
-int researchTurnsLeft(const Player& player, int tech);
-
 void writeStatistics(Writer& out);
 // Reads what writeStatistics wrote, or the empty block of saves made before statistics were kept. The
 // statistics change only once the whole block has read cleanly.

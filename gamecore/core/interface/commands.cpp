@@ -8,14 +8,15 @@
 #include "gamecore/core/cities/founding.hpp"
 #include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/stream.hpp"
-#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/interface/popups.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/seats.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/turns/turns.hpp"
 #include "gamecore/core/units/cargo.hpp"
 #include "gamecore/core/units/combat.hpp"
 #include "gamecore/core/units/missions.hpp"
@@ -71,12 +72,6 @@ bool isStep(int controlType)
 int mission(const char* name)
 {
     return infos().typeIndex(name);
-}
-
-GkDLLInterfaceIFaceBase* interfaceIFace()
-{
-    GkDLLUtilityIFaceBase* utility = root();
-    return utility != nullptr ? utility->getInterfaceIFace() : nullptr;
 }
 
 class GameMessage : public GkMessageData
@@ -327,13 +322,6 @@ void sendMessage(int type, int who, std::vector<std::int32_t> values)
         return;
     }
     message->execute();
-}
-
-void askForNextUnit()
-{
-    // The engine counts this down and then asks for the next unit that needs orders.
-    if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
-        iface->setSelectionCountdown(2);
 }
 
 } // namespace gk

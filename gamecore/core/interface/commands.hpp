@@ -7,8 +7,6 @@ namespace gk {
 
 // A game message to the engine, which runs it before the next update on every peer.
 void sendMessage(int type, int player, std::vector<std::int32_t> values);
-// Has the engine select the next unit that needs orders shortly (its selection countdown).
-void askForNextUnit();
 // The local player's action for the selection, or for its head unit alone.
 void handleAction(int action, bool headOnly);
 // Whether any unit of the player still needs orders this turn.

@@ -8,12 +8,12 @@
 
 #include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
-#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/seats.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
 
@@ -42,12 +42,6 @@ enum MenuButton : int
 // The two answers of the questions: yes (keep, declare war, accept) and no (raze, cancel, refuse).
 constexpr int buttonYes = 1;
 constexpr int buttonNo = 2;
-
-GkDLLInterfaceIFaceBase* interfaceIFace()
-{
-    GkDLLUtilityIFaceBase* utility = root();
-    return utility != nullptr ? utility->getInterfaceIFace() : nullptr;
-}
 
 std::wstring civName(int teamIndex)
 {
@@ -389,36 +383,12 @@ void answerScript(const GkPopupInfo& info, int button)
 
 } // namespace
 
-void queuePopup(Player& who, GkPopupInfo* info, bool immediate)
-{
-    GkDLLInterfaceIFaceBase* iface = interfaceIFace();
-    if (iface != nullptr && who.id == game().activePlayer) {
-        iface->addPopup(info, static_cast<PlayerTypes>(who.id), immediate, false);
-        return;
-    }
-    who.addPopup(info, false);
-}
-
 void askToConfirm(ConfirmKind kind)
 {
     // A question of this machine's, ahead of everything else.
     if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
         iface->addPopup(new GkPopupInfo(popupConfirm, kind, -1, -1, 0, false, false),
                         static_cast<PlayerTypes>(game().activePlayer), true, false);
-}
-
-void askProduction(Player& who, City& city)
-{
-    if (!who.alive || playedByAI(who))
-        return;
-    queuePopup(who, new GkPopupInfo(popupChooseProduction, city.id, -1, -1, 0, false, false));
-}
-
-void askAboutNewCity(Player& who, City& city)
-{
-    if (!who.alive || playedByAI(who))
-        return;
-    queuePopup(who, new GkPopupInfo(popupCityFounded, city.id, -1, -1, 0, false, false));
 }
 
 std::wstring cityNameOf(const std::vector<std::int32_t>& values, std::size_t first)
@@ -446,13 +416,6 @@ bool cityNameTaken(const std::wstring& name)
             if (city->name == name)
                 return true;
     return false;
-}
-
-void askKeepOrRaze(Player& who, City& city)
-{
-    if (!who.alive || playedByAI(who))
-        return;
-    queuePopup(who, new GkPopupInfo(popupCityCaptured, city.id, -1, -1, 0, false, false), true);
 }
 
 bool warnBeforeEntering(int x, int y)

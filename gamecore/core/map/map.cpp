@@ -1,8 +1,8 @@
 // The map: its grid of plots and what the engine reads of each plot, and the map's part of a save.
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/game/stream.hpp"
+#include "gamecore/core/host/host.hpp"
 
 #include <algorithm>
 #include <bit>

@@ -5,8 +5,8 @@
 // comes from the map's generator, so one seed gives one map. Starts are fair: each has land and food in reach
 // within a band of the best start's (placeStarts).
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/map/rivers.hpp"
 
 #include <algorithm>

@@ -3,12 +3,13 @@
 #include "gamecore/core/players/diplomacy.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/stream.hpp"
-#include "gamecore/core/game/turns.hpp"
-#include "gamecore/core/interface/popups.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/players/messages.hpp"
+#include "gamecore/core/players/questions.hpp"
 #include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/seats.hpp"
+#include "gamecore/core/players/unit_rules.hpp"
 #include "gamecore/core/players/war.hpp"
 
 #include <algorithm>
@@ -265,7 +266,7 @@ void killDeal(int id)
             queuePopup(p, new GkPopupInfo(popupDealCanceled, other, -1, -1, 0, false, false));
     }
     if (holds(deal->firstTrades, tradeOpenBorders) || holds(deal->secondTrades, tradeOpenBorders))
-        evictTrespassers();
+        unitRules().evictTrespassers();
 }
 
 // Each turn the lasting deals pay out; one that can no longer be kept ends.

@@ -1,8 +1,8 @@
 // Messages to players' logs and the local player's screen.
 #include "gamecore/core/players/messages.hpp"
 
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
+#include "gamecore/core/host/host.hpp"
 
 namespace gk {
 

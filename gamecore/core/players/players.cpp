@@ -4,8 +4,7 @@
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/game/stream.hpp"
 #include "gamecore/core/players/pending.hpp"
-#include "gamecore/core/units/combat.hpp"
-#include "gamecore/core/units/movement.hpp"
+#include "gamecore/core/players/unit_rules.hpp"
 
 #include <algorithm>
 
@@ -519,42 +518,6 @@ void takeOver(Player& slot, Player& read, PendingItems& pending, int index)
 
 } // namespace
 
-void checkPlacements()
-{
-    const auto at = [](int x, int y) { return std::to_string(x) + ", " + std::to_string(y); };
-    std::map<int, std::string> cityPlots;
-    for (int p = 0; p < maxPlayers; ++p)
-        for (const auto& [cityId, city] : player(p).cities) {
-            const std::string name = "player " + std::to_string(p) + "'s city " + std::to_string(cityId);
-            const Plot& plot = *map().at(city->x, city->y);
-            if (plot.water())
-                throw DamagedData(name + " stands on the water at " + at(city->x, city->y));
-            const auto [other, first] = cityPlots.emplace(map().index(plot.x, plot.y), name);
-            if (!first)
-                throw DamagedData(other->second + " and " + name + " stand on one plot, " +
-                                  at(city->x, city->y));
-        }
-    for (int p = 0; p < maxPlayers; ++p)
-        for (const auto& [unitId, unit] : player(p).units) {
-            // Aboard, the unit goes where its ship may (checked as the ships were read).
-            const Plot& plot = *map().at(unit->x, unit->y);
-            if (unit->transport >= 0 || canStandOn(*unit, plot))
-                continue;
-            const std::string name = "player " + std::to_string(p) + "'s " + unit->info().getType() +
-                                     " (unit " + std::to_string(unitId) + ")";
-            const int domain = unit->info().domain;
-            if (domain == domainLand && plot.water())
-                throw DamagedData(name + " stands at sea at " + at(unit->x, unit->y) + " aboard no ship");
-            if (domain == domainSea && !plot.water())
-                throw DamagedData(name + " stands inland at " + at(unit->x, unit->y) +
-                                  ", in no city of its team");
-            if (domain == domainAir)
-                throw DamagedData(name + " stands at " + at(unit->x, unit->y) +
-                                  ", in none of its owner's cities");
-            throw DamagedData(name + " stands at " + at(unit->x, unit->y) + ", where no unit can go");
-        }
-}
-
 void Player::readState(Reader& in)
 {
     if (in.i32() != playerTag)
@@ -618,7 +581,7 @@ void GkPlayer::read(ZDataStreamBase* stream)
     // each must be able to stand.
     if (&self(this) == &gk::player(gk::maxPlayers - 1)) {
         gk::placeOnPlots();
-        gk::checkPlacements();
+        gk::unitRules().checkPlacements();
     }
 }
 

@@ -4,8 +4,7 @@
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/players/messages.hpp"
-#include "gamecore/core/units/missions.hpp"
-#include "gamecore/core/units/movement.hpp"
+#include "gamecore/core/players/unit_rules.hpp"
 
 #include <algorithm>
 
@@ -28,6 +27,19 @@ int techCost(const Player& p, int tech)
     const int speed = std::max(1, tables.gameSpeeds.at(initCore().m_gameSpeed).researchPercent);
     const int handicap = std::max(1, tables.handicaps.at(p.handicap).researchPercent);
     return std::max(1, tables.techs.at(tech).researchCost * speed / 100 * handicap / 100);
+}
+
+int researchTurnsLeft(const Player& p, int tech)
+{
+    const Team* t = teamOrNull(p.team);
+    if (t == nullptr || !infos().techs.has(tech) || t->hasTech(tech))
+        return 0;
+    const int rate = statisticsOf(p.id).lastResearch;
+    if (rate <= 0)
+        return -1;
+    const int progress = t->research[static_cast<std::size_t>(tech)];
+    const int left = std::max(0, techCost(p, tech) - progress);
+    return (left + rate - 1) / rate;
 }
 
 void setResearch(Player& p, int tech)
@@ -97,10 +109,8 @@ void doResearchAndGold(Player& p, int commerce)
             if (unit->info().combat > 0 && unit->home < 0 &&
                 (weakest == nullptr || unit->info().combat < weakest->info().combat))
                 weakest = unit.get();
-        if (weakest != nullptr) {
-            showTimedAction(*weakest, "MISSION_DISBAND", nullptr, disbandSlices);
-            killUnit(*weakest);
-        }
+        if (weakest != nullptr)
+            unitRules().disband(*weakest);
     }
     noteResearch(p.id, research);
     if (p.research < 0 || !canResearch(team(p.team), p.research))

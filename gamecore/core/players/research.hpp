@@ -8,6 +8,9 @@ namespace gk {
 bool canResearch(const Team& team, int tech);
 int techCost(const Player& player, int tech);
 void setResearch(Player& player, int tech);
+// Turns until the player's research of the tech is done at the rate of its last turn; -1 when it gains
+// none.
+int researchTurnsLeft(const Player& player, int tech);
 // The gold a turn costs to keep `soldiers` when `cities` cities support some for free: the first lot past
 // the free ones costs one gold each, the next lot two each, and so on, a lot being as many as are free.
 int armyUpkeep(int soldiers, int cities);

@@ -1,14 +1,12 @@
-// War and peace, trespassers, and players beaten out of the game.
+// War and peace.
 #include "gamecore/core/players/war.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
-#include "gamecore/core/players/sight.hpp"
-#include "gamecore/core/units/movement.hpp"
+#include "gamecore/core/players/unit_rules.hpp"
 
-#include <algorithm>
-#include <vector>
+#include <string>
 
 namespace gk {
 
@@ -92,67 +90,7 @@ void declareWar(int teamA, int teamB, bool war)
             tell(p, war ? L"War has been declared." : L"Peace has been made.");
     }
     if (!war)
-        evictTrespassers();
-}
-
-void evictTrespassers()
-{
-    constexpr int searchRadius = 12;
-    for (int q = 0; q < maxCivPlayers; ++q) {
-        Player& who = player(q);
-        if (!who.alive)
-            continue;
-        std::vector<Unit*> trespassers;
-        for (auto& [id, unit] : who.units)
-            if (const Plot* here = plotOf(*unit);
-                here != nullptr && here->owner >= 0 && !mayEnterLand(who.team, teamOf(here->owner)))
-                trespassers.push_back(unit.get());
-        for (Unit* unit : trespassers) {
-            // The nearest plot it may stand on, rings outward, each ring in a fixed order.
-            Plot* refuge = nullptr;
-            for (int r = 1; r <= searchRadius && refuge == nullptr; ++r)
-                for (int dy = -r; dy <= r && refuge == nullptr; ++dy)
-                    for (int dx = -r; dx <= r && refuge == nullptr; ++dx) {
-                        Plot* plot = std::max(std::abs(dx), std::abs(dy)) == r
-                                         ? map().at(unit->x + dx, unit->y + dy)
-                                         : nullptr;
-                        if (plot != nullptr && canStandOn(*unit, *plot) &&
-                            (plot->owner < 0 || mayEnterLand(who.team, teamOf(plot->owner))) &&
-                            !foreignUnitsOn(*plot, who.team) &&
-                            (plot->city.owner < 0 || teamOf(plot->city.owner) == who.team))
-                            refuge = plot;
-                    }
-            if (refuge == nullptr)
-                continue;
-            unit->targetX = unit->targetY = -1;
-            unit->build = -1;
-            unit->buildProgress = 0;
-            relocate(*unit, *refuge);
-        }
-    }
-}
-
-// A player with no city and no one to found one is out of the game.
-void dieIfBeaten(Player& p)
-{
-    if (!p.alive || !p.cities.empty() || p.isBarbarian())
-        return;
-    for (const auto& [id, unit] : p.units)
-        if (unit->info().found)
-            return;
-    while (!p.units.empty())
-        killUnit(*p.units.begin()->second);
-    p.alive = false;
-    p.turnActive = false;
-    // Its land is nobody's now, free to enter and to claim.
-    for (Plot& plot : map().plots) {
-        plot.culture[static_cast<std::size_t>(p.id)] = 0;
-        if (plot.owner == p.id)
-            plot.owner = -1;
-    }
-    for (int q = 0; q < maxCivPlayers; ++q)
-        if (player(q).alive)
-            tell(q, L"A civilization has been destroyed.");
+        unitRules().evictTrespassers();
 }
 
 } // namespace gk

@@ -1,5 +1,5 @@
 #pragma once
-// War and peace between teams, who stands on whose land, and players beaten out of the game.
+// War and peace between teams, and who stands on whose land.
 #include "gamecore/core/game/state.hpp"
 
 #include <string>
@@ -17,12 +17,8 @@ std::string whyNoWar(int team, int otherTeam);
 // War or peace between the teams as the rules decided it (a declaration checked by whyNoWar, a peace deal
 // both sides accepted).
 void declareWar(int team, int otherTeam, bool war);
-// Moves every unit standing on land it may not enter to the nearest plot it may stand on.
-void evictTrespassers();
 // How strong a team stands in a war: its land soldiers' strength times their health in hundredths, and so
 // much for each of its cities.
 int teamPower(int team);
-// A player with no city and no one to found one is out of the game.
-void dieIfBeaten(Player& player);
 
 } // namespace gk

@@ -1,8 +1,8 @@
 // GkRandom, the generator map scripts hand to the engine's fractal, and GyGame, the game object.
 #include "gamecore/core/game/statistics.hpp"
-#include "gamecore/core/game/turns.hpp"
 #include "gamecore/core/interface/commands.hpp"
 #include "gamecore/core/python/classes.hpp"
+#include "gamecore/core/turns/turns.hpp"
 
 #include <algorithm>
 

@@ -5,6 +5,7 @@
 #include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/units/defeat.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/movement.hpp"
 

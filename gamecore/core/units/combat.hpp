@@ -7,9 +7,6 @@
 
 namespace gk {
 
-// A unit is beaten at this much damage.
-inline constexpr int maxDamage = 100;
-
 // An attack of the unit on the plot, where enemies stand: false when it cannot attack them. A winner
 // alone on the beaten ground moves onto it.
 bool attack(Unit& unit, Plot& to);

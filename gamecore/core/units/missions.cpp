@@ -2,8 +2,8 @@
 #include "gamecore/core/units/missions.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/options.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/units/combat.hpp"
 
 #include <deque>

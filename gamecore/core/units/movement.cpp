@@ -1,13 +1,13 @@
 // Units moving over the map, step by step or along the path finder's way.
 #include "gamecore/core/units/movement.hpp"
 
-#include "gamecore/core/cities/conquest.hpp"
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/players/war.hpp"
 #include "gamecore/core/units/cargo.hpp"
+#include "gamecore/core/units/city_rules.hpp"
 #include "gamecore/core/units/combat.hpp"
 #include "gamecore/core/units/missions.hpp"
 #include "gamecore/core/units/paths.hpp"
@@ -71,7 +71,7 @@ void relocate(Unit& unit, Plot& to)
     if (to.city.owner >= 0 && to.city.owner != unit.owner && atWarTeams(team, teamOf(to.city.owner)))
         if (City* city = cityAt(to)) {
             noteCityCaptured(unit.owner, city->owner);
-            captureCity(*city, player(unit.owner), unit);
+            cityRules().capture(*city, player(unit.owner), unit);
         }
 }
 

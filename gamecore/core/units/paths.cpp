@@ -2,7 +2,7 @@
 #include "gamecore/core/units/paths.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/war.hpp"
 #include "gamecore/core/units/movement.hpp"

@@ -1,8 +1,8 @@
 // Upgrades: the unit keeps its id, place, experience, level and promotions; only its type changes.
 #include "gamecore/core/units/upgrades.hpp"
 
-#include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/players/holdings.hpp"
 #include "gamecore/core/units/cargo.hpp"
 
 #include <algorithm>

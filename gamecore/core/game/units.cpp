@@ -1,8 +1,8 @@
 // Units and their selection groups: what the map view and the interface read of them.
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/game/statistics.hpp"
+#include "gamecore/core/host/host.hpp"
 
 #include <algorithm>
 
@@ -45,16 +45,6 @@ void hideUnit(Unit& unit)
             entities->removeEntity(&unit.m_entityHandle, true);
 }
 
-const UnitInfo& Unit::info() const
-{
-    return infos().units.at(type);
-}
-
-int Unit::maxMoves() const
-{
-    return info().moves * 60;
-}
-
 Unit& Player::addUnit(int unitType, int unitX, int unitY)
 {
     const int unitId = nextUnitId++;
@@ -79,12 +69,6 @@ Unit& Player::addUnit(int unitType, int unitX, int unitY)
         noteUnitBuilt(id);
     showUnit(*unit);
     return *unit;
-}
-
-Unit* Player::unit(int unitId) const
-{
-    const auto found = units.find(unitId);
-    return found != units.end() ? found->second.get() : nullptr;
 }
 
 void emptyPlayers()

@@ -4,8 +4,8 @@
 #include "gamecore/core/game/state.hpp"
 #include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/game/stream.hpp"
-#include "gamecore/core/game/turns.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
+#include "gamecore/core/turns/turns.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -258,36 +258,6 @@ void GkGame::getGlobeLayers(std::vector<GkGlobeLayerData>& layers) const
     resources.m_buttonStyle = "Button_HUDGlobeResources_Style";
     resources.m_numOptions = 1;
     layers.push_back(resources);
-}
-
-GkDiploParameters::GkDiploParameters(int whoTalkingTo) : m_whoTalkingTo(whoTalkingTo)
-{}
-
-GkDiploParameters::~GkDiploParameters() = default;
-
-int GkDiploParameters::getWhoTalkingTo() const
-{
-    return m_whoTalkingTo;
-}
-
-const CLinkList<TradeData>& GkDiploParameters::getOurOfferList() const
-{
-    return m_ourOffer;
-}
-
-const CLinkList<TradeData>& GkDiploParameters::getTheirOfferList() const
-{
-    return m_theirOffer;
-}
-
-int GkDiploParameters::getDiploComment() const
-{
-    return m_diploComment;
-}
-
-int GkDiploParameters::getData() const
-{
-    return m_data;
 }
 
 GkMessageData::~GkMessageData() = default;

@@ -10,6 +10,7 @@ namespace gk {
 GkDLLUtilityIFaceBase* root();
 GkDLLXmlIFaceBase* xmlIFace();
 GkDLLPythonIFaceBase* pythonIFace();
+GkDLLInterfaceIFaceBase* interfaceIFace();
 
 // One "[vrncore] " line on the engine's error stream: "<where>: <text>".
 void report(const std::string& where, const std::string& text);

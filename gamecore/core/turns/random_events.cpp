@@ -1,5 +1,5 @@
 // Random events and what they do.
-#include "gamecore/core/game/random_events.hpp"
+#include "gamecore/core/turns/random_events.hpp"
 
 #include "gamecore/core/data/info_tables.hpp"
 #include "gamecore/core/game/statistics.hpp"

@@ -9,12 +9,12 @@ namespace gk {
 // A player's turn ends: the next one (sequential turns) or the next game turn follows.
 void endPlayerTurn(Player& player);
 void updateGame();
+// Has the engine select the next unit that needs orders shortly (its selection countdown).
+void askForNextUnit();
 int turnLimit();
 // Autoplay gives the seats back to their people: what the AI had their units about (a target, exploring, a
 // city to guard) was its own plan, not standing orders of theirs, and is dropped. When autoplay runs out
 // this waits for a person's first turn by hand, so that nothing the game compares changes until then.
 void handBackSeats();
-// Who plays the player's turn: the AI for computer players and for the active human in autoplay.
-bool playedByAI(const Player& player);
 
 } // namespace gk

@@ -1,24 +1,25 @@
 // The game's turns: the AI's turns in each update, and the turn passing: cities, research and gold for
 // everyone, then barbarians, victory, and the next turn's players.
-#include "gamecore/core/game/turns.hpp"
+#include "gamecore/core/turns/turns.hpp"
 
 #include "gamecore/core/ai/ai.hpp"
 #include "gamecore/core/cities/city_turn.hpp"
 #include "gamecore/core/data/info_tables.hpp"
-#include "gamecore/core/game/host.hpp"
 #include "gamecore/core/game/options.hpp"
-#include "gamecore/core/game/random_events.hpp"
 #include "gamecore/core/game/statistics.hpp"
 #include "gamecore/core/game/test_delay.hpp"
-#include "gamecore/core/interface/commands.hpp"
+#include "gamecore/core/host/host.hpp"
 #include "gamecore/core/players/diplomacy.hpp"
 #include "gamecore/core/players/messages.hpp"
 #include "gamecore/core/players/research.hpp"
+#include "gamecore/core/players/seats.hpp"
 #include "gamecore/core/players/sight.hpp"
 #include "gamecore/core/players/spaceship.hpp"
 #include "gamecore/core/players/war.hpp"
+#include "gamecore/core/turns/random_events.hpp"
 #include "gamecore/core/units/combat.hpp"
 #include "gamecore/core/units/paths.hpp"
+#include "gamecore/core/units/trespassers.hpp"
 #include "gamecore/core/units/workers.hpp"
 
 #include <algorithm>
@@ -279,16 +280,11 @@ int turnLimit()
     return turns > 0 ? turns : std::max(0, infos().defineInt("MAX_TURNS"));
 }
 
-bool playedByAI(const Player& p)
+void askForNextUnit()
 {
-    // A human seat the engine handed to the computer (autoplay does so without telling the player) plays
-    // as one.
-    const InitCore::Slot* slot = initCore().slot(p.id);
-    if (!p.human || (slot != nullptr && slot->status != SS_TAKEN))
-        return true;
-    // Autoplay plays every human seat: peers of a multiplayer game each have another active player, and
-    // the seats must play alike on all of them.
-    return game().aiAutoPlay > 0;
+    // The engine counts this down and then asks for the next unit that needs orders.
+    if (GkDLLInterfaceIFaceBase* iface = interfaceIFace())
+        iface->setSelectionCountdown(2);
 }
 
 void endPlayerTurn(Player& p)

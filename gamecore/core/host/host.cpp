@@ -1,4 +1,4 @@
-#include "gamecore/core/game/host.hpp"
+#include "gamecore/core/host/host.hpp"
 
 #include <cstdio>
 
@@ -19,6 +19,12 @@ GkDLLPythonIFaceBase* pythonIFace()
 {
     GkDLLUtilityIFaceBase* utility = root();
     return utility != nullptr ? utility->getPythonIFace() : nullptr;
+}
+
+GkDLLInterfaceIFaceBase* interfaceIFace()
+{
+    GkDLLUtilityIFaceBase* utility = root();
+    return utility != nullptr ? utility->getInterfaceIFace() : nullptr;
 }
 
 void report(const std::string& where, const std::string& text)
