@@ -14,9 +14,10 @@ public:
     // 60 frames a second: what a common display shows; more would be drawn and never seen.
     static constexpr std::chrono::nanoseconds defaultInterval{1'000'000'000 / 60};
     // The share of each interval left idle when frames take longer than the shortest interval: a key lands
-    // in the idle time (and is drawn at once) four times in five, so on average a key waits 1.4 times a
-    // frame's work, about 1.1 intervals, where frames back to back make it 1.5.
-    static constexpr double idleShare = 0.2;
+    // in the idle time (and is drawn at once) three times in four, so on average a key waits 1.375 times a
+    // frame's work, about 1.03 intervals, where frames back to back make it 1.5; the price is a quarter of
+    // the frames a slow machine could draw.
+    static constexpr double idleShare = 0.25;
 
     // shortest: the interval at the highest frame rate; zero draws frames back to back, as fast as they come.
     explicit FramePacer(std::chrono::nanoseconds shortest = defaultInterval) : shortest_(shortest) {}

@@ -21,7 +21,7 @@ nanoseconds drawFrame(FramePacer& pacer, nanoseconds wake, nanoseconds work)
     return *pacer.nextFrameDue();
 }
 
-TEST(FramePacer, FastFramesAreDueAtTheRateAndSlowOnesLeaveAFifthOfEachIntervalIdle)
+TEST(FramePacer, FastFramesAreDueAtTheRateAndSlowOnesLeaveAQuarterOfEachIntervalIdle)
 {
     FramePacer pacer;
     EXPECT_FALSE(pacer.nextFrameDue()) << "the first frame is drawn at once";
@@ -30,30 +30,30 @@ TEST(FramePacer, FastFramesAreDueAtTheRateAndSlowOnesLeaveAFifthOfEachIntervalId
 
     FramePacer slow;
     for (int i = 0; i < 3; ++i)
-        drawFrame(slow, milliseconds(100) * i, milliseconds(40));
-    EXPECT_EQ(slow.interval(), milliseconds(50));
-    const nanoseconds due = drawFrame(slow, milliseconds(1000), milliseconds(40));
-    EXPECT_EQ(due - (milliseconds(1000) + milliseconds(40)), milliseconds(10)) << "idle after the frame";
+        drawFrame(slow, milliseconds(100) * i, milliseconds(30));
+    EXPECT_EQ(slow.interval(), milliseconds(40));
+    const nanoseconds due = drawFrame(slow, milliseconds(1000), milliseconds(30));
+    EXPECT_EQ(due - (milliseconds(1000) + milliseconds(30)), milliseconds(10)) << "idle after the frame";
 }
 
 TEST(FramePacer, ALoopBehindIsDueAtOnceAndOneSlowFrameMovesTheIntervalAQuarter)
 {
     FramePacer pacer;
-    drawFrame(pacer, milliseconds(0), milliseconds(40));
-    // A frame of 200 ms: the next is due before it ended, so the loop goes on without waiting.
+    drawFrame(pacer, milliseconds(0), milliseconds(30));
+    // A frame of 150 ms: the next is due before it ended, so the loop goes on without waiting.
     const nanoseconds wake = milliseconds(100);
-    const nanoseconds due = drawFrame(pacer, wake, milliseconds(200));
-    EXPECT_LT(due, wake + milliseconds(200));
-    EXPECT_EQ(pacer.interval(), milliseconds(100)) << "(40 + (200 - 40) / 4) / 0.8";
+    const nanoseconds due = drawFrame(pacer, wake, milliseconds(150));
+    EXPECT_LT(due, wake + milliseconds(150));
+    EXPECT_EQ(pacer.interval(), milliseconds(80)) << "(30 + (150 - 30) / 4) / 0.75";
 }
 
 TEST(FramePacer, OnlyTheFirstFrameAfterAWakeCounts)
 {
     FramePacer pacer;
-    drawFrame(pacer, milliseconds(0), milliseconds(20));
+    drawFrame(pacer, milliseconds(0), milliseconds(15));
     // A loop that draws again without waiting (a test stepping frames) says nothing about a frame's work.
     pacer.frameShown(milliseconds(5000));
-    EXPECT_EQ(pacer.interval(), milliseconds(25));
+    EXPECT_EQ(pacer.interval(), milliseconds(20));
     FramePacer unwoken;
     unwoken.frameShown(milliseconds(5000));
     EXPECT_EQ(unwoken.interval(), sixtieth);
