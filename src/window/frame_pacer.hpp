@@ -23,7 +23,6 @@ public:
     explicit FramePacer(std::chrono::nanoseconds shortest = defaultInterval) : shortest_(shortest) {}
 
     bool paced() const { return shortest_.count() > 0; }
-    std::chrono::nanoseconds shortestInterval() const { return shortest_; }
     // The loop stopped waiting and works towards its next frame.
     void woke(std::chrono::nanoseconds now);
     // A frame was shown: its work since the loop woke sets the interval. Frames drawn without a wake
