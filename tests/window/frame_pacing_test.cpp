@@ -157,5 +157,23 @@ TEST_F(PacedWindow, PointerMovesWhileTheLoopRestsDrawNothingAndAKeyEndsTheRest)
     EXPECT_EQ(state().hoverX, 10 + moves - 1) << "every move was taken while the loop rested";
 }
 
+TEST_F(PacedWindow, InputThatShouldEndTheRestIsSeenWaitingAndLeftForTheNextWake)
+{
+    // The viewer's AI plays while the loop would rest and asks this between its steps.
+    open();
+    movePointer(30, 40);
+    EXPECT_FALSE(window_->inputWaiting()) << "a pointer move waits for the frame's time";
+    press(SDLK_g);
+    EXPECT_TRUE(window_->inputWaiting());
+    EXPECT_EQ(state().mapView->grid, 0) << "looking takes nothing";
+    {
+        const SafetyNet net;
+        EXPECT_TRUE(window_->pollEvents());
+    }
+    EXPECT_EQ(state().mapView->grid, 1);
+    EXPECT_EQ(state().hoverX, 30);
+    EXPECT_FALSE(window_->inputWaiting());
+}
+
 } // namespace
 } // namespace vrn::render::test
