@@ -31,6 +31,8 @@ using std::chrono::nanoseconds;
 // The AI's share of each frame, and how stale the map may grow while it plays.
 constexpr nanoseconds aiSlice = std::chrono::milliseconds(25);
 constexpr nanoseconds rebuildEvery = std::chrono::milliseconds(200);
+// How often the AI's turn looks for input that should end it early: a fraction of a frame.
+constexpr nanoseconds lookForInputEvery = std::chrono::milliseconds(2);
 constexpr float longestFrame = 0.1f;
 constexpr int64_t framesAfterTheTurns = 30;
 // Turns the viewer may play when no number was asked for.
@@ -115,7 +117,38 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
     // The whole map is framed the first time the view is built; a view built before the loop keeps the
     // look it was given.
     bool wholeMapShown = state.mapView->impl && state.mapView->impl->built;
-    while (window.pollEvents()) {
+    // The AI plays in the time until the next frame is due (at least its slice), instead of the window
+    // waiting, and stops early for input, which the frame then shows; the answer: the map is due a rebuild.
+    const auto playUntilTheFrame = [&] {
+        if (!((state.aiRunning || stopTurn >= 0) && !session.stalled() &&
+              game.getGameTurn() < session.targetTurn() && game.getGameState() != gameOverState))
+            return false;
+        const nanoseconds begun = clock.now();
+        const nanoseconds deadline = std::max(begun + aiSlice, state.pacer.nextFrameDue().value_or(begun));
+        nanoseconds inputLooked = begun;
+        bool reachedStop = false;
+        while (true) {
+            if (session.autoPlayStep() && stopTurn >= 0 && game.getGameTurn() >= stopTurn) {
+                stopTurn = -1;
+                reachedStop = true;
+                break;
+            }
+            const nanoseconds now = clock.now();
+            if (now >= deadline || session.stalled() || game.getGameTurn() >= session.targetTurn() ||
+                game.getGameState() == gameOverState)
+                break;
+            if (now - inputLooked >= lookForInputEvery) {
+                inputLooked = now;
+                if (window.inputWaiting())
+                    break;
+            }
+        }
+        return reachedStop || clock.now() - lastRebuild > rebuildEvery || session.isAutoPlayDone();
+    };
+    for (;;) {
+        const bool rebuild = playUntilTheFrame();
+        if (!window.pollEvents())
+            break;
         if (options.viewSeconds > 0 && seconds(clock.now() - start) >= options.viewSeconds)
             break;
         if (lastTurnShownAt >= 0 && frames - lastTurnShownAt >= framesAfterTheTurns &&
@@ -125,23 +158,6 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
         if (state.nextTurnRequested) {
             state.nextTurnRequested = false;
             stopTurn = game.getGameTurn() + 1;
-        }
-        bool rebuild = false;
-        if ((state.aiRunning || stopTurn >= 0) && !session.stalled() &&
-            game.getGameTurn() < session.targetTurn() && game.getGameState() != gameOverState) {
-            const nanoseconds deadline = clock.now() + aiSlice;
-            bool reachedStop = false;
-            while (true) {
-                if (session.autoPlayStep() && stopTurn >= 0 && game.getGameTurn() >= stopTurn) {
-                    stopTurn = -1;
-                    reachedStop = true;
-                    break;
-                }
-                if (clock.now() >= deadline || session.stalled() ||
-                    game.getGameTurn() >= session.targetTurn() || game.getGameState() == gameOverState)
-                    break;
-            }
-            rebuild = reachedStop || clock.now() - lastRebuild > rebuildEvery || session.isAutoPlayDone();
         }
         const nanoseconds now = clock.now();
         if (rebuild) {

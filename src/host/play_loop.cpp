@@ -288,7 +288,15 @@ private:
             captureMap(game, captureTime);
         drawFrame(captureTime);
         if (inputSince_ >= nanoseconds{0}) {
-            // The input was taken in this step; the frame just drawn shows what it did.
+            // The input was taken in this step; the frame just drawn shows what it did, once the driver has
+            // made its picture. The line lets a driver outside (bench/window's key_latency) time its own
+            // key presses to that moment on the same steady clock.
+            if (play_.playLog && window_.window) {
+                window_.device->waitForGpu();
+                std::printf("  input shown by frame %lld at %lld ns\n", static_cast<long long>(frames_),
+                            static_cast<long long>(clock_.now().count()));
+                std::fflush(stdout);
+            }
             const double wait = seconds(clock_.now() - inputSince_);
             ++inputs_;
             inputWait_ += wait;

@@ -377,6 +377,11 @@ void GpuDevice::submit()
     ++counters_.submits;
 }
 
+void GpuDevice::waitForGpu()
+{
+    backend_->waitIdle();
+}
+
 void GpuDevice::saveTargets(TargetCopy& copy)
 {
     if (!copy.colour || copy.colour->width != width || copy.colour->height != height) {

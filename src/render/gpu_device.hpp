@@ -128,6 +128,9 @@ public:
     bool blitToWindow();
     // Submits the open command buffer (the end of a frame).
     void submit();
+    // Waits until the GPU has done all that was submitted: a window's frame is then on its way to the
+    // screen, and the driver's threads are idle.
+    void waitForGpu();
     void resize(uint32_t newWidth, uint32_t newHeight);
 
     // Images and buffers. An empty pointer when the texture cannot be created or a span is shorter than

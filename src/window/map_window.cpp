@@ -1,6 +1,7 @@
 #include "window/map_window.hpp"
 
 #include "mapview/map_view_impl.hpp"
+#include "platform/clock.hpp"
 #include "platform/text.hpp"
 #include "platform/warn.hpp"
 #include "render/png_writer.hpp"
@@ -73,8 +74,10 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         popup = ownPopupInput.get();
         screens = ownScreenInput.get();
         camera.yaw = initialYaw;
-        if (window)
+        if (window) {
+            pacer = FramePacer(frameIntervalFromSetting(std::getenv("VRN_FRAME_RATE")));
             SDL_ShowWindow(window);
+        }
     } catch (...) {
         release();
         throw;
@@ -123,6 +126,10 @@ void MapWindow::Impl::frame(float dt)
     if (window)
         device->blitToWindow();
     device->submit();
+    if (window && pacer.paced()) {
+        device->waitForGpu();
+        pacer.frameShown(vrn::steadyClock().now());
+    }
 }
 
 void MapWindow::Impl::render()

@@ -9,6 +9,7 @@
 #include "render/gpu_device.hpp"
 #include "ui/popup_dialog.hpp"
 #include "ui/screens_window.hpp"
+#include "window/frame_pacer.hpp"
 #include "window/input_state.hpp"
 #include "window/layer_input.hpp"
 #include "window/map_camera.hpp"
@@ -120,8 +121,14 @@ public:
     MapWindow(const MapWindow&) = delete;
     MapWindow& operator=(const MapWindow&) = delete;
 
-    // Takes every pending window event; false once the window was asked to close.
+    // Waits until the next frame is due (a window on a display only; headless there is no wait), taking
+    // the events that come meanwhile, and ends the wait at once for input a frame should show (a key, a
+    // click, the wheel, the window's own events). Then takes every pending event; false once the window
+    // was asked to close.
     bool pollEvents();
+    // Input that should end the wait for a frame has come and is not yet taken: for a loop that works
+    // between its frames instead of waiting, to stop that work early.
+    bool inputWaiting();
     // Gives the snapshot to the map view; the first time the view is built the camera frames the whole map
     // (a negative look coordinate) or looks at the plot from 9 plots away.
     void update(const MapSnapshot& snapshot, int32_t lookX, int32_t lookY);
@@ -208,7 +215,8 @@ struct MapWindow::Impl
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    // One frame: clocks, the map view's animation, the picture, shown on the window.
+    // One frame: clocks, the map view's animation, the picture, shown on the window. A paced window waits
+    // until the picture is made, so that the time until the next frame is idle for the driver too.
     void frame(float dt);
     // Draws the picture into the device's colour target.
     void render();
@@ -272,6 +280,9 @@ struct MapWindow::Impl
     Camera camera;
     float pitchOffset = 0;
     double clock = 0;
+
+    // When a window on a display draws its next frame; headless: back to back.
+    FramePacer pacer{std::chrono::nanoseconds{0}};
 
     bool running = true;
     bool aiRunning = false;

@@ -1,11 +1,15 @@
 // The window's event pump and its keys: the system's close, new sizes, keys turned into Windows
 // virtual-key codes, typed text for the popup dialog, the mouse in pixels and the wheel in notches.
+#include "platform/clock.hpp"
 #include "window/input_state.hpp"
 #include "window/key_translation.hpp"
 #include "window/map_window.hpp"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_vulkan.h>
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 
 namespace vrn::render {
@@ -18,6 +22,8 @@ constexpr uint32_t keyEscape = 0x1B;
 constexpr uint32_t keySpace = 0x20;
 constexpr uint32_t keyHome = 0x24;
 constexpr int32_t wheelNotch = 120;
+// How many queued events inputWaiting looks through: more than a frame's worth of hand input.
+constexpr size_t waitingEventsLooked = 64;
 
 // Pixels per window coordinate: the drawable's width over the window's.
 float pixelDensity(SDL_Window* window)
@@ -96,6 +102,76 @@ void typeText(PopupInput& popup, const char* utf8)
     }
 }
 
+// What a frame should show at once: a key, typed text, a button, the wheel, the window's own events and
+// anything unknown. A pointer move or a let-go key changes nothing the player waits for; they wait for the
+// frame's time, so that moving the mouse does not make the loop draw back to back.
+bool endsTheWait(const SDL_Event& event)
+{
+    return event.type != SDL_MOUSEMOTION && event.type != SDL_KEYUP;
+}
+
+void takeEvent(MapWindow::Impl& w, const SDL_Event& event)
+{
+    const float density = pixelDensity(w.window);
+    switch (event.type) {
+    case SDL_QUIT:
+        w.running = false;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+            w.running = false;
+        else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
+            w.hoverX = -1;
+        else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            int width = 0, height = 0;
+            SDL_Vulkan_GetDrawableSize(w.window, &width, &height);
+            if (width > 0 && height > 0 &&
+                (uint32_t(width) != w.device->width || uint32_t(height) != w.device->height))
+                w.device->resize(uint32_t(width), uint32_t(height));
+        }
+        break;
+    case SDL_KEYDOWN:
+        w.heldAtEvent = modifiersOf(event.key.keysym.mod);
+        if (const uint32_t key = virtualKeyOf(event.key.keysym.sym); key != 0)
+            w.onKey(key, w.heldAtEvent);
+        break;
+    case SDL_KEYUP:
+        w.heldAtEvent = modifiersOf(event.key.keysym.mod);
+        break;
+    case SDL_TEXTINPUT:
+        if (w.popupShown())
+            typeText(*w.popup, event.text.text);
+        break;
+    case SDL_MOUSEMOTION:
+        w.onMouseMove(toPixels(density, event.motion.x), toPixels(density, event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+        const int32_t x = toPixels(density, event.button.x), y = toPixels(density, event.button.y);
+        if (event.button.button == SDL_BUTTON_MIDDLE) {
+            SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
+            w.lastMouseX = x;
+            w.lastMouseY = y;
+            w.rotateDrag = down;
+        } else if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT) {
+            w.onMouseButton(down && event.button.button == SDL_BUTTON_LEFT, down, x, y, w.heldAtEvent);
+        }
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        int32_t notches = event.wheel.y;
+        if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        if (notches != 0)
+            w.onWheel(notches * wheelNotch);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 bool MapWindow::pollEvents()
@@ -104,67 +180,34 @@ bool MapWindow::pollEvents()
     if (!w.window)
         return w.running;
     SDL_Event event;
-    while (w.window && SDL_PollEvent(&event)) {
-        const float density = pixelDensity(w.window);
-        switch (event.type) {
-        case SDL_QUIT:
-            w.running = false;
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                w.running = false;
-            else if (event.window.event == SDL_WINDOWEVENT_LEAVE)
-                w.hoverX = -1;
-            else if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                int width = 0, height = 0;
-                SDL_Vulkan_GetDrawableSize(w.window, &width, &height);
-                if (width > 0 && height > 0 &&
-                    (uint32_t(width) != w.device->width || uint32_t(height) != w.device->height))
-                    w.device->resize(uint32_t(width), uint32_t(height));
-            }
-            break;
-        case SDL_KEYDOWN:
-            w.heldAtEvent = modifiersOf(event.key.keysym.mod);
-            if (const uint32_t key = virtualKeyOf(event.key.keysym.sym); key != 0)
-                w.onKey(key, w.heldAtEvent);
-            break;
-        case SDL_KEYUP:
-            w.heldAtEvent = modifiersOf(event.key.keysym.mod);
-            break;
-        case SDL_TEXTINPUT:
-            if (w.popupShown())
-                typeText(*w.popup, event.text.text);
-            break;
-        case SDL_MOUSEMOTION:
-            w.onMouseMove(toPixels(density, event.motion.x), toPixels(density, event.motion.y));
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-            const int32_t x = toPixels(density, event.button.x), y = toPixels(density, event.button.y);
-            if (event.button.button == SDL_BUTTON_MIDDLE) {
-                SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
-                w.lastMouseX = x;
-                w.lastMouseY = y;
-                w.rotateDrag = down;
-            } else if (event.button.button == SDL_BUTTON_LEFT || event.button.button == SDL_BUTTON_RIGHT) {
-                w.onMouseButton(down && event.button.button == SDL_BUTTON_LEFT, down, x, y, w.heldAtEvent);
-            }
-            break;
-        }
-        case SDL_MOUSEWHEEL: {
-            int32_t notches = event.wheel.y;
-            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
-                notches = -notches;
-            if (notches != 0)
-                w.onWheel(notches * wheelNotch);
-            break;
-        }
-        default:
-            break;
+    if (const auto due = w.pacer.nextFrameDue()) {
+        // Pointer moves and let-go keys are taken as they come but wait for the frame's time; the first
+        // event that should show at once ends the wait. A loop that is behind does not wait at all.
+        for (;;) {
+            const auto left = *due - vrn::steadyClock().now();
+            const int waitMs = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+            if (waitMs < 1 || !SDL_WaitEventTimeout(&event, waitMs))
+                break;
+            takeEvent(w, event);
+            if (!w.window || endsTheWait(event))
+                break;
         }
     }
+    while (w.window && SDL_PollEvent(&event))
+        takeEvent(w, event);
+    w.pacer.woke(vrn::steadyClock().now());
     return w.running;
+}
+
+bool MapWindow::inputWaiting()
+{
+    if (!impl_->window)
+        return false;
+    SDL_PumpEvents();
+    std::array<SDL_Event, waitingEventsLooked> queued;
+    const int count =
+        SDL_PeepEvents(queued.data(), int(queued.size()), SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    return std::any_of(queued.begin(), queued.begin() + std::max(0, count), endsTheWait);
 }
 
 void MapWindow::Impl::onKey(uint32_t key)
