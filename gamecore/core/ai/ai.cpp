@@ -32,6 +32,9 @@ namespace {
 constexpr int siteRadius = 7;
 constexpr int exploreRadius = 10;
 constexpr int stackSize = 3;
+// A soldier that found no way to an enemy city waits so many turns before it looks for another: each way
+// looked for in vain searches the whole of its land.
+constexpr int noWayWaitTurns = 5;
 // A city site: what each plot in its reach yields, weighed by kind (food, production, commerce), with the
 // pull of the coast and of a hill; the site's worth counts so many times over each plot of the way to it.
 constexpr int siteFoodWeight = 3, siteProductionWeight = 2, siteCommerceWeight = 1;
@@ -672,7 +675,8 @@ void playSoldier(Player& p, Unit& unit)
         return;
     }
     const City* target = heldTarget(p, unit);
-    if (target == nullptr) {
+    const bool waiting = unit.noWayAttack && game().turn - unit.noWayTurn < noWayWaitTurns;
+    if (target == nullptr && !waiting) {
         target = warTarget(p, unit);
         if (target != nullptr) {
             unit.targetX = target->x;
@@ -704,10 +708,13 @@ void playSoldier(Player& p, Unit& unit)
             }
         }
         // The whole stack sets out at once: counted one by one, those left behind would wait for the rest.
+        // A soldier that found no way this turn waits for the next: every other soldier of its stack
+        // would drive it again, each towards another target, and find no way again.
         const int targetX = target->x, targetY = target->y;
         for (const int id : army) {
             Unit* soldier = p.unit(id);
-            if (soldier == nullptr || soldier->moves >= soldier->maxMoves())
+            if (soldier == nullptr || soldier->moves >= soldier->maxMoves() ||
+                (soldier->noWayTurn == game().turn && soldier->noWayAttack))
                 continue;
             soldier->targetX = targetX;
             soldier->targetY = targetY;
