@@ -220,7 +220,7 @@ TEST_F(Diplomacy, TheAIKeepsToOthersBordersAndTradesWithTheAIsItKnows)
 {
     // The course of an AI game turns on every rule: a change of the rules may call for another seed in which
     // AIs that know each other still come to trade.
-    vrn::test::startNewGame({"Continents", "WORLDSIZE_SMALL", 20, 0});
+    vrn::test::startNewGame({"Continents", "WORLDSIZE_SMALL", 21, 0});
     vrn::test::beginPlay();
     vrn::test::startAutoPlay(120);
     bool openBorders = false, trespass = false;

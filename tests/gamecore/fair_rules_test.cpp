@@ -132,7 +132,7 @@ TEST_F(FairRules, WarNeedsContactAndWaitsOutAPeaceTreatyAndPeaceTakesBothSides)
 TEST_F(FairRules, ABeatenPlayersLandIsNobodysAndItsCitiesNamesAreNotRepeated)
 {
     // An AI game in which a civilization is destroyed: when the rules change, take a seed that still has one.
-    startNewGame({"Continents", "WORLDSIZE_TINY", 2, 0});
+    startNewGame({"Continents", "WORLDSIZE_TINY", 6, 0});
     beginPlay();
     startAutoPlay(300);
     GkMap& map = globals().getMap();

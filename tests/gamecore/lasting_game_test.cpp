@@ -10,6 +10,7 @@
 #include "gamecore/sdk/GkGameCore.h"
 #include "python/python_host.hpp"
 
+#include <algorithm>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <pybind11/eval.h>
@@ -235,6 +236,70 @@ TEST_F(LastingGame, BarbariansKeepTheCitiesTheyTakeButNeverAPeoplesLast)
     for (const GkTalkingHeadMessage& message : player(0).getGameMessages())
         told = told || message.getDescription().starts_with(L"Barbarians sacked ");
     EXPECT_TRUE(told);
+}
+
+// Barbarians appear on land nobody sees: a wild island of 120 plots between player 0's and player 1's
+// islands is all the unseen land there is, so every raider the world may have (three here) would appear on
+// it; it holds one (one for every 150 plots of a landmass, and one besides), so a people that has barely
+// explored its land is not overrun by the whole world's barbarians.
+TEST_F(LastingGame, BarbariansAppearOnAWildLandmassOnlyAsItsSizeAllows)
+{
+    newGame({});
+    const int barbarian = globals().getBARBARIAN_PLAYER();
+    layOut("abs(y - 3) <= 1 and (abs(x - 2) <= 1 or abs(x - 21) <= 1) or 8 <= x <= 17", "TERRAIN_GRASS");
+    foundCity(2, 3);
+    ASSERT_TRUE(python("gc.getPlayer(1).initCity(21, 3)\n"));
+    const auto raidersOnTheWildIsland = [&] {
+        int raiders = 0;
+        for (GkUnit* unit : unitsOf(barbarian))
+            raiders += unit->getX() >= 8 && unit->getX() <= 17 ? 1 : 0;
+        return raiders;
+    };
+    int most = 0;
+    while (game().getGameTurn() < 60) {
+        endTurn();
+        most = std::max(most, raidersOnTheWildIsland());
+    }
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(player(barbarian).getNumUnits(), raidersOnTheWildIsland());
+}
+
+// An AI city at war guarded by two warriors goes on with what it builds; once its team learns what makes
+// warriors obsolete (and has too little gold to upgrade them) the stronger guard that the team can now train
+// goes before that build, and only one of the old warriors stays until it stands.
+TEST_F(LastingGame, AnAICityWhoseGuardsGrewObsoleteTrainsANewOneFirstAndKeepsOneOldGuard)
+{
+    newGame();
+    layOut("abs(x - 5) <= 2 and abs(y - 5) <= 2 or abs(x - 18) <= 2 and abs(y - 5) <= 2", "TERRAIN_GRASS");
+    foundCity(5, 5);
+    ASSERT_TRUE(python("their = gc.getPlayer(1).initCity(18, 5)\n"
+                       "their.setPopulation(3)\n"
+                       "team = gc.getTeam(gc.getPlayer(1).getTeam())\n"));
+    // At war a city keeps two guards.
+    meet(player(0).getTeam(), player(1).getTeam());
+    runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
+    ASSERT_EQ(evalInt("int(team.isAtWar(gc.getPlayer(0).getTeam()))"), 1);
+    place(1, "UNIT_WARRIOR", 18, 5);
+    place(1, "UNIT_WARRIOR", 18, 5);
+    const auto warriors = [] {
+        int count = 0;
+        for (GkUnit* unit : unitsOf(1))
+            count += unit->getUnitType() == typeOf("UNIT_WARRIOR") ? 1 : 0;
+        return count;
+    };
+    for (int turn = 0; turn < 2; ++turn)
+        endTurn();
+    ASSERT_EQ(warriors(), 2);
+    const int pikeman = typeOf("UNIT_PIKEMAN");
+    ASSERT_NE(evalInt("their.getProductionUnit()"), pikeman);
+    ASSERT_GE(evalInt("their.getNumOrdersQueued()"), 1);
+    // Its few gold pieces buy no upgrade (ninety for a warrior to a pikeman).
+    ASSERT_LT(evalInt("gc.getPlayer(1).getGold()"), 90);
+    ASSERT_TRUE(python("team.setHasTech(info('TECH_VASSALAGE'), True)\n"));
+    endTurn();
+    EXPECT_EQ(warriors(), 1);
+    EXPECT_EQ(evalInt("their.getProductionUnit()"), pikeman);
+    EXPECT_GE(evalInt("their.getNumOrdersQueued()"), 2); // what it built before comes next
 }
 
 // Every tech of the tree is researched in turn: each one the research message accepts is learned, until

@@ -618,7 +618,7 @@ TEST_F(Rules, AIGamesOfEveryWorldSizeAreDecidedWithinThreeHundredTurns)
         const char* size;
         bool small;
         std::uint32_t seed;
-    } sizes[] = {{"WORLDSIZE_DUEL", true, 11},  {"WORLDSIZE_TINY", true, 9},
+    } sizes[] = {{"WORLDSIZE_DUEL", true, 17},  {"WORLDSIZE_TINY", true, 9},
                  {"WORLDSIZE_SMALL", true, 9},  {"WORLDSIZE_STANDARD", false, 9},
                  {"WORLDSIZE_LARGE", false, 9}, {"WORLDSIZE_HUGE", false, 9}};
     for (const auto& [size, small, seed] : sizes) {

@@ -224,6 +224,32 @@ TEST_F(ShipsAndUpgrades, AWayIsFoundAnewWhereTheGroundOnItChangedOrTheGoalMoved)
     EXPECT_EQ(where(warrior).second, 5);
 }
 
+TEST_F(ShipsAndUpgrades, AKeptWayLooksPastAForeignUnitFarAheadButNotPastOneNear)
+{
+    // A corridor one plot wide: the way along it is the only one.
+    layOut("x < 16 and y == 4");
+    const int warrior = place(0, "UNIT_WARRIOR", 1, 4);
+    order(warrior, "MISSION_MOVE_TO", 12, 4);
+    ASSERT_EQ(where(warrior), std::pair(2, 4));
+    const auto searches = [] {
+        const std::string text = chronicle();
+        const std::size_t at = text.find("path searches ");
+        return at == std::string::npos ? -1 : std::stoi(text.substr(at + 14));
+    };
+    const int before = searches();
+    ASSERT_GE(before, 1);
+    // Another people's unit six plots ahead will have moved on by the time the warrior gets there: the way
+    // holds, and no search runs for it.
+    place(1, "UNIT_WARRIOR", 8, 4);
+    order(warrior, "MISSION_MOVE_TO", 12, 4);
+    EXPECT_EQ(searches(), before);
+    // One on the next plot stands in the way now: the way is looked for again (and there is none).
+    place(1, "UNIT_WARRIOR", 3, 4);
+    order(warrior, "MISSION_MOVE_TO", 12, 4);
+    EXPECT_EQ(searches(), before + 1);
+    EXPECT_EQ(where(warrior), std::pair(2, 4));
+}
+
 TEST_F(ShipsAndUpgrades, AnOrderToAPlaceWithNoWayIsTriedAgainOnceAWayOpens)
 {
     layOut("x < 16 and y < 9");

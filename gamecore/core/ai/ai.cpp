@@ -22,6 +22,8 @@
 #include "gamecore/core/units/workers.hpp"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace gk {
 
@@ -32,6 +34,9 @@ namespace {
 constexpr int siteRadius = 7;
 constexpr int exploreRadius = 10;
 constexpr int stackSize = 3;
+// A soldier that found no way to an enemy city waits so many turns before it looks for another: each way
+// looked for in vain searches the whole of its land.
+constexpr int noWayWaitTurns = 5;
 // A city site: what each plot in its reach yields, weighed by kind (food, production, commerce), with the
 // pull of the coast and of a hill; the site's worth counts so many times over each plot of the way to it.
 constexpr int siteFoodWeight = 3, siteProductionWeight = 2, siteCommerceWeight = 1;
@@ -61,8 +66,10 @@ constexpr int unreachableWarTurns = 20, peaceOfferInterval = 10;
 // against a team with at least this many tenths of its power, with this chance in a hundred.
 constexpr int firstWarTurn = 25, warThoughtInterval = 6, warCooldownTurns = 15;
 constexpr int warPowerTenths = 9, warChancePercent = 60;
-// Barbarians leave young cities alone for so many turns, then go for any city this near.
+// Barbarians leave young cities alone for so many turns, then go for any city this near; a city founded
+// later, for the third.
 constexpr int barbarianGraceTurns = 60, barbarianReach = 7;
+constexpr int barbarianSparesNewCityTurns = 20;
 
 int typeOf(const char* name)
 {
@@ -566,8 +573,8 @@ void playGuard(Player& p, Unit& unit)
     fortify(unit);
 }
 
-// Attacks a neighbouring enemy when the odds are good.
-bool strikeNearby(Player& p, Unit& unit)
+// Attacks a neighbouring enemy when the odds are good; with `spareCivLand`, none on a people's land.
+bool strikeNearby(Player& p, Unit& unit, bool spareCivLand = false)
 {
     const Plot* here = map().at(unit.x, unit.y);
     if (here == nullptr || unit.damage > strikeDamageLimit)
@@ -575,7 +582,8 @@ bool strikeNearby(Player& p, Unit& unit)
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
             const Plot* plot = map().at(unit.x + dx, unit.y + dy);
-            if (plot == nullptr || plot == here || !hostileOn(*plot, p.team) || !canStandOn(unit, *plot))
+            if (plot == nullptr || plot == here || !hostileOn(*plot, p.team) || !canStandOn(unit, *plot) ||
+                (spareCivLand && plot->owner >= 0 && plot->owner < maxCivPlayers))
                 continue;
             int defence = 0;
             for (const IDInfo& id : plot->units)
@@ -614,7 +622,7 @@ const City* heldTarget(const Player& p, const Unit& unit)
     const Plot* plot = map().at(unit.targetX, unit.targetY);
     const Plot* here = map().at(unit.x, unit.y);
     if (plot == nullptr || here == nullptr || plot->area != here->area || plot->city.owner < 0 ||
-        plot->city.owner == barbarianPlayer || !atWarTeams(p.team, teamOfPlayer(plot->city.owner)))
+        !atWarTeams(p.team, teamOfPlayer(plot->city.owner)))
         return nullptr;
     return player(plot->city.owner).city(plot->city.id);
 }
@@ -623,7 +631,8 @@ const City* warTarget(const Player& p, const Unit& unit)
 {
     const City* best = nullptr;
     int bestDistance = 1 << 20;
-    for (int q = 0; q < maxCivPlayers; ++q) {
+    // Barbarian cities count too: left standing, they raise more barbarians for ever.
+    for (int q = 0; q < maxPlayers; ++q) {
         const Player& enemy = player(q);
         if (!enemy.alive || !atWarTeams(p.team, enemy.team))
             continue;
@@ -672,7 +681,8 @@ void playSoldier(Player& p, Unit& unit)
         return;
     }
     const City* target = heldTarget(p, unit);
-    if (target == nullptr) {
+    const bool waiting = unit.noWayAttack && game().turn - unit.noWayTurn < noWayWaitTurns;
+    if (target == nullptr && !waiting) {
         target = warTarget(p, unit);
         if (target != nullptr) {
             unit.targetX = target->x;
@@ -704,10 +714,13 @@ void playSoldier(Player& p, Unit& unit)
             }
         }
         // The whole stack sets out at once: counted one by one, those left behind would wait for the rest.
+        // A soldier that found no way this turn waits for the next: every other soldier of its stack
+        // would drive it again, each towards another target, and find no way again.
         const int targetX = target->x, targetY = target->y;
         for (const int id : army) {
             Unit* soldier = p.unit(id);
-            if (soldier == nullptr || soldier->moves >= soldier->maxMoves())
+            if (soldier == nullptr || soldier->moves >= soldier->maxMoves() ||
+                (soldier->noWayTurn == game().turn && soldier->noWayAttack))
                 continue;
             soldier->targetX = targetX;
             soldier->targetY = targetY;
@@ -789,6 +802,29 @@ int bestUnit(const Player& p, bool defender)
     return best;
 }
 
+// The guard that replaces a city's obsolete ones: the cheapest the player can train that is stronger than
+// the strongest of them (the strongest of all when none is), so the city is soon guarded again.
+int replacementGuard(const Player& p, const City& city)
+{
+    int oldCombat = 0;
+    for (const auto& [id, unit] : p.units)
+        if (unit->home == city.id)
+            oldCombat = std::max(oldCombat, unit->info().combat);
+    int best = -1;
+    for (int u = 0; u < infos().units.size(); ++u) {
+        const UnitInfo& info = infos().units.at(u);
+        if (!canTrain(p, u) || info.combat <= oldCombat || info.found || info.worker ||
+            info.domain == domainSea || info.domain == domainAir ||
+            info.defaultAI == typeOf("UNITAI_EXPLORE"))
+            continue;
+        const UnitInfo* chosen = best >= 0 ? &infos().units.at(best) : nullptr;
+        if (chosen == nullptr || info.cost < chosen->cost ||
+            (info.cost == chosen->cost && info.combat > chosen->combat))
+            best = u;
+    }
+    return best >= 0 ? best : bestUnit(p, true);
+}
+
 void push(City& city, int type, int data, int guard = 0)
 {
     city.orders.push_back(OrderData{type, data, guard, false});
@@ -855,6 +891,15 @@ void chooseBuild(Player& p, City& city)
     if (!city.orders.empty() && city.orders.front().type == orderTrain &&
         infos().units.at(city.orders.front().data1).found && city.population < 2)
         city.orders.erase(city.orders.begin());
+    // A city whose guards have all grown obsolete trains a modern one before it goes on with what it builds
+    // (what it put in so far goes into the guard): the old guard leaves once the new one stands.
+    const bool oldGuardsOnly =
+        guardsOf(p, city) == 0 && std::any_of(p.units.begin(), p.units.end(), [&city](const auto& unit) {
+            return unit.second->home == city.id;
+        });
+    if (oldGuardsOnly && (city.orders.empty() || city.orders.front().data2 != 1))
+        if (const int guard = replacementGuard(p, city); guard >= 0)
+            city.orders.insert(city.orders.begin(), OrderData{orderTrain, guard, 1, false});
     if (!city.orders.empty())
         return;
     const bool war = atWarWithCiv(p.team);
@@ -1075,6 +1120,9 @@ void playBarbarian(Player& p, Unit& unit)
             // take it): they leave it to recover.
             if (civ.cities.size() == 1 && map().at(city->x, city->y)->units.empty())
                 continue;
+            // A new city has a few turns to raise its guard.
+            if (game().turn - city->turnFounded < barbarianSparesNewCityTurns)
+                continue;
             const int distance = plotDistance(unit.x, unit.y, city->x, city->y);
             if (distance < bestDistance) {
                 best = map().at(city->x, city->y);
@@ -1082,7 +1130,8 @@ void playBarbarian(Player& p, Unit& unit)
             }
         }
     }
-    if (strikeNearby(p, unit) || p.unit(unit.id) == nullptr)
+    // In the first turns they roam and fight in the wilds only: a young people's land is its own.
+    if (strikeNearby(p, unit, game().turn < barbarianGraceTurns) || p.unit(unit.id) == nullptr)
         return;
     if (best != nullptr) {
         moveUnitToward(unit, best->x, best->y, true);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace gk {
 
@@ -43,6 +44,12 @@ int bestCombat(const Player& p)
             best = std::max(best, info.combat);
     }
     return best;
+}
+
+bool inOwnCity(const Player& p, const Unit& unit)
+{
+    const Plot* plot = plotOf(unit);
+    return plot != nullptr && plot->city.owner == p.id;
 }
 
 } // namespace
@@ -81,7 +88,8 @@ void keepArmyModern(Player& p, int guardsPerCity)
             (old ? obsoleteGuards.push_back(unit.get()) : void(++modernGuards[unit->home]));
             continue;
         }
-        if (unit->transport >= 0)
+        // A passenger goes on with its ship, unless the ship lies in one of the owner's cities.
+        if (unit->transport >= 0 && !(old && inOwnCity(p, *unit)))
             continue;
         if (old)
             obsolete.push_back(unit.get());
@@ -93,9 +101,14 @@ void keepArmyModern(Player& p, int guardsPerCity)
         killUnit(*unit);
         --soldiers;
     }
-    // A city's obsolete guards go once a modern one guards it (the city trains the others it needs).
+    // A city's obsolete guards go once a modern one guards it (the city trains the others it needs); until
+    // then one of them stays, the strongest, and the others go.
+    std::stable_sort(obsoleteGuards.begin(), obsoleteGuards.end(),
+                     [](const Unit* a, const Unit* b) { return a->info().combat > b->info().combat; });
+    std::set<int> keptGuard;
     for (Unit* unit : obsoleteGuards)
-        if (modernGuards[unit->home] >= std::min(guardsPerCity, modernGuardsFirst)) {
+        if (modernGuards[unit->home] >= std::min(guardsPerCity, modernGuardsFirst) ||
+            !keptGuard.insert(unit->home).second) {
             killUnit(*unit);
             --soldiers;
         }

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <vector>
 
 namespace gk {
@@ -73,13 +74,24 @@ void spawnBarbarians()
     const int soldier = barbarianSoldier();
     if (soldier < 0)
         return;
+    // Unseen land draws them, so a landmass a young people has barely explored would draw the whole world's:
+    // each landmass holds no more than one for every so many of its plots, and one besides.
+    constexpr int landPerBarbarian = 150;
+    std::map<int, int> areaLand, areaBarbarians;
+    for (const Plot& plot : m.plots)
+        if (!plot.water())
+            ++areaLand[plot.area];
+    for (const auto& [id, unit] : barbarians.units)
+        if (const Plot* plot = m.at(unit->x, unit->y))
+            ++areaBarbarians[plot->area];
     const int numPlots = static_cast<int>(m.plots.size());
     int wanted = 1 + land / 600;
     for (int attempt = 0; attempt < 20 * (1 + land / 600) && wanted > 0; ++attempt) {
         if (static_cast<int>(barbarians.units.size()) >= most)
             return;
         Plot& plot = m.plots[static_cast<std::size_t>(g.syncRand.get(numPlots))];
-        if (plot.water() || plot.plotType == plotPeak || plot.owner >= 0 || !plot.units.empty())
+        if (plot.water() || plot.plotType == plotPeak || plot.owner >= 0 || !plot.units.empty() ||
+            areaBarbarians[plot.area] >= 1 + areaLand[plot.area] / landPerBarbarian)
             continue;
         bool seen = false;
         for (int t = 0; t < maxCivPlayers && !seen; ++t)
@@ -92,6 +104,7 @@ void spawnBarbarians()
         if (seen || nearCity)
             continue;
         barbarians.addUnit(soldier, plot.x, plot.y);
+        ++areaBarbarians[plot.area];
         --wanted;
     }
 }

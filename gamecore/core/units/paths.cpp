@@ -13,7 +13,9 @@ namespace gk {
 
 namespace {
 
-bool enterable(const PathQuery& query, const Plot& plot, bool destination)
+// Whether the query's unit may enter the plot; `unitsBlock` false looks past foreign units on the way (not
+// at the destination), which will have moved on by the time the unit gets that far.
+bool enterable(const PathQuery& query, const Plot& plot, bool destination, bool unitsBlock = true)
 {
     const TerrainInfo& terrain = infos().terrains.at(plot.terrain);
     if (plot.plotType == plotPeak || terrain.impassable)
@@ -30,7 +32,8 @@ bool enterable(const PathQuery& query, const Plot& plot, bool destination)
     }
     if (plot.owner >= 0 && plot.owner != query.owner && !mayEnterLand(query.team, teamOf(plot.owner)))
         return false;
-    if (foreignUnitsOn(plot, query.team) || (plot.city.owner >= 0 && teamOf(plot.city.owner) != query.team)) {
+    const bool foreignUnits = (unitsBlock || destination) && foreignUnitsOn(plot, query.team);
+    if (foreignUnits || (plot.city.owner >= 0 && teamOf(plot.city.owner) != query.team)) {
         // Foreign ground with someone on it is a goal only for an attack, never a way through.
         if (!destination || !query.attack)
             return false;
@@ -283,11 +286,14 @@ bool keptPathHolds(const Unit& unit, int x, int y, bool attack)
     query.destX = x;
     query.destY = y;
     query.attack = attack;
+    // Foreign units count only on the plots the unit could reach in the next two turns: one standing far
+    // along the way will have moved on, and a new search for each such unit would cost the whole way again.
+    const std::size_t near = static_cast<std::size_t>(2 * std::max(1, unit.maxMoves() / fullMoves));
     for (std::size_t i = 0; i < path.size(); ++i) {
         const Plot* plot = map().at(path[i].first, path[i].second);
         if (plot == nullptr ||
             (i > 0 && plotDistance(path[i - 1].first, path[i - 1].second, plot->x, plot->y) != 1) ||
-            !enterable(query, *plot, i + 1 == path.size()))
+            !enterable(query, *plot, i + 1 == path.size(), i < near))
             return false;
     }
     return true;
