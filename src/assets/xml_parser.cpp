@@ -41,10 +41,13 @@ inline char16_t decodeChar(const uint8_t* data, uint64_t& pos, uint64_t end, boo
     return value >= 0x10000 ? u'?' : static_cast<char16_t>(value);
 }
 
-inline void decodeRange(const uint8_t* data, uint64_t begin, uint64_t end, bool utf8, std::u16string& out)
+inline void decodeRange(const uint8_t* data, uint64_t begin, uint64_t end, bool utf8, XmlUnitBuffer& out)
 {
+    // Each unit takes at least one byte, so the range's length bounds what it adds.
+    char16_t* units = out.extend(end - begin);
     while (begin < end)
-        out.push_back(decodeChar(data, begin, end, utf8));
+        *units++ = decodeChar(data, begin, end, utf8);
+    out.endAt(units);
 }
 
 inline int digitValue(uint8_t c)
@@ -63,6 +66,15 @@ inline int digitValue(uint8_t c)
 // no digits give 0, overflow saturates, and a minus sign negates modulo 2^32.
 uint32_t readUnsigned32(std::string_view text, int base)
 {
+    // Nearly every reference is a few plain digits, which cannot overflow.
+    if (!text.empty() && text.size() <= 7) {
+        uint32_t value = 0;
+        size_t at = 0;
+        for (int digit; at < text.size() && (digit = digitValue(static_cast<uint8_t>(text[at]))) < base; ++at)
+            value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+        if (at == text.size())
+            return value;
+    }
     size_t i = 0;
     while (i < text.size() && xml::isSpaceByte(static_cast<uint8_t>(text[i])))
         ++i;
@@ -235,13 +247,29 @@ struct XmlParser::Tree
     };
 
     XmlNodeArena& arena;
-    XmlNode* node;                              // the innermost open node
-    std::vector<XmlNode*> children;             // children of every open node, innermost last
-    std::vector<Open> open;                     // per open node
-    std::u16string text;                        // gathered text of every open node, innermost last
-    std::vector<XmlNode::Attribute> attributes; // of the start tag being read
+    XmlNode* node;                  // the innermost open node
+    std::vector<XmlNode*> children; // children of every open node, innermost last
+    std::vector<Open> open;         // per open node
+    std::u16string text;            // gathered text of every open node, innermost last
 
     bool gathering() const { return text.size() > open.back().firstText; }
+
+    // A new last attribute of the element whose start tag is being read. The list grows in place at the
+    // arena's low end, where nothing else is taken meanwhile (names and values come from the top): staging
+    // it elsewhere and copying it over cost more than the rest of the attribute. Only when a block fills up
+    // on the way does the list so far move next to the new entry.
+    XmlNode::Attribute& appendAttribute(XmlNode& element)
+    {
+        const std::span<const XmlNode::Attribute> list = element.attributes;
+        auto* entry = arena.newArray<XmlNode::Attribute>(1);
+        if (!list.empty() && entry != list.data() + list.size()) {
+            auto* moved = arena.newArray<XmlNode::Attribute>(list.size() + 1);
+            std::copy(list.begin(), list.end(), moved);
+            entry = moved + list.size();
+        }
+        element.attributes = {entry - list.size(), list.size() + 1};
+        return *entry;
+    }
 
     void close()
     {
@@ -262,7 +290,7 @@ struct XmlParser::Tree
 
 void XmlParser::parseContent(XmlNode& document)
 {
-    Tree tree{XmlNodeArena::of(document), &document, {}, {{0, 0}}, {}, {}};
+    Tree tree{XmlNodeArena::of(document), &document, {}, {{0, 0}}, {}};
     while (position < size) {
         const uint8_t byte = data[position];
         if (byte == '&') {
@@ -421,16 +449,10 @@ void XmlParser::parseStartTag(Tree& tree)
             fail("unexpected input");
         }
         position = spaceEnd(data, pos + 1, size);
-        XmlNode::Attribute& attribute = tree.attributes.emplace_back();
+        XmlNode::Attribute& attribute = tree.appendAttribute(*element);
         attribute.name = copyName(tree.arena, data + nameStart, name.size());
         attribute.value = parseAttributeValue(tree);
         pos = position;
-    }
-    if (const size_t count = tree.attributes.size()) {
-        XmlNode::Attribute* list = tree.arena.newArray<XmlNode::Attribute>(count);
-        std::copy(tree.attributes.begin(), tree.attributes.end(), list);
-        element->attributes = {list, count};
-        tree.attributes.clear();
     }
 }
 
@@ -455,19 +477,17 @@ std::u16string_view XmlParser::parseAttributeValue(Tree& tree)
         }
         end = xml::findEither(data, position, size, quote, '&', nonAscii);
         // Each unit takes at least one byte, so the run's length bounds what it adds.
-        const size_t old = valueBuffer_.size();
-        valueBuffer_.resize(old + (end - position));
-        char16_t* out = valueBuffer_.data() + old;
+        char16_t* out = valueBuffer_.extend(end - position);
         while (position < end)
             *out++ = decodeChar(data, position, size, utf8);
-        valueBuffer_.resize(static_cast<size_t>(out - valueBuffer_.data()));
+        valueBuffer_.endAt(out);
     }
     // Stepped over even when the data ended first: the tag then fails on its next part.
     ++position;
-    return tree.arena.copy<char16_t>(valueBuffer_);
+    return tree.arena.copy(valueBuffer_.view());
 }
 
-void XmlParser::parseReference(std::u16string& out)
+void XmlParser::parseReference(XmlUnitBuffer& out)
 {
     // The five predefined entities are most of what texts hold: each is matched whole, its ';' included,
     // by a comparison of fixed length.
@@ -555,9 +575,7 @@ void XmlParser::readText(Tree& tree)
     while (true) {
         // Each unit takes at least one byte, so the run's length bounds what it adds (a lead byte at the
         // end of the run may take its follow bytes from beyond it).
-        const size_t old = pending_.size();
-        pending_.resize(old + (end - position));
-        char16_t* out = pending_.data() + old;
+        char16_t* out = pending_.extend(end - position);
         uint64_t at = position;
         if (utf8 && nonAscii) {
             while (at < end)
@@ -568,7 +586,7 @@ void XmlParser::readText(Tree& tree)
             at = end;
         }
         position = at;
-        pending_.resize(static_cast<size_t>(out - pending_.data()));
+        pending_.endAt(out);
         if (position >= size || data[position] != '&')
             return;
         ++position;
@@ -590,7 +608,7 @@ void XmlParser::flushText(Tree& tree, bool closing)
     while (last > first && xml::isWideSpace(pending_[last - 1]))
         --last;
     if (first < last) {
-        const std::u16string_view run = std::u16string_view(pending_).substr(first, last - first);
+        const std::u16string_view run = pending_.view().substr(first, last - first);
         XmlNode& node = *tree.node;
         if (closing && node.text.empty() && !tree.gathering()) {
             node.text = tree.arena.copy(run);
