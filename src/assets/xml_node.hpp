@@ -60,10 +60,12 @@ private:
     Storage storage_ = Storage::heap; // sits in the padding after kind
 
 public:
+    // The node's place among its parent's children. With kind and the storage it fills the first eight
+    // bytes: a document holds a node for every dozen bytes or so, and their size is most of its memory.
+    uint32_t index = 0;
     std::string_view name;
     std::u16string_view text;
     XmlNode* parent = nullptr;
-    uint64_t index = 0;
     std::span<XmlNode* const> children;
     std::span<const Attribute> attributes;
 };

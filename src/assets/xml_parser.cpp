@@ -240,6 +240,9 @@ std::string_view XmlParser::parseName()
 // the joined text when it closes; a single run goes to the arena directly.
 struct XmlParser::Tree
 {
+    // The largest place a child can take: one more must still fit a node's index.
+    static constexpr size_t maxChildIndex = 0xFFFFFFFEu;
+
     struct Open
     {
         size_t firstChild; // where the node's children begin in children
@@ -288,48 +291,56 @@ struct XmlParser::Tree
     }
 };
 
-void XmlParser::parseContent(XmlNode& document)
+// Compiled as one function with everything it calls: the parser's state then stays in registers across
+// the tags and texts of the loop, and each construct costs no call.
+[[gnu::flatten]] void XmlParser::parseContent(XmlNode& document)
 {
     Tree tree{XmlNodeArena::of(document), &document, {}, {{0, 0}}, {}};
     while (position < size) {
-        const uint8_t byte = data[position];
-        if (byte == '&') {
-            ++position;
-            parseReference(pending_);
-        } else if (byte != '<') {
+        if (data[position] != '<') {
+            if (data[position] == '&') {
+                ++position;
+                parseReference(pending_);
+                continue;
+            }
+            if (!pending_.empty()) {
+                readText(tree);
+                continue;
+            }
             // Leading white space of a run is trimmed at the flush anyway; skipping it here keeps the
-            // indentation between elements out of the buffer.
-            if (pending_.empty()) {
-                position = spaceEnd(data, position, size);
-                if (position >= size || (xml::byteClasses[data[position]] & xml::markupByte))
-                    continue;
+            // indentation between elements out of the buffer. What follows it is mostly the next tag,
+            // read here without another turn of the loop.
+            position = spaceEnd(data, position, size);
+            if (position >= size)
+                break;
+            if (data[position] != '<') {
+                if (data[position] != '&')
+                    readText(tree);
+                continue;
             }
-            readText(tree);
+        }
+        // Tags first, the rarer constructs after them.
+        const uint64_t rest = size - position;
+        const uint8_t next = rest >= 2 ? data[position + 1] : 0;
+        if (next == '/') {
+            parseEndTag(tree);
+        } else if (next != '!' && next != '?') {
+            parseStartTag(tree);
+        } else if (next == '?') {
+            parseDeclaration();
+        } else if (rest >= 4 && data[position + 2] == '-' && data[position + 3] == '-') {
+            // Searched from the '<' itself, so "<!-->" is a whole comment. Text on both sides joins into
+            // one run.
+            skipPast("-->");
+        } else if (rest >= 9 && std::memcmp(data + position, "<![CDATA[", 9) == 0) {
+            const std::string_view all(reinterpret_cast<const char*>(data), size);
+            const size_t end = all.find("]]>", position + 9);
+            if (end == std::string_view::npos)
+                fail("unterminated construct, expected ]]>");
+            decodeRange(data, position + 9, end, utf8, pending_);
+            position = end + 3;
         } else {
-            const uint64_t rest = size - position;
-            const uint8_t next = rest >= 2 ? data[position + 1] : 0;
-            if (next == '!') {
-                if (rest >= 4 && data[position + 2] == '-' && data[position + 3] == '-') {
-                    // Searched from the '<' itself, so "<!-->" is a whole comment. Text on both sides
-                    // joins into one run.
-                    skipPast("-->");
-                } else if (rest >= 9 && std::memcmp(data + position, "<![CDATA[", 9) == 0) {
-                    const std::string_view all(reinterpret_cast<const char*>(data), size);
-                    const size_t end = all.find("]]>", position + 9);
-                    if (end == std::string_view::npos)
-                        fail("unterminated construct, expected ]]>");
-                    decodeRange(data, position + 9, end, utf8, pending_);
-                    position = end + 3;
-                } else {
-                    skipPast(">");
-                }
-            } else if (next == '?') {
-                parseDeclaration();
-            } else if (next == '/') {
-                parseEndTag(tree);
-            } else {
-                parseStartTag(tree);
-            }
+            skipPast(">");
         }
     }
     if (tree.node != &document)
@@ -414,9 +425,12 @@ void XmlParser::parseStartTag(Tree& tree)
     ++position;
     if (tree.open.size() > maxDepth)
         fail("nesting too deep");
+    const size_t index = tree.children.size() - tree.open.back().firstChild;
+    if (index > Tree::maxChildIndex)
+        fail("too many elements");
     XmlNode* element = tree.arena.newElement();
     element->parent = node;
-    element->index = tree.children.size() - tree.open.back().firstChild;
+    element->index = static_cast<uint32_t>(index);
     tree.children.push_back(element);
     // The name is scanned here rather than through parseName: a call per element is a cost seen in
     // documents made mostly of short elements.
