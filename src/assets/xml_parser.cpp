@@ -130,30 +130,27 @@ inline uint64_t nameEnd(const uint8_t* data, uint64_t pos, uint64_t size)
     return pos;
 }
 
-// Whether two short runs of bytes are equal: names are a few bytes long, so comparing them eight and four
-// at a time in place beats both a byte loop and a library call.
+// Whether two short runs of bytes are equal: names are a few bytes long, so comparing them in words that
+// overlap in the middle, like copyName below, beats both a byte loop and a library call.
 inline bool sameBytes(const uint8_t* a, const char* b, size_t count)
 {
-    const auto differ = [&a, &b](auto word) {
+    const auto same = [a, b](size_t at, auto word) {
         decltype(word) other;
-        std::memcpy(&word, a, sizeof word);
-        std::memcpy(&other, b, sizeof other);
-        a += sizeof word;
-        b += sizeof word;
-        return word != other;
+        std::memcpy(&word, a + at, sizeof word);
+        std::memcpy(&other, b + at, sizeof other);
+        return word == other;
     };
-    for (; count >= 8; count -= 8)
-        if (differ(uint64_t{}))
-            return false;
-    if (count >= 4) {
-        if (differ(uint32_t{}))
-            return false;
-        count -= 4;
+    if (count >= 8) {
+        for (size_t at = 0; at + 8 < count; at += 8)
+            if (!same(at, uint64_t{}))
+                return false;
+        return same(count - 8, uint64_t{});
     }
-    for (; count > 0; --count)
-        if (*a++ != static_cast<uint8_t>(*b++))
-            return false;
-    return true;
+    if (count >= 4)
+        return same(0, uint32_t{}) && same(count - 4, uint32_t{});
+    return count == 0 ||
+           (a[0] == static_cast<uint8_t>(b[0]) && a[count / 2] == static_cast<uint8_t>(b[count / 2]) &&
+            a[count - 1] == static_cast<uint8_t>(b[count - 1]));
 }
 
 // A name's bytes into the arena. Names are short: fixed-size moves that overlap in the middle beat a
@@ -280,7 +277,17 @@ struct XmlParser::Tree
         open.pop_back();
         if (const size_t count = children.size() - last.firstChild) {
             XmlNode** list = arena.newArray<XmlNode*>(count);
-            std::copy(children.begin() + static_cast<std::ptrdiff_t>(last.firstChild), children.end(), list);
+            XmlNode* const* from = children.data() + last.firstChild;
+            // Most lists are short: two moves of two pointers that overlap when there are three, or one
+            // pointer, cost less than a library call.
+            if (count == 1) {
+                list[0] = from[0];
+            } else if (count <= 4) {
+                std::memcpy(list, from, 2 * sizeof(XmlNode*));
+                std::memcpy(list + count - 2, from + count - 2, 2 * sizeof(XmlNode*));
+            } else {
+                std::memcpy(list, from, count * sizeof(XmlNode*));
+            }
             node->children = {list, count};
             children.resize(last.firstChild);
         }
