@@ -2,6 +2,8 @@
 
 #include "assets/xml_node_arena.hpp"
 
+#include <stdexcept>
+
 namespace vrn {
 
 // Kept out of line: the compiler's new/delete pairing check does not know destroying deletes and would
@@ -27,17 +29,24 @@ void XmlNode::operator delete(XmlNode* node, std::destroying_delete_t)
     }
 }
 
+uint32_t XmlNode::checkedSize(size_t size)
+{
+    if (size > 0xFFFFFFFFu)
+        throw std::length_error("too many characters or entries in one node");
+    return static_cast<uint32_t>(size);
+}
+
 XmlNode* XmlNode::child(std::string_view wanted) const
 {
-    for (XmlNode* node : children)
-        if (node->kind == elementKind && node->name == wanted)
+    for (XmlNode* node : children())
+        if (node->kind == elementKind && node->name() == wanted)
             return node;
     return nullptr;
 }
 
 const std::u16string_view* XmlNode::attribute(std::string_view wanted) const
 {
-    for (const Attribute& entry : attributes)
+    for (const Attribute& entry : attributes())
         if (entry.name == wanted)
             return &entry.value;
     return nullptr;
@@ -45,8 +54,8 @@ const std::u16string_view* XmlNode::attribute(std::string_view wanted) const
 
 void XmlNode::countDescendants(std::string_view wanted, uint32_t& count) const
 {
-    for (const XmlNode* node : children) {
-        if (node->kind == elementKind && node->name == wanted)
+    for (const XmlNode* node : children()) {
+        if (node->kind == elementKind && node->name() == wanted)
             ++count;
         node->countDescendants(wanted, count);
     }
@@ -54,10 +63,10 @@ void XmlNode::countDescendants(std::string_view wanted, uint32_t& count) const
 
 void XmlNode::destroy()
 {
-    children = {};
-    attributes = {};
-    text = {};
-    name = {};
+    setChildren({});
+    setAttributes({});
+    setText({});
+    setName({});
 }
 
 std::string narrowText(std::u16string_view text)

@@ -260,14 +260,14 @@ struct XmlParser::Tree
     // on the way does the list so far move next to the new entry.
     XmlNode::Attribute& appendAttribute(XmlNode& element)
     {
-        const std::span<const XmlNode::Attribute> list = element.attributes;
+        const std::span<const XmlNode::Attribute> list = element.attributes();
         auto* entry = arena.newArray<XmlNode::Attribute>(1);
         if (!list.empty() && entry != list.data() + list.size()) {
             auto* moved = arena.newArray<XmlNode::Attribute>(list.size() + 1);
             std::copy(list.begin(), list.end(), moved);
             entry = moved + list.size();
         }
-        element.attributes = {entry - list.size(), list.size() + 1};
+        element.setAttributes({entry - list.size(), list.size() + 1});
         return *entry;
     }
 
@@ -288,11 +288,11 @@ struct XmlParser::Tree
             } else {
                 std::memcpy(list, from, count * sizeof(XmlNode*));
             }
-            node->children = {list, count};
+            node->setChildren({list, count});
             children.resize(last.firstChild);
         }
         if (text.size() > last.firstText) {
-            node->text = arena.copy(std::u16string_view(text).substr(last.firstText));
+            node->setText(arena.copy(std::u16string_view(text).substr(last.firstText)));
             text.resize(last.firstText);
         }
     }
@@ -405,7 +405,7 @@ void XmlParser::parseEndTag(Tree& tree)
     position += 2;
     // The name must be the open element's: compare its bytes in place, and read a name only to place
     // the fault when it is not.
-    const std::string_view open = node->name;
+    const std::string_view open = node->name();
     const uint64_t after = position + open.size();
     const bool same = after <= size && (after == size || !xml::isNameByte(data[after])) &&
                       sameBytes(data + position, open.data(), open.size());
@@ -444,7 +444,7 @@ void XmlParser::parseStartTag(Tree& tree)
     uint64_t pos = nameEnd(data, position, size);
     if (pos == position)
         fail("expected a name");
-    element->name = copyName(tree.arena, data + position, pos - position);
+    element->setName(copyName(tree.arena, data + position, pos - position));
     while (true) {
         pos = spaceEnd(data, pos, size);
         if (pos < size && data[pos] == '>') {
@@ -581,13 +581,13 @@ void XmlParser::readText(Tree& tree)
     uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
     XmlNode& node = *tree.node;
     if (!nonAscii && pending_.empty() && end + 1 < size && data[end] == '<' && data[end + 1] == '/' &&
-        node.text.empty() && !tree.gathering()) {
+        node.text().empty() && !tree.gathering()) {
         // The common case: the element's end tag follows, so this run is all of its text. Its leading
         // white space is already gone; trim the end and store it without the pending buffer.
         uint64_t last = end;
         while (xml::isSpaceByte(data[last - 1]))
             --last;
-        node.text = widenAscii(tree.arena, data + position, data + last);
+        node.setText(widenAscii(tree.arena, data + position, data + last));
         position = end;
         return;
     }
@@ -631,11 +631,11 @@ void XmlParser::flushText(Tree& tree, bool closing)
     if (first < last) {
         const std::u16string_view run = pending_.view().substr(first, last - first);
         XmlNode& node = *tree.node;
-        if (closing && node.text.empty() && !tree.gathering()) {
-            node.text = tree.arena.copy(run);
+        if (closing && node.text().empty() && !tree.gathering()) {
+            node.setText(tree.arena.copy(run));
         } else {
             if (!tree.gathering())
-                tree.text.append(node.text);
+                tree.text.append(node.text());
             tree.text.append(run);
         }
     }
