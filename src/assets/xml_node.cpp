@@ -29,11 +29,9 @@ void XmlNode::operator delete(XmlNode* node, std::destroying_delete_t)
     }
 }
 
-uint32_t XmlNode::checkedSize(size_t size)
+void XmlNode::throwTooLarge()
 {
-    if (size > 0xFFFFFFFFu)
-        throw std::length_error("too many characters or entries in one node");
-    return static_cast<uint32_t>(size);
+    throw std::length_error("too many characters or entries in one node");
 }
 
 XmlNode* XmlNode::child(std::string_view wanted) const

@@ -94,7 +94,13 @@ public:
     XmlNode* parent = nullptr;
 
 private:
-    static uint32_t checkedSize(size_t size);
+    static uint32_t checkedSize(size_t size)
+    {
+        if (size > 0xFFFFFFFFu) [[unlikely]]
+            throwTooLarge();
+        return static_cast<uint32_t>(size);
+    }
+    [[noreturn]] static void throwTooLarge();
 
     // Pointers and 32-bit sizes kept apart rather than as views: a document holds a node for every dozen
     // bytes or so, so their size is most of its memory and of the time spent writing it.
