@@ -174,6 +174,51 @@ inline std::string_view copyName(XmlNodeArena& arena, const uint8_t* begin, size
     return {out, count};
 }
 
+// The names a document has used so far, so that each distinct one is stored once: a game file repeats a
+// few dozen tag and attribute names thousands of times, and their copies would be a good part of its
+// tree. A slot keeps the last name that fell into it, found by the name's first eight bytes; a name in no
+// slot is simply stored again.
+class NameTable
+{
+public:
+    // The name of count bytes at begin, where at least eight bytes can be read.
+    std::string_view name(XmlNodeArena& arena, const uint8_t* begin, size_t count)
+    {
+        uint64_t key;
+        std::memcpy(&key, begin, sizeof key);
+        if (count < 8)
+            key &= (uint64_t{1} << (8 * count)) - 1;
+        Slot& slot = slots_[((key ^ count) * 0x9E3779B97F4A7C15u) >> (64 - slotBits)];
+        if (slot.key == key && slot.size == count &&
+            (count <= 8 || sameBytes(begin + 8, slot.data + 8, count - 8)))
+            return {slot.data, count};
+        const std::string_view copy = copyName(arena, begin, count);
+        slot = {key, copy.data(), count};
+        return copy;
+    }
+
+private:
+    static constexpr int slotBits = 8;
+
+    struct Slot
+    {
+        uint64_t key = 0;
+        const char* data = nullptr;
+        size_t size = 0;
+    };
+
+    Slot slots_[size_t{1} << slotBits];
+};
+
+// A name's bytes, stored once per document where the data allows reading a word at its start.
+inline std::string_view storeName(NameTable& names, XmlNodeArena& arena, const uint8_t* begin, size_t count,
+                                  const uint8_t* dataEnd)
+{
+    if (dataEnd - begin >= 8)
+        return names.name(arena, begin, count);
+    return copyName(arena, begin, count);
+}
+
 // ASCII bytes as the same UTF-16 units, into space the arena gave.
 inline std::u16string_view widenAscii(XmlNodeArena& arena, const uint8_t* begin, const uint8_t* end)
 {
@@ -251,6 +296,7 @@ struct XmlParser::Tree
     std::vector<XmlNode*> children; // children of every open node, innermost last
     std::vector<Open> open;         // per open node
     std::u16string text;            // gathered text of every open node, innermost last
+    NameTable names;                // of elements and attributes
 
     bool gathering() const { return text.size() > open.back().firstText; }
 
@@ -302,7 +348,7 @@ struct XmlParser::Tree
 // the tags and texts of the loop, and each construct costs no call.
 [[gnu::flatten]] void XmlParser::parseContent(XmlNode& document)
 {
-    Tree tree{XmlNodeArena::of(document), &document, {}, {{0, 0}}, {}};
+    Tree tree{XmlNodeArena::of(document), &document, {}, {{0, 0}}, {}, {}};
     while (position < size) {
         if (data[position] != '<') {
             if (data[position] == '&') {
@@ -444,7 +490,7 @@ void XmlParser::parseStartTag(Tree& tree)
     uint64_t pos = nameEnd(data, position, size);
     if (pos == position)
         fail("expected a name");
-    element->setName(copyName(tree.arena, data + position, pos - position));
+    element->setName(storeName(tree.names, tree.arena, data + position, pos - position, data + size));
     while (true) {
         pos = spaceEnd(data, pos, size);
         if (pos < size && data[pos] == '>') {
@@ -471,7 +517,7 @@ void XmlParser::parseStartTag(Tree& tree)
         }
         position = spaceEnd(data, pos + 1, size);
         XmlNode::Attribute& attribute = tree.appendAttribute(*element);
-        attribute.name = copyName(tree.arena, data + nameStart, name.size());
+        attribute.name = storeName(tree.names, tree.arena, data + nameStart, name.size(), data + size);
         attribute.value = parseAttributeValue(tree);
         pos = position;
     }

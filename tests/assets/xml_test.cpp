@@ -392,6 +392,43 @@ TEST(XmlParserTest, EndTagsMatchOnlyTheWholeNameOfEveryLength)
     }
 }
 
+TEST(XmlParserTest, NamesThatShareTheirStartStayApart)
+{
+    // A document keeps one copy of each name it repeats: names of every length that share a start, or
+    // differ in a single byte before or after the eighth, or only in length, must each keep their own.
+    std::vector<std::string> names;
+    const std::string base = "abcdefghijklmnopqrst";
+    for (size_t length = 1; length <= base.size(); ++length) {
+        names.push_back(base.substr(0, length));
+        for (size_t i = 0; i < length; ++i) {
+            std::string other = names.back();
+            other[i] = 'Z';
+            names.push_back(other);
+        }
+    }
+    std::string xml = "<r>";
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::string& name : names)
+            xml += fmt::format("<{0} {0}='v'/>", name);
+    const Parsed parsed = parse(xml + "</r>");
+    ASSERT_TRUE(parsed.document);
+    const auto children = parsed.document->children()[0]->children();
+    ASSERT_EQ(children.size(), 2 * names.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        const std::string& name = names[i % names.size()];
+        EXPECT_EQ(children[i]->name(), name);
+        ASSERT_EQ(children[i]->attributes().size(), 1u);
+        EXPECT_EQ(children[i]->attributes()[0].name, name);
+    }
+
+    // Names close to the end of the data, where fewer than eight bytes follow them.
+    for (const std::string name : {"a", "abc", "abcdefg", "abcdefgh"}) {
+        const Parsed tail = parse(fmt::format("<{}/>", name));
+        ASSERT_TRUE(tail.document) << name;
+        EXPECT_EQ(tail.document->children()[0]->name(), name);
+    }
+}
+
 TEST(XmlParserTest, NestingDepthIsLimited)
 {
     auto nested = [](size_t depth) {
