@@ -6,6 +6,9 @@
 
 namespace vrn {
 
+// A document holds a node for every dozen bytes or so: their size is most of its memory.
+static_assert(sizeof(XmlNode) == 64, "an XML node fills one cache line");
+
 // Kept out of line: the compiler's new/delete pairing check does not know destroying deletes and would
 // flag every inlined plain allocation.
 void* XmlNode::operator new(size_t size)
