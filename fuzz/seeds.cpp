@@ -71,9 +71,9 @@ std::string flatName(const fs::path& relative)
 void addSampleFiles(Corpus& corpus, const fs::path& game)
 {
     const std::map<std::string, std::vector<std::string>> targetsByExtension = {
-        {".xml", {"xml"}}, {".zpk", {"zpk_index"}}, {".nif", {"nif"}}, {".kf", {"nif"}},
-        {".kfm", {"kfm"}}, {".tga", {"tga"}},       {".dds", {"dds"}},
-        {".wav", {"sound"}}, {".mp3", {"sound"}},   {".thm", {"theme"}},
+        {".xml", {"xml"}},   {".zpk", {"zpk_index"}}, {".nif", {"nif"}}, {".kf", {"nif"}},
+        {".kfm", {"kfm"}},   {".tga", {"tga"}},       {".dds", {"dds"}}, {".wav", {"sound"}},
+        {".mp3", {"sound"}}, {".thm", {"theme"}},
     };
     for (const auto& entry : fs::recursive_directory_iterator(game)) {
         if (!entry.is_regular_file() || entry.file_size() > largestSampleSeed)
@@ -100,13 +100,13 @@ void addSampleTexts(Corpus& corpus, const fs::path& game)
         const Bytes bytes = readAll(entry.path());
         std::unique_ptr<vrn::XmlNode> document;
         std::string error;
-        if (!vrn::parseXml(bytes, document, error) || document->children.empty())
+        if (!vrn::parseXml(bytes, document, error) || document->children().empty())
             throw std::runtime_error(entry.path().string() + ": " + error);
-        for (const auto& text : document->children.front()->children) {
-            for (const auto& language : text->children) {
-                const std::string name = std::string(text->name) + "_" + std::string(language->name);
-                corpus.add("text_formatter", name, vrn::utf8FromWide(vrn::wideText(language->text)));
-                corpus.add("markup", name, vrn::utf8FromWide(vrn::wideText(language->text)));
+        for (const auto& text : document->children().front()->children()) {
+            for (const auto& language : text->children()) {
+                const std::string name = std::string(text->name()) + "_" + std::string(language->name());
+                corpus.add("text_formatter", name, vrn::utf8FromWide(vrn::wideText(language->text())));
+                corpus.add("markup", name, vrn::utf8FromWide(vrn::wideText(language->text())));
             }
         }
     }

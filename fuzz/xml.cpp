@@ -35,20 +35,20 @@ void checkTree(const vrn::XmlNode& document)
         const Visit visit = stack.back();
         stack.pop_back();
         check(visit.depth <= vrn::XmlParser::maxDepth, "elements nest at most maxDepth deep");
-        const auto& children = visit.node->children;
+        const auto& children = visit.node->children();
         for (size_t i = 0; i < children.size(); ++i) {
             const auto& child = children[i];
             check(child->parent == visit.node && child->index == i,
                   "a child knows its parent and its place among the parent's children");
-            check(child->kind == vrn::XmlNode::elementKind && !child->name.empty(),
+            check(child->kind == vrn::XmlNode::elementKind && !child->name().empty(),
                   "every node below the document is a named element");
             stack.push_back({child, visit.depth + 1});
         }
-        for (const auto& attribute : visit.node->attributes)
+        for (const auto& attribute : visit.node->attributes())
             check(visit.node->attribute(attribute.name) != nullptr, "every attribute is found by its name");
     }
-    if (const auto& children = document.children; !children.empty()) {
-        const std::string_view name = children.front()->name;
+    if (const auto& children = document.children(); !children.empty()) {
+        const std::string_view name = children.front()->name();
         uint32_t count = 0;
         document.countDescendants(name, count);
         check(count >= 1 && document.child(name) == children.front(),

@@ -108,27 +108,29 @@ template <Image::Format F> inline void decodeBlock(const uint8_t* block, uint32_
     }
 }
 
+// One row of blocks (four pixel rows, fewer at the bottom edge) into strip, which is w pixels wide. Returns
+// false when the level's data ends inside the row; the blocks it lacks are left as they were.
 template <Image::Format F>
-void decodeBlocks(const uint8_t* level, uint64_t levelSize, uint32_t w, uint32_t h, uint8_t* out)
+bool decodeBlockRow(const uint8_t* level, uint64_t levelSize, uint32_t w, uint32_t h, uint64_t by,
+                    uint8_t* strip)
 {
     constexpr uint64_t blockBytes = F == Image::Format::Dxt1 ? 8 : 16;
-    const uint64_t across = (uint64_t(w) + 3) / 4, down = (uint64_t(h) + 3) / 4;
+    const uint64_t across = (uint64_t(w) + 3) / 4;
     const uint64_t stride = uint64_t(w) * 4;
     const uint64_t whole = levelSize / blockBytes;
+    const uint64_t rows = std::min<uint64_t>(4, h - by * 4);
     uint32_t px[16];
-    for (uint64_t by = 0; by < down; ++by) {
-        for (uint64_t bx = 0; bx < across; ++bx) {
-            const uint64_t index = by * across + bx;
-            if (index >= whole)
-                return;
-            decodeBlock<F>(level + index * blockBytes, px);
-            uint8_t* corner = out + by * 4 * stride + bx * 16;
-            const uint64_t columns = std::min<uint64_t>(4, w - bx * 4),
-                           rows = std::min<uint64_t>(4, h - by * 4);
-            for (uint64_t y = 0; y < rows; ++y)
-                std::memcpy(corner + y * stride, px + 4 * y, columns * 4);
-        }
+    for (uint64_t bx = 0; bx < across; ++bx) {
+        const uint64_t index = by * across + bx;
+        if (index >= whole)
+            return false;
+        decodeBlock<F>(level + index * blockBytes, px);
+        uint8_t* corner = strip + bx * 16;
+        const uint64_t columns = std::min<uint64_t>(4, w - bx * 4);
+        for (uint64_t y = 0; y < rows; ++y)
+            std::memcpy(corner + y * stride, px + 4 * y, columns * 4);
     }
+    return true;
 }
 
 #ifdef VRN_DXT_SSSE3
@@ -150,20 +152,24 @@ struct RowShuffles
 
 constexpr RowShuffles rowShuffles;
 
-// For each pair of 3-bit DXT5 alpha indices, the shuffle control bytes of two pixels that put the chosen
-// alpha into byte 3 and zero into bytes 0-2.
-struct AlphaPairControls
+// The sixteen 3-bit DXT5 alpha indices of a block as sixteen bytes in pixel order. Index i sits at bit 3i
+// of the 48 bits behind the endpoints: each 16-bit lane takes the two bytes holding its index, and a
+// multiply by a power of two per lane followed by one fixed shift moves the index to the bottom (SSSE3 has
+// no per-lane shift).
+__attribute__((target("ssse3"), always_inline)) inline __m128i dxt5AlphaIndices(const uint8_t* block)
 {
-    uint64_t control[64];
-
-    constexpr AlphaPairControls() : control{}
-    {
-        for (uint64_t pair = 0; pair < 64; ++pair)
-            control[pair] = 0x0080808000808080ull | (pair & 7) << 24 | (pair >> 3) << 56;
-    }
-};
-
-constexpr AlphaPairControls alphaPairControls;
+    const __m128i bits = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + 2));
+    // Lane i of each half reads the bytes from bit 3i / 8 of its 24 bits on; 0x80 gives a zero byte.
+    const __m128i low = _mm_shuffle_epi8(bits, _mm_setr_epi8(0, 1, 0, 1, 0, 1, 1, 2, 1, 2, 1, 2, 2, 3, 2, 3));
+    const __m128i high =
+        _mm_shuffle_epi8(bits, _mm_setr_epi8(3, 4, 3, 4, 3, 4, 4, 5, 4, 5, 4, 5, 5, -128, 5, -128));
+    // Lane i holds its index at bit 3i % 8: shift it up to bit 7, then everything down by 7.
+    const __m128i up = _mm_setr_epi16(1 << 7, 1 << 4, 1 << 1, 1 << 6, 1 << 3, 1 << 0, 1 << 5, 1 << 2);
+    const __m128i lowIndices = _mm_srli_epi16(_mm_mullo_epi16(low, up), 7);
+    const __m128i highIndices = _mm_srli_epi16(_mm_mullo_epi16(high, up), 7);
+    return _mm_packus_epi16(_mm_and_si128(lowIndices, _mm_set1_epi16(7)),
+                            _mm_and_si128(highIndices, _mm_set1_epi16(7)));
+}
 
 // Every 5:6:5 colour as B, G, R with alpha 0: two loads per block instead of six narrow ones and packing.
 struct Expanded565
@@ -260,50 +266,49 @@ decodeBlockSsse3(const Expanded565& table, const uint8_t* block, __m128i rows[4]
             rows[y] = _mm_or_si128(rows[y], _mm_shuffle_epi8(alpha, toAlpha[y]));
     } else if constexpr (F == Image::Format::Dxt5) {
         const __m128i alphas = dxt5AlphaTable(block[0], block[1]);
-        const uint64_t bits = alphaBits(block);
-#pragma GCC unroll 4
-        for (int y = 0; y < 4; ++y) {
-            const uint64_t row = bits >> (12 * y);
-            const __m128i control = _mm_set_epi64x(int64_t(alphaPairControls.control[(row >> 6) & 63]),
-                                                   int64_t(alphaPairControls.control[row & 63]));
-            rows[y] = _mm_or_si128(rows[y], _mm_shuffle_epi8(alphas, control));
-        }
+        const __m128i chosen = _mm_shuffle_epi8(alphas, dxt5AlphaIndices(block));
+        // Each alpha byte to byte 3 of its pixel: two interleavings with zeros.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_unpacklo_epi8(zero, chosen), high = _mm_unpackhi_epi8(zero, chosen);
+        rows[0] = _mm_or_si128(rows[0], _mm_unpacklo_epi16(zero, low));
+        rows[1] = _mm_or_si128(rows[1], _mm_unpackhi_epi16(zero, low));
+        rows[2] = _mm_or_si128(rows[2], _mm_unpacklo_epi16(zero, high));
+        rows[3] = _mm_or_si128(rows[3], _mm_unpackhi_epi16(zero, high));
     }
 }
 
 template <Image::Format F>
-__attribute__((target("ssse3"))) void decodeBlocksSsse3(const uint8_t* level, uint64_t levelSize, uint32_t w,
-                                                        uint32_t h, uint8_t* out)
+__attribute__((target("ssse3"))) bool decodeBlockRowSsse3(const uint8_t* level, uint64_t levelSize,
+                                                          uint32_t w, uint32_t h, uint64_t by, uint8_t* strip)
 {
     constexpr uint64_t blockBytes = F == Image::Format::Dxt1 ? 8 : 16;
-    const uint64_t across = (uint64_t(w) + 3) / 4, down = (uint64_t(h) + 3) / 4;
+    const uint64_t across = (uint64_t(w) + 3) / 4;
     const uint64_t stride = uint64_t(w) * 4;
     const uint64_t whole = levelSize / blockBytes;
+    const uint64_t lines = std::min<uint64_t>(4, h - by * 4);
     const Expanded565& table = expanded565();
     __m128i rows[4];
-    for (uint64_t by = 0; by < down; ++by) {
-        for (uint64_t bx = 0; bx < across; ++bx) {
-            const uint64_t index = by * across + bx;
-            if (index >= whole)
-                return;
-            decodeBlockSsse3<F>(table, level + index * blockBytes, rows);
-            uint8_t* corner = out + by * 4 * stride + bx * 16;
-            if (bx * 4 + 4 <= w && by * 4 + 4 <= h) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(corner), rows[0]);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + stride), rows[1]);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + 2 * stride), rows[2]);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + 3 * stride), rows[3]);
-                continue;
-            }
-            alignas(16) uint8_t px[64];
-            for (int y = 0; y < 4; ++y)
-                _mm_store_si128(reinterpret_cast<__m128i*>(px + 16 * y), rows[y]);
-            const uint64_t columns = std::min<uint64_t>(4, w - bx * 4),
-                           lines = std::min<uint64_t>(4, h - by * 4);
-            for (uint64_t y = 0; y < lines; ++y)
-                std::memcpy(corner + y * stride, px + 16 * y, columns * 4);
+    for (uint64_t bx = 0; bx < across; ++bx) {
+        const uint64_t index = by * across + bx;
+        if (index >= whole)
+            return false;
+        decodeBlockSsse3<F>(table, level + index * blockBytes, rows);
+        uint8_t* corner = strip + bx * 16;
+        if (bx * 4 + 4 <= w && lines == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(corner), rows[0]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + stride), rows[1]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + 2 * stride), rows[2]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(corner + 3 * stride), rows[3]);
+            continue;
         }
+        alignas(16) uint8_t px[64];
+        for (int y = 0; y < 4; ++y)
+            _mm_store_si128(reinterpret_cast<__m128i*>(px + 16 * y), rows[y]);
+        const uint64_t columns = std::min<uint64_t>(4, w - bx * 4);
+        for (uint64_t y = 0; y < lines; ++y)
+            std::memcpy(corner + y * stride, px + 16 * y, columns * 4);
     }
+    return true;
 }
 
 #endif
@@ -325,44 +330,51 @@ bool available(Path path)
 std::vector<uint8_t> decompress(const Image& image, Path path)
 {
     const Image::Mip& mip = image.mips.front();
-    std::vector<uint8_t> out(uint64_t(mip.width) * mip.height * 4);
+    const uint64_t total = uint64_t(mip.width) * mip.height * 4;
     // The level's record is trusted only as far as the pixel buffer actually reaches.
     const uint64_t start = std::min<uint64_t>(mip.offset, image.pixels.size());
     const uint64_t size = std::min<uint64_t>(mip.size, image.pixels.size() - start);
     const uint8_t* level = image.pixels.data() + start;
     const uint32_t w = mip.width, h = mip.height;
     if (image.format == Image::Format::Bgra8) {
+        std::vector<uint8_t> out(total);
         if (size != 0)
             std::memcpy(out.data(), level, std::min<uint64_t>(size, out.size()));
         return out;
     }
+    using RowDecoder = bool (*)(const uint8_t*, uint64_t, uint32_t, uint32_t, uint64_t, uint8_t*);
+    RowDecoder decodeRow = image.format == Image::Format::Dxt1   ? decodeBlockRow<Image::Format::Dxt1>
+                           : image.format == Image::Format::Dxt3 ? decodeBlockRow<Image::Format::Dxt3>
+                                                                 : decodeBlockRow<Image::Format::Dxt5>;
 #ifdef VRN_DXT_SSSE3
-    if (path == Path::Ssse3) {
-        switch (image.format) {
-        case Image::Format::Dxt1:
-            decodeBlocksSsse3<Image::Format::Dxt1>(level, size, w, h, out.data());
-            break;
-        case Image::Format::Dxt3:
-            decodeBlocksSsse3<Image::Format::Dxt3>(level, size, w, h, out.data());
-            break;
-        default:
-            decodeBlocksSsse3<Image::Format::Dxt5>(level, size, w, h, out.data());
-            break;
-        }
-        return out;
-    }
+    if (path == Path::Ssse3)
+        decodeRow = image.format == Image::Format::Dxt1   ? decodeBlockRowSsse3<Image::Format::Dxt1>
+                    : image.format == Image::Format::Dxt3 ? decodeBlockRowSsse3<Image::Format::Dxt3>
+                                                          : decodeBlockRowSsse3<Image::Format::Dxt5>;
+#else
+    (void)path;
 #endif
-    switch (image.format) {
-    case Image::Format::Dxt1:
-        decodeBlocks<Image::Format::Dxt1>(level, size, w, h, out.data());
-        break;
-    case Image::Format::Dxt3:
-        decodeBlocks<Image::Format::Dxt3>(level, size, w, h, out.data());
-        break;
-    default:
-        decodeBlocks<Image::Format::Dxt5>(level, size, w, h, out.data());
-        break;
+    // Each row of blocks is decoded into a strip that stays in cache and then appended: the pixels go to
+    // the result once, instead of a cleared buffer being written over. Where the data ends early the rest
+    // of the picture is zeros.
+    std::vector<uint8_t> out;
+    out.reserve(total);
+    const uint64_t stride = uint64_t(w) * 4;
+    std::vector<uint8_t> strip(4 * stride);
+    for (uint64_t by = 0; by * 4 < h; ++by) {
+        const uint64_t lines = std::min<uint64_t>(4, h - by * 4);
+        const bool complete = decodeRow(level, size, w, h, by, strip.data());
+        if (!complete) {
+            // The row's blocks before the end of the data are kept; the strip still holds the row above
+            // where the others would be, so decode the row again over zeros.
+            std::fill(strip.begin(), strip.end(), uint8_t{0});
+            decodeRow(level, size, w, h, by, strip.data());
+        }
+        out.insert(out.end(), strip.begin(), strip.begin() + static_cast<std::ptrdiff_t>(lines * stride));
+        if (!complete)
+            break;
     }
+    out.resize(total);
     return out;
 }
 

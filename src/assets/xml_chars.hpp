@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <cwctype>
 
 namespace vrn::xml {
@@ -72,7 +73,7 @@ inline uint64_t findEither(const uint8_t* data, uint64_t pos, uint64_t size, uin
         const auto tops = static_cast<unsigned>(_mm_movemask_epi8(bytes));
         if (hits) {
             const int at = __builtin_ctz(hits);
-            nonAscii = nonAscii || (tops & ((1u << at) - 1)) != 0 || high != 0;
+            nonAscii |= ((tops & ((1u << at) - 1)) | high) != 0;
             return pos + static_cast<uint64_t>(at);
         }
         high |= tops;
@@ -136,6 +137,18 @@ inline void widenAscii(const uint8_t* in, size_t count, char16_t* out)
         // The last eight bytes at once, overlapping units already written.
         const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + count - 8));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + count - 8), _mm_unpacklo_epi8(bytes, zero));
+        return;
+    }
+    if (count >= 4) {
+        // Four to seven bytes: the first four and the last four, overlapping in the middle.
+        const auto widen4 = [&zero](const uint8_t* from, char16_t* to) {
+            int32_t word;
+            std::memcpy(&word, from, 4);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to),
+                             _mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero));
+        };
+        widen4(in, out);
+        widen4(in + count - 4, out + count - 4);
         return;
     }
 #endif

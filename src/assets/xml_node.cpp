@@ -2,7 +2,12 @@
 
 #include "assets/xml_node_arena.hpp"
 
+#include <stdexcept>
+
 namespace vrn {
+
+// A document holds a node for every dozen bytes or so: their size is most of its memory.
+static_assert(sizeof(XmlNode) == 64, "an XML node fills one cache line");
 
 // Kept out of line: the compiler's new/delete pairing check does not know destroying deletes and would
 // flag every inlined plain allocation.
@@ -27,17 +32,22 @@ void XmlNode::operator delete(XmlNode* node, std::destroying_delete_t)
     }
 }
 
+void XmlNode::throwTooLarge()
+{
+    throw std::length_error("too many characters or entries in one node");
+}
+
 XmlNode* XmlNode::child(std::string_view wanted) const
 {
-    for (XmlNode* node : children)
-        if (node->kind == elementKind && node->name == wanted)
+    for (XmlNode* node : children())
+        if (node->kind == elementKind && node->name() == wanted)
             return node;
     return nullptr;
 }
 
 const std::u16string_view* XmlNode::attribute(std::string_view wanted) const
 {
-    for (const Attribute& entry : attributes)
+    for (const Attribute& entry : attributes())
         if (entry.name == wanted)
             return &entry.value;
     return nullptr;
@@ -45,8 +55,8 @@ const std::u16string_view* XmlNode::attribute(std::string_view wanted) const
 
 void XmlNode::countDescendants(std::string_view wanted, uint32_t& count) const
 {
-    for (const XmlNode* node : children) {
-        if (node->kind == elementKind && node->name == wanted)
+    for (const XmlNode* node : children()) {
+        if (node->kind == elementKind && node->name() == wanted)
             ++count;
         node->countDescendants(wanted, count);
     }
@@ -54,10 +64,10 @@ void XmlNode::countDescendants(std::string_view wanted, uint32_t& count) const
 
 void XmlNode::destroy()
 {
-    children = {};
-    attributes = {};
-    text = {};
-    name = {};
+    setChildren({});
+    setAttributes({});
+    setText({});
+    setName({});
 }
 
 std::string narrowText(std::u16string_view text)

@@ -1,8 +1,8 @@
 #pragma once
 // The tree that the XML parser builds: a document node with element nodes below it. Element names are
 // kept as the bytes written; text and attribute values are UTF-16 units. Everything a parsed tree holds
-// (nodes, names, texts, attribute and child lists) lives in one arena owned by the document node, so the
-// fields are views into it and dropping the document releases the whole tree at once.
+// (nodes, names, texts, attribute and child lists) lives in one arena owned by the document node, so a
+// node answers views into it and dropping the document releases the whole tree at once.
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -35,6 +35,35 @@ public:
     static void* operator new(size_t size);
     static void operator delete(XmlNode* node, std::destroying_delete_t);
 
+    // What the node holds: views into its document's memory.
+    std::string_view name() const { return {name_, nameSize_}; }
+    std::u16string_view text() const { return {text_, textSize_}; }
+    std::span<XmlNode* const> children() const { return {children_, childCount_}; }
+    std::span<const Attribute> attributes() const { return {attributes_, attributeCount_}; }
+
+    // The node keeps the views, not the characters or lists. Each holds fewer than 2^32 entries; a larger
+    // one throws std::length_error.
+    void setName(std::string_view name)
+    {
+        nameSize_ = checkedSize(name.size());
+        name_ = name.data();
+    }
+    void setText(std::u16string_view text)
+    {
+        textSize_ = checkedSize(text.size());
+        text_ = text.data();
+    }
+    void setChildren(std::span<XmlNode* const> children)
+    {
+        childCount_ = checkedSize(children.size());
+        children_ = children.data();
+    }
+    void setAttributes(std::span<const Attribute> attributes)
+    {
+        attributeCount_ = checkedSize(attributes.size());
+        attributes_ = attributes.data();
+    }
+
     // The first element child with exactly this name, or null.
     XmlNode* child(std::string_view name) const;
 
@@ -60,12 +89,29 @@ private:
     Storage storage_ = Storage::heap; // sits in the padding after kind
 
 public:
-    std::string_view name;
-    std::u16string_view text;
+    // The node's place among its parent's children, in the rest of the first eight bytes.
+    uint32_t index = 0;
     XmlNode* parent = nullptr;
-    uint64_t index = 0;
-    std::span<XmlNode* const> children;
-    std::span<const Attribute> attributes;
+
+private:
+    static uint32_t checkedSize(size_t size)
+    {
+        if (size > 0xFFFFFFFFu) [[unlikely]]
+            throwTooLarge();
+        return static_cast<uint32_t>(size);
+    }
+    [[noreturn]] static void throwTooLarge();
+
+    // Pointers and 32-bit sizes kept apart rather than as views: a document holds a node for every dozen
+    // bytes or so, so their size is most of its memory and of the time spent writing it.
+    const char* name_ = nullptr;
+    const char16_t* text_ = nullptr;
+    XmlNode* const* children_ = nullptr;
+    const Attribute* attributes_ = nullptr;
+    uint32_t nameSize_ = 0;
+    uint32_t textSize_ = 0;
+    uint32_t childCount_ = 0;
+    uint32_t attributeCount_ = 0;
 };
 
 // One byte per UTF-16 unit: units up to 0xFF become that byte, larger ones '?'.

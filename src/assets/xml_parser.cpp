@@ -41,10 +41,13 @@ inline char16_t decodeChar(const uint8_t* data, uint64_t& pos, uint64_t end, boo
     return value >= 0x10000 ? u'?' : static_cast<char16_t>(value);
 }
 
-inline void decodeRange(const uint8_t* data, uint64_t begin, uint64_t end, bool utf8, std::u16string& out)
+inline void decodeRange(const uint8_t* data, uint64_t begin, uint64_t end, bool utf8, XmlUnitBuffer& out)
 {
+    // Each unit takes at least one byte, so the range's length bounds what it adds.
+    char16_t* units = out.extend(end - begin);
     while (begin < end)
-        out.push_back(decodeChar(data, begin, end, utf8));
+        *units++ = decodeChar(data, begin, end, utf8);
+    out.endAt(units);
 }
 
 inline int digitValue(uint8_t c)
@@ -63,6 +66,15 @@ inline int digitValue(uint8_t c)
 // no digits give 0, overflow saturates, and a minus sign negates modulo 2^32.
 uint32_t readUnsigned32(std::string_view text, int base)
 {
+    // Nearly every reference is a few plain digits, which cannot overflow.
+    if (!text.empty() && text.size() <= 7) {
+        uint32_t value = 0;
+        size_t at = 0;
+        for (int digit; at < text.size() && (digit = digitValue(static_cast<uint8_t>(text[at]))) < base; ++at)
+            value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+        if (at == text.size())
+            return value;
+    }
     size_t i = 0;
     while (i < text.size() && xml::isSpaceByte(static_cast<uint8_t>(text[i])))
         ++i;
@@ -118,30 +130,27 @@ inline uint64_t nameEnd(const uint8_t* data, uint64_t pos, uint64_t size)
     return pos;
 }
 
-// Whether two short runs of bytes are equal: names are a few bytes long, so comparing them eight and four
-// at a time in place beats both a byte loop and a library call.
+// Whether two short runs of bytes are equal: names are a few bytes long, so comparing them in words that
+// overlap in the middle, like copyName below, beats both a byte loop and a library call.
 inline bool sameBytes(const uint8_t* a, const char* b, size_t count)
 {
-    const auto differ = [&a, &b](auto word) {
+    const auto same = [a, b](size_t at, auto word) {
         decltype(word) other;
-        std::memcpy(&word, a, sizeof word);
-        std::memcpy(&other, b, sizeof other);
-        a += sizeof word;
-        b += sizeof word;
-        return word != other;
+        std::memcpy(&word, a + at, sizeof word);
+        std::memcpy(&other, b + at, sizeof other);
+        return word == other;
     };
-    for (; count >= 8; count -= 8)
-        if (differ(uint64_t{}))
-            return false;
-    if (count >= 4) {
-        if (differ(uint32_t{}))
-            return false;
-        count -= 4;
+    if (count >= 8) {
+        for (size_t at = 0; at + 8 < count; at += 8)
+            if (!same(at, uint64_t{}))
+                return false;
+        return same(count - 8, uint64_t{});
     }
-    for (; count > 0; --count)
-        if (*a++ != static_cast<uint8_t>(*b++))
-            return false;
-    return true;
+    if (count >= 4)
+        return same(0, uint32_t{}) && same(count - 4, uint32_t{});
+    return count == 0 ||
+           (a[0] == static_cast<uint8_t>(b[0]) && a[count / 2] == static_cast<uint8_t>(b[count / 2]) &&
+            a[count - 1] == static_cast<uint8_t>(b[count - 1]));
 }
 
 // A name's bytes into the arena. Names are short: fixed-size moves that overlap in the middle beat a
@@ -163,6 +172,51 @@ inline std::string_view copyName(XmlNodeArena& arena, const uint8_t* begin, size
         std::memcpy(out, begin, count);
     }
     return {out, count};
+}
+
+// The names a document has used so far, so that each distinct one is stored once: a game file repeats a
+// few dozen tag and attribute names thousands of times, and their copies would be a good part of its
+// tree. A slot keeps the last name that fell into it, found by the name's first eight bytes; a name in no
+// slot is simply stored again.
+class NameTable
+{
+public:
+    // The name of count bytes at begin, where at least eight bytes can be read.
+    std::string_view name(XmlNodeArena& arena, const uint8_t* begin, size_t count)
+    {
+        uint64_t key;
+        std::memcpy(&key, begin, sizeof key);
+        if (count < 8)
+            key &= (uint64_t{1} << (8 * count)) - 1;
+        Slot& slot = slots_[((key ^ count) * 0x9E3779B97F4A7C15u) >> (64 - slotBits)];
+        if (slot.key == key && slot.size == count &&
+            (count <= 8 || sameBytes(begin + 8, slot.data + 8, count - 8)))
+            return {slot.data, count};
+        const std::string_view copy = copyName(arena, begin, count);
+        slot = {key, copy.data(), count};
+        return copy;
+    }
+
+private:
+    static constexpr int slotBits = 8;
+
+    struct Slot
+    {
+        uint64_t key = 0;
+        const char* data = nullptr;
+        size_t size = 0;
+    };
+
+    Slot slots_[size_t{1} << slotBits];
+};
+
+// A name's bytes, stored once per document where the data allows reading a word at its start.
+inline std::string_view storeName(NameTable& names, XmlNodeArena& arena, const uint8_t* begin, size_t count,
+                                  const uint8_t* dataEnd)
+{
+    if (dataEnd - begin >= 8)
+        return names.name(arena, begin, count);
+    return copyName(arena, begin, count);
 }
 
 // ASCII bytes as the same UTF-16 units, into space the arena gave.
@@ -228,6 +282,9 @@ std::string_view XmlParser::parseName()
 // the joined text when it closes; a single run goes to the arena directly.
 struct XmlParser::Tree
 {
+    // The largest place a child can take: one more must still fit a node's index.
+    static constexpr size_t maxChildIndex = 0xFFFFFFFEu;
+
     struct Open
     {
         size_t firstChild; // where the node's children begin in children
@@ -235,13 +292,30 @@ struct XmlParser::Tree
     };
 
     XmlNodeArena& arena;
-    XmlNode* node;                              // the innermost open node
-    std::vector<XmlNode*> children;             // children of every open node, innermost last
-    std::vector<Open> open;                     // per open node
-    std::u16string text;                        // gathered text of every open node, innermost last
-    std::vector<XmlNode::Attribute> attributes; // of the start tag being read
+    XmlNode* node;                  // the innermost open node
+    std::vector<XmlNode*> children; // children of every open node, innermost last
+    std::vector<Open> open;         // per open node
+    std::u16string text;            // gathered text of every open node, innermost last
+    NameTable names;                // of elements and attributes
 
     bool gathering() const { return text.size() > open.back().firstText; }
+
+    // A new last attribute of the element whose start tag is being read. The list grows in place at the
+    // arena's low end, where nothing else is taken meanwhile (names and values come from the top): staging
+    // it elsewhere and copying it over cost more than the rest of the attribute. Only when a block fills up
+    // on the way does the list so far move next to the new entry.
+    XmlNode::Attribute& appendAttribute(XmlNode& element)
+    {
+        const std::span<const XmlNode::Attribute> list = element.attributes();
+        auto* entry = arena.newArray<XmlNode::Attribute>(1);
+        if (!list.empty() && entry != list.data() + list.size()) {
+            auto* moved = arena.newArray<XmlNode::Attribute>(list.size() + 1);
+            std::copy(list.begin(), list.end(), moved);
+            entry = moved + list.size();
+        }
+        element.setAttributes({entry - list.size(), list.size() + 1});
+        return *entry;
+    }
 
     void close()
     {
@@ -249,59 +323,77 @@ struct XmlParser::Tree
         open.pop_back();
         if (const size_t count = children.size() - last.firstChild) {
             XmlNode** list = arena.newArray<XmlNode*>(count);
-            std::copy(children.begin() + static_cast<std::ptrdiff_t>(last.firstChild), children.end(), list);
-            node->children = {list, count};
+            XmlNode* const* from = children.data() + last.firstChild;
+            // Most lists are short: two moves of two pointers that overlap when there are three, or one
+            // pointer, cost less than a library call.
+            if (count == 1) {
+                list[0] = from[0];
+            } else if (count <= 4) {
+                std::memcpy(list, from, 2 * sizeof(XmlNode*));
+                std::memcpy(list + count - 2, from + count - 2, 2 * sizeof(XmlNode*));
+            } else {
+                std::memcpy(list, from, count * sizeof(XmlNode*));
+            }
+            node->setChildren({list, count});
             children.resize(last.firstChild);
         }
         if (text.size() > last.firstText) {
-            node->text = arena.copy(std::u16string_view(text).substr(last.firstText));
+            node->setText(arena.copy(std::u16string_view(text).substr(last.firstText)));
             text.resize(last.firstText);
         }
     }
 };
 
-void XmlParser::parseContent(XmlNode& document)
+// Compiled as one function with everything it calls: the parser's state then stays in registers across
+// the tags and texts of the loop, and each construct costs no call.
+[[gnu::flatten]] void XmlParser::parseContent(XmlNode& document)
 {
     Tree tree{XmlNodeArena::of(document), &document, {}, {{0, 0}}, {}, {}};
     while (position < size) {
-        const uint8_t byte = data[position];
-        if (byte == '&') {
-            ++position;
-            parseReference(pending_);
-        } else if (byte != '<') {
+        if (data[position] != '<') {
+            if (data[position] == '&') {
+                ++position;
+                parseReference(pending_);
+                continue;
+            }
+            if (!pending_.empty()) {
+                readText(tree);
+                continue;
+            }
             // Leading white space of a run is trimmed at the flush anyway; skipping it here keeps the
-            // indentation between elements out of the buffer.
-            if (pending_.empty()) {
-                position = spaceEnd(data, position, size);
-                if (position >= size || (xml::byteClasses[data[position]] & xml::markupByte))
-                    continue;
+            // indentation between elements out of the buffer. What follows it is mostly the next tag,
+            // read here without another turn of the loop.
+            position = spaceEnd(data, position, size);
+            if (position >= size)
+                break;
+            if (data[position] != '<') {
+                if (data[position] != '&')
+                    readText(tree);
+                continue;
             }
-            readText(tree);
+        }
+        // Tags first, the rarer constructs after them.
+        const uint64_t rest = size - position;
+        const uint8_t next = rest >= 2 ? data[position + 1] : 0;
+        if (next == '/') {
+            parseEndTag(tree);
+        } else if (next != '!' && next != '?') {
+            parseStartTag(tree);
+        } else if (next == '?') {
+            parseDeclaration();
+        } else if (rest >= 4 && data[position + 2] == '-' && data[position + 3] == '-') {
+            // Searched from the '<' itself, so "<!-->" is a whole comment. Text on both sides joins into
+            // one run.
+            skipPast("-->");
+        } else if (rest >= 9 && std::memcmp(data + position, "<![CDATA[", 9) == 0) {
+            const std::string_view all(reinterpret_cast<const char*>(data), size);
+            const size_t end = all.find("]]>", position + 9);
+            if (end == std::string_view::npos)
+                fail("unterminated construct, expected ]]>");
+            decodeRange(data, position + 9, end, utf8, pending_);
+            position = end + 3;
         } else {
-            const uint64_t rest = size - position;
-            const uint8_t next = rest >= 2 ? data[position + 1] : 0;
-            if (next == '!') {
-                if (rest >= 4 && data[position + 2] == '-' && data[position + 3] == '-') {
-                    // Searched from the '<' itself, so "<!-->" is a whole comment. Text on both sides
-                    // joins into one run.
-                    skipPast("-->");
-                } else if (rest >= 9 && std::memcmp(data + position, "<![CDATA[", 9) == 0) {
-                    const std::string_view all(reinterpret_cast<const char*>(data), size);
-                    const size_t end = all.find("]]>", position + 9);
-                    if (end == std::string_view::npos)
-                        fail("unterminated construct, expected ]]>");
-                    decodeRange(data, position + 9, end, utf8, pending_);
-                    position = end + 3;
-                } else {
-                    skipPast(">");
-                }
-            } else if (next == '?') {
-                parseDeclaration();
-            } else if (next == '/') {
-                parseEndTag(tree);
-            } else {
-                parseStartTag(tree);
-            }
+            skipPast(">");
         }
     }
     if (tree.node != &document)
@@ -359,7 +451,7 @@ void XmlParser::parseEndTag(Tree& tree)
     position += 2;
     // The name must be the open element's: compare its bytes in place, and read a name only to place
     // the fault when it is not.
-    const std::string_view open = node->name;
+    const std::string_view open = node->name();
     const uint64_t after = position + open.size();
     const bool same = after <= size && (after == size || !xml::isNameByte(data[after])) &&
                       sameBytes(data + position, open.data(), open.size());
@@ -386,16 +478,19 @@ void XmlParser::parseStartTag(Tree& tree)
     ++position;
     if (tree.open.size() > maxDepth)
         fail("nesting too deep");
+    const size_t index = tree.children.size() - tree.open.back().firstChild;
+    if (index > Tree::maxChildIndex)
+        fail("too many elements");
     XmlNode* element = tree.arena.newElement();
     element->parent = node;
-    element->index = tree.children.size() - tree.open.back().firstChild;
+    element->index = static_cast<uint32_t>(index);
     tree.children.push_back(element);
     // The name is scanned here rather than through parseName: a call per element is a cost seen in
     // documents made mostly of short elements.
     uint64_t pos = nameEnd(data, position, size);
     if (pos == position)
         fail("expected a name");
-    element->name = copyName(tree.arena, data + position, pos - position);
+    element->setName(storeName(tree.names, tree.arena, data + position, pos - position, data + size));
     while (true) {
         pos = spaceEnd(data, pos, size);
         if (pos < size && data[pos] == '>') {
@@ -421,16 +516,10 @@ void XmlParser::parseStartTag(Tree& tree)
             fail("unexpected input");
         }
         position = spaceEnd(data, pos + 1, size);
-        XmlNode::Attribute& attribute = tree.attributes.emplace_back();
-        attribute.name = copyName(tree.arena, data + nameStart, name.size());
+        XmlNode::Attribute& attribute = tree.appendAttribute(*element);
+        attribute.name = storeName(tree.names, tree.arena, data + nameStart, name.size(), data + size);
         attribute.value = parseAttributeValue(tree);
         pos = position;
-    }
-    if (const size_t count = tree.attributes.size()) {
-        XmlNode::Attribute* list = tree.arena.newArray<XmlNode::Attribute>(count);
-        std::copy(tree.attributes.begin(), tree.attributes.end(), list);
-        element->attributes = {list, count};
-        tree.attributes.clear();
     }
 }
 
@@ -455,19 +544,17 @@ std::u16string_view XmlParser::parseAttributeValue(Tree& tree)
         }
         end = xml::findEither(data, position, size, quote, '&', nonAscii);
         // Each unit takes at least one byte, so the run's length bounds what it adds.
-        const size_t old = valueBuffer_.size();
-        valueBuffer_.resize(old + (end - position));
-        char16_t* out = valueBuffer_.data() + old;
+        char16_t* out = valueBuffer_.extend(end - position);
         while (position < end)
             *out++ = decodeChar(data, position, size, utf8);
-        valueBuffer_.resize(static_cast<size_t>(out - valueBuffer_.data()));
+        valueBuffer_.endAt(out);
     }
     // Stepped over even when the data ended first: the tag then fails on its next part.
     ++position;
-    return tree.arena.copy<char16_t>(valueBuffer_);
+    return tree.arena.copy(valueBuffer_.view());
 }
 
-void XmlParser::parseReference(std::u16string& out)
+void XmlParser::parseReference(XmlUnitBuffer& out)
 {
     // The five predefined entities are most of what texts hold: each is matched whole, its ';' included,
     // by a comparison of fixed length.
@@ -540,13 +627,13 @@ void XmlParser::readText(Tree& tree)
     uint64_t end = xml::findEither(data, position, size, '<', '&', nonAscii);
     XmlNode& node = *tree.node;
     if (!nonAscii && pending_.empty() && end + 1 < size && data[end] == '<' && data[end + 1] == '/' &&
-        node.text.empty() && !tree.gathering()) {
+        node.text().empty() && !tree.gathering()) {
         // The common case: the element's end tag follows, so this run is all of its text. Its leading
         // white space is already gone; trim the end and store it without the pending buffer.
         uint64_t last = end;
         while (xml::isSpaceByte(data[last - 1]))
             --last;
-        node.text = widenAscii(tree.arena, data + position, data + last);
+        node.setText(widenAscii(tree.arena, data + position, data + last));
         position = end;
         return;
     }
@@ -555,9 +642,7 @@ void XmlParser::readText(Tree& tree)
     while (true) {
         // Each unit takes at least one byte, so the run's length bounds what it adds (a lead byte at the
         // end of the run may take its follow bytes from beyond it).
-        const size_t old = pending_.size();
-        pending_.resize(old + (end - position));
-        char16_t* out = pending_.data() + old;
+        char16_t* out = pending_.extend(end - position);
         uint64_t at = position;
         if (utf8 && nonAscii) {
             while (at < end)
@@ -568,7 +653,7 @@ void XmlParser::readText(Tree& tree)
             at = end;
         }
         position = at;
-        pending_.resize(static_cast<size_t>(out - pending_.data()));
+        pending_.endAt(out);
         if (position >= size || data[position] != '&')
             return;
         ++position;
@@ -590,13 +675,13 @@ void XmlParser::flushText(Tree& tree, bool closing)
     while (last > first && xml::isWideSpace(pending_[last - 1]))
         --last;
     if (first < last) {
-        const std::u16string_view run = std::u16string_view(pending_).substr(first, last - first);
+        const std::u16string_view run = pending_.view().substr(first, last - first);
         XmlNode& node = *tree.node;
-        if (closing && node.text.empty() && !tree.gathering()) {
-            node.text = tree.arena.copy(run);
+        if (closing && node.text().empty() && !tree.gathering()) {
+            node.setText(tree.arena.copy(run));
         } else {
             if (!tree.gathering())
-                tree.text.append(node.text);
+                tree.text.append(node.text());
             tree.text.append(run);
         }
     }

@@ -2,6 +2,7 @@
 // The XML reader for the game's info, text, art and audio files: lenient about encodings, declarations,
 // comments and unknown entities, strict about tag structure, and never throwing to its caller.
 #include "assets/xml_node.hpp"
+#include "assets/xml_unit_buffer.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -38,15 +39,15 @@ private:
     void skipPast(const char* terminator);
     std::string_view parseName();
     std::u16string_view parseAttributeValue(Tree& tree);
-    void parseReference(std::u16string& out);
+    void parseReference(XmlUnitBuffer& out);
     void readText(Tree& tree);
     void flushText(Tree& tree, bool closing);
     [[noreturn]] void fail(const char* message) const;
 
     // Text waiting to be flushed into the open element. One buffer serves every depth, since each start
     // and end tag flushes it.
-    std::u16string pending_;
-    std::u16string valueBuffer_;
+    XmlUnitBuffer pending_;
+    XmlUnitBuffer valueBuffer_;
 };
 
 // Parses a whole document held in memory (UTF-8 unless a declaration says otherwise).

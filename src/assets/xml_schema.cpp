@@ -11,9 +11,9 @@ XmlSchema buildXmlSchema(const XmlNode& document)
     while (!stack.empty()) {
         const XmlNode* node = stack.back();
         stack.pop_back();
-        for (const XmlNode* child : node->children)
+        for (const XmlNode* child : node->children())
             stack.push_back(child);
-        if (node->kind != XmlNode::elementKind || node->name != "ElementType")
+        if (node->kind != XmlNode::elementKind || node->name() != "ElementType")
             continue;
         const std::u16string_view* name = node->attribute("name");
         const std::u16string_view* type = node->attribute("dt:type");

@@ -30,14 +30,14 @@ std::string lowBytes(std::u16string_view text)
 std::string childText(const XmlNode& node, std::string_view name)
 {
     const XmlNode* child = node.child(name);
-    return child ? lowBytes(child->text) : std::string();
+    return child ? lowBytes(child->text()) : std::string();
 }
 
 // An absent child and an empty text both give the default.
 int32_t childInt(const XmlNode& node, std::string_view name, int32_t fallback)
 {
     const XmlNode* child = node.child(name);
-    return child && !child->text.empty() ? parseLeadingInt(child->text) : fallback;
+    return child && !child->text().empty() ? parseLeadingInt(child->text()) : fallback;
 }
 
 int32_t category(const std::string& soundType)
@@ -76,7 +76,7 @@ AudioTables::Script readScript(const XmlNode& entry)
 
 const XmlNode* rootElement(const XmlNode& document)
 {
-    for (const XmlNode* child : document.children) {
+    for (const XmlNode* child : document.children()) {
         if (child->kind == XmlNode::elementKind)
             return child;
     }
@@ -148,7 +148,7 @@ void AudioTables::readScripts(const XmlNode& document, size_t table)
     if (!root)
         return;
     int32_t number = 0;
-    for (const auto& entry : root->children) {
+    for (const auto& entry : root->children()) {
         if (entry->kind != XmlNode::elementKind)
             continue;
         const std::string scriptId = childText(*entry, "ScriptID");
@@ -163,8 +163,8 @@ void AudioTables::readScripts(const XmlNode& document, size_t table)
         soundscape.scriptId = scriptId;
         soundscape.minVolume = childInt(*entry, "iMinVolume", 100);
         soundscape.maxVolume = childInt(*entry, "iMaxVolume", soundscape.minVolume);
-        for (const auto& element : entry->children) {
-            if (element->kind != XmlNode::elementKind || element->name != "SoundscapeElement")
+        for (const auto& element : entry->children()) {
+            if (element->kind != XmlNode::elementKind || element->name() != "SoundscapeElement")
                 continue;
             SoundscapeElement item;
             item.kind = childText(*element, "ScriptType") == "2D" ? 0 : 1;
@@ -179,13 +179,13 @@ void AudioTables::readScripts(const XmlNode& document, size_t table)
 
 void AudioTables::readDefines(const XmlNode& document)
 {
-    for (const auto& root : document.children) {
+    for (const auto& root : document.children()) {
         if (root->kind != XmlNode::elementKind)
             continue;
         const XmlNode* datas = root->child("SoundDatas");
         if (!datas)
             continue;
-        for (const auto& define : datas->children) {
+        for (const auto& define : datas->children()) {
             if (define->kind == XmlNode::elementKind)
                 soundFiles_.emplace(childText(*define, "SoundID"), childText(*define, "Filename"));
         }
@@ -197,8 +197,8 @@ void AudioTables::readTypeSoundscapes(const XmlNode& document)
     const XmlNode* root = rootElement(document);
     if (!root)
         return;
-    for (const auto& list : root->children) {
-        for (const auto& info : list->children) {
+    for (const auto& list : root->children()) {
+        for (const auto& info : list->children()) {
             if (info->kind != XmlNode::elementKind)
                 continue;
             std::string script = childText(*info, "WorldSoundscapeAudioScript");
@@ -214,16 +214,16 @@ void AudioTables::readEras(const XmlNode& document)
     const XmlNode* eras = root ? root->child("EraInfos") : nullptr;
     if (!eras)
         return;
-    for (const auto& era : eras->children) {
+    for (const auto& era : eras->children()) {
         if (era->kind != XmlNode::elementKind)
             continue;
         EraSoundtracks record;
         record.soundtrackSpace = childInt(*era, "iSoundtrackSpace", 0);
         record.firstSoundtrackFirst = childInt(*era, "bFirstSoundtrackFirst", 0) != 0;
         if (const XmlNode* tracks = era->child("EraInfoSoundtracks")) {
-            for (const XmlNode* track : tracks->children) {
+            for (const XmlNode* track : tracks->children()) {
                 if (track->kind == XmlNode::elementKind)
-                    record.tracks.push_back(lowBytes(track->text));
+                    record.tracks.push_back(lowBytes(track->text()));
             }
         }
         eraSoundtracks_.emplace(childText(*era, "Type"), std::move(record));

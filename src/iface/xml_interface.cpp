@@ -35,7 +35,7 @@ bool readCurrentText(const char* slot, GkXmlHandle* handle, T* value, Convert co
         const XmlNode* current = currentOf(handle);
         if (!current || !value)
             return false;
-        *value = convert(current->text);
+        *value = convert(current->text());
         return true;
     });
 }
@@ -68,9 +68,9 @@ bool isElement(const XmlNode* node)
 // The first element among the parent's children from position `from` on with that name, or null.
 XmlNode* namedChildFrom(const XmlNode& parent, uint64_t from, std::string_view name)
 {
-    for (uint64_t i = from; i < parent.children.size(); ++i) {
-        XmlNode* child = parent.children[i];
-        if (isElement(child) && child->name == name)
+    for (uint64_t i = from; i < parent.children().size(); ++i) {
+        XmlNode* child = parent.children()[i];
+        if (isElement(child) && child->name() == name)
             return child;
     }
     return nullptr;
@@ -156,7 +156,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
     }
 
     XmlNode* root = nullptr;
-    for (auto child = document->children.rbegin(); child != document->children.rend(); ++child) {
+    for (auto child = document->children().rbegin(); child != document->children().rend(); ++child) {
         if (isElement(*child)) {
             root = *child;
             break;
@@ -273,9 +273,9 @@ bool Xml::moveToNextNamedSibling(GkXmlHandle* handle, const char* name)
 bool Xml::moveToNextSibling(GkXmlHandle* handle)
 {
     XmlNode* current = currentOf(handle);
-    if (!current || !current->parent || current->index + 1 >= current->parent->children.size())
+    if (!current || !current->parent || current->index + 1 >= current->parent->children().size())
         return false;
-    handleOf(handle)->current = current->parent->children[current->index + 1];
+    handleOf(handle)->current = current->parent->children()[current->index + 1];
     return true;
 }
 
@@ -284,16 +284,16 @@ bool Xml::moveToPreviousSibling(GkXmlHandle* handle)
     XmlNode* current = currentOf(handle);
     if (!current || !current->parent || current->index == 0)
         return false;
-    handleOf(handle)->current = current->parent->children[current->index - 1];
+    handleOf(handle)->current = current->parent->children()[current->index - 1];
     return true;
 }
 
 bool Xml::moveToFirstChild(GkXmlHandle* handle)
 {
     XmlNode* current = currentOf(handle);
-    if (!isElement(current) || current->children.empty())
+    if (!isElement(current) || current->children().empty())
         return false;
-    handleOf(handle)->current = current->children.front();
+    handleOf(handle)->current = current->children().front();
     return true;
 }
 
@@ -322,7 +322,7 @@ int Xml::textSize(GkXmlHandle* handle)
 {
     const XmlNode* current = currentOf(handle);
     // One narrow byte per UTF-16 unit, and room for the terminating zero.
-    return current ? countAsInt(uint64_t{current->text.size()} + 1) : 0;
+    return current ? countAsInt(uint64_t{current->text().size()} + 1) : 0;
 }
 
 bool Xml::copyText(GkXmlHandle* handle, char* buffer, std::size_t capacity)
@@ -331,7 +331,7 @@ bool Xml::copyText(GkXmlHandle* handle, char* buffer, std::size_t capacity)
         const XmlNode* current = currentOf(handle);
         if (!current || !buffer)
             return false;
-        return copyInto<char>(narrowText(current->text), buffer, capacity);
+        return copyInto<char>(narrowText(current->text()), buffer, capacity);
     });
 }
 
@@ -364,7 +364,7 @@ bool Xml::copyWideText(GkXmlHandle* handle, wchar_t* buffer, std::size_t capacit
     const XmlNode* current = currentOf(handle);
     if (!current || !buffer)
         return false;
-    return copyInto<wchar_t>(wideText(current->text), buffer, capacity);
+    return copyInto<wchar_t>(wideText(current->text()), buffer, capacity);
 }
 
 bool Xml::copyTextSecondSlot(GkXmlHandle* handle, char* buffer, std::size_t capacity)
@@ -391,7 +391,7 @@ bool Xml::copyDataType(GkXmlHandle* handle, char* buffer, std::size_t capacity)
         return false;
     std::string_view type;
     if (const XmlSchema* schema = handleOf(handle)->schema) {
-        const auto entry = schema->types.find(std::string(current->name));
+        const auto entry = schema->types.find(std::string(current->name()));
         if (entry != schema->types.end())
             type = entry->second;
     }
@@ -427,8 +427,8 @@ int Xml::countPathNodes(GkXmlHandle* handle, const char* path)
             const std::string_view part = rest.substr(0, slash);
             next.clear();
             for (const XmlNode* node : nodes) {
-                for (const XmlNode* child : node->children) {
-                    if (isElement(child) && child->name == part)
+                for (const XmlNode* child : node->children()) {
+                    if (isElement(child) && child->name() == part)
                         next.push_back(child);
                 }
             }
@@ -446,8 +446,8 @@ int Xml::countNamedChildren(GkXmlHandle* handle, const char* name)
         return 0;
     const std::string_view wanted = name;
     const auto count =
-        std::count_if(current->children.begin(), current->children.end(),
-                      [&](const XmlNode* child) { return isElement(child) && child->name == wanted; });
+        std::count_if(current->children().begin(), current->children().end(),
+                      [&](const XmlNode* child) { return isElement(child) && child->name() == wanted; });
     return countAsInt(static_cast<uint64_t>(count));
 }
 
@@ -456,13 +456,13 @@ int Xml::countOtherSiblings(GkXmlHandle* handle)
     const XmlNode* current = currentOf(handle);
     if (!current || !current->parent)
         return 0;
-    return countAsInt(current->parent->children.size() - 1);
+    return countAsInt(current->parent->children().size() - 1);
 }
 
 int Xml::countChildren(GkXmlHandle* handle)
 {
     const XmlNode* current = currentOf(handle);
-    return current ? countAsInt(current->children.size()) : 0;
+    return current ? countAsInt(current->children().size()) : 0;
 }
 
 bool Xml::copyName(GkXmlHandle* handle, char* buffer, std::size_t capacity)
@@ -470,7 +470,7 @@ bool Xml::copyName(GkXmlHandle* handle, char* buffer, std::size_t capacity)
     const XmlNode* current = currentOf(handle);
     if (!current || !buffer)
         return false;
-    return copyInto<char>(current->name, buffer, capacity);
+    return copyInto<char>(current->name(), buffer, capacity);
 }
 
 } // namespace vrn::host

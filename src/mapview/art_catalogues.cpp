@@ -38,7 +38,7 @@ float leadingFloat(std::string_view text)
 float childFloat(const XmlNode& node, std::string_view name, float absent)
 {
     const XmlNode* child = node.child(name);
-    return child ? leadingFloat(narrowText(child->text)) : absent;
+    return child ? leadingFloat(narrowText(child->text())) : absent;
 }
 
 // Depth first with an explicit stack: a node's children are pushed in document order and the node
@@ -49,7 +49,7 @@ template <typename Visit> void walk(const XmlNode& root, Visit&& visit)
     while (!stack.empty()) {
         const XmlNode* node = stack.back();
         stack.pop_back();
-        for (const XmlNode* child : node->children)
+        for (const XmlNode* child : node->children())
             stack.push_back(child);
         visit(*node);
     }
@@ -59,13 +59,13 @@ template <typename Visit> void walk(const XmlNode& root, Visit&& visit)
 std::vector<std::string> attributeValues(const XmlNode& artRef, std::u16string_view attributeClass)
 {
     std::vector<std::string> values;
-    for (const XmlNode* child : artRef.children) {
-        if (child->kind != XmlNode::elementKind || child->name != "Attribute")
+    for (const XmlNode* child : artRef.children()) {
+        if (child->kind != XmlNode::elementKind || child->name() != "Attribute")
             continue;
         const std::u16string_view* cls = child->attribute("Class");
         if (!cls || *cls != attributeClass)
             continue;
-        const std::string text = narrowText(child->text);
+        const std::string text = narrowText(child->text());
         size_t start = 0;
         while (start <= text.size()) {
             size_t end = text.find_first_of(", ", start);
@@ -359,13 +359,13 @@ void MapCapture::readArtInfos(std::vector<Snapshot::ArtInfo>& out, const std::st
     if (!parser.parseDocument(document, error))
         return;
     walk(*document, [&](const XmlNode& node) {
-        if (node.kind != XmlNode::elementKind || node.name != element)
+        if (node.kind != XmlNode::elementKind || node.name() != element)
             return;
         const XmlNode* type = node.child("Type");
         const XmlNode* path = node.child("Path");
         if (!type || !path)
             return;
-        out.push_back({narrowText(type->text), narrowText(path->text), childFloat(node, "fScale", 1.0f)});
+        out.push_back({narrowText(type->text()), narrowText(path->text()), childFloat(node, "fScale", 1.0f)});
     });
 }
 
@@ -388,12 +388,12 @@ void MapCapture::loadCityLSystem()
         return;
     }
     walk(*document, [&](const XmlNode& lnode) {
-        if (lnode.kind != XmlNode::elementKind || lnode.name != "LNode")
+        if (lnode.kind != XmlNode::elementKind || lnode.name() != "LNode")
             return;
         const int32_t width = std::max(1, int32_t(childFloat(lnode, "Width", 1.0f)));
         const int32_t height = std::max(1, int32_t(childFloat(lnode, "Height", 1.0f)));
-        for (const XmlNode* artRef : lnode.children) {
-            if (artRef->kind != XmlNode::elementKind || artRef->name != "ArtRef")
+        for (const XmlNode* artRef : lnode.children()) {
+            if (artRef->kind != XmlNode::elementKind || artRef->name() != "ArtRef")
                 continue;
             const std::u16string_view* nameValue = artRef->attribute("Name");
             if (!nameValue)
@@ -412,13 +412,13 @@ void MapCapture::loadCityLSystem()
             } else if (name.starts_with(u"building:")) {
                 const std::string building = narrowText(name.substr(9));
                 std::map<std::string, std::string> scalars;
-                for (const XmlNode* child : artRef->children) {
-                    if (child->kind != XmlNode::elementKind || child->name != "Attribute")
+                for (const XmlNode* child : artRef->children()) {
+                    if (child->kind != XmlNode::elementKind || child->name() != "Attribute")
                         continue;
                     const std::u16string_view* cls = child->attribute("Class");
                     if (!cls || *cls != u"Scalar")
                         continue;
-                    const std::string text = narrowText(child->text);
+                    const std::string text = narrowText(child->text());
                     const size_t colon = text.find(':');
                     if (colon != std::string::npos)
                         scalars[text.substr(0, colon)] = text.substr(colon + 1);

@@ -38,24 +38,17 @@ MemoryStream::MemoryStream(std::span<const uint8_t> bytes)
 {
     if (bytes.empty())
         return;
-    buffer_ = static_cast<uint8_t*>(std::malloc(bytes.size()));
-    if (buffer_ == nullptr)
-        throw std::bad_alloc();
-    std::memcpy(buffer_, bytes.data(), bytes.size());
-    capacity_ = size_ = bytes.size();
+    storage_.growTo(bytes.size(), 0);
+    std::memcpy(storage_.data(), bytes.data(), bytes.size());
+    size_ = bytes.size();
 }
 
-MemoryStream::~MemoryStream()
-{
-    std::free(buffer_);
-}
+MemoryStream::~MemoryStream() = default;
 
 std::vector<uint8_t> MemoryStream::releaseBytes()
 {
-    std::vector<uint8_t> bytes(buffer_, buffer_ + size_);
-    std::free(buffer_);
-    buffer_ = nullptr;
-    capacity_ = 0;
+    std::vector<uint8_t> bytes(storage_.data(), storage_.data() + size_);
+    storage_.release();
     size_ = 0;
     position_ = 0;
     return bytes;
@@ -63,20 +56,12 @@ std::vector<uint8_t> MemoryStream::releaseBytes()
 
 void MemoryStream::extendTo(uint64_t end)
 {
-    if (capacity_ < end) {
-        const uint64_t capacity = std::max<uint64_t>({end, 2 * capacity_, 256});
-        if (capacity > std::numeric_limits<size_t>::max())
-            throw std::bad_alloc();
-        void* grown = std::realloc(buffer_, static_cast<size_t>(capacity));
-        if (grown == nullptr)
-            throw std::bad_alloc();
-        buffer_ = static_cast<uint8_t*>(grown);
-        capacity_ = capacity;
-    }
+    if (storage_.capacity() < end)
+        storage_.growTo(std::max<uint64_t>({end, 2 * storage_.capacity(), 256}), size_);
     // Spare room holds whatever was there (bytes a truncation dropped, or never written): a write beyond
     // the end leaves zeros before it.
     if (position_ > size_)
-        std::memset(buffer_ + size_, 0, position_ - size_);
+        std::memset(storage_.data() + size_, 0, position_ - size_);
     size_ = end;
 }
 
@@ -86,7 +71,7 @@ void MemoryStream::writeRaw(const void* source, size_t n)
     if (size_ < end)
         extendTo(end);
     if (n > 0)
-        std::memcpy(buffer_ + position_, source, n);
+        std::memcpy(storage_.data() + position_, source, n);
     position_ = end;
 }
 
@@ -95,8 +80,8 @@ template <typename T> void MemoryStream::writeFixed(T value, const char* slot)
     // The members are read before the store: a store through the byte buffer could alias them.
     const uint64_t position = position_, size = size_;
     const uint64_t end = position + sizeof(T);
-    if (position <= size && end <= capacity_) {
-        std::memcpy(buffer_ + position, &value, sizeof(T));
+    if (position <= size && end <= storage_.capacity()) {
+        std::memcpy(storage_.data() + position, &value, sizeof(T));
         position_ = end;
         size_ = std::max(size, end);
         return;
@@ -120,7 +105,7 @@ void MemoryStream::writeGrowing(const void* source, size_t n, const char* slot)
 template <size_t N> void MemoryStream::readFixed(void* destination)
 {
     if (position_ + N <= size_) {
-        std::memcpy(destination, buffer_ + position_, N);
+        std::memcpy(destination, storage_.data() + position_, N);
         position_ += N;
         return;
     }
@@ -131,7 +116,7 @@ void MemoryStream::readRaw(void* destination, size_t n)
 {
     const size_t available = static_cast<size_t>(std::min<uint64_t>(remaining(), n));
     if (available > 0)
-        std::memcpy(destination, buffer_ + position_, available);
+        std::memcpy(destination, storage_.data() + position_, available);
     if (available < n) {
         std::memset(static_cast<uint8_t*>(destination) + available, 0, n - available);
         failed_ = true;
@@ -193,7 +178,7 @@ uint32_t MemoryStream::writeWide(std::wstring_view text)
     const uint64_t end = position_ + units * wideUnitBytes;
     if (size_ < end)
         extendTo(end);
-    uint8_t* out = buffer_ + position_;
+    uint8_t* out = storage_.data() + position_;
     for (size_t i = 0; i < kept; ++i) {
         const int n = utf16Units(text[i], pair);
         for (int k = 0; k < n; ++k) {
@@ -210,7 +195,7 @@ size_t MemoryStream::readUnits(wchar_t* characters, size_t units, size_t capacit
     // Nothing to read may come with a position past the buffer, or with no buffer at all.
     if (units == 0 || capacity == 0)
         return 0;
-    const uint8_t* in = buffer_ + position_;
+    const uint8_t* in = storage_.data() + position_;
     auto unitAt = [in](size_t i) { return static_cast<char16_t>(in[2 * i] | (in[2 * i + 1] << 8)); };
     size_t count = 0;
     size_t i = 0;
@@ -291,7 +276,7 @@ void MemoryStream::copyAll(void* destination, size_t capacity)
 {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(size_, capacity));
     if (destination && n > 0)
-        std::memcpy(destination, buffer_, n);
+        std::memcpy(destination, storage_.data(), n);
 }
 
 uint32_t MemoryStream::writeWStrings(int count, const std::wstring* values)

@@ -9,6 +9,7 @@
 // memory sets it too. A stream belongs to one code path and is never shared between threads.
 #include "gamecore/sdk/ZDataStreamBase.h"
 #include "platform/slot_guard.hpp"
+#include "streams/stream_storage.hpp"
 
 #include <cstdint>
 #include <span>
@@ -29,7 +30,7 @@ public:
     MemoryStream& operator=(const MemoryStream&) = delete;
 
     // The host's side.
-    std::span<const uint8_t> bytes() const { return {buffer_, static_cast<size_t>(size_)}; }
+    std::span<const uint8_t> bytes() const { return {storage_.data(), static_cast<size_t>(size_)}; }
     // The stream's bytes, handed out; the stream is left empty.
     std::vector<uint8_t> releaseBytes();
     uint64_t position() const { return position_; }
@@ -154,11 +155,10 @@ private:
             writeRaw(values, static_cast<size_t>(count) * sizeof(T));
     }
 
-    // The storage (malloc'd) grows geometrically ahead of the data: bytes past size_ are spare room, never
-    // cleared in advance, not data. realloc rather than a vector: growing neither clears the new room nor,
-    // for large buffers, copies the old bytes (the pages are moved), which is most of a fresh write's cost.
-    uint8_t* buffer_ = nullptr;
-    uint64_t capacity_ = 0;
+    // The storage grows geometrically ahead of the data: bytes past size_ are spare room, never cleared in
+    // advance, not data. Not a vector: growing neither clears the new room nor, for large buffers, copies
+    // the old bytes, which is most of a fresh write's cost.
+    StreamStorage storage_;
     uint64_t size_ = 0;
     uint64_t position_ = 0;
     bool failed_ = false;

@@ -17,14 +17,14 @@ bool addGameTexts(TextStore& store, std::span<const uint8_t> bytes, std::string_
     if (!parseXml(bytes, document, error))
         return false;
     added = 0;
-    for (const XmlNode* root : document->children) {
-        for (const XmlNode* entry : root->children) {
+    for (const XmlNode* root : document->children()) {
+        for (const XmlNode* entry : root->children()) {
             const XmlNode* text = entry->child(language);
             if (!text)
                 continue;
             const std::u16string_view* gender = text->attribute("Gender");
             const std::u16string_view* plural = text->attribute("Plural");
-            store.addText(std::string(entry->name).c_str(), wideText(text->text).c_str(),
+            store.addText(std::string(entry->name()).c_str(), wideText(text->text()).c_str(),
                           gender ? wideText(*gender).c_str() : nullptr,
                           plural ? wideText(*plural).c_str() : nullptr);
             ++added;

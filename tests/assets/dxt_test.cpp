@@ -146,6 +146,18 @@ TEST(Dxt, PartialBlocksWriteOnlyTheirInsidePixelsAndShortLevelsFail)
     EXPECT_EQ(at(cut, 8, 0, 0), (iw::Bgra{0, 0, 255, 255}));
     EXPECT_EQ(at(cut, 8, 4, 0), (iw::Bgra{0, 0, 0, 0}));
 
+    // Cut inside a lower row of blocks: the blocks above stay, the missing one is zero there too.
+    iw::Bytes three = iw::dxtColourBlock(iw::rgb565(31, 0, 0), 0, {});
+    for (const uint16_t colour : {iw::rgb565(0, 63, 0), iw::rgb565(0, 0, 31)}) {
+        const auto block = iw::dxtColourBlock(colour, 0, {});
+        three.insert(three.end(), block.begin(), block.end());
+    }
+    const auto lower = decode(blockImage(vrn::Image::Format::Dxt1, 8, 8, three));
+    EXPECT_EQ(at(lower, 8, 4, 3), (iw::Bgra{0, 255, 0, 255}));
+    EXPECT_EQ(at(lower, 8, 0, 4), (iw::Bgra{255, 0, 0, 255}));
+    EXPECT_EQ(at(lower, 8, 4, 4), (iw::Bgra{0, 0, 0, 0}));
+    EXPECT_EQ(at(lower, 8, 7, 7), (iw::Bgra{0, 0, 0, 0}));
+
     // Bgra8 level 0 is copied as it is.
     vrn::Image plain;
     plain.format = vrn::Image::Format::Bgra8;

@@ -35,7 +35,7 @@ std::wstring textOf(std::string_view xml)
     }
     EXPECT_EQ(parsed.error, "untouched");
     const XmlNode& document = *parsed.document;
-    return vrn::wideText(document.children.empty() ? document.text : document.children[0]->text);
+    return vrn::wideText(document.children().empty() ? document.text() : document.children()[0]->text());
 }
 
 std::string hex(const std::wstring& text)
@@ -162,11 +162,11 @@ TEST(XmlParserTest, TextDecodesAsUtf8OrAsTheDeclaredSingleByteEncoding)
     // A sequence cut short by the end of the data keeps what it gathered.
     const Parsed cut = parse("x\xE4\xB8");
     ASSERT_NE(cut.document, nullptr);
-    EXPECT_EQ(cut.document->text, u"x\u0138");
+    EXPECT_EQ(cut.document->text(), u"x\u0138");
 
     const Parsed latin = parse("<?xml encoding='ISO-8859-1'?><a v='\xE9&#233;\xC3\xA9'/>");
     ASSERT_NE(latin.document, nullptr);
-    EXPECT_EQ(*latin.document->children[0]->attribute("v"), u"\u00E9\u00E9\u00C3\u00A9");
+    EXPECT_EQ(*latin.document->children()[0]->attribute("v"), u"\u00E9\u00E9\u00C3\u00A9");
 }
 
 TEST(XmlParserTest, DocumentsWithoutElementsGiveAnEmptyDocumentNode)
@@ -176,8 +176,8 @@ TEST(XmlParserTest, DocumentsWithoutElementsGiveAnEmptyDocumentNode)
         const Parsed parsed = parse(xml);
         ASSERT_NE(parsed.document, nullptr);
         EXPECT_EQ(parsed.document->kind, XmlNode::documentKind);
-        EXPECT_TRUE(parsed.document->children.empty());
-        EXPECT_TRUE(parsed.document->text.empty());
+        EXPECT_TRUE(parsed.document->children().empty());
+        EXPECT_TRUE(parsed.document->text().empty());
         EXPECT_EQ(parsed.document->parent, nullptr);
     }
 }
@@ -188,28 +188,28 @@ TEST(XmlParserTest, ElementsKnowTheirParentIndexAttributesAndTrimmedText)
                                 "<a>second</a></r>between<s/>after");
     ASSERT_NE(parsed.document, nullptr) << parsed.error;
     const XmlNode& document = *parsed.document;
-    EXPECT_EQ(document.text, u"beforebetweenafter");
-    ASSERT_EQ(document.children.size(), 2u);
-    const XmlNode& r = *document.children[0];
-    EXPECT_EQ(document.children[1]->name, "s");
-    EXPECT_EQ(document.children[1]->index, 1u);
+    EXPECT_EQ(document.text(), u"beforebetweenafter");
+    ASSERT_EQ(document.children().size(), 2u);
+    const XmlNode& r = *document.children()[0];
+    EXPECT_EQ(document.children()[1]->name(), "s");
+    EXPECT_EQ(document.children()[1]->index, 1u);
     EXPECT_EQ(r.kind, XmlNode::elementKind);
     EXPECT_EQ(r.parent, &document);
-    ASSERT_EQ(r.children.size(), 3u);
-    for (size_t i = 0; i < r.children.size(); ++i) {
-        EXPECT_EQ(r.children[i]->index, i);
-        EXPECT_EQ(r.children[i]->parent, &r);
+    ASSERT_EQ(r.children().size(), 3u);
+    for (size_t i = 0; i < r.children().size(); ++i) {
+        EXPECT_EQ(r.children()[i]->index, i);
+        EXPECT_EQ(r.children()[i]->parent, &r);
     }
-    const XmlNode& b = *r.children[1];
-    EXPECT_EQ(b.text, u"t");
-    ASSERT_EQ(b.attributes.size(), 3u);
-    EXPECT_EQ(b.attributes[1].name, "y");
-    EXPECT_EQ(b.attributes[1].value, u"2");
+    const XmlNode& b = *r.children()[1];
+    EXPECT_EQ(b.text(), u"t");
+    ASSERT_EQ(b.attributes().size(), 3u);
+    EXPECT_EQ(b.attributes()[1].name, "y");
+    EXPECT_EQ(b.attributes()[1].value, u"2");
     EXPECT_EQ(*b.attribute("x"), u"1"); // the first of two
     EXPECT_EQ(b.attribute("z"), nullptr);
-    EXPECT_EQ(b.children[0]->parent, &b);
+    EXPECT_EQ(b.children()[0]->parent, &b);
 
-    EXPECT_EQ(r.child("a"), r.children[0]);
+    EXPECT_EQ(r.child("a"), r.children()[0]);
     EXPECT_EQ(r.child("b"), &b);
     EXPECT_EQ(r.child("c"), nullptr); // children only, not deeper
     EXPECT_EQ(document.child("r"), &r);
@@ -217,8 +217,8 @@ TEST(XmlParserTest, ElementsKnowTheirParentIndexAttributesAndTrimmedText)
     // Runs gathered around children at two depths at once each stay with their own element.
     const Parsed mixed = parse("<a> x <b> y <c/> z </b> w </a>");
     ASSERT_NE(mixed.document, nullptr) << mixed.error;
-    EXPECT_EQ(mixed.document->children[0]->text, u"xw");
-    EXPECT_EQ(mixed.document->children[0]->children[0]->text, u"yz");
+    EXPECT_EQ(mixed.document->children()[0]->text(), u"xw");
+    EXPECT_EQ(mixed.document->children()[0]->children()[0]->text(), u"yz");
 }
 
 TEST(XmlParserTest, AttributeValuesDecodeReferencesAndKeepTheOtherQuote)
@@ -226,15 +226,15 @@ TEST(XmlParserTest, AttributeValuesDecodeReferencesAndKeepTheOtherQuote)
     const Parsed parsed = parse("<a one=\" x &lt;&q; \" two='a<b\nc' three=\"it's\" four='say \"hi\"'"
                                 " five=\"\" six:name-x.y_z='&#65;&#x10000;'/>");
     ASSERT_NE(parsed.document, nullptr) << parsed.error;
-    const XmlNode& a = *parsed.document->children[0];
+    const XmlNode& a = *parsed.document->children()[0];
     EXPECT_EQ(*a.attribute("one"), u" x <&q; ");
     EXPECT_EQ(*a.attribute("two"), u"a<b\nc");
     EXPECT_EQ(*a.attribute("three"), u"it's");
     EXPECT_EQ(*a.attribute("four"), u"say \"hi\"");
     EXPECT_EQ(*a.attribute("five"), u"");
     EXPECT_EQ(*a.attribute("six:name-x.y_z"), u"A?");
-    EXPECT_TRUE(a.text.empty());
-    EXPECT_TRUE(a.children.empty());
+    EXPECT_TRUE(a.text().empty());
+    EXPECT_TRUE(a.children().empty());
 }
 
 TEST(XmlParserTest, LongValuesAndLongTagsAreKeptWhole)
@@ -243,8 +243,8 @@ TEST(XmlParserTest, LongValuesAndLongTagsAreKeptWhole)
     const size_t signs = 100000;
     const Parsed inValue = parse("<a v=\"" + std::string(signs, '=') + "\"/>");
     ASSERT_NE(inValue.document, nullptr) << inValue.error;
-    const XmlNode& a = *inValue.document->children[0];
-    ASSERT_EQ(a.attributes.size(), 1u);
+    const XmlNode& a = *inValue.document->children()[0];
+    ASSERT_EQ(a.attributes().size(), 1u);
     EXPECT_EQ(*a.attribute("v"), std::u16string(signs, u'='));
 
     const size_t count = 300;
@@ -253,10 +253,10 @@ TEST(XmlParserTest, LongValuesAndLongTagsAreKeptWhole)
         many += fmt::format(" a{}='{}'", i, i);
     const Parsed manyParsed = parse(many + "/>");
     ASSERT_NE(manyParsed.document, nullptr) << manyParsed.error;
-    const XmlNode& b = *manyParsed.document->children[0];
-    ASSERT_EQ(b.attributes.size(), count);
-    EXPECT_EQ(b.attributes.back().name, fmt::format("a{}", count - 1));
-    EXPECT_EQ(vrn::narrowText(b.attributes.back().value), fmt::format("{}", count - 1));
+    const XmlNode& b = *manyParsed.document->children()[0];
+    ASSERT_EQ(b.attributes().size(), count);
+    EXPECT_EQ(b.attributes().back().name, fmt::format("a{}", count - 1));
+    EXPECT_EQ(vrn::narrowText(b.attributes().back().value), fmt::format("{}", count - 1));
 }
 
 TEST(XmlParserTest, TextsValuesAndListsOfEverySizeKeepTheirContent)
@@ -299,23 +299,23 @@ TEST(XmlParserTest, TextsValuesAndListsOfEverySizeKeepTheirContent)
     }
     const Parsed parsed = parse(xml + "</r>");
     ASSERT_NE(parsed.document, nullptr) << parsed.error;
-    const XmlNode& r = *parsed.document->children[0];
-    EXPECT_TRUE(r.text.empty());
-    ASSERT_EQ(r.children.size(), expected.size());
+    const XmlNode& r = *parsed.document->children()[0];
+    EXPECT_TRUE(r.text().empty());
+    ASSERT_EQ(r.children().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
-        const XmlNode& e = *r.children[i];
-        EXPECT_EQ(e.name, fmt::format("e{}", i));
+        const XmlNode& e = *r.children()[i];
+        EXPECT_EQ(e.name(), fmt::format("e{}", i));
         EXPECT_EQ(e.index, i);
         EXPECT_EQ(e.parent, &r);
-        EXPECT_TRUE(e.text == expected[i].text);
-        ASSERT_EQ(e.attributes.size(), expected[i].attributes);
+        EXPECT_TRUE(e.text() == expected[i].text);
+        ASSERT_EQ(e.attributes().size(), expected[i].attributes);
         EXPECT_TRUE(*e.attribute("v") == expected[i].value);
         const size_t attributes = expected[i].attributes;
-        EXPECT_EQ(e.attributes.back().name, attributes == 1 ? "v" : fmt::format("k{}", attributes - 1));
-        ASSERT_EQ(e.children.size(), expected[i].split ? 1u : 0u);
+        EXPECT_EQ(e.attributes().back().name, attributes == 1 ? "v" : fmt::format("k{}", attributes - 1));
+        ASSERT_EQ(e.children().size(), expected[i].split ? 1u : 0u);
         if (expected[i].split) {
-            EXPECT_EQ(e.children[0]->name, "c");
+            EXPECT_EQ(e.children()[0]->name(), "c");
         }
     }
 }
@@ -339,10 +339,10 @@ TEST(XmlParserTest, RunsOfEveryShortLengthKeepEachUnitInItsPlace)
                             singleByte ? "<?xml encoding=\"ISO-8859-1\"?>" : "", run, run, run);
             const Parsed parsed = parse(xml);
             ASSERT_TRUE(parsed.document) << parsed.error;
-            const XmlNode& root = *parsed.document->children[0];
-            EXPECT_EQ(root.children[0]->text, expected) << length;
-            EXPECT_EQ(*root.children[0]->attribute("v"), expected) << length;
-            EXPECT_EQ(root.children[1]->text, expected) << length;
+            const XmlNode& root = *parsed.document->children()[0];
+            EXPECT_EQ(root.children()[0]->text(), expected) << length;
+            EXPECT_EQ(*root.children()[0]->attribute("v"), expected) << length;
+            EXPECT_EQ(root.children()[1]->text(), expected) << length;
         }
     }
 }
@@ -361,7 +361,7 @@ TEST(XmlParserTest, LongRunsOfWhiteSpaceEndAtTheFirstOtherByte)
                                     run + "<c/>" + run + "</r>";
             const Parsed parsed = parse(xml);
             ASSERT_TRUE(parsed.document) << parsed.error;
-            EXPECT_EQ(parsed.document->children[0]->text, std::u16string(1, kept))
+            EXPECT_EQ(parsed.document->children()[0]->text(), std::u16string(1, kept))
                 << int{kept} << " " << length;
         }
     }
@@ -378,10 +378,10 @@ TEST(XmlParserTest, EndTagsMatchOnlyTheWholeNameOfEveryLength)
             name.push_back(static_cast<char>('a' + i));
         const Parsed parsed = parse(fmt::format("<{0} {0}='v'>x</{0} >", name));
         ASSERT_TRUE(parsed.document) << name;
-        const XmlNode& element = *parsed.document->children[0];
-        EXPECT_EQ(element.name, name);
-        ASSERT_EQ(element.attributes.size(), 1u);
-        EXPECT_EQ(element.attributes[0].name, name);
+        const XmlNode& element = *parsed.document->children()[0];
+        EXPECT_EQ(element.name(), name);
+        ASSERT_EQ(element.attributes().size(), 1u);
+        EXPECT_EQ(element.attributes()[0].name, name);
         for (size_t i = 0; i < length; ++i) {
             std::string other = name;
             other[i] = 'Z';
@@ -389,6 +389,43 @@ TEST(XmlParserTest, EndTagsMatchOnlyTheWholeNameOfEveryLength)
         }
         EXPECT_FALSE(parse(fmt::format("<{0}>x</{0}q>", name)).document) << name;
         EXPECT_FALSE(parse(fmt::format("<{}>x</{}>", name, name.substr(0, length - 1))).document) << name;
+    }
+}
+
+TEST(XmlParserTest, NamesThatShareTheirStartStayApart)
+{
+    // A document keeps one copy of each name it repeats: names of every length that share a start, or
+    // differ in a single byte before or after the eighth, or only in length, must each keep their own.
+    std::vector<std::string> names;
+    const std::string base = "abcdefghijklmnopqrst";
+    for (size_t length = 1; length <= base.size(); ++length) {
+        names.push_back(base.substr(0, length));
+        for (size_t i = 0; i < length; ++i) {
+            std::string other = names.back();
+            other[i] = 'Z';
+            names.push_back(other);
+        }
+    }
+    std::string xml = "<r>";
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::string& name : names)
+            xml += fmt::format("<{0} {0}='v'/>", name);
+    const Parsed parsed = parse(xml + "</r>");
+    ASSERT_TRUE(parsed.document);
+    const auto children = parsed.document->children()[0]->children();
+    ASSERT_EQ(children.size(), 2 * names.size());
+    for (size_t i = 0; i < children.size(); ++i) {
+        const std::string& name = names[i % names.size()];
+        EXPECT_EQ(children[i]->name(), name);
+        ASSERT_EQ(children[i]->attributes().size(), 1u);
+        EXPECT_EQ(children[i]->attributes()[0].name, name);
+    }
+
+    // Names close to the end of the data, where fewer than eight bytes follow them.
+    for (const std::string name : {"a", "abc", "abcdefg", "abcdefgh"}) {
+        const Parsed tail = parse(fmt::format("<{}/>", name));
+        ASSERT_TRUE(tail.document) << name;
+        EXPECT_EQ(tail.document->children()[0]->name(), name);
     }
 }
 
@@ -425,7 +462,7 @@ TEST(XmlNodeTest, CountDescendantsSearchesEveryDepth)
     parsed.document->countDescendants("x", count);
     EXPECT_EQ(count, 14u);
     count = 0;
-    parsed.document->children[0]->children[1]->countDescendants("z", count);
+    parsed.document->children()[0]->children()[1]->countDescendants("z", count);
     EXPECT_EQ(count, 1u);
 }
 
@@ -434,23 +471,23 @@ TEST(XmlNodeTest, NodesMadeOutsideTheParserAnswerTheSameCallsAndDestroyCleanly)
     // A node made outside the parser answers the same calls over lists its maker holds.
     XmlNode element;
     element.kind = XmlNode::elementKind;
-    element.name = "e";
+    element.setName("e");
     const XmlNode::Attribute attributes[] = {{"k", u"v"}};
-    element.attributes = attributes;
+    element.setAttributes(attributes);
     XmlNode* const children[] = {&element};
     auto root = std::make_unique<XmlNode>();
-    root->children = children;
+    root->setChildren(children);
     EXPECT_EQ(root->child("e"), &element);
     EXPECT_EQ(*root->child("e")->attribute("k"), u"v");
     root.reset();
 
     Parsed parsed = parse("<r a='1'>t<x><y/></x></r>");
-    XmlNode& r = *parsed.document->children[0];
+    XmlNode& r = *parsed.document->children()[0];
     r.destroy();
-    EXPECT_TRUE(r.children.empty());
-    EXPECT_TRUE(r.attributes.empty());
-    EXPECT_TRUE(r.text.empty());
-    EXPECT_TRUE(r.name.empty());
+    EXPECT_TRUE(r.children().empty());
+    EXPECT_TRUE(r.attributes().empty());
+    EXPECT_TRUE(r.text().empty());
+    EXPECT_TRUE(r.name().empty());
     parsed.document.reset();
 }
 

@@ -332,6 +332,37 @@ TEST(MemoryStream, ReleasedBytesLeaveAnEmptyStream)
     EXPECT_EQ(s.host.position(), 0u);
 }
 
+// Large streams change their memory twice as they grow (from the heap to a mapping, then a larger
+// mapping): every value written before must survive both, as must a stream made from a large block.
+TEST(MemoryStream, LargeStreamsKeepTheirBytesAsTheyGrow)
+{
+    const auto count = static_cast<int>(2 * vrn::host::StreamStorage::mappedFrom / 4 + 1000);
+    Stream s;
+    for (int i = 0; i < count; ++i)
+        s.core.writeInt(i);
+    s.core.setPosition(static_cast<uint32_t>(s.host.size() + 3));
+    s.core.writeByte(9);
+    ASSERT_FALSE(s.host.failed());
+    ASSERT_EQ(s.host.size(), uint64_t(count) * 4 + 4);
+
+    const auto bytes = s.host.bytes();
+    int mismatches = 0;
+    for (int i = 0; i < count; ++i) {
+        int value;
+        std::memcpy(&value, bytes.data() + size_t(i) * 4, 4);
+        mismatches += value != i;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(Bytes(bytes.end() - 4, bytes.end()), (Bytes{0, 0, 0, 9}));
+
+    Stream copy(s.host.releaseBytes());
+    int value = -1;
+    copy.core.setPosition(static_cast<uint32_t>(count - 1) * 4);
+    copy.core.readInt(&value);
+    EXPECT_EQ(value, count - 1);
+    EXPECT_EQ(copy.host.releaseBytes().size(), uint64_t(count) * 4 + 4);
+}
+
 #ifndef __SANITIZE_ADDRESS__
 // With the address space capped, a write 4 GiB into the stream finds no memory: the slot prints one line,
 // leaves the stream as it was and sets the failed flag, so that nothing half-written is used.
