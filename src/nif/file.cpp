@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view gamebryoLine = "Gamebryo File Format, Version ";
 constexpr std::string_view netImmerseLine = "NetImmerse File Format, Version ";
 constexpr uint64_t maxTypeName = 256;
+constexpr uint64_t maxFirstChunk = 64 << 20;
 
 } // namespace
 
@@ -51,12 +52,15 @@ Header parseHeader(Reader& r)
     h.blockTypes.reserve(std::min<uint64_t>(typeCount, r.remaining() / 4));
     for (uint16_t i = 0; i < typeCount; ++i)
         h.blockTypes.push_back(r.sizedString(maxTypeName));
-    h.blockTypeIndex = r.u16Array(h.blockCount);
+    const List<uint16_t> typeIndex = r.u16Array(h.blockCount);
+    h.blockTypeIndex.assign(typeIndex.begin(), typeIndex.end());
     for (uint16_t index : h.blockTypeIndex)
         if (index >= typeCount)
             r.fail("block type index out of range");
-    if (h.version >= nifVersion(5, 0, 0, 6))
-        h.groups = r.array<uint32_t>(r.u32());
+    if (h.version >= nifVersion(5, 0, 0, 6)) {
+        const List<uint32_t> groups = r.array<uint32_t>(r.u32());
+        h.groups.assign(groups.begin(), groups.end());
+    }
     return h;
 }
 
@@ -65,6 +69,10 @@ File parseFile(const uint8_t* data, uint64_t size)
     Reader r(data, size);
     File file;
     static_cast<Header&>(file) = parseHeader(r);
+    // Objects take a few times the bytes they are read from; a first chunk of that size leaves most
+    // files needing no second one.
+    file.arena = std::make_unique<Arena>(size_t(std::min<uint64_t>(size, maxFirstChunk) * 3 + 1024));
+    const ArenaScope scope(*file.arena);
 
     // The block count of an old-layout file is only a claim. Each of its blocks starts with a name of at
     // least four bytes, so the remaining bytes bound the blocks. Distinct names are bounded by the table:
@@ -117,7 +125,7 @@ File parseFile(const uint8_t* data, uint64_t size)
             const BlockReader* reader = readerOfType[type];
             if (reader == nullptr)
                 r.fail(fmt::format("unknown block type {}", name));
-            std::unique_ptr<NiObject> block = (*reader)(r);
+            Block block = (*reader)(r);
             block->typeName = name;
             file.blocks.push_back(std::move(block));
         }

@@ -29,8 +29,10 @@ struct Header
 
 struct File : Header
 {
-    std::vector<std::unique_ptr<NiObject>> blocks;
-    std::vector<int32_t> roots;
+    // What the blocks and their lists live in: released after them, in one piece.
+    std::unique_ptr<Arena> arena;
+    std::vector<Block> blocks;
+    List<int32_t> roots;
     // Set when the block loop stopped: the message, and the block being read (blockCount for the footer).
     std::optional<std::string> error;
     std::optional<uint64_t> errorBlock;

@@ -24,15 +24,15 @@ struct Values
     void link() { o.links.push_back(r.link()); }
     void linkList()
     {
-        const std::vector<Link> list = r.linkList();
+        const List<Link> list = r.linkList();
         o.links.insert(o.links.end(), list.begin(), list.end());
     }
 };
 
 // Name, order, target and active: numbers [order, active], links [target].
-std::unique_ptr<NiPSysObject> readModifier(Reader& r)
+BlockOf<NiPSysObject> readModifier(Reader& r)
 {
-    auto o = std::make_unique<NiPSysObject>();
+    auto o = makeBlock<NiPSysObject>();
     o->name = r.string();
     Values add{r, *o};
     add.u32();
@@ -43,7 +43,7 @@ std::unique_ptr<NiPSysObject> readModifier(Reader& r)
 
 // The modifier, then speed, declination and planar angle with their variations, initial colour, radius
 // and its variation, life span and its variation: numbers [0..15] in every version.
-std::unique_ptr<NiPSysObject> readEmitter(Reader& r)
+BlockOf<NiPSysObject> readEmitter(Reader& r)
 {
     auto o = readModifier(r);
     Values add{r, *o};
@@ -69,9 +69,9 @@ void readTiming(Reader& r, NiPSysObject& o)
 }
 
 // The timing, the interpolator link (-1 in files from before interpolators) and the driven modifier's name.
-std::unique_ptr<NiPSysObject> readControllerStart(Reader& r)
+BlockOf<NiPSysObject> readControllerStart(Reader& r)
 {
-    auto o = std::make_unique<NiPSysObject>();
+    auto o = makeBlock<NiPSysObject>();
     readTiming(r, *o);
     if (r.version >= nifVersion(10, 1, 0, 104) && r.version <= nifVersion(10, 1, 0, 108))
         r.skip(1);
@@ -83,7 +83,7 @@ std::unique_ptr<NiPSysObject> readControllerStart(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiPSysObject> readShapeEmitter(Reader& r, int dimensions)
+BlockOf<NiPSysObject> readShapeEmitter(Reader& r, int dimensions)
 {
     auto o = readEmitter(r);
     Values add{r, *o};
@@ -95,9 +95,9 @@ std::unique_ptr<NiPSysObject> readShapeEmitter(Reader& r, int dimensions)
 
 } // namespace
 
-std::unique_ptr<NiObject> readNiParticleSystem(Reader& r)
+Block readNiParticleSystem(Reader& r)
 {
-    auto p = std::make_unique<NiParticleSystem>();
+    auto p = makeBlock<NiParticleSystem>();
     readGeometry(r, *p);
     if (r.version >= nifVersion(10, 1, 0, 0)) {
         p->worldSpace = r.u8() != 0;
@@ -136,16 +136,16 @@ void readPSysData(Reader& r, NiPSysData& d)
 
 } // namespace
 
-std::unique_ptr<NiObject> readNiPSysData(Reader& r)
+Block readNiPSysData(Reader& r)
 {
-    auto d = std::make_unique<NiPSysData>();
+    auto d = makeBlock<NiPSysData>();
     readPSysData(r, *d);
     return d;
 }
 
-std::unique_ptr<NiObject> readNiMeshPSysData(Reader& r)
+Block readNiMeshPSysData(Reader& r)
 {
-    auto d = std::make_unique<NiPSysData>();
+    auto d = makeBlock<NiPSysData>();
     readPSysData(r, *d);
     if (r.version >= nifVersion(10, 2, 0, 0)) {
         r.skip(4); // default pool size
@@ -158,12 +158,12 @@ std::unique_ptr<NiObject> readNiMeshPSysData(Reader& r)
     return d;
 }
 
-std::unique_ptr<NiObject> readNiPSysPositionModifier(Reader& r)
+Block readNiPSysPositionModifier(Reader& r)
 {
     return readModifier(r);
 }
 
-std::unique_ptr<NiObject> readNiPSysAgeDeathModifier(Reader& r)
+Block readNiPSysAgeDeathModifier(Reader& r)
 {
     auto o = readModifier(r);
     Values add{r, *o};
@@ -172,14 +172,14 @@ std::unique_ptr<NiObject> readNiPSysAgeDeathModifier(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysBoundUpdateModifier(Reader& r)
+Block readNiPSysBoundUpdateModifier(Reader& r)
 {
     auto o = readModifier(r);
     Values{r, *o}.u16();
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysSpawnModifier(Reader& r)
+Block readNiPSysSpawnModifier(Reader& r)
 {
     auto o = readModifier(r);
     Values add{r, *o};
@@ -191,7 +191,7 @@ std::unique_ptr<NiObject> readNiPSysSpawnModifier(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysGrowFadeModifier(Reader& r)
+Block readNiPSysGrowFadeModifier(Reader& r)
 {
     auto o = readModifier(r);
     Values add{r, *o};
@@ -202,14 +202,14 @@ std::unique_ptr<NiObject> readNiPSysGrowFadeModifier(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysColorModifier(Reader& r)
+Block readNiPSysColorModifier(Reader& r)
 {
     auto o = readModifier(r);
     Values{r, *o}.link();
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysGravityModifier(Reader& r)
+Block readNiPSysGravityModifier(Reader& r)
 {
     auto o = readModifier(r);
     Values add{r, *o};
@@ -220,7 +220,7 @@ std::unique_ptr<NiObject> readNiPSysGravityModifier(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysDragModifier(Reader& r)
+Block readNiPSysDragModifier(Reader& r)
 {
     auto o = readModifier(r);
     Values add{r, *o};
@@ -229,14 +229,14 @@ std::unique_ptr<NiObject> readNiPSysDragModifier(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysMeshUpdateModifier(Reader& r)
+Block readNiPSysMeshUpdateModifier(Reader& r)
 {
     auto o = readModifier(r);
     Values{r, *o}.linkList();
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysRotationModifier(Reader& r)
+Block readNiPSysRotationModifier(Reader& r)
 {
     auto o = readModifier(r);
     Values add{r, *o};
@@ -253,9 +253,9 @@ std::unique_ptr<NiObject> readNiPSysRotationModifier(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysPlanarCollider(Reader& r)
+Block readNiPSysPlanarCollider(Reader& r)
 {
-    auto o = std::make_unique<NiPSysObject>();
+    auto o = makeBlock<NiPSysObject>();
     Values add{r, *o};
     add.f32();
     add.boolean();
@@ -266,22 +266,22 @@ std::unique_ptr<NiObject> readNiPSysPlanarCollider(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysBoxEmitter(Reader& r)
+Block readNiPSysBoxEmitter(Reader& r)
 {
     return readShapeEmitter(r, 3);
 }
 
-std::unique_ptr<NiObject> readNiPSysSphereEmitter(Reader& r)
+Block readNiPSysSphereEmitter(Reader& r)
 {
     return readShapeEmitter(r, 1);
 }
 
-std::unique_ptr<NiObject> readNiPSysCylinderEmitter(Reader& r)
+Block readNiPSysCylinderEmitter(Reader& r)
 {
     return readShapeEmitter(r, 2);
 }
 
-std::unique_ptr<NiObject> readNiPSysMeshEmitter(Reader& r)
+Block readNiPSysMeshEmitter(Reader& r)
 {
     auto o = readEmitter(r);
     Values add{r, *o};
@@ -292,14 +292,14 @@ std::unique_ptr<NiObject> readNiPSysMeshEmitter(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysUpdateCtlr(Reader& r)
+Block readNiPSysUpdateCtlr(Reader& r)
 {
-    auto o = std::make_unique<NiPSysObject>();
+    auto o = makeBlock<NiPSysObject>();
     readTiming(r, *o);
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysEmitterCtlr(Reader& r)
+Block readNiPSysEmitterCtlr(Reader& r)
 {
     auto o = readControllerStart(r);
     // Key data in older files, a visibility interpolator in newer ones: either way one link.
@@ -307,7 +307,7 @@ std::unique_ptr<NiObject> readNiPSysEmitterCtlr(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysModifierCtlr(Reader& r)
+Block readNiPSysModifierCtlr(Reader& r)
 {
     auto o = readControllerStart(r);
     if (r.version <= nifVersion(10, 1, 0, 103))
@@ -315,9 +315,9 @@ std::unique_ptr<NiObject> readNiPSysModifierCtlr(Reader& r)
     return o;
 }
 
-std::unique_ptr<NiObject> readNiPSysEmitterCtlrData(Reader& r)
+Block readNiPSysEmitterCtlrData(Reader& r)
 {
-    auto o = std::make_unique<NiPSysObject>();
+    auto o = makeBlock<NiPSysObject>();
     const KeyGroup<float> keys = readFloatKeys(r);
     o->numbers.reserve(1 + 2 * keys.keys.size());
     o->numbers.push_back(float(keys.keys.size()));
