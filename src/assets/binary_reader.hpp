@@ -44,7 +44,9 @@ public:
     float f32() { return scalar<float>(); }
 
     // Bytes up to the next line feed (consumed, not returned); at most 256 bytes.
-    std::string line();
+    std::string line() { return std::string(lineText()); }
+    // The same, viewed in place.
+    std::string_view lineText();
 
     // A u32 length, then that many bytes; a length above maxLength fails before anything is read.
     std::string sizedString(uint64_t maxLength) { return std::string(sizedText(maxLength)); }

@@ -125,16 +125,17 @@ inline bool operator==(const Text& text, const std::string& other) noexcept
 template <class A>
 concept FromArena = std::is_convertible_v<A, ArenaAllocator<typename A::value_type>>;
 
-// A list compares equal to a plain vector, or a list of another allocator, with the same elements.
-template <class T, class A, class B>
-    requires FromArena<A> && (!std::is_same_v<A, B>)
-bool operator==(const std::vector<T, A>& list, const std::vector<T, B>& other)
+// A list compares equal to a plain vector, or a list of another allocator, with equal elements.
+template <class T, class A, class U, class B>
+    requires FromArena<A> && (!std::is_same_v<std::vector<T, A>, std::vector<U, B>>)
+bool operator==(const std::vector<T, A>& list, const std::vector<U, B>& other)
 {
     return std::equal(list.begin(), list.end(), other.begin(), other.end());
 }
 
 // Blocks are created with makeBlock: in the current arena, or on the heap outside one. The deleter knows
-// which; a block in an arena only ends its life, and the arena takes its memory back with everything else.
+// which. A block in an arena is left as it is: everything it holds is in the same arena, so its destructor
+// would only hand memory back to an arena that ignores it, and the arena goes in one piece after.
 struct BlockDeleter
 {
     bool onHeap = true;
@@ -143,8 +144,6 @@ struct BlockDeleter
     {
         if (onHeap)
             delete block;
-        else
-            std::destroy_at(block);
     }
 };
 

@@ -14,24 +14,29 @@ namespace vrn::nif {
 
 struct Header
 {
-    std::string headerLine;
+    Text headerLine;
     uint32_t version = 0;
     uint8_t endian = 1;
     uint32_t userVersion = 0;
     uint32_t blockCount = 0;
     // In the old layout, the distinct names in order of first use.
-    std::vector<std::string> blockTypes;
-    std::vector<uint16_t> blockTypeIndex;
-    std::vector<uint32_t> groups;
+    List<Text> blockTypes;
+    List<uint16_t> blockTypeIndex;
+    List<uint32_t> groups;
     // Up to 5.0.0.0 each block is preceded by its type name and the header has no type table.
     bool oldLayout = false;
 };
 
-struct File : Header
+// The memory that a parsed file's lists, texts and blocks live in. It comes first among File's bases so
+// that it is released after everything in it, in one piece.
+struct FileMemory
 {
-    // What the blocks and their lists live in: released after them, in one piece.
     std::unique_ptr<Arena> arena;
-    std::vector<Block> blocks;
+};
+
+struct File : FileMemory, Header
+{
+    List<Block> blocks;
     List<int32_t> roots;
     // Set when the block loop stopped: the message, and the block being read (blockCount for the footer).
     std::optional<std::string> error;
