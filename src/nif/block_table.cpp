@@ -165,7 +165,7 @@ constexpr BlockType table[] = {
     {"NiPSysSpawnModifier", readNiPSysSpawnModifier},
     {"NiPSysGrowFadeModifier", readNiPSysGrowFadeModifier},
     {"NiPSysColorModifier", readNiPSysColorModifier},
-    {"NiPSysColliderManager", readNiPSysColorModifier},
+    {"NiPSysColliderManager", readNiPSysColliderManager},
     {"NiPSysRotationModifier", readNiPSysRotationModifier},
     {"NiPSysGravityModifier", readNiPSysGravityModifier},
     {"NiPSysDragModifier", readNiPSysDragModifier},

@@ -255,11 +255,11 @@ TEST(SampleArt, TheFireEffectLinksItsSystemDataModifiersAndControllers)
     EXPECT_GT(data->vertexCount, 0);
     ASSERT_FALSE(systems[0]->modifiers.empty());
     for (Link m : systems[0]->modifiers)
-        EXPECT_NE(blockAs<NiPSysObject>(fire, m), nullptr);
+        EXPECT_NE(blockAs<NiPSysModifier>(fire, m), nullptr);
     // The controller chain starts at the system and ends in the update controller.
     Link c = systems[0]->controller;
     std::vector<std::string> chain;
-    while (auto* controller = blockAs<NiPSysObject>(fire, c)) {
+    while (auto* controller = blockAs<NiTimeController>(fire, c)) {
         chain.emplace_back(controller->typeName);
         c = controller->nextController;
     }
