@@ -25,15 +25,9 @@ std::string_view BinaryReader::lineText()
     return result;
 }
 
-std::string_view BinaryReader::sizedText(uint64_t maxLength)
+void BinaryReader::failLength(uint32_t length) const
 {
-    const uint32_t length = u32();
-    if (length > maxLength)
-        fail(fmt::format("string length {} too large", length));
-    require(length);
-    std::string_view result(reinterpret_cast<const char*>(data + position), length);
-    position += length;
-    return result;
+    fail(fmt::format("string length {} too large", length));
 }
 
 void BinaryReader::fail(std::string_view message) const

@@ -216,9 +216,8 @@ void bindBlock(const File& file, const NiControllerSequence& sequence, const Con
                const Scene& scene, AnimationClip& clip)
 {
     const Link palette = block.stringPalette == noLink ? sequence.stringPalette : block.stringPalette;
-    const std::string target =
-        block.targetName.empty() ? paletteString(file, palette, block.nodeNameOffset)
-                                  : std::string(block.targetName);
+    const std::string target = block.targetName.empty() ? paletteString(file, palette, block.nodeNameOffset)
+                                                        : std::string(block.targetName);
     const std::string controllerType = paletteString(file, palette, block.controllerTypeOffset);
     const std::string controllerId = paletteString(file, palette, block.controllerIdOffset);
     const int32_t node = scene.findNode(target);

@@ -127,8 +127,8 @@ concept FromArena = std::is_convertible_v<A, ArenaAllocator<typename A::value_ty
 
 // A list compares equal to a plain vector, or a list of another allocator, with equal elements.
 template <class T, class A, class U, class B>
-    requires FromArena<A> && (!std::is_same_v<std::vector<T, A>, std::vector<U, B>>)
-bool operator==(const std::vector<T, A>& list, const std::vector<U, B>& other)
+requires FromArena<A> &&(!std::is_same_v<std::vector<T, A>, std::vector<U, B>>)bool
+operator==(const std::vector<T, A>& list, const std::vector<U, B>& other)
 {
     return std::equal(list.begin(), list.end(), other.begin(), other.end());
 }

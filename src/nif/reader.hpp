@@ -31,7 +31,8 @@ public:
     bool nifBool() { return version < nifVersion(4, 1, 0, 1) ? u32() != 0 : u8() != 0; }
     bool byteBool() { return u8() != 0; }
 
-    Text string() { return Text(sizedText(maxString)); }
+    // Viewed in place: assigned to a Text field, it is copied once, into the field.
+    std::string_view string() { return sizedText(maxString); }
     int32_t link() { return i32(); }
     List<int32_t> linkList() { return i32Array(u32()); }
 

@@ -55,8 +55,7 @@ struct Triangle
 template <class T> struct FillLaterAllocator : ArenaAllocator<T>
 {
     FillLaterAllocator() = default;
-    template <class U>
-    FillLaterAllocator(const ArenaAllocator<U>& other) noexcept : ArenaAllocator<T>(other)
+    template <class U> FillLaterAllocator(const ArenaAllocator<U>& other) noexcept : ArenaAllocator<T>(other)
     {}
 
     FillLaterAllocator select_on_container_copy_construction() const noexcept { return {}; }

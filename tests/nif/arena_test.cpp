@@ -14,9 +14,8 @@ TEST(NifArena, HandsOutAlignedMemoryThatNoLaterRequestOverwrites)
     const struct
     {
         size_t bytes, alignment;
-    } requests[] = {{1, 1},  {3, 2},   {40, 8},  {7, 16},    {100, 4}, {1000, 64}, {5000, 8},
-                    {2, 1},  {24, 8},  {64, 32}, {20000, 16}, {1, 1},  {300, 8},   {100000, 4},
-                    {12, 4}, {36, 4}};
+    } requests[] = {{1, 1},  {3, 2},   {40, 8},     {7, 16}, {100, 4}, {1000, 64},  {5000, 8}, {2, 1},
+                    {24, 8}, {64, 32}, {20000, 16}, {1, 1},  {300, 8}, {100000, 4}, {12, 4},   {36, 4}};
     Arena arena(256);
     std::vector<std::pair<unsigned char*, size_t>> taken;
     for (size_t i = 0; i < std::size(requests); ++i) {
