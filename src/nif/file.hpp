@@ -27,20 +27,39 @@ struct Header
     bool oldLayout = false;
 };
 
-// The memory that a parsed file's lists, texts and blocks live in. It comes first among File's bases so
-// that it is released after everything in it, in one piece.
+// The memory that a parsed file's lists, texts and blocks live in.
 struct FileMemory
 {
     std::unique_ptr<Arena> arena;
 };
 
-struct File : FileMemory, Header
+// What was read from the file.
+struct FileContent : Header
 {
     List<Block> blocks;
     List<int32_t> roots;
     // Set when the block loop stopped: the message, and the block being read (blockCount for the footer).
     std::optional<std::string> error;
     std::optional<uint64_t> errorBlock;
+};
+
+// The memory comes first among the bases so that it is released after the content in it, in one piece.
+struct File : FileMemory, FileContent
+{
+    File() = default;
+    File(File&&) noexcept = default;
+
+    // What this file held goes whole, after the other file's content has taken its place: a member-wise
+    // assignment would free the arena before the lists that live in it.
+    File& operator=(File&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        File previous(std::move(*this));
+        static_cast<FileContent&>(*this) = std::move(other);
+        arena = std::move(other.arena);
+        return *this;
+    }
 };
 
 // Reads the header from the start of the data and gives the reader the file's versions.

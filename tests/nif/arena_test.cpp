@@ -76,6 +76,29 @@ TEST(NifArena, AFileKeepsItsObjectsInItsArenaAndCopiesMadeAfterwardsOutliveIt)
     EXPECT_EQ(name, readName);
 }
 
+TEST(NifArena, AFileAssignedOverAnotherHoldsTheNewContentWhole)
+{
+    nw::ModelOptions small;
+    small.columns = small.rows = 2;
+    nw::ModelOptions large;
+    large.bones = 6;
+    const nw::Model first = nw::skinnedModel(small), second = nw::skinnedModel(large);
+    File file = parseComplete(first.bytes);
+    File replacement = parseComplete(second.bytes);
+    const Arena* arena = replacement.arena.get();
+    std::vector<std::string> types(replacement.blockTypes.begin(), replacement.blockTypes.end());
+
+    file = std::move(replacement);
+    EXPECT_EQ(file.arena.get(), arena);
+    EXPECT_EQ(file.blocks.size(), size_t(second.blockCount));
+    EXPECT_EQ(file.blockTypes, types);
+    for (size_t i = 0; i < file.blocks.size(); ++i)
+        EXPECT_EQ(file.blocks[i]->typeName, file.blockTypes[file.blockTypeIndex[i]]);
+    const auto* mesh = dynamic_cast<const NiTriShapeData*>(file.blocks[size_t(second.data)].get());
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->vertices.size(), size_t(second.vertexCount));
+}
+
 TEST(NifArena, BlocksReadOutsideAFileUseTheHeap)
 {
     EXPECT_EQ(currentArena(), nullptr);
