@@ -4,7 +4,6 @@
 // While a file is parsed, an ArenaScope makes its arena the place that blocks and their lists come from,
 // and the file releases the arena in one piece. Outside a scope the same types use the heap as usual.
 #include <algorithm>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -125,10 +124,10 @@ inline bool operator==(const Text& text, const std::string& other) noexcept
 template <class A>
 concept FromArena = std::is_convertible_v<A, ArenaAllocator<typename A::value_type>>;
 
-// A list compares equal to a plain vector, or a list of another allocator, with equal elements.
-template <class T, class A, class U, class B>
-requires FromArena<A> &&(!std::is_same_v<std::vector<T, A>, std::vector<U, B>>)bool
-operator==(const std::vector<T, A>& list, const std::vector<U, B>& other)
+// A list compares equal to a plain vector, or a list of another allocator, with equal elements. (Two lists
+// of one type compare with the vector's own comparison, which is the more specialised.)
+template <class T, FromArena A, class U, class B>
+bool operator==(const std::vector<T, A>& list, const std::vector<U, B>& other)
 {
     return std::equal(list.begin(), list.end(), other.begin(), other.end());
 }
