@@ -14,7 +14,8 @@ std::string_view BinaryReader::lineText()
     constexpr uint64_t maxLine = 256;
     const char* start = reinterpret_cast<const char*>(data + position);
     const uint64_t window = std::min(remaining(), maxLine + 1);
-    const void* end = std::memchr(start, '\n', window);
+    // memchr must not see the null data of an empty span, even for no bytes.
+    const void* end = window == 0 ? nullptr : std::memchr(start, '\n', window);
     if (end == nullptr) {
         // A line longer than the limit fails on its first byte past it; a shorter one where the data ends.
         position += window;
