@@ -44,12 +44,23 @@ public:
     float f32() { return scalar<float>(); }
 
     // Bytes up to the next line feed (consumed, not returned); at most 256 bytes.
-    std::string line();
+    std::string line() { return std::string(lineText()); }
+    // The same, viewed in place.
+    std::string_view lineText();
 
     // A u32 length, then that many bytes; a length above maxLength fails before anything is read.
     std::string sizedString(uint64_t maxLength) { return std::string(sizedText(maxLength)); }
-    // The same, viewed in place.
-    std::string_view sizedText(uint64_t maxLength);
+    // The same, viewed in place. Inline: model formats read a name for nearly every record.
+    std::string_view sizedText(uint64_t maxLength)
+    {
+        const uint32_t length = u32();
+        if (length > maxLength) [[unlikely]]
+            failLength(length);
+        require(length);
+        const std::string_view result(reinterpret_cast<const char*>(data + position), length);
+        position += length;
+        return result;
+    }
 
     // The next n bytes, viewed in place.
     std::span<const uint8_t> bytes(uint64_t n)
@@ -94,6 +105,8 @@ public:
     uint64_t position = 0;
 
 private:
+    [[noreturn]] void failLength(uint32_t length) const;
+
     void require(uint64_t n) const
     {
         if (remaining() < n) [[unlikely]]

@@ -216,8 +216,8 @@ void bindBlock(const File& file, const NiControllerSequence& sequence, const Con
                const Scene& scene, AnimationClip& clip)
 {
     const Link palette = block.stringPalette == noLink ? sequence.stringPalette : block.stringPalette;
-    const std::string target =
-        block.targetName.empty() ? paletteString(file, palette, block.nodeNameOffset) : block.targetName;
+    const std::string target = block.targetName.empty() ? paletteString(file, palette, block.nodeNameOffset)
+                                                        : std::string(block.targetName);
     const std::string controllerType = paletteString(file, palette, block.controllerTypeOffset);
     const std::string controllerId = paletteString(file, palette, block.controllerIdOffset);
     const int32_t node = scene.findNode(target);
@@ -373,7 +373,7 @@ AnimationClip bindSequence(std::shared_ptr<const File> file, size_t sequence, co
     clip.cycle = found->cycleType < 3 ? found->cycleType : uint32_t(AnimationClip::Clamp);
     if (const auto* keys = blockAs<NiTextKeyExtraData>(f, found->textKeys))
         for (const auto& key : keys->keys)
-            clip.textKeys.push_back({key.time, key.text});
+            clip.textKeys.push_back({key.time, std::string(key.text)});
     for (const ControlledBlock& block : found->controlledBlocks)
         bindBlock(f, *found, block, scene, clip);
     return clip;

@@ -127,7 +127,7 @@ void Builder::convertNodes(Link root)
         node.hidden = object->flags & 1;
         node.block = entry.block;
         scene_.nodes.push_back(std::move(node));
-        scene_.names[object->name].push_back(index);
+        scene_.names[std::string(object->name)].push_back(index);
         nodeOf_[size_t(entry.block)] = index;
         if (const auto* n = dynamic_cast<const NiNode*>(object))
             for (auto child = n->children.rbegin(); child != n->children.rend(); ++child)

@@ -44,8 +44,9 @@ float sub(float a, float b)
 }
 
 // The segment around t: the last key whose time is at most t, and the next one.
-template <class Key> size_t segmentStart(const std::vector<Key>& keys, float t)
+template <class Keys> size_t segmentStart(const Keys& keys, float t)
 {
+    using Key = typename Keys::value_type;
     const auto after =
         std::upper_bound(keys.begin(), keys.end(), t, [](float time, const Key& k) { return time < k.time; });
     // Keys out of time order (a damaged file) still give a segment inside the list.
@@ -54,7 +55,7 @@ template <class Key> size_t segmentStart(const std::vector<Key>& keys, float t)
 
 // The tangents of a TBC key from its neighbours' values: t, s2 and s3 are the key's three stored values in
 // order.
-template <class T> auto tbcTangents(const std::vector<typename KeyGroup<T>::Key>& keys, size_t i)
+template <class T> auto tbcTangents(const List<typename KeyGroup<T>::Key>& keys, size_t i)
 {
     const auto p = toVec(keys[i].value);
     const auto previous = i > 0 ? toVec(keys[i - 1].value) : p;
@@ -121,7 +122,7 @@ std::optional<Vec3> sampleKeys(const KeyGroup<Vector3>& group, float t)
     return sampleGroup(group, t);
 }
 
-std::optional<Quat> sampleRotation(const std::vector<NiTransformData::RotationKey>& keys, uint32_t keyType,
+std::optional<Quat> sampleRotation(std::span<const NiTransformData::RotationKey> keys, uint32_t keyType,
                                    float t)
 {
     if (keys.empty())

@@ -6,6 +6,7 @@
 #include "render/scene.hpp"
 
 #include <optional>
+#include <span>
 
 namespace vrn::render {
 
@@ -15,8 +16,8 @@ std::optional<float> sampleKeys(const nif::KeyGroup<float>& group, float t);
 std::optional<Vec3> sampleKeys(const nif::KeyGroup<nif::Vector3>& group, float t);
 
 // Rotation keys: spherical-linear between neighbours, constant keys held.
-std::optional<Quat> sampleRotation(const std::vector<nif::NiTransformData::RotationKey>& keys,
-                                   uint32_t keyType, float t);
+std::optional<Quat> sampleRotation(std::span<const nif::NiTransformData::RotationKey> keys, uint32_t keyType,
+                                   float t);
 // The rotation qz · qy · qx of three angle groups; a group without value gives 0.
 Quat sampleXyzRotation(const std::array<nif::KeyGroup<float>, 3>& groups, float t);
 // The value of the last key at or before t (the first key before it); nothing for an empty group.

@@ -132,7 +132,7 @@ AssetResolver::Location ModelCache::load(MapView::Model& model, const std::strin
         const auto* extra = dynamic_cast<const nif::NiStringExtraData*>(block.get());
         if (!extra)
             continue;
-        const std::string& text = extra->value;
+        const std::string_view text = extra->value;
         for (size_t at = text.find("ATTACH:"); at != std::string::npos; at = text.find("ATTACH:", at + 7)) {
             const size_t colon = text.find(':', at + 7);
             if (colon == std::string::npos)

@@ -19,39 +19,36 @@ constexpr uint64_t maxCapacity = 2000;
 // A hostile file may chain controllers in a ring; real chains hold a handful.
 constexpr size_t maxControllers = 64;
 
-// A numbered value of a generic block; values past the end of the list read as 0.
-float value(const NiPSysObject& o, size_t k)
+int32_t nodeOfLink(const std::vector<int32_t>& nodeOf, Link link)
 {
-    return k < o.numbers.size() ? o.numbers[k] : 0.0f;
+    return link < 0 || uint64_t(link) >= nodeOf.size() ? -1 : nodeOf[size_t(link)];
 }
 
-int32_t nodeOfLink(const std::vector<int32_t>& nodeOf, const NiPSysObject& o, size_t k)
+void readEmitter(const NiPSysVolumeEmitter& e, const std::vector<int32_t>& nodeOf, Scene::ParticleSystem& p)
 {
-    if (k >= o.links.size() || o.links[k] < 0 || uint64_t(o.links[k]) >= nodeOf.size())
-        return -1;
-    return nodeOf[size_t(o.links[k])];
-}
-
-void readEmitter(const NiPSysObject& o, uint8_t type, const std::vector<int32_t>& nodeOf,
-                 Scene::ParticleSystem& p)
-{
-    p.emitterType = type;
-    p.speed = value(o, 2);
-    p.speedVariation = value(o, 3);
-    p.declination = value(o, 4);
-    p.declinationVariation = value(o, 5);
-    p.planarAngle = value(o, 6);
-    p.planarAngleVariation = value(o, 7);
-    constexpr size_t colourEnd = 12;
-    p.initialColor = o.numbers.size() < colourEnd
-                         ? std::array<float, 4>{0, 0, 0, 0}
-                         : std::array<float, 4>{value(o, 8), value(o, 9), value(o, 10), value(o, 11)};
-    p.initialRadius = value(o, 12);
-    p.radiusVariation = value(o, 13);
-    p.lifeSpan = value(o, 14);
-    p.lifeSpanVariation = value(o, 15);
-    p.emitterSize = {value(o, 16), value(o, 17), value(o, 18)};
-    p.emitterNode = nodeOfLink(nodeOf, o, 1);
+    if (const auto* box = dynamic_cast<const NiPSysBoxEmitter*>(&e)) {
+        p.emitterType = Scene::BoxEmitter;
+        p.emitterSize = {box->width, box->height, box->depth};
+    } else if (const auto* sphere = dynamic_cast<const NiPSysSphereEmitter*>(&e)) {
+        p.emitterType = Scene::SphereEmitter;
+        p.emitterSize = {sphere->radius, 0, 0};
+    } else if (const auto* cylinder = dynamic_cast<const NiPSysCylinderEmitter*>(&e)) {
+        p.emitterType = Scene::CylinderEmitter;
+        p.emitterSize = {cylinder->radius, cylinder->height, 0};
+    }
+    p.speed = e.speed;
+    p.speedVariation = e.speedVariation;
+    p.declination = e.declination;
+    p.declinationVariation = e.declinationVariation;
+    p.planarAngle = e.planarAngle;
+    p.planarAngleVariation = e.planarAngleVariation;
+    const Colour4& c = e.initialColour;
+    p.initialColor = {c.r, c.g, c.b, c.a};
+    p.initialRadius = e.initialRadius;
+    p.radiusVariation = e.radiusVariation;
+    p.lifeSpan = e.lifeSpan;
+    p.lifeSpanVariation = e.lifeSpanVariation;
+    p.emitterNode = nodeOfLink(nodeOf, e.emitterObject);
 }
 
 // The times and values of a key group: particles read every key type linearly.
@@ -73,45 +70,61 @@ std::vector<Scene::Key<Scene::Colour>> particleKeys(const KeyGroup<Colour4>& gro
     return keys;
 }
 
-// Older files keep the emitter's keys in a block of their own: a birth-rate key count and that many
-// (time, value) pairs, then an active key count and its pairs.
-void readEmitterData(const NiPSysObject& data, Scene::ParticleSystem& p)
+// Older files keep the emitter's birth-rate and active keys in a block of their own.
+void readEmitterData(const NiPSysEmitterCtlrData& data, Scene::ParticleSystem& p)
 {
-    size_t next = 0;
-    auto count = [&]() -> size_t {
-        const float c = value(data, next++);
-        return c >= 1 ? size_t(std::min(c, float(data.numbers.size()))) : 0;
-    };
-    p.birthRateKeys.clear();
-    for (size_t n = count(); n > 0 && next + 1 < data.numbers.size(); --n, next += 2)
-        p.birthRateKeys.push_back({data.numbers[next], data.numbers[next + 1]});
+    p.birthRateKeys = particleKeys(data.birthRateKeys);
     p.activeKeys.clear();
-    for (size_t n = count(); n > 0 && next + 1 < data.numbers.size(); --n, next += 2)
-        p.activeKeys.push_back({data.numbers[next], uint8_t(data.numbers[next + 1] != 0)});
+    p.activeKeys.reserve(data.activeKeys.size());
+    for (const auto& key : data.activeKeys)
+        p.activeKeys.push_back({key.time, uint8_t(key.active)});
 }
 
-void readEmitterController(const File& file, const NiPSysObject& c, Scene::ParticleSystem& p)
+void readEmitterController(const File& file, const NiPSysEmitterCtlr& c, Scene::ParticleSystem& p)
 {
     p.startTime = c.startTime;
     p.stopTime = c.stopTime;
     p.frequency = c.frequency > 0 ? c.frequency : 1;
     constexpr unsigned clampCycle = 2;
     p.loops = ((c.flags >> 1) & 3) != clampCycle;
-    if (!c.links.empty()) {
-        if (const auto* rate = blockAs<NiFloatInterpolator>(file, c.links[0])) {
-            p.birthRate = std::isfinite(rate->value) && std::abs(rate->value) < 1e30f ? rate->value : 0;
-            if (const auto* keys = blockAs<NiFloatData>(file, rate->data))
-                p.birthRateKeys = particleKeys(keys->keys);
-        }
+    if (const auto* rate = blockAs<NiFloatInterpolator>(file, c.interpolator)) {
+        p.birthRate = std::isfinite(rate->value) && std::abs(rate->value) < 1e30f ? rate->value : 0;
+        if (const auto* keys = blockAs<NiFloatData>(file, rate->data))
+            p.birthRateKeys = particleKeys(keys->keys);
     }
-    if (c.links.size() >= 2) {
-        if (const auto* active = blockAs<NiBoolInterpolator>(file, c.links[1])) {
-            if (const auto* keys = blockAs<NiBoolData>(file, active->data))
-                p.activeKeys = particleKeys(keys->keys);
-        } else if (const auto* data = blockAs<NiPSysObject>(file, c.links[1]);
-                   data && data->typeName == "NiPSysEmitterCtlrData") {
-            readEmitterData(*data, p);
-        }
+    if (const auto* active = blockAs<NiBoolInterpolator>(file, c.visibility)) {
+        if (const auto* keys = blockAs<NiBoolData>(file, active->data))
+            p.activeKeys = particleKeys(keys->keys);
+    } else if (const auto* data = blockAs<NiPSysEmitterCtlrData>(file, c.data)) {
+        readEmitterData(*data, p);
+    }
+}
+
+void readModifier(const File& file, const NiPSysModifier& m, const std::vector<int32_t>& nodeOf,
+                  Scene::ParticleSystem& p)
+{
+    if (const auto* growFade = dynamic_cast<const NiPSysGrowFadeModifier*>(&m)) {
+        p.growTime = growFade->growTime;
+        p.fadeTime = growFade->fadeTime;
+    } else if (const auto* colour = dynamic_cast<const NiPSysColorModifier*>(&m)) {
+        if (const auto* colours = blockAs<NiColorData>(file, colour->colorData))
+            p.colorKeys = particleKeys(colours->keys);
+    } else if (const auto* rotation = dynamic_cast<const NiPSysRotationModifier*>(&m)) {
+        p.rotates = 1;
+        p.rotationSpeed = rotation->speed;
+        p.rotationSpeedVariation = rotation->speedVariation;
+        p.rotationAngle = rotation->angle;
+        p.rotationAngleVariation = rotation->angleVariation;
+        p.randomRotationSign = rotation->randomSign;
+    } else if (const auto* gravity = dynamic_cast<const NiPSysGravityModifier*>(&m)) {
+        constexpr uint32_t sphericalForce = 1;
+        Scene::Gravity g;
+        g.node = nodeOfLink(nodeOf, gravity->gravityObject);
+        g.axis = {gravity->axis.x, gravity->axis.y, gravity->axis.z};
+        g.decay = gravity->decay;
+        g.strength = gravity->strength;
+        g.spherical = gravity->forceType == sphericalForce;
+        p.gravities.push_back(g);
     }
 }
 
@@ -130,39 +143,14 @@ Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSy
 
     bool emitter = false;
     for (Link link : system.modifiers) {
-        const auto* o = blockAs<NiPSysObject>(file, link);
-        if (o == nullptr || o->numbers.size() < 2 || o->numbers[1] == 0)
+        const auto* m = blockAs<NiPSysModifier>(file, link);
+        if (m == nullptr || !m->active)
             continue;
-        const std::string_view type = o->typeName;
-        if (type == "NiPSysBoxEmitter" || type == "NiPSysSphereEmitter" || type == "NiPSysCylinderEmitter") {
+        if (const auto* volume = dynamic_cast<const NiPSysVolumeEmitter*>(m)) {
             emitter = true;
-            readEmitter(*o,
-                        type == "NiPSysBoxEmitter"      ? Scene::BoxEmitter
-                        : type == "NiPSysSphereEmitter" ? Scene::SphereEmitter
-                                                        : Scene::CylinderEmitter,
-                        nodeOf, p);
-        } else if (type == "NiPSysGrowFadeModifier") {
-            p.growTime = value(*o, 2);
-            p.fadeTime = value(*o, 4);
-        } else if (type == "NiPSysColorModifier") {
-            if (const auto* colours =
-                    o->links.size() >= 2 ? blockAs<NiColorData>(file, o->links[1]) : nullptr)
-                p.colorKeys = particleKeys(colours->keys);
-        } else if (type == "NiPSysRotationModifier") {
-            p.rotates = 1;
-            p.rotationSpeed = value(*o, 2);
-            p.rotationSpeedVariation = value(*o, 3);
-            p.rotationAngle = value(*o, 4);
-            p.rotationAngleVariation = value(*o, 5);
-            p.randomRotationSign = value(*o, 6) != 0;
-        } else if (type == "NiPSysGravityModifier") {
-            Scene::Gravity g;
-            g.node = nodeOfLink(nodeOf, *o, 1);
-            g.axis = {value(*o, 2), value(*o, 3), value(*o, 4)};
-            g.decay = value(*o, 5);
-            g.strength = value(*o, 6);
-            g.spherical = value(*o, 7) == 1;
-            p.gravities.push_back(g);
+            readEmitter(*volume, nodeOf, p);
+        } else {
+            readModifier(file, *m, nodeOf, p);
         }
     }
     if (!emitter)
@@ -170,11 +158,11 @@ Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSy
     // The controller chain, each block once and at most maxControllers of them.
     std::unordered_set<Link> seen;
     for (Link link = system.controller; seen.size() < maxControllers && seen.insert(link).second;) {
-        const auto* c = blockAs<NiPSysObject>(file, link);
+        const auto* c = blockAs<NiTimeController>(file, link);
         if (c == nullptr)
             break;
-        if (c->typeName == "NiPSysEmitterCtlr")
-            readEmitterController(file, *c, p);
+        if (const auto* e = dynamic_cast<const NiPSysEmitterCtlr*>(c))
+            readEmitterController(file, *e, p);
         link = c->nextController;
     }
     return p;

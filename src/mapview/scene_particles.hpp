@@ -1,6 +1,5 @@
 #pragma once
-// The description of one particle system of a NIF file: its emitter, modifiers and emitter controller,
-// read from the reader's generic particle blocks by position.
+// The description of one particle system of a NIF file: its emitter, modifiers and emitter controller.
 #include "nif/file.hpp"
 #include "nif/particles.hpp"
 #include "render/scene.hpp"

@@ -18,12 +18,12 @@ namespace vrn::nif {
 
 namespace {
 
-std::unique_ptr<NiObject> readNiLODNode(Reader& r)
+Block readNiLODNode(Reader& r)
 {
     return readNiSwitchNode(r, true);
 }
 
-std::unique_ptr<NiObject> readNiSwitchNodeOnly(Reader& r)
+Block readNiSwitchNodeOnly(Reader& r)
 {
     return readNiSwitchNode(r, false);
 }
@@ -165,7 +165,7 @@ constexpr BlockType table[] = {
     {"NiPSysSpawnModifier", readNiPSysSpawnModifier},
     {"NiPSysGrowFadeModifier", readNiPSysGrowFadeModifier},
     {"NiPSysColorModifier", readNiPSysColorModifier},
-    {"NiPSysColliderManager", readNiPSysColorModifier},
+    {"NiPSysColliderManager", readNiPSysColliderManager},
     {"NiPSysRotationModifier", readNiPSysRotationModifier},
     {"NiPSysGravityModifier", readNiPSysGravityModifier},
     {"NiPSysDragModifier", readNiPSysDragModifier},

@@ -11,7 +11,7 @@
 namespace vrn::nif {
 
 // Reads one block from the reader's position.
-using BlockReader = std::unique_ptr<NiObject> (*)(Reader&);
+using BlockReader = Block (*)(Reader&);
 
 struct BlockType
 {

@@ -12,9 +12,9 @@ bool inInterpolatorTransition(uint32_t version)
 }
 
 // The time controller record and, from the interpolator era on, the interpolator link.
-std::unique_ptr<NiSingleInterpController> readInterpController(Reader& r)
+BlockOf<NiSingleInterpController> readInterpController(Reader& r)
 {
-    auto c = std::make_unique<NiSingleInterpController>();
+    auto c = makeBlock<NiSingleInterpController>();
     readTimeController(r, *c);
     if (inInterpolatorTransition(r.version))
         r.skip(1);
@@ -32,19 +32,19 @@ void readOldData(Reader& r, NiSingleInterpController& c)
 
 } // namespace
 
-std::unique_ptr<NiObject> readNiTransformController(Reader& r)
+Block readNiTransformController(Reader& r)
 {
     auto c = readInterpController(r);
     readOldData(r, *c);
     return c;
 }
 
-std::unique_ptr<NiObject> readNiLightDimmerController(Reader& r)
+Block readNiLightDimmerController(Reader& r)
 {
     return readInterpController(r);
 }
 
-std::unique_ptr<NiObject> readNiMaterialColorController(Reader& r)
+Block readNiMaterialColorController(Reader& r)
 {
     auto c = readInterpController(r);
     if (r.version >= nifVersion(10, 1, 0, 0))
@@ -53,7 +53,7 @@ std::unique_ptr<NiObject> readNiMaterialColorController(Reader& r)
     return c;
 }
 
-std::unique_ptr<NiObject> readNiTextureTransformController(Reader& r)
+Block readNiTextureTransformController(Reader& r)
 {
     auto c = readInterpController(r);
     c->shaderMap = r.nifBool();
@@ -63,7 +63,7 @@ std::unique_ptr<NiObject> readNiTextureTransformController(Reader& r)
     return c;
 }
 
-std::unique_ptr<NiObject> readNiFloatExtraDataController(Reader& r)
+Block readNiFloatExtraDataController(Reader& r)
 {
     auto c = readInterpController(r);
     if (r.version >= nifVersion(10, 2, 0, 0))
@@ -76,9 +76,9 @@ std::unique_ptr<NiObject> readNiFloatExtraDataController(Reader& r)
     return c;
 }
 
-std::unique_ptr<NiObject> readNiLookAtController(Reader& r)
+Block readNiLookAtController(Reader& r)
 {
-    auto c = std::make_unique<NiSingleInterpController>();
+    auto c = makeBlock<NiSingleInterpController>();
     readTimeController(r, *c);
     if (r.version >= nifVersion(10, 1, 0, 0))
         r.skip(2); // look-at flags
@@ -86,18 +86,18 @@ std::unique_ptr<NiObject> readNiLookAtController(Reader& r)
     return c;
 }
 
-std::unique_ptr<NiObject> readNiUVController(Reader& r)
+Block readNiUVController(Reader& r)
 {
-    auto c = std::make_unique<NiSingleInterpController>();
+    auto c = makeBlock<NiSingleInterpController>();
     readTimeController(r, *c);
     c->textureSlot = r.u16();
     c->data = r.link();
     return c;
 }
 
-std::unique_ptr<NiObject> readNiMultiTargetTransformController(Reader& r)
+Block readNiMultiTargetTransformController(Reader& r)
 {
-    auto c = std::make_unique<NiMultiTargetTransformController>();
+    auto c = makeBlock<NiMultiTargetTransformController>();
     readTimeController(r, *c);
     if (inInterpolatorTransition(r.version))
         r.skip(1);

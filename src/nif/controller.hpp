@@ -21,22 +21,22 @@ public:
     uint32_t textureSlot = 0;
     // The transform member a texture transform controller animates.
     uint32_t operation = 0;
-    std::string extraDataName;
+    Text extraDataName;
 };
 
 class NiMultiTargetTransformController : public NiTimeController
 {
 public:
-    std::vector<Link> extraTargets;
+    List<Link> extraTargets;
 };
 
-std::unique_ptr<NiObject> readNiTransformController(Reader& r);
-std::unique_ptr<NiObject> readNiLightDimmerController(Reader& r);
-std::unique_ptr<NiObject> readNiMaterialColorController(Reader& r);
-std::unique_ptr<NiObject> readNiTextureTransformController(Reader& r);
-std::unique_ptr<NiObject> readNiFloatExtraDataController(Reader& r);
-std::unique_ptr<NiObject> readNiLookAtController(Reader& r);
-std::unique_ptr<NiObject> readNiUVController(Reader& r);
-std::unique_ptr<NiObject> readNiMultiTargetTransformController(Reader& r);
+Block readNiTransformController(Reader& r);
+Block readNiLightDimmerController(Reader& r);
+Block readNiMaterialColorController(Reader& r);
+Block readNiTextureTransformController(Reader& r);
+Block readNiFloatExtraDataController(Reader& r);
+Block readNiLookAtController(Reader& r);
+Block readNiUVController(Reader& r);
+Block readNiMultiTargetTransformController(Reader& r);
 
 } // namespace vrn::nif

@@ -23,24 +23,24 @@ void skipCountedWords(Reader& r)
 
 } // namespace
 
-std::unique_ptr<NiObject> readNiAmbientLight(Reader& r)
+Block readNiAmbientLight(Reader& r)
 {
-    auto light = std::make_unique<NiLight>();
+    auto light = makeBlock<NiLight>();
     readLight(r, *light);
     return light;
 }
 
-std::unique_ptr<NiObject> readNiPointLight(Reader& r)
+Block readNiPointLight(Reader& r)
 {
-    auto light = std::make_unique<NiLight>();
+    auto light = makeBlock<NiLight>();
     readLight(r, *light);
     readAttenuation(r, *light);
     return light;
 }
 
-std::unique_ptr<NiObject> readNiSpotLight(Reader& r)
+Block readNiSpotLight(Reader& r)
 {
-    auto light = std::make_unique<NiLight>();
+    auto light = makeBlock<NiLight>();
     readLight(r, *light);
     readAttenuation(r, *light);
     light->cutoffAngle = r.f32();
@@ -48,9 +48,9 @@ std::unique_ptr<NiObject> readNiSpotLight(Reader& r)
     return light;
 }
 
-std::unique_ptr<NiObject> readNiTextureEffect(Reader& r)
+Block readNiTextureEffect(Reader& r)
 {
-    auto e = std::make_unique<NiTextureEffect>();
+    auto e = makeBlock<NiTextureEffect>();
     readDynamicEffect(r, *e);
     e->modelProjectionMatrix = r.matrix3();
     e->modelProjectionTranslation = r.vector3();
@@ -67,9 +67,9 @@ std::unique_ptr<NiObject> readNiTextureEffect(Reader& r)
     return e;
 }
 
-std::unique_ptr<NiObject> readNiCamera(Reader& r)
+Block readNiCamera(Reader& r)
 {
-    auto c = std::make_unique<NiCamera>();
+    auto c = makeBlock<NiCamera>();
     readAVObject(r, *c);
     const bool newer = r.version >= nifVersion(10, 1, 0, 0);
     if (newer)
@@ -90,9 +90,9 @@ std::unique_ptr<NiObject> readNiCamera(Reader& r)
     return c;
 }
 
-std::unique_ptr<NiObject> readNiCollisionData(Reader& r)
+Block readNiCollisionData(Reader& r)
 {
-    auto c = std::make_unique<NiOpaque>();
+    auto c = makeBlock<NiOpaque>();
     r.skip(8); // target link, propagation mode
     if (r.version >= nifVersion(10, 1, 0, 0))
         r.skip(4); // collision mode
@@ -101,9 +101,9 @@ std::unique_ptr<NiObject> readNiCollisionData(Reader& r)
     return c;
 }
 
-std::unique_ptr<NiObject> readNiPalette(Reader& r)
+Block readNiPalette(Reader& r)
 {
-    auto p = std::make_unique<NiLODData>();
+    auto p = makeBlock<NiLODData>();
     r.skip(1);           // has alpha
     skipCountedWords(r); // colour entries
     return p;

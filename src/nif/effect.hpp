@@ -33,12 +33,12 @@ public:
 };
 
 // Ambient and directional lights: the light record only. The type name tells them apart.
-std::unique_ptr<NiObject> readNiAmbientLight(Reader& r);
-std::unique_ptr<NiObject> readNiPointLight(Reader& r);
-std::unique_ptr<NiObject> readNiSpotLight(Reader& r);
-std::unique_ptr<NiObject> readNiTextureEffect(Reader& r);
-std::unique_ptr<NiObject> readNiCamera(Reader& r);
-std::unique_ptr<NiObject> readNiCollisionData(Reader& r);
-std::unique_ptr<NiObject> readNiPalette(Reader& r);
+Block readNiAmbientLight(Reader& r);
+Block readNiPointLight(Reader& r);
+Block readNiSpotLight(Reader& r);
+Block readNiTextureEffect(Reader& r);
+Block readNiCamera(Reader& r);
+Block readNiCollisionData(Reader& r);
+Block readNiPalette(Reader& r);
 
 } // namespace vrn::nif

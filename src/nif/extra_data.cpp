@@ -4,9 +4,9 @@
 
 namespace vrn::nif {
 
-std::unique_ptr<NiObject> readNiStringExtraData(Reader& r)
+Block readNiStringExtraData(Reader& r)
 {
-    auto e = std::make_unique<NiStringExtraData>();
+    auto e = makeBlock<NiStringExtraData>();
     readExtraData(r, *e);
     if (r.version <= nifVersion(4, 2, 2, 0))
         r.skip(4); // byte count
@@ -14,9 +14,9 @@ std::unique_ptr<NiObject> readNiStringExtraData(Reader& r)
     return e;
 }
 
-std::unique_ptr<NiObject> readNiStringsExtraData(Reader& r)
+Block readNiStringsExtraData(Reader& r)
 {
-    auto e = std::make_unique<NiStringExtraData>();
+    auto e = makeBlock<NiStringExtraData>();
     readExtraData(r, *e);
     const uint32_t count = r.u32();
     r.requireArray(count, 4);
@@ -28,49 +28,49 @@ std::unique_ptr<NiObject> readNiStringsExtraData(Reader& r)
     return e;
 }
 
-std::unique_ptr<NiObject> readNiIntegerExtraData(Reader& r)
+Block readNiIntegerExtraData(Reader& r)
 {
-    auto e = std::make_unique<NiIntegerExtraData>();
+    auto e = makeBlock<NiIntegerExtraData>();
     readExtraData(r, *e);
     e->value = r.u32();
     return e;
 }
 
-std::unique_ptr<NiObject> readNiBooleanExtraData(Reader& r)
+Block readNiBooleanExtraData(Reader& r)
 {
-    auto e = std::make_unique<NiIntegerExtraData>();
+    auto e = makeBlock<NiIntegerExtraData>();
     readExtraData(r, *e);
     e->value = r.u8();
     return e;
 }
 
-std::unique_ptr<NiObject> readNiFloatExtraData(Reader& r)
+Block readNiFloatExtraData(Reader& r)
 {
-    auto e = std::make_unique<NiFloatExtraData>();
+    auto e = makeBlock<NiFloatExtraData>();
     readExtraData(r, *e);
     e->value = r.f32();
     return e;
 }
 
-std::unique_ptr<NiObject> readNiFloatsExtraData(Reader& r)
+Block readNiFloatsExtraData(Reader& r)
 {
-    auto e = std::make_unique<NiFloatsExtraData>();
+    auto e = makeBlock<NiFloatsExtraData>();
     readExtraData(r, *e);
     e->values = r.array<float>(r.u32());
     return e;
 }
 
-std::unique_ptr<NiObject> readNiColorExtraData(Reader& r)
+Block readNiColorExtraData(Reader& r)
 {
-    auto e = std::make_unique<NiFloatsExtraData>();
+    auto e = makeBlock<NiFloatsExtraData>();
     readExtraData(r, *e);
     e->values = r.array<float>(4);
     return e;
 }
 
-std::unique_ptr<NiObject> readNiTextKeyExtraData(Reader& r)
+Block readNiTextKeyExtraData(Reader& r)
 {
-    auto e = std::make_unique<NiTextKeyExtraData>();
+    auto e = makeBlock<NiTextKeyExtraData>();
     readExtraData(r, *e);
     if (r.version <= nifVersion(4, 2, 2, 0))
         r.skip(4);
@@ -84,17 +84,17 @@ std::unique_ptr<NiObject> readNiTextKeyExtraData(Reader& r)
     return e;
 }
 
-std::unique_ptr<NiObject> readNiBinaryExtraData(Reader& r)
+Block readNiBinaryExtraData(Reader& r)
 {
-    auto e = std::make_unique<NiBinaryExtraData>();
+    auto e = makeBlock<NiBinaryExtraData>();
     readExtraData(r, *e);
     e->data = r.array<uint8_t>(r.u32());
     return e;
 }
 
-std::unique_ptr<NiObject> readNiStringPalette(Reader& r)
+Block readNiStringPalette(Reader& r)
 {
-    auto p = std::make_unique<NiStringPalette>();
+    auto p = makeBlock<NiStringPalette>();
     p->palette = r.string();
     if (r.u32() != p->palette.size())
         r.fail("string palette length mismatch");

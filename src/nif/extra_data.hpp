@@ -12,7 +12,7 @@ namespace vrn::nif {
 class NiStringExtraData : public NiExtraData
 {
 public:
-    std::string value;
+    Text value;
 };
 
 // Also a boolean, its byte kept as the value.
@@ -32,7 +32,7 @@ public:
 class NiFloatsExtraData : public NiExtraData
 {
 public:
-    std::vector<float> values;
+    List<float> values;
 };
 
 class NiTextKeyExtraData : public NiExtraData
@@ -41,34 +41,34 @@ public:
     struct TextKey
     {
         float time = 0;
-        std::string text;
+        Text text;
     };
 
-    std::vector<TextKey> keys;
+    List<TextKey> keys;
 };
 
 class NiBinaryExtraData : public NiExtraData
 {
 public:
-    std::vector<uint8_t> data;
+    List<uint8_t> data;
 };
 
 // The palette text kept whole, NUL bytes included.
 class NiStringPalette : public NiObject
 {
 public:
-    std::string palette;
+    Text palette;
 };
 
-std::unique_ptr<NiObject> readNiStringExtraData(Reader& r);
-std::unique_ptr<NiObject> readNiStringsExtraData(Reader& r);
-std::unique_ptr<NiObject> readNiIntegerExtraData(Reader& r);
-std::unique_ptr<NiObject> readNiBooleanExtraData(Reader& r);
-std::unique_ptr<NiObject> readNiFloatExtraData(Reader& r);
-std::unique_ptr<NiObject> readNiFloatsExtraData(Reader& r);
-std::unique_ptr<NiObject> readNiColorExtraData(Reader& r);
-std::unique_ptr<NiObject> readNiTextKeyExtraData(Reader& r);
-std::unique_ptr<NiObject> readNiBinaryExtraData(Reader& r);
-std::unique_ptr<NiObject> readNiStringPalette(Reader& r);
+Block readNiStringExtraData(Reader& r);
+Block readNiStringsExtraData(Reader& r);
+Block readNiIntegerExtraData(Reader& r);
+Block readNiBooleanExtraData(Reader& r);
+Block readNiFloatExtraData(Reader& r);
+Block readNiFloatsExtraData(Reader& r);
+Block readNiColorExtraData(Reader& r);
+Block readNiTextKeyExtraData(Reader& r);
+Block readNiBinaryExtraData(Reader& r);
+Block readNiStringPalette(Reader& r);
 
 } // namespace vrn::nif

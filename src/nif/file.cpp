@@ -12,13 +12,14 @@ namespace {
 constexpr std::string_view gamebryoLine = "Gamebryo File Format, Version ";
 constexpr std::string_view netImmerseLine = "NetImmerse File Format, Version ";
 constexpr uint64_t maxTypeName = 256;
+constexpr uint64_t maxFirstChunk = 64 << 20;
 
 } // namespace
 
 Header parseHeader(Reader& r)
 {
     Header h;
-    h.headerLine = r.line();
+    h.headerLine = Text(r.lineText());
     if (!h.headerLine.starts_with(gamebryoLine) && !h.headerLine.starts_with(netImmerseLine))
         r.fail("not a NIF file");
     h.version = r.u32();
@@ -50,7 +51,7 @@ Header parseHeader(Reader& r)
     const uint16_t typeCount = r.u16();
     h.blockTypes.reserve(std::min<uint64_t>(typeCount, r.remaining() / 4));
     for (uint16_t i = 0; i < typeCount; ++i)
-        h.blockTypes.push_back(r.sizedString(maxTypeName));
+        h.blockTypes.emplace_back(r.sizedText(maxTypeName));
     h.blockTypeIndex = r.u16Array(h.blockCount);
     for (uint16_t index : h.blockTypeIndex)
         if (index >= typeCount)
@@ -62,8 +63,14 @@ Header parseHeader(Reader& r)
 
 File parseFile(const uint8_t* data, uint64_t size)
 {
+    // Objects take a few times the bytes they are read from; a first chunk of that size leaves most
+    // files needing no second one. The file is made inside the scope, so that its own lists are in the
+    // arena too.
+    auto arena = std::make_unique<Arena>(size_t(std::min<uint64_t>(size, maxFirstChunk) * 3 + 1024));
+    const ArenaScope scope(*arena);
     Reader r(data, size);
     File file;
+    file.arena = std::move(arena);
     static_cast<Header&>(file) = parseHeader(r);
 
     // The block count of an old-layout file is only a claim. Each of its blocks starts with a name of at
@@ -80,7 +87,7 @@ File parseFile(const uint8_t* data, uint64_t size)
 
     const auto& readers = blockReaders();
     // Looked up once per type name rather than once per block.
-    std::vector<const BlockReader*> readerOfType(file.blockTypes.size(), nullptr);
+    List<const BlockReader*> readerOfType(file.blockTypes.size(), nullptr);
     auto lookUp = [&](size_t type) {
         const auto found = readers.find(file.blockTypes[type]);
         readerOfType[type] = found == readers.end() ? nullptr : &found->second;
@@ -100,24 +107,24 @@ File parseFile(const uint8_t* data, uint64_t size)
                 return file;
             }
             if (file.oldLayout) {
-                std::string name = r.sizedString(maxTypeName);
+                const std::string_view name = r.sizedText(maxTypeName);
                 const auto known = std::find(file.blockTypes.begin(), file.blockTypes.end(), name);
                 uint16_t type = static_cast<uint16_t>(known - file.blockTypes.begin());
                 if (known == file.blockTypes.end()) {
-                    file.blockTypes.push_back(std::move(name));
+                    file.blockTypes.emplace_back(name);
                     readerOfType.push_back(nullptr);
                     lookUp(type);
                 }
                 file.blockTypeIndex.push_back(type);
             }
             const uint16_t type = file.blockTypeIndex[i];
-            const std::string& name = file.blockTypes[type];
+            const Text& name = file.blockTypes[type];
             if (separated && r.u32() != 0)
                 r.fail("expected zero block separator");
             const BlockReader* reader = readerOfType[type];
             if (reader == nullptr)
                 r.fail(fmt::format("unknown block type {}", name));
-            std::unique_ptr<NiObject> block = (*reader)(r);
+            Block block = (*reader)(r);
             block->typeName = name;
             file.blocks.push_back(std::move(block));
         }

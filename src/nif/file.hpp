@@ -14,26 +14,52 @@ namespace vrn::nif {
 
 struct Header
 {
-    std::string headerLine;
+    Text headerLine;
     uint32_t version = 0;
     uint8_t endian = 1;
     uint32_t userVersion = 0;
     uint32_t blockCount = 0;
     // In the old layout, the distinct names in order of first use.
-    std::vector<std::string> blockTypes;
-    std::vector<uint16_t> blockTypeIndex;
-    std::vector<uint32_t> groups;
+    List<Text> blockTypes;
+    List<uint16_t> blockTypeIndex;
+    List<uint32_t> groups;
     // Up to 5.0.0.0 each block is preceded by its type name and the header has no type table.
     bool oldLayout = false;
 };
 
-struct File : Header
+// The memory that a parsed file's lists, texts and blocks live in.
+struct FileMemory
 {
-    std::vector<std::unique_ptr<NiObject>> blocks;
-    std::vector<int32_t> roots;
+    std::unique_ptr<Arena> arena;
+};
+
+// What was read from the file.
+struct FileContent : Header
+{
+    List<Block> blocks;
+    List<int32_t> roots;
     // Set when the block loop stopped: the message, and the block being read (blockCount for the footer).
     std::optional<std::string> error;
     std::optional<uint64_t> errorBlock;
+};
+
+// The memory comes first among the bases so that it is released after the content in it, in one piece.
+struct File : FileMemory, FileContent
+{
+    File() = default;
+    File(File&&) noexcept = default;
+
+    // What this file held goes whole, after the other file's content has taken its place: a member-wise
+    // assignment would free the arena before the lists that live in it.
+    File& operator=(File&& other) noexcept
+    {
+        if (this == &other)
+            return *this;
+        File previous(std::move(*this));
+        static_cast<FileContent&>(*this) = std::move(other);
+        arena = std::move(other.arena);
+        return *this;
+    }
 };
 
 // Reads the header from the start of the data and gives the reader the file's versions.

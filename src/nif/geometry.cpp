@@ -26,23 +26,23 @@ std::vector<Triangle> NiTriStripsData::triangles() const
     return out;
 }
 
-std::unique_ptr<NiObject> readNiTriShape(Reader& r)
+Block readNiTriShape(Reader& r)
 {
-    auto shape = std::make_unique<NiTriShape>();
+    auto shape = makeBlock<NiTriShape>();
     readGeometry(r, *shape);
     return shape;
 }
 
-std::unique_ptr<NiObject> readNiTriStrips(Reader& r)
+Block readNiTriStrips(Reader& r)
 {
-    auto strips = std::make_unique<NiTriStrips>();
+    auto strips = makeBlock<NiTriStrips>();
     readGeometry(r, *strips);
     return strips;
 }
 
-std::unique_ptr<NiObject> readNiTriShapeData(Reader& r)
+Block readNiTriShapeData(Reader& r)
 {
-    auto data = std::make_unique<NiTriShapeData>();
+    auto data = makeBlock<NiTriShapeData>();
     readGeometryData(r, *data);
     data->triangleCount = r.u16();
     r.skip(4); // number of triangle points
@@ -57,12 +57,12 @@ std::unique_ptr<NiObject> readNiTriShapeData(Reader& r)
     return data;
 }
 
-std::unique_ptr<NiObject> readNiTriStripsData(Reader& r)
+Block readNiTriStripsData(Reader& r)
 {
-    auto data = std::make_unique<NiTriStripsData>();
+    auto data = makeBlock<NiTriStripsData>();
     readGeometryData(r, *data);
     data->triangleCount = r.u16();
-    std::vector<uint16_t> lengths = r.u16Array(r.u16());
+    List<uint16_t> lengths = r.u16Array(r.u16());
     if (r.version < nifVersion(10, 0, 1, 3) || r.byteBool())
         data->strips = readStrips(r, std::move(lengths));
     return data;

@@ -29,9 +29,9 @@ public:
     std::vector<Triangle> triangles() const override;
 };
 
-std::unique_ptr<NiObject> readNiTriShape(Reader& r);
-std::unique_ptr<NiObject> readNiTriStrips(Reader& r);
-std::unique_ptr<NiObject> readNiTriShapeData(Reader& r);
-std::unique_ptr<NiObject> readNiTriStripsData(Reader& r);
+Block readNiTriShape(Reader& r);
+Block readNiTriStrips(Reader& r);
+Block readNiTriShapeData(Reader& r);
+Block readNiTriStripsData(Reader& r);
 
 } // namespace vrn::nif

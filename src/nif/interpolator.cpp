@@ -4,12 +4,12 @@
 
 namespace vrn::nif {
 
-std::unique_ptr<NiObject> readNiTransformData(Reader& r)
+Block readNiTransformData(Reader& r)
 {
     // Time and quaternion: the smallest rotation key.
     constexpr uint64_t smallestRotationKey = 20;
 
-    auto d = std::make_unique<NiTransformData>();
+    auto d = makeBlock<NiTransformData>();
     const uint32_t count = r.u32();
     if (count != 0)
         d->rotationKeyType = readKeyType(r);
@@ -35,30 +35,30 @@ std::unique_ptr<NiObject> readNiTransformData(Reader& r)
     return d;
 }
 
-std::unique_ptr<NiObject> readNiFloatData(Reader& r)
+Block readNiFloatData(Reader& r)
 {
-    auto d = std::make_unique<NiFloatData>();
+    auto d = makeBlock<NiFloatData>();
     d->keys = readFloatKeys(r);
     return d;
 }
 
-std::unique_ptr<NiObject> readNiPosData(Reader& r)
+Block readNiPosData(Reader& r)
 {
-    auto d = std::make_unique<NiPosData>();
+    auto d = makeBlock<NiPosData>();
     d->keys = readVector3Keys(r);
     return d;
 }
 
-std::unique_ptr<NiObject> readNiBoolData(Reader& r)
+Block readNiBoolData(Reader& r)
 {
-    auto d = std::make_unique<NiBoolData>();
+    auto d = makeBlock<NiBoolData>();
     d->keys = readByteKeys(r);
     return d;
 }
 
-std::unique_ptr<NiObject> readNiVisData(Reader& r)
+Block readNiVisData(Reader& r)
 {
-    auto d = std::make_unique<NiBoolData>();
+    auto d = makeBlock<NiBoolData>();
     // A time and a byte.
     constexpr uint64_t smallestKey = 5;
     d->keys.keyType = KeyGroup<uint8_t>::Constant;
@@ -70,31 +70,31 @@ std::unique_ptr<NiObject> readNiVisData(Reader& r)
     return d;
 }
 
-std::unique_ptr<NiObject> readNiColorData(Reader& r)
+Block readNiColorData(Reader& r)
 {
-    auto d = std::make_unique<NiColorData>();
+    auto d = makeBlock<NiColorData>();
     d->keys = readColour4Keys(r);
     return d;
 }
 
-std::unique_ptr<NiObject> readNiBSplineData(Reader& r)
+Block readNiBSplineData(Reader& r)
 {
-    auto d = std::make_unique<NiBSplineData>();
+    auto d = makeBlock<NiBSplineData>();
     d->floatControlPoints = r.array<float>(r.u32());
     d->compactControlPoints = r.array<int16_t>(r.u32());
     return d;
 }
 
-std::unique_ptr<NiObject> readNiBSplineBasisData(Reader& r)
+Block readNiBSplineBasisData(Reader& r)
 {
-    auto d = std::make_unique<NiBSplineBasisData>();
+    auto d = makeBlock<NiBSplineBasisData>();
     d->controlPointCount = r.u32();
     return d;
 }
 
-std::unique_ptr<NiObject> readNiTransformInterpolator(Reader& r)
+Block readNiTransformInterpolator(Reader& r)
 {
-    auto i = std::make_unique<NiTransformInterpolator>();
+    auto i = makeBlock<NiTransformInterpolator>();
     i->transform = readQuatTransform(r);
     if (r.version >= nifVersion(10, 1, 0, 104) && r.version <= nifVersion(10, 1, 0, 108))
         r.skip(3);
@@ -102,33 +102,33 @@ std::unique_ptr<NiObject> readNiTransformInterpolator(Reader& r)
     return i;
 }
 
-std::unique_ptr<NiObject> readNiFloatInterpolator(Reader& r)
+Block readNiFloatInterpolator(Reader& r)
 {
-    auto i = std::make_unique<NiFloatInterpolator>();
+    auto i = makeBlock<NiFloatInterpolator>();
     i->value = r.f32();
     i->data = r.link();
     return i;
 }
 
-std::unique_ptr<NiObject> readNiPoint3Interpolator(Reader& r)
+Block readNiPoint3Interpolator(Reader& r)
 {
-    auto i = std::make_unique<NiPoint3Interpolator>();
+    auto i = makeBlock<NiPoint3Interpolator>();
     i->value = r.vector3();
     i->data = r.link();
     return i;
 }
 
-std::unique_ptr<NiObject> readNiBoolInterpolator(Reader& r)
+Block readNiBoolInterpolator(Reader& r)
 {
-    auto i = std::make_unique<NiBoolInterpolator>();
+    auto i = makeBlock<NiBoolInterpolator>();
     i->value = r.nifBool();
     i->data = r.link();
     return i;
 }
 
-std::unique_ptr<NiObject> readNiLookAtInterpolator(Reader& r)
+Block readNiLookAtInterpolator(Reader& r)
 {
-    auto i = std::make_unique<NiLookAtInterpolator>();
+    auto i = makeBlock<NiLookAtInterpolator>();
     i->flags = r.u16();
     i->lookAt = r.link();
     i->lookAtName = r.string();
@@ -139,9 +139,9 @@ std::unique_ptr<NiObject> readNiLookAtInterpolator(Reader& r)
     return i;
 }
 
-std::unique_ptr<NiObject> readNiPathInterpolator(Reader& r)
+Block readNiPathInterpolator(Reader& r)
 {
-    auto i = std::make_unique<NiPathInterpolator>();
+    auto i = makeBlock<NiPathInterpolator>();
     i->flags = r.u16();
     i->bankDirection = r.i32();
     i->maxBankAngle = r.f32();
@@ -152,9 +152,9 @@ std::unique_ptr<NiObject> readNiPathInterpolator(Reader& r)
     return i;
 }
 
-std::unique_ptr<NiObject> readNiBSplineCompTransformInterpolator(Reader& r)
+Block readNiBSplineCompTransformInterpolator(Reader& r)
 {
-    auto i = std::make_unique<NiBSplineCompTransformInterpolator>();
+    auto i = makeBlock<NiBSplineCompTransformInterpolator>();
     readBSplineInterpolator(r, *i);
     i->transform = readQuatTransform(r);
     i->translationHandle = r.u32();
@@ -169,9 +169,9 @@ std::unique_ptr<NiObject> readNiBSplineCompTransformInterpolator(Reader& r)
     return i;
 }
 
-std::unique_ptr<NiObject> readNiBSplineCompFloatInterpolator(Reader& r)
+Block readNiBSplineCompFloatInterpolator(Reader& r)
 {
-    auto i = std::make_unique<NiBSplineCompFloatInterpolator>();
+    auto i = makeBlock<NiBSplineCompFloatInterpolator>();
     readBSplineInterpolator(r, *i);
     i->value = r.f32();
     i->handle = r.u32();
@@ -180,9 +180,9 @@ std::unique_ptr<NiObject> readNiBSplineCompFloatInterpolator(Reader& r)
     return i;
 }
 
-std::unique_ptr<NiObject> readNiBSplineCompPoint3Interpolator(Reader& r)
+Block readNiBSplineCompPoint3Interpolator(Reader& r)
 {
-    auto i = std::make_unique<NiBSplineCompPoint3Interpolator>();
+    auto i = makeBlock<NiBSplineCompPoint3Interpolator>();
     readBSplineInterpolator(r, *i);
     i->value = r.vector3();
     i->handle = r.u32();
@@ -191,9 +191,9 @@ std::unique_ptr<NiObject> readNiBSplineCompPoint3Interpolator(Reader& r)
     return i;
 }
 
-std::unique_ptr<NiObject> readNiBlendInterpolator(Reader& r, uint32_t valueSize)
+Block readNiBlendInterpolator(Reader& r, uint32_t valueSize)
 {
-    auto i = std::make_unique<NiBlendInterpolator>();
+    auto i = makeBlock<NiBlendInterpolator>();
     const uint8_t flags = r.u8();
     r.skip(1); // array size
     r.skip(4); // weight threshold
@@ -204,22 +204,22 @@ std::unique_ptr<NiObject> readNiBlendInterpolator(Reader& r, uint32_t valueSize)
     return i;
 }
 
-std::unique_ptr<NiObject> readNiBlendBoolInterpolator(Reader& r)
+Block readNiBlendBoolInterpolator(Reader& r)
 {
     return readNiBlendInterpolator(r, 1);
 }
 
-std::unique_ptr<NiObject> readNiBlendFloatInterpolator(Reader& r)
+Block readNiBlendFloatInterpolator(Reader& r)
 {
     return readNiBlendInterpolator(r, 4);
 }
 
-std::unique_ptr<NiObject> readNiBlendPoint3Interpolator(Reader& r)
+Block readNiBlendPoint3Interpolator(Reader& r)
 {
     return readNiBlendInterpolator(r, 12);
 }
 
-std::unique_ptr<NiObject> readNiBlendTransformInterpolator(Reader& r)
+Block readNiBlendTransformInterpolator(Reader& r)
 {
     return readNiBlendInterpolator(r, 0);
 }

@@ -20,7 +20,7 @@ public:
     };
 
     uint32_t rotationKeyType = 0;
-    std::vector<RotationKey> rotationKeys;
+    List<RotationKey> rotationKeys;
     // Used when the rotation key type is XYZ rotation.
     std::array<KeyGroup<float>, 3> xyzRotations;
     KeyGroup<Vector3> translations;
@@ -55,8 +55,8 @@ public:
 class NiBSplineData : public NiObject
 {
 public:
-    std::vector<float> floatControlPoints;
-    std::vector<int16_t> compactControlPoints;
+    List<float> floatControlPoints;
+    List<int16_t> compactControlPoints;
 };
 
 class NiBSplineBasisData : public NiObject
@@ -98,7 +98,7 @@ class NiLookAtInterpolator : public NiInterpolator
 public:
     uint16_t flags = 0;
     Link lookAt = noLink;
-    std::string lookAtName;
+    Text lookAtName;
     QuatTransform transform;
     Link translation = noLink;
     Link roll = noLink;
@@ -150,30 +150,30 @@ public:
 class NiBlendInterpolator : public NiObject
 {};
 
-std::unique_ptr<NiObject> readNiTransformData(Reader& r);
-std::unique_ptr<NiObject> readNiFloatData(Reader& r);
-std::unique_ptr<NiObject> readNiPosData(Reader& r);
-std::unique_ptr<NiObject> readNiBoolData(Reader& r);
-std::unique_ptr<NiObject> readNiVisData(Reader& r);
-std::unique_ptr<NiObject> readNiColorData(Reader& r);
-std::unique_ptr<NiObject> readNiBSplineData(Reader& r);
-std::unique_ptr<NiObject> readNiBSplineBasisData(Reader& r);
+Block readNiTransformData(Reader& r);
+Block readNiFloatData(Reader& r);
+Block readNiPosData(Reader& r);
+Block readNiBoolData(Reader& r);
+Block readNiVisData(Reader& r);
+Block readNiColorData(Reader& r);
+Block readNiBSplineData(Reader& r);
+Block readNiBSplineBasisData(Reader& r);
 
-std::unique_ptr<NiObject> readNiTransformInterpolator(Reader& r);
-std::unique_ptr<NiObject> readNiFloatInterpolator(Reader& r);
-std::unique_ptr<NiObject> readNiPoint3Interpolator(Reader& r);
-std::unique_ptr<NiObject> readNiBoolInterpolator(Reader& r);
-std::unique_ptr<NiObject> readNiLookAtInterpolator(Reader& r);
-std::unique_ptr<NiObject> readNiPathInterpolator(Reader& r);
-std::unique_ptr<NiObject> readNiBSplineCompTransformInterpolator(Reader& r);
-std::unique_ptr<NiObject> readNiBSplineCompFloatInterpolator(Reader& r);
-std::unique_ptr<NiObject> readNiBSplineCompPoint3Interpolator(Reader& r);
+Block readNiTransformInterpolator(Reader& r);
+Block readNiFloatInterpolator(Reader& r);
+Block readNiPoint3Interpolator(Reader& r);
+Block readNiBoolInterpolator(Reader& r);
+Block readNiLookAtInterpolator(Reader& r);
+Block readNiPathInterpolator(Reader& r);
+Block readNiBSplineCompTransformInterpolator(Reader& r);
+Block readNiBSplineCompFloatInterpolator(Reader& r);
+Block readNiBSplineCompPoint3Interpolator(Reader& r);
 
 // valueSize: the bytes of the blended value, which is skipped.
-std::unique_ptr<NiObject> readNiBlendInterpolator(Reader& r, uint32_t valueSize);
-std::unique_ptr<NiObject> readNiBlendBoolInterpolator(Reader& r);
-std::unique_ptr<NiObject> readNiBlendFloatInterpolator(Reader& r);
-std::unique_ptr<NiObject> readNiBlendPoint3Interpolator(Reader& r);
-std::unique_ptr<NiObject> readNiBlendTransformInterpolator(Reader& r);
+Block readNiBlendInterpolator(Reader& r, uint32_t valueSize);
+Block readNiBlendBoolInterpolator(Reader& r);
+Block readNiBlendFloatInterpolator(Reader& r);
+Block readNiBlendPoint3Interpolator(Reader& r);
+Block readNiBlendTransformInterpolator(Reader& r);
 
 } // namespace vrn::nif

@@ -4,10 +4,10 @@
 
 namespace vrn::nif {
 
-std::unique_ptr<NiObject> readNiGeomMorpherController(Reader& r)
+Block readNiGeomMorpherController(Reader& r)
 {
     const uint32_t v = r.version;
-    auto c = std::make_unique<NiGeomMorpherController>();
+    auto c = makeBlock<NiGeomMorpherController>();
     readTimeController(r, *c);
     if (v >= nifVersion(10, 1, 0, 104) && v <= nifVersion(10, 1, 0, 108))
         r.skip(1);
@@ -20,10 +20,10 @@ std::unique_ptr<NiObject> readNiGeomMorpherController(Reader& r)
     return c;
 }
 
-std::unique_ptr<NiObject> readNiMorphData(Reader& r)
+Block readNiMorphData(Reader& r)
 {
     const uint32_t v = r.version;
-    auto d = std::make_unique<NiMorphData>();
+    auto d = makeBlock<NiMorphData>();
     const uint32_t count = r.u32();
     const uint32_t vertexCount = r.u32();
     d->relativeTargets = r.u8();
@@ -46,17 +46,17 @@ std::unique_ptr<NiObject> readNiMorphData(Reader& r)
     return d;
 }
 
-std::unique_ptr<NiObject> readNiUVData(Reader& r)
+Block readNiUVData(Reader& r)
 {
-    auto d = std::make_unique<NiUVData>();
+    auto d = makeBlock<NiUVData>();
     for (auto& group : d->keys)
         group = readFloatKeys(r);
     return d;
 }
 
-std::unique_ptr<NiObject> readNiBoneLODController(Reader& r)
+Block readNiBoneLODController(Reader& r)
 {
-    auto c = std::make_unique<NiBoneLODController>();
+    auto c = makeBlock<NiBoneLODController>();
     readTimeController(r, *c);
     auto skipCounted = [&](uint64_t elementSize) {
         const uint32_t count = r.u32();

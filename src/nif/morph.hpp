@@ -14,12 +14,12 @@ public:
     uint16_t morpherFlags = 0;
     Link data = noLink;
     uint8_t alwaysUpdate = 0;
-    std::vector<Link> interpolators;
+    List<Link> interpolators;
 };
 
 struct Morph
 {
-    std::string frameName;
+    Text frameName;
     KeyGroup<float> keys;
     float legacyWeight = 0;
     Array<Vector3> vectors;
@@ -29,7 +29,7 @@ class NiMorphData : public NiObject
 {
 public:
     uint8_t relativeTargets = 1;
-    std::vector<Morph> morphs;
+    List<Morph> morphs;
 };
 
 class NiUVData : public NiObject
@@ -42,9 +42,9 @@ public:
 class NiBoneLODController : public NiTimeController
 {};
 
-std::unique_ptr<NiObject> readNiGeomMorpherController(Reader& r);
-std::unique_ptr<NiObject> readNiMorphData(Reader& r);
-std::unique_ptr<NiObject> readNiUVData(Reader& r);
-std::unique_ptr<NiObject> readNiBoneLODController(Reader& r);
+Block readNiGeomMorpherController(Reader& r);
+Block readNiMorphData(Reader& r);
+Block readNiUVData(Reader& r);
+Block readNiBoneLODController(Reader& r);
 
 } // namespace vrn::nif

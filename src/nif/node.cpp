@@ -24,25 +24,25 @@ void readNode(Reader& r, NiNode& node)
     node.effects = r.linkList();
 }
 
-std::unique_ptr<NiObject> readNiNode(Reader& r)
+Block readNiNode(Reader& r)
 {
-    auto node = std::make_unique<NiNode>();
+    auto node = makeBlock<NiNode>();
     readNode(r, *node);
     return node;
 }
 
-std::unique_ptr<NiObject> readNiBillboardNode(Reader& r)
+Block readNiBillboardNode(Reader& r)
 {
-    auto node = std::make_unique<NiBillboardNode>();
+    auto node = makeBlock<NiBillboardNode>();
     readNode(r, *node);
     if (r.version >= nifVersion(10, 1, 0, 0))
         node->billboardMode = r.u16();
     return node;
 }
 
-std::unique_ptr<NiObject> readNiSwitchNode(Reader& r, bool levelOfDetail)
+Block readNiSwitchNode(Reader& r, bool levelOfDetail)
 {
-    auto node = std::make_unique<NiNode>();
+    auto node = makeBlock<NiNode>();
     readNode(r, *node);
     const bool newer = r.version >= nifVersion(10, 1, 0, 0);
     if (newer)
@@ -59,9 +59,9 @@ std::unique_ptr<NiObject> readNiSwitchNode(Reader& r, bool levelOfDetail)
     return node;
 }
 
-std::unique_ptr<NiObject> readNiRangeLODData(Reader& r)
+Block readNiRangeLODData(Reader& r)
 {
-    auto data = std::make_unique<NiLODData>();
+    auto data = makeBlock<NiLODData>();
     skipRanges(r);
     return data;
 }

@@ -11,8 +11,8 @@ namespace vrn::nif {
 class NiNode : public NiAVObject
 {
 public:
-    std::vector<Link> children;
-    std::vector<Link> effects;
+    List<Link> children;
+    List<Link> effects;
 };
 
 class NiBillboardNode : public NiNode
@@ -23,9 +23,9 @@ public:
 
 void readNode(Reader& r, NiNode& node);
 
-std::unique_ptr<NiObject> readNiNode(Reader& r);
-std::unique_ptr<NiObject> readNiBillboardNode(Reader& r);
-std::unique_ptr<NiObject> readNiSwitchNode(Reader& r, bool levelOfDetail);
-std::unique_ptr<NiObject> readNiRangeLODData(Reader& r);
+Block readNiNode(Reader& r);
+Block readNiBillboardNode(Reader& r);
+Block readNiSwitchNode(Reader& r, bool levelOfDetail);
+Block readNiRangeLODData(Reader& r);
 
 } // namespace vrn::nif

@@ -22,11 +22,14 @@ public:
     std::string_view typeName;
 };
 
+// A block as its reader returns it and the file keeps it.
+using Block = BlockOf<NiObject>;
+
 class NiObjectNET : public NiObject
 {
 public:
-    std::string name;
-    std::vector<Link> extraData;
+    Text name;
+    List<Link> extraData;
     Link controller = noLink;
 };
 
@@ -37,7 +40,7 @@ public:
     Vector3 translation{};
     Matrix3 rotation;
     float scale = 1;
-    std::vector<Link> properties;
+    List<Link> properties;
     Link collisionObject = noLink;
 };
 
@@ -50,7 +53,7 @@ public:
     Link data = noLink;
     Link skinInstance = noLink;
     bool hasShader = false;
-    std::string shaderName;
+    Text shaderName;
     uint32_t shaderExtra = 0;
 };
 
@@ -69,7 +72,7 @@ public:
     Vector3 center{};
     float radius = 0;
     Array<Colour4> colours;
-    std::vector<Array<Vector2>> uvSets;
+    List<Array<Vector2>> uvSets;
     uint16_t consistencyFlags = 0;
     Link additionalData = noLink;
 };
@@ -87,7 +90,7 @@ class NiExtraData : public NiObject
 {
 public:
     Link nextExtraData = noLink;
-    std::string name;
+    Text name;
 };
 
 class NiTimeController : public NiObject
@@ -118,7 +121,7 @@ class NiDynamicEffect : public NiAVObject
 {
 public:
     bool switchState = true;
-    std::vector<Link> affectedNodes;
+    List<Link> affectedNodes;
 };
 
 class NiLight : public NiDynamicEffect
@@ -162,8 +165,8 @@ struct SkinTransform
 // file.
 struct Strips
 {
-    std::vector<uint16_t> lengths;
-    std::vector<uint16_t> indices; // every strip's indices, one strip after another
+    List<uint16_t> lengths;
+    List<uint16_t> indices; // every strip's indices, one strip after another
 
     size_t size() const { return lengths.size(); }
     bool empty() const { return lengths.empty(); }
@@ -195,7 +198,7 @@ template <class T> struct KeyGroup
     KeyGroup() = default;
 
     uint32_t keyType = 0;
-    std::vector<Key> keys;
+    List<Key> keys;
 };
 
 } // namespace vrn::nif

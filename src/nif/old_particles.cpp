@@ -12,9 +12,9 @@ void skipPerVertex(Reader& r, uint64_t n, uint64_t elementSize)
     r.skip(n * elementSize);
 }
 
-std::unique_ptr<NiParticleModifier> readModifierStart(Reader& r)
+BlockOf<NiParticleModifier> readModifierStart(Reader& r)
 {
-    auto m = std::make_unique<NiParticleModifier>();
+    auto m = makeBlock<NiParticleModifier>();
     m->nextModifier = r.link();
     if (r.version >= nifVersion(4, 0, 0, 2))
         r.skip(4); // controller link
@@ -23,17 +23,17 @@ std::unique_ptr<NiParticleModifier> readModifierStart(Reader& r)
 
 } // namespace
 
-std::unique_ptr<NiObject> readNiOldParticles(Reader& r)
+Block readNiOldParticles(Reader& r)
 {
-    auto p = std::make_unique<NiOldParticles>();
+    auto p = makeBlock<NiOldParticles>();
     readGeometry(r, *p);
     return p;
 }
 
-std::unique_ptr<NiObject> readNiOldParticlesData(Reader& r, bool rotating)
+Block readNiOldParticlesData(Reader& r, bool rotating)
 {
     const uint32_t v = r.version;
-    auto d = std::make_unique<NiOldParticlesData>();
+    auto d = makeBlock<NiOldParticlesData>();
     readGeometryData(r, *d);
     const uint64_t n = d->vertexCount;
     if (v <= nifVersion(10, 0, 1, 0))
@@ -56,21 +56,21 @@ std::unique_ptr<NiObject> readNiOldParticlesData(Reader& r, bool rotating)
     return d;
 }
 
-std::unique_ptr<NiObject> readNiParticlesData(Reader& r)
+Block readNiParticlesData(Reader& r)
 {
     return readNiOldParticlesData(r, false);
 }
 
-std::unique_ptr<NiObject> readNiRotatingParticlesData(Reader& r)
+Block readNiRotatingParticlesData(Reader& r)
 {
     return readNiOldParticlesData(r, true);
 }
 
-std::unique_ptr<NiObject> readNiParticleSystemController(Reader& r)
+Block readNiParticleSystemController(Reader& r)
 {
     constexpr uint64_t particleBytes = 40;
 
-    auto c = std::make_unique<NiParticleSystemController>();
+    auto c = makeBlock<NiParticleSystemController>();
     readTimeController(r, *c);
     if (r.version < nifVersion(4, 0, 0, 2))
         r.fail("particle system controller before 4.0.0.2 not supported");
@@ -86,29 +86,29 @@ std::unique_ptr<NiObject> readNiParticleSystemController(Reader& r)
     return c;
 }
 
-std::unique_ptr<NiObject> readNiParticleModifier(Reader& r, uint32_t trailingBytes)
+Block readNiParticleModifier(Reader& r, uint32_t trailingBytes)
 {
     auto m = readModifierStart(r);
     r.skip(trailingBytes);
     return m;
 }
 
-std::unique_ptr<NiObject> readNiParticleGrowFade(Reader& r)
+Block readNiParticleGrowFade(Reader& r)
 {
     return readNiParticleModifier(r, 8);
 }
 
-std::unique_ptr<NiObject> readNiParticleColorModifier(Reader& r)
+Block readNiParticleColorModifier(Reader& r)
 {
     return readNiParticleModifier(r, 4);
 }
 
-std::unique_ptr<NiObject> readNiParticleRotation(Reader& r)
+Block readNiParticleRotation(Reader& r)
 {
     return readNiParticleModifier(r, 17);
 }
 
-std::unique_ptr<NiObject> readNiGravity(Reader& r)
+Block readNiGravity(Reader& r)
 {
     auto m = readModifierStart(r);
     if (r.version >= nifVersion(4, 0, 0, 2))
@@ -117,7 +117,7 @@ std::unique_ptr<NiObject> readNiGravity(Reader& r)
     return m;
 }
 
-std::unique_ptr<NiObject> readNiParticleBomb(Reader& r)
+Block readNiParticleBomb(Reader& r)
 {
     auto m = readModifierStart(r);
     r.skip(20);
@@ -127,7 +127,7 @@ std::unique_ptr<NiObject> readNiParticleBomb(Reader& r)
     return m;
 }
 
-std::unique_ptr<NiObject> readNiParticleCollider(Reader& r, uint32_t shapeBytes)
+Block readNiParticleCollider(Reader& r, uint32_t shapeBytes)
 {
     auto m = readModifierStart(r);
     r.skip(4); // bounce
@@ -137,12 +137,12 @@ std::unique_ptr<NiObject> readNiParticleCollider(Reader& r, uint32_t shapeBytes)
     return m;
 }
 
-std::unique_ptr<NiObject> readNiSphericalCollider(Reader& r)
+Block readNiSphericalCollider(Reader& r)
 {
     return readNiParticleCollider(r, 16);
 }
 
-std::unique_ptr<NiObject> readNiPlanarCollider(Reader& r)
+Block readNiPlanarCollider(Reader& r)
 {
     return readNiParticleCollider(r, 60);
 }

@@ -27,22 +27,22 @@ public:
     Link nextModifier = noLink;
 };
 
-std::unique_ptr<NiObject> readNiOldParticles(Reader& r);
-std::unique_ptr<NiObject> readNiOldParticlesData(Reader& r, bool rotating);
-std::unique_ptr<NiObject> readNiParticlesData(Reader& r);
-std::unique_ptr<NiObject> readNiRotatingParticlesData(Reader& r);
-std::unique_ptr<NiObject> readNiParticleSystemController(Reader& r);
+Block readNiOldParticles(Reader& r);
+Block readNiOldParticlesData(Reader& r, bool rotating);
+Block readNiParticlesData(Reader& r);
+Block readNiRotatingParticlesData(Reader& r);
+Block readNiParticleSystemController(Reader& r);
 
 // The modifiers whose own fields are a fixed run of bytes after the common start.
-std::unique_ptr<NiObject> readNiParticleModifier(Reader& r, uint32_t trailingBytes);
-std::unique_ptr<NiObject> readNiParticleGrowFade(Reader& r);
-std::unique_ptr<NiObject> readNiParticleColorModifier(Reader& r);
-std::unique_ptr<NiObject> readNiParticleRotation(Reader& r);
-std::unique_ptr<NiObject> readNiGravity(Reader& r);
-std::unique_ptr<NiObject> readNiParticleBomb(Reader& r);
+Block readNiParticleModifier(Reader& r, uint32_t trailingBytes);
+Block readNiParticleGrowFade(Reader& r);
+Block readNiParticleColorModifier(Reader& r);
+Block readNiParticleRotation(Reader& r);
+Block readNiGravity(Reader& r);
+Block readNiParticleBomb(Reader& r);
 // shapeBytes: 16 for a sphere, 60 for a plane.
-std::unique_ptr<NiObject> readNiParticleCollider(Reader& r, uint32_t shapeBytes);
-std::unique_ptr<NiObject> readNiSphericalCollider(Reader& r);
-std::unique_ptr<NiObject> readNiPlanarCollider(Reader& r);
+Block readNiParticleCollider(Reader& r, uint32_t shapeBytes);
+Block readNiSphericalCollider(Reader& r);
+Block readNiPlanarCollider(Reader& r);
 
 } // namespace vrn::nif

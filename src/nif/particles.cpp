@@ -6,98 +6,54 @@ namespace vrn::nif {
 
 namespace {
 
-// Appends values to a generic particle object in the order the file holds them.
-struct Values
+void readModifier(Reader& r, NiPSysModifier& m)
 {
-    Reader& r;
-    NiPSysObject& o;
-
-    void f32(int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-            o.numbers.push_back(r.f32());
-    }
-    void u16() { o.numbers.push_back(float(r.u16())); }
-    void u32() { o.numbers.push_back(float(r.u32())); }
-    void boolean() { o.numbers.push_back(r.nifBool() ? 1.0f : 0.0f); }
-    void zeros(int count) { o.numbers.insert(o.numbers.end(), size_t(count), 0.0f); }
-    void link() { o.links.push_back(r.link()); }
-    void linkList()
-    {
-        const std::vector<Link> list = r.linkList();
-        o.links.insert(o.links.end(), list.begin(), list.end());
-    }
-};
-
-// Name, order, target and active: numbers [order, active], links [target].
-std::unique_ptr<NiPSysObject> readModifier(Reader& r)
-{
-    auto o = std::make_unique<NiPSysObject>();
-    o->name = r.string();
-    Values add{r, *o};
-    add.u32();
-    add.link();
-    add.boolean();
-    return o;
+    m.name = r.string();
+    m.order = r.u32();
+    m.target = r.link();
+    m.active = r.nifBool();
 }
 
-// The modifier, then speed, declination and planar angle with their variations, initial colour, radius
-// and its variation, life span and its variation: numbers [0..15] in every version.
-std::unique_ptr<NiPSysObject> readEmitter(Reader& r)
+void readEmitter(Reader& r, NiPSysEmitter& e)
 {
-    auto o = readModifier(r);
-    Values add{r, *o};
-    add.f32(6 + 4 + 1);
+    readModifier(r, e);
+    e.speed = r.f32();
+    e.speedVariation = r.f32();
+    e.declination = r.f32();
+    e.declinationVariation = r.f32();
+    e.planarAngle = r.f32();
+    e.planarAngleVariation = r.f32();
+    e.initialColour = r.value<Colour4>();
+    e.initialRadius = r.f32();
     if (r.version >= nifVersion(10, 4, 0, 1))
-        add.f32();
-    else
-        add.zeros(1);
-    add.f32(2);
-    return o;
+        e.radiusVariation = r.f32();
+    e.lifeSpan = r.f32();
+    e.lifeSpanVariation = r.f32();
 }
 
-void readTiming(Reader& r, NiPSysObject& o)
+void readVolumeEmitter(Reader& r, NiPSysVolumeEmitter& e)
 {
-    NiTimeController record;
-    readTimeController(r, record);
-    o.nextController = record.nextController;
-    o.flags = record.flags;
-    o.frequency = record.frequency;
-    o.phase = record.phase;
-    o.startTime = record.startTime;
-    o.stopTime = record.stopTime;
+    readEmitter(r, e);
+    if (r.version >= nifVersion(10, 1, 0, 0))
+        e.emitterObject = r.link();
 }
 
-// The timing, the interpolator link (-1 in files from before interpolators) and the driven modifier's name.
-std::unique_ptr<NiPSysObject> readControllerStart(Reader& r)
+// The timing, the interpolator (files from before interpolators have none) and the driven modifier's name.
+void readModifierCtlr(Reader& r, NiPSysModifierCtlr& c)
 {
-    auto o = std::make_unique<NiPSysObject>();
-    readTiming(r, *o);
+    readTimeController(r, c);
     if (r.version >= nifVersion(10, 1, 0, 104) && r.version <= nifVersion(10, 1, 0, 108))
         r.skip(1);
     if (r.version >= nifVersion(10, 1, 0, 104))
-        o->links.push_back(r.link());
-    else
-        o->links.push_back(noLink);
-    o->name = r.string();
-    return o;
-}
-
-std::unique_ptr<NiPSysObject> readShapeEmitter(Reader& r, int dimensions)
-{
-    auto o = readEmitter(r);
-    Values add{r, *o};
-    if (r.version >= nifVersion(10, 1, 0, 0))
-        add.link();
-    add.f32(dimensions);
-    return o;
+        c.interpolator = r.link();
+    c.modifierName = r.string();
 }
 
 } // namespace
 
-std::unique_ptr<NiObject> readNiParticleSystem(Reader& r)
+Block readNiParticleSystem(Reader& r)
 {
-    auto p = std::make_unique<NiParticleSystem>();
+    auto p = makeBlock<NiParticleSystem>();
     readGeometry(r, *p);
     if (r.version >= nifVersion(10, 1, 0, 0)) {
         p->worldSpace = r.u8() != 0;
@@ -136,16 +92,16 @@ void readPSysData(Reader& r, NiPSysData& d)
 
 } // namespace
 
-std::unique_ptr<NiObject> readNiPSysData(Reader& r)
+Block readNiPSysData(Reader& r)
 {
-    auto d = std::make_unique<NiPSysData>();
+    auto d = makeBlock<NiPSysData>();
     readPSysData(r, *d);
     return d;
 }
 
-std::unique_ptr<NiObject> readNiMeshPSysData(Reader& r)
+Block readNiMeshPSysData(Reader& r)
 {
-    auto d = std::make_unique<NiPSysData>();
+    auto d = makeBlock<NiPSysData>();
     readPSysData(r, *d);
     if (r.version >= nifVersion(10, 2, 0, 0)) {
         r.skip(4); // default pool size
@@ -158,182 +114,214 @@ std::unique_ptr<NiObject> readNiMeshPSysData(Reader& r)
     return d;
 }
 
-std::unique_ptr<NiObject> readNiPSysPositionModifier(Reader& r)
+Block readNiPSysPositionModifier(Reader& r)
 {
-    return readModifier(r);
+    auto m = makeBlock<NiPSysModifier>();
+    readModifier(r, *m);
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysAgeDeathModifier(Reader& r)
+Block readNiPSysAgeDeathModifier(Reader& r)
 {
-    auto o = readModifier(r);
-    Values add{r, *o};
-    add.boolean();
-    add.link();
-    return o;
+    auto m = makeBlock<NiPSysAgeDeathModifier>();
+    readModifier(r, *m);
+    m->spawnOnDeath = r.nifBool();
+    m->spawnModifier = r.link();
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysBoundUpdateModifier(Reader& r)
+Block readNiPSysBoundUpdateModifier(Reader& r)
 {
-    auto o = readModifier(r);
-    Values{r, *o}.u16();
-    return o;
+    auto m = makeBlock<NiPSysBoundUpdateModifier>();
+    readModifier(r, *m);
+    m->updateSkip = r.u16();
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysSpawnModifier(Reader& r)
+Block readNiPSysSpawnModifier(Reader& r)
 {
-    auto o = readModifier(r);
-    Values add{r, *o};
-    add.u16();
-    add.f32();
-    add.u16();
-    add.u16();
-    add.f32(4);
-    return o;
+    auto m = makeBlock<NiPSysSpawnModifier>();
+    readModifier(r, *m);
+    m->generations = r.u16();
+    m->percentage = r.f32();
+    m->minCount = r.u16();
+    m->maxCount = r.u16();
+    m->speedVariation = r.f32();
+    m->directionVariation = r.f32();
+    m->lifeSpan = r.f32();
+    m->lifeSpanVariation = r.f32();
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysGrowFadeModifier(Reader& r)
+Block readNiPSysGrowFadeModifier(Reader& r)
 {
-    auto o = readModifier(r);
-    Values add{r, *o};
-    add.f32();
-    add.u16();
-    add.f32();
-    add.u16();
-    return o;
+    auto m = makeBlock<NiPSysGrowFadeModifier>();
+    readModifier(r, *m);
+    m->growTime = r.f32();
+    m->growGeneration = r.u16();
+    m->fadeTime = r.f32();
+    m->fadeGeneration = r.u16();
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysColorModifier(Reader& r)
+Block readNiPSysColorModifier(Reader& r)
 {
-    auto o = readModifier(r);
-    Values{r, *o}.link();
-    return o;
+    auto m = makeBlock<NiPSysColorModifier>();
+    readModifier(r, *m);
+    m->colorData = r.link();
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysGravityModifier(Reader& r)
+Block readNiPSysColliderManager(Reader& r)
 {
-    auto o = readModifier(r);
-    Values add{r, *o};
-    add.link();
-    add.f32(3 + 2);
-    add.u32();
-    add.f32(2);
-    return o;
+    auto m = makeBlock<NiPSysColliderManager>();
+    readModifier(r, *m);
+    m->collider = r.link();
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysDragModifier(Reader& r)
+Block readNiPSysGravityModifier(Reader& r)
 {
-    auto o = readModifier(r);
-    Values add{r, *o};
-    add.link();
-    add.f32(3 + 3);
-    return o;
+    auto m = makeBlock<NiPSysGravityModifier>();
+    readModifier(r, *m);
+    m->gravityObject = r.link();
+    m->axis = r.vector3();
+    m->decay = r.f32();
+    m->strength = r.f32();
+    m->forceType = r.u32();
+    m->turbulence = r.f32();
+    m->turbulenceScale = r.f32();
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysMeshUpdateModifier(Reader& r)
+Block readNiPSysDragModifier(Reader& r)
 {
-    auto o = readModifier(r);
-    Values{r, *o}.linkList();
-    return o;
+    auto m = makeBlock<NiPSysDragModifier>();
+    readModifier(r, *m);
+    m->dragObject = r.link();
+    m->axis = r.vector3();
+    m->percentage = r.f32();
+    m->range = r.f32();
+    m->rangeFalloff = r.f32();
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysRotationModifier(Reader& r)
+Block readNiPSysMeshUpdateModifier(Reader& r)
 {
-    auto o = readModifier(r);
-    Values add{r, *o};
-    add.f32(); // speed
-    // Older files lack the variations and the random sign; zeros keep every later value in its place.
+    auto m = makeBlock<NiPSysMeshUpdateModifier>();
+    readModifier(r, *m);
+    m->meshes = r.linkList();
+    return m;
+}
+
+Block readNiPSysRotationModifier(Reader& r)
+{
+    auto m = makeBlock<NiPSysRotationModifier>();
+    readModifier(r, *m);
+    m->speed = r.f32();
     if (r.version >= nifVersion(20, 0, 0, 2)) {
-        add.f32(3);
-        add.boolean();
-    } else {
-        add.zeros(4);
+        m->speedVariation = r.f32();
+        m->angle = r.f32();
+        m->angleVariation = r.f32();
+        m->randomSign = r.nifBool();
     }
-    add.boolean();
-    add.f32(3);
-    return o;
+    m->randomAxis = r.nifBool();
+    m->axis = r.vector3();
+    return m;
 }
 
-std::unique_ptr<NiObject> readNiPSysPlanarCollider(Reader& r)
+Block readNiPSysPlanarCollider(Reader& r)
 {
-    auto o = std::make_unique<NiPSysObject>();
-    Values add{r, *o};
-    add.f32();
-    add.boolean();
-    add.boolean();
-    for (int i = 0; i < 4; ++i)
-        add.link();
-    add.f32(2 + 6);
-    return o;
+    auto c = makeBlock<NiPSysPlanarCollider>();
+    c->bounce = r.f32();
+    c->spawnOnCollide = r.nifBool();
+    c->dieOnCollide = r.nifBool();
+    c->spawnModifier = r.link();
+    c->parent = r.link();
+    c->nextCollider = r.link();
+    c->colliderObject = r.link();
+    c->width = r.f32();
+    c->height = r.f32();
+    c->xAxis = r.vector3();
+    c->yAxis = r.vector3();
+    return c;
 }
 
-std::unique_ptr<NiObject> readNiPSysBoxEmitter(Reader& r)
+Block readNiPSysBoxEmitter(Reader& r)
 {
-    return readShapeEmitter(r, 3);
+    auto e = makeBlock<NiPSysBoxEmitter>();
+    readVolumeEmitter(r, *e);
+    e->width = r.f32();
+    e->height = r.f32();
+    e->depth = r.f32();
+    return e;
 }
 
-std::unique_ptr<NiObject> readNiPSysSphereEmitter(Reader& r)
+Block readNiPSysSphereEmitter(Reader& r)
 {
-    return readShapeEmitter(r, 1);
+    auto e = makeBlock<NiPSysSphereEmitter>();
+    readVolumeEmitter(r, *e);
+    e->radius = r.f32();
+    return e;
 }
 
-std::unique_ptr<NiObject> readNiPSysCylinderEmitter(Reader& r)
+Block readNiPSysCylinderEmitter(Reader& r)
 {
-    return readShapeEmitter(r, 2);
+    auto e = makeBlock<NiPSysCylinderEmitter>();
+    readVolumeEmitter(r, *e);
+    e->radius = r.f32();
+    e->height = r.f32();
+    return e;
 }
 
-std::unique_ptr<NiObject> readNiPSysMeshEmitter(Reader& r)
+Block readNiPSysMeshEmitter(Reader& r)
 {
-    auto o = readEmitter(r);
-    Values add{r, *o};
-    add.linkList();
-    add.u32();
-    add.u32();
-    add.f32(3);
-    return o;
+    auto e = makeBlock<NiPSysMeshEmitter>();
+    readEmitter(r, *e);
+    e->meshes = r.linkList();
+    e->initialVelocityType = r.u32();
+    e->emissionType = r.u32();
+    e->emissionAxis = r.vector3();
+    return e;
 }
 
-std::unique_ptr<NiObject> readNiPSysUpdateCtlr(Reader& r)
+Block readNiPSysUpdateCtlr(Reader& r)
 {
-    auto o = std::make_unique<NiPSysObject>();
-    readTiming(r, *o);
-    return o;
+    auto c = makeBlock<NiPSysUpdateCtlr>();
+    readTimeController(r, *c);
+    return c;
 }
 
-std::unique_ptr<NiObject> readNiPSysEmitterCtlr(Reader& r)
+Block readNiPSysEmitterCtlr(Reader& r)
 {
-    auto o = readControllerStart(r);
-    // Key data in older files, a visibility interpolator in newer ones: either way one link.
-    Values{r, *o}.link();
-    return o;
+    auto c = makeBlock<NiPSysEmitterCtlr>();
+    readModifierCtlr(r, *c);
+    if (r.version >= nifVersion(10, 1, 0, 104))
+        c->visibility = r.link();
+    else
+        c->data = r.link();
+    return c;
 }
 
-std::unique_ptr<NiObject> readNiPSysModifierCtlr(Reader& r)
+Block readNiPSysModifierCtlr(Reader& r)
 {
-    auto o = readControllerStart(r);
+    auto c = makeBlock<NiPSysModifierCtlr>();
+    readModifierCtlr(r, *c);
     if (r.version <= nifVersion(10, 1, 0, 103))
-        Values{r, *o}.link();
-    return o;
+        c->data = r.link();
+    return c;
 }
 
-std::unique_ptr<NiObject> readNiPSysEmitterCtlrData(Reader& r)
+Block readNiPSysEmitterCtlrData(Reader& r)
 {
-    auto o = std::make_unique<NiPSysObject>();
-    const KeyGroup<float> keys = readFloatKeys(r);
-    o->numbers.reserve(1 + 2 * keys.keys.size());
-    o->numbers.push_back(float(keys.keys.size()));
-    for (const auto& key : keys.keys) {
-        o->numbers.push_back(key.time);
-        o->numbers.push_back(key.value);
+    auto d = makeBlock<NiPSysEmitterCtlrData>();
+    d->birthRateKeys = readFloatKeys(r);
+    r.sizeList(d->activeKeys, r.u32(), 5);
+    for (auto& key : d->activeKeys) {
+        key.time = r.f32();
+        key.active = r.u8() != 0;
     }
-    const uint32_t count = r.u32();
-    r.requireArray(count, 5);
-    o->numbers.push_back(float(count));
-    o->numbers.reserve(o->numbers.size() + 2 * uint64_t(count));
-    for (uint32_t i = 0; i < count; ++i) {
-        o->numbers.push_back(r.f32());
-        o->numbers.push_back(r.u8() != 0 ? 1.0f : 0.0f);
-    }
-    return o;
+    return d;
 }
 
 } // namespace vrn::nif

@@ -1,6 +1,6 @@
 #pragma once
-// Particle systems: the geometry node and its data as named fields, and every modifier, emitter, collider
-// and controller as one generic object whose numbers and links the particle runtime reads by position.
+// Particle systems: the geometry node, its data, and the modifiers, emitters, colliders and controllers
+// that drive it.
 #include "nif/object.hpp"
 #include "nif/reader.hpp"
 
@@ -12,62 +12,251 @@ class NiParticleSystem : public NiGeometry
 {
 public:
     bool worldSpace = true;
-    std::vector<Link> modifiers;
+    List<Link> modifiers;
 };
 
 // The vertex count is the particle capacity.
 class NiPSysData : public NiGeometryData
 {
 public:
-    std::vector<float> radii;
+    List<float> radii;
     uint16_t activeCount = 0;
-    std::vector<float> sizes;
+    List<float> sizes;
     Array<Quaternion> rotations;
-    std::vector<float> rotationAngles;
+    List<float> rotationAngles;
     Array<Vector3> rotationAxes;
-    std::vector<float> rotationSpeeds;
+    List<float> rotationSpeeds;
 };
 
-// Values in file order: f32, u16 and u32 as numbers, bools as 1 or 0; links, and link lists one by one.
-class NiPSysObject : public NiObject
+// What every modifier starts with: its name, its place in the update order, the system it acts on and
+// whether it is on. The position modifier is this alone.
+class NiPSysModifier : public NiObject
 {
 public:
-    std::string name;
-    std::vector<float> numbers;
-    std::vector<Link> links;
-    Link nextController = noLink;
-    uint16_t flags = 0;
-    float frequency = 1;
-    float phase = 0;
-    float startTime = 0;
-    float stopTime = 0;
+    Text name;
+    uint32_t order = 0;
+    Link target = noLink;
+    bool active = true;
 };
 
-std::unique_ptr<NiObject> readNiParticleSystem(Reader& r);
-std::unique_ptr<NiObject> readNiPSysData(Reader& r);
-std::unique_ptr<NiObject> readNiMeshPSysData(Reader& r);
+class NiPSysAgeDeathModifier : public NiPSysModifier
+{
+public:
+    bool spawnOnDeath = false;
+    Link spawnModifier = noLink;
+};
 
-std::unique_ptr<NiObject> readNiPSysPositionModifier(Reader& r);
-std::unique_ptr<NiObject> readNiPSysAgeDeathModifier(Reader& r);
-std::unique_ptr<NiObject> readNiPSysBoundUpdateModifier(Reader& r);
-std::unique_ptr<NiObject> readNiPSysSpawnModifier(Reader& r);
-std::unique_ptr<NiObject> readNiPSysGrowFadeModifier(Reader& r);
-// Also the collider manager: a modifier and one link.
-std::unique_ptr<NiObject> readNiPSysColorModifier(Reader& r);
-std::unique_ptr<NiObject> readNiPSysGravityModifier(Reader& r);
-std::unique_ptr<NiObject> readNiPSysDragModifier(Reader& r);
-std::unique_ptr<NiObject> readNiPSysMeshUpdateModifier(Reader& r);
-std::unique_ptr<NiObject> readNiPSysRotationModifier(Reader& r);
-std::unique_ptr<NiObject> readNiPSysPlanarCollider(Reader& r);
-std::unique_ptr<NiObject> readNiPSysBoxEmitter(Reader& r);
-std::unique_ptr<NiObject> readNiPSysSphereEmitter(Reader& r);
-std::unique_ptr<NiObject> readNiPSysCylinderEmitter(Reader& r);
-std::unique_ptr<NiObject> readNiPSysMeshEmitter(Reader& r);
+class NiPSysBoundUpdateModifier : public NiPSysModifier
+{
+public:
+    uint16_t updateSkip = 0;
+};
+
+class NiPSysSpawnModifier : public NiPSysModifier
+{
+public:
+    uint16_t generations = 0;
+    float percentage = 0;
+    uint16_t minCount = 0;
+    uint16_t maxCount = 0;
+    float speedVariation = 0;
+    float directionVariation = 0;
+    float lifeSpan = 0;
+    float lifeSpanVariation = 0;
+};
+
+class NiPSysGrowFadeModifier : public NiPSysModifier
+{
+public:
+    float growTime = 0;
+    uint16_t growGeneration = 0;
+    float fadeTime = 0;
+    uint16_t fadeGeneration = 0;
+};
+
+class NiPSysColorModifier : public NiPSysModifier
+{
+public:
+    Link colorData = noLink;
+};
+
+class NiPSysColliderManager : public NiPSysModifier
+{
+public:
+    Link collider = noLink; // the first collider of the chain
+};
+
+class NiPSysGravityModifier : public NiPSysModifier
+{
+public:
+    Link gravityObject = noLink;
+    Vector3 axis{};
+    float decay = 0;
+    float strength = 0;
+    uint32_t forceType = 0; // 0 planar, 1 spherical
+    float turbulence = 0;
+    float turbulenceScale = 0;
+};
+
+class NiPSysDragModifier : public NiPSysModifier
+{
+public:
+    Link dragObject = noLink;
+    Vector3 axis{};
+    float percentage = 0;
+    float range = 0;
+    float rangeFalloff = 0;
+};
+
+class NiPSysMeshUpdateModifier : public NiPSysModifier
+{
+public:
+    List<Link> meshes;
+};
+
+// Files before 20.0.0.2 store only the speed, the random axis and the axis; the rest stay zero there.
+class NiPSysRotationModifier : public NiPSysModifier
+{
+public:
+    float speed = 0;
+    float speedVariation = 0;
+    float angle = 0;
+    float angleVariation = 0;
+    bool randomSign = false;
+    bool randomAxis = false;
+    Vector3 axis{};
+};
+
+// The radius variation is stored from 10.4.0.1 on and zero before.
+class NiPSysEmitter : public NiPSysModifier
+{
+public:
+    float speed = 0;
+    float speedVariation = 0;
+    float declination = 0;
+    float declinationVariation = 0;
+    float planarAngle = 0;
+    float planarAngleVariation = 0;
+    Colour4 initialColour{};
+    float initialRadius = 0;
+    float radiusVariation = 0;
+    float lifeSpan = 0;
+    float lifeSpanVariation = 0;
+};
+
+// Emitters whose particles start inside a shape placed at a node (from 10.1.0.0; none before).
+class NiPSysVolumeEmitter : public NiPSysEmitter
+{
+public:
+    Link emitterObject = noLink;
+};
+
+class NiPSysBoxEmitter : public NiPSysVolumeEmitter
+{
+public:
+    float width = 0;
+    float height = 0;
+    float depth = 0;
+};
+
+class NiPSysSphereEmitter : public NiPSysVolumeEmitter
+{
+public:
+    float radius = 0;
+};
+
+class NiPSysCylinderEmitter : public NiPSysVolumeEmitter
+{
+public:
+    float radius = 0;
+    float height = 0;
+};
+
+class NiPSysMeshEmitter : public NiPSysEmitter
+{
+public:
+    List<Link> meshes;
+    uint32_t initialVelocityType = 0;
+    uint32_t emissionType = 0;
+    Vector3 emissionAxis{};
+};
+
+class NiPSysPlanarCollider : public NiObject
+{
+public:
+    float bounce = 0;
+    bool spawnOnCollide = false;
+    bool dieOnCollide = false;
+    Link spawnModifier = noLink;
+    Link parent = noLink;
+    Link nextCollider = noLink;
+    Link colliderObject = noLink;
+    float width = 0;
+    float height = 0;
+    Vector3 xAxis{};
+    Vector3 yAxis{};
+};
+
+// The update and reset-on-loop controllers: timing alone.
+class NiPSysUpdateCtlr : public NiTimeController
+{};
+
+// A controller of one value of an emitter or modifier, which it names.
+class NiPSysModifierCtlr : public NiTimeController
+{
+public:
+    Link interpolator = noLink; // from 10.1.0.104
+    Text modifierName;
+    Link data = noLink; // key data, up to 10.1.0.103
+};
+
+// The birth rate comes from the interpolator (or the key data of older files), whether it emits at all
+// from the visibility interpolator.
+class NiPSysEmitterCtlr : public NiPSysModifierCtlr
+{
+public:
+    Link visibility = noLink; // from 10.1.0.104
+};
+
+// The emitter controller's keys in files up to 10.1.0.103.
+class NiPSysEmitterCtlrData : public NiObject
+{
+public:
+    struct ActiveKey
+    {
+        float time = 0;
+        bool active = false;
+    };
+
+    KeyGroup<float> birthRateKeys;
+    List<ActiveKey> activeKeys;
+};
+
+Block readNiParticleSystem(Reader& r);
+Block readNiPSysData(Reader& r);
+Block readNiMeshPSysData(Reader& r);
+
+Block readNiPSysPositionModifier(Reader& r);
+Block readNiPSysAgeDeathModifier(Reader& r);
+Block readNiPSysBoundUpdateModifier(Reader& r);
+Block readNiPSysSpawnModifier(Reader& r);
+Block readNiPSysGrowFadeModifier(Reader& r);
+Block readNiPSysColorModifier(Reader& r);
+Block readNiPSysColliderManager(Reader& r);
+Block readNiPSysGravityModifier(Reader& r);
+Block readNiPSysDragModifier(Reader& r);
+Block readNiPSysMeshUpdateModifier(Reader& r);
+Block readNiPSysRotationModifier(Reader& r);
+Block readNiPSysPlanarCollider(Reader& r);
+Block readNiPSysBoxEmitter(Reader& r);
+Block readNiPSysSphereEmitter(Reader& r);
+Block readNiPSysCylinderEmitter(Reader& r);
+Block readNiPSysMeshEmitter(Reader& r);
 // Also the reset-on-loop controller.
-std::unique_ptr<NiObject> readNiPSysUpdateCtlr(Reader& r);
-std::unique_ptr<NiObject> readNiPSysEmitterCtlr(Reader& r);
+Block readNiPSysUpdateCtlr(Reader& r);
+Block readNiPSysEmitterCtlr(Reader& r);
 // The controllers of one emitter or modifier value.
-std::unique_ptr<NiObject> readNiPSysModifierCtlr(Reader& r);
-std::unique_ptr<NiObject> readNiPSysEmitterCtlrData(Reader& r);
+Block readNiPSysModifierCtlr(Reader& r);
+Block readNiPSysEmitterCtlrData(Reader& r);
 
 } // namespace vrn::nif

@@ -4,9 +4,9 @@
 
 namespace vrn::nif {
 
-std::unique_ptr<NiObject> readNiMaterialProperty(Reader& r)
+Block readNiMaterialProperty(Reader& r)
 {
-    auto p = std::make_unique<NiMaterialProperty>();
+    auto p = makeBlock<NiMaterialProperty>();
     readObjectNET(r, *p);
     if (r.version <= nifVersion(10, 0, 1, 2))
         r.skip(2); // flags
@@ -19,18 +19,18 @@ std::unique_ptr<NiObject> readNiMaterialProperty(Reader& r)
     return p;
 }
 
-std::unique_ptr<NiObject> readNiAlphaProperty(Reader& r)
+Block readNiAlphaProperty(Reader& r)
 {
-    auto p = std::make_unique<NiAlphaProperty>();
+    auto p = makeBlock<NiAlphaProperty>();
     readObjectNET(r, *p);
     p->flags = r.u16();
     p->threshold = r.u8();
     return p;
 }
 
-std::unique_ptr<NiObject> readNiVertexColorProperty(Reader& r)
+Block readNiVertexColorProperty(Reader& r)
 {
-    auto p = std::make_unique<NiVertexColorProperty>();
+    auto p = makeBlock<NiVertexColorProperty>();
     readObjectNET(r, *p);
     p->flags = r.u16();
     if (r.version <= nifVersion(20, 0, 0, 5)) {
@@ -40,9 +40,9 @@ std::unique_ptr<NiObject> readNiVertexColorProperty(Reader& r)
     return p;
 }
 
-std::unique_ptr<NiObject> readNiZBufferProperty(Reader& r)
+Block readNiZBufferProperty(Reader& r)
 {
-    auto p = std::make_unique<NiZBufferProperty>();
+    auto p = makeBlock<NiZBufferProperty>();
     readObjectNET(r, *p);
     p->flags = r.u16();
     if (r.version >= nifVersion(4, 1, 0, 12) && r.version <= nifVersion(20, 0, 0, 5))
@@ -50,9 +50,9 @@ std::unique_ptr<NiObject> readNiZBufferProperty(Reader& r)
     return p;
 }
 
-std::unique_ptr<NiObject> readNiStencilProperty(Reader& r)
+Block readNiStencilProperty(Reader& r)
 {
-    auto p = std::make_unique<NiStencilProperty>();
+    auto p = makeBlock<NiStencilProperty>();
     readObjectNET(r, *p);
     if (r.version <= nifVersion(10, 0, 1, 2))
         r.skip(2); // flags
@@ -69,9 +69,9 @@ std::unique_ptr<NiObject> readNiStencilProperty(Reader& r)
     return p;
 }
 
-std::unique_ptr<NiObject> readNiFlagProperty(Reader& r)
+Block readNiFlagProperty(Reader& r)
 {
-    auto p = std::make_unique<NiFlagProperty>();
+    auto p = makeBlock<NiFlagProperty>();
     readObjectNET(r, *p);
     p->flags = r.u16();
     return p;

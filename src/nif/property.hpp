@@ -60,11 +60,11 @@ public:
     uint16_t flags = 0;
 };
 
-std::unique_ptr<NiObject> readNiMaterialProperty(Reader& r);
-std::unique_ptr<NiObject> readNiAlphaProperty(Reader& r);
-std::unique_ptr<NiObject> readNiVertexColorProperty(Reader& r);
-std::unique_ptr<NiObject> readNiZBufferProperty(Reader& r);
-std::unique_ptr<NiObject> readNiStencilProperty(Reader& r);
-std::unique_ptr<NiObject> readNiFlagProperty(Reader& r);
+Block readNiMaterialProperty(Reader& r);
+Block readNiAlphaProperty(Reader& r);
+Block readNiVertexColorProperty(Reader& r);
+Block readNiZBufferProperty(Reader& r);
+Block readNiStencilProperty(Reader& r);
+Block readNiFlagProperty(Reader& r);
 
 } // namespace vrn::nif

@@ -31,12 +31,13 @@ public:
     bool nifBool() { return version < nifVersion(4, 1, 0, 1) ? u32() != 0 : u8() != 0; }
     bool byteBool() { return u8() != 0; }
 
-    std::string string() { return sizedString(maxString); }
+    // Viewed in place: assigned to a Text field, it is copied once, into the field.
+    std::string_view string() { return sizedText(maxString); }
     int32_t link() { return i32(); }
-    std::vector<int32_t> linkList() { return i32Array(u32()); }
+    List<int32_t> linkList() { return i32Array(u32()); }
 
-    std::vector<int32_t> i32Array(uint64_t count) { return array<int32_t>(count); }
-    std::vector<uint16_t> u16Array(uint64_t count) { return array<uint16_t>(count); }
+    List<int32_t> i32Array(uint64_t count) { return array<int32_t>(count); }
+    List<uint16_t> u16Array(uint64_t count) { return array<uint16_t>(count); }
 
     Vector3 vector3() { return value<Vector3>(); }
     Colour3 colour3() { return value<Colour3>(); }
@@ -44,9 +45,9 @@ public:
     Matrix3 matrix3() { return value<Matrix3>(); }
 
     // count elements of a fixed-size value type, checked against the remaining bytes before the vector
-    // exists and then copied in one piece. Numbers go into plain vectors (zeroing those is a memset);
-    // structs into an Array, which is sized without touching its elements.
-    template <class T> using ArrayOf = std::conditional_t<std::is_arithmetic_v<T>, std::vector<T>, Array<T>>;
+    // exists and then copied in one piece. Numbers go into lists; structs into an Array, which is sized
+    // without touching its elements.
+    template <class T> using ArrayOf = std::conditional_t<std::is_arithmetic_v<T>, List<T>, Array<T>>;
 
     template <class T> ArrayOf<T> array(uint64_t count)
     {

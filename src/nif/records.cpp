@@ -209,7 +209,7 @@ void skipBoundingVolume(Reader& r, uint32_t depth)
     }
 }
 
-Strips readStrips(Reader& r, std::vector<uint16_t> lengths)
+Strips readStrips(Reader& r, List<uint16_t> lengths)
 {
     uint64_t total = 0;
     for (uint16_t length : lengths)

@@ -25,7 +25,7 @@ uint32_t readKeyType(Reader& r);
 void skipBoundingVolume(Reader& r, uint32_t depth);
 
 // The indices of strips whose lengths were read before them, in one piece.
-Strips readStrips(Reader& r, std::vector<uint16_t> lengths);
+Strips readStrips(Reader& r, List<uint16_t> lengths);
 
 KeyGroup<float> readFloatKeys(Reader& r);
 KeyGroup<Vector3> readVector3Keys(Reader& r);

@@ -4,7 +4,7 @@
 
 namespace vrn::nif {
 
-std::unique_ptr<NiObject> readNiControllerSequence(Reader& r)
+Block readNiControllerSequence(Reader& r)
 {
     const uint32_t v = r.version;
     // The smallest controlled block by version: a name length and a link, or two links, with the six
@@ -19,7 +19,7 @@ std::unique_ptr<NiObject> readNiControllerSequence(Reader& r)
     if (v >= nifVersion(10, 2, 0, 0))
         smallestBlock += 4 + 5 * 4;
 
-    auto s = std::make_unique<NiControllerSequence>();
+    auto s = makeBlock<NiControllerSequence>();
     s->name = r.string();
     if (v <= nifVersion(10, 1, 0, 103)) {
         s->accumRootName = r.string();
@@ -75,9 +75,9 @@ std::unique_ptr<NiObject> readNiControllerSequence(Reader& r)
     return s;
 }
 
-std::unique_ptr<NiObject> readNiControllerManager(Reader& r)
+Block readNiControllerManager(Reader& r)
 {
-    auto m = std::make_unique<NiControllerManager>();
+    auto m = makeBlock<NiControllerManager>();
     readTimeController(r, *m);
     m->cumulative = r.nifBool();
     m->sequences = r.linkList();
@@ -85,9 +85,9 @@ std::unique_ptr<NiObject> readNiControllerManager(Reader& r)
     return m;
 }
 
-std::unique_ptr<NiObject> readNiDefaultAVObjectPalette(Reader& r)
+Block readNiDefaultAVObjectPalette(Reader& r)
 {
-    auto p = std::make_unique<NiDefaultAVObjectPalette>();
+    auto p = makeBlock<NiDefaultAVObjectPalette>();
     p->scene = r.link();
     // A name length and a link.
     constexpr uint64_t smallestEntry = 8;

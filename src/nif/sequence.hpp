@@ -13,7 +13,7 @@ constexpr uint32_t noOffset = 0xFFFFFFFF;
 
 struct ControlledBlock
 {
-    std::string targetName; // older files name the node inline
+    Text targetName; // older files name the node inline
     Link interpolator = noLink;
     Link controller = noLink;
     Link stringPalette = noLink; // -1: the sequence's palette
@@ -27,8 +27,8 @@ struct ControlledBlock
 class NiControllerSequence : public NiObject
 {
 public:
-    std::string name;
-    std::vector<ControlledBlock> controlledBlocks;
+    Text name;
+    List<ControlledBlock> controlledBlocks;
     float weight = 1;
     Link textKeys = noLink;
     uint32_t cycleType = 0; // 0 loop, 1 reverse, 2 clamp
@@ -36,7 +36,7 @@ public:
     float startTime = 0;
     float stopTime = 0;
     Link manager = noLink;
-    std::string accumRootName;
+    Text accumRootName;
     Link stringPalette = noLink;
 };
 
@@ -44,7 +44,7 @@ class NiControllerManager : public NiTimeController
 {
 public:
     bool cumulative = false;
-    std::vector<Link> sequences;
+    List<Link> sequences;
     Link objectPalette = noLink;
 };
 
@@ -53,16 +53,16 @@ class NiDefaultAVObjectPalette : public NiObject
 public:
     struct Entry
     {
-        std::string name;
+        Text name;
         Link object = noLink;
     };
 
     Link scene = noLink;
-    std::vector<Entry> objects;
+    List<Entry> objects;
 };
 
-std::unique_ptr<NiObject> readNiControllerSequence(Reader& r);
-std::unique_ptr<NiObject> readNiControllerManager(Reader& r);
-std::unique_ptr<NiObject> readNiDefaultAVObjectPalette(Reader& r);
+Block readNiControllerSequence(Reader& r);
+Block readNiControllerManager(Reader& r);
+Block readNiDefaultAVObjectPalette(Reader& r);
 
 } // namespace vrn::nif

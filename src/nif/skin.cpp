@@ -6,9 +6,9 @@
 
 namespace vrn::nif {
 
-std::unique_ptr<NiObject> readNiSkinInstance(Reader& r)
+Block readNiSkinInstance(Reader& r)
 {
-    auto skin = std::make_unique<NiSkinInstance>();
+    auto skin = makeBlock<NiSkinInstance>();
     skin->data = r.link();
     if (r.version >= nifVersion(10, 1, 0, 101))
         skin->skinPartition = r.link();
@@ -17,13 +17,13 @@ std::unique_ptr<NiObject> readNiSkinInstance(Reader& r)
     return skin;
 }
 
-std::unique_ptr<NiObject> readNiSkinData(Reader& r)
+Block readNiSkinData(Reader& r)
 {
     // A bone without weights: transform (52 bytes), centre, radius and the vertex count.
     constexpr uint64_t smallestBone = 36 + 12 + 4 + 12 + 4 + 2;
     constexpr uint64_t weightBytes = 6;
 
-    auto skin = std::make_unique<NiSkinData>();
+    auto skin = makeBlock<NiSkinData>();
     skin->transform = readSkinTransform(r);
     const uint32_t boneCount = r.u32();
     if (r.version >= nifVersion(4, 0, 0, 2) && r.version <= nifVersion(10, 1, 0, 0))
@@ -49,7 +49,7 @@ std::unique_ptr<NiObject> readNiSkinData(Reader& r)
     return skin;
 }
 
-std::unique_ptr<NiObject> readNiSkinPartition(Reader& r)
+Block readNiSkinPartition(Reader& r)
 {
     // Five u16 counts open every partition, and its flags follow even when every count is 0: four bytes
     // from 10.1.0.0, before that only the flag of the bone indices.
@@ -57,7 +57,7 @@ std::unique_ptr<NiObject> readNiSkinPartition(Reader& r)
     const uint64_t flagBytes = newer ? 4 : r.version < nifVersion(4, 1, 0, 1) ? 4 : 1;
     const uint64_t smallestPartition = 10 + flagBytes;
 
-    auto skin = std::make_unique<NiSkinPartition>();
+    auto skin = makeBlock<NiSkinPartition>();
     r.sizeList(skin->partitions, r.u32(), smallestPartition);
     for (auto& part : skin->partitions) {
         part.vertexCount = r.u16();
@@ -72,7 +72,7 @@ std::unique_ptr<NiObject> readNiSkinPartition(Reader& r)
             part.vertexMap = r.u16Array(part.vertexCount);
         if (!newer || r.nifBool())
             part.vertexWeights = r.array<float>(weightCount);
-        std::vector<uint16_t> stripLengths = r.u16Array(stripCount);
+        List<uint16_t> stripLengths = r.u16Array(stripCount);
         if (!newer || r.nifBool()) {
             if (stripCount != 0) {
                 part.strips = readStrips(r, std::move(stripLengths));

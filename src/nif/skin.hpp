@@ -14,7 +14,7 @@ public:
     Link data = noLink;
     Link skinPartition = noLink;
     Link skeletonRoot = noLink;
-    std::vector<Link> bones;
+    List<Link> bones;
 };
 
 class NiSkinData : public NiObject
@@ -36,7 +36,7 @@ public:
     };
 
     SkinTransform transform;
-    std::vector<Bone> bones;
+    List<Bone> bones;
 };
 
 class NiSkinPartition : public NiObject
@@ -46,19 +46,19 @@ public:
     {
         uint16_t vertexCount = 0;
         uint16_t weightsPerVertex = 0;
-        std::vector<uint16_t> bones;
-        std::vector<uint16_t> vertexMap;
-        std::vector<float> vertexWeights;
+        List<uint16_t> bones;
+        List<uint16_t> vertexMap;
+        List<float> vertexWeights;
         Strips strips;
         Array<Triangle> triangles;
-        std::vector<uint8_t> boneIndices;
+        List<uint8_t> boneIndices;
     };
 
-    std::vector<Partition> partitions;
+    List<Partition> partitions;
 };
 
-std::unique_ptr<NiObject> readNiSkinInstance(Reader& r);
-std::unique_ptr<NiObject> readNiSkinData(Reader& r);
-std::unique_ptr<NiObject> readNiSkinPartition(Reader& r);
+Block readNiSkinInstance(Reader& r);
+Block readNiSkinData(Reader& r);
+Block readNiSkinPartition(Reader& r);
 
 } // namespace vrn::nif

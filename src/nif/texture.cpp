@@ -30,10 +30,10 @@ TexDesc readTexDesc(Reader& r)
     return d;
 }
 
-std::unique_ptr<NiObject> readNiTexturingProperty(Reader& r)
+Block readNiTexturingProperty(Reader& r)
 {
     using P = NiTexturingProperty;
-    auto p = std::make_unique<P>();
+    auto p = makeBlock<P>();
     readObjectNET(r, *p);
     if (r.version <= nifVersion(10, 0, 1, 2))
         p->flags = r.u16();
@@ -66,7 +66,7 @@ std::unique_ptr<NiObject> readNiTexturingProperty(Reader& r)
         // counted in a first pass over a copy of the reader, so that the list is sized once.
         const uint32_t count = r.u32();
         r.requireArray(count, 1);
-        auto readEntries = [count](Reader& in, std::vector<P::ShaderTexture>* out) {
+        auto readEntries = [count](Reader& in, List<P::ShaderTexture>* out) {
             uint64_t present = 0;
             for (uint32_t i = 0; i < count; ++i) {
                 if (!in.nifBool())
@@ -86,9 +86,9 @@ std::unique_ptr<NiObject> readNiTexturingProperty(Reader& r)
     return p;
 }
 
-std::unique_ptr<NiObject> readNiSourceTexture(Reader& r)
+Block readNiSourceTexture(Reader& r)
 {
-    auto t = std::make_unique<NiSourceTexture>();
+    auto t = makeBlock<NiSourceTexture>();
     readObjectNET(r, *t);
     t->useExternal = r.u8() != 0;
     if (t->useExternal) {
@@ -111,9 +111,9 @@ std::unique_ptr<NiObject> readNiSourceTexture(Reader& r)
     return t;
 }
 
-std::unique_ptr<NiObject> readNiPixelData(Reader& r)
+Block readNiPixelData(Reader& r)
 {
-    auto d = std::make_unique<NiPixelData>();
+    auto d = makeBlock<NiPixelData>();
     d->pixelFormat = r.u32();
     if (r.version <= nifVersion(10, 4, 0, 1)) {
         d->redMask = r.u32();

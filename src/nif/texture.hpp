@@ -64,14 +64,14 @@ public:
     float bumpLumaScale = 0;
     float bumpLumaOffset = 0;
     std::array<float, 4> bumpMatrix{};
-    std::vector<ShaderTexture> shaderTextures;
+    List<ShaderTexture> shaderTextures;
 };
 
 class NiSourceTexture : public NiObjectNET
 {
 public:
     bool useExternal = true;
-    std::string fileName;
+    Text fileName;
     Link pixelData = noLink;
     uint32_t pixelLayout = 0;
     uint32_t useMipmaps = 0;
@@ -93,13 +93,13 @@ public:
     uint32_t bitsPerPixel = 0;
     uint32_t bytesPerPixel = 0;
     Array<Mipmap> mipmaps;
-    std::vector<uint8_t> pixels;
+    List<uint8_t> pixels;
 };
 
 TexDesc readTexDesc(Reader& r);
 
-std::unique_ptr<NiObject> readNiTexturingProperty(Reader& r);
-std::unique_ptr<NiObject> readNiSourceTexture(Reader& r);
-std::unique_ptr<NiObject> readNiPixelData(Reader& r);
+Block readNiTexturingProperty(Reader& r);
+Block readNiSourceTexture(Reader& r);
+Block readNiPixelData(Reader& r);
 
 } // namespace vrn::nif

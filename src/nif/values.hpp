@@ -1,6 +1,8 @@
 #pragma once
 // The fixed-size value types of NIF blocks, laid out exactly as the file stores them so that arrays of
 // them are copied from the data in one piece.
+#include "nif/arena.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -47,18 +49,16 @@ struct Triangle
     uint16_t a, b, c;
 };
 
-// The vector that holds arrays read from a file. Sizing it leaves trivial elements unset, because every
-// such array is copied from the file in one piece right after; a plain vector would first write every
-// element of a struct type one by one.
-template <class T> struct FillLaterAllocator : std::allocator<T>
+// The vector that holds arrays read from a file, in the file's arena as every list is. Sizing it leaves
+// trivial elements unset, because every such array is copied from the file in one piece right after; a
+// plain vector would first write every element of a struct type one by one.
+template <class T> struct FillLaterAllocator : ArenaAllocator<T>
 {
-    template <class U> struct rebind
-    {
-        using other = FillLaterAllocator<U>;
-    };
-
     FillLaterAllocator() = default;
-    template <class U> FillLaterAllocator(const FillLaterAllocator<U>&) noexcept {}
+    template <class U> FillLaterAllocator(const ArenaAllocator<U>& other) noexcept : ArenaAllocator<T>(other)
+    {}
+
+    FillLaterAllocator select_on_container_copy_construction() const noexcept { return {}; }
 
     template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
     {

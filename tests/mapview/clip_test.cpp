@@ -15,7 +15,7 @@ nif::KeyGroup<float> floatGroup(uint32_t type, std::vector<nif::KeyGroup<float>:
 {
     nif::KeyGroup<float> g;
     g.keyType = type;
-    g.keys = std::move(keys);
+    g.keys.assign(keys.begin(), keys.end());
     return g;
 }
 

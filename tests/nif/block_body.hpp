@@ -9,7 +9,7 @@
 template <class T> struct BodyRead
 {
     nw::Bytes bytes;
-    std::unique_ptr<vrn::nif::NiObject> object;
+    vrn::nif::Block object;
     const T* block = nullptr;
     uint64_t position = 0;
 

@@ -4,6 +4,8 @@
 #include "nif/old_particles.hpp"
 #include "nif/particles.hpp"
 
+#include <functional>
+
 using namespace vrn::nif;
 
 namespace {
@@ -110,143 +112,227 @@ TEST(NifParticles, SystemsAndDataReadTheFieldsOfTheirVersion)
     expectBodyFailure(readNiPSysData, v, bytes, "array length exceeds remaining data", bytes.size() - 5);
 }
 
-TEST(NifParticles, ModifiersReadTheirOrderTargetAndLinks)
+// A check of one block's own fields, run once the block is known to be a T.
+template <class T, class Check> std::function<void(const NiObject&)> fieldsOf(Check check)
+{
+    return [check](const NiObject& object) {
+        const auto* block = dynamic_cast<const T*>(&object);
+        ASSERT_NE(block, nullptr);
+        check(*block);
+    };
+}
+
+TEST(NifParticles, ModifiersReadTheirCommonFieldsAndTheirOwn)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
-    nw::Modifier m{"Mod", 4, 1, true};
+    const nw::Modifier m{"Mod", 4, 1, true};
+    const nw::Modifier off{"Off", 2, 3, false};
     const struct
     {
         const char* name;
+        nw::Modifier common;
         nw::Bytes body;
-        std::vector<float> numbers;
-        std::vector<Link> links;
+        std::function<void(const NiObject&)> check;
     } cases[] = {
-        {"NiPSysPositionModifier", nw::psysPositionModifier(w, m), {4, 1}, {1}},
-        {"NiPSysAgeDeathModifier", nw::psysAgeDeathModifier(w, m, true, 9), {4, 1, 1}, {1, 9}},
-        {"NiPSysBoundUpdateModifier", nw::psysBoundUpdateModifier(w, m, 7), {4, 1, 7}, {1}},
-        {"NiPSysSpawnModifier",
-         nw::psysSpawnModifier(w, m, {2, 0.5f, 1, 3, 0.1f, 0.2f, 4, 0.3f}),
-         {4, 1, 2, 0.5f, 1, 3, 0.1f, 0.2f, 4, 0.3f},
-         {1}},
-        {"NiPSysGrowFadeModifier",
-         nw::psysGrowFadeModifier(w, m, 0.5f, 2, 0.75f, 3),
-         {4, 1, 0.5f, 2, 0.75f, 3},
-         {1}},
-        {"NiPSysColorModifier", nw::psysColorModifier(w, m, 6), {4, 1}, {1, 6}},
-        {"NiPSysColliderManager", nw::psysColorModifier(w, m, 7), {4, 1}, {1, 7}},
-        {"NiPSysGravityModifier",
-         nw::psysGravityModifier(w, m, {5, {0, 0, -1}, 0.5f, 9.8f, 1, 0.25f, 2}),
-         {4, 1, 0, 0, -1, 0.5f, 9.8f, 1, 0.25f, 2},
-         {1, 5}},
-        {"NiPSysDragModifier",
-         nw::psysDragModifier(w, m, 6, {1, 0, 0}, 0.5f, 10, 20),
-         {4, 1, 1, 0, 0, 0.5f, 10, 20},
-         {1, 6}},
-        {"NiPSysMeshUpdateModifier", nw::psysMeshUpdateModifier(w, m, {7, 8}), {4, 1}, {1, 7, 8}},
-        {"NiPSysRotationModifier",
-         nw::psysRotationModifier(w, m, {1, 2, 3, 4, true, false, {0, 1, 0}}),
-         {4, 1, 1, 2, 3, 4, 1, 0, 0, 1, 0},
-         {1}},
-        {"NiPSysPlanarCollider",
-         nw::psysPlanarCollider(w, {0.5f, true, false, {1, 2, 3, 4}, 5, 6, {1, 0, 0}, {0, 0, 1}}),
-         {0.5f, 1, 0, 5, 6, 1, 0, 0, 0, 0, 1},
-         {1, 2, 3, 4}},
+        {"NiPSysPositionModifier", off, nw::psysPositionModifier(w, off),
+         fieldsOf<NiPSysModifier>([](auto&) {})},
+        {"NiPSysAgeDeathModifier", m, nw::psysAgeDeathModifier(w, m, true, 9),
+         fieldsOf<NiPSysAgeDeathModifier>([](auto& a) {
+             EXPECT_TRUE(a.spawnOnDeath);
+             EXPECT_EQ(a.spawnModifier, 9);
+         })},
+        {"NiPSysBoundUpdateModifier", m, nw::psysBoundUpdateModifier(w, m, 7),
+         fieldsOf<NiPSysBoundUpdateModifier>([](auto& b) { EXPECT_EQ(b.updateSkip, 7); })},
+        {"NiPSysSpawnModifier", m, nw::psysSpawnModifier(w, m, {2, 0.5f, 1, 3, 0.1f, 0.2f, 4, 0.3f}),
+         fieldsOf<NiPSysSpawnModifier>([](auto& s) {
+             EXPECT_EQ(s.generations, 2);
+             EXPECT_EQ(s.percentage, 0.5f);
+             EXPECT_EQ(s.minCount, 1);
+             EXPECT_EQ(s.maxCount, 3);
+             EXPECT_EQ(s.speedVariation, 0.1f);
+             EXPECT_EQ(s.directionVariation, 0.2f);
+             EXPECT_EQ(s.lifeSpan, 4);
+             EXPECT_EQ(s.lifeSpanVariation, 0.3f);
+         })},
+        {"NiPSysGrowFadeModifier", m, nw::psysGrowFadeModifier(w, m, 0.5f, 2, 0.75f, 3),
+         fieldsOf<NiPSysGrowFadeModifier>([](auto& g) {
+             EXPECT_EQ(g.growTime, 0.5f);
+             EXPECT_EQ(g.growGeneration, 2);
+             EXPECT_EQ(g.fadeTime, 0.75f);
+             EXPECT_EQ(g.fadeGeneration, 3);
+         })},
+        {"NiPSysColorModifier", m, nw::psysColorModifier(w, m, 6),
+         fieldsOf<NiPSysColorModifier>([](auto& c) { EXPECT_EQ(c.colorData, 6); })},
+        {"NiPSysColliderManager", m, nw::psysColorModifier(w, m, 7),
+         fieldsOf<NiPSysColliderManager>([](auto& c) { EXPECT_EQ(c.collider, 7); })},
+        {"NiPSysGravityModifier", m, nw::psysGravityModifier(w, m, {5, {0, 0, -1}, 0.5f, 9.8f, 1, 0.25f, 2}),
+         fieldsOf<NiPSysGravityModifier>([](auto& g) {
+             EXPECT_EQ(g.gravityObject, 5);
+             EXPECT_EQ(g.axis.z, -1);
+             EXPECT_EQ(g.decay, 0.5f);
+             EXPECT_EQ(g.strength, 9.8f);
+             EXPECT_EQ(g.forceType, 1u);
+             EXPECT_EQ(g.turbulence, 0.25f);
+             EXPECT_EQ(g.turbulenceScale, 2);
+         })},
+        {"NiPSysDragModifier", m, nw::psysDragModifier(w, m, 6, {1, 0, 0}, 0.5f, 10, 20),
+         fieldsOf<NiPSysDragModifier>([](auto& d) {
+             EXPECT_EQ(d.dragObject, 6);
+             EXPECT_EQ(d.axis.x, 1);
+             EXPECT_EQ(d.percentage, 0.5f);
+             EXPECT_EQ(d.range, 10);
+             EXPECT_EQ(d.rangeFalloff, 20);
+         })},
+        {"NiPSysMeshUpdateModifier", m, nw::psysMeshUpdateModifier(w, m, {7, 8}),
+         fieldsOf<NiPSysMeshUpdateModifier>([](auto& u) {
+             EXPECT_EQ(u.meshes, (std::vector<Link>{7, 8}));
+         })},
+        {"NiPSysRotationModifier", m, nw::psysRotationModifier(w, m, {1, 2, 3, 4, true, false, {0, 1, 0}}),
+         fieldsOf<NiPSysRotationModifier>([](auto& r) {
+             EXPECT_EQ(r.speed, 1);
+             EXPECT_EQ(r.speedVariation, 2);
+             EXPECT_EQ(r.angle, 3);
+             EXPECT_EQ(r.angleVariation, 4);
+             EXPECT_TRUE(r.randomSign);
+             EXPECT_FALSE(r.randomAxis);
+             EXPECT_EQ(r.axis.y, 1);
+         })},
     };
     for (const auto& c : cases) {
-        const auto o = readBody<NiPSysObject>(blockReaders().at(c.name), v, c.body);
-        EXPECT_TRUE(o.consumed()) << c.name;
-        EXPECT_EQ(o.block->numbers, c.numbers) << c.name;
-        EXPECT_EQ(o.block->links, c.links) << c.name;
-        EXPECT_EQ(o.block->name, std::string(c.name) == "NiPSysPlanarCollider" ? "" : "Mod");
+        SCOPED_TRACE(c.name);
+        const auto o = readBody<NiPSysModifier>(blockReaders().at(c.name), v, c.body);
+        EXPECT_TRUE(o.consumed());
+        ASSERT_NE(o.block, nullptr);
+        EXPECT_EQ(o.block->name, c.common.name);
+        EXPECT_EQ(o.block->order, c.common.order);
+        EXPECT_EQ(o.block->target, c.common.target);
+        EXPECT_EQ(o.block->active, c.common.active);
+        c.check(*o.block);
     }
-    // Before 20.0.0.2 the rotation modifier pads the values it lacks with zeros.
+
+    // Before 20.0.0.2 the rotation modifier has no variations, angle or random sign: they stay zero.
     const uint32_t old = nw::ver(10, 1, 0, 0);
-    const auto r = readBody<NiPSysObject>(
+    const auto r = readBody<NiPSysRotationModifier>(
         readNiPSysRotationModifier, old,
         nw::psysRotationModifier(nw::NifWriter(old), m, {1, 2, 3, 4, true, true, {0, 1, 0}}));
     EXPECT_TRUE(r.consumed());
-    EXPECT_EQ(r.block->numbers, (std::vector<float>{4, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(r.block->speed, 1);
+    EXPECT_EQ(r.block->speedVariation, 0);
+    EXPECT_EQ(r.block->angle, 0);
+    EXPECT_EQ(r.block->angleVariation, 0);
+    EXPECT_FALSE(r.block->randomSign);
+    EXPECT_TRUE(r.block->randomAxis);
+    EXPECT_EQ(r.block->axis.y, 1);
+
+    const auto p = readBody<NiPSysPlanarCollider>(
+        readNiPSysPlanarCollider, v,
+        nw::psysPlanarCollider(w, {0.5f, true, false, {1, 2, 3, 4}, 5, 6, {1, 0, 0}, {0, 0, 1}}));
+    EXPECT_TRUE(p.consumed());
+    EXPECT_EQ(p.block->bounce, 0.5f);
+    EXPECT_TRUE(p.block->spawnOnCollide);
+    EXPECT_FALSE(p.block->dieOnCollide);
+    EXPECT_EQ(p.block->spawnModifier, 1);
+    EXPECT_EQ(p.block->parent, 2);
+    EXPECT_EQ(p.block->nextCollider, 3);
+    EXPECT_EQ(p.block->colliderObject, 4);
+    EXPECT_EQ(p.block->width, 5);
+    EXPECT_EQ(p.block->height, 6);
+    EXPECT_EQ(p.block->xAxis.x, 1);
+    EXPECT_EQ(p.block->yAxis.z, 1);
 }
 
-TEST(NifParticles, EmittersKeepTheirPositions)
+TEST(NifParticles, EmittersReadTheFieldsOfTheirVersionAndShape)
 {
     const auto e = emitter();
     for (uint32_t v : {nw::ver(4, 2, 2, 0), nw::ver(10, 1, 0, 0), nw::usualVersion}) {
+        SCOPED_TRACE(testing::Message() << std::hex << v);
         nw::NifWriter w(v);
         const auto box =
-            readBody<NiPSysObject>(readNiPSysBoxEmitter, v, nw::psysBoxEmitter(w, e, 9, {1, 2, 3}));
-        EXPECT_TRUE(box.consumed()) << std::hex << v;
-        const auto& n = box.block->numbers;
-        ASSERT_EQ(n.size(), 19u);
-        EXPECT_EQ(n[0], 3);
-        EXPECT_EQ(n[1], 1);
-        EXPECT_EQ(n[2], 10);
-        EXPECT_EQ(n[7], 6.25f);
-        EXPECT_EQ(n[9], 0.5f);
-        EXPECT_EQ(n[12], 2);
-        EXPECT_EQ(n[13], v >= nw::ver(10, 4, 0, 1) ? 0.75f : 0.0f);
-        EXPECT_EQ(n[14], 3);
-        EXPECT_EQ(n[15], 0.5f);
-        EXPECT_EQ(n[18], 3);
-        const std::vector<Link> links =
-            v >= nw::ver(10, 1, 0, 0) ? std::vector<Link>{1, 9} : std::vector<Link>{1};
-        EXPECT_EQ(box.block->links, links);
+            readBody<NiPSysBoxEmitter>(readNiPSysBoxEmitter, v, nw::psysBoxEmitter(w, e, 9, {1, 2, 3}));
+        EXPECT_TRUE(box.consumed());
+        const NiPSysBoxEmitter& b = *box.block;
+        EXPECT_EQ(b.name, "Emitter");
+        EXPECT_EQ(b.order, 3u);
+        EXPECT_EQ(b.target, 1);
+        EXPECT_TRUE(b.active);
+        EXPECT_EQ(b.speed, 10);
+        EXPECT_EQ(b.speedVariation, 1);
+        EXPECT_EQ(b.declination, 0.5f);
+        EXPECT_EQ(b.planarAngleVariation, 6.25f);
+        EXPECT_EQ(b.initialColour.g, 0.5f);
+        EXPECT_EQ(b.initialColour.b, 0.25f);
+        EXPECT_EQ(b.initialRadius, 2);
+        // The radius variation is stored from 10.4.0.1, the emitter's node from 10.1.0.0.
+        EXPECT_EQ(b.radiusVariation, v >= nw::ver(10, 4, 0, 1) ? 0.75f : 0.0f);
+        EXPECT_EQ(b.lifeSpan, 3);
+        EXPECT_EQ(b.lifeSpanVariation, 0.5f);
+        EXPECT_EQ(b.emitterObject, v >= nw::ver(10, 1, 0, 0) ? 9 : noLink);
+        EXPECT_EQ(b.width, 1);
+        EXPECT_EQ(b.height, 2);
+        EXPECT_EQ(b.depth, 3);
 
         const auto sphere =
-            readBody<NiPSysObject>(readNiPSysSphereEmitter, v, nw::psysSphereEmitter(w, e, 9, 4));
+            readBody<NiPSysSphereEmitter>(readNiPSysSphereEmitter, v, nw::psysSphereEmitter(w, e, 9, 4));
         EXPECT_TRUE(sphere.consumed());
-        EXPECT_EQ(sphere.block->numbers.size(), 17u);
-        EXPECT_EQ(sphere.block->numbers[16], 4);
-        const auto cylinder =
-            readBody<NiPSysObject>(readNiPSysCylinderEmitter, v, nw::psysCylinderEmitter(w, e, 9, 4, 5));
-        EXPECT_EQ(cylinder.block->numbers[17], 5);
-        const auto mesh = readBody<NiPSysObject>(readNiPSysMeshEmitter, v,
-                                                 nw::psysMeshEmitter(w, e, {5, 6}, 1, 2, {0, 0, 1}));
+        EXPECT_EQ(sphere.block->radius, 4);
+        EXPECT_EQ(sphere.block->lifeSpan, 3);
+        const auto cylinder = readBody<NiPSysCylinderEmitter>(readNiPSysCylinderEmitter, v,
+                                                              nw::psysCylinderEmitter(w, e, 9, 4, 5));
+        EXPECT_TRUE(cylinder.consumed());
+        EXPECT_EQ(cylinder.block->radius, 4);
+        EXPECT_EQ(cylinder.block->height, 5);
+        const auto mesh = readBody<NiPSysMeshEmitter>(readNiPSysMeshEmitter, v,
+                                                      nw::psysMeshEmitter(w, e, {5, 6}, 1, 2, {0, 0, 1}));
         EXPECT_TRUE(mesh.consumed());
-        EXPECT_EQ(mesh.block->links, (std::vector<Link>{1, 5, 6}));
-        EXPECT_EQ(mesh.block->numbers.size(), 21u);
-        EXPECT_EQ(mesh.block->numbers[17], 2);
+        EXPECT_EQ(mesh.block->target, 1);
+        EXPECT_EQ(mesh.block->meshes, (std::vector<Link>{5, 6}));
+        EXPECT_EQ(mesh.block->initialVelocityType, 1u);
+        EXPECT_EQ(mesh.block->emissionType, 2u);
+        EXPECT_EQ(mesh.block->emissionAxis.z, 1);
     }
 }
 
 TEST(NifParticles, ControllersReadTheLinksOfTheirVersion)
 {
     const auto c = controllerStart();
+    // Before interpolators the emitter controller's one link is its key data; after, its visibility.
     const struct
     {
         uint32_t version;
-        std::vector<Link> emitterLinks, modifierLinks;
+        Link interpolator, emitterData, visibility, modifierData;
     } cases[] = {
-        {nw::ver(10, 1, 0, 0), {-1, 20}, {-1, 20}},
-        {nw::ver(10, 1, 0, 106), {12, 20}, {12}},
-        {nw::usualVersion, {12, 20}, {12}},
+        {nw::ver(10, 1, 0, 0), noLink, 20, noLink, 20},
+        {nw::ver(10, 1, 0, 106), 12, noLink, 20, noLink},
+        {nw::usualVersion, 12, noLink, 20, noLink},
     };
     for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.version);
         nw::NifWriter w(k.version);
-        const auto e =
-            readBody<NiPSysObject>(readNiPSysEmitterCtlr, k.version, nw::psysEmitterController(w, c, 20));
-        EXPECT_TRUE(e.consumed()) << std::hex << k.version;
-        EXPECT_EQ(e.block->links, k.emitterLinks);
-        EXPECT_TRUE(e.block->numbers.empty());
-        EXPECT_EQ(e.block->name, "Emitter");
+        const auto e = readBody<NiPSysEmitterCtlr>(readNiPSysEmitterCtlr, k.version,
+                                                   nw::psysEmitterController(w, c, 20));
+        EXPECT_TRUE(e.consumed());
+        EXPECT_EQ(e.block->interpolator, k.interpolator);
+        EXPECT_EQ(e.block->data, k.emitterData);
+        EXPECT_EQ(e.block->visibility, k.visibility);
+        EXPECT_EQ(e.block->modifierName, "Emitter");
         EXPECT_EQ(e.block->nextController, 8);
         EXPECT_EQ(e.block->frequency, 2);
         EXPECT_EQ(e.block->stopTime, 5);
-        const auto m =
-            readBody<NiPSysObject>(readNiPSysModifierCtlr, k.version, nw::psysModifierController(w, c, 20));
+        EXPECT_EQ(e.block->target, 3);
+        const auto m = readBody<NiPSysModifierCtlr>(readNiPSysModifierCtlr, k.version,
+                                                    nw::psysModifierController(w, c, 20));
         EXPECT_TRUE(m.consumed());
-        EXPECT_EQ(m.block->links, k.modifierLinks);
+        EXPECT_EQ(m.block->interpolator, k.interpolator);
+        EXPECT_EQ(m.block->data, k.modifierData);
     }
     // The transition versions have a byte before the interpolator link.
     EXPECT_EQ(nw::psysEmitterController(nw::NifWriter(nw::ver(10, 1, 0, 106)), c, 1).size(),
               nw::psysEmitterController(nw::NifWriter(nw::ver(10, 1, 0, 109)), c, 1).size() + 1);
 
     nw::NifWriter w(nw::usualVersion);
-    const auto reset = single<NiPSysObject>(w, "NiPSysResetOnLoopCtlr", nw::psysUpdateController(w, c));
+    const auto reset = single<NiPSysUpdateCtlr>(w, "NiPSysResetOnLoopCtlr", nw::psysUpdateController(w, c));
     ASSERT_NE(reset.block, nullptr);
-    EXPECT_EQ(reset.block->name, "");
-    EXPECT_TRUE(reset.block->links.empty());
     EXPECT_EQ(reset.block->frequency, 2);
     EXPECT_EQ(reset.block->startTime, 0.5f);
     EXPECT_EQ(reset.block->stopTime, 5);
@@ -256,12 +342,23 @@ TEST(NifParticles, EmitterControllerDataReadsItsKeysAndFailsOnShortLists)
 {
     const uint32_t v = nw::usualVersion;
     nw::NifWriter w(v);
-    const auto d = readBody<NiPSysObject>(
+    const auto d = readBody<NiPSysEmitterCtlrData>(
         readNiPSysEmitterCtlrData, v,
         nw::psysEmitterControllerData(w, 2, {{0, 5, 1, 2}, {1, 6, 3, 4}}, {{0, 1}, {0.5f, 0}, {1, 7}}));
     EXPECT_TRUE(d.consumed());
-    EXPECT_EQ(d.block->numbers, (std::vector<float>{2, 0, 5, 1, 6, 3, 0, 1, 0.5f, 0, 1, 1}));
-    EXPECT_TRUE(d.block->links.empty());
+    const auto& rates = d.block->birthRateKeys;
+    EXPECT_EQ(rates.keyType, 2u);
+    ASSERT_EQ(rates.keys.size(), 2u);
+    EXPECT_EQ(rates.keys[0].time, 0);
+    EXPECT_EQ(rates.keys[0].value, 5);
+    EXPECT_EQ(rates.keys[1].time, 1);
+    EXPECT_EQ(rates.keys[1].value, 6);
+    const auto& active = d.block->activeKeys;
+    ASSERT_EQ(active.size(), 3u);
+    EXPECT_EQ(active[1].time, 0.5f);
+    EXPECT_TRUE(active[0].active);
+    EXPECT_FALSE(active[1].active);
+    EXPECT_TRUE(active[2].active); // any byte but 0
     expectBodyFailure(readNiPSysEmitterCtlrData, v, nw::psysEmitterControllerData(w, 1, {}, {{0, 1}}, 9),
                       "array length exceeds remaining data", 8);
     expectBodyFailure(readNiPSysEmitterCtlrData, v, nw::psysEmitterControllerData(w, 7, {{0, 1}}, {}),

@@ -75,7 +75,7 @@ std::set<std::string> nodeNames(const File& file)
 {
     std::set<std::string> names;
     for (const NiAVObject* object : blocksOf<NiAVObject>(file))
-        names.insert(object->name);
+        names.insert(std::string(object->name));
     return names;
 }
 
@@ -232,7 +232,7 @@ TEST(SampleArt, LeaderheadHasCameraLightsAndMoods)
     EXPECT_LT(cameras[0]->frustumNear, cameras[0]->frustumFar);
     std::set<std::string> lights;
     for (const NiLight* light : blocksOf<NiLight>(head))
-        lights.insert(light->name);
+        lights.insert(std::string(light->name));
     EXPECT_EQ(lights, (std::set<std::string>{"Key_Diffuse", "Ambient"}));
     const Kfm kfm = kfmAt(folder / "SampleLeader.kfm");
     for (uint32_t id = 0; id <= 5; ++id)
@@ -255,11 +255,11 @@ TEST(SampleArt, TheFireEffectLinksItsSystemDataModifiersAndControllers)
     EXPECT_GT(data->vertexCount, 0);
     ASSERT_FALSE(systems[0]->modifiers.empty());
     for (Link m : systems[0]->modifiers)
-        EXPECT_NE(blockAs<NiPSysObject>(fire, m), nullptr);
+        EXPECT_NE(blockAs<NiPSysModifier>(fire, m), nullptr);
     // The controller chain starts at the system and ends in the update controller.
     Link c = systems[0]->controller;
     std::vector<std::string> chain;
-    while (auto* controller = blockAs<NiPSysObject>(fire, c)) {
+    while (auto* controller = blockAs<NiTimeController>(fire, c)) {
         chain.emplace_back(controller->typeName);
         c = controller->nextController;
     }
@@ -297,7 +297,7 @@ std::array<uint16_t, 3> canonical(uint16_t a, uint16_t b, uint16_t c)
 }
 
 std::multiset<std::array<uint16_t, 3>> canonicalTriangles(const std::vector<Triangle>& triangles,
-                                                          const std::vector<uint16_t>* map = nullptr)
+                                                          const List<uint16_t>* map = nullptr)
 {
     std::multiset<std::array<uint16_t, 3>> out;
     for (const Triangle& t : triangles) {
@@ -512,12 +512,12 @@ TEST(SampleArt, ModShipAndItsTexturesComeFromTheArchives)
     std::set<std::string> named;
     for (const NiSourceTexture* texture : blocksOf<NiSourceTexture>(model)) {
         SCOPED_TRACE(texture->fileName);
-        named.insert(texture->fileName);
+        named.insert(std::string(texture->fileName));
         const auto found = modded.resolveTexture(location->key, texture->fileName);
         ASSERT_TRUE(found);
         ASSERT_NE(found->archive, nullptr);
-        ASSERT_EQ(expected.count(texture->fileName), 1u);
-        const Expected& e = expected.at(texture->fileName);
+        ASSERT_EQ(expected.count(std::string(texture->fileName)), 1u);
+        const Expected& e = expected.at(std::string(texture->fileName));
         EXPECT_EQ(found->archive->path().filename(), e.archive);
         EXPECT_EQ(found->layer, e.layer);
         const auto bytes = modded.read(*found);

@@ -17,7 +17,7 @@ using namespace vrn::nif;
 
 namespace {
 
-std::string links(const std::vector<Link>& list)
+std::string links(const List<Link>& list)
 {
     return fmt::format("[{}]", fmt::join(list, ","));
 }
