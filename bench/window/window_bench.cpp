@@ -6,7 +6,9 @@
 // - Frame: one frame read back as a headless frame is; per frame the main thread's CPU time in the map
 //   view's draw (goal: under 1 ms), in the rest of the device's work, and the CPU time of the driver's
 //   threads. The camera stands still, so every frame but the first copies the last frame's terrain back.
-// - FrameMoving: the same while the camera pans, so that every frame draws its terrain.
+// - FrameMoving: the same while the camera pans, so that every frame draws its terrain (from the cached
+//   ground, drawn once for the regions in sight).
+// - FrameMovingBlended: the same with every pixel blending the ground's tiles itself, as before the cache.
 #include "bench_map.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "window/map_window.hpp"
@@ -138,6 +140,15 @@ void BM_FrameMoving(benchmark::State& state)
     measureFrames(state, true);
 }
 BENCHMARK(BM_FrameMoving)->Unit(benchmark::kMillisecond);
+
+void BM_FrameMovingBlended(benchmark::State& state)
+{
+    TerrainRenderer& terrain = shared().window.state().mapView->impl->terrain;
+    terrain.cached = false;
+    measureFrames(state, true);
+    terrain.cached = true;
+}
+BENCHMARK(BM_FrameMovingBlended)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -64,6 +64,8 @@ public:
     // Counts the changes of what the terrain shader reads: a picture drawn at one revision is drawn the
     // same again while it stays.
     uint64_t revision = 0;
+    // The plots texture's texels as last uploaded (plotTexels).
+    const std::vector<uint16_t>& uploadedTexels() const { return uploadedTexels_; }
 
 private:
     // The first level of a texture as 4-byte pixels; throws "not found" and the readers' errors.

@@ -4,6 +4,7 @@
 #include "render/shader_compiler.hpp"
 #include "render/shader_sources.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
@@ -304,6 +305,22 @@ GpuDevice::RenderPass& GpuDevice::beginPass()
     clearColourPending = false;
     clearDepthPending = false;
     backend_->setViewport(buffer, targetWidth, targetHeight);
+    pushFrameUniforms();
+    return pass_;
+}
+
+GpuDevice::RenderPass& GpuDevice::beginLevelPass(GpuImage& colour, uint32_t level)
+{
+    endPass();
+    gpu::ColourTarget colourAttachment;
+    colourAttachment.texture = colour.texture;
+    colourAttachment.level = level;
+    gpu::CommandBuffer* buffer = commands();
+    if (!backend_->beginRenderPass(buffer, colourAttachment, gpu::DepthTarget{}))
+        throwSdlError("SDL_BeginGPURenderPass");
+    passOpen_ = true;
+    ++counters_.renderPasses;
+    backend_->setViewport(buffer, std::max(1u, colour.width >> level), std::max(1u, colour.height >> level));
     pushFrameUniforms();
     return pass_;
 }

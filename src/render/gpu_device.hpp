@@ -119,6 +119,10 @@ public:
     gpu::Pipeline* pipeline(const PipelineKey& key);
     bool reserveCommands(uint32_t units);
     RenderPass& beginPass();
+    // A pass drawing into one mip level of `colour` (made a colour target) without depth, for pictures made
+    // once and read by later passes; the frame's own targets, clears and view are left as they were.
+    // endPass closes it.
+    RenderPass& beginLevelPass(GpuImage& colour, uint32_t level);
     void endPass();
     void pushFrameUniforms();
     // The frame owner's start of a frame: main targets current, both clears pending, queues emptied.

@@ -4,8 +4,8 @@
 // the ground is drawn may move a pixel by a rounding or a filter step, never change what a view shows.
 //
 // Run with VRN_UPDATE_GOLDEN=1 to write the pictures anew after a deliberate change of the drawing (and
-// look at each before committing it). A failed comparison leaves the picture drawn and a map of the
-// differing pixels in the build folder.
+// look at each before committing it); with VRN_GOLDEN_PRINT=1 each view's difference is printed. A failed
+// comparison leaves the picture drawn and a map of the differing pixels in the build folder.
 #include "headless_window.hpp"
 #include "island_snapshot.hpp"
 #include "mapview/map_view_impl.hpp"
@@ -131,6 +131,9 @@ TEST_F(TerrainGolden, EveryFixedViewDrawsAsItsPicture)
         ASSERT_EQ(goldenHeight, uint32_t(height));
         std::vector<uint8_t> map;
         const Difference d = compare(drawn, golden, map);
+        if (std::getenv("VRN_GOLDEN_PRINT"))
+            std::printf("%s: %.4f%% over, mean %.3f, largest %d\n", view.name, d.differingShare * 100,
+                        d.meanChannel, d.largest);
         const bool within = d.differingShare <= differingShare && d.meanChannel <= meanTolerance;
         if (!within) {
             const std::filesystem::path out = std::filesystem::path(VRN_BUILD_DIR);
