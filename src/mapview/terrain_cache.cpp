@@ -167,36 +167,16 @@ std::vector<uint8_t> TerrainCache::neededLevels(const MapSnapshot& snapshot, con
                     d2 += step * step;
                 }
                 const float distance = std::max(std::sqrt(d2), 1e-3f * P);
-                // Texels a pixel at the region's nearest point; one level finer than that for the pixels
-                // whose footprint is narrower across than the distance alone says.
+                // Texels a pixel at the region's nearest point: a read there picks this level or, where
+                // the ground is seen at a slant, a coarser one.
                 const float lod = std::log2(texels * distance / pixels);
-                const int level = std::clamp(int(std::floor(lod)) - 1, 0, int(levels) - 1);
+                const int level = std::clamp(int(std::floor(lod)), 0, int(levels) - 1);
                 uint8_t& n = need[size_t(ry) * size_t(regionsX) + size_t(rx)];
                 n = std::min(n, uint8_t(level));
             }
         }
     }
-    // The pixels at a region's edge filter from the regions beside it.
-    std::vector<uint8_t> spread = need;
-    for (int32_t ry = 0; ry < regionsY; ++ry) {
-        for (int32_t rx = 0; rx < regionsX; ++rx) {
-            const uint8_t n = need[size_t(ry) * size_t(regionsX) + size_t(rx)];
-            if (n >= levels)
-                continue;
-            for (int32_t dy = -1; dy <= 1; ++dy) {
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    if ((!snapshot.wrapX && (rx + dx < 0 || rx + dx >= regionsX)) ||
-                        (!snapshot.wrapY && (ry + dy < 0 || ry + dy >= regionsY)))
-                        continue;
-                    const int32_t x = wrapOrClamp(rx + dx, regionsX, snapshot.wrapX);
-                    const int32_t y = wrapOrClamp(ry + dy, regionsY, snapshot.wrapY);
-                    uint8_t& s = spread[size_t(y) * size_t(regionsX) + size_t(x)];
-                    s = std::min(s, n);
-                }
-            }
-        }
-    }
-    return spread;
+    return need;
 }
 
 void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& textures,
@@ -212,15 +192,59 @@ void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& t
         follow(snapshot, textures.uploadedTexels());
         revision_ = textures.revision;
     }
-    const std::vector<uint8_t> need = neededLevels(snapshot, frustum, offsets);
+    const std::vector<uint8_t> sight = neededLevels(snapshot, frustum, offsets);
+    const size_t count = sight.size();
+    auto at = [&](int32_t rx, int32_t ry) { return size_t(ry) * size_t(regionsX) + size_t(rx); };
+    // Each region in sight with the 3x3 regions round it: the pixels at a region's edge filter from the
+    // regions beside it, at the level they read.
+    auto around = [&](size_t r, const auto& visit) {
+        const int32_t rx = int32_t(r % size_t(regionsX)), ry = int32_t(r / size_t(regionsX));
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx)
+                if ((snapshot.wrapX || (rx + dx >= 0 && rx + dx < regionsX)) &&
+                    (snapshot.wrapY || (ry + dy >= 0 && ry + dy < regionsY)))
+                    visit(at(wrapOrClamp(rx + dx, regionsX, snapshot.wrapX),
+                             wrapOrClamp(ry + dy, regionsY, snapshot.wrapY)));
+    };
+    std::vector<uint8_t> need(count, uint8_t(levels));
+    for (size_t r = 0; r < count; ++r)
+        if (sight[r] < levels)
+            around(r, [&](size_t n) { need[n] = std::min(need[n], sight[r]); });
+
+    // Regions are drawn while the camera moves: the nearest (the finest) first, within the budget.
+    const bool moving = eager || (lastViewProj_ != device_.frame.viewProj && lastViewProj_ != Matrix{});
+    lastViewProj_ = device_.frame.viewProj;
+    const uint64_t regionTexels = uint64_t(regionPlots) * density;
+    auto texelsFrom = [&](uint32_t level, uint32_t upTo) {
+        uint64_t texels = 0;
+        for (; level < upTo; ++level)
+            texels += (regionTexels >> level) * (regionTexels >> level);
+        return texels;
+    };
+    std::vector<size_t> wanted;
+    for (size_t r = 0; r < count; ++r)
+        if (need[r] < finest_[r])
+            wanted.push_back(r);
+    std::stable_sort(wanted.begin(), wanted.end(), [&](size_t a, size_t b) { return need[a] < need[b]; });
+    std::vector<uint8_t> drawTo(count, uint8_t(levels)); // the finest level drawn this frame
+    const uint64_t budget = eager ? UINT64_MAX : 2 * uint64_t(device_.width) * device_.height;
+    uint64_t spent = 0;
+    for (const size_t r : wanted) {
+        const uint64_t cost = texelsFrom(need[r], std::min<uint32_t>(finest_[r], levels));
+        // At least one region a moving frame, however small the window.
+        if (!moving || (spent > 0 && cost > budget - std::min(budget, spent)))
+            break;
+        spent += cost;
+        drawTo[r] = need[r];
+    }
 
     block.cacheDensity = float(density);
     block.cacheRegionPlots = uint32_t(regionPlots);
     std::vector<size_t> regions;
     for (uint32_t level = levels; level-- > 0;) {
         regions.clear();
-        for (size_t r = 0; r < need.size(); ++r)
-            if (need[r] <= level && finest_[r] > level)
+        for (size_t r = 0; r < count; ++r)
+            if (drawTo[r] <= level && finest_[r] > level)
                 regions.push_back(r);
         for (size_t first = 0; first < regions.size(); first += regionsAPass) {
             const size_t last = std::min(regions.size(), first + regionsAPass);
@@ -246,15 +270,25 @@ void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& t
             device_.endPass();
         }
     }
-    for (size_t r = 0; r < need.size(); ++r) {
-        if (need[r] < finest_[r]) {
-            finest_[r] = need[r];
+    for (size_t r = 0; r < count; ++r) {
+        if (drawTo[r] < finest_[r]) {
+            finest_[r] = drawTo[r];
             finestChanged_ = true;
         }
     }
     if (finestChanged_) {
         device_.updateImage(*finestLevels, 0, 0, uint32_t(regionsX), uint32_t(regionsY), finest_);
         finestChanged_ = false;
+    }
+
+    // A region in sight reads the picture once it and the regions round it are drawn as finely as it needs.
+    states.assign(count, Hidden);
+    for (size_t r = 0; r < count; ++r) {
+        if (sight[r] >= levels)
+            continue;
+        bool drawn = true;
+        around(r, [&](size_t n) { drawn = drawn && finest_[n] <= sight[r]; });
+        states[r] = drawn ? Cached : Blended;
     }
 }
 

@@ -6,6 +6,11 @@
 // The picture is drawn in square regions of plots: a region once it comes into sight (with the regions
 // around it, which the pixels at its edge filter from), only down to the finest mip level its distance from
 // the camera asks for, and again only when a plot it shows changes (terrain, hills, a decal, sight).
+//
+// Drawing a region costs more than the pixels it saves in one frame (a level holds one to four texels for
+// each pixel that reads it), so it pays only over frames that move: regions are drawn while the camera
+// moves, at most about two frames' pixels' worth a frame, and the frame draws the regions not drawn yet
+// (every region of a still picture, a screenshot's) by blending the tiles per pixel.
 #include "mapview/map_geometry.hpp"
 #include "mapview/map_snapshot.hpp"
 
@@ -43,9 +48,16 @@ public:
     TerrainCache(const TerrainCache&) = delete;
     TerrainCache& operator=(const TerrainCache&) = delete;
 
-    // Follows the plots and the art, then draws each region the view shows (and those beside them) down to
-    // the level it needs, through `bake` with the terrain textures bound. `offsets` are the map's copies
-    // drawn; `block` the frame's terrain uniforms.
+    enum RegionState : uint8_t
+    {
+        Hidden,  // out of sight
+        Blended, // in sight, not drawn finely enough yet
+        Cached,  // in sight and read from the picture
+    };
+
+    // Follows the plots and the art, then, while the camera moves, draws the regions the view shows (and
+    // those beside them) down to the level they need, through `bake` with the terrain textures bound; sets
+    // `states`. `offsets` are the map's copies drawn; `block` the frame's terrain uniforms.
     void prepare(const MapSnapshot& snapshot, const TerrainTextures& textures, TerrainUniforms block,
                  const Frustum& frustum, const std::vector<float>& offsets, gpu::Pipeline* bake,
                  gpu::Sampler* clampSampler, gpu::Sampler* repeatSampler);
@@ -56,7 +68,11 @@ public:
     uint32_t density = 0;
     uint32_t levels = 0;
     int32_t regionsX = 0, regionsY = 0;
-    uint64_t regionLevelsDrawn = 0; // each region drawn at one level counts one
+    // Draws every region the view needs at once, moving or not (for pictures compared with the tiles
+    // blended per pixel).
+    bool eager = false;
+    std::vector<RegionState> states; // per region, row by row, for this frame
+    uint64_t regionLevelsDrawn = 0;  // each region drawn at one level counts one
     // Per region, row by row: the finest level drawn there, `levels` while none is.
     const std::vector<uint8_t>& finest() const { return finest_; }
 
@@ -75,7 +91,7 @@ private:
 
     void rebuild(const MapSnapshot& snapshot, const Source& source);
     void follow(const MapSnapshot& snapshot, const std::vector<uint16_t>& texels);
-    // The finest level each region needs for this view, `levels` for none.
+    // The finest level each region needs for this view, `levels` for one out of sight.
     std::vector<uint8_t> neededLevels(const MapSnapshot& snapshot, const Frustum& frustum,
                                       const std::vector<float>& offsets) const;
     void release();
@@ -86,6 +102,7 @@ private:
     std::vector<uint16_t> texels_; // the plots as the picture shows them
     std::vector<uint8_t> finest_;  // per region, row by row; `levels` while nothing is drawn there
     bool finestChanged_ = true;
+    Matrix lastViewProj_{};
 };
 
 } // namespace vrn::render

@@ -111,7 +111,7 @@ void TerrainRenderer::buildHeightGrid(const MapSnapshot& snapshot)
     grid = render::buildHeightGrid(snapshot);
     ++meshRevision_;
     const std::vector<TerrainVertex> vertices = terrainVertices(grid);
-    const std::vector<uint32_t> indices = terrainIndices(grid);
+    const std::vector<uint32_t> indices = terrainIndices(grid, TerrainCache::regionPlots, &regionRanges_);
     vertexBuffer = device_.createBuffer(gpu::BufferUsageVertex, vertices.data(),
                                         uint32_t(vertices.size() * sizeof(TerrainVertex)));
     indexBuffer = device_.createBuffer(gpu::BufferUsageIndex, indices.data(),
@@ -197,14 +197,16 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
         }
     }
 
-    const bool fromCache = cached && !frustum.alwaysInside && !offsets.empty();
-    if (fromCache)
+    bool fromCache = cached && !frustum.alwaysInside && !offsets.empty();
+    if (fromCache) {
         cache.prepare(snapshot, textures, block, frustum, offsets, bakePipeline_, clampSampler_,
                       repeatSampler_);
+        fromCache = cache.states.size() == regionRanges_.size();
+    }
     block.cacheDensity = float(cache.density);
     block.cacheRegionPlots = uint32_t(TerrainCache::regionPlots);
 
-    device_.reserveCommands(4);
+    device_.reserveCommands(4 + (fromCache ? 3 * uint32_t(regionRanges_.size()) : 0));
     GpuDevice::RenderPass& pass = device_.beginPass();
     const auto bindBlending = [&] {
         pass.bindPipeline(pipeline_);
@@ -214,28 +216,41 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
         pass.bindFragmentSampler(3, *textures.details, repeatSampler_);
         pass.bindFragmentStorageBuffer(0, *textures.table);
     };
-    if (fromCache) {
+    const auto bindCached = [&] {
         pass.bindPipeline(cachedPipeline_);
         pass.bindFragmentSampler(0, *textures.plots, clampSampler_);
         pass.bindFragmentSampler(1, *cache.picture, cache.sampler);
         pass.bindFragmentSampler(2, *cache.finestLevels, clampSampler_);
-    } else {
-        bindBlending();
-    }
+    };
     pass.bindVertexBuffer(*vertexBuffer);
     pass.bindIndexBuffer(*indexBuffer);
+    if (!fromCache)
+        bindBlending();
     for (const float offset : offsets) {
         block.worldOffset = {offset, 0, 0};
-        pass.pushVertexUniforms(1, &block, sizeof block);
-        pass.pushFragmentUniforms(1, &block, sizeof block);
-        pass.drawIndexed(indexCount);
+        if (!fromCache) {
+            pass.pushVertexUniforms(1, &block, sizeof block);
+            pass.pushFragmentUniforms(1, &block, sizeof block);
+            pass.drawIndexed(indexCount);
+        } else {
+            // The regions the picture holds read it; those in sight it does not hold yet blend their tiles.
+            for (const auto state : {TerrainCache::Cached, TerrainCache::Blended}) {
+                if (std::find(cache.states.begin(), cache.states.end(), state) == cache.states.end())
+                    continue;
+                state == TerrainCache::Cached ? bindCached() : bindBlending();
+                pass.pushVertexUniforms(1, &block, sizeof block);
+                pass.pushFragmentUniforms(1, &block, sizeof block);
+                for (size_t r = 0; r < regionRanges_.size(); ++r)
+                    if (cache.states[r] == state)
+                        pass.drawIndexed(regionRanges_[r].count, regionRanges_[r].first);
+            }
+        }
         if (device_.tracing)
             trace.push_back({offset, indexCount, block});
     }
     if (!skirtOffsets.empty()) {
         // Past the edges the ground runs on with tiles the picture does not hold.
-        if (fromCache)
-            bindBlending();
+        bindBlending();
         pass.bindVertexBuffer(*skirtVertexBuffer);
         pass.bindIndexBuffer(*skirtIndexBuffer);
         for (const float offset : skirtOffsets) {

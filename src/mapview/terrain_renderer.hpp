@@ -117,6 +117,7 @@ private:
     gpu::Sampler* clampSampler_ = nullptr;
     gpu::Sampler* repeatSampler_ = nullptr;
     uint64_t meshRevision_ = 0;
+    std::vector<IndexRange> regionRanges_; // the mesh's indices of each region of the cached ground
     std::vector<uint8_t> savedKey_;
     GpuDevice::TargetCopy saved_;
 };

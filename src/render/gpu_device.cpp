@@ -503,9 +503,9 @@ void GpuDevice::RenderPass::setScissor(int32_t x, int32_t y, uint32_t width, uin
     device_.backend_->setScissor(device_.commandBuffer_, x, y, width, height);
 }
 
-void GpuDevice::RenderPass::drawIndexed(uint32_t indexCount)
+void GpuDevice::RenderPass::drawIndexed(uint32_t indexCount, uint32_t firstIndex)
 {
-    if (!device_.backend_->drawIndexed(device_.commandBuffer_, indexCount, 0, 0))
+    if (!device_.backend_->drawIndexed(device_.commandBuffer_, indexCount, firstIndex, 0))
         throwSdlError("SDL_DrawGPUIndexedPrimitives");
     ++device_.counters_.draws;
 }

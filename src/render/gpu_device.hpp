@@ -97,7 +97,7 @@ public:
         void pushVertexUniforms(uint32_t slot, const void* data, uint32_t length);
         void pushFragmentUniforms(uint32_t slot, const void* data, uint32_t length);
         void setScissor(int32_t x, int32_t y, uint32_t width, uint32_t height);
-        void drawIndexed(uint32_t indexCount);
+        void drawIndexed(uint32_t indexCount, uint32_t firstIndex = 0);
         void draw(uint32_t vertexCount, uint32_t firstVertex);
 
     private:

@@ -7,6 +7,7 @@
 #include "mapview/map_view_impl.hpp"
 #include "render/png_writer.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +26,7 @@ protected:
         window->update(snapshot, -1, -1);
         state().mapView->frozenAnimations = 1;
         state().mapView->fogOfWar = 1;
+        terrain().cache.eager = true;
     }
 
     TerrainRenderer& terrain() { return state().mapView->impl->terrain; }
@@ -41,6 +43,7 @@ protected:
         int32_t w = 0, h = 0;
         std::vector<uint8_t> pixels = device.readPixels(w, h);
         terrain().cached = true;
+        terrain().cache.eager = true;
         return pixels;
     }
 
@@ -121,6 +124,59 @@ TEST_F(TerrainCacheOnWindow, APlotThatChangesWhatTheGroundShowsIsDrawnAnewWhereI
             EXPECT_EQ(drawn, 0u) << "borders are drawn by the frame";
         }
     }
+    EXPECT_EQ(state().device->validationMessages(), 0u);
+}
+
+TEST_F(TerrainCacheOnWindow, RegionsAreDrawnWhileTheCameraMovesAndTheOthersBlendTheirTiles)
+{
+    open();
+    TerrainCache& cache = terrain().cache;
+    cache.eager = false;
+    auto frame = [&] {
+        GpuDevice& device = *state().device;
+        device.endPass();
+        device.camera = state().camera;
+        device.startFrame();
+        state().mapView->draw();
+        device.flush();
+        int32_t w = 0, h = 0;
+        return device.readPixels(w, h);
+    };
+    auto count = [&](TerrainCache::RegionState s) {
+        return std::count(cache.states.begin(), cache.states.end(), s);
+    };
+    // A still picture (a screenshot's) blends every tile itself.
+    window->lookAt(11, 8, 10);
+    frame();
+    frame();
+    EXPECT_EQ(cache.regionLevelsDrawn, 0u);
+    EXPECT_EQ(count(TerrainCache::Cached), 0);
+    EXPECT_GT(count(TerrainCache::Blended), 0);
+
+    // Panning draws a few regions a frame (here one: the window is small) until all in sight read them.
+    bool mixed = false;
+    for (int step = 0; step < 40 && count(TerrainCache::Blended) > 0; ++step) {
+        state().camera.target[0] += 0.02f * snapshot.plotSize;
+        const uint64_t before = cache.regionLevelsDrawn;
+        const std::vector<uint8_t> moving = frame();
+        EXPECT_LE(cache.regionLevelsDrawn - before, cache.levels);
+        if (count(TerrainCache::Cached) > 0 && count(TerrainCache::Blended) > 0 && !mixed) {
+            // Regions of both kinds make one whole picture.
+            mixed = true;
+            const std::vector<uint8_t> blended = mapPicture(false);
+            cache.eager = false;
+            size_t over = 0;
+            for (size_t i = 0; i < moving.size(); i += 4)
+                over += std::max({std::abs(moving[i] - blended[i]), std::abs(moving[i + 1] - blended[i + 1]),
+                                  std::abs(moving[i + 2] - blended[i + 2])}) > 24
+                            ? 1
+                            : 0;
+            EXPECT_LT(over, moving.size() / 4 / 100);
+            writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_cache_mixed.png", moving, width, height);
+        }
+    }
+    EXPECT_TRUE(mixed);
+    EXPECT_EQ(count(TerrainCache::Blended), 0) << "the regions in sight were never all drawn";
     EXPECT_EQ(state().device->validationMessages(), 0u);
 }
 

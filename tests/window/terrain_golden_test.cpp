@@ -73,9 +73,16 @@ protected:
         state().mapView->frozenAnimations = 1;
     }
 
-    // The map alone, without the interface over it (whose minimap would cover most of a small picture).
-    std::vector<uint8_t> mapPicture()
+    // Compares a view's picture with its kept one.
+    void check(const std::string& name, const std::string& file, const std::vector<uint8_t>& drawn);
+
+    // The map alone, without the interface over it (whose minimap would cover most of a small picture):
+    // from the cached ground, every region the view needs drawn at once, or blending the tiles per pixel.
+    std::vector<uint8_t> mapPicture(bool cached)
     {
+        TerrainRenderer& terrain = state().mapView->impl->terrain;
+        terrain.cached = cached;
+        terrain.cache.eager = cached;
         GpuDevice& device = *state().device;
         device.endPass();
         device.camera = state().camera;
@@ -83,7 +90,10 @@ protected:
         state().mapView->draw();
         device.flush();
         int32_t w = 0, h = 0;
-        return device.readPixels(w, h);
+        std::vector<uint8_t> pixels = device.readPixels(w, h);
+        terrain.cached = true;
+        terrain.cache.eager = false;
+        return pixels;
     }
 
     MapSnapshot snapshot = island();
@@ -119,39 +129,47 @@ TEST_F(TerrainGolden, EveryFixedViewDrawsAsItsPicture)
         switches.grid = view.grid;
         switches.borders = view.borders;
         switches.fogOfWar = view.fog;
-        const std::vector<uint8_t> drawn = mapPicture();
         const std::string file = std::string("terrain_") + view.name + ".png";
         if (update) {
-            writePng(folder / file, drawn, width, height);
+            writePng(folder / file, mapPicture(false), width, height);
             continue;
         }
-        uint32_t goldenWidth = 0, goldenHeight = 0;
-        const std::vector<uint8_t> golden = vrn::test::readPngBgra(folder / file, goldenWidth, goldenHeight);
-        ASSERT_EQ(goldenWidth, uint32_t(width)) << "no picture " << (folder / file);
-        ASSERT_EQ(goldenHeight, uint32_t(height));
-        std::vector<uint8_t> map;
-        const Difference d = compare(drawn, golden, map);
-        if (std::getenv("VRN_GOLDEN_PRINT"))
-            std::printf("%s: %.4f%% over, mean %.3f, largest %d\n", view.name, d.differingShare * 100,
-                        d.meanChannel, d.largest);
-        const bool within = d.differingShare <= differingShare && d.meanChannel <= meanTolerance;
-        if (!within) {
-            const std::filesystem::path out = std::filesystem::path(VRN_BUILD_DIR);
-            writePng(out / ("drawn_" + file), drawn, width, height);
-            writePng(out / ("difference_" + file), map, width, height);
+        for (const bool cached : {true, false}) {
+            SCOPED_TRACE(cached ? "from the cached ground" : "blending the tiles per pixel");
+            check(view.name, file, mapPicture(cached));
         }
-        EXPECT_TRUE(within) << d.differingShare * 100 << "% of the pixels differ by more than "
-                            << channelTolerance << " (at most " << differingShare * 100
-                            << "%); the mean channel difference is " << d.meanChannel << " (at most "
-                            << meanTolerance << "); the largest " << d.largest;
-        // Each view shows ground, not the empty background.
-        size_t dark = 0;
-        for (size_t i = 0; i < drawn.size(); i += 4)
-            dark += drawn[i] + drawn[i + 1] + drawn[i + 2] < 24 ? 1 : 0;
-        EXPECT_LT(dark, drawn.size() / 4 / 2);
     }
     EXPECT_FALSE(update) << "the pictures were written anew: look at them, then run without "
                             "VRN_UPDATE_GOLDEN";
+}
+
+void TerrainGolden::check(const std::string& name, const std::string& file, const std::vector<uint8_t>& drawn)
+{
+    const std::filesystem::path folder = VRN_GOLDEN_DIR;
+    uint32_t goldenWidth = 0, goldenHeight = 0;
+    const std::vector<uint8_t> golden = vrn::test::readPngBgra(folder / file, goldenWidth, goldenHeight);
+    ASSERT_EQ(goldenWidth, uint32_t(width)) << "no picture " << (folder / file);
+    ASSERT_EQ(goldenHeight, uint32_t(height));
+    std::vector<uint8_t> map;
+    const Difference d = compare(drawn, golden, map);
+    if (std::getenv("VRN_GOLDEN_PRINT"))
+        std::printf("%s: %.4f%% over, mean %.3f, largest %d\n", name.c_str(), d.differingShare * 100,
+                    d.meanChannel, d.largest);
+    const bool within = d.differingShare <= differingShare && d.meanChannel <= meanTolerance;
+    if (!within) {
+        const std::filesystem::path out = std::filesystem::path(VRN_BUILD_DIR);
+        writePng(out / ("drawn_" + file), drawn, width, height);
+        writePng(out / ("difference_" + file), map, width, height);
+    }
+    EXPECT_TRUE(within) << d.differingShare * 100 << "% of the pixels differ by more than "
+                        << channelTolerance << " (at most " << differingShare * 100
+                        << "%); the mean channel difference is " << d.meanChannel << " (at most "
+                        << meanTolerance << "); the largest " << d.largest;
+    // Each view shows ground, not the empty background.
+    size_t dark = 0;
+    for (size_t i = 0; i < drawn.size(); i += 4)
+        dark += drawn[i] + drawn[i + 1] + drawn[i + 2] < 24 ? 1 : 0;
+    EXPECT_LT(dark, drawn.size() / 4 / 2);
 }
 
 } // namespace
