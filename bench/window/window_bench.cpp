@@ -6,13 +6,15 @@
 // - Frame: one frame read back as a headless frame is; per frame the main thread's CPU time in the map
 //   view's draw (goal: under 1 ms), in the rest of the device's work, and the CPU time of the driver's
 //   threads. The camera stands still, so every frame but the first copies the last frame's terrain back.
-// - FrameMoving: the same while the camera pans, so that every frame draws its terrain (from the cached
-//   ground, drawn once for the regions in sight).
+// - FrameMoving: the same while the camera pans, so that every frame draws its terrain: from the cached
+//   ground once the first frames of the pan have drawn the regions in sight into it (those frames are
+//   counted apart: first_frames, and first_frame_ms of the process's CPU each).
 // - FrameMovingBlended: the same with every pixel blending the ground's tiles itself, as before the cache.
 #include "bench_map.hpp"
 #include "mapview/map_view_impl.hpp"
 #include "window/map_window.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <ctime>
@@ -137,7 +139,33 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
 void BM_FrameMoving(benchmark::State& state)
 {
+    // The first frames of a pan draw the regions in sight into the cached ground, a budget a frame: they
+    // are counted apart (frames and the process's CPU a frame), the frames after them read the cache.
+    Window& w = shared();
+    MapWindow::Impl& window = w.window.state();
+    const TerrainCache& cache = window.mapView->impl->terrain.cache;
+    // The benchmark runs this function several times: the first run's pan is the one that draws.
+    static int drawing = -1;
+    static double drawingMs = 0;
+    const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int frame = 0; drawing < 0 && frame < 50; ++frame) {
+        window.camera.target[0] += 1;
+        window.device->endPass();
+        window.device->camera = window.camera;
+        window.device->startFrame();
+        window.mapView->draw();
+        window.device->flush();
+        int32_t width = 0, height = 0;
+        benchmark::DoNotOptimize(window.device->readPixels(width, height));
+        if (std::find(cache.states.begin(), cache.states.end(), TerrainCache::Blended) ==
+            cache.states.end()) {
+            drawing = frame + 1;
+            drawingMs = 1000 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) / drawing;
+        }
+    }
     measureFrames(state, true);
+    state.counters["first_frames"] = drawing;
+    state.counters["first_frame_ms"] = drawingMs;
 }
 BENCHMARK(BM_FrameMoving)->Unit(benchmark::kMillisecond);
 

@@ -54,6 +54,69 @@ float4 tile(uint terrain, uint mask, int2 cell, float2 uv, float2 dx, float2 dy)
     return atlas.SampleGrad(atlasSampler, float3(uv, terrain * 32 + (e & 255)), dx, dy);
 }
 
+// The lowest of the corners' layers above `previous` (noneLeft when there is none), its terrain, and the
+// corners at or above it (bit k for corner k).
+static const int noneLeft = 0x7FFFFFFF;
+
+struct Layer
+{
+    int order;
+    uint terrain;
+    uint mask;
+};
+
+Layer nextLayer(int layers[4], uint terrains[4], int previous)
+{
+    Layer l;
+    l.order = noneLeft;
+    l.terrain = 0;
+    [unroll] for (int k = 0; k < 4; ++k) {
+        if (layers[k] > previous && layers[k] < l.order) {
+            l.order = layers[k];
+            l.terrain = terrains[k];
+        }
+    }
+    l.mask = 0;
+    [unroll] for (int k = 0; k < 4; ++k) {
+        if (layers[k] >= l.order)
+            l.mask |= 1u << k;
+    }
+    return l;
+}
+
+struct LayerSample
+{
+    int order;
+    float4 colour; // alpha: the tile's cover
+    float3 detail;
+};
+
+// A layer's tile (the whole cell's for the lowest layer) and its detail texture at the point.
+LayerSample layerSample(Layer l, bool whole, int2 cell, float2 uv, float2 dx, float2 dy, float2 p, float2 detailDx,
+                        float2 detailDy)
+{
+    LayerSample s;
+    s.order = l.order;
+    s.colour = tile(l.terrain, whole ? 15 : l.mask, cell, uv, dx, dy);
+    s.detail = details.SampleGrad(detailSampler, float3(3 * p, l.terrain), detailDx, detailDy).rgb;
+    return s;
+}
+
+// Blends the corners' layers above `previous` over colour and detail, lowest first, at most two of them.
+void blendLayersAbove(int layers[4], uint terrains[4], int previous, int2 cell, float2 uv, float2 dx, float2 dy,
+                      float2 p, float2 detailDx, float2 detailDy, inout float3 colour, inout float3 detail)
+{
+    [loop] for (int step = 0; step < 2; ++step) {
+        Layer l = nextLayer(layers, terrains, previous);
+        if (l.order == noneLeft)
+            break;
+        LayerSample s = layerSample(l, false, cell, uv, dx, dy, p, detailDx, detailDy);
+        colour = lerp(colour, s.colour.rgb, s.colour.a);
+        detail = lerp(detail, s.detail, s.colour.a);
+        previous = l.order;
+    }
+}
+
 // The cell of plot corners a point lies in: the plots at its corners and the point's place in it.
 struct Cell
 {
@@ -120,87 +183,21 @@ float3 groundColour(Cell c, float2 p, float2 dpdx, float2 dpdy)
         overlayLayer[k] = plot.g == 0xFFFF ? noLayer : (int)word(plot.g);
     }
 
-    float3 colour = 0;
-    float3 detail = 0;
-    int previous = noLayer;
-    // The first two layers are read by every pixel, without a loop: the CPU driver keeps a loop's state in
-    // memory for a whole block of pixels, which costs more than a second read that most cells need anyway.
-    // A missing second layer is read and weighs nothing.
-    [unroll] for (int step = 0; step < 2; ++step) {
-        int best = 0x7FFFFFFF;
-        uint t = 0;
-        [unroll] for (int k = 0; k < 4; ++k) {
-            if (layer[k] > previous && layer[k] < best) {
-                best = layer[k];
-                t = terrain[k];
-            }
-        }
-        bool found = best != 0x7FFFFFFF;
-        uint mask = 0;
-        [unroll] for (int k = 0; k < 4; ++k) {
-            if (layer[k] >= best)
-                mask |= 1u << k;
-        }
-        float4 s = tile(t, step == 0 ? 15 : mask, c.cell, uv, dx, dy);
-        float3 ds = details.SampleGrad(detailSampler, float3(3 * p, t), detailDx, detailDy).rgb;
-        if (step == 0) {
-            colour = s.rgb;
-            detail = ds;
-        } else {
-            float a = found ? s.a : 0;
-            colour = lerp(colour, s.rgb, a);
-            detail = lerp(detail, ds, a);
-        }
-        if (found)
-            previous = best;
-    }
-    [loop] for (int step = 2; step < 4; ++step) {
-        int best = 0x7FFFFFFF;
-        uint t = 0;
-        [unroll] for (int k = 0; k < 4; ++k) {
-            if (layer[k] > previous && layer[k] < best) {
-                best = layer[k];
-                t = terrain[k];
-            }
-        }
-        if (best == 0x7FFFFFFF)
-            break;
-        uint mask = 0;
-        [unroll] for (int k = 0; k < 4; ++k) {
-            if (layer[k] >= best)
-                mask |= 1u << k;
-        }
-        float4 s = tile(t, mask, c.cell, uv, dx, dy);
-        float3 ds = details.SampleGrad(detailSampler, float3(3 * p, t), detailDx, detailDy).rgb;
-        colour = lerp(colour, s.rgb, s.a);
-        detail = lerp(detail, ds, s.a);
-        previous = best;
-    }
-
-    // Hills and peaks.
-    previous = noLayer;
-    [loop] for (int hill = 0; hill < 2; ++hill) {
-        int best = 0x7FFFFFFF;
-        uint t = 0;
-        [unroll] for (int k = 0; k < 4; ++k) {
-            if (overlayLayer[k] > previous && overlayLayer[k] < best) {
-                best = overlayLayer[k];
-                t = overlay[k];
-            }
-        }
-        if (best == 0x7FFFFFFF)
-            break;
-        uint mask = 0;
-        [unroll] for (int k = 0; k < 4; ++k) {
-            if (overlayLayer[k] >= best)
-                mask |= 1u << k;
-        }
-        float4 s = tile(t, mask, c.cell, uv, dx, dy);
-        float3 ds = details.SampleGrad(detailSampler, float3(3 * p, t), detailDx, detailDy).rgb;
-        colour = lerp(colour, s.rgb, s.a);
-        detail = lerp(detail, ds, s.a);
-        previous = best;
-    }
+    LayerSample first = layerSample(nextLayer(layer, terrain, noLayer), true, c.cell, uv, dx, dy, p, detailDx, detailDy);
+    float3 colour = first.colour.rgb;
+    float3 detail = first.detail;
+    // The second layer is read by every pixel, without a loop: the CPU driver keeps a loop's state in memory
+    // for a whole block of pixels, which costs more than a second read that most cells need anyway. A
+    // missing second layer is read and weighs nothing.
+    Layer second = nextLayer(layer, terrain, first.order);
+    LayerSample next = layerSample(second, false, c.cell, uv, dx, dy, p, detailDx, detailDy);
+    float a = second.order != noneLeft ? next.colour.a : 0;
+    colour = lerp(colour, next.colour.rgb, a);
+    detail = lerp(detail, next.detail, a);
+    // A third and fourth, then hills and peaks over them.
+    blendLayersAbove(layer, terrain, second.order != noneLeft ? second.order : first.order, c.cell, uv, dx, dy, p,
+                     detailDx, detailDy, colour, detail);
+    blendLayersAbove(overlayLayer, overlay, noLayer, c.cell, uv, dx, dy, p, detailDx, detailDy, colour, detail);
 
     // Detail textures are grey around one half and fade to grey in their small mips.
     colour *= 2 * detail;
