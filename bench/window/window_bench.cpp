@@ -12,12 +12,14 @@
 // - FrameMovingBlended: the same with every pixel blending the ground's tiles itself, as before the cache.
 #include "bench_map.hpp"
 #include "mapview/map_view_impl.hpp"
+#include "render/png_writer.hpp"
 #include "window/map_window.hpp"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 
 namespace {
 
@@ -165,6 +167,23 @@ void BM_FrameMoving(benchmark::State& state)
     }
     measureFrames(state, true);
     state.counters["first_frames"] = drawing;
+    // VRN_BENCH_PICTURES=folder: the last frame from the cached ground and the same blending the tiles per
+    // pixel, as PNGs to look at.
+    if (const char* folder = std::getenv("VRN_BENCH_PICTURES")) {
+        TerrainRenderer& terrain = window.mapView->impl->terrain;
+        for (const bool cached : {true, false}) {
+            terrain.cached = cached;
+            window.device->endPass();
+            window.device->startFrame();
+            window.mapView->draw();
+            window.device->flush();
+            int32_t width = 0, height = 0;
+            const std::vector<uint8_t> pixels = window.device->readPixels(width, height);
+            writePng(std::filesystem::path(folder) / (cached ? "moving_cached.png" : "moving_blended.png"),
+                     pixels, uint32_t(width), uint32_t(height));
+        }
+        terrain.cached = true;
+    }
     state.counters["first_frame_ms"] = drawingMs;
 }
 BENCHMARK(BM_FrameMoving)->Unit(benchmark::kMillisecond);
