@@ -78,7 +78,10 @@ void TerrainCache::rebuild(const MapSnapshot& snapshot, const Source& source)
     regionsY = (snapshot.height + regionPlots - 1) / regionPlots;
     finest_.assign(size_t(regionsX) * size_t(regionsY), uint8_t(levels));
     finestChanged_ = true;
+}
 
+void TerrainCache::allocate(const MapSnapshot& snapshot)
+{
     gpu::Backend& backend = device_.backend();
     gpu::TextureInfo info;
     info.format = gpu::TextureFormat::B8G8R8A8Unorm;
@@ -94,8 +97,8 @@ void TerrainCache::rebuild(const MapSnapshot& snapshot, const Source& source)
     const std::span<const uint8_t> level[1] = {none};
     finestLevels = device_.createImage(uint32_t(regionsX), uint32_t(regionsY), 1, 1, ImageR8, level);
     gpu::SamplerInfo filter;
-    filter.u = source.wrapX ? gpu::AddressMode::Repeat : gpu::AddressMode::ClampToEdge;
-    filter.v = source.wrapY ? gpu::AddressMode::Repeat : gpu::AddressMode::ClampToEdge;
+    filter.u = snapshot.wrapX ? gpu::AddressMode::Repeat : gpu::AddressMode::ClampToEdge;
+    filter.v = snapshot.wrapY ? gpu::AddressMode::Repeat : gpu::AddressMode::ClampToEdge;
     filter.w = gpu::AddressMode::ClampToEdge;
     filter.anisotropy = true;
     filter.maxAnisotropy = 8;
@@ -186,7 +189,7 @@ void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& t
     const Source source{textures.atlas.get(), textures.decals.get(), textures.details.get(),
                         textures.table.get(), snapshot.width,        snapshot.height,
                         snapshot.wrapX,       snapshot.wrapY,        snapshot.terrainArt.size()};
-    if (!picture || !(source == source_))
+    if (levels == 0 || !(source == source_))
         rebuild(snapshot, source);
     if (textures.revision != revision_) {
         follow(snapshot, textures.uploadedTexels());
@@ -194,6 +197,17 @@ void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& t
     }
     const std::vector<uint8_t> sight = neededLevels(snapshot, frustum, offsets);
     const size_t count = sight.size();
+    const bool moving = eager || (lastViewProj_ != device_.frame.viewProj && lastViewProj_ != Matrix{});
+    lastViewProj_ = device_.frame.viewProj;
+    // The picture is made by the first frame that moves: a still one (a screenshot's) never needs it.
+    if (!picture && !moving) {
+        states.assign(count, Hidden);
+        for (size_t r = 0; r < count; ++r)
+            states[r] = sight[r] < levels ? Blended : Hidden;
+        return;
+    }
+    if (!picture)
+        allocate(snapshot);
     auto at = [&](int32_t rx, int32_t ry) { return size_t(ry) * size_t(regionsX) + size_t(rx); };
     // Each region in sight with the 3x3 regions round it: the pixels at a region's edge filter from the
     // regions beside it, at the level they read.
@@ -212,8 +226,6 @@ void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& t
             around(r, [&](size_t n) { need[n] = std::min(need[n], sight[r]); });
 
     // Regions are drawn while the camera moves: the nearest (the finest) first, within the budget.
-    const bool moving = eager || (lastViewProj_ != device_.frame.viewProj && lastViewProj_ != Matrix{});
-    lastViewProj_ = device_.frame.viewProj;
     const uint64_t regionTexels = uint64_t(regionPlots) * density;
     auto texelsFrom = [&](uint32_t level, uint32_t upTo) {
         uint64_t texels = 0;

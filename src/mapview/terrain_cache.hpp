@@ -89,7 +89,9 @@ private:
         bool operator==(const Source&) const = default;
     };
 
+    // A new layout for the map and art, nothing drawn; the GPU objects go until allocate makes them.
     void rebuild(const MapSnapshot& snapshot, const Source& source);
+    void allocate(const MapSnapshot& snapshot);
     void follow(const MapSnapshot& snapshot, const std::vector<uint16_t>& texels);
     // The finest level each region needs for this view, `levels` for one out of sight.
     std::vector<uint8_t> neededLevels(const MapSnapshot& snapshot, const Frustum& frustum,
