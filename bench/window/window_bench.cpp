@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -167,22 +168,31 @@ void BM_FrameMoving(benchmark::State& state)
     }
     measureFrames(state, true);
     state.counters["first_frames"] = drawing;
-    // VRN_BENCH_PICTURES=folder: the last frame from the cached ground and the same blending the tiles per
-    // pixel, as PNGs to look at.
+    // VRN_BENCH_PICTURES=folder: the last frame, and the middle of the map at the first zoom, from the cached
+    // ground (every region in sight drawn) and blending the tiles per pixel, as PNGs to look at.
     if (const char* folder = std::getenv("VRN_BENCH_PICTURES")) {
         TerrainRenderer& terrain = window.mapView->impl->terrain;
-        for (const bool cached : {true, false}) {
-            terrain.cached = cached;
-            window.device->endPass();
-            window.device->startFrame();
-            window.mapView->draw();
-            window.device->flush();
-            int32_t width = 0, height = 0;
-            const std::vector<uint8_t> pixels = window.device->readPixels(width, height);
-            writePng(std::filesystem::path(folder) / (cached ? "moving_cached.png" : "moving_blended.png"),
-                     pixels, uint32_t(width), uint32_t(height));
+        const Camera last = window.camera;
+        for (const std::string view : {"moving", "first_zoom"}) {
+            if (view == "first_zoom")
+                window.lookAt(w.snapshot.width / 2, w.snapshot.height / 2, 9);
+            for (const bool cached : {true, false}) {
+                terrain.cached = cached;
+                terrain.cache.eager = cached;
+                window.device->endPass();
+                window.device->camera = window.camera;
+                window.device->startFrame();
+                window.mapView->draw();
+                window.device->flush();
+                int32_t width = 0, height = 0;
+                const std::vector<uint8_t> pixels = window.device->readPixels(width, height);
+                const std::string file = view + (cached ? "_cached.png" : "_blended.png");
+                writePng(std::filesystem::path(folder) / file, pixels, uint32_t(width), uint32_t(height));
+            }
         }
         terrain.cached = true;
+        terrain.cache.eager = false;
+        window.camera = last;
     }
     state.counters["first_frame_ms"] = drawingMs;
 }
