@@ -112,14 +112,16 @@ float3 shadeGround(float3 colour, float fog, VSOutput input, float2 p)
     float2 g = p - plotCorner;
     bool onMap = !beyondEdge(plotCell);
     if (showBorders != 0 && onMap) {
-        uint owner = plotAt(plotCell).b;
+        uint ownerWord = plotAt(plotCell).b;
+        uint owner = ownerWord & 0xFFF;
         if (owner != 0) {
             float3 oc = playerColors[min(owner - 1, 255u)].rgb;
             // Distance to the nearest side facing other land, in plots and in pixels: the line keeps at
             // least a pixel and a half from far away, where a fixed share of a plot is less than a pixel.
             float2 inward = min(g, 1 - g);
-            float2 side = float2(plotAt(plotCell + int2(g.x < 0.5 ? -1 : 1, 0)).b != owner ? inward.x : 1,
-                                 plotAt(plotCell + int2(0, g.y < 0.5 ? -1 : 1)).b != owner ? inward.y : 1);
+            uint sides = ownerWord >> 12; // west, east, south, north facing another owner
+            float2 side = float2((sides & (g.x < 0.5 ? 1u : 2u)) != 0 ? inward.x : 1,
+                                 (sides & (g.y < 0.5 ? 4u : 8u)) != 0 ? inward.y : 1);
             float2 width = max(0.025, 1.5 * gridWidth);
             float2 strokes = 1 - smoothstep(0.5 * width, width, side);
             float band = saturate(1 - min(side.x, side.y) / 0.09);
