@@ -117,6 +117,7 @@ void TerrainCache::follow(const MapSnapshot& snapshot, const std::vector<uint16_
     if (texels_.size() != texels.size()) {
         texels_ = texels;
         std::fill(finest_.begin(), finest_.end(), uint8_t(levels));
+        finestChanged_ = true;
         return;
     }
     // A texel at plot point p blends the four plots round it, so plot x shows from x - 0.5 to x + 1.5.
@@ -137,6 +138,7 @@ void TerrainCache::follow(const MapSnapshot& snapshot, const std::vector<uint16_
                 for (const float dx : {-0.5f, 0.5f, 1.49f}) {
                     const int32_t rx = regionOf(float(x) + dx, w, snapshot.wrapX, regionsX);
                     finest_[size_t(ry) * size_t(regionsX) + size_t(rx)] = uint8_t(levels);
+                    finestChanged_ = true;
                 }
             }
         }

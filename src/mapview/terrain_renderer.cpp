@@ -206,7 +206,9 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
     block.cacheDensity = float(cache.density);
     block.cacheRegionPlots = uint32_t(TerrainCache::regionPlots);
 
-    device_.reserveCommands(4 + (fromCache ? 3 * uint32_t(regionRanges_.size()) : 0));
+    // Per copy of the map: two pipelines, their bindings and uniforms, and a draw a region.
+    device_.reserveCommands(
+        4 + (fromCache ? uint32_t(offsets.size()) * (16 + uint32_t(regionRanges_.size())) : 0));
     GpuDevice::RenderPass& pass = device_.beginPass();
     const auto bindBlending = [&] {
         pass.bindPipeline(pipeline_);
