@@ -6,14 +6,21 @@
 // - Frame: one frame read back as a headless frame is; per frame the main thread's CPU time in the map
 //   view's draw (goal: under 1 ms), in the rest of the device's work, and the CPU time of the driver's
 //   threads. The camera stands still, so every frame but the first copies the last frame's terrain back.
-// - FrameMoving: the same while the camera pans, so that every frame draws its terrain.
+// - FrameMoving: the same while the camera pans, so that every frame draws its terrain: from the cached
+//   ground once the first frames of the pan have drawn the regions in sight into it (those frames are
+//   counted apart: first_frames, and first_frame_ms of the process's CPU each).
+// - FrameMovingBlended: the same with every pixel blending the ground's tiles itself, as before the cache.
 #include "bench_map.hpp"
 #include "mapview/map_view_impl.hpp"
+#include "render/png_writer.hpp"
 #include "window/map_window.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -135,9 +142,70 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
 void BM_FrameMoving(benchmark::State& state)
 {
+    // The first frames of a pan draw the regions in sight into the cached ground, a budget a frame: they
+    // are counted apart (frames and the process's CPU a frame), the frames after them read the cache.
+    Window& w = shared();
+    MapWindow::Impl& window = w.window.state();
+    const TerrainCache& cache = window.mapView->impl->terrain.cache;
+    // The benchmark runs this function several times: the first run's pan is the one that draws.
+    static int drawing = -1;
+    static double drawingMs = 0;
+    const double start = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int frame = 0; drawing < 0 && frame < 50; ++frame) {
+        window.camera.target[0] += 1;
+        window.device->endPass();
+        window.device->camera = window.camera;
+        window.device->startFrame();
+        window.mapView->draw();
+        window.device->flush();
+        int32_t width = 0, height = 0;
+        benchmark::DoNotOptimize(window.device->readPixels(width, height));
+        if (std::find(cache.states.begin(), cache.states.end(), TerrainCache::Blended) ==
+            cache.states.end()) {
+            drawing = frame + 1;
+            drawingMs = 1000 * (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) / drawing;
+        }
+    }
     measureFrames(state, true);
+    state.counters["first_frames"] = drawing;
+    // VRN_BENCH_PICTURES=folder: the last frame, and the middle of the map at the first zoom, from the cached
+    // ground (every region in sight drawn) and blending the tiles per pixel, as PNGs to look at.
+    if (const char* folder = std::getenv("VRN_BENCH_PICTURES")) {
+        TerrainRenderer& terrain = window.mapView->impl->terrain;
+        const Camera last = window.camera;
+        for (const std::string view : {"moving", "first_zoom"}) {
+            if (view == "first_zoom")
+                window.lookAt(w.snapshot.width / 2, w.snapshot.height / 2, 9);
+            for (const bool cached : {true, false}) {
+                terrain.cached = cached;
+                terrain.cache.eager = cached;
+                window.device->endPass();
+                window.device->camera = window.camera;
+                window.device->startFrame();
+                window.mapView->draw();
+                window.device->flush();
+                int32_t width = 0, height = 0;
+                const std::vector<uint8_t> pixels = window.device->readPixels(width, height);
+                const std::string file = view + (cached ? "_cached.png" : "_blended.png");
+                writePng(std::filesystem::path(folder) / file, pixels, uint32_t(width), uint32_t(height));
+            }
+        }
+        terrain.cached = true;
+        terrain.cache.eager = false;
+        window.camera = last;
+    }
+    state.counters["first_frame_ms"] = drawingMs;
 }
 BENCHMARK(BM_FrameMoving)->Unit(benchmark::kMillisecond);
+
+void BM_FrameMovingBlended(benchmark::State& state)
+{
+    TerrainRenderer& terrain = shared().window.state().mapView->impl->terrain;
+    terrain.cached = false;
+    measureFrames(state, true);
+    terrain.cached = true;
+}
+BENCHMARK(BM_FrameMovingBlended)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -231,17 +231,30 @@ std::vector<TerrainVertex> terrainVertices(const HeightGrid& grid)
     return vertices;
 }
 
-std::vector<uint32_t> terrainIndices(const HeightGrid& grid)
+std::vector<uint32_t> terrainIndices(const HeightGrid& grid, int32_t regionPlots,
+                                     std::vector<IndexRange>* ranges)
 {
     std::vector<uint32_t> indices;
+    if (ranges)
+        ranges->clear();
     if (grid.columns < 2 || grid.rows < 2)
         return indices;
     indices.reserve(size_t(grid.columns - 1) * size_t(grid.rows - 1) * 6);
-    const uint32_t columns = uint32_t(grid.columns);
-    for (uint32_t j = 0; j + 1 < uint32_t(grid.rows); ++j) {
-        for (uint32_t k = 0; k + 1 < columns; ++k) {
-            const uint32_t p = j * columns + k;
-            indices.insert(indices.end(), {p, p + 1, p + columns + 1, p, p + columns + 1, p + columns});
+    const uint32_t columns = uint32_t(grid.columns), cellsX = columns - 1, cellsY = uint32_t(grid.rows) - 1;
+    const uint32_t region =
+        regionPlots > 0 ? uint32_t(regionPlots * HeightGrid::cellsPerPlot) : std::max(cellsX, cellsY);
+    for (uint32_t y0 = 0; y0 < cellsY; y0 += region) {
+        for (uint32_t x0 = 0; x0 < cellsX; x0 += region) {
+            const uint32_t first = uint32_t(indices.size());
+            for (uint32_t j = y0; j < std::min(cellsY, y0 + region); ++j) {
+                for (uint32_t k = x0; k < std::min(cellsX, x0 + region); ++k) {
+                    const uint32_t p = j * columns + k;
+                    indices.insert(indices.end(),
+                                   {p, p + 1, p + columns + 1, p, p + columns + 1, p + columns});
+                }
+            }
+            if (ranges)
+                ranges->push_back({first, uint32_t(indices.size()) - first});
         }
     }
     return indices;

@@ -40,8 +40,18 @@ struct TerrainVertex
 static_assert(sizeof(TerrainVertex) == 24);
 
 std::vector<TerrainVertex> terrainVertices(const HeightGrid& grid);
-// Six per cell, counter-clockwise seen from above.
-std::vector<uint32_t> terrainIndices(const HeightGrid& grid);
+// A run of a mesh's indices.
+struct IndexRange
+{
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+// Six per cell, counter-clockwise seen from above. With `regionPlots`, the cells go region by region (squares
+// of that many plots a side, row by row from y = 0) and `ranges` gets each region's run, so that a region can
+// be drawn alone.
+std::vector<uint32_t> terrainIndices(const HeightGrid& grid, int32_t regionPlots = 0,
+                                     std::vector<IndexRange>* ranges = nullptr);
 
 // Past each edge that does not wrap, the edge's ground running on for terrainSkirtLength world units at the
 // edge's height, so the view past the edge shows the sea or the ice going on instead of the empty

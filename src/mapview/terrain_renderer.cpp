@@ -22,13 +22,19 @@ float raggedEdgeScale(int32_t plots, bool wraps)
     return std::max(1.0f, std::round(scale * float(plots))) / float(plots);
 }
 
-TerrainRenderer::TerrainRenderer(GpuDevice& device) : device_(device)
+TerrainRenderer::TerrainRenderer(GpuDevice& device) : cache(device), device_(device)
 {
     gpu::Backend& backend = device.backend();
     try {
-        const std::string source = std::string(shaders::frame) + std::string(shaders::terrain);
-        vertexShader_ = device.compileShader(source, "terrain.hlsl", "VSTerrain", 0, 0, 0, 2);
-        fragmentShader_ = device.compileShader(source, "terrain.hlsl", "PSTerrain", 1, 4, 1, 2);
+        const std::string common = std::string(shaders::frame) + std::string(shaders::terrain);
+        const std::string source = common + std::string(shaders::terrain_blend);
+        const std::string cachedSource = common + std::string(shaders::terrain_cached);
+        vertexShader_ = device.compileShader(source, "terrain_blend.hlsl", "VSTerrain", 0, 0, 0, 2);
+        fragmentShader_ = device.compileShader(source, "terrain_blend.hlsl", "PSTerrain", 1, 4, 1, 2);
+        cachedShader_ =
+            device.compileShader(cachedSource, "terrain_cached.hlsl", "PSTerrainCached", 1, 3, 0, 2);
+        bakeVertexShader_ = device.compileShader(source, "terrain_blend.hlsl", "VSBake", 0, 0, 0, 2);
+        bakeShader_ = device.compileShader(source, "terrain_blend.hlsl", "PSBake", 1, 4, 1, 2);
         gpu::PipelineInfo info;
         info.vertexShader = vertexShader_;
         info.fragmentShader = fragmentShader_;
@@ -41,8 +47,21 @@ TerrainRenderer::TerrainRenderer(GpuDevice& device) : device_(device)
         info.colourFormat = gpu::TextureFormat::B8G8R8A8Unorm;
         info.depthFormat = gpu::TextureFormat(device.depthFormat);
         pipeline_ = backend.createPipeline(info);
-        if (!pipeline_)
+        info.fragmentShader = cachedShader_;
+        cachedPipeline_ = backend.createPipeline(info);
+        if (!pipeline_ || !cachedPipeline_)
             throw std::runtime_error("terrain pipeline: " + gpu::lastError());
+        gpu::PipelineInfo bake;
+        bake.vertexShader = bakeVertexShader_;
+        bake.fragmentShader = bakeShader_;
+        bake.cull = gpu::CullMode::None;
+        bake.depthTest = false;
+        bake.depthWrite = false;
+        bake.colourFormat = gpu::TextureFormat::B8G8R8A8Unorm;
+        bake.depthFormat = gpu::TextureFormat::Invalid;
+        bakePipeline_ = backend.createPipeline(bake);
+        if (!bakePipeline_)
+            throw std::runtime_error("terrain bake pipeline: " + gpu::lastError());
         gpu::SamplerInfo clamp;
         clamp.u = clamp.v = clamp.w = gpu::AddressMode::ClampToEdge;
         clamp.anisotropy = true;
@@ -71,8 +90,15 @@ void TerrainRenderer::release()
     if (heightsTexture && device_.groundHeights == heightsTexture.get())
         device_.groundHeights = nullptr;
     backend.releasePipeline(pipeline_);
+    backend.releasePipeline(cachedPipeline_);
+    backend.releasePipeline(bakePipeline_);
     backend.releaseShader(vertexShader_);
     backend.releaseShader(fragmentShader_);
+    backend.releaseShader(cachedShader_);
+    backend.releaseShader(bakeVertexShader_);
+    backend.releaseShader(bakeShader_);
+    pipeline_ = cachedPipeline_ = bakePipeline_ = nullptr;
+    cachedShader_ = bakeVertexShader_ = bakeShader_ = nullptr;
     backend.releaseSampler(clampSampler_);
     backend.releaseSampler(repeatSampler_);
     pipeline_ = nullptr;
@@ -85,7 +111,7 @@ void TerrainRenderer::buildHeightGrid(const MapSnapshot& snapshot)
     grid = render::buildHeightGrid(snapshot);
     ++meshRevision_;
     const std::vector<TerrainVertex> vertices = terrainVertices(grid);
-    const std::vector<uint32_t> indices = terrainIndices(grid);
+    const std::vector<uint32_t> indices = terrainIndices(grid, TerrainCache::regionPlots, &regionRanges_);
     vertexBuffer = device_.createBuffer(gpu::BufferUsageVertex, vertices.data(),
                                         uint32_t(vertices.size() * sizeof(TerrainVertex)));
     indexBuffer = device_.createBuffer(gpu::BufferUsageIndex, indices.data(),
@@ -171,25 +197,62 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
         }
     }
 
-    device_.reserveCommands(4);
+    bool fromCache = cached && !frustum.alwaysInside && !offsets.empty();
+    if (fromCache) {
+        cache.prepare(snapshot, textures, block, frustum, offsets, bakePipeline_, clampSampler_,
+                      repeatSampler_);
+        fromCache = cache.states.size() == regionRanges_.size();
+    }
+    block.cacheDensity = float(cache.density);
+    block.cacheRegionPlots = uint32_t(TerrainCache::regionPlots);
+
+    // Per copy of the map: two pipelines, their bindings and uniforms, and a draw a region.
+    device_.reserveCommands(
+        4 + (fromCache ? uint32_t(offsets.size()) * (16 + uint32_t(regionRanges_.size())) : 0));
     GpuDevice::RenderPass& pass = device_.beginPass();
-    pass.bindPipeline(pipeline_);
-    pass.bindFragmentSampler(0, *textures.plots, clampSampler_);
-    pass.bindFragmentSampler(1, *textures.atlas, clampSampler_);
-    pass.bindFragmentSampler(2, *textures.decals, repeatSampler_);
-    pass.bindFragmentSampler(3, *textures.details, repeatSampler_);
-    pass.bindFragmentStorageBuffer(0, *textures.table);
+    const auto bindBlending = [&] {
+        pass.bindPipeline(pipeline_);
+        pass.bindFragmentSampler(0, *textures.plots, clampSampler_);
+        pass.bindFragmentSampler(1, *textures.atlas, clampSampler_);
+        pass.bindFragmentSampler(2, *textures.decals, repeatSampler_);
+        pass.bindFragmentSampler(3, *textures.details, repeatSampler_);
+        pass.bindFragmentStorageBuffer(0, *textures.table);
+    };
+    const auto bindCached = [&] {
+        pass.bindPipeline(cachedPipeline_);
+        pass.bindFragmentSampler(0, *textures.plots, clampSampler_);
+        pass.bindFragmentSampler(1, *cache.picture, cache.sampler);
+        pass.bindFragmentSampler(2, *cache.finestLevels, clampSampler_);
+    };
     pass.bindVertexBuffer(*vertexBuffer);
     pass.bindIndexBuffer(*indexBuffer);
+    if (!fromCache)
+        bindBlending();
     for (const float offset : offsets) {
         block.worldOffset = {offset, 0, 0};
-        pass.pushVertexUniforms(1, &block, sizeof block);
-        pass.pushFragmentUniforms(1, &block, sizeof block);
-        pass.drawIndexed(indexCount);
+        if (!fromCache) {
+            pass.pushVertexUniforms(1, &block, sizeof block);
+            pass.pushFragmentUniforms(1, &block, sizeof block);
+            pass.drawIndexed(indexCount);
+        } else {
+            // The regions the picture holds read it; those in sight it does not hold yet blend their tiles.
+            for (const auto state : {TerrainCache::Cached, TerrainCache::Blended}) {
+                if (std::find(cache.states.begin(), cache.states.end(), state) == cache.states.end())
+                    continue;
+                state == TerrainCache::Cached ? bindCached() : bindBlending();
+                pass.pushVertexUniforms(1, &block, sizeof block);
+                pass.pushFragmentUniforms(1, &block, sizeof block);
+                for (size_t r = 0; r < regionRanges_.size(); ++r)
+                    if (cache.states[r] == state)
+                        pass.drawIndexed(regionRanges_[r].count, regionRanges_[r].first);
+            }
+        }
         if (device_.tracing)
             trace.push_back({offset, indexCount, block});
     }
     if (!skirtOffsets.empty()) {
+        // Past the edges the ground runs on with tiles the picture does not hold.
+        bindBlending();
         pass.bindVertexBuffer(*skirtVertexBuffer);
         pass.bindIndexBuffer(*skirtIndexBuffer);
         for (const float offset : skirtOffsets) {
@@ -226,6 +289,7 @@ std::vector<uint8_t> TerrainRenderer::pictureKey(const TerrainTextures& textures
     for (const float offset : offsets)
         add(offset);
     add(textures.revision);
+    add(cached);
     add(meshRevision_);
     add(indexCount);
     return key;

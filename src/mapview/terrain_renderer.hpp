@@ -4,6 +4,7 @@
 // map that wraps east-west). While the device is tracing, each draw is also recorded here.
 #include "mapview/map_geometry.hpp"
 #include "mapview/map_snapshot.hpp"
+#include "mapview/terrain_cache.hpp"
 #include "mapview/terrain_mesh.hpp"
 #include "render/gpu_device.hpp"
 
@@ -40,9 +41,13 @@ struct TerrainUniforms
     uint32_t showFog = 0;
     std::array<float, 2> raggedScale{0, 0};
     uint32_t terrainPad = 0;
+    std::array<float, 4> bakeRect{0, 0, 0, 0}; // plots
+    float cacheDensity = 0;                    // texels a plot
+    uint32_t cacheRegionPlots = 0;
+    std::array<uint32_t, 2> cachePad{0, 0};
     std::array<std::array<float, 4>, 256> playerColors{};
 };
-static_assert(sizeof(TerrainUniforms) == 4160);
+static_assert(sizeof(TerrainUniforms) == 4192);
 
 // Plots to decal-edge texture repeats along one axis: about 0.37 (the ragged edge's scale), made a whole
 // number of repeats over the map when it wraps that way, so that the edge meets itself where it wraps.
@@ -89,6 +94,10 @@ public:
     // Off: every frame draws the terrain again (to compare with, and while the device traces).
     bool reuse = true;
     uint64_t reusedFrames = 0;
+    // Off: every pixel blends the ground's tiles itself instead of reading the cached ground (to compare
+    // with). The globe view always does: its bend shows regions no plane test finds.
+    bool cached = true;
+    TerrainCache cache;
 
 private:
     void release();
@@ -100,9 +109,15 @@ private:
     gpu::Shader* vertexShader_ = nullptr;
     gpu::Shader* fragmentShader_ = nullptr;
     gpu::Pipeline* pipeline_ = nullptr;
+    gpu::Shader* cachedShader_ = nullptr;
+    gpu::Pipeline* cachedPipeline_ = nullptr;
+    gpu::Shader* bakeVertexShader_ = nullptr;
+    gpu::Shader* bakeShader_ = nullptr;
+    gpu::Pipeline* bakePipeline_ = nullptr;
     gpu::Sampler* clampSampler_ = nullptr;
     gpu::Sampler* repeatSampler_ = nullptr;
     uint64_t meshRevision_ = 0;
+    std::vector<IndexRange> regionRanges_; // the mesh's indices of each region of the cached ground
     std::vector<uint8_t> savedKey_;
     GpuDevice::TargetCopy saved_;
 };

@@ -153,12 +153,33 @@ std::vector<uint16_t> plotTexels(const MapSnapshot& snapshot, const std::vector<
                 overlay = uint16_t(clampTerrain(snapshot.hillTerrain, terrains));
         }
         texel[1] = overlay;
-        texel[2] = uint16_t(plot.owner + 1);
+        texel[2] = uint16_t(std::clamp(plot.owner + 1, 0, 0xFFF));
         uint16_t flags = (plot.water ? 1 : 0) | (plot.riverNorth || plot.riverWest ? 2 : 0) |
                          (plot.revealed ? 4 : 0) | (plot.visible ? 8 : 0);
         if (plot.feature >= 0 && size_t(plot.feature) < decalOfFeature.size())
             flags |= uint16_t((decalOfFeature[size_t(plot.feature)] & 0xFF) << 8);
         texel[3] = flags;
+    }
+    // The sides a border runs along, worked out once here instead of by every pixel of the frame: a
+    // neighbour across an edge that does not wrap is the plot itself.
+    const int32_t w = std::max(0, snapshot.width), h = std::max(0, snapshot.height);
+    if (count == size_t(w) * size_t(h) && count <= snapshot.plots.size()) {
+        auto ownerAt = [&](int32_t x, int32_t y) {
+            x = snapshot.wrapX ? (x % w + w) % w : std::clamp(x, 0, w - 1);
+            y = snapshot.wrapY ? (y % h + h) % h : std::clamp(y, 0, h - 1);
+            return texels[(size_t(y) * size_t(w) + size_t(x)) * 4 + 2] & 0xFFF;
+        };
+        for (int32_t y = 0; y < h; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+                uint16_t& owner = texels[(size_t(y) * size_t(w) + size_t(x)) * 4 + 2];
+                if (owner == 0)
+                    continue;
+                const uint16_t sides =
+                    uint16_t((ownerAt(x - 1, y) != owner ? 1 : 0) | (ownerAt(x + 1, y) != owner ? 2 : 0) |
+                             (ownerAt(x, y - 1) != owner ? 4 : 0) | (ownerAt(x, y + 1) != owner ? 8 : 0));
+                owner = uint16_t(owner | sides << 12);
+            }
+        }
     }
     return texels;
 }

@@ -40,7 +40,9 @@ std::vector<uint8_t> resampleNearest(const std::vector<uint8_t>& pixels, uint32_
 // The layer table's 32-bit words for the terrain art.
 std::vector<uint32_t> layerTable(const std::vector<MapSnapshot::TerrainArt>& terrainArt);
 
-// The plots texture's texels, four 16-bit values per plot, row by row from y = 0.
+// The plots texture's texels, four 16-bit values per plot, row by row from y = 0: terrain; hills or peak
+// (0xFFFF none); owner + 1 (0 none) in the low 12 bits and, for an owned plot, which sides face another
+// owner's land in the top four (west, east, south, north); flags, and the decal from bit 8.
 std::vector<uint16_t> plotTexels(const MapSnapshot& snapshot, const std::vector<uint16_t>& decalOfFeature);
 
 class TerrainTextures
@@ -64,6 +66,8 @@ public:
     // Counts the changes of what the terrain shader reads: a picture drawn at one revision is drawn the
     // same again while it stays.
     uint64_t revision = 0;
+    // The plots texture's texels as last uploaded (plotTexels).
+    const std::vector<uint16_t>& uploadedTexels() const { return uploadedTexels_; }
 
 private:
     // The first level of a texture as 4-byte pixels; throws "not found" and the readers' errors.

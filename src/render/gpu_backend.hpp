@@ -161,10 +161,13 @@ struct PipelineInfo
 struct ColourTarget
 {
     Texture* texture = nullptr;
+    uint32_t level = 0; // the mip level drawn into; the render area is that level's size
     bool clear = false;
     std::array<float, 4> clearColour{};
 };
 
+// A pass without a depth texture has no depth attachment: its pipelines are made with an Invalid depth
+// format.
 struct DepthTarget
 {
     Texture* texture = nullptr;

@@ -205,6 +205,7 @@ struct Texture
     VkImage image = VK_NULL_HANDLE;
     VkImageView view = VK_NULL_HANDLE;      // 2D for one layer, else a 2D array
     VkImageView arrayView = VK_NULL_HANDLE; // a 2D array for array bindings: `view` itself for several layers
+    std::vector<VkImageView> levelViews; // of a mip-mapped colour target, one level each, made when drawn to
     VkDeviceMemory memory = VK_NULL_HANDLE;
     TextureInfo info;
     VkImageAspectFlags aspect = VK_IMAGE_ASPECT_COLOR_BIT;
@@ -871,6 +872,9 @@ Texture* VulkanBackend::createTexture(const TextureInfo& info)
 
 void VulkanBackend::destroyTexture(Texture* texture)
 {
+    for (VkImageView view : texture->levelViews)
+        if (view)
+            vkDestroyImageView(device_, view, nullptr);
     if (texture->arrayView && texture->arrayView != texture->view)
         vkDestroyImageView(device_, texture->arrayView, nullptr);
     if (texture->view)
@@ -1015,7 +1019,8 @@ struct VertexInput
     {
         for (const VertexAttribute& a : info.attributes)
             attributes.push_back({a.location, 0, vulkanVertexFormat(a.format), a.offset});
-        state.vertexBindingDescriptionCount = 1;
+        // A pipeline that makes its vertices from their index reads no buffer.
+        state.vertexBindingDescriptionCount = info.attributes.empty() ? 0 : 1;
         state.pVertexBindingDescriptions = &binding;
         state.vertexAttributeDescriptionCount = uint32_t(attributes.size());
         state.pVertexAttributeDescriptions = attributes.data();
@@ -1485,33 +1490,56 @@ void VulkanBackend::downloadFromTexture(CommandBuffer* commands, Texture* textur
 bool VulkanBackend::beginRenderPass(CommandBuffer* commands, const ColourTarget& colour,
                                     const DepthTarget& depth)
 {
-    if (!colour.texture || !depth.texture) {
+    if (!colour.texture) {
         fail("render pass without targets");
         return false;
     }
+    Texture& target = *colour.texture;
+    if (colour.level >= target.info.levels) {
+        fail("render pass to a level the texture does not have");
+        return false;
+    }
+    // An attachment's view holds one level: a mip-mapped texture gets one view per level drawn to.
+    VkImageView colourView = target.view;
+    if (target.info.levels > 1) {
+        target.levelViews.resize(target.info.levels, VK_NULL_HANDLE);
+        VkImageView& view = target.levelViews[colour.level];
+        if (!view) {
+            VkImageViewCreateInfo info{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
+            info.image = target.image;
+            info.viewType = VK_IMAGE_VIEW_TYPE_2D;
+            info.format = vulkanFormat(target.info.format);
+            info.subresourceRange = {target.aspect, colour.level, 1, 0, 1};
+            if (!check(vkCreateImageView(device_, &info, nullptr, &view), "vkCreateImageView"))
+                return false;
+        }
+        colourView = view;
+    }
+    const uint32_t width = std::max(1u, target.info.width >> colour.level);
+    const uint32_t height = std::max(1u, target.info.height >> colour.level);
     barrier(commands);
     VkRenderingAttachmentInfo colourAttachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-    colourAttachment.imageView = colour.texture->view;
+    colourAttachment.imageView = colourView;
     colourAttachment.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
     colourAttachment.loadOp = colour.clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
     colourAttachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
     std::memcpy(colourAttachment.clearValue.color.float32, colour.clearColour.data(), sizeof(float) * 4);
     VkRenderingAttachmentInfo depthAttachment{VK_STRUCTURE_TYPE_RENDERING_ATTACHMENT_INFO};
-    depthAttachment.imageView = depth.texture->view;
+    depthAttachment.imageView = depth.texture ? depth.texture->view : VK_NULL_HANDLE;
     depthAttachment.imageLayout = VK_IMAGE_LAYOUT_GENERAL;
     depthAttachment.loadOp = depth.clear ? VK_ATTACHMENT_LOAD_OP_CLEAR : VK_ATTACHMENT_LOAD_OP_LOAD;
     depthAttachment.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
     depthAttachment.clearValue.depthStencil = {depth.clearDepth, 0};
     VkRenderingInfo info{VK_STRUCTURE_TYPE_RENDERING_INFO};
-    info.renderArea = {{0, 0}, {colour.texture->info.width, colour.texture->info.height}};
+    info.renderArea = {{0, 0}, {width, height}};
     info.layerCount = 1;
     info.colorAttachmentCount = 1;
     info.pColorAttachments = &colourAttachment;
-    info.pDepthAttachment = &depthAttachment;
-    info.pStencilAttachment = &depthAttachment;
+    info.pDepthAttachment = depth.texture ? &depthAttachment : nullptr;
+    info.pStencilAttachment = depth.texture ? &depthAttachment : nullptr;
     vkCmdBeginRendering(commands->commands, &info);
     commands->scissorKnown = false;
-    setScissor(commands, 0, 0, colour.texture->info.width, colour.texture->info.height);
+    setScissor(commands, 0, 0, width, height);
     commands->pipeline = nullptr;
     return true;
 }

@@ -4,6 +4,7 @@
 #include "render/shader_compiler.hpp"
 #include "render/shader_sources.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fmt/format.h>
@@ -308,6 +309,22 @@ GpuDevice::RenderPass& GpuDevice::beginPass()
     return pass_;
 }
 
+GpuDevice::RenderPass& GpuDevice::beginLevelPass(GpuImage& colour, uint32_t level)
+{
+    endPass();
+    gpu::ColourTarget colourAttachment;
+    colourAttachment.texture = colour.texture;
+    colourAttachment.level = level;
+    gpu::CommandBuffer* buffer = commands();
+    if (!backend_->beginRenderPass(buffer, colourAttachment, gpu::DepthTarget{}))
+        throwSdlError("SDL_BeginGPURenderPass");
+    passOpen_ = true;
+    ++counters_.renderPasses;
+    backend_->setViewport(buffer, std::max(1u, colour.width >> level), std::max(1u, colour.height >> level));
+    pushFrameUniforms();
+    return pass_;
+}
+
 void GpuDevice::endPass()
 {
     if (!passOpen_)
@@ -491,9 +508,9 @@ void GpuDevice::RenderPass::setScissor(int32_t x, int32_t y, uint32_t width, uin
     device_.backend_->setScissor(device_.commandBuffer_, x, y, width, height);
 }
 
-void GpuDevice::RenderPass::drawIndexed(uint32_t indexCount)
+void GpuDevice::RenderPass::drawIndexed(uint32_t indexCount, uint32_t firstIndex)
 {
-    if (!device_.backend_->drawIndexed(device_.commandBuffer_, indexCount, 0, 0))
+    if (!device_.backend_->drawIndexed(device_.commandBuffer_, indexCount, firstIndex, 0))
         throwSdlError("SDL_DrawGPUIndexedPrimitives");
     ++device_.counters_.draws;
 }

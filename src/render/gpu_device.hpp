@@ -97,7 +97,7 @@ public:
         void pushVertexUniforms(uint32_t slot, const void* data, uint32_t length);
         void pushFragmentUniforms(uint32_t slot, const void* data, uint32_t length);
         void setScissor(int32_t x, int32_t y, uint32_t width, uint32_t height);
-        void drawIndexed(uint32_t indexCount);
+        void drawIndexed(uint32_t indexCount, uint32_t firstIndex = 0);
         void draw(uint32_t vertexCount, uint32_t firstVertex);
 
     private:
@@ -119,6 +119,10 @@ public:
     gpu::Pipeline* pipeline(const PipelineKey& key);
     bool reserveCommands(uint32_t units);
     RenderPass& beginPass();
+    // A pass drawing into one mip level of `colour` (made a colour target) without depth, for pictures made
+    // once and read by later passes; the frame's own targets, clears and view are left as they were.
+    // endPass closes it.
+    RenderPass& beginLevelPass(GpuImage& colour, uint32_t level);
     void endPass();
     void pushFrameUniforms();
     // The frame owner's start of a frame: main targets current, both clears pending, queues emptied.

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace vrn::render::test {
 namespace {
@@ -53,8 +54,46 @@ protected:
         return pixel(pixels, int32_t(width), at[0], at[1]);
     }
 
+    // The snapshot's terrain textures and mesh, built on the device.
+    void build(const MapSnapshot& s)
+    {
+        terrain.reset();
+        textures.emplace(*device, resolver, problems);
+        terrain.emplace(*device);
+        textures->buildTerrainAtlas(s);
+        textures->buildDecals(s);
+        textures->uploadPlotsTexture(s);
+        terrain->buildHeightGrid(s);
+    }
+
+    // The built terrain drawn from `distance` (world units) at `pitch`, looking north at `target`, read back.
+    std::vector<uint8_t> drawFrom(const MapSnapshot& s, const Vec3& target, float distance, float pitch,
+                                  const MapView& switches = {})
+    {
+        device->camera.target = target;
+        device->camera.yaw = -1.5707964f;
+        device->camera.pitch = pitch;
+        device->camera.distance = distance;
+        device->startFrame();
+        terrain->drawTerrain(s, *textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+        device->submit();
+        int32_t w = 0, h = 0;
+        std::vector<uint8_t> pixels = device->readPixels(w, h);
+        EXPECT_EQ(w, int32_t(width));
+        return pixels;
+    }
+
+    // The same over the middle of the map from the south, steeply.
+    std::vector<uint8_t> drawOver(const MapSnapshot& s, float distance, const MapView& switches = {})
+    {
+        return drawFrom(s, {float(s.width) * s.plotSize / 2, float(s.height) * s.plotSize / 2, 0}, distance,
+                        1.15f, switches);
+    }
+
     AssetResolver resolver{VRN_SAMPLE_GAME};
     MapProblems problems;
+    std::optional<TerrainTextures> textures;
+    std::optional<TerrainRenderer> terrain;
 };
 
 TEST_F(TerrainOnDevice, SampleTerrainTexturesBuildEveryResourceWithoutProblems)
@@ -172,21 +211,12 @@ TEST_F(TerrainOnDevice, TheTerrainIsDrawnOnceOrInThreeCopiesWhereTheyShow)
 TEST_F(TerrainOnDevice, PixelsShowTheTerrainOfEachPlotBordersAndFog)
 {
     const MapSnapshot s = island();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
-    textures.buildTerrainAtlas(s);
-    textures.buildDecals(s);
-    textures.uploadPlotsTexture(s);
-    terrain.buildHeightGrid(s);
+    build(s);
     MapView switches;
     switches.fogOfWar = 1;
-    frameOver(s, 2600);
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
-    device->submit();
-    int32_t w = 0, h = 0;
-    const std::vector<uint8_t> pixels = device->readPixels(w, h);
-    ASSERT_EQ(w, int32_t(width));
+    const std::vector<uint8_t> pixels = drawOver(s, 2600, switches);
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain.png", pixels, width, height);
+    const TerrainRenderer& terrain = *this->terrain;
 
     auto is = [](const std::array<int, 4>& p, int b, int g, int r) {
         return std::abs(p[0] - b) <= 70 && std::abs(p[1] - g) <= 70 && std::abs(p[2] - r) <= 70;
@@ -216,19 +246,11 @@ TEST_F(TerrainOnDevice, BordersStayAVisibleLineFromFarAway)
     // The red player's land seen from so far that a plot is a few pixels wide: its west border still
     // reads as a line of its colour, not a faint tint under a pixel wide.
     const MapSnapshot s = island();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
-    textures.buildTerrainAtlas(s);
-    textures.buildDecals(s);
-    textures.uploadPlotsTexture(s);
-    terrain.buildHeightGrid(s);
-    MapView switches;
-    frameOver(s, 9000);
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
-    device->submit();
-    int32_t w = 0, h = 0;
-    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    build(s);
+    const std::vector<uint8_t> pixels = drawOver(s, 9000);
+    const int32_t w = width;
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_far_borders.png", pixels, width, height);
+    const TerrainRenderer& terrain = *this->terrain;
 
     const float P = s.plotSize;
     const auto west = project({3 * P, 5.5f * P, terrain.groundHeight(3 * P, 5.5f * P)});
@@ -254,24 +276,12 @@ TEST_F(TerrainOnDevice, PastAnEdgeThatDoesNotWrapTheEdgesGroundRunsOn)
     // The camera held at the island's north edge sees past it: the sea of the edge row, not the empty
     // background. On a map that wraps north-south there is no edge and nothing runs on.
     const MapSnapshot s = island();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
-    textures.buildTerrainAtlas(s);
-    textures.buildDecals(s);
-    textures.uploadPlotsTexture(s);
-    terrain.buildHeightGrid(s);
-    MapView switches;
+    build(s);
     const float P = s.plotSize;
-    device->camera.target = {12 * P, 16 * P, 0};
-    device->camera.yaw = -1.5707964f;
-    device->camera.pitch = 1.0f;
-    device->camera.distance = 12 * P;
-    device->startFrame();
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
-    device->submit();
-    int32_t w = 0, h = 0;
-    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    const std::vector<uint8_t> pixels = drawFrom(s, {12 * P, 16 * P, 0}, 12 * P, 1.0f);
+    const int32_t w = width;
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_past_edge.png", pixels, width, height);
+    const TerrainRenderer& terrain = *this->terrain;
 
     const auto edgeSea = plotPixel(pixels, s, terrain, 12, 15);
     for (const float beyond : {17.0f, 19.5f}) {
@@ -300,25 +310,9 @@ TEST_F(TerrainOnDevice, AFieldOfIceDoesNotRepeatItselfPlotAfterPlot)
         p.revealed = p.visible = true;
     }
     s.players.clear();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
-    textures.buildTerrainAtlas(s);
-    textures.buildDecals(s);
-    textures.uploadPlotsTexture(s);
-    terrain.buildHeightGrid(s);
-    MapView switches;
+    build(s);
     const float P = s.plotSize;
-    auto frameAt = [&](float x) {
-        device->camera.target = {x * P, 6 * P, 0};
-        device->camera.yaw = -1.5707964f;
-        device->camera.pitch = 1.55f;
-        device->camera.distance = 5 * P;
-        device->startFrame();
-        terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
-        device->submit();
-        int32_t w = 0, h = 0;
-        return device->readPixels(w, h);
-    };
+    auto frameAt = [&](float x) { return drawFrom(s, {x * P, 6 * P, 0}, 5 * P, 1.55f); };
     const std::vector<uint8_t> first = frameAt(16), second = frameAt(16 + 27);
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_ice_field.png", first, width, height);
     double difference = 0;
@@ -343,23 +337,10 @@ TEST_F(TerrainOnDevice, TheIceEdgeMeetsItselfWhereTheMapWraps)
         p.feature = int16_t(i % size_t(s.width) % 2 == 0 ? 1 : -1);
         p.revealed = p.visible = true;
     }
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
-    textures.buildTerrainAtlas(s);
-    textures.buildDecals(s);
-    textures.uploadPlotsTexture(s);
-    terrain.buildHeightGrid(s);
-    MapView switches;
+    build(s);
     const float middleY = float(s.height) * s.plotSize / 2;
-    device->camera.target = {0, middleY, 0};
-    device->camera.yaw = -1.5707964f;
-    device->camera.pitch = 1.55f;
-    device->camera.distance = 6 * s.plotSize;
-    device->startFrame();
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
-    device->submit();
-    int32_t w = 0, h = 0;
-    const std::vector<uint8_t> pixels = device->readPixels(w, h);
+    const std::vector<uint8_t> pixels = drawFrom(s, {0, middleY, 0}, 6 * s.plotSize, 1.55f);
+    const int32_t w = width;
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_wrap_seam.png", pixels, width, height);
 
     // The colour step from one pixel column to the next, summed down a band of rows.

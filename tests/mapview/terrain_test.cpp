@@ -126,11 +126,31 @@ TEST(PlotTexels, CarryTerrainOverlayOwnerAndFlags)
     EXPECT_EQ((std::vector<uint16_t>(t.begin(), t.begin() + 4)),
               (std::vector<uint16_t>{2, 0xFFFF, 0, 1 | 8}));
     EXPECT_EQ((std::vector<uint16_t>(t.begin() + 4, t.begin() + 8)),
-              (std::vector<uint16_t>{0, 1, 1, 2 | 4 | 8 | 3 << 8}));
+              (std::vector<uint16_t>{0, 1, 1 | 0x3000, 2 | 4 | 8 | 3 << 8})); // unowned land west and east
     EXPECT_EQ(t[8], 2);
     EXPECT_EQ(t[11], 4 | 8);
     EXPECT_EQ(t[12], 0);
     EXPECT_EQ(t[15], 4);
+}
+
+TEST(PlotTexels, AnOwnedPlotMarksTheSidesThatFaceAnotherOwner)
+{
+    // Player 0 holds the middle row's west and middle plots; bits 12 to 15: west, east, south, north. Past
+    // an edge that does not wrap the plot faces itself; across one that wraps, the far side's plot.
+    MapSnapshot s = landMap(3, 3);
+    at(s, 0, 1).owner = 0;
+    at(s, 1, 1).owner = 0;
+    at(s, 2, 1).owner = 1;
+    auto sides = [&](const MapSnapshot& map, int x, int y) {
+        return plotTexels(map, {})[size_t(y * map.width + x) * 4 + 2] >> 12;
+    };
+    EXPECT_EQ(sides(s, 1, 1), 2 | 4 | 8);
+    EXPECT_EQ(sides(s, 0, 1), 4 | 8);
+    EXPECT_EQ(sides(s, 2, 1), 1 | 4 | 8);
+    EXPECT_EQ(sides(s, 1, 0), 0) << "an unowned plot marks nothing";
+    s.wrapX = true;
+    EXPECT_EQ(sides(s, 0, 1), 1 | 4 | 8) << "player 1's plot lies west across the seam";
+    EXPECT_EQ(plotTexels(s, {})[size_t(1 * 3 + 2) * 4 + 2] & 0xFFF, 2);
 }
 
 TEST(TerrainHeight, FollowsWaterHillsPeaksAndRivers)

@@ -92,13 +92,18 @@ TEST_F(GpuTest, AShaderCompileErrorNamesTheFileAndEntryPointAheadOfTheCompilerTe
 TEST_F(GpuTest, TheTerrainSourceCompilesBehindTheFrameHeaderForTheMapViewsPipeline)
 {
     start(8, 8);
-    const std::string source = std::string(shaders::frame) + std::string(shaders::terrain);
-    gpu::Shader* vertex = device->compileShader(source, "terrain.hlsl", "VSTerrain", 0, 0, 0, 2);
-    gpu::Shader* fragment = device->compileShader(source, "terrain.hlsl", "PSTerrain", 1, 4, 1, 2);
-    EXPECT_NE(vertex, nullptr);
-    EXPECT_NE(fragment, nullptr);
-    device->backend().releaseShader(vertex);
-    device->backend().releaseShader(fragment);
+    const std::string common = std::string(shaders::frame) + std::string(shaders::terrain);
+    const std::string blend = common + std::string(shaders::terrain_blend);
+    const std::string cached = common + std::string(shaders::terrain_cached);
+    for (gpu::Shader* shader :
+         {device->compileShader(blend, "terrain_blend.hlsl", "VSTerrain", 0, 0, 0, 2),
+          device->compileShader(blend, "terrain_blend.hlsl", "PSTerrain", 1, 4, 1, 2),
+          device->compileShader(blend, "terrain_blend.hlsl", "VSBake", 0, 0, 0, 2),
+          device->compileShader(blend, "terrain_blend.hlsl", "PSBake", 1, 4, 1, 2),
+          device->compileShader(cached, "terrain_cached.hlsl", "PSTerrainCached", 1, 3, 0, 2)}) {
+        EXPECT_NE(shader, nullptr);
+        device->backend().releaseShader(shader);
+    }
 }
 
 TEST_F(GpuTest, ImagesTakeTheirSpansLayerByLayerAndRefuseShortOnes)

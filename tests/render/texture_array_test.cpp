@@ -22,6 +22,7 @@ struct TerrainBlock
     float waterZ = -1;
     uint32_t showFog = 0;
     uint32_t pad[3] = {0, 0, 0};
+    float cache[8] = {}; // the bake's rectangle and the cached ground's density: unused here
     float playerColors[256][4] = {};
 };
 
@@ -31,9 +32,10 @@ protected:
     void SetUp() override
     {
         start(16, 16);
-        const std::string source = std::string(shaders::frame) + std::string(shaders::terrain);
-        vertex_ = device->compileShader(source, "terrain.hlsl", "VSTerrain", 0, 0, 0, 2);
-        fragment_ = device->compileShader(source, "terrain.hlsl", "PSTerrain", 1, 4, 1, 2);
+        const std::string source =
+            std::string(shaders::frame) + std::string(shaders::terrain) + std::string(shaders::terrain_blend);
+        vertex_ = device->compileShader(source, "terrain_blend.hlsl", "VSTerrain", 0, 0, 0, 2);
+        fragment_ = device->compileShader(source, "terrain_blend.hlsl", "PSTerrain", 1, 4, 1, 2);
         gpu::PipelineInfo info;
         info.vertexShader = vertex_;
         info.fragmentShader = fragment_;
