@@ -29,7 +29,7 @@
 
 namespace {
 
-using vrn::render::MapSnapshot;
+using vrn::mapview::MapSnapshot;
 
 constexpr int turnsBeforeGrowth = 50;
 constexpr int turnsAfterGrowth = 10;
@@ -89,7 +89,7 @@ struct MidGame
         if (!vrn::host::runPython(grow))
             throw std::runtime_error("mid_game.py did not run");
         resolver = vrn::test::coreUtility().resolver;
-        capture = std::make_unique<vrn::host::MapCapture>(*resolver);
+        capture = std::make_unique<vrn::mapview::MapCapture>(*resolver);
         window = std::make_unique<vrn::render::MapWindow>(*resolver, 1600, 900, true);
         for (size_t k = 0; k < recordedTurns; ++k) {
             turns.push_back(capture->capture(nullptr));
@@ -114,7 +114,7 @@ struct MidGame
     }
 
     const vrn::AssetResolver* resolver = nullptr;
-    std::unique_ptr<vrn::host::MapCapture> capture;
+    std::unique_ptr<vrn::mapview::MapCapture> capture;
     std::unique_ptr<vrn::render::MapWindow> window;
     std::vector<MapSnapshot> turns;
 };

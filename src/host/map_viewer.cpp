@@ -49,7 +49,7 @@ double seconds(nanoseconds span)
 }
 
 // The active player's capital, else its first unit, else the snapshot's first city, else none.
-std::pair<int32_t, int32_t> lookPlot(const Options& options, const render::MapSnapshot& snapshot)
+std::pair<int32_t, int32_t> lookPlot(const Options& options, const mapview::MapSnapshot& snapshot)
 {
     if (options.lookX >= 0)
         return {options.lookX, options.lookY};
@@ -73,7 +73,7 @@ void saveScreenshot(render::MapWindow& window, const std::filesystem::path& path
     try {
         window.state().saveScreenshot(path);
         std::printf("  saved %s\n", vrn::pathUtf8(path).c_str());
-        if (const render::MapView::Impl* view = window.state().mapView->impl.get(); view && view->built)
+        if (const mapview::MapView::Impl* view = window.state().mapView->impl.get(); view && view->built)
             std::printf(
                 "  it shows %u features, %u river, route and improvement pieces, %u city pieces, %u unit "
                 "figures and %u city banners\n",
@@ -93,8 +93,8 @@ void openSound(const Options& options, Utility& utility)
         utility.sounds.open(sound && std::string(sound) == "mute");
 }
 
-void runPlainViewer(const Options& options, GameSession& session, MapCapture& capture, Utility& utility,
-                    render::MapWindow& window)
+void runPlainViewer(const Options& options, GameSession& session, mapview::MapCapture& capture,
+                    Utility& utility, render::MapWindow& window)
 {
     render::MapWindow::Impl& state = window.state();
     openSound(options, utility);
@@ -194,7 +194,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
         symbolGroups.push_back({std::vector<int>(row.codes.begin(), row.codes.end()), row.value});
     window->setFontSymbols(std::move(symbolGroups));
     render::MapWindow::Impl& state = window->state();
-    MapCapture capture(resolver);
+    mapview::MapCapture capture(resolver);
     // The sound keys of the units' clips play at their plots.
     if (auto* root = static_cast<Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
         root && state.mapView->impl)
@@ -204,7 +204,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     const Clock& clock = steadyClock();
 
     const nanoseconds readStart = clock.now();
-    const render::MapSnapshot& snapshot = capture.capture(nullptr);
+    const mapview::MapSnapshot& snapshot = capture.capture(nullptr);
     const nanoseconds readTime = clock.now() - readStart;
     const auto [lookX, lookY] = lookPlot(options, snapshot);
     const nanoseconds buildStart = clock.now();

@@ -552,8 +552,8 @@ bool soundWanted(const Options& options)
 
 } // namespace
 
-void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
-             Utility& utility, PlayScreens& screens, Clock& clock)
+void runPlay(const Options& options, render::MapWindow& window, mapview::MapCapture& capture,
+             GameSession& session, Utility& utility, PlayScreens& screens, Clock& clock)
 {
     GkGame& game = GkGlobals::getInstance().getGame();
     window.beginPlay();
@@ -623,8 +623,8 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     loop.printSummary();
 }
 
-void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
-             Utility& utility)
+void runPlay(const Options& options, render::MapWindow& window, mapview::MapCapture& capture,
+             GameSession& session, Utility& utility)
 {
     PythonScreens bridge(utility);
     PythonPlayScreens screens(bridge);

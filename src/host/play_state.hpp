@@ -18,10 +18,13 @@ class GkGame;
 class GkUnit;
 class GkCity;
 
+namespace vrn::mapview {
+class MapCapture;
+} // namespace vrn::mapview
+
 namespace vrn::host {
 
 class GameSession;
-class MapCapture;
 class Utility;
 
 struct SelectionState
@@ -36,15 +39,15 @@ struct SelectionState
 
 struct PlayState
 {
-    PlayState(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
-              Utility& utility, PlayScreens& screens, GkGame& game, const Clock& clock)
+    PlayState(const Options& options, render::MapWindow& window, mapview::MapCapture& capture,
+              GameSession& session, Utility& utility, PlayScreens& screens, GkGame& game, const Clock& clock)
         : options(options), window(window), capture(capture), session(session), utility(utility),
           screens(screens), game(game), clock(clock)
     {}
 
     const Options& options;
     render::MapWindow& window;
-    MapCapture& capture;
+    mapview::MapCapture& capture;
     GameSession& session;
     Utility& utility;
     PlayScreens& screens;

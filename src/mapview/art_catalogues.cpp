@@ -10,11 +10,11 @@
 #include <cstring>
 #include <fmt/format.h>
 
-namespace vrn::host {
+namespace vrn::mapview {
 
 namespace {
 
-using Snapshot = render::MapSnapshot;
+using Snapshot = mapview::MapSnapshot;
 
 std::string textOf(const char* text)
 {
@@ -470,4 +470,4 @@ void MapCapture::classifyBuilding(std::string_view lsystem, const std::function<
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::mapview

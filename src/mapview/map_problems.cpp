@@ -2,7 +2,7 @@
 
 #include "platform/warn.hpp"
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 void MapProblems::record(std::string text)
 {
@@ -42,4 +42,4 @@ std::optional<AssetResolver::Location> findArt(const AssetResolver& resolver, st
     return resolver.resolve(name);
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 class MapProblems
 {
@@ -31,4 +31,4 @@ bool leavesAssetFolders(std::string_view name);
 std::optional<AssetResolver::Location> findArt(const AssetResolver& resolver, std::string_view name,
                                                MapProblems& problems);
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -33,7 +33,7 @@ int32_t nodeOfLink(const std::vector<int32_t>& nodeOf, const NiPSysObject& o, si
 }
 
 void readEmitter(const NiPSysObject& o, uint8_t type, const std::vector<int32_t>& nodeOf,
-                 Scene::ParticleSystem& p)
+                 render::Scene::ParticleSystem& p)
 {
     p.emitterType = type;
     p.speed = value(o, 2);
@@ -55,18 +55,18 @@ void readEmitter(const NiPSysObject& o, uint8_t type, const std::vector<int32_t>
 }
 
 // The times and values of a key group: particles read every key type linearly.
-template <class T> std::vector<Scene::Key<T>> particleKeys(const KeyGroup<T>& group)
+template <class T> std::vector<render::Scene::Key<T>> particleKeys(const KeyGroup<T>& group)
 {
-    std::vector<Scene::Key<T>> keys;
+    std::vector<render::Scene::Key<T>> keys;
     keys.reserve(group.keys.size());
     for (const auto& key : group.keys)
         keys.push_back({key.time, key.value});
     return keys;
 }
 
-std::vector<Scene::Key<Scene::Colour>> particleKeys(const KeyGroup<Colour4>& group)
+std::vector<render::Scene::Key<render::Scene::Colour>> particleKeys(const KeyGroup<Colour4>& group)
 {
-    std::vector<Scene::Key<Scene::Colour>> keys;
+    std::vector<render::Scene::Key<render::Scene::Colour>> keys;
     keys.reserve(group.keys.size());
     for (const auto& key : group.keys)
         keys.push_back({key.time, {key.value.r, key.value.g, key.value.b, key.value.a}});
@@ -75,7 +75,7 @@ std::vector<Scene::Key<Scene::Colour>> particleKeys(const KeyGroup<Colour4>& gro
 
 // Older files keep the emitter's keys in a block of their own: a birth-rate key count and that many
 // (time, value) pairs, then an active key count and its pairs.
-void readEmitterData(const NiPSysObject& data, Scene::ParticleSystem& p)
+void readEmitterData(const NiPSysObject& data, render::Scene::ParticleSystem& p)
 {
     size_t next = 0;
     auto count = [&]() -> size_t {
@@ -90,7 +90,7 @@ void readEmitterData(const NiPSysObject& data, Scene::ParticleSystem& p)
         p.activeKeys.push_back({data.numbers[next], uint8_t(data.numbers[next + 1] != 0)});
 }
 
-void readEmitterController(const File& file, const NiPSysObject& c, Scene::ParticleSystem& p)
+void readEmitterController(const File& file, const NiPSysObject& c, render::Scene::ParticleSystem& p)
 {
     p.startTime = c.startTime;
     p.stopTime = c.stopTime;
@@ -117,10 +117,11 @@ void readEmitterController(const File& file, const NiPSysObject& c, Scene::Parti
 
 } // namespace
 
-Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSystem& system, int32_t node,
-                                            Material material, const std::vector<int32_t>& nodeOf)
+render::Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSystem& system,
+                                                    int32_t node, render::Material material,
+                                                    const std::vector<int32_t>& nodeOf)
 {
-    Scene::ParticleSystem p;
+    render::Scene::ParticleSystem p;
     p.name = system.name;
     p.node = node;
     p.material = std::move(material);
@@ -137,9 +138,9 @@ Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSy
         if (type == "NiPSysBoxEmitter" || type == "NiPSysSphereEmitter" || type == "NiPSysCylinderEmitter") {
             emitter = true;
             readEmitter(*o,
-                        type == "NiPSysBoxEmitter"      ? Scene::BoxEmitter
-                        : type == "NiPSysSphereEmitter" ? Scene::SphereEmitter
-                                                        : Scene::CylinderEmitter,
+                        type == "NiPSysBoxEmitter"      ? render::Scene::BoxEmitter
+                        : type == "NiPSysSphereEmitter" ? render::Scene::SphereEmitter
+                                                        : render::Scene::CylinderEmitter,
                         nodeOf, p);
         } else if (type == "NiPSysGrowFadeModifier") {
             p.growTime = value(*o, 2);
@@ -156,7 +157,7 @@ Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSy
             p.rotationAngleVariation = value(*o, 5);
             p.randomRotationSign = value(*o, 6) != 0;
         } else if (type == "NiPSysGravityModifier") {
-            Scene::Gravity g;
+            render::Scene::Gravity g;
             g.node = nodeOfLink(nodeOf, *o, 1);
             g.axis = {value(*o, 2), value(*o, 3), value(*o, 4)};
             g.decay = value(*o, 5);
@@ -180,4 +181,4 @@ Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSy
     return p;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

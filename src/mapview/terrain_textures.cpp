@@ -10,7 +10,7 @@
 #include <span>
 #include <stdexcept>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -163,7 +163,8 @@ std::vector<uint16_t> plotTexels(const MapSnapshot& snapshot, const std::vector<
     return texels;
 }
 
-TerrainTextures::TerrainTextures(GpuDevice& device, const AssetResolver& resolver, MapProblems& problems)
+TerrainTextures::TerrainTextures(render::GpuDevice& device, const AssetResolver& resolver,
+                                 MapProblems& problems)
     : device_(device), resolver_(resolver), problems_(problems)
 {}
 
@@ -221,11 +222,11 @@ void TerrainTextures::buildTerrainAtlas(const MapSnapshot& snapshot)
     }
 
     const auto spans = spansOf(layers);
-    atlas = device_.createImage(slotSize, slotSize, uint32_t(n * slotsPerTerrain), atlasLevels, ImageBgra8,
-                                spans);
+    atlas = device_.createImage(slotSize, slotSize, uint32_t(n * slotsPerTerrain), atlasLevels,
+                                render::ImageBgra8, spans);
     buildDetailTextures(snapshot);
     const std::vector<uint32_t> words = layerTable(snapshot.terrainArt);
-    table = device_.createBuffer(gpu::BufferUsageGraphicsStorageRead, words.data(),
+    table = device_.createBuffer(render::gpu::BufferUsageGraphicsStorageRead, words.data(),
                                  uint32_t(words.size() * sizeof(uint32_t)));
 }
 
@@ -255,8 +256,8 @@ void TerrainTextures::buildDetailTextures(const MapSnapshot& snapshot)
     if (layers.empty())
         return;
     const auto spans = spansOf(layers);
-    details =
-        device_.createImage(detailSize, detailSize, uint32_t(layers.size()), detailLevels, ImageBgra8, spans);
+    details = device_.createImage(detailSize, detailSize, uint32_t(layers.size()), detailLevels,
+                                  render::ImageBgra8, spans);
 }
 
 void TerrainTextures::buildDecals(const MapSnapshot& snapshot)
@@ -333,8 +334,8 @@ void TerrainTextures::buildDecals(const MapSnapshot& snapshot)
     if (layers.size() == 1)
         layers.push_back(layers.front());
     const auto spans = spansOf(layers);
-    decals =
-        device_.createImage(detailSize, detailSize, uint32_t(layers.size()), detailLevels, ImageBgra8, spans);
+    decals = device_.createImage(detailSize, detailSize, uint32_t(layers.size()), detailLevels,
+                                 render::ImageBgra8, spans);
 }
 
 void TerrainTextures::uploadPlotsTexture(const MapSnapshot& snapshot)
@@ -353,10 +354,10 @@ void TerrainTextures::uploadPlotsTexture(const MapSnapshot& snapshot)
         device_.updateImage(*plots, 0, 0, width, height, bytes);
     } else {
         const std::span<const uint8_t> level[1] = {bytes};
-        plots = device_.createImage(width, height, 1, 1, ImageRgba16Uint, level);
+        plots = device_.createImage(width, height, 1, 1, render::ImageRgba16Uint, level);
     }
     uploadedTexels_ = texels;
     ++revision;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

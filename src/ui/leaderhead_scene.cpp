@@ -43,9 +43,9 @@ Vec3 rotate(const Transform& t, const Vec3& v)
             r[6] * v[0] + r[7] * v[1] + r[8] * v[2]};
 }
 
-Pose poseOf(const LeaderheadScene::Slot& slot)
+mapview::Pose poseOf(const LeaderheadScene::Slot& slot)
 {
-    return slot.player.clips().empty() ? Pose(slot.scene) : slot.player.pose(slot.scene);
+    return slot.player.clips().empty() ? mapview::Pose(slot.scene) : slot.player.pose(slot.scene);
 }
 
 const nif::NiObject* blockOf(const LeaderheadScene::Slot& slot, const Scene::Node& node)
@@ -99,11 +99,11 @@ bool LeaderheadScene::loadSlot(Slot& slot, const std::string& nifPath, const std
             return false;
         const std::vector<uint8_t> bytes = resolver_.read(*location);
         slot.file = std::make_shared<nif::File>(nif::parseFile(bytes.data(), bytes.size()));
-        slot.scene = buildScene(*slot.file);
+        slot.scene = mapview::buildScene(*slot.file);
         slot.model = device_.buildModel(slot.scene, resolver_, location->key);
         if (base.empty())
             base = folderOf(location->key);
-        std::vector<AnimationPlayer::NamedClip> named;
+        std::vector<mapview::AnimationPlayer::NamedClip> named;
         if (kfm) {
             for (const auto& sequence : kfm->sequences) {
                 const auto kfLocation = resolver_.resolve(base + sequence.kfFile);
@@ -111,17 +111,17 @@ bool LeaderheadScene::loadSlot(Slot& slot, const std::string& nifPath, const std
                     continue;
                 const std::vector<uint8_t> kfBytes = resolver_.read(*kfLocation);
                 auto kf = std::make_shared<nif::File>(nif::parseFile(kfBytes.data(), kfBytes.size()));
-                AnimationClip clip = bindSequence(kf, sequence.index, slot.scene);
+                mapview::AnimationClip clip = mapview::bindSequence(kf, sequence.index, slot.scene);
                 if (clip.channelCount() > 0)
                     named.push_back({sequence.kfFile, int32_t(sequence.id), std::move(clip)});
             }
         }
         if (named.empty()) {
-            AnimationClip clip = embeddedClip(slot.file, slot.scene);
+            mapview::AnimationClip clip = mapview::embeddedClip(slot.file, slot.scene);
             if (clip.channelCount() > 0)
                 named.push_back({"embedded", 0, std::move(clip)});
         }
-        slot.player = AnimationPlayer(std::move(named), std::move(kfm));
+        slot.player = mapview::AnimationPlayer(std::move(named), std::move(kfm));
         return true;
     } catch (const std::exception&) {
         slot = Slot{};
@@ -239,7 +239,7 @@ void LeaderheadScene::advance(float dt)
 
 void LeaderheadScene::update(Slot& slot)
 {
-    const Pose pose = poseOf(slot);
+    const mapview::Pose pose = poseOf(slot);
     std::vector<Material> materials;
     materials.reserve(slot.scene.meshes.size());
     for (const Scene::Mesh& mesh : slot.scene.meshes)

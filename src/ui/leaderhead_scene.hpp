@@ -22,7 +22,7 @@ public:
         std::shared_ptr<const nif::File> file;
         Scene scene;
         std::unique_ptr<GpuModel> model; // null: not loaded
-        AnimationPlayer player;
+        mapview::AnimationPlayer player;
     };
 
     // The camera's frustum at distance 1.
@@ -58,7 +58,7 @@ public:
 
     bool loaded() const { return leader_.model != nullptr; }
     bool backgroundLoaded() const { return background_.model != nullptr; }
-    const AnimationPlayer& leaderPlayer() const { return leader_.player; }
+    const mapview::AnimationPlayer& leaderPlayer() const { return leader_.player; }
     int attitude() const { return attitude_; }
     const Frustum& frustum() const { return frustum_; }
     const Light& light() const { return light_; }

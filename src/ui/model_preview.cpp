@@ -189,7 +189,7 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
         const std::vector<uint8_t> bytes = resolver.read(*nifLocation);
         file_ = std::make_shared<nif::File>(nif::parseFile(bytes.data(), bytes.size()));
     }
-    scene_ = buildScene(*file_);
+    scene_ = mapview::buildScene(*file_);
     for (Scene::Node& node : scene_.nodes)
         if (startsWithNoCase(node.name, "treecut") || startsWithNoCase(node.name, "cuttree"))
             node.hidden = 1;
@@ -199,7 +199,7 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
     // A KF sequence bound to the scene, or a clip without channels when its file is missing.
     auto bind = [&](const nif::Kfm::Sequence& sequence) {
         std::shared_ptr<const nif::File> kf = readNif(resolver, base + sequence.kfFile);
-        return kf ? bindSequence(kf, sequence.index, scene_) : AnimationClip{};
+        return kf ? mapview::bindSequence(kf, sequence.index, scene_) : mapview::AnimationClip{};
     };
 
     std::string cameraName;
@@ -212,12 +212,12 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
         const nif::Kfm::Sequence* sequence = kfm ? sequenceFor(*kfm, entry.id) : nullptr;
         if (sequence == nullptr)
             continue;
-        AnimationClip clip = bind(*sequence);
+        mapview::AnimationClip clip = bind(*sequence);
         if (clip.channelCount() > 0)
             layers_.push_back({std::move(clip), entry.mode});
     }
 
-    std::vector<AnimationPlayer::NamedClip> named;
+    std::vector<mapview::AnimationPlayer::NamedClip> named;
     if (!hasSpec_) {
         bool idleTaken = false;
         if (kfm) {
@@ -225,7 +225,7 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
                 const bool isIdle = sequence.id == 1000;
                 if (!(named.empty() || (isIdle && !idleTaken)))
                     continue;
-                AnimationClip clip = bind(sequence);
+                mapview::AnimationClip clip = bind(sequence);
                 if (clip.channelCount() == 0)
                     continue;
                 if (isIdle) {
@@ -236,19 +236,19 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
             }
         }
         if (named.empty()) {
-            AnimationClip clip = embeddedClip(file_, scene_);
+            mapview::AnimationClip clip = mapview::embeddedClip(file_, scene_);
             if (clip.channelCount() > 0)
                 named.push_back({"embedded", 0, std::move(clip)});
         }
     }
-    player_ = AnimationPlayer(std::move(named), kfm);
+    player_ = mapview::AnimationPlayer(std::move(named), kfm);
     if (!player_.clips().empty()) {
         player_.returnClip = 0;
         player_.hasReturnClip = true;
         player_.play(0, false);
     }
     findCamera(cameraName);
-    particles_ = ParticleRuntime(scene_, particleSeed);
+    particles_ = mapview::ParticleRuntime(scene_, particleSeed);
     model_ = device_.buildModel(scene_, resolver, nifLocation->key);
 }
 
@@ -283,10 +283,10 @@ void ModelPreview::findCamera(const std::string& cameraName)
     }
 }
 
-Pose ModelPreview::pose() const
+mapview::Pose ModelPreview::pose() const
 {
     if (hasSpec_) {
-        Pose pose(scene_);
+        mapview::Pose pose(scene_);
         for (const Layer& layer : layers_) {
             const float span = std::max(layer.clip.stop - layer.clip.start, 0.001f);
             const float t = layer.mode == 'l' ? std::fmod(clock_, span)
@@ -295,7 +295,7 @@ Pose ModelPreview::pose() const
         }
         return pose;
     }
-    return player_.clips().empty() ? Pose(scene_) : player_.pose(scene_);
+    return player_.clips().empty() ? mapview::Pose(scene_) : player_.pose(scene_);
 }
 
 void ModelPreview::advance(float dt)
@@ -306,13 +306,13 @@ void ModelPreview::advance(float dt)
     player_.advance(dt);
     if (particles_.emitters.empty())
         return;
-    const Pose p = pose();
+    const mapview::Pose p = pose();
     const std::vector<uint8_t> visible = scene_.visibility(p.hidden);
     const std::vector<Transform> worlds = scene_.worldTransforms(p.local);
     particles_.update(dt, worlds, visible);
 }
 
-void ModelPreview::measureBounds(const Pose& pose, const std::vector<Transform>& worlds)
+void ModelPreview::measureBounds(const mapview::Pose& pose, const std::vector<Transform>& worlds)
 {
     const std::vector<uint8_t> visible = scene_.visibility(pose.hidden);
     for (const Scene::Mesh& mesh : scene_.meshes) {
@@ -350,7 +350,7 @@ GpuImage* ModelPreview::render(uint32_t width, uint32_t height)
 {
     if (!model_ || width == 0 || height == 0)
         return nullptr;
-    const Pose p = pose();
+    const mapview::Pose p = pose();
     const std::vector<Transform> worlds = scene_.worldTransforms(p.local);
     if (isEmpty(bounds_))
         measureBounds(p, worlds);

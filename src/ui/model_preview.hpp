@@ -31,7 +31,7 @@ public:
     // anything else shows the clip's end.
     struct Layer
     {
-        AnimationClip clip;
+        mapview::AnimationClip clip;
         char mode = 'e';
     };
 
@@ -53,21 +53,21 @@ public:
     ModelPreview& operator=(const ModelPreview&) = delete;
 
     void advance(float dt);
-    Pose pose() const;
+    mapview::Pose pose() const;
     // The view's colour texture, valid until the next render at another size; null without a model or
     // with a zero size.
     GpuImage* render(uint32_t width, uint32_t height);
 
     bool loaded() const { return model_ != nullptr; }
     const Scene& scene() const { return scene_; }
-    const AnimationPlayer& player() const { return player_; }
+    const mapview::AnimationPlayer& player() const { return player_; }
     const std::vector<Layer>& layers() const { return layers_; }
     bool hasSpec() const { return hasSpec_; }
     int32_t cameraNode() const { return cameraNode_; }
     int32_t cameraTarget() const { return cameraTarget_; }
     float clock() const { return clock_; }
     float scale() const { return scale_; }
-    const ParticleRuntime& particles() const { return particles_; }
+    const mapview::ParticleRuntime& particles() const { return particles_; }
     // The projection of the last render, for tests that find where the model landed.
     const Matrix& lastViewProj() const { return lastViewProj_; }
 
@@ -76,14 +76,14 @@ private:
               std::string_view spec);
     std::shared_ptr<const nif::File> readNif(const AssetResolver& resolver, const std::string& key) const;
     void findCamera(const std::string& cameraName);
-    void measureBounds(const Pose& pose, const std::vector<Transform>& worlds);
+    void measureBounds(const mapview::Pose& pose, const std::vector<Transform>& worlds);
 
     GpuDevice& device_;
     std::shared_ptr<const nif::File> file_;
     Scene scene_;
     std::unique_ptr<GpuModel> model_;
-    AnimationPlayer player_;
-    ParticleRuntime particles_;
+    mapview::AnimationPlayer player_;
+    mapview::ParticleRuntime particles_;
     OffscreenView view_;
     Bounds bounds_;
     int32_t cameraNode_ = -1;

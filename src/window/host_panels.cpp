@@ -97,9 +97,9 @@ void drawPlotCoordinates(Painter& painter, int32_t x, int32_t y, float height)
                      true);
 }
 
-void drawPlayerList(Painter& painter, const MapSnapshot& map, float width)
+void drawPlayerList(Painter& painter, const mapview::MapSnapshot& map, float width)
 {
-    std::vector<const MapSnapshot::Player*> ranked;
+    std::vector<const mapview::MapSnapshot::Player*> ranked;
     for (const auto& player : map.players)
         if (player.alive && player.cityCount > 0 && !player.barbarian)
             ranked.push_back(&player);
@@ -107,7 +107,7 @@ void drawPlayerList(Painter& painter, const MapSnapshot& map, float width)
         return;
     std::stable_sort(ranked.begin(), ranked.end(), [](auto* a, auto* b) { return a->score > b->score; });
     const float right = width - 12;
-    auto scoreText = [](const MapSnapshot::Player& player) {
+    auto scoreText = [](const mapview::MapSnapshot::Player& player) {
         return wideFromUtf8(std::to_string(player.score) + "  (" + std::to_string(player.cityCount) + ")");
     };
     // The widest name and the widest score, measured: a long name or a four-digit score never runs into

@@ -41,7 +41,7 @@ std::wstring statusModeLine(bool playMode, bool aiRunning);
 // Nothing when both texts are empty.
 void drawStatusBox(Painter& painter, const std::string& status, const std::wstring& modeLine);
 void drawPlotCoordinates(Painter& painter, int32_t x, int32_t y, float height);
-void drawPlayerList(Painter& painter, const MapSnapshot& map, float width);
+void drawPlayerList(Painter& painter, const mapview::MapSnapshot& map, float width);
 // The map view's minimap picture (W x H, blue, green, red, alpha, rows from the north) in the rectangle,
 // with the view outline of the four ground points under the window's corners (world x, y). Returns the
 // rectangle the minimap took.

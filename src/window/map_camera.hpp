@@ -5,9 +5,11 @@
 
 #include <functional>
 
-namespace vrn::render {
-
+namespace vrn::mapview {
 struct MapSnapshot;
+} // namespace vrn::mapview
+
+namespace vrn::render {
 
 // The map as the camera needs it: its size, wrap and plot size, and the ground's height.
 struct CameraGround

@@ -52,8 +52,8 @@ bool inside(const std::optional<ScreenPoint>& p, float width, float height, floa
 }
 
 // The highest screen row of the midpoints of a plot's four sides, lifted as a banner's anchor is.
-std::optional<float> farEdgeY(const Matrix& m, const MapView::Impl& v, float x, float y, float P, float W,
-                              float H)
+std::optional<float> farEdgeY(const Matrix& m, const mapview::MapView::Impl& v, float x, float y, float P,
+                              float W, float H)
 {
     std::optional<float> top;
     for (const auto& [dx, dy] : {std::pair{0.5f, 0.0f}, {-0.5f, 0.0f}, {0.0f, 0.5f}, {0.0f, -0.5f}}) {
@@ -66,19 +66,19 @@ std::optional<float> farEdgeY(const Matrix& m, const MapView::Impl& v, float x, 
 
 } // namespace
 
-void drawMapLabels(MapView& view, Painter& painter)
+void drawMapLabels(mapview::MapView& view, Painter& painter)
 {
-    const std::unique_ptr<MapView::Impl>& impl = view.impl;
+    const std::unique_ptr<mapview::MapView::Impl>& impl = view.impl;
     if (!impl)
         return;
     impl->drawnBanners = 0;
     if (!impl->built || !view.labels || !view.cities)
         return;
-    MapView::Impl& v = *impl;
+    mapview::MapView::Impl& v = *impl;
     const GpuDevice& device = v.device;
     if (device.globe[2] > 0)
         return;
-    const MapSnapshot& s = v.snapshot;
+    const mapview::MapSnapshot& s = v.snapshot;
     const float P = s.plotSize;
     const float d = device.camera.distance / P;
     if (!(d <= maxLabelPlots))
@@ -92,8 +92,8 @@ void drawMapLabels(MapView& view, Painter& painter)
 
     if (view.unitFlags && view.units && d < maxFlagPlots) {
         const float rise = std::clamp((d - 5) * 0.125f + 1, 1.0f, 2.2f);
-        for (const MapSnapshot::UnitStack& stack : s.unitStacks) {
-            const MapSnapshot::Plot* plot = s.plot(stack.x, stack.y);
+        for (const mapview::MapSnapshot::UnitStack& stack : s.unitStacks) {
+            const mapview::MapSnapshot::Plot* plot = s.plot(stack.x, stack.y);
             if (fog && plot && !plot->visible)
                 continue;
             float x = (float(stack.x) + 0.5f) * P, y = (float(stack.y) + 0.5f) * P;
@@ -143,8 +143,8 @@ void drawMapLabels(MapView& view, Painter& painter)
         }
     }
 
-    for (const MapSnapshot::City& city : s.cities) {
-        const MapSnapshot::Plot* plot = s.plot(city.x, city.y);
+    for (const mapview::MapSnapshot::City& city : s.cities) {
+        const mapview::MapSnapshot::Plot* plot = s.plot(city.x, city.y);
         if (fog && plot && !plot->revealed)
             continue;
         const float x = wrapShift(s, (float(city.x) + 0.5f) * P, targetX), y = (float(city.y) + 0.5f) * P;

@@ -7,6 +7,6 @@
 namespace vrn::render {
 
 // Paints the city banners and unit flags of the view's last snapshot; nothing before its first update.
-void drawMapLabels(MapView& view, Painter& painter);
+void drawMapLabels(mapview::MapView& view, Painter& painter);
 
 } // namespace vrn::render

@@ -140,7 +140,7 @@ void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection&
 {
     if (!(options.showYields || options.showResources || options.showUnitIcons))
         return;
-    const MapSnapshot* map = view.map;
+    const mapview::MapSnapshot* map = view.map;
     if (!map || map->width <= 0 || view.distance > overlayDistancePlots * map->plotSize)
         return;
     const float s = sizeFactor(view);
@@ -149,7 +149,7 @@ void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection&
             const size_t index = size_t(y) * size_t(map->width) + size_t(x);
             if (index >= map->plots.size())
                 break;
-            const MapSnapshot::Plot& plot = map->plots[index];
+            const mapview::MapSnapshot::Plot& plot = map->plots[index];
             if (options.fogOfWar && !plot.revealed)
                 continue;
             const auto at = view.projectPlot(float(x) + 0.5f, float(y) + 0.5f, 0);
@@ -190,7 +190,7 @@ void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection&
     }
     if (!options.showUnitIcons || !images)
         return;
-    for (const MapSnapshot::UnitStack& stack : map->unitStacks) {
+    for (const mapview::MapSnapshot::UnitStack& stack : map->unitStacks) {
         if (stack.button.empty())
             continue;
         const size_t index = size_t(stack.y) * size_t(map->width) + size_t(stack.x);

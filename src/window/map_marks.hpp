@@ -52,7 +52,7 @@ struct MapProjection
     float height = 0;
     Vec3 target{0, 0, 0};
     float distance = 0;
-    const MapSnapshot* map = nullptr;
+    const mapview::MapSnapshot* map = nullptr;
     std::function<float(float, float)> groundHeight;
 
     // The screen point of a world point, on the copy of a wrapping map nearest the camera; none behind

@@ -62,8 +62,8 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
             pixelHeight = uint32_t(std::max(1, h));
         }
         device = std::make_unique<GpuDevice>(window, pixelWidth, pixelHeight);
-        mapView = std::make_unique<MapView>();
-        mapView->impl = std::make_unique<MapView::Impl>(*device, resolver);
+        mapView = std::make_unique<mapview::MapView>();
+        mapView->impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
         interface = std::make_unique<WindowInterface>(*device, resolver);
         if (!interface->loadTheme(resolver))
             vrn::warn("the interface theme could not be read; the interface is drawn in its plain looks");
@@ -210,12 +210,12 @@ CameraGround MapWindow::Impl::ground() const
     CameraGround g;
     if (!mapView->impl)
         return g;
-    const MapSnapshot& s = mapView->impl->snapshot;
+    const mapview::MapSnapshot& s = mapView->impl->snapshot;
     g.width = s.width;
     g.height = s.height;
     g.wrapX = s.wrapX;
     g.plotSize = s.plotSize;
-    const MapView::Impl* state = mapView->impl.get();
+    const mapview::MapView::Impl* state = mapView->impl.get();
     g.heightAt = [state](float x, float y) { return state->groundHeight(x, y); };
     return g;
 }
@@ -244,7 +244,7 @@ void MapWindow::Impl::keepUnitFigures()
     unitSpheres.clear();
     if (!mapView->impl)
         return;
-    for (const MapView::Impl::UnitSphere& figure : mapView->impl->unitSpheres)
+    for (const mapview::MapView::Impl::UnitSphere& figure : mapView->impl->unitSpheres)
         unitSpheres.push_back({figure.centre, figure.radius, figure.plot});
 }
 
@@ -331,7 +331,7 @@ MapWindow::MapWindow(const AssetResolver& resolver, int width, int height, bool 
 
 MapWindow::~MapWindow() = default;
 
-void MapWindow::update(const MapSnapshot& snapshot, int32_t lookX, int32_t lookY)
+void MapWindow::update(const mapview::MapSnapshot& snapshot, int32_t lookX, int32_t lookY)
 {
     impl_->mapView->update(snapshot);
     if (impl_->framed || !impl_->mapView->impl->built)

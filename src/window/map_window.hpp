@@ -124,7 +124,7 @@ public:
     bool pollEvents();
     // Gives the snapshot to the map view; the first time the view is built the camera frames the whole map
     // (a negative look coordinate) or looks at the plot from 9 plots away.
-    void update(const MapSnapshot& snapshot, int32_t lookX, int32_t lookY);
+    void update(const mapview::MapSnapshot& snapshot, int32_t lookX, int32_t lookY);
     void lookAt(int32_t x, int32_t y, float distanceInPlots);
     // lookAt at the current distance.
     void centerOn(int32_t x, int32_t y);
@@ -260,7 +260,7 @@ struct MapWindow::Impl
     SDL_Window* window = nullptr;
     bool videoStarted = false;
     std::unique_ptr<GpuDevice> device;
-    std::unique_ptr<MapView> mapView;
+    std::unique_ptr<mapview::MapView> mapView;
     // The 2D drawing and the screens' live items over the map; made with the device, gone before it.
     std::unique_ptr<WindowInterface> interface;
     // The dialog of the game's popups, over the interface's pictures and looks.

@@ -44,7 +44,7 @@ bool isCommand(uint32_t key, const Modifiers& held)
 }
 
 // The display switch that a layer letter toggles, or null.
-uint8_t* layerSwitch(MapView& view, uint32_t key)
+uint8_t* layerSwitch(mapview::MapView& view, uint32_t key)
 {
     switch (key) {
     case 'G':

@@ -84,7 +84,7 @@ std::array<std::array<float, 2>, 4> WindowInterface::viewCorners(const Camera& c
     return corners;
 }
 
-void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView, double clock,
+void WindowInterface::paint(mapview::MapView& view, const Camera& camera, bool globeView, double clock,
                             const std::function<void(Painter&)>& over)
 {
     items.update(layer.items());
@@ -92,7 +92,7 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
 
     const float width = float(device.width), height = float(device.height);
     painter.beginFrame();
-    const MapView::Impl* map = view.impl.get();
+    const mapview::MapView::Impl* map = view.impl.get();
     if (map && map->built && !globeView) {
         drawMapLabels(view, painter);
         MapProjection projection;
@@ -119,7 +119,7 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
         auto drawMinimapItem = [&](float x0, float y0, float x1, float y1, bool ownMap) {
             if (!map)
                 return;
-            const MapSnapshot& s = map->snapshot;
+            const mapview::MapSnapshot& s = map->snapshot;
             if (ownMap)
                 screenMap.draw(
                     painter, minimapOverlay, s.width, s.height, map->minimapRevision,
@@ -140,15 +140,15 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
     painter.endFrame();
 }
 
-void WindowInterface::paintHostPanels(const MapView& view, const Camera& camera)
+void WindowInterface::paintHostPanels(const mapview::MapView& view, const Camera& camera)
 {
     const float width = float(device.width), height = float(device.height);
     drawStatusBox(painter, status, modeLine);
     if (hoveredPlotX >= 0 && hoveredPlotY >= 0)
         drawPlotCoordinates(painter, hoveredPlotX, hoveredPlotY, height);
-    const MapView::Impl* map = view.impl.get();
+    const mapview::MapView::Impl* map = view.impl.get();
     if (map && map->built) {
-        const MapSnapshot& s = map->snapshot;
+        const mapview::MapSnapshot& s = map->snapshot;
         drawPlayerList(painter, s, width);
         minimapRect = drawMinimap(painter, map->minimap, map->minimapRevision, s.width, s.height, s.plotSize,
                                   {width - minimapSide - minimapInset, height - minimapSide - minimapInset,

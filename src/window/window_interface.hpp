@@ -49,7 +49,7 @@ public:
     // The frame's 2D drawing over the finished map: the live items rendered, then the map's labels, the
     // marks, the path, the host's panels or the screens, then what `over` draws on top, flushed to the
     // device.
-    void paint(MapView& view, const Camera& camera, bool globeView, double clock,
+    void paint(mapview::MapView& view, const Camera& camera, bool globeView, double clock,
                const std::function<void(Painter&)>& over = {});
 
     // The four ground points under the window's corners, on the plane at the camera target's height
@@ -92,7 +92,7 @@ public:
     std::vector<UiClick> uiClicks;
 
 private:
-    void paintHostPanels(const MapView& view, const Camera& camera);
+    void paintHostPanels(const mapview::MapView& view, const Camera& camera);
 };
 
 } // namespace vrn::render

@@ -12,8 +12,8 @@ TEST(CaptureStatusLine, CountsCitiesStacksAndLivingPlayersWithTheDateWhenThereIs
 {
     const test::TempFolder folder;
     const AssetResolver resolver(folder.path());
-    MapCapture capture(resolver);
-    render::MapSnapshot& s = capture.snapshot;
+    mapview::MapCapture capture(resolver);
+    mapview::MapSnapshot& s = capture.snapshot;
     s.turn = 0;
     s.cities.resize(3);
     s.unitStacks.resize(12);

@@ -10,6 +10,7 @@
 
 namespace fs = std::filesystem;
 using namespace vrn::render;
+using namespace vrn::mapview;
 
 namespace {
 

@@ -17,9 +17,9 @@ constexpr uint32_t width = 480, height = 320;
 
 // The island's river down the east edges of column 6, from a spring at corner (7, 9) to the sea at (7, 4),
 // with a branch joining it at (7, 7) from a spring at (9, 7), and a forest on both banks of its lower run.
-MapSnapshot riverIsland(bool rivers)
+mapview::MapSnapshot riverIsland(bool rivers)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.plotSize = 60;
     const std::string folder = "Art/Terrain/Routes/Rivers/";
     constexpr int32_t n = 1, e = 4, south = 16, w = 64;
@@ -29,13 +29,15 @@ MapSnapshot riverIsland(bool rivers)
                      {folder + "RiverSource.nif", n, 0, {0, 90, 180, 270}},
                      {folder + "RiverFork.nif", n | e | south, 0, {0, 90, 180, 270}},
                      {folder + "RiverCross.nif", n | e | south | w, 0, {0}}};
-    MapSnapshot::FeatureArt forest;
+    mapview::MapSnapshot::FeatureArt forest;
     forest.tileArt = 3;
     forest.varieties = {{{0, {{"Art/Terrain/Features/SampleForest/SampleForest.nif", 0}}}}};
     s.featureArt.push_back(forest);
     const int16_t forestFeature = int16_t(s.featureArt.size() - 1);
-    auto plot = [&s](int x, int y) -> MapSnapshot::Plot& { return s.plots[size_t(y * s.width + x)]; };
-    for (MapSnapshot::Plot& p : s.plots) {
+    auto plot = [&s](int x, int y) -> mapview::MapSnapshot::Plot& {
+        return s.plots[size_t(y * s.width + x)];
+    };
+    for (mapview::MapSnapshot::Plot& p : s.plots) {
         p.revealed = p.visible = true;
         p.owner = -1;
         p.riverWest = p.riverNorth = false;
@@ -57,7 +59,7 @@ protected:
     void SetUp() override
     {
         start(width, height);
-        view.impl = std::make_unique<MapView::Impl>(*device, resolver);
+        view.impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
         view.labels = 0;
     }
     void TearDown() override
@@ -67,7 +69,7 @@ protected:
         GpuTest::TearDown();
     }
 
-    std::vector<uint8_t> picture(const MapSnapshot& s, const std::string& name = "")
+    std::vector<uint8_t> picture(const mapview::MapSnapshot& s, const std::string& name = "")
     {
         view.update(s);
         EXPECT_TRUE(view.impl->problems.list().empty()) << view.impl->problems.list().front();
@@ -99,7 +101,7 @@ protected:
     }
 
     AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapView view;
+    mapview::MapView view;
 };
 
 bool isWater(const std::array<int, 4>& bgra)
@@ -146,7 +148,7 @@ TEST_F(RiverPicturesOnDevice, ARoadRunsOverHillsOnTheGround)
 {
     // A road along row 8 over the island's three hills, seen from low down the road's side: on the crests
     // and the slopes between them the road shows, neither sunk into the hills nor standing off them.
-    MapSnapshot s = riverIsland(false);
+    mapview::MapSnapshot s = riverIsland(false);
     s.routeModels = {{0, "Art/Terrain/Routes/Roads/RoadStraight.nif", 1 | 16, {0, 90}},
                      {0, "Art/Terrain/Routes/Roads/RoadEnd.nif", 1, {0, 90, 180, 270}}};
     for (int x = 8; x < 13; ++x)

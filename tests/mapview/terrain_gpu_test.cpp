@@ -24,7 +24,7 @@ protected:
     void SetUp() override { start(width, height); }
 
     // Looks at the middle of the map from the south, steeply, and starts a frame.
-    void frameOver(const MapSnapshot& s, float distance)
+    void frameOver(const mapview::MapSnapshot& s, float distance)
     {
         device->camera.target = {float(s.width) * s.plotSize / 2, float(s.height) * s.plotSize / 2, 0};
         device->camera.yaw = -1.5707964f;
@@ -45,8 +45,8 @@ protected:
     }
 
     // The pixel at the middle of a plot, on the ground.
-    std::array<int, 4> plotPixel(const std::vector<uint8_t>& pixels, const MapSnapshot& s,
-                                 const TerrainRenderer& terrain, int x, int y) const
+    std::array<int, 4> plotPixel(const std::vector<uint8_t>& pixels, const mapview::MapSnapshot& s,
+                                 const mapview::TerrainRenderer& terrain, int x, int y) const
     {
         const float wx = (float(x) + 0.5f) * s.plotSize, wy = (float(y) + 0.5f) * s.plotSize;
         const auto at = project({wx, wy, terrain.groundHeight(wx, wy)});
@@ -54,17 +54,17 @@ protected:
     }
 
     AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapProblems problems;
+    mapview::MapProblems problems;
 };
 
 TEST_F(TerrainOnDevice, SampleTerrainTexturesBuildEveryResourceWithoutProblems)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.featureArt.resize(3);
     s.featureArt[0] = {};
     s.featureArt[1].varieties = {{{0, {{"Art/Terrain/Features/Marsh/MarshDecal.dds", 0}, {"x.nif", 0}}}}};
     s.featureArt[2].varieties = {{{0, {{"ART\\Terrain\\Features\\marsh\\MARSHDECAL.DDS", 0}}}}};
-    TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainTextures textures(*device, resolver, problems);
     textures.buildTerrainAtlas(s);
     textures.buildDecals(s);
     textures.uploadPlotsTexture(s);
@@ -97,14 +97,14 @@ TEST_F(TerrainOnDevice, SampleTerrainTexturesBuildEveryResourceWithoutProblems)
 
 TEST_F(TerrainOnDevice, MissingAndHostileArtGiveGreyTilesAndOneLineEach)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.terrainArt[Plains].baseTexture = "Art/Terrain/Textures/Nowhere/NowhereBlend.dds";
     s.terrainArt[Desert].baseTexture = "../../../etc/passwd";
     s.terrainArt[Tundra].baseTexture = "";
     s.terrainArt[Snow].detailTexture = "Art/Terrain/Textures/Nowhere/NowhereDetail.dds";
     s.featureArt.resize(1);
     s.featureArt[0].varieties = {{{0, {{"Art/Missing/Decal.dds", 0}}}}};
-    TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainTextures textures(*device, resolver, problems);
     testing::internal::CaptureStderr();
     textures.buildTerrainAtlas(s);
     textures.buildTerrainAtlas(s);
@@ -129,12 +129,12 @@ TEST_F(TerrainOnDevice, MissingAndHostileArtGiveGreyTilesAndOneLineEach)
 
 TEST_F(TerrainOnDevice, TheTerrainIsDrawnOnceOrInThreeCopiesWhereTheyShow)
 {
-    MapSnapshot s = island();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
-    MapView switches;
+    mapview::MapSnapshot s = island();
+    mapview::TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainRenderer terrain(*device);
+    mapview::MapView switches;
     frameOver(s, 2600);
-    const Frustum view = Frustum::fromViewProj(device->mainViewProj, false);
+    const mapview::Frustum view = mapview::Frustum::fromViewProj(device->mainViewProj, false);
     // Nothing is drawn before the mesh and the textures exist.
     device->tracing = true;
     terrain.drawTerrain(s, textures, view, switches);
@@ -156,14 +156,14 @@ TEST_F(TerrainOnDevice, TheTerrainIsDrawnOnceOrInThreeCopiesWhereTheyShow)
     terrain.buildHeightGrid(s);
     terrain.trace.clear();
     frameOver(s, 9000);
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    terrain.drawTerrain(s, textures, mapview::Frustum::fromViewProj(device->mainViewProj, false), switches);
     ASSERT_EQ(terrain.trace.size(), 3u);
     EXPECT_EQ(terrain.trace[0].offsetX, -24 * s.plotSize);
     EXPECT_EQ(terrain.trace[2].uniforms.worldOffset[0], 24 * s.plotSize);
     // Close in, only the copy under the camera shows.
     terrain.trace.clear();
     frameOver(s, 600);
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    terrain.drawTerrain(s, textures, mapview::Frustum::fromViewProj(device->mainViewProj, false), switches);
     ASSERT_EQ(terrain.trace.size(), 1u);
     EXPECT_EQ(terrain.trace[0].offsetX, 0.0f);
     device->submit();
@@ -171,17 +171,17 @@ TEST_F(TerrainOnDevice, TheTerrainIsDrawnOnceOrInThreeCopiesWhereTheyShow)
 
 TEST_F(TerrainOnDevice, PixelsShowTheTerrainOfEachPlotBordersAndFog)
 {
-    const MapSnapshot s = island();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
+    const mapview::MapSnapshot s = island();
+    mapview::TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainRenderer terrain(*device);
     textures.buildTerrainAtlas(s);
     textures.buildDecals(s);
     textures.uploadPlotsTexture(s);
     terrain.buildHeightGrid(s);
-    MapView switches;
+    mapview::MapView switches;
     switches.fogOfWar = 1;
     frameOver(s, 2600);
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    terrain.drawTerrain(s, textures, mapview::Frustum::fromViewProj(device->mainViewProj, false), switches);
     device->submit();
     int32_t w = 0, h = 0;
     const std::vector<uint8_t> pixels = device->readPixels(w, h);
@@ -215,16 +215,16 @@ TEST_F(TerrainOnDevice, BordersStayAVisibleLineFromFarAway)
 {
     // The red player's land seen from so far that a plot is a few pixels wide: its west border still
     // reads as a line of its colour, not a faint tint under a pixel wide.
-    const MapSnapshot s = island();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
+    const mapview::MapSnapshot s = island();
+    mapview::TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainRenderer terrain(*device);
     textures.buildTerrainAtlas(s);
     textures.buildDecals(s);
     textures.uploadPlotsTexture(s);
     terrain.buildHeightGrid(s);
-    MapView switches;
+    mapview::MapView switches;
     frameOver(s, 9000);
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    terrain.drawTerrain(s, textures, mapview::Frustum::fromViewProj(device->mainViewProj, false), switches);
     device->submit();
     int32_t w = 0, h = 0;
     const std::vector<uint8_t> pixels = device->readPixels(w, h);
@@ -253,21 +253,21 @@ TEST_F(TerrainOnDevice, PastAnEdgeThatDoesNotWrapTheEdgesGroundRunsOn)
 {
     // The camera held at the island's north edge sees past it: the sea of the edge row, not the empty
     // background. On a map that wraps north-south there is no edge and nothing runs on.
-    const MapSnapshot s = island();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
+    const mapview::MapSnapshot s = island();
+    mapview::TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainRenderer terrain(*device);
     textures.buildTerrainAtlas(s);
     textures.buildDecals(s);
     textures.uploadPlotsTexture(s);
     terrain.buildHeightGrid(s);
-    MapView switches;
+    mapview::MapView switches;
     const float P = s.plotSize;
     device->camera.target = {12 * P, 16 * P, 0};
     device->camera.yaw = -1.5707964f;
     device->camera.pitch = 1.0f;
     device->camera.distance = 12 * P;
     device->startFrame();
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    terrain.drawTerrain(s, textures, mapview::Frustum::fromViewProj(device->mainViewProj, false), switches);
     device->submit();
     int32_t w = 0, h = 0;
     const std::vector<uint8_t> pixels = device->readPixels(w, h);
@@ -289,24 +289,24 @@ TEST_F(TerrainOnDevice, AFieldOfIceDoesNotRepeatItselfPlotAfterPlot)
 {
     // Ice over a long sea, seen from above twice, 27 plots apart: where the ragged pattern inside the ice
     // came from one sample it repeated every 2.7 plots, so the two pictures were nearly the same.
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.width = 64;
     s.height = 12;
     s.plots.assign(size_t(s.width * s.height), {});
-    for (MapSnapshot::Plot& p : s.plots) {
+    for (mapview::MapSnapshot::Plot& p : s.plots) {
         p.terrain = Ocean;
         p.water = true;
         p.feature = 1;
         p.revealed = p.visible = true;
     }
     s.players.clear();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
+    mapview::TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainRenderer terrain(*device);
     textures.buildTerrainAtlas(s);
     textures.buildDecals(s);
     textures.uploadPlotsTexture(s);
     terrain.buildHeightGrid(s);
-    MapView switches;
+    mapview::MapView switches;
     const float P = s.plotSize;
     auto frameAt = [&](float x) {
         device->camera.target = {x * P, 6 * P, 0};
@@ -314,7 +314,8 @@ TEST_F(TerrainOnDevice, AFieldOfIceDoesNotRepeatItselfPlotAfterPlot)
         device->camera.pitch = 1.55f;
         device->camera.distance = 5 * P;
         device->startFrame();
-        terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+        terrain.drawTerrain(s, textures, mapview::Frustum::fromViewProj(device->mainViewProj, false),
+                            switches);
         device->submit();
         int32_t w = 0, h = 0;
         return device->readPixels(w, h);
@@ -334,29 +335,29 @@ TEST_F(TerrainOnDevice, TheIceEdgeMeetsItselfWhereTheMapWraps)
     // Ice on every other column of a map that wraps east-west, seen from straight above where its last
     // column meets its first: the ragged edge of the ice runs over that line as over any other of its
     // column boundaries.
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.wrapX = true;
     for (size_t i = 0; i < s.plots.size(); ++i) {
-        MapSnapshot::Plot& p = s.plots[i];
+        mapview::MapSnapshot::Plot& p = s.plots[i];
         p = {};
         p.terrain = Grass;
         p.feature = int16_t(i % size_t(s.width) % 2 == 0 ? 1 : -1);
         p.revealed = p.visible = true;
     }
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
+    mapview::TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainRenderer terrain(*device);
     textures.buildTerrainAtlas(s);
     textures.buildDecals(s);
     textures.uploadPlotsTexture(s);
     terrain.buildHeightGrid(s);
-    MapView switches;
+    mapview::MapView switches;
     const float middleY = float(s.height) * s.plotSize / 2;
     device->camera.target = {0, middleY, 0};
     device->camera.yaw = -1.5707964f;
     device->camera.pitch = 1.55f;
     device->camera.distance = 6 * s.plotSize;
     device->startFrame();
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    terrain.drawTerrain(s, textures, mapview::Frustum::fromViewProj(device->mainViewProj, false), switches);
     device->submit();
     int32_t w = 0, h = 0;
     const std::vector<uint8_t> pixels = device->readPixels(w, h);

@@ -169,7 +169,7 @@ TEST_F(LiveModels, ALeaderGreetsRestsInTheIdleOfItsAttitudeAndGesturesWhenAsked)
                          leaderFolder + "SampleLeader.kfm", leaderFolder + "SampleLeader_Background.kfm");
     ASSERT_TRUE(head.loaded());
     EXPECT_TRUE(head.backgroundLoaded());
-    const AnimationPlayer& player = head.leaderPlayer();
+    const mapview::AnimationPlayer& player = head.leaderPlayer();
     auto playing = [&] { return player.clips()[player.current()].sequenceId; };
     EXPECT_EQ(playing(), 0) << "the greeting first";
     ASSERT_TRUE(player.hasReturnClip);

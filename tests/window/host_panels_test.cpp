@@ -63,7 +63,7 @@ TEST_F(HostPanelsTest, TheStatusBoxIsDrawnOnlyWhenItHasSomethingToSay)
 
 TEST_F(HostPanelsTest, ALongNameAndALargeScoreKeepTheirDistance)
 {
-    MapSnapshot map;
+    mapview::MapSnapshot map;
     map.players.resize(2);
     map.players[0] = {{0.2f, 0.3f, 0.9f}, {1, 1, 1}, true, "Ana", "America", 12874, 14, false};
     map.players[1] = {

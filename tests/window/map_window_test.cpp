@@ -33,7 +33,7 @@ protected:
     // The pixel over a point of the ground given in plots.
     std::array<int, 4> groundPixel(const std::vector<uint8_t>& pixels, float x, float y)
     {
-        const MapView::Impl& view = *state().mapView->impl;
+        const mapview::MapView::Impl& view = *state().mapView->impl;
         const float plotSize = view.snapshot.plotSize;
         const float wx = x * plotSize, wy = y * plotSize;
         const Vec3 p{wx, wy, view.groundHeight(wx, wy)};
@@ -62,7 +62,7 @@ TEST_F(HeadlessMapWindow, AFrameWithoutAMapClearsToTheWindowsColour)
 
 TEST_F(HeadlessMapWindow, TheMapIsFramedOnceAndItsPlotsShowTheirTerrainBordersAndFog)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     window->update(s, -1, -1);
     ASSERT_TRUE(state().framed);
     const Camera framed = state().camera;
@@ -147,7 +147,7 @@ TEST_F(HeadlessMapWindow, TheViewersKeysRunTheAiAskForATurnSwitchLayersFrameTheM
     window->update(island(), -1, -1);
     const float wholeMap = state().camera.distance;
     window->lookAt(3, 3, 5);
-    MapView& view = *state().mapView;
+    mapview::MapView& view = *state().mapView;
     const struct
     {
         uint32_t key;

@@ -120,7 +120,7 @@ TEST_F(PlayPanelsOnDevice, MarksSignsThePathAndTheSelectionAreDrawnInPlayMode)
 
     const MapWindow::Impl& w = state();
     const auto at = [&](float x, float y) {
-        const MapView::Impl& view = *w.mapView->impl;
+        const mapview::MapView::Impl& view = *w.mapView->impl;
         const float s = view.snapshot.plotSize;
         const Matrix& m = w.device->mainViewProj;
         const float wx = x * s, wy = y * s, wz = view.groundHeight(wx, wy);

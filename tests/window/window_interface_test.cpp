@@ -53,7 +53,7 @@ protected:
 
     MapProjection projection()
     {
-        const MapView::Impl& map = *window->state().mapView->impl;
+        const mapview::MapView::Impl& map = *window->state().mapView->impl;
         MapProjection p;
         const Camera& c = window->state().camera;
         const Vec3 eye = c.eye();
@@ -141,7 +141,7 @@ TEST_F(WindowInterfaceTest, NothingOfTheMapsMarksIsDrawnInTheGlobeView)
 
 TEST_F(WindowInterfaceTest, TheHostsOwnInterfaceShowsStatusPlayersMinimapSelectionAndActions)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.players.resize(3);
     s.players[0] = {{0.9f, 0.2f, 0.15f}, {1, 1, 1}, true, "Ana", "Vantor Kingdom", 120, 3, false};
     s.players[1] = {{0.2f, 0.45f, 0.95f}, {1, 1, 1}, true, "Bo", "Iron Clans", 240, 5, false};

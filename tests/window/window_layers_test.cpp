@@ -144,7 +144,7 @@ TEST_F(WindowLayersOnDevice, AClickOnTheScreensMinimapMovesTheCameraThereAndIsNo
     const PixelRect place = state().minimapRect;
     ASSERT_LT(place.x0, place.x1) << "the screens' minimap is where clicks move the camera";
 
-    const MapSnapshot& map = state().mapView->impl->snapshot;
+    const mapview::MapSnapshot& map = state().mapView->impl->snapshot;
     const float plotSize = map.plotSize;
     // The minimap's upper left quarter point: a quarter of the map's width, three quarters of its height.
     window->click(int(place.x0 + (place.x1 - place.x0) / 4), int(place.y0 + (place.y1 - place.y0) / 4));

@@ -17,7 +17,7 @@ namespace vrn::host {
 namespace {
 
 using namespace vrn::test;
-using Snapshot = render::MapSnapshot;
+using Snapshot = mapview::MapSnapshot;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
@@ -70,7 +70,7 @@ void expectIndicesInRange(const Snapshot& s)
 
 TEST_F(Capture, TheSnapshotMirrorsTheCoresMapPlotByPlot)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const Snapshot& s = capture.capture(nullptr);
     const GkMap& map = globals().getMap();
     ASSERT_EQ(s.width, map.getGridWidth());
@@ -127,7 +127,7 @@ TEST_F(Capture, TheSnapshotMirrorsTheCoresMapPlotByPlot)
 
 TEST_F(Capture, CataloguesAreReadOnceFromTheCoresArtAndTheGamesFiles)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     capture.capture(nullptr);
     const Snapshot& s = capture.capture(nullptr);
     EXPECT_EQ(s.artGeneration, 1u);
@@ -164,7 +164,7 @@ TEST_F(Capture, CataloguesAreReadOnceFromTheCoresArtAndTheGamesFiles)
 
 TEST_F(Capture, GenericBuildingListsFilterByEraAndStyle)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     capture.capture(nullptr);
     const int ancient = typeOf("ERA_ANCIENT");
     const int medieval = typeOf("ERA_MEDIEVAL");
@@ -195,7 +195,7 @@ TEST_F(Capture, GenericBuildingListsFilterByEraAndStyle)
 
 TEST_F(Capture, UnitStacksStandOnTheirPlotsWithTheirGroupsArt)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const Snapshot& s = capture.capture(nullptr);
     const GkMap& map = globals().getMap();
     const int team = game().getActiveTeam();
@@ -239,7 +239,7 @@ TEST_F(Capture, UnitStacksStandOnTheirPlotsWithTheirGroupsArt)
 
 TEST_F(Capture, TheSelectedStackKnowsWhetherItsHeadCanStillMove)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     GkUnit* unit = unitsOf(game().getActivePlayer()).front();
     ui().insertIntoSelection(unit, true, false, false, false);
     ASSERT_TRUE(ui().isUnitSelected(unit));
@@ -283,7 +283,7 @@ TEST_F(Capture, BattlesAndTracesReachTheirStacks)
         trace.time = now;
         Entities::unitTraces.push_back(trace);
     }
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const Snapshot& s = capture.capture(nullptr);
     ASSERT_EQ(s.actions.size(), 1u);
     EXPECT_EQ(s.actions[0].battle, 77u);
@@ -309,7 +309,7 @@ TEST_F(Capture, BattlesAndTracesReachTheirStacks)
 
 TEST_F(Capture, CityRecordsAreCachedAndRefreshedOneInSixtyFourWhileTheTurnStands)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const size_t cities = capture.capture(nullptr).cities.size();
     ASSERT_GT(cities, 1u);
     ASSERT_LT(cities, 64u);
@@ -343,7 +343,7 @@ TEST_F(Capture, CityRecordsAreCachedAndRefreshedOneInSixtyFourWhileTheTurnStands
 
 TEST_F(Capture, GreatWallSegmentsFaceOtherOwnersLandOncePerOwnerAndArea)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const Snapshot& first = capture.capture(nullptr);
     ASSERT_FALSE(first.cities.empty());
     const Snapshot::City city = first.cities.front();
