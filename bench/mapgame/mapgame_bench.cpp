@@ -90,7 +90,7 @@ struct MidGame
             throw std::runtime_error("mid_game.py did not run");
         resolver = vrn::test::coreUtility().resolver;
         capture = std::make_unique<vrn::mapview::MapCapture>(*resolver);
-        window = std::make_unique<vrn::render::MapWindow>(*resolver, 1600, 900, true);
+        window = std::make_unique<vrn::window::MapWindow>(*resolver, 1600, 900, true);
         for (size_t k = 0; k < recordedTurns; ++k) {
             turns.push_back(capture->capture(nullptr));
             playTurns(1);
@@ -115,7 +115,7 @@ struct MidGame
 
     const vrn::AssetResolver* resolver = nullptr;
     std::unique_ptr<vrn::mapview::MapCapture> capture;
-    std::unique_ptr<vrn::render::MapWindow> window;
+    std::unique_ptr<vrn::window::MapWindow> window;
     std::vector<MapSnapshot> turns;
 };
 
@@ -137,7 +137,7 @@ BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);
 void BM_MapViewUpdate(benchmark::State& state)
 {
     MidGame& game = midGame();
-    vrn::render::MapWindow::Impl& window = game.window->state();
+    vrn::window::MapWindow::Impl& window = game.window->state();
     size_t next = 0;
     for (auto _ : state)
         window.mapView->update(game.turns[next++ % game.turns.size()]);
@@ -150,7 +150,7 @@ BENCHMARK(BM_MapViewUpdate)->Unit(benchmark::kMillisecond);
 void BM_Frame(benchmark::State& state)
 {
     MidGame& game = midGame();
-    vrn::render::MapWindow::Impl& window = game.window->state();
+    vrn::window::MapWindow::Impl& window = game.window->state();
     window.lookAt(window.mapView->impl->snapshot.cities.front().x,
                   window.mapView->impl->snapshot.cities.front().y, 12);
     double viewSeconds = 0, deviceSeconds = 0, driverSeconds = 0;
@@ -168,7 +168,7 @@ void BM_Frame(benchmark::State& state)
         window.device->flush();
         window.interface->painter.beginFrame();
         double labels = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        drawMapLabels(*window.mapView, window.interface->painter);
+        vrn::window::drawMapLabels(*window.mapView, window.interface->painter);
         labels = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - labels;
         window.interface->painter.endFrame();
         int32_t width = 0, height = 0;

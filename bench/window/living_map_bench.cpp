@@ -29,6 +29,7 @@
 #include <ctime>
 
 using namespace vrn::render;
+using namespace vrn::window;
 using namespace vrn::mapview;
 
 // The device's model draws, wrapped at link time: while `recording` is false they are dropped, so that a

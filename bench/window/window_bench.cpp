@@ -18,6 +18,7 @@
 namespace {
 
 using namespace vrn::render;
+using namespace vrn::window;
 using namespace vrn::mapview;
 
 double cpuSeconds(clockid_t clock)

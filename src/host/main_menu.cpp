@@ -43,7 +43,7 @@ double seconds(nanoseconds span)
 class MenuScreenGuard
 {
 public:
-    MenuScreenGuard(render::MapWindow& window, PythonScreens& screens) : window_(window), screens_(screens) {}
+    MenuScreenGuard(window::MapWindow& window, PythonScreens& screens) : window_(window), screens_(screens) {}
     ~MenuScreenGuard()
     {
         screens_.closeMenu();
@@ -54,26 +54,26 @@ public:
     MenuScreenGuard& operator=(const MenuScreenGuard&) = delete;
 
 private:
-    render::MapWindow& window_;
+    window::MapWindow& window_;
     PythonScreens& screens_;
 };
 
 // The game's font sizes of the types 0 to 4 in the interface's theme, the built-in ones without it.
-float fontSizeIn(const render::WindowInterface& ui, int font)
+float fontSizeIn(const window::WindowInterface& ui, int font)
 {
     const float sizes[5] = {10, 12, 14, 16, 22};
     const int type = std::clamp(font, 0, 4);
     return ui.theme ? ui.theme->font(type).size : sizes[type];
 }
 
-int textWidthIn(render::WindowInterface& ui, const std::string& markup, int font)
+int textWidthIn(window::WindowInterface& ui, const std::string& markup, int font)
 {
     const render::TextLayout& layout =
         ui.painter.layoutText(vrn::wideFromUtf8(markup), fontSizeIn(ui, font), false, oneLine, true);
     return int(std::ceil(layout.width));
 }
 
-int textHeightIn(render::WindowInterface& ui, const std::string& markup, int width, int font)
+int textHeightIn(window::WindowInterface& ui, const std::string& markup, int width, int font)
 {
     const render::TextLayout& layout = ui.painter.layoutText(vrn::wideFromUtf8(markup), fontSizeIn(ui, font),
                                                              false, float(std::max(width, 1)), true);
@@ -129,13 +129,13 @@ std::optional<MenuScriptToken> menuScriptToken(const std::string& script)
     return token;
 }
 
-std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow& window, Utility& utility,
+std::optional<MenuResult> runMainMenu(const Options& options, window::MapWindow& window, Utility& utility,
                                       const std::string& title, const std::vector<std::string>& maps,
                                       const std::vector<std::string>& mods, std::string& keys,
                                       const std::string& message)
 {
-    render::MapWindow::Impl& state = window.state();
-    render::WindowInterface& ui = *state.interface;
+    window::MapWindow::Impl& state = window.state();
+    window::WindowInterface& ui = *state.interface;
     if (!ui.theme)
         ui.loadTheme(*utility.resolver);
     window.beginPlay();
@@ -143,7 +143,9 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
     // The scripts measure their texts in this window's fonts while the menu is up, and never after.
     const WindowTextMeasurers measurers(
         [&ui](const std::string& markup, int font) { return textWidthIn(ui, markup, font); },
-        [&ui](const std::string& markup, int width, int font) { return textHeightIn(ui, markup, width, font); });
+        [&ui](const std::string& markup, int width, int font) {
+            return textHeightIn(ui, markup, width, font);
+        });
     state.wheelHandler = [&screens](int32_t x, int32_t y, int32_t delta) {
         return screens.wheel(x, y, delta);
     };
@@ -179,14 +181,14 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
             break;
         screens.update(ui, int(state.device->width), int(state.device->height));
         // The window queues its clicks on the list as play input; the bridge takes them from the interface.
-        for (const render::MapWindow::UiClick& c : window.takeUiClicks())
-            ui.uiClicks.push_back(render::UiClick{c.index, uint8_t(c.right), uint8_t(c.shift), uint8_t(c.ctrl),
-                                                  uint8_t(c.alt)});
+        for (const window::MapWindow::UiClick& c : window.takeUiClicks())
+            ui.uiClicks.push_back(render::UiClick{c.index, uint8_t(c.right), uint8_t(c.shift),
+                                                  uint8_t(c.ctrl), uint8_t(c.alt)});
         ui.mouseX = state.hoverX;
         ui.mouseY = state.hoverY;
         if (screens.active())
             screens.pumpInput(ui);
-        for (const render::KeyPress& key : window.takeKeys())
+        for (const window::KeyPress& key : window.takeKeys())
             if (key.vk == keyEscape)
                 screens.escape();
         window.takePlotClicks();

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
 
 namespace vrn::host {
 
@@ -44,7 +44,7 @@ std::optional<MenuScriptToken> menuScriptToken(const std::string& script);
 // a timed run's script is spent and its last click shown. The script's leading brace tokens click widgets,
 // one each 400 ms, and are taken from the caller's script.
 // Throws std::runtime_error "the main menu did not start" when the menu module fails to start.
-std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow& window, Utility& utility,
+std::optional<MenuResult> runMainMenu(const Options& options, window::MapWindow& window, Utility& utility,
                                       const std::string& title, const std::vector<std::string>& maps,
                                       const std::vector<std::string>& mods, std::string& keys,
                                       const std::string& message);

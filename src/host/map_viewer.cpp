@@ -67,7 +67,7 @@ std::pair<int32_t, int32_t> lookPlot(const Options& options, const mapview::MapS
     return {-1, -1};
 }
 
-void saveScreenshot(render::MapWindow& window, const std::filesystem::path& path)
+void saveScreenshot(window::MapWindow& window, const std::filesystem::path& path)
 {
     // The picture is a by-product of the run: a failure is reported and the run goes on to its save.
     try {
@@ -94,9 +94,9 @@ void openSound(const Options& options, Utility& utility)
 }
 
 void runPlainViewer(const Options& options, GameSession& session, mapview::MapCapture& capture,
-                    Utility& utility, render::MapWindow& window)
+                    Utility& utility, window::MapWindow& window)
 {
-    render::MapWindow::Impl& state = window.state();
+    window::MapWindow::Impl& state = window.state();
     openSound(options, utility);
     const Clock& clock = steadyClock();
     session.startAutoPlay(options.turns >= 1 ? options.turns : openEndedTurns);
@@ -176,13 +176,13 @@ void runPlainViewer(const Options& options, GameSession& session, mapview::MapCa
 } // namespace
 
 void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session, Utility& utility,
-                render::MapWindow* window)
+                window::MapWindow* window)
 {
     if (!options.screenshot.empty() && options.play && options.viewSeconds <= 0)
         throw std::runtime_error("--play with --screenshot needs --view-seconds");
-    std::unique_ptr<render::MapWindow> own;
+    std::unique_ptr<window::MapWindow> own;
     if (!window) {
-        own = std::make_unique<render::MapWindow>(resolver, int(options.viewWidth), int(options.viewHeight),
+        own = std::make_unique<window::MapWindow>(resolver, int(options.viewWidth), int(options.viewHeight),
                                                   !options.screenshot.empty());
         window = own.get();
     }
@@ -193,7 +193,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     for (const FontSymbolRow& row : fontSymbolRows())
         symbolGroups.push_back({std::vector<int>(row.codes.begin(), row.codes.end()), row.value});
     window->setFontSymbols(std::move(symbolGroups));
-    render::MapWindow::Impl& state = window->state();
+    window::MapWindow::Impl& state = window->state();
     mapview::MapCapture capture(resolver);
     // The sound keys of the units' clips play at their plots.
     if (auto* root = static_cast<Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());

@@ -6,9 +6,9 @@
 #include "assets/asset_resolver.hpp"
 #include "host/options.hpp"
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
 
 namespace vrn::host {
 
@@ -19,6 +19,6 @@ class Utility;
 // headless exactly when a screenshot is asked for. Throws "--play with --screenshot needs
 // --view-seconds" before anything else for that combination without a time.
 void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session, Utility& utility,
-                render::MapWindow* window);
+                window::MapWindow* window);
 
 } // namespace vrn::host

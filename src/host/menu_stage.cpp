@@ -129,7 +129,7 @@ std::vector<ModEntry> modsToStart(const std::vector<ModEntry>& entries, const st
 }
 
 bool runMenuStage(const Options& options, Options& work, Utility& utility, PythonHost& python,
-                  GameSession& session, const std::string& modName, std::optional<render::MapWindow>& window)
+                  GameSession& session, const std::string& modName, std::optional<window::MapWindow>& window)
 {
     window.emplace(*utility.resolver, int(options.viewWidth), int(options.viewHeight),
                    !options.screenshot.empty());

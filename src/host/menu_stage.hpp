@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
 
 namespace vrn::host {
 
@@ -41,6 +41,6 @@ int menuHostPort(const char* setting);
 // The working options for the answer that leads into a game. False when the run ends now instead; the
 // window is made here (headless with a screenshot).
 bool runMenuStage(const Options& options, Options& work, Utility& utility, PythonHost& python,
-                  GameSession& session, const std::string& modName, std::optional<render::MapWindow>& window);
+                  GameSession& session, const std::string& modName, std::optional<window::MapWindow>& window);
 
 } // namespace vrn::host

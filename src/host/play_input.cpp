@@ -146,7 +146,7 @@ void handlePlotClicks(PlayState& play)
 {
     Interface& interface = play.utility.interface;
     GkMap& map = globals().getMap();
-    for (const render::PlotClick& click : std::exchange(play.stepClicks, {})) {
+    for (const window::PlotClick& click : std::exchange(play.stepClicks, {})) {
         GkPlot* plot = map.plot(click.x, click.y);
         if (!plot)
             continue;
@@ -201,14 +201,14 @@ void handlePlotClicks(PlayState& play)
 
 void handleKeys(PlayState& play)
 {
-    for (const render::KeyPress& key : play.window.takeKeys()) {
+    for (const window::KeyPress& key : play.window.takeKeys()) {
         play.changed = true;
         if (turnActive(play.game) || play.utility.diplomacy.isOpen())
             handleKey(play, key);
     }
 }
 
-void handleKey(PlayState& play, const render::KeyPress& key)
+void handleKey(PlayState& play, const window::KeyPress& key)
 {
     if (play.screens.diploKey(key.vk))
         return;
@@ -219,12 +219,12 @@ void handleKey(PlayState& play, const render::KeyPress& key)
     const int32_t gameKey = gameKeyNumber(key.vk);
     int32_t best = -1;
     if (gameKey >= 0) {
-        const render::MapWindow::Impl& w = play.window.state();
+        const window::MapWindow::Impl& w = play.window.state();
         const int x = std::max(0, w.hoverX), y = std::max(0, w.hoverY);
         int plotX = -1, plotY = -1;
         if (w.hoverX >= 0)
-            if (const render::PackedPlot plot = w.plotAt(x, y); plot != render::noPlot)
-                std::tie(plotX, plotY) = render::unpackPlot(plot);
+            if (const window::PackedPlot plot = w.plotAt(x, y); plot != window::noPlot)
+                std::tie(plotX, plotY) = window::unpackPlot(plot);
         if (play.screens.sendKeyboardEvent(gameKey, key.shift, key.ctrl, key.alt, x, y, plotX, plotY)) {
             if (play.playLog)
                 std::printf("  key %u: taken by the scripts\n", key.vk);
@@ -251,7 +251,7 @@ void updatePathPreview(PlayState& play)
     play.pathTarget = target;
     Interface& interface = play.utility.interface;
     interface.mouseOverPlot = target ? globals().getMap().plot(target->first, target->second) : nullptr;
-    std::vector<render::MapWindow::PathStep> steps;
+    std::vector<window::MapWindow::PathStep> steps;
     bool fromFinder = true;
     GkUnit* head = interface.getHeadSelectedUnit();
     GkSelectionGroup* group = interface.getSelectionGroup();

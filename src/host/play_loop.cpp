@@ -91,7 +91,7 @@ void logMapStatistics(const char* label)
 class PlayTeardown
 {
 public:
-    PlayTeardown(GameCoreWorker& worker, render::MapWindow& window, Utility& utility, Clock& clock)
+    PlayTeardown(GameCoreWorker& worker, window::MapWindow& window, Utility& utility, Clock& clock)
         : worker_(worker), window_(window), utility_(utility), clock_(clock)
     {}
     ~PlayTeardown()
@@ -130,7 +130,7 @@ private:
     }
 
     GameCoreWorker& worker_;
-    render::MapWindow& window_;
+    window::MapWindow& window_;
     Utility& utility_;
     Clock& clock_;
 };
@@ -493,7 +493,7 @@ private:
     GameCoreWorker& worker_;
     std::atomic<bool>& leave_;
     Clock& clock_;
-    render::MapWindow::Impl& window_;
+    window::MapWindow::Impl& window_;
     bool jobPending_ = false;
     nanoseconds start_{}, lastPass_{}, lastFrame_{}, lastCapture_{}, lastPopupStep_{};
     int64_t frames_ = 0;
@@ -552,7 +552,7 @@ bool soundWanted(const Options& options)
 
 } // namespace
 
-void runPlay(const Options& options, render::MapWindow& window, mapview::MapCapture& capture,
+void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
              GameSession& session, Utility& utility, PlayScreens& screens, Clock& clock)
 {
     GkGame& game = GkGlobals::getInstance().getGame();
@@ -623,7 +623,7 @@ void runPlay(const Options& options, render::MapWindow& window, mapview::MapCapt
     loop.printSummary();
 }
 
-void runPlay(const Options& options, render::MapWindow& window, mapview::MapCapture& capture,
+void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
              GameSession& session, Utility& utility)
 {
     PythonScreens bridge(utility);

@@ -5,9 +5,9 @@
 #include "host/play_screens.hpp"
 #include "platform/clock.hpp"
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
 
 namespace vrn::mapview {
 class MapCapture;
@@ -22,9 +22,9 @@ class Utility;
 // --view-seconds whose --keys script is spent returns as soon as the game waits for the player. Whatever it
 // installed into the window, the interfaces and Python is removed on every way out, after the pending job
 // was waited for.
-void runPlay(const Options& options, render::MapWindow& window, mapview::MapCapture& capture,
+void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
              GameSession& session, Utility& utility, PlayScreens& screens, Clock& clock);
-void runPlay(const Options& options, render::MapWindow& window, mapview::MapCapture& capture,
+void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
              GameSession& session, Utility& utility);
 
 } // namespace vrn::host

@@ -108,7 +108,7 @@ void handOverOverlays(PlayState& play)
             marks = engine.marks;
             signs = engine.signs;
         }
-        render::MapWindow::GlobeLayers layers;
+        window::MapWindow::GlobeLayers layers;
         for (const Engine::Mark& m : marks)
             layers.plots.push_back(
                 {m.x, m.y, m.layer, {m.colour.r, m.colour.g, m.colour.b, m.colour.a}, m.kind, 0});

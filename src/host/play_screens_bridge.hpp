@@ -18,11 +18,11 @@ public:
     bool escape() override;
     bool sendKeyboardEvent(int32_t gameKey, bool shift, bool ctrl, bool alt, int x, int y, int plotX,
                            int plotY) override;
-    void pumpInput(render::MapWindow& window) override;
-    void update(render::MapWindow& window, int width, int height) override;
+    void pumpInput(window::MapWindow& window) override;
+    void update(window::MapWindow& window, int width, int height) override;
     bool wheel(int x, int y, int delta) override;
     bool clickWidget(const std::string& name, int part, bool shift, bool ctrl, bool alt) override;
-    bool hoverWidget(render::MapWindow& window, const std::string& name, int part) override;
+    bool hoverWidget(window::MapWindow& window, const std::string& name, int part) override;
 
 private:
     PythonScreens& bridge_;

@@ -110,7 +110,7 @@ void runScriptStep(PlayState& play)
                 std::printf("  click at %d,%d: plot %d,%d%s\n", token.x, token.y, hit->x, hit->y,
                             hit->unitHit ? " (a unit's figure)" : "");
         play.window.click(token.x, token.y);
-        for (const render::PlotClick& click : play.window.takePlotClicks())
+        for (const window::PlotClick& click : play.window.takePlotClicks())
             play.stepClicks.push_back(click);
         break;
     case ScriptToken::Kind::widget: {

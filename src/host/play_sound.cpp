@@ -107,9 +107,9 @@ SoundscapeTables readGameSoundscapeTables(const AudioTables& tables)
     return readSoundscapeTables(tables, infos);
 }
 
-void connectWindowSounds(render::MapWindow& window, Sounds& sounds)
+void connectWindowSounds(window::MapWindow& window, Sounds& sounds)
 {
-    render::MapWindow::Impl& state = window.state();
+    window::MapWindow::Impl& state = window.state();
     if (state.mapView && state.mapView->impl)
         state.mapView->impl->soundHandler = [&sounds](const std::string& name, float x, float y) {
             sounds.play(name, SoundRequests::Position{x, y});

@@ -1,16 +1,16 @@
 #pragma once
 // Sound during play: the soundscape the camera's place wants, the game core's infos the soundscape tables
 // are read from, and the window's sound and movie-audio functions over the sound service.
-#include "audio/soundscape_tables.hpp"
 #include "audio/sounds.hpp"
+#include "audio/soundscape_tables.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
 
 namespace vrn::host {
 
@@ -41,6 +41,6 @@ SoundscapeTables readGameSoundscapeTables(const AudioTables& tables);
 
 // The map's sounds play through the sound service at their plots; a movie's sound plays at the music
 // volume while the output is open (handle 0 otherwise) and stops with its movie.
-void connectWindowSounds(render::MapWindow& window, Sounds& sounds);
+void connectWindowSounds(window::MapWindow& window, Sounds& sounds);
 
 } // namespace vrn::host

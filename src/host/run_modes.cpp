@@ -94,7 +94,7 @@ std::vector<int32_t> chooseSeats(int humans)
     return seats;
 }
 
-void hostGame(GameSession& session, Options& work, Utility& utility, std::optional<render::MapWindow>& window)
+void hostGame(GameSession& session, Options& work, Utility& utility, std::optional<window::MapWindow>& window)
 {
     if (work.load.empty()) {
         // A new game is hosted from its save by the program started again, as any loaded game is.
@@ -127,7 +127,7 @@ void hostGame(GameSession& session, Options& work, Utility& utility, std::option
     const auto waiting = [&](int joined) {
         if (!window)
             return true;
-        render::MapWindow::Impl& state = window->state();
+        window::MapWindow::Impl& state = window->state();
         state.status = fmt::format("multiplayer: waiting for the others on port {} ({} of {} here)",
                                    work.hostPort, joined + 1, seats.size());
         // Shown in the window too, not only in its title: a window manager may show no title.
@@ -247,7 +247,7 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
         return true;
     });
     Options work = options;
-    std::optional<render::MapWindow> window;
+    std::optional<window::MapWindow> window;
     if (options.menu && !runMenuStage(options, work, utility, python, session, modName, window))
         return false;
     const LinkGuard linkGuard;

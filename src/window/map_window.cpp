@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -61,13 +61,13 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
             pixelWidth = uint32_t(std::max(1, w));
             pixelHeight = uint32_t(std::max(1, h));
         }
-        device = std::make_unique<GpuDevice>(window, pixelWidth, pixelHeight);
+        device = std::make_unique<render::GpuDevice>(window, pixelWidth, pixelHeight);
         mapView = std::make_unique<mapview::MapView>();
         mapView->impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
         interface = std::make_unique<WindowInterface>(*device, resolver);
         if (!interface->loadTheme(resolver))
             vrn::warn("the interface theme could not be read; the interface is drawn in its plain looks");
-        popupDialog = std::make_unique<PopupDialog>(&interface->images, &interface->theme);
+        popupDialog = std::make_unique<render::PopupDialog>(&interface->images, &interface->theme);
         ownPopupInput = std::make_unique<DialogInput>(*popupDialog);
         ownScreenInput = std::make_unique<LayerInput>(interface->layer);
         popup = ownPopupInput.get();
@@ -148,7 +148,7 @@ void MapWindow::Impl::render()
     interface->eventLines.clear();
     for (const MapWindow::EventMessage& message : eventMessages)
         interface->eventLines.push_back({message.text, message.alpha});
-    interface->paint(*mapView, camera, globeView, clock, [&](Painter& painter) {
+    interface->paint(*mapView, camera, globeView, clock, [&](render::Painter& painter) {
         // No help is asked of the game while a job runs.
         if (!popupShown())
             drawPlotHelp(painter);
@@ -167,7 +167,7 @@ void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)
     render();
     int32_t width = 0, height = 0;
     const std::vector<uint8_t> pixels = device->readPixels(width, height);
-    writePng(path, pixels, uint32_t(width), uint32_t(height));
+    render::writePng(path, pixels, uint32_t(width), uint32_t(height));
 }
 
 void MapWindow::Impl::saveTimedScreenshot()
@@ -195,7 +195,7 @@ void MapWindow::Impl::showWholeMap()
     if (!mapView->impl || !mapView->impl->built)
         return;
     pitchOffset = 0;
-    render::showWholeMap(camera, ground(), float(device->width) / float(device->height));
+    window::showWholeMap(camera, ground(), float(device->width) / float(device->height));
 }
 
 void MapWindow::Impl::lookAt(int32_t x, int32_t y, float distanceInPlots)
@@ -234,7 +234,7 @@ PackedPlot MapWindow::Impl::plotAt(int32_t px, int32_t py) const
 {
     if (!mapView->impl || !mapView->impl->built)
         return noPlot;
-    return render::plotAt(camera, viewport(), ground(), float(px), float(py));
+    return window::plotAt(camera, viewport(), ground(), float(px), float(py));
 }
 
 void MapWindow::Impl::keepUnitFigures()
@@ -252,7 +252,7 @@ std::optional<std::pair<int32_t, int32_t>> MapWindow::Impl::pickUnit(int32_t px,
 {
     if (!mapView->impl || !mapView->impl->built)
         return std::nullopt;
-    return render::pickUnit(camera, viewport(), mapView->impl->snapshot.width, unitSpheres, float(px),
+    return window::pickUnit(camera, viewport(), mapView->impl->snapshot.width, unitSpheres, float(px),
                             float(py));
 }
 
@@ -296,7 +296,7 @@ void MapWindow::Impl::scrollCamera(float dt)
         scroll.width = int(device->width);
         scroll.height = int(device->height);
     }
-    render::scrollCamera(camera, ground(), scroll, dt);
+    window::scrollCamera(camera, ground(), scroll, dt);
     if (!playMode || isKeyDown(keyCtrl)) {
         if (isKeyDown('Q'))
             camera.yaw += turnSpeed * dt;
@@ -356,7 +356,7 @@ void MapWindow::centerOn(int32_t x, int32_t y)
 
 std::string MapWindow::describeCamera() const
 {
-    const Camera& c = impl_->camera;
+    const render::Camera& c = impl_->camera;
     const float plotSize = impl_->mapView->impl ? impl_->mapView->impl->snapshot.plotSize : 1;
     return fmt::format("camera at {:.1f},{:.1f} (height {:.0f}), {:.1f} plots away, pitch {:.2f}",
                        c.target[0] / plotSize, c.target[1] / plotSize, c.target[2], c.distance / plotSize,
@@ -490,4 +490,4 @@ std::vector<uint32_t> MapWindow::terrainColors() const
     return colours;
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -31,7 +31,7 @@
 
 struct SDL_Window;
 
-namespace vrn::render {
+namespace vrn::window {
 
 // A key for the game: its Windows virtual-key code and the modifiers held with it.
 struct KeyPress
@@ -59,7 +59,7 @@ struct PlotClick
 };
 
 // The window is what the screens bridge draws into and takes the interface's input from.
-class MapWindow final : public ScreensWindow
+class MapWindow final : public render::ScreensWindow
 {
 public:
     struct Impl;
@@ -172,8 +172,8 @@ public:
     void setFontSymbols(std::vector<host::FontSymbolGroup> groups);
 
     // The game's popup for the dialog (null hides it), and the player's answer once there is one.
-    void setPopup(const PopupDialog::Content* content);
-    std::optional<PopupDialog::Answer> takePopupAnswer();
+    void setPopup(const render::PopupDialog::Content* content);
+    std::optional<render::PopupDialog::Answer> takePopupAnswer();
     // The help of a dialog item by its index; asked while drawing, never while a job runs.
     void setPopupHelp(std::function<std::string(int)> help);
     // Pixels of the text (engine markup) in the interface font of a screens style: one line wide, and
@@ -187,9 +187,9 @@ public:
     std::pair<int, int> mousePosition() const override;
     std::vector<UiClick> takeUiClicks() override;
     std::vector<std::string> takeFinishedMovies() override;
-    void setUiItems(std::vector<UiItem> items) override;
-    void setMinimapOverlay(MinimapOverlay overlay) override;
-    ScreenLayer& screenLayer() override;
+    void setUiItems(std::vector<render::UiItem> items) override;
+    void setMinimapOverlay(render::MinimapOverlay overlay) override;
+    render::ScreenLayer& screenLayer() override;
 
     // The state the loops read and write, and the operations they call directly.
     Impl& state() { return *impl_; }
@@ -247,7 +247,7 @@ struct MapWindow::Impl
     PackedPlot hoveredPlot() const;
     bool plotHelpDue(PackedPlot plot) const;
     void updatePlotHelp();
-    void drawPlotHelp(Painter& painter);
+    void drawPlotHelp(render::Painter& painter);
     bool popupShown() const { return popup && popup->shown(); }
     bool screensEmpty() const { return !screens || screens->empty(); }
     // The host's action button under the pixel, or -1.
@@ -259,17 +259,17 @@ struct MapWindow::Impl
     const AssetResolver& resolver;
     SDL_Window* window = nullptr;
     bool videoStarted = false;
-    std::unique_ptr<GpuDevice> device;
+    std::unique_ptr<render::GpuDevice> device;
     std::unique_ptr<mapview::MapView> mapView;
     // The 2D drawing and the screens' live items over the map; made with the device, gone before it.
     std::unique_ptr<WindowInterface> interface;
     // The dialog of the game's popups, over the interface's pictures and looks.
-    std::unique_ptr<PopupDialog> popupDialog;
+    std::unique_ptr<render::PopupDialog> popupDialog;
     // The screens measure their texts with the painter from whichever thread runs the scripts, the
     // game-core worker included, while the main thread may be painting: both hold this.
     mutable std::recursive_mutex painterMutex;
 
-    Camera camera;
+    render::Camera camera;
     float pitchOffset = 0;
     double clock = 0;
 
@@ -298,7 +298,7 @@ struct MapWindow::Impl
     bool groundDrag = false;
     bool rotateDrag = false;
     bool minimapDrag = false;
-    Vec3 grabPoint{};
+    render::Vec3 grabPoint{};
     bool pressInPopup = false;
     bool pressOnUi = false;
     bool pressOnAction = false;
@@ -319,7 +319,7 @@ struct MapWindow::Impl
     std::optional<int32_t> actionClick;
 
     bool globeView = false;
-    Vec3 savedTarget{};
+    render::Vec3 savedTarget{};
     float savedDistance = 0;
     float savedPitchOffset = 0;
     PixelRect minimapRect;
@@ -349,7 +349,7 @@ struct MapWindow::Impl
     PopupInput* popup = nullptr;
     ScreenInput* screens = nullptr;
     std::function<std::string(int)> popupHelp;
-    MinimapOverlay minimapOverlay;
+    render::MinimapOverlay minimapOverlay;
     std::vector<std::string> finishedMovies;
     std::function<bool(int32_t x, int32_t y, int32_t delta)> wheelHandler;
     // Where triggered effects go until the map view plays them itself.
@@ -368,4 +368,4 @@ struct MapWindow::Impl
 // "vantorel-YYYYMMDD-HHMMSS.png" for a local time; with a number from 2 on, "-N" before the extension.
 std::string screenshotName(int year, int month, int day, int hour, int minute, int second, int number);
 
-} // namespace vrn::render
+} // namespace vrn::window

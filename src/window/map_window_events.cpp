@@ -8,7 +8,7 @@
 #include <SDL2/SDL_vulkan.h>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -202,4 +202,4 @@ void MapWindow::Impl::onKey(uint32_t key, Modifiers held)
     updateTitle();
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -6,26 +6,27 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
 constexpr float minimapInset = 12;
 constexpr float minimapSide = 240;
 
-Matrix viewProjectionOf(const Camera& camera, float width, float height)
+render::Matrix viewProjectionOf(const render::Camera& camera, float width, float height)
 {
-    const Vec3 eye = camera.eye();
-    const Vec3 back{eye[0] - camera.target[0], eye[1] - camera.target[1], eye[2] - camera.target[2]};
-    const Matrix view = lookAt(eye, back, {0, 0, 1});
+    const render::Vec3 eye = camera.eye();
+    const render::Vec3 back{eye[0] - camera.target[0], eye[1] - camera.target[1], eye[2] - camera.target[2]};
+    const render::Matrix view = render::lookAt(eye, back, {0, 0, 1});
     const float nearZ = std::max(0.01f * camera.distance, 0.01f);
-    return multiply(view, perspective(camera.fovY, width / height, nearZ, 20 * camera.distance + 1000));
+    return render::multiply(
+        view, render::perspective(camera.fovY, width / height, nearZ, 20 * camera.distance + 1000));
 }
 
 } // namespace
 
-WindowInterface::WindowInterface(GpuDevice& device, const AssetResolver& resolver,
-                                 std::unique_ptr<GlyphRasterizer> rasterizer)
+WindowInterface::WindowInterface(render::GpuDevice& device, const AssetResolver& resolver,
+                                 std::unique_ptr<render::GlyphRasterizer> rasterizer)
     : device(device), images(resolver), painter(device, std::move(rasterizer)), layer(&images, &theme),
       items(device, resolver)
 {
@@ -40,7 +41,7 @@ WindowInterface::~WindowInterface()
 
 bool WindowInterface::loadTheme(const AssetResolver& resolver)
 {
-    auto loaded = std::make_unique<Theme>();
+    auto loaded = std::make_unique<render::Theme>();
     if (!loaded->load(resolver.roots()))
         return false;
     theme = std::move(loaded);
@@ -56,10 +57,10 @@ void WindowInterface::advance(float dt)
     items.advance(dt);
 }
 
-std::array<std::array<float, 2>, 4> WindowInterface::viewCorners(const Camera& camera, float width,
+std::array<std::array<float, 2>, 4> WindowInterface::viewCorners(const render::Camera& camera, float width,
                                                                  float height)
 {
-    const Matrix inverted = inverse(viewProjectionOf(camera, width, height));
+    const render::Matrix inverted = render::inverse(viewProjectionOf(camera, width, height));
     const float pixels[4][2] = {{0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1}};
     std::array<std::array<float, 2>, 4> corners;
     for (size_t i = 0; i < 4; ++i) {
@@ -84,8 +85,8 @@ std::array<std::array<float, 2>, 4> WindowInterface::viewCorners(const Camera& c
     return corners;
 }
 
-void WindowInterface::paint(mapview::MapView& view, const Camera& camera, bool globeView, double clock,
-                            const std::function<void(Painter&)>& over)
+void WindowInterface::paint(mapview::MapView& view, const render::Camera& camera, bool globeView,
+                            double clock, const std::function<void(render::Painter&)>& over)
 {
     items.update(layer.items());
     items.render(layer.items());
@@ -131,7 +132,7 @@ void WindowInterface::paint(mapview::MapView& view, const Camera& camera, bool g
                 minimapRect = place; // where a click on it moves the camera
         };
         layer.paint(painter, drawMinimapItem, clock,
-                    [&](const UiItem& item) { return items.draw(painter, item); });
+                    [&](const render::UiItem& item) { return items.draw(painter, item); });
     }
     drawEventLines(painter, eventLines, layer.fontSizes()[2],
                    hostPanels ? eventLinesTopOverPanels : eventLinesTopOverScreens);
@@ -140,7 +141,7 @@ void WindowInterface::paint(mapview::MapView& view, const Camera& camera, bool g
     painter.endFrame();
 }
 
-void WindowInterface::paintHostPanels(const mapview::MapView& view, const Camera& camera)
+void WindowInterface::paintHostPanels(const mapview::MapView& view, const render::Camera& camera)
 {
     const float width = float(device.width), height = float(device.height);
     drawStatusBox(painter, status, modeLine);
@@ -162,4 +163,4 @@ void WindowInterface::paintHostPanels(const mapview::MapView& view, const Camera
                                     float(mouseY), actionTooltip);
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

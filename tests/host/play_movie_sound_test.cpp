@@ -13,9 +13,9 @@
 namespace vrn::host {
 namespace {
 
-using render::MapWindow;
 using render::UiItem;
 using render::UiItemKind;
+using window::MapWindow;
 
 class PlayMovieSoundOnDevice : public render::test::GpuTest
 {
@@ -56,7 +56,7 @@ protected:
     // the voice, 0 when it never started.
     uint64_t framesUntilHeard(const std::vector<UiItem>& items)
     {
-        render::WindowInterface& ui = *window->state().interface;
+        window::WindowInterface& ui = *window->state().interface;
         for (int i = 0; i < 600; ++i) {
             ui.setUiItems(items);
             window->state().frame(0.02f);

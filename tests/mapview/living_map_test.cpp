@@ -110,7 +110,7 @@ protected:
         drawFrame(plots);
         Painter painter(*device, vrn::test::pinnedRasterizer());
         painter.beginFrame();
-        drawMapLabels(view, painter);
+        window::drawMapLabels(view, painter);
         std::set<uint32_t> colours;
         for (const Painter::Vertex& vertex : painter.vertices())
             colours.insert(uint32_t(vertex.color[0]) | uint32_t(vertex.color[1]) << 8 |

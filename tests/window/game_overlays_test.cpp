@@ -85,7 +85,7 @@ TEST_F(GameOverlaysTest, EachSwitchShowsItsOwnMarksWhereTheyBelong)
     struct Case
     {
         const char* name;
-        MapWindow::GameOverlays overlays;
+        window::MapWindow::GameOverlays overlays;
         bool yields, resources, unitIcons;
     };
     const Case cases[] = {

@@ -47,18 +47,18 @@ TEST_F(HostPanelsTest, TheStatusBoxIsDrawnOnlyWhenItHasSomethingToSay)
     const Case cases[] = {
         {"", L"", false},
         {"turn 3 (Turn 3), 2 cities", L"", true},
-        {"", statusModeLine(true, false), true},
-        {"your turn", statusModeLine(false, true), true},
+        {"", window::statusModeLine(true, false), true},
+        {"your turn", window::statusModeLine(false, true), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         painter().beginFrame();
-        drawStatusBox(painter(), c.status, c.modeLine);
+        window::drawStatusBox(painter(), c.status, c.modeLine);
         EXPECT_EQ(!painter().vertices().empty(), c.drawn);
         painter().endFrame();
     }
-    EXPECT_EQ(statusModeLine(true, true), L"click: select, right click: go, Enter: end turn");
-    EXPECT_EQ(statusModeLine(false, false), L"paused  (Space: run, N: next turn)");
+    EXPECT_EQ(window::statusModeLine(true, true), L"click: select, right click: go, Enter: end turn");
+    EXPECT_EQ(window::statusModeLine(false, false), L"paused  (Space: run, N: next turn)");
 }
 
 TEST_F(HostPanelsTest, ALongNameAndALargeScoreKeepTheirDistance)
@@ -69,7 +69,7 @@ TEST_F(HostPanelsTest, ALongNameAndALargeScoreKeepTheirDistance)
     map.players[1] = {
         {0.9f, 0.2f, 0.2f}, {1, 1, 1}, true, "Bo", "The Very Long Kingdom of Valdor", 7, 1, false};
     painter().beginFrame();
-    drawPlayerList(painter(), map, width);
+    window::drawPlayerList(painter(), map, width);
     const auto names = extentOf({255, 255, 255, 255});
     const auto scores = extentOf({255, 235, 179, 255});
     ASSERT_TRUE(names && scores);

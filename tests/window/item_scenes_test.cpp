@@ -56,7 +56,7 @@ protected:
     }
 
     AssetResolver resolver{VRN_SAMPLE_GAME};
-    ItemScenes scenes{*device_or_null(), resolver};
+    window::ItemScenes scenes{*device_or_null(), resolver};
     std::unique_ptr<Painter> painter;
     std::vector<size_t> started;
     std::vector<uint64_t> stopped;
@@ -79,7 +79,7 @@ TEST_F(ItemScenesTest, ModelItemsShareAPreviewOnlyWhenAllTheirValuesAgree)
     EXPECT_TRUE(scenes.previews().begin()->second.frameTexture);
     frame({itemOf(UiItemKind::Model, shrine, 2)});
     EXPECT_EQ(scenes.previews().size(), 1u) << "a preview goes with its last item";
-    EXPECT_EQ(ItemScenes::previewKey(itemOf(UiItemKind::Model, shrine, 2)), shrine + "||0|0|2|true|");
+    EXPECT_EQ(window::ItemScenes::previewKey(itemOf(UiItemKind::Model, shrine, 2)), shrine + "||0|0|2|true|");
 }
 
 TEST_F(ItemScenesTest, LeaderheadItemsPlayAGestureOnceForEachCountAndApplyChangedAttitudes)
@@ -113,7 +113,7 @@ TEST_F(ItemScenesTest, AMoviePlaysWithItsSoundReportsItsEndAndStopsWhenItsItemGo
     if (!MoviePlayer::available())
         GTEST_SKIP() << "no FFmpeg";
     const UiItem movie = itemOf(UiItemKind::Movie, "art\\movies\\wonders\\shrine.mp4");
-    auto clock = ItemScenes::Clock::now();
+    auto clock = window::ItemScenes::Clock::now();
     scenes.now = [&] { return clock; };
     for (int i = 0; i < 400 && started.empty(); ++i) {
         frame({movie});

@@ -63,7 +63,7 @@ protected:
     // The screen shown for `seconds` of frames, then written as a PNG and read back.
     std::vector<uint8_t> shown(const std::string& name, std::vector<UiItem> items, float seconds)
     {
-        WindowInterface& ui = *window->state().interface;
+        window::WindowInterface& ui = *window->state().interface;
         ui.setUiItems(std::move(items));
         for (float t = 0; t < seconds; t += 0.25f)
             window->state().frame(0.25f);

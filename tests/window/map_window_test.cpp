@@ -117,8 +117,8 @@ TEST_F(HeadlessMapWindow, ScreenshotsAreWrittenAsPngsAndTheSCommandNeverReplaces
     png.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
 
-    EXPECT_EQ(screenshotName(2024, 1, 2, 3, 4, 5, 1), "vantorel-20240102-030405.png");
-    EXPECT_EQ(screenshotName(2024, 1, 2, 3, 4, 5, 2), "vantorel-20240102-030405-2.png");
+    EXPECT_EQ(window::screenshotName(2024, 1, 2, 3, 4, 5, 1), "vantorel-20240102-030405.png");
+    EXPECT_EQ(window::screenshotName(2024, 1, 2, 3, 4, 5, 2), "vantorel-20240102-030405-2.png");
     state().screenshotFolder = folder.path() / "shots";
     std::filesystem::create_directories(state().screenshotFolder);
     for (int i = 0; i < 3; ++i)
@@ -173,7 +173,7 @@ TEST_F(HeadlessMapWindow, TheViewersKeysRunTheAiAskForATurnSwitchLayersFrameTheM
 
 TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndAReleaseOnOneItem)
 {
-    WindowInterface& ui = *state().interface;
+    window::WindowInterface& ui = *state().interface;
     std::vector<UiItem> items(2);
     items[0].kind = UiItemKind::Panel;
     items[0].style = "PANEL_STYLE_MAIN";
@@ -206,7 +206,7 @@ TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndA
     state().onMouseMove(100, 80);
     state().onMouseButton(true, true, 100, 80, {});
     state().onMouseButton(false, false, 100, 150, {});
-    const std::vector<MapWindow::UiClick> clicks = window->takeUiClicks();
+    const std::vector<window::MapWindow::UiClick> clicks = window->takeUiClicks();
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].index, 1);
     EXPECT_FALSE(clicks[0].right);
@@ -239,8 +239,8 @@ protected:
 TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
 {
     {
-        MapWindow window(resolver, 320, 200, false);
-        MapWindow::Impl& state = window.state();
+        window::MapWindow window(resolver, 320, 200, false);
+        window::MapWindow::Impl& state = window.state();
         ASSERT_NE(state.window, nullptr);
         window.update(island(), -1, -1);
         const float wholeMap = state.camera.distance;

@@ -31,7 +31,7 @@ TEST(WindowCursorSteps, AnAnimatedCursorStepsOnByItsDurationsAndWrapsAndAStaticO
         {0.0, 2},  {0.01, 0},                        // a step of no length still shows for 10 ms
         {0.30, 2},                                   // one long frame crosses two steps
     };
-    WindowCursor cursor;
+    window::WindowCursor cursor;
     cursor.show(animated, false);
     for (const auto& a : advances) {
         cursor.advance(a.seconds);
@@ -63,11 +63,11 @@ protected:
 
     void hoverButton(size_t index)
     {
-        const auto bar = actionBarLayout(state().actionButtons.size(), width, height);
+        const auto bar = window::actionBarLayout(state().actionButtons.size(), width, height);
         state().onMouseMove(int32_t(bar[index][0]) + 8, int32_t(bar[index][1]) + 8);
     }
 
-    static std::vector<ActionButton> buttons(bool lastEnabled)
+    static std::vector<window::ActionButton> buttons(bool lastEnabled)
     {
         return {{"Art/Interface/Buttons/Units/Warrior.dds", true},
                 {"Art/Interface/Buttons/Units/Scout.dds", true},
@@ -107,7 +107,7 @@ TEST_F(PlayPanelsOnDevice, TheActionBarAsksForItsHelpOnceABusyGameCoreIsDoneAndA
 
 TEST_F(PlayPanelsOnDevice, MarksSignsThePathAndTheSelectionAreDrawnInPlayMode)
 {
-    MapWindow::GlobeLayers layers;
+    window::MapWindow::GlobeLayers layers;
     layers.plots.push_back({5, 6, 2, {1.0f, 0.0f, 0.0f, 0.9f}, 0, 0});    // a filled mark
     layers.plots.push_back({7, 6, 1000, {0.0f, 0.0f, 1.0f, 0.9f}, 0, 1}); // a globe colour
     layers.signs.push_back({6, 4, "Harbour", {1.0f, 0.95f, 0.75f, 0.0f}});
@@ -118,7 +118,7 @@ TEST_F(PlayPanelsOnDevice, MarksSignsThePathAndTheSelectionAreDrawnInPlayMode)
     const std::vector<uint8_t> pixels = picture();
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "play_panels.png", pixels, width, height);
 
-    const MapWindow::Impl& w = state();
+    const window::MapWindow::Impl& w = state();
     const auto at = [&](float x, float y) {
         const mapview::MapView::Impl& view = *w.mapView->impl;
         const float s = view.snapshot.plotSize;
@@ -167,7 +167,7 @@ TEST(CursorOnDisplayOnDevice, AWindowShowsTheCursorAsASystemCursorAndGoesBackToT
     useCpuDriver();
     AssetResolver resolver{VRN_SAMPLE_GAME};
     {
-        MapWindow window(resolver, 320, 200, false);
+        window::MapWindow window(resolver, 320, 200, false);
         ASSERT_NE(window.state().window, nullptr);
         window.setCursor(resolver.resolve("Art/Interface/Cursors/Attack.cur"));
         EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor());

@@ -141,7 +141,7 @@ TEST_F(WindowLayersOnDevice, AClickOnTheScreensMinimapMovesTheCameraThereAndIsNo
     button.takesClicks = true;
     window->setUiItems({bar, minimap, button});
     picture(); // the minimap finds its place as it is drawn
-    const PixelRect place = state().minimapRect;
+    const window::PixelRect place = state().minimapRect;
     ASSERT_LT(place.x0, place.x1) << "the screens' minimap is where clicks move the camera";
 
     const mapview::MapSnapshot& map = state().mapView->impl->snapshot;

@@ -28,6 +28,7 @@ namespace {
 
 using namespace vrn::test;
 using namespace vrn::render;
+using namespace vrn::window;
 using namespace vrn::mapview;
 using render::test::GpuTest;
 using Model = mapview::MapView::Model;
