@@ -20,6 +20,7 @@
 namespace {
 
 using namespace vrn::render;
+using namespace vrn::ui;
 using namespace vrn::window;
 
 double cpuSeconds(clockid_t clock)

@@ -17,6 +17,7 @@
 namespace {
 
 using namespace vrn::render;
+using namespace vrn::ui;
 
 constexpr int screenItems = 2000;
 constexpr int columns = 40;

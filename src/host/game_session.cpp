@@ -105,7 +105,7 @@ void GameSession::seedPythonRandom(std::uint32_t seed)
     runPython(fmt::format("import random\nrandom.seed({})\n", seed));
 }
 
-void GameSession::newGame(const NewGameSettings& settings)
+void GameSession::newGame(const ui::NewGameSettings& settings)
 {
     if (const std::vector<std::string>& failed = failedRulesStages(); !failed.empty())
         throw std::runtime_error(fmt::format(
@@ -148,7 +148,7 @@ void GameSession::finishGameStart()
     activateTurns();
 }
 
-void GameSession::setupInitCore(const NewGameSettings& settings)
+void GameSession::setupInitCore(const ui::NewGameSettings& settings)
 {
     GkGlobals& g = globals();
     GkInitCore& core = g.getInitCore();

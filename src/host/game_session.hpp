@@ -92,10 +92,10 @@ public:
 
     // A new game from a map script, or from a scenario when the map script names a world-builder save.
     // Throws std::runtime_error ("unknown type " + name, ...) or the Python binding's error.
-    void newGame(const NewGameSettings& settings);
-    void setupInitCore(const NewGameSettings& settings);
-    void startScenario(const NewGameSettings& settings);
-    void readScenario(const NewGameSettings& settings);
+    void newGame(const ui::NewGameSettings& settings);
+    void setupInitCore(const ui::NewGameSettings& settings);
+    void startScenario(const ui::NewGameSettings& settings);
+    void readScenario(const ui::NewGameSettings& settings);
     void activateTurns();
 
     // The game core's info type of a name; throws "unknown type " + name.

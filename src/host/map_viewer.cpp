@@ -189,7 +189,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     followPlayerGraphicOptions(*window, utility);
     // The game font's symbols ([ICON_FOOD] and the like) are cut from the font by the groups the game
     // core reported at start-up.
-    std::vector<FontSymbolGroup> symbolGroups;
+    std::vector<ui::FontSymbolGroup> symbolGroups;
     for (const FontSymbolRow& row : fontSymbolRows())
         symbolGroups.push_back({std::vector<int>(row.codes.begin(), row.codes.end()), row.value});
     window->setFontSymbols(std::move(symbolGroups));
@@ -224,11 +224,11 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
         for (const char c : options.keys)
             if (c != 'S' && c != 's')
                 state.onKey(uint32_t(std::toupper(static_cast<unsigned char>(c))), {});
-    state.plotHelp = plotHelpText;
+    state.plotHelp = ui::plotHelpText;
     state.screenshotFolder = options.startFolder;
     if (options.plotHelpX >= 0)
         std::printf("plot %d,%d:\n%s\n", options.plotHelpX, options.plotHelpY,
-                    plotHelpText(options.plotHelpX, options.plotHelpY).c_str());
+                    ui::plotHelpText(options.plotHelpX, options.plotHelpY).c_str());
 
     if (options.play) {
         runPlay(options, *window, capture, session, utility);

@@ -74,7 +74,7 @@ std::string actionHelpText(PlayState& play, int button)
 {
     if (button < 0 || size_t(button) >= play.actionIds.size())
         return {};
-    return widgetHelpText(actionWidget, play.actionIds[size_t(button)], -1, false);
+    return ui::widgetHelpText(actionWidget, play.actionIds[size_t(button)], -1, false);
 }
 
 void updateCursor(PlayState& play)

@@ -108,12 +108,12 @@ void updatePopupDialog(PlayState& play)
         play.dialogSerial = serial;
         play.popupItemMap.clear();
         play.dialogContent =
-            popup ? popupDialogContent(*popup, play.popupItemMap) : render::PopupDialog::Content{};
+            popup ? ui::popupDialogContent(*popup, play.popupItemMap) : ui::PopupDialog::Content{};
         play.window.setPopup(popup ? &play.dialogContent : nullptr);
         if (play.playLog)
             std::printf(popup ? "  popup dialog up\n" : "  popup dialog gone\n");
     }
-    const std::optional<render::PopupDialog::Answer> answer = play.window.takePopupAnswer();
+    const std::optional<ui::PopupDialog::Answer> answer = play.window.takePopupAnswer();
     if (!answer || !interface.currentPopup)
         return;
     play.changed = true;
@@ -139,7 +139,7 @@ std::string popupHelpText(PlayState& play, int item)
     const Interface::PopupItem& shown = popup->items[size_t(index)];
     if (shown.widgetType == noWidget)
         return convertGameText(shown.text2, true);
-    return widgetHelpText(shown.widgetType, shown.data1, shown.data2, shown.option);
+    return ui::widgetHelpText(shown.widgetType, shown.data1, shown.data2, shown.option);
 }
 
 void handlePlotClicks(PlayState& play)

@@ -426,7 +426,7 @@ private:
                             head->getX(), head->getY());
             }
         if (!play_.screens.active()) {
-            play_.window.setSelectionText(selectionHelpText(interface));
+            play_.window.setSelectionText(ui::selectionHelpText(interface));
             updateActionButtons(play_);
         }
         lastCapture_ = now;
@@ -626,7 +626,7 @@ void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapt
 void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
              GameSession& session, Utility& utility)
 {
-    PythonScreens bridge(utility);
+    ui::PythonScreens bridge(utility);
     PythonPlayScreens screens(bridge);
     runPlay(options, window, capture, session, utility, screens, steadyClock());
 }

@@ -28,7 +28,7 @@ bool PythonPlayScreens::escape()
 bool PythonPlayScreens::sendKeyboardEvent(int32_t gameKey, bool shift, bool ctrl, bool alt, int x, int y,
                                           int plotX, int plotY)
 {
-    return host::sendKeyboardEvent(bridge_, gameKey, shift, ctrl, alt, x, y, plotX, plotY);
+    return ui::sendKeyboardEvent(bridge_, gameKey, shift, ctrl, alt, x, y, plotX, plotY);
 }
 
 void PythonPlayScreens::pumpInput(window::MapWindow& window)

@@ -3,14 +3,16 @@
 // reports its own Python errors and answers "not taken" after them.
 #include "host/play_screens.hpp"
 
-namespace vrn::host {
-
+namespace vrn::ui {
 class PythonScreens;
+} // namespace vrn::ui
+
+namespace vrn::host {
 
 class PythonPlayScreens final : public PlayScreens
 {
 public:
-    explicit PythonPlayScreens(PythonScreens& bridge) : bridge_(bridge) {}
+    explicit PythonPlayScreens(ui::PythonScreens& bridge) : bridge_(bridge) {}
 
     bool startMainInterface(int width, int height) override;
     bool active() const override;
@@ -25,7 +27,7 @@ public:
     bool hoverWidget(window::MapWindow& window, const std::string& name, int part) override;
 
 private:
-    PythonScreens& bridge_;
+    ui::PythonScreens& bridge_;
 };
 
 } // namespace vrn::host

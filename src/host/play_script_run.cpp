@@ -39,10 +39,10 @@ void answerPopup(PlayState& play, int32_t n)
     for (size_t i = 0; i < popup.items.size() && nextText < play.typedTexts.size(); ++i)
         if (popup.items[i].kind == editItem)
             edits.emplace_back(int32_t(i), play.typedTexts[nextText++]);
-    const render::PopupDialog::Content& dialog = play.dialogContent;
+    const ui::PopupDialog::Content& dialog = play.dialogContent;
     int32_t seen = 0;
     for (size_t i = 0; i < dialog.items.size() && i < play.popupItemMap.size(); ++i) {
-        if (dialog.items[i].kind != render::PopupDialog::Button || seen++ != n)
+        if (dialog.items[i].kind != ui::PopupDialog::Button || seen++ != n)
             continue;
         std::printf("  popup \"%s\": %s\n", dialog.text.c_str(), dialog.items[i].text.c_str());
         interface.handlePopupAnswer(play.popupItemMap[i], {}, {}, edits);

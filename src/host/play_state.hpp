@@ -62,7 +62,7 @@ struct PlayState
     // The popup the dialog shows: its serial (0 for none), the content built from it, and the popup item
     // behind each dialog item.
     uint64_t dialogSerial = 0;
-    render::PopupDialog::Content dialogContent;
+    ui::PopupDialog::Content dialogContent;
     std::vector<int> popupItemMap;
 
     std::optional<std::pair<int32_t, int32_t>> pathTarget;

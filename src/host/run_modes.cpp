@@ -176,7 +176,7 @@ void startGame(GameSession& session, const Options& work)
         });
         return;
     }
-    const NewGameSettings& settings = work.newGame;
+    const ui::NewGameSettings& settings = work.newGame;
     std::printf("\nnew game: %s, %s, seed %u%s%s\n", settings.mapScript.c_str(), settings.worldSize.c_str(),
                 settings.seed, settings.leader.empty() ? "" : ", ", settings.leader.c_str());
     runTimedStep("start new game", [&] {

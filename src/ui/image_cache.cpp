@@ -8,7 +8,7 @@
 #include <exception>
 #include <limits>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -57,7 +57,7 @@ void copyBlock(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t x,
 
 } // namespace
 
-void ImageCache::setFontSymbols(std::vector<host::FontSymbolGroup> groups)
+void ImageCache::setFontSymbols(std::vector<ui::FontSymbolGroup> groups)
 {
     groups_ = std::move(groups);
     glyphCells_.clear();
@@ -217,7 +217,7 @@ void ImageCache::cutGameFont(const Decoded& font)
     }
 
     int64_t offset = 0;
-    for (const host::FontSymbolGroup& group : groups_) {
+    for (const ui::FontSymbolGroup& group : groups_) {
         if (!group.codePoints.empty()) {
             const int smallest = *std::ranges::min_element(group.codePoints);
             const int64_t base =
@@ -250,4 +250,4 @@ bool ImageCache::glyphImage(int codePoint, UiImage& out)
     return false;
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

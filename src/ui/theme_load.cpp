@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -462,4 +462,4 @@ const std::map<std::string, std::string>& gameStyleNames()
     return table;
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

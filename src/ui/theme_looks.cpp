@@ -7,7 +7,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -195,4 +195,4 @@ Theme::ImageRegion Theme::recolouredRegion(const ImageRegion& region, const floa
     return out;
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -39,7 +39,7 @@ public:
 
     struct LeaderheadNode
     {
-        std::unique_ptr<render::LeaderheadScene> scene;
+        std::unique_ptr<ui::LeaderheadScene> scene;
         int lastGestureCount = 0;
         int lastAttitude = -1;
         render::GpuImage* frameTexture = nullptr;
@@ -47,7 +47,7 @@ public:
     };
     struct PreviewNode
     {
-        std::unique_ptr<render::ModelPreview> preview;
+        std::unique_ptr<ui::ModelPreview> preview;
         render::GpuImage* frameTexture = nullptr;
         bool seen = false;
     };
@@ -69,19 +69,19 @@ public:
     ItemScenes& operator=(const ItemScenes&) = delete;
 
     // The map key of a model item: its files, turn, scale, animation flag and spec.
-    static std::string previewKey(const render::UiItem& item);
+    static std::string previewKey(const ui::UiItem& item);
 
     void setMovieAudio(MovieAudioStart start, MovieAudioStop stop);
     // The frame clock: leaders, backgrounds and previews animate.
     void advance(float dt);
     // Matches the live objects to the display list: makes what is new, applies attitudes and gestures,
     // drops what is gone.
-    void update(std::span<const render::UiItem> items);
+    void update(std::span<const ui::UiItem> items);
     // Renders every shown leader and model once, at the size of the first item showing it.
-    void render(std::span<const render::UiItem> items);
+    void render(std::span<const ui::UiItem> items);
     // The screen layer's item callback: false when the item has nothing to show (its fallback is drawn).
-    bool draw(render::Painter& painter, const render::UiItem& item);
-    void drawMovie(render::Painter& painter, const render::UiItem& item);
+    bool draw(ui::Painter& painter, const ui::UiItem& item);
+    void drawMovie(ui::Painter& painter, const ui::UiItem& item);
     // The movies that ended or failed since the last call, in the order they were noticed.
     std::vector<std::string> takeFinishedMovies();
     // Everything dropped: sounds stopped, decoding threads joined, scenes and previews released.
@@ -94,9 +94,9 @@ public:
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 
 private:
-    void updateLeaderheads(std::span<const render::UiItem> items);
-    void updatePreviews(std::span<const render::UiItem> items);
-    void updateMovies(std::span<const render::UiItem> items);
+    void updateLeaderheads(std::span<const ui::UiItem> items);
+    void updatePreviews(std::span<const ui::UiItem> items);
+    void updateMovies(std::span<const ui::UiItem> items);
     void dropMovie(MovieNode& node);
 
     render::GpuDevice& device_;

@@ -20,10 +20,10 @@ constexpr float maxLabelPlots = 45;
 constexpr float maxFlagPlots = 22;
 constexpr float maxProductionPlots = 25;
 constexpr float textWidthLimit = 4096;
-constexpr render::Rgb black{0, 0, 0};
-constexpr render::Rgb white{1, 1, 1};
+constexpr ui::Rgb black{0, 0, 0};
+constexpr ui::Rgb white{1, 1, 1};
 
-render::Rgb rgb(const std::array<float, 3>& c)
+ui::Rgb rgb(const std::array<float, 3>& c)
 {
     return {c[0], c[1], c[2]};
 }
@@ -66,7 +66,7 @@ std::optional<float> farEdgeY(const render::Matrix& m, const mapview::MapView::I
 
 } // namespace
 
-void drawMapLabels(mapview::MapView& view, render::Painter& painter)
+void drawMapLabels(mapview::MapView& view, ui::Painter& painter)
 {
     const std::unique_ptr<mapview::MapView::Impl>& impl = view.impl;
     if (!impl)
@@ -123,8 +123,8 @@ void drawMapLabels(mapview::MapView& view, render::Painter& painter)
                 continue;
             const float fx = anchor->x, fy = anchor->y;
             const bool owned = stack.visualOwner >= 0 && stack.visualOwner < players;
-            const render::Rgb cloth = owned ? rgb(s.players[size_t(stack.visualOwner)].primary) : white;
-            const render::Rgb edge = owned ? rgb(s.players[size_t(stack.visualOwner)].secondary) : black;
+            const ui::Rgb cloth = owned ? rgb(s.players[size_t(stack.visualOwner)].primary) : white;
+            const ui::Rgb edge = owned ? rgb(s.players[size_t(stack.visualOwner)].secondary) : black;
             const float fw = 9 * c, fh = 12 * c, hw = 4.5f * c;
             painter.drawLine(fx - hw, fy - fh, fx - hw, fy + 0.6f * fh, {0.15f, 0.12f, 0.1f}, 0.9f, 1.2f);
             painter.fillRect(fx - hw, fy - fh, fx + hw, fy, cloth, 0.95f, 0);
@@ -136,7 +136,7 @@ void drawMapLabels(mapview::MapView& view, render::Painter& painter)
                                  {1 - hp, 0.3f + 0.6f * hp, 0.15f}, 0.95f, 0);
             }
             if (stack.count > 1 && painter.drawing()) {
-                const render::TextLayout& count =
+                const ui::TextLayout& count =
                     painter.layoutText(std::to_wstring(stack.count), 10 * c, true, textWidthLimit, false);
                 painter.drawText(count, fx + hw + 2, fy - fh - 1, white, 0.95f, true);
             }
@@ -154,14 +154,14 @@ void drawMapLabels(mapview::MapView& view, render::Painter& painter)
         // The banner's box stands on the plot's far edge as the screen shows it, whichever way the camera
         // faces, with its bars and production below: the town it names stays in sight under it.
         const float sx = anchor->x, sy = farEdgeY(viewProj, v, x, y, P, W, H).value_or(anchor->y);
-        const render::Rgb banner =
+        const ui::Rgb banner =
             city.owner >= 0 && city.owner < players ? rgb(s.players[size_t(city.owner)].primary) : white;
         std::wstring label = wideFromUtf8(city.name);
         if (city.capital)
             label.insert(0, L"\u2605 ");
         const float F = 13 * c, E = 10 * c, r = E + 1;
         // The name is measured even while the painter does not draw: the banner's width depends on it.
-        const render::TextLayout* name =
+        const ui::TextLayout* name =
             label.empty() ? nullptr : &painter.layoutText(label, F, true, textWidthLimit, false);
         const float bw = name ? name->width : 0;
         const float bz = 2 * r + 6 * c + bw + 10 * c;
@@ -172,13 +172,13 @@ void drawMapLabels(mapview::MapView& view, render::Painter& painter)
         painter.strokeRect(left, top, right, bottom, banner, 0.9f, E, 1.5f);
         painter.fillCircle(left + r, middle, r, rgb(city.sizeColour), 1);
         if (painter.drawing()) {
-            const render::TextLayout& size =
+            const ui::TextLayout& size =
                 painter.layoutText(std::to_wstring(city.size), 0.95f * F, true, textWidthLimit, false);
             painter.drawText(size, left + r - size.width / 2, middle - 0.68f * F, rgb(city.sizeTextColour), 1,
                              false);
             if (name) {
                 // The size text's layout may have moved the cache: look the name up again.
-                const render::TextLayout& again = painter.layoutText(label, F, true, textWidthLimit, false);
+                const ui::TextLayout& again = painter.layoutText(label, F, true, textWidthLimit, false);
                 painter.drawText(again, left + 2 * r + 6 * c, middle - 0.68f * F, white, 1, true);
             }
         }
@@ -195,7 +195,7 @@ void drawMapLabels(mapview::MapView& view, render::Painter& painter)
             Y += t + 1;
         }
         if (!city.production.empty() && d < maxProductionPlots && painter.drawing()) {
-            const render::TextLayout& production =
+            const ui::TextLayout& production =
                 painter.layoutText(wideFromUtf8(city.production), 0.8f * F, false, textWidthLimit, true);
             painter.drawText(production, sx - production.width / 2, Y, {0.85f, 0.88f, 0.95f}, 0.95f, true);
         }

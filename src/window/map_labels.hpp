@@ -7,6 +7,6 @@
 namespace vrn::window {
 
 // Paints the city banners and unit flags of the view's last snapshot; nothing before its first update.
-void drawMapLabels(mapview::MapView& view, render::Painter& painter);
+void drawMapLabels(mapview::MapView& view, ui::Painter& painter);
 
 } // namespace vrn::window

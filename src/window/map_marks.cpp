@@ -19,16 +19,16 @@ constexpr float stackIconLift = 0.5f;
 // Beyond this many plots of camera distance the per-plot overlays are not drawn.
 constexpr float overlayDistancePlots = 32;
 constexpr float screenMargin = 40;
-const render::Rgb boxColour{0.05f, 0.06f, 0.08f};
-const render::Rgb black{0, 0, 0};
-const render::Rgb yieldColours[3] = {{0.55f, 0.95f, 0.35f}, {0.75f, 0.8f, 0.95f}, {1.0f, 0.85f, 0.2f}};
+const ui::Rgb boxColour{0.05f, 0.06f, 0.08f};
+const ui::Rgb black{0, 0, 0};
+const ui::Rgb yieldColours[3] = {{0.55f, 0.95f, 0.35f}, {0.75f, 0.8f, 0.95f}, {1.0f, 0.85f, 0.2f}};
 
 int colourKey(const PlotMark& m)
 {
     return int(m.r * 255) | int(m.g * 255) << 8 | int(m.b * 255) << 16;
 }
 
-bool onScreen(const render::Point& p, const MapProjection& view)
+bool onScreen(const ui::Point& p, const MapProjection& view)
 {
     return p.x > -screenMargin && p.y > -screenMargin && p.x < view.width + screenMargin &&
            p.y < view.height + screenMargin;
@@ -41,7 +41,7 @@ float sizeFactor(const MapProjection& view)
 
 } // namespace
 
-std::optional<render::Point> MapProjection::project(float x, float y, float z) const
+std::optional<ui::Point> MapProjection::project(float x, float y, float z) const
 {
     const float span = map ? float(map->width) * map->plotSize : 0;
     if (map && map->wrapX && span > 0) {
@@ -60,16 +60,16 @@ std::optional<render::Point> MapProjection::project(float x, float y, float z) c
     const float cw = x * m[3] + y * m[7] + z * m[11] + m[15];
     if (!(cw > 0))
         return std::nullopt;
-    return render::Point{(cx / cw * 0.5f + 0.5f) * width, (0.5f - cy / cw * 0.5f) * height};
+    return ui::Point{(cx / cw * 0.5f + 0.5f) * width, (0.5f - cy / cw * 0.5f) * height};
 }
 
-std::optional<render::Point> MapProjection::projectPlot(float px, float py, float lift) const
+std::optional<ui::Point> MapProjection::projectPlot(float px, float py, float lift) const
 {
     const float size = map->plotSize, x = px * size, y = py * size;
     return project(x, y, (groundHeight ? groundHeight(x, y) : 0) + lift);
 }
 
-void drawPlotMarks(render::Painter& painter, const MapProjection& view, std::span<const PlotMark> marks,
+void drawPlotMarks(ui::Painter& painter, const MapProjection& view, std::span<const PlotMark> marks,
                    std::span<const PlotLabel> labels)
 {
     if (!view.map || view.map->width <= 0 || (marks.empty() && labels.empty()))
@@ -79,13 +79,12 @@ void drawPlotMarks(render::Painter& painter, const MapProjection& view, std::spa
     for (const PlotMark& m : marks) {
         if (!m.fill)
             continue;
-        std::vector<render::Point> quad;
+        std::vector<ui::Point> quad;
         for (const auto& c : corners)
             if (const auto p = view.projectPlot(float(m.x) + c[0], float(m.y) + c[1], fillLift))
                 quad.push_back(*p);
         if (quad.size() == 4)
-            painter.fillPolygon(quad,
-                                render::packColor(m.r * m.alpha, m.g * m.alpha, m.b * m.alpha, m.alpha));
+            painter.fillPolygon(quad, ui::packColor(m.r * m.alpha, m.g * m.alpha, m.b * m.alpha, m.alpha));
     }
     std::set<std::tuple<int, int32_t, int32_t, int32_t>> outlined; // colour, group, x, y
     for (const PlotMark& m : marks)
@@ -97,7 +96,7 @@ void drawPlotMarks(render::Painter& painter, const MapProjection& view, std::spa
     for (const PlotMark& m : marks) {
         if (m.fill)
             continue;
-        const render::Rgb colour{m.r, m.g, m.b};
+        const ui::Rgb colour{m.r, m.g, m.b};
         const float strong = std::min(m.alpha + 0.2f, 1.0f);
         if (m.border) {
             for (const auto& s : sides) {
@@ -128,7 +127,7 @@ void drawPlotMarks(render::Painter& painter, const MapProjection& view, std::spa
             view.projectPlot(float(label.x) + 0.5f, float(label.y) + 0.5f, view.map->plotSize * labelLift);
         if (!at || label.text.empty())
             continue;
-        const render::TextLayout& text = painter.layoutText(wideFromUtf8(label.text), 12, true, 4096, false);
+        const ui::TextLayout& text = painter.layoutText(wideFromUtf8(label.text), 12, true, 4096, false);
         const float tw = text.width;
         painter.fillRect(at->x - (tw + 12) / 2, at->y - 10, at->x + (tw + 12) / 2, at->y + 10, boxColour,
                          0.75f, 4);
@@ -136,7 +135,7 @@ void drawPlotMarks(render::Painter& painter, const MapProjection& view, std::spa
     }
 }
 
-void drawPlotOverlays(render::Painter& painter, render::ImageCache* images, const MapProjection& view,
+void drawPlotOverlays(ui::Painter& painter, ui::ImageCache* images, const MapProjection& view,
                       const PlotOverlayOptions& options)
 {
     if (!(options.showYields || options.showResources || options.showUnitIcons))
@@ -159,7 +158,7 @@ void drawPlotOverlays(render::Painter& painter, render::ImageCache* images, cons
             const float t = at->x, u = at->y;
             if (options.showResources && images && plot.bonus >= 0 &&
                 size_t(plot.bonus) < map->bonusButtons.size()) {
-                if (const render::UiImage* picture = images->get(map->bonusButtons[size_t(plot.bonus)])) {
+                if (const ui::UiImage* picture = images->get(map->bonusButtons[size_t(plot.bonus)])) {
                     painter.fillRect(t - 13 * s - 2, u - 31 * s - 2, t + 13 * s + 2, u - 5 * s + 2, black,
                                      0.55f, 4);
                     painter.drawImage(picture->textureKey, *picture, picture->width, picture->height, 0,
@@ -183,7 +182,7 @@ void drawPlotOverlays(render::Painter& painter, render::ImageCache* images, cons
                         text += options.yieldSymbols[k];
                 else
                     text = wideFromUtf8(std::to_string(amount)) + options.yieldSymbols[k];
-                const render::TextLayout& laid = painter.layoutText(text, f, true, 4096, true);
+                const ui::TextLayout& laid = painter.layoutText(text, f, true, 4096, true);
                 painter.drawText(laid, t - laid.width / 2, line, yieldColours[k], 1, true);
                 line += f * 1.1f;
             }
@@ -201,10 +200,10 @@ void drawPlotOverlays(render::Painter& painter, render::ImageCache* images, cons
             view.projectPlot(float(stack.x) + 0.5f, float(stack.y) + 0.5f, map->plotSize * stackIconLift);
         if (!at || !onScreen(*at, view))
             continue;
-        const render::UiImage* picture = images->get(stack.button);
+        const ui::UiImage* picture = images->get(stack.button);
         if (!picture)
             continue;
-        render::Rgb owner{0.5f, 0.5f, 0.5f};
+        ui::Rgb owner{0.5f, 0.5f, 0.5f};
         if (stack.visualOwner >= 0 && size_t(stack.visualOwner) < map->players.size()) {
             const auto& p = map->players[size_t(stack.visualOwner)].primary;
             owner = {p[0], p[1], p[2]};
@@ -216,13 +215,12 @@ void drawPlotOverlays(render::Painter& painter, render::ImageCache* images, cons
     }
 }
 
-void drawPath(render::Painter& painter, const MapProjection& view, std::span<const PathStep> path,
-              bool reachable)
+void drawPath(ui::Painter& painter, const MapProjection& view, std::span<const PathStep> path, bool reachable)
 {
     if (path.empty() || !view.map || view.map->width <= 0)
         return;
-    const render::Rgb colour = reachable ? render::Rgb{0.95f, 0.95f, 0.85f} : render::Rgb{1.0f, 0.3f, 0.25f};
-    std::vector<std::optional<render::Point>> at;
+    const ui::Rgb colour = reachable ? ui::Rgb{0.95f, 0.95f, 0.85f} : ui::Rgb{1.0f, 0.3f, 0.25f};
+    std::vector<std::optional<ui::Point>> at;
     at.reserve(path.size());
     for (const PathStep& step : path)
         at.push_back(view.projectPlot(float(step.x) + 0.5f, float(step.y) + 0.5f, fillLift));
@@ -241,7 +239,7 @@ void drawPath(render::Painter& painter, const MapProjection& view, std::span<con
         painter.strokeEllipse(at[i]->x, at[i]->y, r, r, {0.05f, 0.06f, 0.1f}, 0.85f, 2 * r);
         painter.strokeEllipse(at[i]->x, at[i]->y, r, r, colour, 0.95f, 1.5f);
         if (reachable) {
-            const render::TextLayout& text =
+            const ui::TextLayout& text =
                 painter.layoutText(wideFromUtf8(std::to_string(path[i].turn)), 13, true, 4096, false);
             painter.drawText(text, at[i]->x - text.width / 2, at[i]->y - 8, colour, 1, true);
         }

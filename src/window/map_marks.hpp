@@ -57,9 +57,9 @@ struct MapProjection
 
     // The screen point of a world point, on the copy of a wrapping map nearest the camera; none behind
     // the eye.
-    std::optional<render::Point> project(float x, float y, float z) const;
+    std::optional<ui::Point> project(float x, float y, float z) const;
     // The screen point of a point in plots (x and y in plot units), lifted above the ground.
-    std::optional<render::Point> projectPlot(float px, float py, float lift) const;
+    std::optional<ui::Point> projectPlot(float px, float py, float lift) const;
 };
 
 // The game font's symbols of food, production and commerce, and which of the overlays are on.
@@ -72,11 +72,11 @@ struct PlotOverlayOptions
     bool fogOfWar = false;
 };
 
-void drawPlotMarks(render::Painter& painter, const MapProjection& view, std::span<const PlotMark> marks,
+void drawPlotMarks(ui::Painter& painter, const MapProjection& view, std::span<const PlotMark> marks,
                    std::span<const PlotLabel> labels);
-void drawPlotOverlays(render::Painter& painter, render::ImageCache* images, const MapProjection& view,
+void drawPlotOverlays(ui::Painter& painter, ui::ImageCache* images, const MapProjection& view,
                       const PlotOverlayOptions& options);
-void drawPath(render::Painter& painter, const MapProjection& view, std::span<const PathStep> path,
+void drawPath(ui::Painter& painter, const MapProjection& view, std::span<const PathStep> path,
               bool reachable);
 
 } // namespace vrn::window

@@ -67,7 +67,7 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
         interface = std::make_unique<WindowInterface>(*device, resolver);
         if (!interface->loadTheme(resolver))
             vrn::warn("the interface theme could not be read; the interface is drawn in its plain looks");
-        popupDialog = std::make_unique<render::PopupDialog>(&interface->images, &interface->theme);
+        popupDialog = std::make_unique<ui::PopupDialog>(&interface->images, &interface->theme);
         ownPopupInput = std::make_unique<DialogInput>(*popupDialog);
         ownScreenInput = std::make_unique<LayerInput>(interface->layer);
         popup = ownPopupInput.get();
@@ -148,7 +148,7 @@ void MapWindow::Impl::render()
     interface->eventLines.clear();
     for (const MapWindow::EventMessage& message : eventMessages)
         interface->eventLines.push_back({message.text, message.alpha});
-    interface->paint(*mapView, camera, globeView, clock, [&](render::Painter& painter) {
+    interface->paint(*mapView, camera, globeView, clock, [&](ui::Painter& painter) {
         // No help is asked of the game while a job runs.
         if (!popupShown())
             drawPlotHelp(painter);

@@ -59,13 +59,13 @@ struct PlotClick
 };
 
 // The window is what the screens bridge draws into and takes the interface's input from.
-class MapWindow final : public render::ScreensWindow
+class MapWindow final : public ui::ScreensWindow
 {
 public:
     struct Impl;
 
     // A click on an item of the screens' display list.
-    using UiClick = render::UiClick;
+    using UiClick = ui::UiClick;
     // One plot of the go-to path and the turn it is reached in.
     struct PathStep
     {
@@ -169,11 +169,11 @@ public:
     void setYieldSymbols(const std::array<std::string, 3>& symbols);
     // The game font's symbol groups, by which its pictures ("font:" images) are cut; the cells cut before
     // are cut again.
-    void setFontSymbols(std::vector<host::FontSymbolGroup> groups);
+    void setFontSymbols(std::vector<ui::FontSymbolGroup> groups);
 
     // The game's popup for the dialog (null hides it), and the player's answer once there is one.
-    void setPopup(const render::PopupDialog::Content* content);
-    std::optional<render::PopupDialog::Answer> takePopupAnswer();
+    void setPopup(const ui::PopupDialog::Content* content);
+    std::optional<ui::PopupDialog::Answer> takePopupAnswer();
     // The help of a dialog item by its index; asked while drawing, never while a job runs.
     void setPopupHelp(std::function<std::string(int)> help);
     // Pixels of the text (engine markup) in the interface font of a screens style: one line wide, and
@@ -187,9 +187,9 @@ public:
     std::pair<int, int> mousePosition() const override;
     std::vector<UiClick> takeUiClicks() override;
     std::vector<std::string> takeFinishedMovies() override;
-    void setUiItems(std::vector<render::UiItem> items) override;
-    void setMinimapOverlay(render::MinimapOverlay overlay) override;
-    render::ScreenLayer& screenLayer() override;
+    void setUiItems(std::vector<ui::UiItem> items) override;
+    void setMinimapOverlay(ui::MinimapOverlay overlay) override;
+    ui::ScreenLayer& screenLayer() override;
 
     // The state the loops read and write, and the operations they call directly.
     Impl& state() { return *impl_; }
@@ -247,7 +247,7 @@ struct MapWindow::Impl
     PackedPlot hoveredPlot() const;
     bool plotHelpDue(PackedPlot plot) const;
     void updatePlotHelp();
-    void drawPlotHelp(render::Painter& painter);
+    void drawPlotHelp(ui::Painter& painter);
     bool popupShown() const { return popup && popup->shown(); }
     bool screensEmpty() const { return !screens || screens->empty(); }
     // The host's action button under the pixel, or -1.
@@ -264,7 +264,7 @@ struct MapWindow::Impl
     // The 2D drawing and the screens' live items over the map; made with the device, gone before it.
     std::unique_ptr<WindowInterface> interface;
     // The dialog of the game's popups, over the interface's pictures and looks.
-    std::unique_ptr<render::PopupDialog> popupDialog;
+    std::unique_ptr<ui::PopupDialog> popupDialog;
     // The screens measure their texts with the painter from whichever thread runs the scripts, the
     // game-core worker included, while the main thread may be painting: both hold this.
     mutable std::recursive_mutex painterMutex;
@@ -349,7 +349,7 @@ struct MapWindow::Impl
     PopupInput* popup = nullptr;
     ScreenInput* screens = nullptr;
     std::function<std::string(int)> popupHelp;
-    render::MinimapOverlay minimapOverlay;
+    ui::MinimapOverlay minimapOverlay;
     std::vector<std::string> finishedMovies;
     std::function<bool(int32_t x, int32_t y, int32_t delta)> wheelHandler;
     // Where triggered effects go until the map view plays them itself.

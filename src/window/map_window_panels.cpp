@@ -55,7 +55,7 @@ void MapWindow::setCursor(const std::optional<AssetResolver::Location>& file)
     w.cursor.show(std::move(images), w.window != nullptr);
 }
 
-void MapWindow::setFontSymbols(std::vector<host::FontSymbolGroup> groups)
+void MapWindow::setFontSymbols(std::vector<ui::FontSymbolGroup> groups)
 {
     const std::lock_guard lock(impl_->painterMutex);
     impl_->interface->images.setFontSymbols(std::move(groups));

@@ -22,12 +22,12 @@ bool boldStyle(int32_t style)
 
 } // namespace
 
-void MapWindow::setPopup(const render::PopupDialog::Content* content)
+void MapWindow::setPopup(const ui::PopupDialog::Content* content)
 {
     impl_->popupDialog->setContent(content);
 }
 
-std::optional<render::PopupDialog::Answer> MapWindow::takePopupAnswer()
+std::optional<ui::PopupDialog::Answer> MapWindow::takePopupAnswer()
 {
     return impl_->popupDialog->takeAnswer();
 }
@@ -89,17 +89,17 @@ std::vector<std::string> MapWindow::takeFinishedMovies()
     return std::exchange(impl_->finishedMovies, {});
 }
 
-void MapWindow::setUiItems(std::vector<render::UiItem> items)
+void MapWindow::setUiItems(std::vector<ui::UiItem> items)
 {
     impl_->interface->setUiItems(std::move(items));
 }
 
-void MapWindow::setMinimapOverlay(render::MinimapOverlay overlay)
+void MapWindow::setMinimapOverlay(ui::MinimapOverlay overlay)
 {
     impl_->minimapOverlay = std::move(overlay);
 }
 
-render::ScreenLayer& MapWindow::screenLayer()
+ui::ScreenLayer& MapWindow::screenLayer()
 {
     return impl_->interface->layer;
 }

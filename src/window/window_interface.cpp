@@ -26,7 +26,7 @@ render::Matrix viewProjectionOf(const render::Camera& camera, float width, float
 } // namespace
 
 WindowInterface::WindowInterface(render::GpuDevice& device, const AssetResolver& resolver,
-                                 std::unique_ptr<render::GlyphRasterizer> rasterizer)
+                                 std::unique_ptr<ui::GlyphRasterizer> rasterizer)
     : device(device), images(resolver), painter(device, std::move(rasterizer)), layer(&images, &theme),
       items(device, resolver)
 {
@@ -41,7 +41,7 @@ WindowInterface::~WindowInterface()
 
 bool WindowInterface::loadTheme(const AssetResolver& resolver)
 {
-    auto loaded = std::make_unique<render::Theme>();
+    auto loaded = std::make_unique<ui::Theme>();
     if (!loaded->load(resolver.roots()))
         return false;
     theme = std::move(loaded);
@@ -86,7 +86,7 @@ std::array<std::array<float, 2>, 4> WindowInterface::viewCorners(const render::C
 }
 
 void WindowInterface::paint(mapview::MapView& view, const render::Camera& camera, bool globeView,
-                            double clock, const std::function<void(render::Painter&)>& over)
+                            double clock, const std::function<void(ui::Painter&)>& over)
 {
     items.update(layer.items());
     items.render(layer.items());
@@ -132,7 +132,7 @@ void WindowInterface::paint(mapview::MapView& view, const render::Camera& camera
                 minimapRect = place; // where a click on it moves the camera
         };
         layer.paint(painter, drawMinimapItem, clock,
-                    [&](const render::UiItem& item) { return items.draw(painter, item); });
+                    [&](const ui::UiItem& item) { return items.draw(painter, item); });
     }
     drawEventLines(painter, eventLines, layer.fontSizes()[2],
                    hostPanels ? eventLinesTopOverPanels : eventLinesTopOverScreens);

@@ -25,23 +25,23 @@
 
 namespace vrn::window {
 
-class WindowInterface final : public render::ScreensWindow
+class WindowInterface final : public ui::ScreensWindow
 {
 public:
     // Without a rasterizer of the caller's, the system's fonts.
     WindowInterface(render::GpuDevice& device, const AssetResolver& resolver,
-                    std::unique_ptr<render::GlyphRasterizer> rasterizer = nullptr);
+                    std::unique_ptr<ui::GlyphRasterizer> rasterizer = nullptr);
     ~WindowInterface();
     WindowInterface(const WindowInterface&) = delete;
     WindowInterface& operator=(const WindowInterface&) = delete;
 
     // The screens bridge's window.
     std::pair<int, int> mousePosition() const override { return {mouseX, mouseY}; }
-    std::vector<render::UiClick> takeUiClicks() override { return std::exchange(uiClicks, {}); }
+    std::vector<ui::UiClick> takeUiClicks() override { return std::exchange(uiClicks, {}); }
     std::vector<std::string> takeFinishedMovies() override { return items.takeFinishedMovies(); }
-    void setUiItems(std::vector<render::UiItem> list) override { layer.setItems(std::move(list)); }
-    void setMinimapOverlay(render::MinimapOverlay overlay) override { minimapOverlay = std::move(overlay); }
-    render::ScreenLayer& screenLayer() override { return layer; }
+    void setUiItems(std::vector<ui::UiItem> list) override { layer.setItems(std::move(list)); }
+    void setMinimapOverlay(ui::MinimapOverlay overlay) override { minimapOverlay = std::move(overlay); }
+    ui::ScreenLayer& screenLayer() override { return layer; }
 
     // The theme's fonts for the painter; false when the theme could not be read.
     bool loadTheme(const AssetResolver& resolver);
@@ -50,7 +50,7 @@ public:
     // marks, the path, the host's panels or the screens, then what `over` draws on top, flushed to the
     // device.
     void paint(mapview::MapView& view, const render::Camera& camera, bool globeView, double clock,
-               const std::function<void(render::Painter&)>& over = {});
+               const std::function<void(ui::Painter&)>& over = {});
 
     // The four ground points under the window's corners, on the plane at the camera target's height
     // (the target's x and y where a corner sees no ground).
@@ -58,10 +58,10 @@ public:
                                                            float height);
 
     render::GpuDevice& device;
-    render::ImageCache images;
-    std::unique_ptr<render::Theme> theme;
-    render::Painter painter;
-    render::ScreenLayer layer;
+    ui::ImageCache images;
+    std::unique_ptr<ui::Theme> theme;
+    ui::Painter painter;
+    ui::ScreenLayer layer;
     ItemScenes items;
 
     // Over the map.
@@ -85,12 +85,12 @@ public:
     int hoveredPlotX = -1;
     int hoveredPlotY = -1;
     std::optional<PanelRect> minimapRect;
-    render::MinimapOverlay minimapOverlay;
+    ui::MinimapOverlay minimapOverlay;
     ScreenMap screenMap;
 
     int mouseX = -1;
     int mouseY = -1;
-    std::vector<render::UiClick> uiClicks;
+    std::vector<ui::UiClick> uiClicks;
 
 private:
     void paintHostPanels(const mapview::MapView& view, const render::Camera& camera);

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(GameSessionTest, ANewGameSeatsTheHumanFirstAndGivesOnlyTheFirstPlayerTheTurn)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.seed = 1;
     settings.players = 3;
     settings.civilization = "CIVILIZATION_VALDOR";
@@ -111,7 +111,7 @@ TEST_F(GameSessionTest, AutoplayReportsEachTurnItCompletesAndNoneForZeroTurns)
 // under an active link the game moves only by frames.
 TEST_F(GameSessionTest, AMultiplayerSetupSeatsTheHumansHandsTheRestToTheAIAndWaitsForFrames)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.seed = 9;
     settings.players = 4;
     session.newGame(settings);
@@ -248,7 +248,7 @@ std::string playerItems(int civ, bool playable, int leader, int team, int color 
 
 TEST_F(GameSessionTest, AScenarioSeatsTheHumanAndFillsTheSlotsFromItsValues)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.mapScript = "test.TarqIronValeWBSave";
     const std::string players = "[" + playerItems(0, false, 0, 0) + ", " + playerItems(1, true, 2, 1) + ", " +
                                 playerItems(-1, true, 0, 2) + ", " + playerItems(2, true, 4, 3, 3) + "]";
@@ -288,7 +288,7 @@ TEST_F(GameSessionTest, AScenarioSeatsTheHumanAndFillsTheSlotsFromItsValues)
 
 TEST_F(GameSessionTest, AScenarioIndexPastItsTableIsNamed)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.mapScript = "test.TarqIronValeWBSave";
     const GkGlobals& g = globals();
     const struct
@@ -326,7 +326,7 @@ TEST_F(GameSessionTest, AScenarioIndexPastItsTableIsNamed)
 
 TEST_F(GameSessionTest, AnUnknownSettingNamesItself)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.climate = "CLIMATE_MOLTEN";
     try {
         session.newGame(settings);

@@ -20,6 +20,7 @@
 namespace {
 
 using namespace vrn::render;
+using namespace vrn::ui;
 using test::bgra;
 using test::NearBgra;
 
@@ -72,7 +73,7 @@ struct Painted
 {
     std::vector<uint8_t> pixels;
     std::vector<UiItem> items;
-    std::vector<vrn::host::PythonScreens::Entry> entries;
+    std::vector<vrn::ui::PythonScreens::Entry> entries;
 };
 
 class MainInterfacePicture : public test::GpuTest
@@ -102,7 +103,7 @@ protected:
             painter.setFonts(theme->font(2).face, sizes);
             measureWith(painter, sizes);
             vrn::test::execOnGameThread(script);
-            painted.items = vrn::host::readDisplayList(0, vrn::host::gameLeaderArt, painted.entries);
+            painted.items = vrn::ui::readDisplayList(0, vrn::ui::gameLeaderArt, painted.entries);
             ScreenLayer layer(&images, &theme);
             layer.setItems(painted.items);
             painter.beginFrame();

@@ -23,9 +23,9 @@ namespace py = pybind11;
 
 namespace {
 
-using vrn::host::MenuResult;
-using vrn::host::PythonScreens;
 using vrn::test::utility;
+using vrn::ui::MenuResult;
+using vrn::ui::PythonScreens;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 

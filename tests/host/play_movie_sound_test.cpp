@@ -13,8 +13,8 @@
 namespace vrn::host {
 namespace {
 
-using render::UiItem;
-using render::UiItemKind;
+using ui::UiItem;
+using ui::UiItemKind;
 using window::MapWindow;
 
 class PlayMovieSoundOnDevice : public render::test::GpuTest
@@ -40,10 +40,10 @@ protected:
         ::unsetenv("SDL_AUDIODRIVER");
     }
 
-    static UiItem movieItem()
+    static ui::UiItem movieItem()
     {
-        UiItem item;
-        item.kind = UiItemKind::Movie;
+        ui::UiItem item;
+        item.kind = ui::UiItemKind::Movie;
         item.texture = "Art\\Movies\\Wonders\\Shrine.mp4";
         item.x0 = 40;
         item.y0 = 30;
@@ -54,7 +54,7 @@ protected:
 
     // Frames of `items` until the movie's voice has started (the movie is decoded on its own thread);
     // the voice, 0 when it never started.
-    uint64_t framesUntilHeard(const std::vector<UiItem>& items)
+    uint64_t framesUntilHeard(const std::vector<ui::UiItem>& items)
     {
         window::WindowInterface& ui = *window->state().interface;
         for (int i = 0; i < 600; ++i) {

@@ -108,11 +108,11 @@ protected:
     std::set<uint32_t> labelColours(float plots)
     {
         drawFrame(plots);
-        Painter painter(*device, vrn::test::pinnedRasterizer());
+        ui::Painter painter(*device, vrn::test::pinnedRasterizer());
         painter.beginFrame();
         window::drawMapLabels(view, painter);
         std::set<uint32_t> colours;
-        for (const Painter::Vertex& vertex : painter.vertices())
+        for (const ui::Painter::Vertex& vertex : painter.vertices())
             colours.insert(uint32_t(vertex.color[0]) | uint32_t(vertex.color[1]) << 8 |
                            uint32_t(vertex.color[2]) << 16 | uint32_t(vertex.color[3]) << 24);
         painter.endFrame();
@@ -121,7 +121,7 @@ protected:
 
     static uint32_t painted(float r, float g, float b, float alpha)
     {
-        return packColor(r * alpha, g * alpha, b * alpha, alpha);
+        return ui::packColor(r * alpha, g * alpha, b * alpha, alpha);
     }
 
     static bool drawsModel(const std::set<const GpuMesh*>& drawn, const mapview::MapView::Model* model)

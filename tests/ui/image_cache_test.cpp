@@ -6,7 +6,7 @@
 
 using vrn::imagewriter::Bgra;
 using vrn::imagewriter::tgaImage;
-using vrn::render::ImageCache;
+using vrn::ui::ImageCache;
 
 namespace {
 

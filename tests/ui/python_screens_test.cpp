@@ -7,10 +7,10 @@
 #include <pybind11/embed.h>
 
 namespace py = pybind11;
-using vrn::host::LeaderArt;
-using vrn::host::PythonScreens;
-using vrn::render::UiItem;
-using vrn::render::UiItemKind;
+using vrn::ui::LeaderArt;
+using vrn::ui::PythonScreens;
+using vrn::ui::UiItem;
+using vrn::ui::UiItemKind;
 
 namespace {
 
@@ -70,7 +70,7 @@ def item(kind, key=(7, "w", -1), rect=(1, 2, 3, 4), clip=None, style="", text=""
 import sys
 sys.modules["vrnscreens"].items = )" +
              items);
-    return vrn::host::readDisplayList(mainScreen, leaders, entries);
+    return vrn::ui::readDisplayList(mainScreen, leaders, entries);
 }
 
 std::vector<UiItem> read(const std::string& items)

@@ -20,7 +20,7 @@ struct DrawnLine
     float right = -1e9f;
 };
 
-DrawnLine drawnBetween(std::span<const Painter::Vertex> vertices, float top, float bottom)
+DrawnLine drawnBetween(std::span<const ui::Painter::Vertex> vertices, float top, float bottom)
 {
     DrawnLine line;
     for (const auto& v : vertices) {
@@ -90,7 +90,7 @@ TEST_F(EventLinesTest, EachLineHasItsPlaceColourAndOpacity)
          {shade(0.93f, 1), 0, shade(0.93f, 1)},
          {255, 0, 255}},
     };
-    Painter& painter = state().interface->painter;
+    ui::Painter& painter = state().interface->painter;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         painter.beginFrame();

@@ -15,7 +15,7 @@ protected:
         ASSERT_TRUE(state().interface->loadTheme(resolver));
     }
 
-    Painter& painter() { return state().interface->painter; }
+    ui::Painter& painter() { return state().interface->painter; }
 
     // The horizontal extent of the vertices of one colour (premultiplied, opaque), or none.
     std::optional<std::pair<float, float>> extentOf(std::array<uint8_t, 4> colour)

@@ -74,7 +74,7 @@ TEST_F(HeadlessMapWindow, TheMapIsFramedOnceAndItsPlotsShowTheirTerrainBordersAn
 
     state().mapView->fogOfWar = 1;
     // The map alone: an empty display list item stands in for the screens, so the host's panels stay away.
-    state().interface->setUiItems({UiItem{}});
+    state().interface->setUiItems({ui::UiItem{}});
     const std::vector<uint8_t> pixels = picture();
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "map_window.png", pixels, width, height);
     const auto grass = plotPixel(pixels, 5, 9);
@@ -174,15 +174,15 @@ TEST_F(HeadlessMapWindow, TheViewersKeysRunTheAiAskForATurnSwitchLayersFrameTheM
 TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndAReleaseOnOneItem)
 {
     window::WindowInterface& ui = *state().interface;
-    std::vector<UiItem> items(2);
-    items[0].kind = UiItemKind::Panel;
+    std::vector<ui::UiItem> items(2);
+    items[0].kind = ui::UiItemKind::Panel;
     items[0].style = "PANEL_STYLE_MAIN";
     items[0].x0 = 40;
     items[0].y0 = 40;
     items[0].x1 = 240;
     items[0].y1 = 200;
     items[0].opaque = true;
-    items[1].kind = UiItemKind::Button;
+    items[1].kind = ui::UiItemKind::Button;
     items[1].style = "BUTTON_STYLE_STANDARD";
     items[1].text = "Go";
     items[1].x0 = 60;

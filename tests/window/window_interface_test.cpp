@@ -72,7 +72,7 @@ protected:
     }
 
     // The overlay vertices the painter holds, as drawn since the frame began.
-    static bool anyVertexNear(Painter& painter, const Point& at, float within)
+    static bool anyVertexNear(ui::Painter& painter, const ui::Point& at, float within)
     {
         for (const auto& v : painter.vertices())
             if (std::abs(v.pos[0] - at.x) <= within && std::abs(v.pos[1] - at.y) <= within)
@@ -101,7 +101,7 @@ protected:
 
 TEST_F(WindowInterfaceTest, MarksLabelsAndThePathAreDrawnAtTheirProjectedPlots)
 {
-    Painter& painter = ui().painter;
+    ui::Painter& painter = ui().painter;
     const window::MapProjection view = projection();
     const std::vector<window::PlotMark> marks = {{4, 4, 1, 1, 0, 0, 1, false, true},
                                                  {6, 5, 2, 0, 1, 0, 1, true, false},
@@ -131,7 +131,7 @@ TEST_F(WindowInterfaceTest, MarksLabelsAndThePathAreDrawnAtTheirProjectedPlots)
 
 TEST_F(WindowInterfaceTest, NothingOfTheMapsMarksIsDrawnInTheGlobeView)
 {
-    ui().setUiItems({UiItem{}}); // one empty panel: no host panels either way
+    ui().setUiItems({ui::UiItem{}}); // one empty panel: no host panels either way
     const uint64_t bare = overlayVertices(false);
     ui().marks = {{4, 4, 1, 1, 0, 0, 1, false, true}};
     ui().path = {{3, 3, 0}, {4, 3, 1}};

@@ -28,6 +28,7 @@ namespace {
 
 using namespace vrn::test;
 using namespace vrn::render;
+using namespace vrn::ui;
 using namespace vrn::window;
 using namespace vrn::mapview;
 using render::test::GpuTest;
@@ -141,11 +142,11 @@ protected:
     // number of vertices painted in it.
     std::map<uint32_t, size_t> labelColours()
     {
-        Painter painter(*device, pinnedRasterizer());
+        ui::Painter painter(*device, pinnedRasterizer());
         painter.beginFrame();
         drawMapLabels(view, painter);
         std::map<uint32_t, size_t> colours;
-        for (const Painter::Vertex& vertex : painter.vertices())
+        for (const ui::Painter::Vertex& vertex : painter.vertices())
             ++colours[uint32_t(vertex.color[0]) | uint32_t(vertex.color[1]) << 8 |
                       uint32_t(vertex.color[2]) << 16 | uint32_t(vertex.color[3]) << 24];
         painter.endFrame();
@@ -322,7 +323,7 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
     device->submit();
     const std::vector<uint8_t> bare = device->readPixels(w, h);
     drawFrame(city->x, city->y, 12);
-    Painter painter(*device, pinnedRasterizer());
+    ui::Painter painter(*device, pinnedRasterizer());
     painter.beginFrame();
     drawMapLabels(view, painter);
     painter.endFrame();
