@@ -71,9 +71,9 @@ std::string flatName(const fs::path& relative)
 void addSampleFiles(Corpus& corpus, const fs::path& game)
 {
     const std::map<std::string, std::vector<std::string>> targetsByExtension = {
-        {".xml", {"xml"}}, {".zpk", {"zpk_index"}}, {".nif", {"nif"}}, {".kf", {"nif"}},
-        {".kfm", {"kfm"}}, {".tga", {"tga"}},       {".dds", {"dds"}},
-        {".wav", {"sound"}}, {".mp3", {"sound"}},   {".thm", {"theme"}},
+        {".xml", {"xml"}},   {".zpk", {"zpk_index"}}, {".nif", {"nif"}}, {".kf", {"nif"}},
+        {".kfm", {"kfm"}},   {".tga", {"tga"}},       {".dds", {"dds"}}, {".wav", {"sound"}},
+        {".mp3", {"sound"}}, {".thm", {"theme"}},
     };
     for (const auto& entry : fs::recursive_directory_iterator(game)) {
         if (!entry.is_regular_file() || entry.file_size() > largestSampleSeed)
@@ -266,7 +266,7 @@ void addNetMessages(Corpus& corpus)
 
 void addStreams(Corpus& corpus)
 {
-    vrn::host::MemoryStream stream;
+    vrn::streams::MemoryStream stream;
     stream.writeByte(7);
     stream.writeBool(true);
     stream.writeShort(-2);

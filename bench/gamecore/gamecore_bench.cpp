@@ -53,7 +53,7 @@ void writeLargeGame(benchmark::State& state)
     vrn::test::startNewGame({"Continents", "WORLDSIZE_LARGE", 3, 0});
     std::size_t bytes = 0;
     for (auto _ : state) {
-        vrn::host::MemoryStream stream;
+        vrn::streams::MemoryStream stream;
         writeGameData(stream);
         bytes = stream.size();
         benchmark::DoNotOptimize(stream.bytes().data());
@@ -67,13 +67,13 @@ void readLargeGame(benchmark::State& state)
 {
     startSession();
     vrn::test::startNewGame({"Continents", "WORLDSIZE_LARGE", 3, 0});
-    vrn::host::MemoryStream written;
+    vrn::streams::MemoryStream written;
     writeGameData(written);
     const std::vector<std::uint8_t> bytes = written.releaseBytes();
     GkGlobals& globals = GkGlobals::getInstance();
     for (auto _ : state) {
         state.PauseTiming();
-        vrn::host::MemoryStream stream(bytes);
+        vrn::streams::MemoryStream stream(bytes);
         state.ResumeTiming();
         globals.getGame().read(&stream);
         globals.getMap().read(&stream);

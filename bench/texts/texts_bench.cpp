@@ -19,7 +19,7 @@
 
 namespace {
 
-using vrn::host::MemoryStream;
+using vrn::streams::MemoryStream;
 
 // The game core only knows the interface: keep the compiler from seeing the stream's type.
 ZDataStreamBase& asCore(MemoryStream& stream)

@@ -68,7 +68,7 @@ float categoryFactor(int32_t category)
 
 bool playLog()
 {
-    return vrn::host::playLogEnabled();
+    return vrn::logs::playLogEnabled();
 }
 
 Sounds::Impl::Impl(const AssetResolver& resolver, AudioTables& tables, Seams seams)

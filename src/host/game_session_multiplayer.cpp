@@ -27,7 +27,7 @@ constexpr int displayOnlyMessage = 1;
 
 template <typename Write> std::vector<uint8_t> serialised(Write write)
 {
-    MemoryStream stream;
+    streams::MemoryStream stream;
     write(stream);
     return stream.releaseBytes();
 }
@@ -36,7 +36,7 @@ template <typename Write> std::vector<uint8_t> serialised(Write write)
 class SessionLockstep final : public LockstepGame
 {
 public:
-    explicit SessionLockstep(Utility& utility) : utility_(utility), commands_(readCoreMessage) {}
+    explicit SessionLockstep(Utility& utility) : utility_(utility), commands_(commands::readCoreMessage) {}
 
     void applyCommand(const std::vector<uint8_t>& command) override { applyGameCommand(command, commands_); }
     void update() override
@@ -66,7 +66,7 @@ public:
 
 private:
     Utility& utility_;
-    CoreCommands commands_;
+    commands::CoreCommands commands_;
 };
 
 } // namespace
@@ -86,17 +86,17 @@ void setInterfaceTime(bool on)
 
 std::vector<uint8_t> dumpGameState()
 {
-    return serialised([](MemoryStream& s) { globals().getGame().write(&s); });
+    return serialised([](streams::MemoryStream& s) { globals().getGame().write(&s); });
 }
 
 std::vector<uint8_t> dumpMapState()
 {
-    return serialised([](MemoryStream& s) { globals().getMap().write(&s); });
+    return serialised([](streams::MemoryStream& s) { globals().getMap().write(&s); });
 }
 
 std::vector<uint8_t> dumpTeamsState()
 {
-    return serialised([](MemoryStream& s) {
+    return serialised([](streams::MemoryStream& s) {
         for (int t = 0; t < globals().getMAX_TEAMS(); ++t)
             GkTeamAI::getTeamNonInl(t).write(&s);
     });
@@ -104,7 +104,7 @@ std::vector<uint8_t> dumpTeamsState()
 
 std::vector<uint8_t> dumpPlayerState(int player)
 {
-    return serialised([player](MemoryStream& s) { GkPlayerAI::getPlayerNonInl(player).write(&s); });
+    return serialised([player](streams::MemoryStream& s) { GkPlayerAI::getPlayerNonInl(player).write(&s); });
 }
 
 void GameSession::setupMultiplayer(const std::vector<int32_t>& humanSeats, int32_t ownSeat)

@@ -261,7 +261,7 @@ void updatePathPreview(PlayState& play)
         const auto destination = callMapCoordinates(*target, "getMapXFromViewportX", "getMapYFromViewportY");
         if (destination.first >= 0 && destination != start) {
             GkAStarState* finder = globals().getInterfacePathFinder();
-            PathFinder& paths = play.utility.pathFinder;
+            pathfind::PathFinder& paths = play.utility.pathFinder;
             paths.setData(finder, group);
             if (head->getDomainType() != airDomain &&
                 paths.generatePath(finder, start.first, start.second, destination.first, destination.second,

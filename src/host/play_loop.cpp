@@ -571,7 +571,7 @@ void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapt
     window.setYieldSymbols(symbols);
 
     PlayState play{options, window, capture, session, utility, screens, game, clock};
-    play.playLog = playLogEnabled();
+    play.playLog = logs::playLogEnabled();
     if (play.playLog)
         logMapStatistics("at the start");
     play.script = options.keys;

@@ -32,7 +32,7 @@ int32_t GameCoreText::diplomacyPlayer()
 
 int32_t GameCoreText::lastDiplomacyPartner()
 {
-    return vrn::host::lastDiplomacyPartner();
+    return vrn::diplomacy::lastDiplomacyPartner();
 }
 
 int32_t GameCoreText::activePlayer()

@@ -193,7 +193,7 @@ public:
     bool ctrlDown = false;
     bool altDown = false;
     GameInterface interface;
-    DiplomacySession diplomacy;
+    diplomacy::DiplomacySession diplomacy;
     Entities entities;
     Engine engine;
     stubs::IniParserIFace iniParser;
@@ -202,7 +202,7 @@ public:
     stubs::RouteIFace route;
     stubs::PlotBuilderIFace plotBuilder;
     stubs::RiverIFace river;
-    PathFinder pathFinder;
+    pathfind::PathFinder pathFinder;
     stubs::FlagEntityIFace flagEntity;
 
 private:
@@ -210,7 +210,7 @@ private:
     bool diplomacyPending();
     void queueDiplomacy(GkDiploParameters* parameters, PlayerTypes player);
 
-    LogFiles logFiles_; // the logs folder and its open files
+    logs::LogFiles logFiles_; // the logs folder and its open files
     std::string modName_;
     std::string modFolderName_;
     std::int32_t language_ = 0;

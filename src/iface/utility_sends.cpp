@@ -63,7 +63,7 @@ void Utility::sendMessageData(GkMessageData* message)
             owned.release();
             return;
         }
-        MemoryStream stream;
+        streams::MemoryStream stream;
         owned->write(&stream);
         if (stream.failed())
             return; // the stream said why; a command missing bytes must not reach the peers

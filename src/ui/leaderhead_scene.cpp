@@ -77,7 +77,7 @@ LeaderheadScene::LeaderheadScene(render::GpuDevice& device, const AssetResolver&
         leader_.player.play(*first, false);
     if (background_.model && !background_.player.clips().empty())
         background_.player.play(0, false);
-    if (host::playLogEnabled())
+    if (logs::playLogEnabled())
         std::printf("  leaderhead %s: %zu animations, %s background\n", nifPath.c_str(), clips.size(),
                     background_.model ? "its" : "no");
 }
@@ -225,7 +225,7 @@ void LeaderheadScene::playAction(int action)
     const auto clip = findSequence(action < 0 ? idleOf(attitude_) : action);
     if (clip)
         leader_.player.play(*clip, true);
-    if (host::playLogEnabled())
+    if (logs::playLogEnabled())
         std::printf("  leaderhead: action %d -> %s\n", action,
                     clip ? leader_.player.clips()[*clip].name.c_str() : "none");
 }
@@ -282,7 +282,7 @@ render::GpuImage* LeaderheadScene::render(uint32_t width, uint32_t height)
     projection[14] = nearZ * farZ / (nearZ - farZ);
     const render::Matrix view = render::lookAt(eye, {-forward[0], -forward[1], -forward[2]}, up);
     lastViewProj_ = render::multiply(view, projection);
-    if (!cameraLogged_ && host::playLogEnabled()) {
+    if (!cameraLogged_ && logs::playLogEnabled()) {
         cameraLogged_ = true;
         std::printf(
             "  leaderhead: camera at %.1f,%.1f,%.1f looking %.2f,%.2f,%.2f, frustum %.3f %.3f %.3f %.3f "

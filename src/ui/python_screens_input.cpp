@@ -123,7 +123,7 @@ void PythonScreens::pumpInput(ui::ScreensWindow& window)
             continue;
         // A copy: the click may read a new display list into the entries.
         const Entry entry = entries_[size_t(queued.index)];
-        if (host::playLogEnabled())
+        if (logs::playLogEnabled())
             std::printf("  mouse on %d/%s/%d\n", entry.fileId, entry.name.c_str(), entry.part);
         click(entry, queued.right, queued.shift, queued.ctrl, queued.alt);
     }
@@ -233,7 +233,7 @@ bool PythonScreens::clickWidget(const std::string& name, int part, bool shift, b
     if (found == nullptr)
         return false;
     const Entry entry = *found;
-    if (host::playLogEnabled()) {
+    if (logs::playLogEnabled()) {
         // Logging a click leaves the help that the scripts read as it was.
         const std::wstring help = host::lastWidgetHelp();
         const std::string text = widgetText(entry);

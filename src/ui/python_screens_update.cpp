@@ -202,7 +202,7 @@ void PythonScreens::countError(ui::ScreensWindow& window)
 
 void PythonScreens::updateDiplomacy()
 {
-    host::DiplomacySession& session = utility_->diplomacy;
+    diplomacy::DiplomacySession& session = utility_->diplomacy;
     host::Interface& ui = utility_->interface;
     if (!session.isOpen())
         beginDiplomacyTalk();
@@ -218,12 +218,12 @@ void PythonScreens::updateDiplomacy()
 
 void PythonScreens::beginDiplomacyTalk()
 {
-    host::DiplomacySession& session = utility_->diplomacy;
+    diplomacy::DiplomacySession& session = utility_->diplomacy;
     host::Interface& ui = utility_->interface;
     // The oldest request first, even while a popup is shown; otherwise the active player's next talk, once
     // no popup is shown or waiting.
     if (!session.pendingRequests.empty()) {
-        host::DiplomacySession::PendingRequest request = std::move(session.pendingRequests.front());
+        diplomacy::DiplomacySession::PendingRequest request = std::move(session.pendingRequests.front());
         session.pendingRequests.erase(session.pendingRequests.begin());
         session.begin(request.parameters.release(), request.player);
     } else if (!ui.isPopupShown() && !ui.hasPendingPopups()) {

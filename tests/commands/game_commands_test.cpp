@@ -9,6 +9,7 @@
 namespace {
 
 using namespace vrn::host;
+using namespace vrn::commands;
 
 // This core's game messages, as the tests write them: player, unit, city, plot x and y.
 std::optional<MessageClaims> readClaims(uint32_t, std::span<const uint8_t> body)

@@ -420,7 +420,7 @@ TEST_F(Diplomacy, ACounterProposalHoldsOnlyWhatItAddsToTheTable)
 // A deal as a peer sends it: the sender, the other player, what each gives.
 void dealFromPeer(int sender, int other, const CLinkList<TradeData>& gives, const CLinkList<TradeData>& gets)
 {
-    vrn::host::CoreCommands commands;
+    vrn::commands::CoreCommands commands;
     vrn::host::applyGameCommand(vrn::host::encodeImplementDeal(static_cast<std::uint32_t>(sender),
                                                                static_cast<std::uint32_t>(other), &gives,
                                                                &gets),
@@ -732,13 +732,13 @@ TEST_F(Diplomacy, TheNameTypedForANewCityIsCleanedOrKeptAsTheCityIsCalled)
 void nameCity(int city, std::vector<std::int32_t> name)
 {
     name.resize(static_cast<std::size_t>(maxCityNameLength), 0);
-    vrn::host::MemoryStream out;
+    vrn::streams::MemoryStream out;
     for (const std::int32_t word : {static_cast<std::int32_t>(GAMEMESSAGE_NAME_CITY), 0,
                                     static_cast<std::int32_t>(name.size() + 1), city})
         out.writeLong(word);
     for (const std::int32_t value : name)
         out.writeLong(value);
-    vrn::host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
+    vrn::streams::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
     std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(GAMEMESSAGE_NAME_CITY));
     message->read(&in);
     message->execute();

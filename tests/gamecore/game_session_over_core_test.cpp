@@ -151,15 +151,15 @@ TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
 {
     session.newGame({});
     std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(3));
-    vrn::host::MemoryStream sent;
+    vrn::streams::MemoryStream sent;
     for (const std::int32_t value : {3, 2, 1, 40})
         sent.writeLong(value);
-    vrn::host::MemoryStream incoming(std::vector<std::uint8_t>(sent.bytes().begin(), sent.bytes().end()));
+    vrn::streams::MemoryStream incoming(std::vector<std::uint8_t>(sent.bytes().begin(), sent.bytes().end()));
     message->read(&incoming);
-    vrn::host::MemoryStream written;
+    vrn::streams::MemoryStream written;
     message->write(&written);
 
-    vrn::host::CoreCommands commands(vrn::host::readCoreMessage);
+    vrn::commands::CoreCommands commands(vrn::commands::readCoreMessage);
     ::testing::internal::CaptureStderr();
     vrn::host::applyGameCommand(vrn::host::encodeNetMessage(2, 3, written.bytes()), commands);
     vrn::host::applyGameCommand(vrn::host::encodeNetMessage(1, 3, written.bytes()), commands);

@@ -38,7 +38,7 @@ protected:
 // A game message as a peer sends it: type, player, the count of values and the values.
 std::vector<std::uint8_t> payload(std::initializer_list<std::int32_t> words)
 {
-    vrn::host::MemoryStream stream;
+    vrn::streams::MemoryStream stream;
     for (const std::int32_t word : words)
         stream.writeLong(word);
     return {stream.bytes().begin(), stream.bytes().end()};
@@ -52,7 +52,7 @@ std::string receive(int type, const std::vector<std::uint8_t>& bytes)
     if (message == nullptr)
         return {};
     testing::internal::CaptureStderr();
-    vrn::host::MemoryStream incoming(bytes);
+    vrn::streams::MemoryStream incoming(bytes);
     message->read(&incoming);
     message->execute();
     return testing::internal::GetCapturedStderr();
@@ -101,7 +101,7 @@ TEST_F(Rules, EveryGameMessageTypeIsWrittenReadAndApplied)
     };
     for (const Case& c : cases) {
         const std::vector<std::int32_t> values = c.values();
-        vrn::host::MemoryStream sent;
+        vrn::streams::MemoryStream sent;
         for (const std::int32_t word : {c.type, 0, static_cast<std::int32_t>(values.size())})
             sent.writeLong(word);
         for (const std::int32_t value : values)
@@ -110,10 +110,10 @@ TEST_F(Rules, EveryGameMessageTypeIsWrittenReadAndApplied)
         std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(c.type));
         ASSERT_NE(message, nullptr) << c.what;
         EXPECT_EQ(message->getType(), c.type);
-        vrn::host::MemoryStream incoming(bytes);
+        vrn::streams::MemoryStream incoming(bytes);
         message->read(&incoming);
         EXPECT_TRUE(incoming.atEnd()) << c.what;
-        vrn::host::MemoryStream echoed;
+        vrn::streams::MemoryStream echoed;
         message->write(&echoed);
         EXPECT_EQ(std::vector<std::uint8_t>(echoed.bytes().begin(), echoed.bytes().end()), bytes) << c.what;
         message->execute();

@@ -45,8 +45,8 @@ protected:
         void* core = vrn::platform::openLibrary(VRN_GAME_CORE, error);
         ASSERT_NE(core, nullptr) << error;
         auto lookup = [core](const char* name) { return vrn::platform::librarySymbol(core, name); };
-        ASSERT_EQ(vrn::host::missingGameCoreImports(lookup), "");
-        vrn::host::bindGameCoreImports(lookup);
+        ASSERT_EQ(vrn::coreimports::missingGameCoreImports(lookup), "");
+        vrn::coreimports::bindGameCoreImports(lookup);
     }
 
     void SetUp() override { GkGlobals::getInstance().setDLLIFace(&root); }

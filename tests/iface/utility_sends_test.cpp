@@ -89,8 +89,8 @@ TEST_F(RootSends, AConversationOpensIsEditedAndCloses)
     EXPECT_TRUE(utility.interface.pendingDiplomacyTest());
 
     // The player offers a tech for a city; the deal goes to the game core at once.
-    vrn::host::DiplomacySession::appendTradeItem(utility.diplomacy.ourOffer, {3, 5});
-    vrn::host::DiplomacySession::appendTradeItem(utility.diplomacy.theirOffer, {2, 9});
+    vrn::diplomacy::DiplomacySession::appendTradeItem(utility.diplomacy.ourOffer, {3, 5});
+    vrn::diplomacy::DiplomacySession::appendTradeItem(utility.diplomacy.theirOffer, {2, 9});
     utility.diplomacy.rebuildTradeTables();
     EXPECT_TRUE(utility.diplomacy.tradeItemRows(0).empty()); // the only item is on the table
     utility.diplomacy.implementOffer();
@@ -128,7 +128,7 @@ struct Translator : vrn::host::GameTextCore
     int32_t numColorInfos() override { return 0; }
     Color color(int32_t) override { return {}; }
     int32_t diplomacyPlayer() override { return root->getDiplomacyPlayer(); }
-    int32_t lastDiplomacyPartner() override { return vrn::host::lastDiplomacyPartner(); }
+    int32_t lastDiplomacyPartner() override { return vrn::diplomacy::lastDiplomacyPartner(); }
     int32_t activePlayer() override { return 2; }
     bool replaceOur(const std::wstring&, int32_t, std::wstring& out) override { return answer(out); }
     bool replaceCt(const std::wstring&, int32_t, std::wstring& out) override { return answer(out); }

@@ -80,9 +80,9 @@ void bindRecordingCore()
             return reinterpret_cast<void*>(&recordFracInitHinted);
         return platform::librarySymbol(core, name);
     };
-    if (!host::missingGameCoreImports(lookup).empty())
+    if (!coreimports::missingGameCoreImports(lookup).empty())
         throw std::runtime_error("the game core lacks imports");
-    host::bindGameCoreImports(lookup);
+    coreimports::bindGameCoreImports(lookup);
 }
 
 TestGame writeTestGame(const fs::path& root)

@@ -9,7 +9,7 @@
 
 namespace {
 
-using vrn::host::MemoryStream;
+using vrn::streams::MemoryStream;
 using Bytes = std::vector<uint8_t>;
 
 // The game core sees only the interface; every test calls through it.

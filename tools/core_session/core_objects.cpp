@@ -36,13 +36,13 @@ void meet(int team, int otherTeam)
 
 void runPlayerZeroMessage(int type, std::initializer_list<std::int32_t> values)
 {
-    host::MemoryStream out;
+    streams::MemoryStream out;
     out.writeLong(type);
     out.writeLong(0);
     out.writeLong(static_cast<std::int32_t>(values.size()));
     for (const std::int32_t value : values)
         out.writeLong(value);
-    host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
+    streams::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
     GkMessageData* message = GkMessageData::createMessage(type);
     message->read(&in);
     utility().sendMessageData(message);

@@ -215,10 +215,10 @@ SavedGame saveGame()
 {
     GkGlobals& globals = GkGlobals::getInstance();
     SavedGame saved;
-    host::MemoryStream setup;
+    streams::MemoryStream setup;
     globals.getInitCore().write(&setup);
     saved.setup = setup.releaseBytes();
-    host::MemoryStream data;
+    streams::MemoryStream data;
     GkEventReporter::getInstance().preSave();
     globals.getGame().write(&data);
     globals.getMap().write(&data);
@@ -243,9 +243,9 @@ bool loadGame(const SavedGame& saved)
     for (int p = 0; p < globals.getMAX_PLAYERS(); ++p)
         GkPlayerAI::getPlayerNonInl(p).init(p);
 
-    host::MemoryStream setup(saved.setup);
+    streams::MemoryStream setup(saved.setup);
     globals.getInitCore().read(&setup);
-    host::MemoryStream data(saved.data);
+    streams::MemoryStream data(saved.data);
     globals.getGame().read(&data);
     globals.getMap().read(&data);
     for (int t = 0; t < globals.getMAX_TEAMS(); ++t)
