@@ -242,6 +242,7 @@ void addSaves(Corpus& corpus, const fs::path& scratch)
 void addNetMessages(Corpus& corpus)
 {
     using namespace vrn::host;
+    using namespace vrn::net;
     auto add = [&](const std::string& name, uint8_t selector, const Bytes& payload) {
         Bytes bytes{selector};
         bytes.insert(bytes.end(), payload.begin(), payload.end());

@@ -26,11 +26,11 @@ GkGame& game()
 
 } // namespace
 
-std::optional<host::MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body)
+std::optional<net::MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body)
 {
     if (type >= NUM_GAMEMESSAGE_TYPES)
         return std::nullopt;
-    host::WireReader in(body);
+    net::WireReader in(body);
     const uint32_t written = in.u32();
     const auto player = in.i32();
     const auto count = in.i32();
@@ -41,7 +41,7 @@ std::optional<host::MessageClaims> readCoreMessage(uint32_t type, std::span<cons
     std::vector<int32_t> values(static_cast<size_t>(count));
     for (int32_t& value : values)
         value = in.i32();
-    host::MessageClaims claims;
+    net::MessageClaims claims;
     claims.player = player;
     switch (type) {
     case GAMEMESSAGE_MISSION:
@@ -60,8 +60,8 @@ std::optional<host::MessageClaims> readCoreMessage(uint32_t type, std::span<cons
     return claims;
 }
 
-std::optional<host::MessageClaims> CoreCommands::messageClaims(uint32_t type,
-                                                               std::span<const uint8_t> body) const
+std::optional<net::MessageClaims> CoreCommands::messageClaims(uint32_t type,
+                                                              std::span<const uint8_t> body) const
 {
     if (!readMessage_)
         return std::nullopt;

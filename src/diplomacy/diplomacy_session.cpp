@@ -108,9 +108,9 @@ void DiplomacySession::close()
     currentDealShown = false;
 }
 
-std::vector<host::TextArg> DiplomacySession::commentArgs() const
+std::vector<texts::TextArg> DiplomacySession::commentArgs() const
 {
-    std::vector<host::TextArg> args;
+    std::vector<texts::TextArg> args;
     if (parameters == nullptr)
         return args;
     for (const GkDiploCommentArg& arg : parameters->getCommentArgs()) {

@@ -67,7 +67,7 @@ public:
     // Releases the parameters and returns every field to the closed state.
     void close();
     // The arguments of the current comment; empty without a session.
-    std::vector<host::TextArg> commentArgs() const;
+    std::vector<texts::TextArg> commentArgs() const;
     void startTrade(bool loadDeal);
     // Asks the other player's AI for a counter-proposal; true when it made one.
     bool counterOffer();

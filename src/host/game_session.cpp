@@ -259,7 +259,7 @@ void GameSession::startAutoPlay(int turns)
     // Under a multiplayer link every peer must hold the same game: each has another active player, so
     // handing the other humans to the AI here would make the seats differ from peer to peer. The game's
     // own autoplay plays every human seat there instead.
-    if (!Multiplayer::instance().active.load()) {
+    if (!net::Multiplayer::instance().active.load()) {
         for (int p = 0; p < g.getMAX_CIV_PLAYERS(); ++p)
             if (p != core.m_activePlayer && GkPlayerAI::getPlayerNonInl(p).isHuman())
                 core.setSlotStatus(p, SS_COMPUTER);

@@ -33,7 +33,7 @@ template <typename Write> std::vector<uint8_t> serialised(Write write)
 }
 
 // The game as the lockstep frames see it: the loaded game core, reached as the session drives it.
-class SessionLockstep final : public LockstepGame
+class SessionLockstep final : public net::LockstepGame
 {
 public:
     explicit SessionLockstep(Utility& utility) : utility_(utility), commands_(commands::readCoreMessage) {}
@@ -136,7 +136,7 @@ void GameSession::setupMultiplayer(const std::vector<int32_t>& humanSeats, int32
 
 bool GameSession::pumpFrame()
 {
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     if (!link.active.load()) {
         utility_.runQueuedMessages();
         globals().getGame().update();
@@ -148,12 +148,12 @@ bool GameSession::pumpFrame()
 
 void GameSession::multiplayerPass()
 {
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     if (!link.active.load())
         return;
     if (link.host.load()) {
         for (const int32_t seat : link.takeDepartedSeats())
-            sendPlayerLeft(seat);
+            net::sendPlayerLeft(seat);
         return;
     }
     // The frames the host sent before it went are played first: they are every other player's game too.

@@ -95,5 +95,5 @@ void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& s
     runXmlStages(loader.emplace(),
                  [](const char* name, const std::function<bool()>& stage) { runTimedStep(name, stage); });
 
-    vrn::host::buildFontSymbolTable(GkGameTextMgr::GetInstance());
+    vrn::texts::buildFontSymbolTable(GkGameTextMgr::GetInstance());
 }

@@ -190,7 +190,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     // The game font's symbols ([ICON_FOOD] and the like) are cut from the font by the groups the game
     // core reported at start-up.
     std::vector<ui::FontSymbolGroup> symbolGroups;
-    for (const FontSymbolRow& row : fontSymbolRows())
+    for (const texts::FontSymbolRow& row : texts::fontSymbolRows())
         symbolGroups.push_back({std::vector<int>(row.codes.begin(), row.codes.end()), row.value});
     window->setFontSymbols(std::move(symbolGroups));
     window::MapWindow::Impl& state = window->state();

@@ -64,7 +64,8 @@ void handleActionClick(PlayState& play)
     if (play.playLog)
         std::printf(
             "  action button %d: action %d %s\n", *clicked, action,
-            convertGameText(GkGlobals::getInstance().getActionInfo(action).getDescription(), false).c_str());
+            texts::convertGameText(GkGlobals::getInstance().getActionInfo(action).getDescription(), false)
+                .c_str());
     performAction(play, action, window::isKeyDown(keyShift), window::isKeyDown(keyCtrl),
                   window::isKeyDown(keyAlt));
     play.changed = true;

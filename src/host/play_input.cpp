@@ -138,7 +138,7 @@ std::string popupHelpText(PlayState& play, int item)
         return {};
     const Interface::PopupItem& shown = popup->items[size_t(index)];
     if (shown.widgetType == noWidget)
-        return convertGameText(shown.text2, true);
+        return texts::convertGameText(shown.text2, true);
     return ui::widgetHelpText(shown.widgetType, shown.data1, shown.data2, shown.option);
 }
 
@@ -235,10 +235,11 @@ void handleKey(PlayState& play, const window::KeyPress& key)
                                   [&](int32_t action) { return canPerformAction(play.game, action); });
     }
     if (play.playLog)
-        std::printf("  key %u%s%s%s: action %d %s\n", key.vk, key.shift ? "+shift" : "",
-                    key.ctrl ? "+ctrl" : "", key.alt ? "+alt" : "", best,
-                    best >= 0 ? convertGameText(globals().getActionInfo(best).getDescription(), false).c_str()
-                              : "(none)");
+        std::printf(
+            "  key %u%s%s%s: action %d %s\n", key.vk, key.shift ? "+shift" : "", key.ctrl ? "+ctrl" : "",
+            key.alt ? "+alt" : "", best,
+            best >= 0 ? texts::convertGameText(globals().getActionInfo(best).getDescription(), false).c_str()
+                      : "(none)");
     if (best >= 0)
         performAction(play, best, key.shift, key.ctrl, key.alt);
 }

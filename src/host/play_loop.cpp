@@ -415,7 +415,8 @@ private:
                                                                   : "your turn";
         const int mode = interface.getInterfaceMode();
         if (mode != 0 && mode != -1)
-            status = gameTextToPlain(GkGlobals::getInstance().getInterfaceModeInfo(mode).getDescription(0)) +
+            status = texts::gameTextToPlain(
+                         GkGlobals::getInstance().getInterfaceModeInfo(mode).getDescription(0)) +
                      ": click the plot (right click, Esc: cancel)";
         window_.status = play_.capture.statusLine() + "  -  " + status;
         window_.updateTitle();
@@ -565,8 +566,8 @@ void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapt
     std::array<std::string, 3> symbols;
     const wchar_t* tags[] = {L"ICON_FOOD", L"ICON_PRODUCTION", L"ICON_COMMERCE"};
     for (size_t i = 0; i < symbols.size(); ++i)
-        if (std::wstring text; expandGameTextTags(tags[i], text))
-            symbols[i] = gameTextToMarkup(text);
+        if (std::wstring text; texts::expandGameTextTags(tags[i], text))
+            symbols[i] = texts::gameTextToMarkup(text);
     connectWindowSounds(window, utility.sounds);
     window.setYieldSymbols(symbols);
 

@@ -113,7 +113,7 @@ void handOverOverlays(PlayState& play)
             layers.plots.push_back(
                 {m.x, m.y, m.layer, {m.colour.r, m.colour.g, m.colour.b, m.colour.a}, m.kind, 0});
         for (const Engine::Sign& s : signs)
-            layers.signs.push_back({s.x, s.y, gameTextToMarkup(s.caption), signLook});
+            layers.signs.push_back({s.x, s.y, texts::gameTextToMarkup(s.caption), signLook});
         layers.plots.insert(layers.plots.end(), play.globePlots.begin(), play.globePlots.end());
         play.window.setGlobeLayers(std::move(layers));
     }

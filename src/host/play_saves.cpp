@@ -108,8 +108,8 @@ void saveGameOfType(GameSession& session, GameInterface& interface, const fs::pa
     std::string name;
     const int active = game.getActivePlayer();
     if (active >= 0)
-        name = convertGameText(GkPlayerAI::getPlayerNonInl(active).getName(0), false);
-    name = safeSaveName(name + " " + convertGameText(year, false)) + saveExtension;
+        name = texts::convertGameText(GkPlayerAI::getPlayerNonInl(active).getName(0), false);
+    name = safeSaveName(name + " " + texts::convertGameText(year, false)) + saveExtension;
     saveGameAs(session, interface, folder / vrn::pathFromWide(vrn::wideFromUtf8(name)));
 }
 

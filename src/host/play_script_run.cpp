@@ -125,7 +125,7 @@ void runScriptStep(PlayState& play)
     }
     case ScriptToken::Kind::key:
         if (token.virtualKey != 0) {
-            if (token.virtualKey == endTurnKey && token.shift && Multiplayer::instance().active.load())
+            if (token.virtualKey == endTurnKey && token.shift && net::Multiplayer::instance().active.load())
                 play.scriptTurnEnding = game.getGameTurn();
             handleKey(play, {token.virtualKey, token.shift, token.ctrl, token.alt});
             play.changed = true;

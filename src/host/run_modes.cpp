@@ -43,19 +43,19 @@ class LinkGuard
 {
 public:
     LinkGuard() = default;
-    ~LinkGuard() { Multiplayer::instance().stop(); }
+    ~LinkGuard() { net::Multiplayer::instance().stop(); }
     LinkGuard(const LinkGuard&) = delete;
     LinkGuard& operator=(const LinkGuard&) = delete;
 };
 
 // Joins the host, takes its start message and leaves its game where the game stage loads it. The game is
 // read like any save there: its digest, sizes and inflation are checked before the game core sees it.
-StartRecord joinGame(Options& work)
+net::StartRecord joinGame(Options& work)
 {
     std::printf("\nmultiplayer: joining %s\n", work.join.c_str());
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     link.join(work.join);
-    StartRecord start = link.waitForStart();
+    net::StartRecord start = link.waitForStart();
     const fs::path path = multiplayerSaveFolder() / "joined.TarqIronValeSave";
     vrn::writeFileReplacing(path, {reinterpret_cast<const char*>(start.game.data()), start.game.size()},
                             vrn::platform::uniqueTemporaryPath(path));
@@ -67,7 +67,7 @@ StartRecord joinGame(Options& work)
 }
 
 // The host's start names seats by number only: each must be a living player of the game it sent.
-void checkJoinedSeats(const StartRecord& start)
+void checkJoinedSeats(const net::StartRecord& start)
 {
     for (const int32_t seat : start.humanSeats) {
         const GkPlayer& player = GkPlayerAI::getPlayerNonInl(seat);
@@ -110,7 +110,7 @@ void hostGame(GameSession& session, Options& work, Utility& utility, std::option
     if (static_cast<int>(seats.size()) < work.humans)
         throw std::runtime_error("--humans " + std::to_string(work.humans) + ": this game has seats for " +
                                  std::to_string(seats.size()) + " humans");
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     link.listen(static_cast<uint16_t>(work.hostPort));
     std::printf("\nmultiplayer: hosting on port %d for %zu humans (seats", work.hostPort, seats.size());
     for (const int32_t seat : seats)
@@ -147,7 +147,7 @@ void hostGame(GameSession& session, Options& work, Utility& utility, std::option
 // tends the link (departed players, a host that left) and waits a moment.
 void playTurns(GameSession& session, int turns, const std::function<void(int)>& turnDone)
 {
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     if (!link.active.load()) {
         session.autoPlay(turns, turnDone);
         return;
@@ -219,7 +219,7 @@ void finishLink(bool& linked)
 {
     if (!std::exchange(linked, false))
         return;
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     std::printf("  %s, turn %d\n", link.statusText().c_str(),
                 GkGlobals::getInstance().getGame().getGameTurn());
     if (link.active.load())
@@ -253,8 +253,9 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
     const LinkGuard linkGuard;
     // Only players of one program, one game and one mod play together.
     if (work.hostPort > 0 || !work.join.empty())
-        Multiplayer::instance().setHello({protocolVersion, gameDataDigest(*utility.resolver, modName)});
-    StartRecord start;
+        net::Multiplayer::instance().setHello(
+            {net::protocolVersion, gameDataDigest(*utility.resolver, modName)});
+    net::StartRecord start;
     if (!work.join.empty()) {
         start = joinGame(work);
         // A game this player cannot take leaves nothing of the host's behind.
@@ -275,7 +276,7 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
         runPython(std::string(bytes.begin(), bytes.end()));
     }
 
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     if (work.hostPort > 0) {
         hostGame(session, work, utility, window);
     } else if (!work.join.empty()) {

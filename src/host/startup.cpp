@@ -102,7 +102,7 @@ int run(int argc, wchar_t** argv)
             vrn::host::missingDisplay(options, [](const char* name) { return std::getenv(name); }))
         throw std::runtime_error(*problem);
     // The link's diagnostics read the environment once, before any thread of the run starts.
-    vrn::host::Multiplayer::instance().setDiagnostics(vrn::host::LockstepDiagnostics::fromEnvironment());
+    vrn::net::Multiplayer::instance().setDiagnostics(vrn::net::LockstepDiagnostics::fromEnvironment());
     const fs::path expansionFolder = options.gameFolder / "Iron Vale";
     const fs::path gameExe = expansionFolder / "TarqIronVale.exe";
     std::string modName;

@@ -8,7 +8,7 @@ class UtilityPythonServices final : public vrn::host::PythonServices
 public:
     explicit UtilityPythonServices(vrn::host::Utility& utility) : utility_(utility) {}
 
-    const vrn::host::TextStore& textStore() const override { return utility_.textStore; }
+    const vrn::texts::TextStore& textStore() const override { return utility_.textStore; }
     void logBytes(const std::string& file, std::string_view bytes) override
     {
         utility_.logBytes(file, bytes);

@@ -10,7 +10,7 @@ void EventMessages::push(const std::wstring& text, int32_t seconds)
 {
     if (text.empty())
         return;
-    std::string markup = convertGameText(text, true);
+    std::string markup = texts::convertGameText(text, true);
     const std::chrono::nanoseconds lasts = std::chrono::seconds(std::max<int32_t>(seconds, 1));
 
     std::lock_guard lock(mutex_);

@@ -19,7 +19,7 @@ int32_t GameCoreText::numColorInfos()
     return GkGlobals::getInstance().getNumColorInfos();
 }
 
-GameTextCore::Color GameCoreText::color(int32_t index)
+texts::GameTextCore::Color GameCoreText::color(int32_t index)
 {
     const GkColor& color = GkGlobals::getInstance().getColorInfo(index).getColor();
     return {color.r, color.g, color.b, color.a};

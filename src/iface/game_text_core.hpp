@@ -8,7 +8,7 @@ class GkDLLUtilityIFaceBase;
 
 namespace vrn::host {
 
-class GameCoreText final : public GameTextCore
+class GameCoreText final : public texts::GameTextCore
 {
 public:
     // `root` answers the diplomacy player (its slot 92), as it does for the game core.

@@ -286,7 +286,7 @@ void Interface::insertIntoSelection(GkUnit* unit, bool clear, bool toggle, bool 
 
 int Interface::getSymbolID(int symbol)
 {
-    return fontSymbolId(symbol);
+    return texts::fontSymbolId(symbol);
 }
 
 CLLNode<IDInfo>* Interface::deleteSelectionNode(CLLNode<IDInfo>* node)

@@ -16,7 +16,7 @@ Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml
         if (error)
             throw std::filesystem::filesystem_error("create_directories", logFiles_.folder(), error);
     }
-    textStore.setTagExpander(expandGameTextTags);
+    textStore.setTagExpander(texts::expandGameTextTags);
     setGameTextCore(&coreText_);
     interface.pendingDiplomacyTest = [this] { return diplomacyPending(); };
     interface.diplomacyHandler = [this](GkDiploParameters* parameters, PlayerTypes player) {

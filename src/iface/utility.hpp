@@ -181,7 +181,7 @@ public:
     const AssetResolver* resolver;
     PythonHostLink* python;
     Xml* xml;
-    TextStore textStore;
+    texts::TextStore textStore;
     std::vector<GkMessageData*> queuedMessages;
     std::vector<std::uint8_t> playerOptions;
     std::array<std::atomic<std::uint8_t>, graphicOptionCount> graphicOptions{};

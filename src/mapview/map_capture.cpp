@@ -133,7 +133,7 @@ void MapCapture::captureMap()
     snapshot.turn = globals.getGame().getGameTurn();
     std::wstring date;
     GkGameTextMgr::GetInstance().setTimeStr(date, snapshot.turn, false);
-    snapshot.date = host::gameTextToPlain(date);
+    snapshot.date = texts::gameTextToPlain(date);
 }
 
 void MapCapture::capturePlayers()
@@ -257,13 +257,13 @@ void refreshCityInfo(GkCity& city, Snapshot::City& record)
     GkGameTextMgr& texts = GkGameTextMgr::GetInstance();
     std::wstring text;
     texts.buildCityBillboardCityNameString(text, &city);
-    record.name = host::convertGameText(text, false);
+    record.name = texts::convertGameText(text, false);
     text.clear();
     texts.buildCityBillboardCitySizeString(text, &city, GkColor{1, 1, 1, 1});
-    record.size = leadingNumber(host::convertGameText(text, false));
+    record.size = leadingNumber(texts::convertGameText(text, false));
     text.clear();
     texts.buildCityBillboardProductionString(text, &city);
-    record.production = host::convertGameText(text, true);
+    record.production = texts::convertGameText(text, true);
     GkColor icon, number;
     city.getCityBillboardSizeIconColors(icon, number);
     record.sizeColour = rgbOf(icon);

@@ -104,9 +104,9 @@ std::string nameText(py::handle name)
     throw py::type_error("a str or bytes name is required");
 }
 
-py::str getText(const TextStore& texts, py::handle key, py::iterable args)
+py::str getText(const texts::TextStore& texts, py::handle key, py::iterable args)
 {
-    std::vector<TextArg> values;
+    std::vector<texts::TextArg> values;
     for (py::handle item : args) {
         if (PyLong_Check(item.ptr())) {
             const long long value = PyLong_AsLongLong(item.ptr());
@@ -119,7 +119,7 @@ py::str getText(const TextStore& texts, py::handle key, py::iterable args)
             values.emplace_back(toWideText(item));
         }
     }
-    return pyUnicodeFromWide(texts.formatText(toWideText(key), TextStore::toFormatArgs(values)));
+    return pyUnicodeFromWide(texts.formatText(toWideText(key), texts::TextStore::toFormatArgs(values)));
 }
 
 void writeLog(PythonServices& services, py::handle name, py::handle text)

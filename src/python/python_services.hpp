@@ -14,7 +14,7 @@ class Utility;
 class PythonServices
 {
 public:
-    virtual const TextStore& textStore() const = 0;
+    virtual const texts::TextStore& textStore() const = 0;
     // Appends raw bytes to the named log file of the log folder (a name that is not a plain file name
     // stays out of other folders; without a log folder nothing is written).
     virtual void logBytes(const std::string& file, std::string_view bytes) = 0;

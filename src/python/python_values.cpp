@@ -107,9 +107,9 @@ std::string toNarrowString(py::handle object)
     return utf8FromWide(wide);
 }
 
-std::vector<TextArg> toTextArgs(py::handle object)
+std::vector<texts::TextArg> toTextArgs(py::handle object)
 {
-    std::vector<TextArg> args;
+    std::vector<texts::TextArg> args;
     PyObject* raw = object.ptr();
     if (raw == Py_None || !PySequence_Check(raw))
         return args;

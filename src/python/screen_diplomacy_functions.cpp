@@ -38,7 +38,7 @@ py::str narrowText(const std::string& text)
     return py::reinterpret_steal<py::str>(decoded);
 }
 
-std::wstring formatted(const TextStore& texts, py::handle text, py::handle args)
+std::wstring formatted(const texts::TextStore& texts, py::handle text, py::handle args)
 {
     return texts.formatTextArgs(toWideString(text), toTextArgs(args));
 }
@@ -155,7 +155,7 @@ int maxGold(const diplomacy::DiplomacySession& session, bool theirs, bool perTur
 void registerConversation(py::module_& vrnhost, Utility& utility)
 {
     diplomacy::DiplomacySession& session = utility.diplomacy;
-    const TextStore& texts = utility.textStore;
+    const texts::TextStore& texts = utility.textStore;
 
     vrnhost.def("diplo_version", [&session] { return session.revision; });
     vrnhost.def("diplo_who", [&session] { return session.otherPlayer; });

@@ -61,7 +61,7 @@ int textWidth(py::handle text, int font)
 {
     const std::wstring wide = toWideString(text);
     if (const TextWidthMeasurer measure = textWidthMeasurer())
-        return measure(convertGameText(wide, true), font);
+        return measure(texts::convertGameText(wide, true), font);
     return estimatedWidth(wide);
 }
 
@@ -69,7 +69,7 @@ int textHeight(py::handle text, int width, int font)
 {
     const std::wstring wide = toWideString(text);
     if (const TextHeightMeasurer measure = textHeightMeasurer())
-        return measure(convertGameText(wide, true), width, font);
+        return measure(texts::convertGameText(wide, true), width, font);
     return estimatedHeight(wide.size(), width);
 }
 

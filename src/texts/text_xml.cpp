@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <fmt/format.h>
 
-namespace vrn::host {
+namespace vrn::texts {
 
 bool addGameTexts(TextStore& store, std::span<const uint8_t> bytes, std::string_view language, size_t& added,
                   std::string& error)
@@ -63,4 +63,4 @@ size_t loadGameTexts(TextStore& store, const AssetResolver& resolver, std::strin
     return total;
 }
 
-} // namespace vrn::host
+} // namespace vrn::texts

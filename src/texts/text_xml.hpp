@@ -16,7 +16,7 @@ namespace vrn {
 class AssetResolver;
 }
 
-namespace vrn::host {
+namespace vrn::texts {
 
 // Adds the texts of one document in `language`; keys without that language are skipped. Returns the
 // number of texts added, or false with `error` set when the document does not parse.
@@ -28,4 +28,4 @@ bool addGameTexts(TextStore& store, std::span<const uint8_t> bytes, std::string_
 // stream and skipped. Returns the number of texts added.
 size_t loadGameTexts(TextStore& store, const AssetResolver& resolver, std::string_view language);
 
-} // namespace vrn::host
+} // namespace vrn::texts

@@ -15,7 +15,7 @@ std::string plotHelpText(int x, int y)
         return {};
     GkWStringBuffer buffer;
     GkGameTextMgr::GetInstance().getPlotHelp(plot, nullptr, nullptr, false, buffer);
-    return host::convertGameText(buffer.getText(), true);
+    return texts::convertGameText(buffer.getText(), true);
 }
 
 std::string selectionHelpText(host::Interface& interface)
@@ -25,7 +25,7 @@ std::string selectionHelpText(host::Interface& interface)
         return {};
     GkWStringBuffer buffer;
     GkGameTextMgr::GetInstance().setUnitHelp(buffer, unit, false, false);
-    std::string text = host::convertGameText(buffer.getText(), false);
+    std::string text = texts::convertGameText(buffer.getText(), false);
     const int count = interface.getSelectionLength();
     if (count > 1)
         text += "\n(" + std::to_string(count) + " units selected)";
@@ -37,7 +37,7 @@ std::string widgetHelpText(int widgetType, int data1, int data2, int option)
     GkWidgetDataStruct widget{data1, data2, option != 0, widgetType};
     GkWStringBuffer buffer;
     GkDLLWidgetData::getInstance().parseHelp(buffer, widget);
-    return host::convertGameText(buffer.getText(), true);
+    return texts::convertGameText(buffer.getText(), true);
 }
 
 } // namespace vrn::ui

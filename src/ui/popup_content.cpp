@@ -19,7 +19,7 @@ ui::PopupDialog::Content popupDialogContent(const host::Interface::Popup& popup,
     itemMap.clear();
     Dialog::Content content;
     content.id = popup.serial;
-    content.text = host::convertGameText(popup.text, true);
+    content.text = texts::convertGameText(popup.text, true);
     content.okButton = popup.okButton;
     content.noTitleBar = popup.style == "Window_NoTitleBar_Style";
     const int type = popup.info != nullptr ? popup.info->getButtonPopupType() : 0;
@@ -30,7 +30,7 @@ ui::PopupDialog::Content popupDialogContent(const host::Interface::Popup& popup,
             continue;
         Dialog::Item shown;
         shown.kind = item.kind;
-        shown.text = host::convertGameText(item.text, item.kind != Dialog::Edit);
+        shown.text = texts::convertGameText(item.text, item.kind != Dialog::Edit);
         shown.art = item.art;
         shown.group =
             item.kind == Dialog::Radio ? popupControlGroups * item.category + item.group : item.group;

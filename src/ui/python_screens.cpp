@@ -309,7 +309,7 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
         readFour(clip, item.clip, "the clip");
     }
     item.style = host::toNarrowString(t[7]);
-    item.text = host::convertGameText(host::toWideString(t[8]), true);
+    item.text = texts::convertGameText(host::toWideString(t[8]), true);
     item.texture = host::toNarrowString(t[9]);
     item.texture2 = host::toNarrowString(t[10]);
     item.font = readInt(t[11], "the font");
@@ -419,7 +419,7 @@ std::string PythonScreens::widgetText(const Entry& entry)
         GkDLLWidgetData::getInstance().parseHelp(buffer, widget);
         help = buffer.getText();
     }
-    std::string text = host::convertGameText(help, true);
+    std::string text = texts::convertGameText(help, true);
     host::setLastWidgetHelp(std::move(help));
     return text;
 }

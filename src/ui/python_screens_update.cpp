@@ -45,7 +45,7 @@ int atLeastZero(int value)
     return std::max(value, 0);
 }
 
-py::object textArgValue(const host::TextArg& arg)
+py::object textArgValue(const texts::TextArg& arg)
 {
     if (const auto* number = std::get_if<int64_t>(&arg))
         return py::int_(*number);
@@ -241,11 +241,11 @@ void PythonScreens::beginDiplomacyTalk()
     }
     if (!session.isOpen())
         return;
-    const std::vector<host::TextArg> args = session.commentArgs();
+    const std::vector<texts::TextArg> args = session.commentArgs();
     py::list values;
     values.append(session.comment);
     values.append(py::int_(args.size()));
-    for (const host::TextArg& arg : args)
+    for (const texts::TextArg& arg : args)
         values.append(textArgValue(arg));
     py::module_::import("GkDiplomacyInterface").attr("beginDiplomacy")(py::tuple(values));
 }

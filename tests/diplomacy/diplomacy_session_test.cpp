@@ -187,7 +187,7 @@ TEST_F(Diplomacy, CommentArgumentsAreConvertedByType)
         arg(3, [](GkDiploCommentArg& a) { a.value.i32 = -7; }),
     };
     session.begin(p, 0);
-    const std::vector<vrn::host::TextArg> expected = {
+    const std::vector<vrn::texts::TextArg> expected = {
         int64_t{4000000000},
         1.5,
         2.25,

@@ -421,10 +421,10 @@ TEST_F(Diplomacy, ACounterProposalHoldsOnlyWhatItAddsToTheTable)
 void dealFromPeer(int sender, int other, const CLinkList<TradeData>& gives, const CLinkList<TradeData>& gets)
 {
     vrn::commands::CoreCommands commands;
-    vrn::host::applyGameCommand(vrn::host::encodeImplementDeal(static_cast<std::uint32_t>(sender),
-                                                               static_cast<std::uint32_t>(other), &gives,
-                                                               &gets),
-                                commands);
+    vrn::net::applyGameCommand(vrn::net::encodeImplementDeal(static_cast<std::uint32_t>(sender),
+                                                             static_cast<std::uint32_t>(other), &gives,
+                                                             &gets),
+                               commands);
 }
 
 TEST_F(Diplomacy, APeersDealWithTheComputerTakesEffectOnlyWithTheComputersConsent)

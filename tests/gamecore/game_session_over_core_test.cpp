@@ -140,9 +140,9 @@ TEST_F(GameSessionTest, AMultiplayerSetupSeatsTheHumansHandsTheRestToTheAIAndWai
     const int slice = globals().getGame().getTurnSlice();
     EXPECT_TRUE(session.pumpFrame()); // no link: a plain update
     EXPECT_EQ(globals().getGame().getTurnSlice(), slice + 1);
-    vrn::host::Multiplayer::instance().active.store(true);
+    vrn::net::Multiplayer::instance().active.store(true);
     EXPECT_FALSE(session.pumpFrame()); // no frame from a host: the game stands still
-    vrn::host::Multiplayer::instance().active.store(false);
+    vrn::net::Multiplayer::instance().active.store(false);
     EXPECT_EQ(globals().getGame().getTurnSlice(), slice + 1);
 }
 
@@ -161,8 +161,8 @@ TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
 
     vrn::commands::CoreCommands commands(vrn::commands::readCoreMessage);
     ::testing::internal::CaptureStderr();
-    vrn::host::applyGameCommand(vrn::host::encodeNetMessage(2, 3, written.bytes()), commands);
-    vrn::host::applyGameCommand(vrn::host::encodeNetMessage(1, 3, written.bytes()), commands);
+    vrn::net::applyGameCommand(vrn::net::encodeNetMessage(2, 3, written.bytes()), commands);
+    vrn::net::applyGameCommand(vrn::net::encodeNetMessage(1, 3, written.bytes()), commands);
     // The link lets player 2's own message through (the game itself may still refuse it, as it refuses
     // messages for a seat the computer plays) and refuses player 1's.
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -188,11 +188,11 @@ TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
     const auto send = [&commands](int type, std::vector<std::int32_t> values) {
         std::vector<std::uint8_t> body;
         for (const std::int32_t word : {type, 2, static_cast<std::int32_t>(values.size())})
-            vrn::host::putU32(body, static_cast<std::uint32_t>(word));
+            vrn::net::putU32(body, static_cast<std::uint32_t>(word));
         for (const std::int32_t value : values)
-            vrn::host::putU32(body, static_cast<std::uint32_t>(value));
-        vrn::host::applyGameCommand(vrn::host::encodeNetMessage(2, static_cast<std::uint32_t>(type), body),
-                                    commands);
+            vrn::net::putU32(body, static_cast<std::uint32_t>(value));
+        vrn::net::applyGameCommand(vrn::net::encodeNetMessage(2, static_cast<std::uint32_t>(type), body),
+                                   commands);
     };
     ::testing::internal::CaptureStderr();
     send(GAMEMESSAGE_MISSION, {stranger, move, 0, 0});

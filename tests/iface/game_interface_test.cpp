@@ -64,7 +64,7 @@ TEST(EventMessages, AreConvertedToMarkupWhenPosted)
     const std::wstring text = std::wstring(L"Gold ") + static_cast<wchar_t>(8483) + L" <b>";
     messages.push(text, 5);
     EXPECT_EQ(messages.snapshot().at(0).text, text);
-    EXPECT_EQ(messages.live().at(0).markup, vrn::host::convertGameText(text, true));
+    EXPECT_EQ(messages.live().at(0).markup, vrn::texts::convertGameText(text, true));
     EXPECT_NE(messages.live().at(0).markup.find("<img=font:8483>"), std::string::npos);
 }
 

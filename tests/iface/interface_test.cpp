@@ -326,7 +326,7 @@ TEST_F(InterfaceTest, TogglesFlipCountersAddAndTurnLogRefreshesWaitForTheActiveP
     EXPECT_TRUE(uiSlots.alwaysTrue());
 
     EXPECT_EQ(uiSlots.getSymbolID(-5), 8478);
-    vrn::host::setFontSymbolId(17, 9000);
+    vrn::texts::setFontSymbolId(17, 9000);
     EXPECT_EQ(uiSlots.getSymbolID(17), 9000);
     EXPECT_EQ(uiSlots.getSymbolID(18), 8501);
 }

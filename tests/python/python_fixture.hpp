@@ -57,10 +57,10 @@ void bindRecordingCore();
 class RecordingServices : public host::PythonServices
 {
 public:
-    const host::TextStore& textStore() const override { return texts; }
+    const texts::TextStore& textStore() const override { return texts; }
     void logBytes(const std::string& file, std::string_view bytes) override { logs[file].append(bytes); }
 
-    host::TextStore texts;
+    texts::TextStore texts;
     std::map<std::string, std::string> logs;
 };
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 namespace py = pybind11;
-using vrn::host::TextArg;
 using vrn::test::evalPython;
+using vrn::texts::TextArg;
 
 namespace {
 
