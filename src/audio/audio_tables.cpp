@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::audio {
 namespace {
 
 constexpr const char* scriptFiles[3] = {"xml/audio/audio2dscripts.xml", "xml/audio/audio3dscripts.xml",
@@ -297,4 +297,4 @@ const AudioTables::EraSoundtracks* AudioTables::eraSoundtracks(const std::string
     return found == eraSoundtracks_.end() ? nullptr : &found->second;
 }
 
-} // namespace vrn::host
+} // namespace vrn::audio

@@ -17,7 +17,7 @@ namespace vrn {
 class XmlNode;
 }
 
-namespace vrn::host {
+namespace vrn::audio {
 
 class AudioTables
 {
@@ -109,4 +109,4 @@ private:
     std::unordered_map<std::string, std::string> typeSoundscapes_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::audio

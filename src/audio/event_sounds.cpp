@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <fmt/format.h>
 
-namespace vrn::host {
+namespace vrn::audio {
 namespace {
 
 constexpr Nanoseconds restartInterval{80'000'000};
@@ -180,4 +180,4 @@ void Sounds::Impl::startVoice(const Request& request, const AudioTables::Script&
         std::printf("  sound: %s%s\n", script.scriptId.c_str(), request.position ? " (on the map)" : "");
 }
 
-} // namespace vrn::host
+} // namespace vrn::audio

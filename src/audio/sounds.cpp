@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace vrn::host {
+namespace vrn::audio {
 namespace {
 
 constexpr Nanoseconds soundscapeSettleTime{800'000'000};
@@ -274,4 +274,4 @@ audio::Mixer* Sounds::mixer()
     return impl_->mixer.get();
 }
 
-} // namespace vrn::host
+} // namespace vrn::audio

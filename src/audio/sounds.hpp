@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::audio {
 
 using SoundPcm = std::shared_ptr<const audio::Pcm>;
 // Runs one decode off the main thread and answers its future.
@@ -106,4 +106,4 @@ private:
     std::atomic<bool> outputOpen_{false};
 };
 
-} // namespace vrn::host
+} // namespace vrn::audio

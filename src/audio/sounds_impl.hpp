@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace vrn::host {
+namespace vrn::audio {
 
 using Nanoseconds = std::chrono::nanoseconds;
 
@@ -127,4 +127,4 @@ struct Sounds::Impl
     Nanoseconds candidateSince{0};
 };
 
-} // namespace vrn::host
+} // namespace vrn::audio

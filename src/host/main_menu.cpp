@@ -199,7 +199,7 @@ std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWin
             lastScriptStep = now;
         }
         result = screens.takeMenuChoice();
-        utility.sounds.update(Sounds::Listener{0.0f, 0.0f, 9.0f}, std::string());
+        utility.sounds.update(audio::Sounds::Listener{0.0f, 0.0f, 9.0f}, std::string());
         state.frame(std::min(longestFrame, float(seconds(now - lastFrame))));
         lastFrame = now;
     }

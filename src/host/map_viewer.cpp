@@ -199,7 +199,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     if (auto* root = static_cast<Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
         root && state.mapView->impl)
         state.mapView->impl->soundHandler = [root](const std::string& name, float x, float y) {
-            root->sounds.play(name, SoundRequests::Position{x, y});
+            root->sounds.play(name, audio::SoundRequests::Position{x, y});
         };
     const Clock& clock = steadyClock();
 

@@ -434,7 +434,7 @@ private:
     }
 
     // The camera in plots: where the sounds are heard from and the soundscape is chosen.
-    Sounds::Listener listener() const
+    audio::Sounds::Listener listener() const
     {
         const float plotSize = window_.mapView->impl ? window_.mapView->impl->snapshot.plotSize : 1.0f;
         return {window_.camera.target[0] / plotSize, window_.camera.target[1] / plotSize,
@@ -521,7 +521,7 @@ private:
     bool wholeMapShown_ = false;
 };
 
-void logSoundscapeTables(const SoundscapeTables& tables, const AudioTables& audio)
+void logSoundscapeTables(const audio::SoundscapeTables& tables, const audio::AudioTables& audio)
 {
     const auto known = [](const std::vector<int32_t>& ids) {
         return std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id >= 0; });
@@ -532,7 +532,7 @@ void logSoundscapeTables(const SoundscapeTables& tables, const AudioTables& audi
         const int32_t id = tables.cityByEra.empty() || i >= tables.cityByEra.front().size()
                                ? -1
                                : tables.cityByEra.front()[i];
-        const AudioTables::Soundscape* soundscape = id >= 0 ? audio.soundscape(id) : nullptr;
+        const audio::AudioTables::Soundscape* soundscape = id >= 0 ? audio.soundscape(id) : nullptr;
         cities += ' ';
         cities += soundscape ? soundscape->scriptId : "-";
     }

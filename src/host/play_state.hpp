@@ -98,7 +98,7 @@ struct PlayState
 
     // The soundscape of each terrain, feature, improvement and era's city size; empty while the sound
     // output is closed.
-    SoundscapeTables soundscapes;
+    audio::SoundscapeTables soundscapes;
 };
 
 // Input during play, in the game step's order.

@@ -653,8 +653,8 @@ void Interface::playUnitActionSound(GkUnit* unit, bool action)
             }
         }
         sounds->request(true, script,
-                        SoundRequests::Position{static_cast<float>(unit->getX()) + 0.5f,
-                                                static_cast<float>(unit->getY()) + 0.5f});
+                        audio::SoundRequests::Position{static_cast<float>(unit->getX()) + 0.5f,
+                                                       static_cast<float>(unit->getY()) + 0.5f});
     });
 }
 

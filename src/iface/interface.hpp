@@ -216,7 +216,7 @@ public:
     std::atomic<bool> leftButtonDown{false};
     std::atomic<bool> rightButtonDown{false};
     std::atomic<bool> mouseOverMap{false};
-    SoundRequests* sounds = nullptr;
+    audio::SoundRequests* sounds = nullptr;
     std::function<void(const std::string&)> exitHandler;
     // Runs a function of the game's screens module (GkScreensInterface) without arguments; false with
     // the error's text when it fails. Installed by the Python host.

@@ -12,7 +12,7 @@ namespace vrn::host {
 struct SoundPlace
 {
     bool play = true;
-    std::optional<SoundRequests::Position> position;
+    std::optional<audio::SoundRequests::Position> position;
 };
 
 // The point is in world units with the map's centre at the origin; (-1, -1) means "no position".

@@ -185,8 +185,8 @@ public:
     std::vector<GkMessageData*> queuedMessages;
     std::vector<std::uint8_t> playerOptions;
     std::array<std::atomic<std::uint8_t>, graphicOptionCount> graphicOptions{};
-    AudioTables audioTables;
-    Sounds sounds;
+    audio::AudioTables audioTables;
+    audio::Sounds sounds;
     bool gameActive = false;
     bool gameInitializing = false;
     bool shiftDown = false;

@@ -147,7 +147,7 @@ void ItemScenes::updateMovies(std::span<const ui::UiItem> items)
             const auto location = resolver_.resolveKey(AssetResolver::normalizeKey(item.texture));
             const std::wstring path =
                 location && !location->path.empty() ? pathWide(location->path) : std::wstring();
-            node.player = std::make_unique<MoviePlayer>(path);
+            node.player = std::make_unique<audio::MoviePlayer>(path);
         }
         node.seen = true;
     }
@@ -220,7 +220,7 @@ void ItemScenes::drawMovie(ui::Painter& painter, const ui::UiItem& item)
     if (found == movies_.end() || !found->second.player)
         return;
     MovieNode& node = found->second;
-    MoviePlayer& player = *node.player;
+    audio::MoviePlayer& player = *node.player;
     if (!node.doneReported && player.finished()) {
         node.doneReported = true;
         finishedMovies_.push_back(item.texture);
@@ -236,7 +236,7 @@ void ItemScenes::drawMovie(ui::Painter& painter, const ui::UiItem& item)
     }
     // The pictures are timed from their first showing, not from the sound's start.
     player.takeDueFrames(std::chrono::duration<double>(at - node.startTime).count());
-    player.readCurrent([&](const MoviePlayer::Frame& frame) {
+    player.readCurrent([&](const audio::MoviePlayer::Frame& frame) {
         if (frame.serial == 0 || frame.width == 0 || frame.height == 0)
             return;
         const float w = item.x1 - item.x0, h = item.y1 - item.y0;

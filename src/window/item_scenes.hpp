@@ -53,7 +53,7 @@ public:
     };
     struct MovieNode
     {
-        std::unique_ptr<MoviePlayer> player;
+        std::unique_ptr<audio::MoviePlayer> player;
         Clock::time_point startTime;
         bool started = false;
         uint64_t voice = 0;

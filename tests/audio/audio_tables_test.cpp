@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-using vrn::host::AudioTables;
+using vrn::audio::AudioTables;
 
 namespace {
 

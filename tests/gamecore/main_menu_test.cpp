@@ -303,8 +303,8 @@ p.setMasterVolume(10)
 p.setMusicNoSound(True)
 p.setGraphicOption(1, True)
 )");
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::masterVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::categoryVolume(1), 0.0f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::masterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::categoryVolume(1), 0.0f);
     EXPECT_EQ(utility().graphicOptions[1].load(), 2);
     std::ifstream written(profile);
     std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
@@ -313,11 +313,11 @@ p.setGraphicOption(1, True)
 
     // Read again as the next run reads it at start-up: the file's values come back and are applied.
     run("p.setMasterVolume(20)\np.setMusicNoSound(False)\np.readFromFile('')");
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::masterVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::categoryVolume(1), 0.0f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::masterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::categoryVolume(1), 0.0f);
     run("p.resetOptions(gk.TabGroupTypes.TABGROUP_AUDIO)\np.resetOptions(gk.TabGroupTypes.TABGROUP_"
         "GRAPHICS)");
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::masterVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::masterVolume(), 1.0f);
     EXPECT_EQ(utility().graphicOptions[1].load(), 0);
 }
 

@@ -50,7 +50,7 @@ int actionOfType(const std::string& type)
 }
 
 // Records what the interface asks the sound service to play.
-class SoundRecorder : public vrn::host::SoundRequests
+class SoundRecorder : public vrn::audio::SoundRequests
 {
 public:
     void request(bool, std::int32_t, std::optional<Position>) override {}
@@ -388,8 +388,8 @@ TEST_F(VrnhostInterface, TurnAndDisplayStateComeFromTheGameAndTheEndTurnPrompt)
 TEST_F(VrnhostInterface, MessagesReachTheActivePlayerWithTheGamesTimeAndCombatMessagesNeedAPlayer)
 {
     SoundRecorder recorder;
-    const std::unique_ptr<vrn::host::SoundRequests*, void (*)(vrn::host::SoundRequests**)> restore(
-        &ui().sounds, [](vrn::host::SoundRequests** slot) { *slot = &vrn::test::coreUtility().sounds; });
+    const std::unique_ptr<vrn::audio::SoundRequests*, void (*)(vrn::audio::SoundRequests**)> restore(
+        &ui().sounds, [](vrn::audio::SoundRequests** slot) { *slot = &vrn::test::coreUtility().sounds; });
     ui().sounds = &recorder;
     ui().clearEventMessages();
     const auto logSize = [](int p) { return player(p).getGameMessages().size(); };

@@ -22,10 +22,10 @@ class PlayMovieSoundOnDevice : public render::test::GpuTest
 protected:
     void SetUp() override
     {
-        if (!MoviePlayer::available())
+        if (!audio::MoviePlayer::available())
             GTEST_SKIP() << "no FFmpeg";
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        sounds = std::make_unique<Sounds>(resolver, tables);
+        sounds = std::make_unique<audio::Sounds>(resolver, tables);
         sounds->open(false);
         ASSERT_TRUE(sounds->mixer() && sounds->mixer()->hasOutput()) << "the dummy driver gives an output";
         window = std::make_unique<MapWindow>(resolver, width, height, true);
@@ -71,8 +71,8 @@ protected:
     static constexpr int width = 320;
     static constexpr int height = 200;
     AssetResolver resolver{VRN_SAMPLE_GAME};
-    AudioTables tables{resolver};
-    std::unique_ptr<Sounds> sounds;
+    audio::AudioTables tables{resolver};
+    std::unique_ptr<audio::Sounds> sounds;
     std::unique_ptr<MapWindow> window;
 };
 

@@ -21,7 +21,7 @@ struct TestRoot : vrn::test::RootWithoutMemory
 };
 
 // Sound requests as the sound service would receive them.
-struct RecordedSounds : vrn::host::SoundRequests
+struct RecordedSounds : vrn::audio::SoundRequests
 {
     struct Request
     {

@@ -68,7 +68,7 @@ TEST(EventMessages, AreConvertedToMarkupWhenPosted)
     EXPECT_NE(messages.live().at(0).markup.find("<img=font:8483>"), std::string::npos);
 }
 
-struct Sounds : vrn::host::SoundRequests
+struct Sounds : vrn::audio::SoundRequests
 {
     void request(bool, std::int32_t, std::optional<Position>) override {}
     void play(const std::string& script, std::optional<Position> position) override

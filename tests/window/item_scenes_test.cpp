@@ -111,7 +111,7 @@ TEST_F(ItemScenesTest, LeaderheadItemsPlayAGestureOnceForEachCountAndApplyChange
 
 TEST_F(ItemScenesTest, AMoviePlaysWithItsSoundReportsItsEndAndStopsWhenItsItemGoes)
 {
-    if (!MoviePlayer::available())
+    if (!audio::MoviePlayer::available())
         GTEST_SKIP() << "no FFmpeg";
     const ui::UiItem movie = itemOf(ui::UiItemKind::Movie, "art\\movies\\wonders\\shrine.mp4");
     auto clock = window::ItemScenes::Clock::now();
