@@ -115,7 +115,7 @@ void playAIGame(benchmark::State& state)
         vrn::test::startNewGame({"Continents", size, 1, 0});
         vrn::test::beginPlay();
         vrn::test::startAutoPlay(300);
-        auto* utility = static_cast<vrn::host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+        auto* utility = static_cast<vrn::iface::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
         state.ResumeTiming();
         while (game.getGameState() != GAMESTATE_OVER && game.getGameTurn() < 300) {
             const int turn = game.getGameTurn();
@@ -154,7 +154,7 @@ GameTimes timeAIGame(const char* size, std::uint32_t seed)
     vrn::test::startNewGame({"Continents", size, seed, 0});
     vrn::test::beginPlay();
     vrn::test::startAutoPlay(300);
-    auto* utility = static_cast<vrn::host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+    auto* utility = static_cast<vrn::iface::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
     GameTimes times;
     const auto start = std::chrono::steady_clock::now();
     auto turnStart = start;

@@ -79,7 +79,7 @@ Scene& scene()
         if (talk == nullptr)
             return s;
         vrn::test::player(0).addDiplomacy(talk);
-        vrn::host::Utility& utility = vrn::test::utility();
+        vrn::iface::Utility& utility = vrn::test::utility();
         utility.interface.closeCurrentPopup();
         utility.interface.clearPopupQueue();
         while (!vrn::test::player(0).getPopups().empty())

@@ -70,7 +70,7 @@ std::vector<LineUpSeat> drawLineUp(const LineUpRequest& request)
     return seats;
 }
 
-GameSession::GameSession(Utility& utility, PythonHost& python) : utility_(utility), python_(python)
+GameSession::GameSession(iface::Utility& utility, PythonHost& python) : utility_(utility), python_(python)
 {}
 
 void GameSession::initEngine()

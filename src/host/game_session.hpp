@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
+namespace vrn::iface {
+class Utility;
+} // namespace vrn::iface
+
 namespace vrn::host {
 
 class PythonHost;
-class Utility;
 
 // CPU seconds the calling thread has used, user and kernel time together.
 double threadCpuSeconds();
@@ -80,7 +83,7 @@ public:
     // Game updates a turn may take before autoplay reports it stalled.
     static constexpr std::int64_t stallUpdates = 100000;
 
-    GameSession(Utility& utility, PythonHost& python);
+    GameSession(iface::Utility& utility, PythonHost& python);
 
     // The name under which the game core knows the running mod; written into saves and checked on load.
     void setModName(std::string name) { modName_ = std::move(name); }
@@ -144,7 +147,7 @@ private:
     void setBarbarianSlot();
     void finishGameStart();
 
-    Utility& utility_;
+    iface::Utility& utility_;
     PythonHost& python_;
     std::string modName_;
     std::int32_t lastTurn_ = 0;

@@ -36,7 +36,9 @@ template <typename Write> std::vector<uint8_t> serialised(Write write)
 class SessionLockstep final : public net::LockstepGame
 {
 public:
-    explicit SessionLockstep(Utility& utility) : utility_(utility), commands_(commands::readCoreMessage) {}
+    explicit SessionLockstep(iface::Utility& utility)
+        : utility_(utility), commands_(commands::readCoreMessage)
+    {}
 
     void applyCommand(const std::vector<uint8_t>& command) override { applyGameCommand(command, commands_); }
     void update() override
@@ -65,7 +67,7 @@ public:
     }
 
 private:
-    Utility& utility_;
+    iface::Utility& utility_;
     commands::CoreCommands commands_;
 };
 

@@ -131,8 +131,9 @@ std::optional<MenuScriptToken> menuScriptToken(const std::string& script)
     return token;
 }
 
-std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWindow& window, Utility& utility,
-                                          const std::string& title, const std::vector<std::string>& maps,
+std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWindow& window,
+                                          iface::Utility& utility, const std::string& title,
+                                          const std::vector<std::string>& maps,
                                           const std::vector<std::string>& mods, std::string& keys,
                                           const std::string& message)
 {

@@ -14,9 +14,11 @@ namespace vrn::window {
 class MapWindow;
 } // namespace vrn::window
 
-namespace vrn::host {
-
+namespace vrn::iface {
 class Utility;
+} // namespace vrn::iface
+
+namespace vrn::host {
 
 // Where saved games are looked for, with the label the load page shows; empty without a Documents folder.
 std::vector<ui::SaveFolder> menuSaveFolders(const std::filesystem::path& documents);
@@ -44,8 +46,9 @@ std::optional<MenuScriptToken> menuScriptToken(const std::string& script);
 // a timed run's script is spent and its last click shown. The script's leading brace tokens click widgets,
 // one each 400 ms, and are taken from the caller's script.
 // Throws std::runtime_error "the main menu did not start" when the menu module fails to start.
-std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWindow& window, Utility& utility,
-                                          const std::string& title, const std::vector<std::string>& maps,
+std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWindow& window,
+                                          iface::Utility& utility, const std::string& title,
+                                          const std::vector<std::string>& maps,
                                           const std::vector<std::string>& mods, std::string& keys,
                                           const std::string& message);
 

@@ -86,7 +86,7 @@ void saveScreenshot(window::MapWindow& window, const std::filesystem::path& path
 
 // The viewer plays the sounds of the map as play does: always when VRN_SOUND is set to anything but "0"
 // ("mute" opens the output silent), else only without a time limit.
-void openSound(const Options& options, Utility& utility)
+void openSound(const Options& options, iface::Utility& utility)
 {
     const char* sound = std::getenv("VRN_SOUND");
     if (sound ? std::string(sound) != "0" : options.viewSeconds <= 0)
@@ -94,7 +94,7 @@ void openSound(const Options& options, Utility& utility)
 }
 
 void runPlainViewer(const Options& options, GameSession& session, mapview::MapCapture& capture,
-                    Utility& utility, window::MapWindow& window)
+                    iface::Utility& utility, window::MapWindow& window)
 {
     window::MapWindow::Impl& state = window.state();
     openSound(options, utility);
@@ -175,8 +175,8 @@ void runPlainViewer(const Options& options, GameSession& session, mapview::MapCa
 
 } // namespace
 
-void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session, Utility& utility,
-                window::MapWindow* window)
+void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session,
+                iface::Utility& utility, window::MapWindow* window)
 {
     if (!options.screenshot.empty() && options.play && options.viewSeconds <= 0)
         throw std::runtime_error("--play with --screenshot needs --view-seconds");
@@ -196,7 +196,7 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
     window::MapWindow::Impl& state = window->state();
     mapview::MapCapture capture(resolver);
     // The sound keys of the units' clips play at their plots.
-    if (auto* root = static_cast<Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+    if (auto* root = static_cast<iface::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
         root && state.mapView->impl)
         state.mapView->impl->soundHandler = [root](const std::string& name, float x, float y) {
             root->sounds.play(name, audio::SoundRequests::Position{x, y});

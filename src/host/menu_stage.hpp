@@ -16,11 +16,14 @@ namespace vrn::window {
 class MapWindow;
 } // namespace vrn::window
 
+namespace vrn::iface {
+class Utility;
+} // namespace vrn::iface
+
 namespace vrn::host {
 
 class GameSession;
 class PythonHost;
-class Utility;
 
 // The map scripts of the folders, in folder order: the module names of their ".py" files, a name (in any
 // ASCII case) only from the first folder that has it. A folder that cannot be opened is skipped.
@@ -40,7 +43,7 @@ int menuHostPort(const char* setting);
 
 // The working options for the answer that leads into a game. False when the run ends now instead; the
 // window is made here (headless with a screenshot).
-bool runMenuStage(const Options& options, Options& work, Utility& utility, PythonHost& python,
+bool runMenuStage(const Options& options, Options& work, iface::Utility& utility, PythonHost& python,
                   GameSession& session, const std::string& modName, std::optional<window::MapWindow>& window);
 
 } // namespace vrn::host

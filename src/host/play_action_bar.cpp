@@ -25,7 +25,7 @@ void updateActionButtons(PlayState& play)
 {
     GkGlobals& globals = GkGlobals::getInstance();
     GkGame& game = play.game;
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     const int active = game.getActivePlayer();
     const GkPlayer* player = active >= 0 ? &GkPlayerAI::getPlayerNonInl(active) : nullptr;
     const GkUnit* head = interface.getHeadSelectedUnit();

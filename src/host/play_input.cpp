@@ -76,7 +76,7 @@ std::vector<HotKeyBinding> hotKeys()
 
 void escapeChain(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     if (interface.getInterfaceMode() != interfaceModeNone)
         interface.setInterfaceMode(interfaceModeNone);
     else if (play.screens.escape())
@@ -94,15 +94,15 @@ void escapeChain(PlayState& play)
 
 void performAction(PlayState& play, int action, bool shift, bool ctrl, bool alt)
 {
-    HeldModifiers held(play.utility, shift, ctrl, alt);
+    iface::HeldModifiers held(play.utility, shift, ctrl, alt);
     if (canPerformAction(play.game, action))
         play.game.handleAction(action);
 }
 
 void updatePopupDialog(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
-    const Interface::Popup* popup = interface.currentPopup.get();
+    iface::Interface& interface = play.utility.interface;
+    const iface::Interface::Popup* popup = interface.currentPopup.get();
     const uint64_t serial = popup ? popup->serial : 0;
     if (serial != play.dialogSerial) {
         play.dialogSerial = serial;
@@ -130,13 +130,13 @@ void updatePopupDialog(PlayState& play)
 // else the game's help of its widget.
 std::string popupHelpText(PlayState& play, int item)
 {
-    const Interface::Popup* popup = play.utility.interface.currentPopup.get();
+    const iface::Interface::Popup* popup = play.utility.interface.currentPopup.get();
     if (!popup || item < 0 || size_t(item) >= play.popupItemMap.size())
         return {};
     const int index = play.popupItemMap[size_t(item)];
     if (index < 0 || size_t(index) >= popup->items.size())
         return {};
-    const Interface::PopupItem& shown = popup->items[size_t(index)];
+    const iface::Interface::PopupItem& shown = popup->items[size_t(index)];
     if (shown.widgetType == noWidget)
         return texts::convertGameText(shown.text2, true);
     return ui::widgetHelpText(shown.widgetType, shown.data1, shown.data2, shown.option);
@@ -144,7 +144,7 @@ std::string popupHelpText(PlayState& play, int item)
 
 void handlePlotClicks(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     GkMap& map = globals().getMap();
     for (const window::PlotClick& click : std::exchange(play.stepClicks, {})) {
         GkPlot* plot = map.plot(click.x, click.y);
@@ -164,7 +164,7 @@ void handlePlotClicks(PlayState& play)
             if (!click.right && canDo) {
                 const int mission = globals().getInterfaceModeInfo(mode).getMissionType();
                 if (mission != -1) {
-                    HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
+                    iface::HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
                     play.game.selectionListGameNetMessage(missionMessage, mission, click.x, click.y, 0, false,
                                                           click.shift);
                 }
@@ -192,7 +192,7 @@ void handlePlotClicks(PlayState& play)
             continue;
         }
         if (GkUnit* head = interface.getHeadSelectedUnit()) {
-            HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
+            iface::HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
             interface.playUnitActionSound(head, true);
             play.game.selectionListMove(plot, click.alt, click.shift, click.ctrl);
         }
@@ -230,7 +230,7 @@ void handleKey(PlayState& play, const window::KeyPress& key)
                 std::printf("  key %u: taken by the scripts\n", key.vk);
             return;
         }
-        HeldModifiers held(play.utility, key.shift, key.ctrl, key.alt);
+        iface::HeldModifiers held(play.utility, key.shift, key.ctrl, key.alt);
         best = chooseHotKeyAction(hotKeys(), gameKey, key.shift, key.ctrl, key.alt,
                                   [&](int32_t action) { return canPerformAction(play.game, action); });
     }
@@ -250,7 +250,7 @@ void updatePathPreview(PlayState& play)
     if (target == play.pathTarget)
         return;
     play.pathTarget = target;
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     interface.mouseOverPlot = target ? globals().getMap().plot(target->first, target->second) : nullptr;
     std::vector<window::MapWindow::PathStep> steps;
     bool fromFinder = true;
@@ -284,7 +284,7 @@ void updatePathPreview(PlayState& play)
 
 void updateSelection(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     GkUnit* head = interface.getHeadSelectedUnit();
     const SelectionState now{head, interface.getHeadSelectedCity(), head ? head->getX() : -1,
                              head ? head->getY() : -1};
@@ -293,7 +293,7 @@ void updateSelection(PlayState& play)
         interface.setDirty(coloredPlotsDirtyBit, false);
         play.game.updateColoredPlots();
     }
-    Engine& engine = play.utility.engine;
+    iface::Engine& engine = play.utility.engine;
     if (engine.overlayRefresh.exchange(false) || moved) {
         engine.removeMarks(selectionMarkLayer, areaBorderKind);
         if (head && head->getOwner() == play.game.getActivePlayer()) {

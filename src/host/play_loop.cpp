@@ -91,7 +91,7 @@ void logMapStatistics(const char* label)
 class PlayTeardown
 {
 public:
-    PlayTeardown(GameCoreWorker& worker, window::MapWindow& window, Utility& utility, Clock& clock)
+    PlayTeardown(GameCoreWorker& worker, window::MapWindow& window, iface::Utility& utility, Clock& clock)
         : worker_(worker), window_(window), utility_(utility), clock_(clock)
     {}
     ~PlayTeardown()
@@ -131,7 +131,7 @@ private:
 
     GameCoreWorker& worker_;
     window::MapWindow& window_;
-    Utility& utility_;
+    iface::Utility& utility_;
     Clock& clock_;
 };
 
@@ -310,7 +310,7 @@ private:
         const Options& options = play_.options;
         if (!(options.viewSeconds > 0) || options.keys.empty() || !play_.script.empty())
             return false;
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         const bool gameOver = game.getGameState() == gameOverState;
         return (turnActive(game) || gameOver) && !jobPending_ &&
                !play_.utility.entities.animationsPending() && !interface.hasPendingPopups() &&
@@ -331,7 +331,7 @@ private:
 
     void popupStep(GkGame& game, GkPlayer& player)
     {
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         if (!interface.isPopupBusy() && player.getCurrentResearch() == -1) {
             const int previous = std::exchange(citiesAtTechCheck_, player.getNumCities());
             if (previous != citiesAtTechCheck_)
@@ -350,7 +350,7 @@ private:
 
     void lookAt()
     {
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         if (interface.lookAtPlot.x < 0)
             return;
         if (!(play_.options.lookX >= 0 && play_.options.viewSeconds > 0))
@@ -360,7 +360,7 @@ private:
 
     void followCityScreen()
     {
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         GkCity* city = interface.isCityScreenUp() ? interface.getHeadSelectedCity() : nullptr;
         if ((city == nullptr) == (cityScreenPlot_.first < 0))
             return;
@@ -394,7 +394,7 @@ private:
 
     void captureMap(GkGame& game, nanoseconds now)
     {
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         refreshWallPlots();
         window_.mapView->update(play_.capture.capture(&interface));
         if (!wholeMapShown_ && window_.mapView->impl && window_.mapView->impl->built) {
@@ -444,7 +444,7 @@ private:
     // Before every frame, also while a job runs: nothing here calls the game core.
     void updateFrame()
     {
-        Utility& utility = play_.utility;
+        iface::Utility& utility = play_.utility;
         if (utility.sounds.isOpen())
             utility.sounds.update(listener(), eraType_);
         std::vector<std::pair<std::string, float>> messages;
@@ -475,7 +475,7 @@ private:
         window_.busy = true;
         GkGame& game = play_.game;
         GameSession& session = play_.session;
-        Entities& entities = play_.utility.entities;
+        iface::Entities& entities = play_.utility.entities;
         Clock& clock = clock_;
         post([&game, &session, &entities, &clock] {
             const nanoseconds end = clock.now() + aiJobLength;
@@ -554,7 +554,7 @@ bool soundWanted(const Options& options)
 } // namespace
 
 void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
-             GameSession& session, Utility& utility, PlayScreens& screens, Clock& clock)
+             GameSession& session, iface::Utility& utility, PlayScreens& screens, Clock& clock)
 {
     GkGame& game = GkGlobals::getInstance().getGame();
     window.beginPlay();
@@ -607,7 +607,7 @@ void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapt
         utility.engine.autoSaveHandler = [&session](bool) { autosave(session); };
     const std::filesystem::path saveFolder = singlePlayerSaveFolder();
     const std::filesystem::path quickSave = quickSavePath();
-    GameInterface& interface = utility.interface;
+    iface::GameInterface& interface = utility.interface;
     utility.saveGameHandler = [&](SaveGameTypes) { saveGameOfType(session, interface, saveFolder); };
     utility.quickSaveHandler = [&] { saveGameAs(session, interface, quickSave); };
     utility.quickLoadHandler = [&] {
@@ -625,7 +625,7 @@ void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapt
 }
 
 void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
-             GameSession& session, Utility& utility)
+             GameSession& session, iface::Utility& utility)
 {
     ui::PythonScreens bridge(utility);
     PythonPlayScreens screens(bridge);

@@ -32,8 +32,8 @@ constexpr uint32_t endTurnKey = 13;
 // because the popup is gone or has no such answer. The typed texts go in either case.
 void answerPopup(PlayState& play, int32_t n)
 {
-    Interface& interface = play.utility.interface;
-    const Interface::Popup& popup = *interface.currentPopup;
+    iface::Interface& interface = play.utility.interface;
+    const iface::Interface::Popup& popup = *interface.currentPopup;
     std::vector<std::pair<int32_t, std::wstring>> edits;
     size_t nextText = 0;
     for (size_t i = 0; i < popup.items.size() && nextText < play.typedTexts.size(); ++i)
@@ -62,7 +62,7 @@ void answerPopup(PlayState& play, int32_t n)
 
 void runScriptStep(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     const auto now = play.clock.now();
     const bool popupShown = interface.currentPopup != nullptr;
     const auto startsAnswer = [&] { return play.script.front() == '#' || play.script.front() == '\''; };

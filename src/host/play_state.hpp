@@ -22,10 +22,13 @@ namespace vrn::mapview {
 class MapCapture;
 } // namespace vrn::mapview
 
+namespace vrn::iface {
+class Utility;
+} // namespace vrn::iface
+
 namespace vrn::host {
 
 class GameSession;
-class Utility;
 
 struct SelectionState
 {
@@ -40,7 +43,8 @@ struct SelectionState
 struct PlayState
 {
     PlayState(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
-              GameSession& session, Utility& utility, PlayScreens& screens, GkGame& game, const Clock& clock)
+              GameSession& session, iface::Utility& utility, PlayScreens& screens, GkGame& game,
+              const Clock& clock)
         : options(options), window(window), capture(capture), session(session), utility(utility),
           screens(screens), game(game), clock(clock)
     {}
@@ -49,7 +53,7 @@ struct PlayState
     window::MapWindow& window;
     mapview::MapCapture& capture;
     GameSession& session;
-    Utility& utility;
+    iface::Utility& utility;
     PlayScreens& screens;
     GkGame& game;
     const Clock& clock;

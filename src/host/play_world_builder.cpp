@@ -19,7 +19,7 @@ constexpr GkColor highlightColour{1.0f, 1.0f, 1.0f, 0.9f};
 
 void runWorldBuilder(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     window::MapWindow& window = play.window;
     const py::module_ screens = py::module_::import("GkScreensInterface");
     const py::tuple wb = py::make_tuple(py::module_::import("GkScreenEnums").attr("WORLDBUILDER_SCREEN"));
@@ -32,7 +32,7 @@ void runWorldBuilder(PlayState& play)
     const bool buttonHeld = overMap && (window::isMouseButtonDown(true) || window::isMouseButtonDown(false));
     if (overMap) {
         const auto [x, y] = window::unpackPlot(hovered);
-        const Interface::PlotXY last = interface.mousePlotXY();
+        const iface::Interface::PlotXY last = interface.mousePlotXY();
         if (x != last.x || y != last.y || buttonHeld) {
             interface.setMousePlot(x, y);
             screens.attr("mouseOverPlot")(wb);
@@ -55,7 +55,7 @@ void runWorldBuilder(PlayState& play)
     play.utility.engine.removeMarks(highlightLayer, highlightKind);
     const py::object highlight = screens.attr("WorldBuilderGetHighlightPlot")(wb);
     if (py::len(highlight) >= 2) {
-        Engine::Mark mark;
+        iface::Engine::Mark mark;
         mark.x = py::int_(highlight[py::int_(0)]).cast<int32_t>();
         mark.y = py::int_(highlight[py::int_(1)]).cast<int32_t>();
         mark.colour = highlightColour;

@@ -94,7 +94,8 @@ std::vector<int32_t> chooseSeats(int humans)
     return seats;
 }
 
-void hostGame(GameSession& session, Options& work, Utility& utility, std::optional<window::MapWindow>& window)
+void hostGame(GameSession& session, Options& work, iface::Utility& utility,
+              std::optional<window::MapWindow>& window)
 {
     if (work.load.empty()) {
         // A new game is hosted from its save by the program started again, as any loaded game is.
@@ -234,7 +235,7 @@ bool modeRequested(const Options& options)
            !options.save.empty();
 }
 
-bool runModes(const Options& options, Utility& utility, PythonHost& python, const std::string& modName)
+bool runModes(const Options& options, iface::Utility& utility, PythonHost& python, const std::string& modName)
 {
     GameSession session(utility, python);
     session.setModName(modName);

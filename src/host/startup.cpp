@@ -65,7 +65,7 @@ out.write("  define MAX_CIV_PLAYERS = %d, START_YEAR = %d\n" % (gc.getMAX_CIV_PL
 // What the game core keeps once the root interface is gone: its memory requests still need an answer.
 void resetDllInterface()
 {
-    static vrn::host::MemoryOnlyRoot memoryOnly;
+    static vrn::iface::MemoryOnlyRoot memoryOnly;
     GkGlobals::getInstance().setDLLIFace(&memoryOnly);
 }
 
@@ -73,7 +73,7 @@ void resetDllInterface()
 class DllInterfaceGuard
 {
 public:
-    explicit DllInterfaceGuard(vrn::host::Utility& utility)
+    explicit DllInterfaceGuard(vrn::iface::Utility& utility)
     {
         GkGlobals::getInstance().setDLLIFace(&utility);
     }
@@ -82,7 +82,7 @@ public:
     DllInterfaceGuard& operator=(const DllInterfaceGuard&) = delete;
 };
 
-void printLoadingSummary(const vrn::host::Xml& xml, const vrn::host::Utility& utility,
+void printLoadingSummary(const vrn::iface::Xml& xml, const vrn::iface::Utility& utility,
                          std::chrono::nanoseconds t0)
 {
     const double seconds = std::chrono::duration<double>(vrn::steadyClock().now() - t0).count();
@@ -141,10 +141,10 @@ int run(int argc, wchar_t** argv)
     vrn::host::setGameCoreModulePaths(gameExe, (modFolder ? *modFolder : expansionFolder) / "Assets" /
                                                    "GkGameCoreDLL.dll");
 
-    vrn::host::Xml xml(resolver);
+    vrn::iface::Xml xml(resolver);
     vrn::host::PythonHost pythonHost(resolver);
     pythonHost.setExecutablePath(gameExe);
-    vrn::host::Utility utility(resolver, pythonHost, xml, options.logDir);
+    vrn::iface::Utility utility(resolver, pythonHost, xml, options.logDir);
     utility.setModName(modFolderText);
     UtilityPythonServices pythonServices(utility);
     vrn::host::connectScreensScripts(utility.interface);
@@ -189,7 +189,7 @@ int run(int argc, wchar_t** argv)
         vrn::host::runPython(std::string(bytes.begin(), bytes.end()));
     }
     std::printf("\n");
-    vrn::host::printUnimplementedReport();
+    vrn::iface::printUnimplementedReport();
 
     // Started once everything of this run is let go of (wmain), and waited for.
     if (restartArguments) {

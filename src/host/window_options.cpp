@@ -6,7 +6,7 @@
 
 namespace vrn::host {
 
-void followPlayerGraphicOptions(window::MapWindow& window, Utility& utility)
+void followPlayerGraphicOptions(window::MapWindow& window, iface::Utility& utility)
 {
     GkGlobals& globals = GkGlobals::getInstance();
     const window::WindowGraphicOptions options = window::findWindowGraphicOptions(

@@ -5,11 +5,13 @@ namespace vrn::window {
 class MapWindow;
 } // namespace vrn::window
 
+namespace vrn::iface {
+class Utility;
+} // namespace vrn::iface
+
 namespace vrn::host {
 
-class Utility;
-
 // The utility must outlive the window.
-void followPlayerGraphicOptions(window::MapWindow& window, Utility& utility);
+void followPlayerGraphicOptions(window::MapWindow& window, iface::Utility& utility);
 
 } // namespace vrn::host

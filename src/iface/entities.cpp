@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 std::unordered_map<std::uint64_t, std::int32_t> Entities::unitEvents;
 std::mutex Entities::event44Mutex;
@@ -302,4 +302,4 @@ bool Entities::animationsPending()
     return false;
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

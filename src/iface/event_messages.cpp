@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 void EventMessages::push(const std::wstring& text, int32_t seconds)
 {
@@ -56,4 +56,4 @@ std::vector<EventMessages::EventMessage> EventMessages::snapshot() const
     return {messages_.begin(), messages_.end()};
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -2,7 +2,7 @@
 
 #include <set>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 bool matchAssetPattern(std::string_view pattern, std::string_view text, bool crossFolders)
 {
@@ -46,4 +46,4 @@ void enumerateAssetFiles(const AssetResolver& resolver, const char* pattern, std
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 // '*' matches any run of characters, never a '/' unless `crossFolders`; '?' any one character; any other
 // character itself (case matters).
@@ -17,4 +17,4 @@ bool matchAssetPattern(std::string_view pattern, std::string_view text, bool cro
 // in `files` stay. Under "modules/" a '*' spans folders.
 void enumerateAssetFiles(const AssetResolver& resolver, const char* pattern, std::vector<std::string>& files);
 
-} // namespace vrn::host
+} // namespace vrn::iface

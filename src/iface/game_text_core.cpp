@@ -7,7 +7,7 @@
 #include "gamecore/sdk/GkInfos.h"
 #include "gamecore/sdk/GkScreens.h"
 
-namespace vrn::host {
+namespace vrn::iface {
 
 int32_t GameCoreText::infoTypeForString(const std::string& name)
 {
@@ -66,4 +66,4 @@ bool GameCoreText::replaceCt(const std::wstring& tag, int32_t form, std::wstring
     return translated(&GkDllTranslator::replaceCt, tag, form, out);
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

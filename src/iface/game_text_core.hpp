@@ -6,7 +6,7 @@
 
 class GkDLLUtilityIFaceBase;
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class GameCoreText final : public texts::GameTextCore
 {
@@ -29,4 +29,4 @@ private:
     GkDLLUtilityIFaceBase& root_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -658,4 +658,4 @@ void Interface::playUnitActionSound(GkUnit* unit, bool action)
     });
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class Interface : public stubs::InterfaceIFace
 {
@@ -256,4 +256,4 @@ private:
     CLinkList<IDInfo> citySelection_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -467,4 +467,4 @@ void Interface::closeCurrentPopup()
     currentPopup.reset();
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 SoundPlace soundPlace(const GkPoint3& point)
 {
@@ -36,4 +36,4 @@ SoundPlace soundPlace(const GkPoint3& point)
     return SoundPlace{true, audio::SoundRequests::Position{u, v}};
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 struct SoundPlace
 {
@@ -18,4 +18,4 @@ struct SoundPlace
 // The point is in world units with the map's centre at the origin; (-1, -1) means "no position".
 SoundPlace soundPlace(const GkPoint3& point);
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -4,7 +4,7 @@
 
 #include <system_error>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml, std::filesystem::path logs)
     : resolver(&resolver), python(&python), xml(&xml), audioTables(resolver), sounds(resolver, audioTables),
@@ -392,4 +392,4 @@ bool Utility::ChangeINIKeyValue(const char*, const char*, const char*)
 void Utility::reportStatistics()
 {}
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class Utility : public EngineMemory
 {
@@ -218,4 +218,4 @@ private:
     GameCoreText coreText_{*this};
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

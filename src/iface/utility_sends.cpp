@@ -13,7 +13,7 @@
 #include <memory>
 #include <utility>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -137,4 +137,4 @@ void Utility::sendKillDeal(int dealId, bool)
     });
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

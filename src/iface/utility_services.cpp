@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -282,4 +282,4 @@ void Utility::Do3DSound(int script, const GkPoint3& point)
     });
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 namespace {
 
 Xml::Handle* handleOf(GkXmlHandle* handle)
@@ -473,4 +473,4 @@ bool Xml::copyName(GkXmlHandle* handle, char* buffer, std::size_t capacity)
     return copyInto<char>(current->name, buffer, capacity);
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

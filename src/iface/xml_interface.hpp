@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class Xml : public stubs::XmlIFace
 {
@@ -77,4 +77,4 @@ private:
     uint64_t loadCount_ = 0;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

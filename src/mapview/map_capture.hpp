@@ -21,9 +21,9 @@ class GkCity;
 class GkPlot;
 class GkUnit;
 
-namespace vrn::host {
+namespace vrn::iface {
 class Interface;
-} // namespace vrn::host
+} // namespace vrn::iface
 
 namespace vrn::mapview {
 
@@ -50,7 +50,7 @@ public:
 
     // Refills the snapshot from the game core; `selection` (may be null) marks the selected stacks. The
     // reference stays valid until the next call.
-    const mapview::MapSnapshot& capture(host::Interface* selection);
+    const mapview::MapSnapshot& capture(iface::Interface* selection);
     // "turn T (date), C cities, U unit stacks, P players" of the last capture (no date part without one).
     std::string statusLine() const;
 
@@ -97,15 +97,15 @@ private:
     // What one pass over the plots shares.
     struct PlotPass
     {
-        host::Interface* selection = nullptr;
+        iface::Interface* selection = nullptr;
         int64_t now = 0;
         int team = -1;
         int activePlayer = -1;
         bool singleModel = false;
-        std::vector<host::Entities::Effect> effects;
+        std::vector<iface::Entities::Effect> effects;
         int cityHits = 0; // cities found in the cache so far
     };
-    void capturePlots(host::Interface* selection, int64_t now);
+    void capturePlots(iface::Interface* selection, int64_t now);
     GkUnit* stackHead(GkPlot& p, bool water, int64_t plotIndex, const PlotPass& pass, int& count) const;
     void captureUnitStack(GkPlot& p, const mapview::MapSnapshot::Plot& plot, int64_t plotIndex,
                           const PlotPass& pass);

@@ -151,7 +151,7 @@ void registerHostFunctions(py::module_& vrnhost, PythonServices& services)
         text.resize(std::wcslen(text.c_str()));
         return pyUnicodeFromWide(services.textStore().formText(text, static_cast<std::uint32_t>(form)));
     });
-    vrnhost.def("unimplemented", [](py::object name) { recordUnimplemented(nameText(name).c_str()); });
+    vrnhost.def("unimplemented", [](py::object name) { iface::recordUnimplemented(nameText(name).c_str()); });
     vrnhost.def("log", [&services](py::object name, py::object text) { writeLog(services, name, text); });
 }
 
@@ -265,7 +265,7 @@ void registerEngineClasses(PythonServices& services)
         registerFractal(extensions);
         py::module_ vrnhost = existingModule("vrnhost");
         registerHostFunctions(vrnhost, services);
-        if (Utility* utility = services.screenHost())
+        if (iface::Utility* utility = services.screenHost())
             registerScreenFunctions(*utility);
     } catch (py::error_already_set& error) {
         printPythonError(error);

@@ -84,7 +84,7 @@ bool callScriptFunction(const char* module, const char* function, std::string& e
     return false;
 }
 
-void connectScreensScripts(Interface& ui)
+void connectScreensScripts(iface::Interface& ui)
 {
     ui.callScreensFunction = [](const char* function, std::string& error) {
         return callScriptFunction("GkScreensInterface", function, error);

@@ -31,6 +31,6 @@ void printScriptIndexSize(const PythonHost& host, std::FILE* stream);
 bool callScriptFunction(const char* module, const char* function, std::string& error);
 
 // Lets the interface reach the game's screens module (GkScreensInterface) through callScriptFunction.
-void connectScreensScripts(Interface& ui);
+void connectScreensScripts(iface::Interface& ui);
 
 } // namespace vrn::host

@@ -19,7 +19,7 @@
 
 namespace vrn::host {
 
-class PythonHost final : public PythonHostLink
+class PythonHost final : public iface::PythonHostLink
 {
 public:
     struct ScriptEntry

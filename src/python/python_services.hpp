@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
-namespace vrn::host {
-
+namespace vrn::iface {
 class Utility;
+} // namespace vrn::iface
+
+namespace vrn::host {
 
 class PythonServices
 {
@@ -20,7 +22,7 @@ public:
     virtual void logBytes(const std::string& file, std::string_view bytes) = 0;
     // The root interface whose objects the screen functions of vrnhost drive; without one (tests of the
     // Python host alone) those functions are not registered.
-    virtual Utility* screenHost() { return nullptr; }
+    virtual iface::Utility* screenHost() { return nullptr; }
 
 protected:
     PythonServices() = default;

@@ -152,7 +152,7 @@ int maxGold(const diplomacy::DiplomacySession& session, bool theirs, bool perTur
     return perTurn ? player(giver).AI_maxGoldPerTurnTrade(receiver) : player(giver).AI_maxGoldTrade(receiver);
 }
 
-void registerConversation(py::module_& vrnhost, Utility& utility)
+void registerConversation(py::module_& vrnhost, iface::Utility& utility)
 {
     diplomacy::DiplomacySession& session = utility.diplomacy;
     const texts::TextStore& texts = utility.textStore;
@@ -204,7 +204,7 @@ void registerConversation(py::module_& vrnhost, Utility& utility)
     vrnhost.def("diplo_close", [&session] { session.close(); });
 }
 
-void registerTrade(py::module_& vrnhost, Utility& utility)
+void registerTrade(py::module_& vrnhost, iface::Utility& utility)
 {
     diplomacy::DiplomacySession& session = utility.diplomacy;
 
@@ -257,7 +257,7 @@ void registerTrade(py::module_& vrnhost, Utility& utility)
 
 } // namespace
 
-void registerDiplomacyFunctions(py::module_& vrnhost, Utility& utility)
+void registerDiplomacyFunctions(py::module_& vrnhost, iface::Utility& utility)
 {
     registerConversation(vrnhost, utility);
     registerTrade(vrnhost, utility);

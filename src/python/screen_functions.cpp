@@ -6,7 +6,7 @@ namespace py = pybind11;
 
 namespace vrn::host {
 
-void registerScreenFunctions(Utility& utility)
+void registerScreenFunctions(iface::Utility& utility)
 {
     PyObject* module = PyImport_AddModule("vrnhost");
     if (module == nullptr)

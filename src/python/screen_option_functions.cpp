@@ -82,11 +82,11 @@ bool moviePlayable(const AssetResolver& resolver, const std::string& name)
 
 } // namespace
 
-void registerOptionFunctions(py::module_& vrnhost, Utility& utility)
+void registerOptionFunctions(py::module_& vrnhost, iface::Utility& utility)
 {
     vrnhost.def("profile_path", &profilePath);
     vrnhost.def("set_graphic_option", [&utility](int index, bool on) {
-        if (index >= 0 && static_cast<std::size_t>(index) < Utility::graphicOptionCount)
+        if (index >= 0 && static_cast<std::size_t>(index) < iface::Utility::graphicOptionCount)
             utility.graphicOptions[static_cast<std::size_t>(index)].exchange(on ? 2 : 1);
     });
     vrnhost.def("reset_graphic_options", [&utility] {
@@ -104,7 +104,7 @@ void registerOptionFunctions(py::module_& vrnhost, Utility& utility)
         [&sounds](int id, int kind, std::optional<float> x, std::optional<float> y) {
             std::optional<audio::SoundRequests::Position> position;
             if (kind == threeDSoundKind && x && y) {
-                const SoundPlace place = soundPlace(GkPoint3{*x, *y, 0.0f});
+                const iface::SoundPlace place = iface::soundPlace(GkPoint3{*x, *y, 0.0f});
                 if (!place.play)
                     return;
                 position = place.position;

@@ -18,7 +18,7 @@ std::string plotHelpText(int x, int y)
     return texts::convertGameText(buffer.getText(), true);
 }
 
-std::string selectionHelpText(host::Interface& interface)
+std::string selectionHelpText(iface::Interface& interface)
 {
     GkUnit* unit = interface.getHeadSelectedUnit();
     if (unit == nullptr)

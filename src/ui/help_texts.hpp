@@ -3,9 +3,9 @@
 // Main thread, while the game core is idle (it is called directly).
 #include <string>
 
-namespace vrn::host {
+namespace vrn::iface {
 class Interface;
-} // namespace vrn::host
+} // namespace vrn::iface
 
 namespace vrn::ui {
 
@@ -13,7 +13,7 @@ namespace vrn::ui {
 std::string plotHelpText(int x, int y);
 // The head selected unit's help, plain UTF-8, with the selection's size when more than one is selected;
 // empty without a selected unit.
-std::string selectionHelpText(host::Interface& interface);
+std::string selectionHelpText(iface::Interface& interface);
 // The game's help of a widget, UTF-8 with markup.
 std::string widgetHelpText(int widgetType, int data1, int data2, int option);
 

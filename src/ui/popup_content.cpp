@@ -13,7 +13,7 @@ constexpr int widgetDiplomacyResponse = 21;
 
 } // namespace
 
-ui::PopupDialog::Content popupDialogContent(const host::Interface::Popup& popup, std::vector<int>& itemMap)
+ui::PopupDialog::Content popupDialogContent(const iface::Interface::Popup& popup, std::vector<int>& itemMap)
 {
     using Dialog = ui::PopupDialog;
     itemMap.clear();
@@ -24,7 +24,7 @@ ui::PopupDialog::Content popupDialogContent(const host::Interface::Popup& popup,
     content.noTitleBar = popup.style == "Window_NoTitleBar_Style";
     const int type = popup.info != nullptr ? popup.info->getButtonPopupType() : 0;
     for (size_t i = 0; i < popup.items.size(); ++i) {
-        const host::Interface::PopupItem& item = popup.items[i];
+        const iface::Interface::PopupItem& item = popup.items[i];
         if (item.kind == Dialog::Button && type == buttonPopupOwnButtons &&
             item.widgetType != widgetDiplomacyResponse)
             continue;
@@ -41,7 +41,7 @@ ui::PopupDialog::Content popupDialogContent(const host::Interface::Popup& popup,
     return content;
 }
 
-void answerPopup(host::Interface& interface, const ui::PopupDialog::Answer& answer,
+void answerPopup(iface::Interface& interface, const ui::PopupDialog::Answer& answer,
                  const std::vector<int>& itemMap)
 {
     if (answer.escaped) {

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 class Utility;
-} // namespace vrn::host
+} // namespace vrn::iface
 
 namespace vrn::ui {
 
@@ -71,7 +71,7 @@ public:
     // More counted Python errors than this switch the game's screens off for good.
     static constexpr int maxScreenErrors = 20;
 
-    explicit PythonScreens(host::Utility& utility) : utility_(&utility) {}
+    explicit PythonScreens(iface::Utility& utility) : utility_(&utility) {}
     PythonScreens(const PythonScreens&) = delete;
     PythonScreens& operator=(const PythonScreens&) = delete;
 
@@ -114,7 +114,7 @@ public:
     int mainScreenId() const { return mainScreenId_; }
     bool active() const { return active_; }
     int errorCount() const { return errorCount_; }
-    host::Utility& utility() { return *utility_; }
+    iface::Utility& utility() { return *utility_; }
 
     // The main menu. showMenu puts it up (false when its module fails: nothing is shown); maps are the map
     // scripts' module names, folders the places of saved games, mods the mods played here before, message
@@ -128,7 +128,7 @@ public:
     void closeMenu();
 
 private:
-    host::Utility* utility_;
+    iface::Utility* utility_;
     bool active_ = false;
     bool menuMode_ = false;
     int mainScreenId_ = -1;

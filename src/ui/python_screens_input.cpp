@@ -48,9 +48,9 @@ bool isOneOf(const std::string& kind, std::initializer_list<const char*> names)
 
 // The globe layer of that index among the game's, or none when it is the one chosen already (with
 // byIndex); otherwise the layer's option.
-void selectGlobeLayer(host::Utility& utility, bool byIndex, int value)
+void selectGlobeLayer(iface::Utility& utility, bool byIndex, int value)
 {
-    host::Engine& engine = utility.engine;
+    iface::Engine& engine = utility.engine;
     if (byIndex) {
         std::vector<GkGlobeLayerData> layers;
         GkGlobals::getInstance().getGame().getGlobeLayers(layers);
@@ -67,11 +67,11 @@ void selectGlobeLayer(host::Utility& utility, bool byIndex, int value)
     utility.interface.dirtyBits.fetch_or(dirtyGlobeBits);
 }
 
-void runWidgetAction(host::Utility& utility, const PythonScreens::Entry& entry, bool alternative, bool shift,
+void runWidgetAction(iface::Utility& utility, const PythonScreens::Entry& entry, bool alternative, bool shift,
                      bool ctrl, bool alt)
 {
     GkWidgetDataStruct widget{entry.data1, entry.data2, entry.option, entry.widgetType};
-    const host::HeldModifiers held(utility, shift, ctrl, alt);
+    const iface::HeldModifiers held(utility, shift, ctrl, alt);
     if (alternative)
         GkDLLWidgetData::getInstance().executeAltAction(widget);
     else
@@ -275,7 +275,7 @@ bool sendKeyboardEvent(PythonScreens& bridge, int key, bool shift, bool ctrl, bo
                        int mouseY, int plotX, int plotY)
 {
     bool taken = false;
-    const host::HeldModifiers held(bridge.utility(), shift, ctrl, alt);
+    const iface::HeldModifiers held(bridge.utility(), shift, ctrl, alt);
     guardScreens("a key", [&] {
         const py::object events = py::module_::import("GkEventInterface");
         for (const int type : {keyEventDown, keyEventUp}) {

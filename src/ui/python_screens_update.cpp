@@ -177,7 +177,7 @@ void PythonScreens::update(ui::ScreensWindow& window, int width, int height)
             if (fileId != diplomacyScreen)
                 game.attr("update")(py::make_tuple(fileId, dt));
         }
-        if ((utility_->interface.dirtyBits.load() & host::Interface::allDirtyBits) != 0)
+        if ((utility_->interface.dirtyBits.load() & iface::Interface::allDirtyBits) != 0)
             game.attr("forceScreenRedraw")(mainScreenId_);
         updateDiplomacy();
         readList(screens);
@@ -203,7 +203,7 @@ void PythonScreens::countError(ui::ScreensWindow& window)
 void PythonScreens::updateDiplomacy()
 {
     diplomacy::DiplomacySession& session = utility_->diplomacy;
-    host::Interface& ui = utility_->interface;
+    iface::Interface& ui = utility_->interface;
     if (!session.isOpen())
         beginDiplomacyTalk();
     if (session.revision != diplomacyRevision_) {
@@ -219,7 +219,7 @@ void PythonScreens::updateDiplomacy()
 void PythonScreens::beginDiplomacyTalk()
 {
     diplomacy::DiplomacySession& session = utility_->diplomacy;
-    host::Interface& ui = utility_->interface;
+    iface::Interface& ui = utility_->interface;
     // The oldest request first, even while a popup is shown; otherwise the active player's next talk, once
     // no popup is shown or waiting.
     if (!session.pendingRequests.empty()) {

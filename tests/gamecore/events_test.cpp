@@ -21,8 +21,8 @@ using namespace vrn::test;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
-using vrn::host::Engine;
-using vrn::host::Entities;
+using vrn::iface::Engine;
+using vrn::iface::Entities;
 
 GkUnit* unitAt(int p, int x, int y)
 {

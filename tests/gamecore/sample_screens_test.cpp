@@ -72,7 +72,7 @@ TEST_F(SampleScreens, TheCityScreenFollowsTheCitySelectionBuildsWhatTheCityCanAn
 {
     GkCity* capital = foundCapital();
     ASSERT_NE(capital, nullptr);
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     // The engine raises the city screen when the player clicks their city: the sample's screens show it.
     ui.selectCity(capital);
     step();
@@ -139,7 +139,7 @@ TEST_F(SampleScreens, AUnitInACityIsSelectedFromTheCityScreenAndStackedUnitsFrom
 {
     GkCity* capital = foundCapital();
     ASSERT_NE(capital, nullptr);
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     ui.selectCity(capital);
     step();
     const std::vector<int> inCity = entriesNamed("CityUnit");
@@ -284,7 +284,7 @@ TEST_F(SampleScreens, TheScoreListNamesOnlyTheLeadersMetAndTheNewsTellsTheGamesM
 
 TEST_F(SampleScreens, TheEscMenusOptionsButtonPutsUpTheOptionsScreen)
 {
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     ui.addPopup(new GkPopupInfo(1, -1, -1, -1, 0, false, false), static_cast<PlayerTypes>(0), true, false);
     ui.showNextPopup(0);
     ASSERT_NE(ui.currentPopup, nullptr);
@@ -322,14 +322,14 @@ TEST_F(SampleScreens, EnterEndsTheTurnOnlyWhenNoUnitWaitsAndShiftEnterEndsItAllT
     ASSERT_GE(endTurn, 0);
     utility().interface.clearSelectionList();
     {
-        vrn::host::HeldModifiers held(utility(), false, false, false);
+        vrn::iface::HeldModifiers held(utility(), false, false, false);
         game.handleAction(endTurn);
     }
     utility().runQueuedMessages();
     EXPECT_EQ(game.getGameTurn(), turn) << "the units wait for orders";
     EXPECT_NE(utility().interface.getHeadSelectedUnit(), nullptr) << "the next of them is shown";
     {
-        vrn::host::HeldModifiers held(utility(), true, false, false);
+        vrn::iface::HeldModifiers held(utility(), true, false, false);
         game.handleAction(endTurn);
     }
     utility().runQueuedMessages();

@@ -49,7 +49,7 @@ TEST_F(ScreensBridge, ANewCityIsNamedAndSetToWorkInThePopupTheGameCoreOpens)
 {
     foundCityWithTheSettlersButton();
     ASSERT_EQ(player(0).getNumCities(), 1);
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     ui.showNextPopup(0);
     ASSERT_NE(ui.currentPopup, nullptr);
     std::vector<int> itemMap;
@@ -275,7 +275,7 @@ popup.createEditBox('North', 3)
 popup.addButton('Done')
 popup.launch(False)
 )");
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     ui.showNextPopup(0);
     ASSERT_NE(ui.currentPopup, nullptr);
     std::vector<int> itemMap;

@@ -134,7 +134,7 @@ TEST_F(VrnhostInterface, DirtyBitsModesPointerAndKeysReadAndWriteTheInterface)
     eval("h.ui_make_dirty()");
     EXPECT_TRUE(evalAs<bool>("all(h.ui_is_dirty(n) for n in range(35))"));
     eval("h.ui_set_dirty(34, False)");
-    EXPECT_EQ(ui().dirtyBits.load(), vrn::host::Interface::allDirtyBits >> 1);
+    EXPECT_EQ(ui().dirtyBits.load(), vrn::iface::Interface::allDirtyBits >> 1);
 
     ui().dirtyBits.store(0);
     eval("h.ui_set_show_interface(3)");
@@ -543,9 +543,9 @@ TEST_F(VrnhostCallbacks, ModalUpIsTheScriptsTruthOrFalse)
 
 TEST_F(VrnhostCallbacks, PopupAnswersReachTheScriptsInKeyOrderAndTheirFailuresStayThere)
 {
-    vrn::host::Interface::Popup popup;
+    vrn::iface::Interface::Popup popup;
     popup.id = 42;
-    vrn::host::Interface::PopupAnswer answer;
+    vrn::iface::Interface::PopupAnswer answer;
     answer.button = 3;
     answer.radio[{1, 2}] = 7;
     answer.radio[{0, 5}] = 1;

@@ -149,7 +149,7 @@ TEST_F(VrnhostOptions, GraphicOptionsOverrideTheDefaultsInsideTheTableOnly)
     EXPECT_EQ(utility().graphicOptions[63].load(), 2);
     EXPECT_EQ(utility().graphicOptions[1].load(), 1);
 
-    std::array<std::uint8_t, vrn::host::Utility::graphicOptionCount> before{};
+    std::array<std::uint8_t, vrn::iface::Utility::graphicOptionCount> before{};
     for (std::size_t i = 0; i < before.size(); ++i)
         before[i] = utility().graphicOptions[i].load();
     execOnGameThread("vrnhost.set_graphic_option(64, True); vrnhost.set_graphic_option(-1, False)");

@@ -9,8 +9,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using vrn::host::EventMessages;
-using vrn::host::GameInterface;
+using vrn::iface::EventMessages;
+using vrn::iface::GameInterface;
 
 std::vector<std::string> shown(const std::vector<EventMessages::LiveMessage>& live)
 {

@@ -8,7 +8,7 @@
 namespace {
 
 using fake::core;
-using vrn::host::Interface;
+using vrn::iface::Interface;
 
 constexpr std::uint64_t bitsOf(std::initializer_list<int> bits)
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-using vrn::host::Utility;
+using vrn::iface::Utility;
 using vrn::net::Multiplayer;
 
 struct Python : vrn::test::PythonStandIn
@@ -59,7 +59,7 @@ protected:
     vrn::test::TempFolder game;
     fake::Core core;
     vrn::AssetResolver resolver{game.path()};
-    vrn::host::Xml xml{resolver};
+    vrn::iface::Xml xml{resolver};
     Python python;
     Utility utility{resolver, python, xml, {}};
     GkDLLUtilityIFaceBase& root = utility;

@@ -7,7 +7,7 @@
 
 namespace {
 
-namespace minimap = vrn::host::minimap;
+namespace minimap = vrn::minimap;
 
 constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b)
 {

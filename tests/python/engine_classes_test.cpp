@@ -39,7 +39,7 @@ protected:
 
     static std::uint64_t unimplementedCount(const std::string& name)
     {
-        for (const vrn::host::UnimplementedRow& row : vrn::host::collectUnimplemented()) {
+        for (const vrn::iface::UnimplementedRow& row : vrn::iface::collectUnimplemented()) {
             if (row.name == name)
                 return row.count;
         }

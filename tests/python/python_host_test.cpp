@@ -391,7 +391,7 @@ TEST(PythonHost, ScriptFunctionsCalledForTheInterfaceReportTheirErrorText)
 TEST(PythonHost, TheWorldBuilderSwitchRunsTheGamesScreensScripts)
 {
     sharedPython();
-    vrn::host::Interface ui;
+    vrn::iface::Interface ui;
     vrn::host::connectScreensScripts(ui);
     GkDLLInterfaceIFaceBase& slots = ui;
     slots.setWorldBuilder(true);

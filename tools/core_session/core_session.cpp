@@ -22,9 +22,9 @@ namespace {
 struct Objects
 {
     std::unique_ptr<AssetResolver> resolver;
-    std::unique_ptr<host::Xml> xml;
+    std::unique_ptr<iface::Xml> xml;
     std::unique_ptr<host::PythonHost> python;
-    std::unique_ptr<host::Utility> utility;
+    std::unique_ptr<iface::Utility> utility;
     std::unique_ptr<UtilityPythonServices> services;
     CoreSession session;
 };
@@ -51,10 +51,10 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
     if (mod)
         modAssets = *mod / "Assets";
     objects->resolver = std::make_unique<AssetResolver>(game, modAssets);
-    objects->xml = std::make_unique<host::Xml>(*objects->resolver);
+    objects->xml = std::make_unique<iface::Xml>(*objects->resolver);
     objects->python = std::make_unique<host::PythonHost>(*objects->resolver);
-    objects->utility = std::make_unique<host::Utility>(*objects->resolver, *objects->python, *objects->xml,
-                                                       std::filesystem::temp_directory_path());
+    objects->utility = std::make_unique<iface::Utility>(*objects->resolver, *objects->python, *objects->xml,
+                                                        std::filesystem::temp_directory_path());
     objects->services = std::make_unique<UtilityPythonServices>(*objects->utility);
     if (mod)
         objects->python->publicMapsFolders.push_back(*mod / "PublicMaps");
@@ -71,7 +71,7 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
     return objects->session;
 }
 
-host::Utility& coreUtility()
+iface::Utility& coreUtility()
 {
     return *objects->utility;
 }
@@ -200,7 +200,7 @@ void startAutoPlay(int turns)
 int playTurn()
 {
     GkGame& game = GkGlobals::getInstance().getGame();
-    auto* utility = static_cast<host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+    auto* utility = static_cast<iface::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
     const int turn = game.getGameTurn();
     for (int updates = 1; updates <= 100000; ++updates) {
         utility->runQueuedMessages();

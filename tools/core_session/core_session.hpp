@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+namespace vrn::iface {
+class Utility;
+} // namespace vrn::iface
+
 namespace vrn::host {
 class PythonHost;
-class Utility;
 } // namespace vrn::host
 
 namespace vrn::test {
@@ -25,7 +28,7 @@ struct CoreSession
 CoreSession& coreSession(const std::filesystem::path& game, const std::optional<std::filesystem::path>& mod);
 
 // The engine objects the core was started with (after coreSession): what the engine's game session runs on.
-host::Utility& coreUtility();
+iface::Utility& coreUtility();
 host::PythonHost& corePython();
 
 struct NewGame

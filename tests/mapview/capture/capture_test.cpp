@@ -38,9 +38,9 @@ protected:
 
     void TearDown() override
     {
-        const std::scoped_lock lock(Entities::actionsMutex, Entities::unitTracesMutex);
-        Entities::actions.clear();
-        Entities::unitTraces.clear();
+        const std::scoped_lock lock(iface::Entities::actionsMutex, iface::Entities::unitTracesMutex);
+        iface::Entities::actions.clear();
+        iface::Entities::unitTraces.clear();
         utility().graphicOptions[0].store(0);
         ui().clearSelectionList();
     }
@@ -262,8 +262,8 @@ TEST_F(Capture, BattlesAndTracesReachTheirStacks)
     GkUnit* attacker = unitsOf(0).front();
     GkUnit* defender = unitsOf(1).front();
     {
-        const std::scoped_lock lock(Entities::actionsMutex, Entities::unitTracesMutex);
-        Entities::Action battle;
+        const std::scoped_lock lock(iface::Entities::actionsMutex, iface::Entities::unitTracesMutex);
+        iface::Entities::Action battle;
         battle.battle = 77;
         battle.attacker = attacker->getIDInfo();
         battle.defender = defender->getIDInfo();
@@ -273,15 +273,15 @@ TEST_F(Capture, BattlesAndTracesReachTheirStacks)
         battle.defenderY = defender->getY();
         battle.rounds.push_back({true, 0, 1, 1, 0});
         battle.time = now;
-        Entities::actions.push_back(battle);
-        Entities::UnitTrace trace;
+        iface::Entities::actions.push_back(battle);
+        iface::Entities::UnitTrace trace;
         trace.x = 1;
         trace.y = 2;
         trace.owner = 0;
         trace.facing = 6;
         trace.arts = {attacker->getArtInfo(0, 0)};
         trace.time = now;
-        Entities::unitTraces.push_back(trace);
+        iface::Entities::unitTraces.push_back(trace);
     }
     mapview::MapCapture capture(*resolver);
     const Snapshot& s = capture.capture(nullptr);
