@@ -81,12 +81,12 @@ struct MidGame
         playTurns(turnsBeforeGrowth);
         std::ifstream script(VRN_MID_GAME_SCRIPT);
         const std::string grow(std::istreambuf_iterator<char>(script), {});
-        if (!script || !vrn::host::runPython(grow))
+        if (!script || !vrn::python::runPython(grow))
             throw std::runtime_error("mid_game.py did not run");
         playTurns(turnsAfterGrowth);
         // The AI's wars thin the grown armies out again: the world builder tops the game up before the
         // measured turns.
-        if (!vrn::host::runPython(grow))
+        if (!vrn::python::runPython(grow))
             throw std::runtime_error("mid_game.py did not run");
         resolver = vrn::test::coreUtility().resolver;
         capture = std::make_unique<vrn::mapview::MapCapture>(*resolver);

@@ -81,7 +81,7 @@ py::module_ installEmbedded(const char* name)
 {
     py::module_ made = py::module_::import("types").attr("ModuleType")(name);
     py::module_::import("sys").attr("modules")[name] = made;
-    py::exec(vrn::host::embeddedPythonSource(name), made.attr("__dict__"));
+    py::exec(vrn::python::embeddedPythonSource(name), made.attr("__dict__"));
     return made;
 }
 

@@ -70,7 +70,8 @@ std::vector<LineUpSeat> drawLineUp(const LineUpRequest& request)
     return seats;
 }
 
-GameSession::GameSession(iface::Utility& utility, PythonHost& python) : utility_(utility), python_(python)
+GameSession::GameSession(iface::Utility& utility, python::PythonHost& python)
+    : utility_(utility), python_(python)
 {}
 
 void GameSession::initEngine()
@@ -102,7 +103,7 @@ int GameSession::typeOf(const std::string& name) const
 
 void GameSession::seedPythonRandom(std::uint32_t seed)
 {
-    runPython(fmt::format("import random\nrandom.seed({})\n", seed));
+    python::runPython(fmt::format("import random\nrandom.seed({})\n", seed));
 }
 
 void GameSession::newGame(const ui::NewGameSettings& settings)
@@ -271,7 +272,7 @@ void GameSession::startAutoPlay(int turns)
                                          "try:\n    _game.setAIAutoPlay({0})\nexcept TypeError:\n"
                                          "    _game.setAIAutoPlay({1}, {0})\ndel _game\n",
                                          turns, core.m_activePlayer);
-    if (!runPython(text))
+    if (!python::runPython(text))
         throw std::runtime_error("GyGame.setAIAutoPlay failed");
 
     std::printf("  turn  alive cities   pop  units  checksum     ms\n");

@@ -17,9 +17,11 @@ namespace vrn::iface {
 class Utility;
 } // namespace vrn::iface
 
-namespace vrn::host {
-
+namespace vrn::python {
 class PythonHost;
+} // namespace vrn::python
+
+namespace vrn::host {
 
 // CPU seconds the calling thread has used, user and kernel time together.
 double threadCpuSeconds();
@@ -83,7 +85,7 @@ public:
     // Game updates a turn may take before autoplay reports it stalled.
     static constexpr std::int64_t stallUpdates = 100000;
 
-    GameSession(iface::Utility& utility, PythonHost& python);
+    GameSession(iface::Utility& utility, python::PythonHost& python);
 
     // The name under which the game core knows the running mod; written into saves and checked on load.
     void setModName(std::string name) { modName_ = std::move(name); }
@@ -148,7 +150,7 @@ private:
     void finishGameStart();
 
     iface::Utility& utility_;
-    PythonHost& python_;
+    python::PythonHost& python_;
     std::string modName_;
     std::int32_t lastTurn_ = 0;
     std::int32_t targetTurn_ = 0;

@@ -62,8 +62,8 @@ public:
     {
         const std::vector<uint8_t> bytes = vrn::readFileBytes(script);
         // Python took its copy of the environment when it started: the script reads the frame from there.
-        runPython(fmt::format("__import__('os').environ['VRN_MP_FRAME'] = '{}'\n", frame));
-        runPython(std::string(bytes.begin(), bytes.end()));
+        python::runPython(fmt::format("__import__('os').environ['VRN_MP_FRAME'] = '{}'\n", frame));
+        python::runPython(std::string(bytes.begin(), bytes.end()));
     }
 
 private:

@@ -144,7 +144,7 @@ std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWin
     window.beginPlay();
     ui::PythonScreens screens(utility);
     // The scripts measure their texts in this window's fonts while the menu is up, and never after.
-    const WindowTextMeasurers measurers(
+    const python::WindowTextMeasurers measurers(
         [&ui](const std::string& markup, int font) { return textWidthIn(ui, markup, font); },
         [&ui](const std::string& markup, int width, int font) {
             return textHeightIn(ui, markup, width, font);

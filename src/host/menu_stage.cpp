@@ -128,7 +128,7 @@ std::vector<ModEntry> modsToStart(const std::vector<ModEntry>& entries, const st
     return chosen;
 }
 
-bool runMenuStage(const Options& options, Options& work, iface::Utility& utility, PythonHost& python,
+bool runMenuStage(const Options& options, Options& work, iface::Utility& utility, python::PythonHost& python,
                   GameSession& session, const std::string& modName, std::optional<window::MapWindow>& window)
 {
     window.emplace(*utility.resolver, int(options.viewWidth), int(options.viewHeight),

@@ -257,9 +257,10 @@ void updatePathPreview(PlayState& play)
     GkUnit* head = interface.getHeadSelectedUnit();
     GkSelectionGroup* group = interface.getSelectionGroup();
     if (target && head && head->plot() && group && head->getOwner() == play.game.getActivePlayer()) {
-        const auto start =
-            callMapCoordinates({head->getX(), head->getY()}, "getMapXFromViewportX", "getMapYFromViewportY");
-        const auto destination = callMapCoordinates(*target, "getMapXFromViewportX", "getMapYFromViewportY");
+        const auto start = python::callMapCoordinates({head->getX(), head->getY()}, "getMapXFromViewportX",
+                                                      "getMapYFromViewportY");
+        const auto destination =
+            python::callMapCoordinates(*target, "getMapXFromViewportX", "getMapYFromViewportY");
         if (destination.first >= 0 && destination != start) {
             GkAStarState* finder = globals().getInterfacePathFinder();
             pathfind::PathFinder& paths = play.utility.pathFinder;
@@ -268,8 +269,8 @@ void updatePathPreview(PlayState& play)
                 paths.generatePath(finder, start.first, start.second, destination.first, destination.second,
                                    false, pathInfo, true)) {
                 for (GkPathNode* node = paths.getLastNode(finder); node; node = node->parent) {
-                    const auto view = callMapCoordinates({node->x, node->y}, "getViewportXFromMapX",
-                                                         "getViewportYFromMapY");
+                    const auto view = python::callMapCoordinates({node->x, node->y}, "getViewportXFromMapX",
+                                                                 "getViewportYFromMapY");
                     steps.push_back({view.first, view.second, node->data2});
                 }
                 std::reverse(steps.begin(), steps.end());

@@ -387,8 +387,8 @@ private:
             return;
         lastSceneRevision_ = revision;
         std::vector<std::pair<int32_t, int32_t>> plots;
-        for (const std::pair<int, int>& city : borderObstacleCities())
-            plots.push_back(mapToViewport(city));
+        for (const std::pair<int, int>& city : python::borderObstacleCities())
+            plots.push_back(python::mapToViewport(city));
         play_.capture.greatWallCities = std::move(plots);
     }
 
@@ -583,7 +583,7 @@ void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapt
     }
     utility.interface.setSelectionCountdown(1);
     // The screens lay their texts out in the window's fonts for as long as play runs.
-    std::optional<WindowTextMeasurers> measurers;
+    std::optional<python::WindowTextMeasurers> measurers;
     if (window.measuresText())
         measurers.emplace(
             [&window](const std::string& text, int style) { return window.textWidth(text, style); },

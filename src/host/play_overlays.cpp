@@ -59,7 +59,7 @@ void updateGlobe(PlayState& play)
 void setOffEffects(PlayState& play)
 {
     for (const iface::Engine::PlotEffect& effect : play.utility.engine.takePlotEffects()) {
-        const EffectArt art = effectArt(effect.effect);
+        const python::EffectArt art = python::effectArt(effect.effect);
         if (!art.path.empty())
             play.window.triggerEffect(art.path, effect.plotX, effect.plotY, effect.fractionX,
                                       effect.fractionY, effect.rotation, art.scale);

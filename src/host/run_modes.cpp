@@ -235,7 +235,8 @@ bool modeRequested(const Options& options)
            !options.save.empty();
 }
 
-bool runModes(const Options& options, iface::Utility& utility, PythonHost& python, const std::string& modName)
+bool runModes(const Options& options, iface::Utility& utility, python::PythonHost& python,
+              const std::string& modName)
 {
     GameSession session(utility, python);
     session.setModName(modName);
@@ -274,7 +275,7 @@ bool runModes(const Options& options, iface::Utility& utility, PythonHost& pytho
 
     if (!options.execFirst.empty()) {
         const std::vector<uint8_t> bytes = vrn::readFileBytes(options.execFirst);
-        runPython(std::string(bytes.begin(), bytes.end()));
+        python::runPython(std::string(bytes.begin(), bytes.end()));
     }
 
     net::Multiplayer& link = net::Multiplayer::instance();

@@ -142,12 +142,12 @@ int run(int argc, wchar_t** argv)
                                                    "GkGameCoreDLL.dll");
 
     vrn::iface::Xml xml(resolver);
-    vrn::host::PythonHost pythonHost(resolver);
+    vrn::python::PythonHost pythonHost(resolver);
     pythonHost.setExecutablePath(gameExe);
     vrn::iface::Utility utility(resolver, pythonHost, xml, options.logDir);
     utility.setModName(modFolderText);
     UtilityPythonServices pythonServices(utility);
-    vrn::host::connectScreensScripts(utility.interface);
+    vrn::python::connectScreensScripts(utility.interface);
 
     const std::chrono::nanoseconds t0 = vrn::steadyClock().now();
     std::printf("vrncore: x64 host, %zu asset layers, game core %s\n", resolver.roots().size(),
@@ -167,7 +167,7 @@ int run(int argc, wchar_t** argv)
 
     printLoadingSummary(xml, utility, t0);
     std::printf("\nthrough GkPythonExtensions:\n");
-    vrn::host::runPython(startupStatistics);
+    vrn::python::runPython(startupStatistics);
 
     // The probe reads the save into the game core's objects; its session empties them again, so a mode
     // that follows starts from a clean core.
@@ -186,7 +186,7 @@ int run(int argc, wchar_t** argv)
 
     if (!options.exec.empty()) {
         const std::vector<uint8_t> bytes = vrn::readFileBytes(options.exec);
-        vrn::host::runPython(std::string(bytes.begin(), bytes.end()));
+        vrn::python::runPython(std::string(bytes.begin(), bytes.end()));
     }
     std::printf("\n");
     vrn::iface::printUnimplementedReport();

@@ -3,7 +3,7 @@
 #include "iface/utility.hpp"
 #include "python/python_services.hpp"
 
-class UtilityPythonServices final : public vrn::host::PythonServices
+class UtilityPythonServices final : public vrn::python::PythonServices
 {
 public:
     explicit UtilityPythonServices(vrn::iface::Utility& utility) : utility_(utility) {}

@@ -21,7 +21,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -276,4 +276,4 @@ void registerEngineClasses(PythonServices& services)
     installEmbeddedModules(std::span<const EmbeddedModule>(modules, count));
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -9,7 +9,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -91,4 +91,4 @@ void connectScreensScripts(iface::Interface& ui)
     };
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

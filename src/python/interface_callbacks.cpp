@@ -14,7 +14,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -104,4 +104,4 @@ void installInterfaceCallbacks(iface::Utility& utility)
     };
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

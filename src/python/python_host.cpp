@@ -19,7 +19,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 PythonHost* pythonHostInstance = nullptr;
 std::atomic<bool> allowDefaultImplFlag{false};
@@ -471,4 +471,4 @@ bool runPython(const std::string& source)
     return true;
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::python {
 
 class PythonHost final : public iface::PythonHostLink
 {
@@ -106,4 +106,4 @@ extern std::atomic<bool> allowDefaultImplFlag;
 // SystemExit is reported like any other error and never ends the engine.
 bool runPython(const std::string& source);
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -11,7 +11,7 @@ namespace vrn::iface {
 class Utility;
 } // namespace vrn::iface
 
-namespace vrn::host {
+namespace vrn::python {
 
 class PythonServices
 {
@@ -31,4 +31,4 @@ protected:
     ~PythonServices() = default;
 };
 
-} // namespace vrn::host
+} // namespace vrn::python

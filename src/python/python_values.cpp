@@ -11,7 +11,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -201,4 +201,4 @@ std::optional<uint32_t> low32BitsOf(pybind11::handle object)
     return uint32_t(bits);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

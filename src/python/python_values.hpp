@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::python {
 
 // A str's UTF-16 code units, embedded U+0000 and unpaired surrogates included.
 std::wstring wideFromPyUnicode(PyObject* text);
@@ -44,4 +44,4 @@ std::optional<uint32_t> low32BitsOf(pybind11::handle object);
 // anything else or a null object.
 bool pyToWString(PyObject* object, std::wstring& out);
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -13,7 +13,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -263,4 +263,4 @@ void registerDiplomacyFunctions(py::module_& vrnhost, iface::Utility& utility)
     registerTrade(vrnhost, utility);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

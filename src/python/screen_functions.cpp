@@ -4,7 +4,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 void registerScreenFunctions(iface::Utility& utility)
 {
@@ -29,4 +29,4 @@ void registerScreenFunctions(iface::Utility& utility)
     installInterfaceCallbacks(utility);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -8,7 +8,7 @@ namespace vrn::iface {
 class Utility;
 } // namespace vrn::iface
 
-namespace vrn::host {
+namespace vrn::python {
 
 // Adds every screen function to the module vrnhost and installs the interface's script callbacks.
 void registerScreenFunctions(iface::Utility& utility);
@@ -25,4 +25,4 @@ void registerDiplomacyFunctions(pybind11::module_& vrnhost, iface::Utility& util
 // plotListButtonCount, screensModalUp and popupAnsweredCallback of the utility's interface.
 void installInterfaceCallbacks(iface::Utility& utility);
 
-} // namespace vrn::host
+} // namespace vrn::python

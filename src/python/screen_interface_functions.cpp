@@ -19,7 +19,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -201,4 +201,4 @@ void registerInterfaceFunctions(py::module_& vrnhost, iface::Utility& utility)
     registerMeasureFunctions(vrnhost, ui);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

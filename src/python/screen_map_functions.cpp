@@ -20,7 +20,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -263,4 +263,4 @@ void registerMapFunctions(py::module_& vrnhost, iface::Utility& utility)
     registerCameraAndGame(vrnhost, utility.interface);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

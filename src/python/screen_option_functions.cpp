@@ -21,7 +21,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -120,4 +120,4 @@ void registerOptionFunctions(py::module_& vrnhost, iface::Utility& utility)
                 [&utility](const std::string& name) { return moviePlayable(*utility.resolver, name); });
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

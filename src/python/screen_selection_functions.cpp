@@ -14,7 +14,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -151,4 +151,4 @@ void registerSelectionFunctions(py::module_& vrnhost, iface::Interface& ui)
     registerUnitFunctions(vrnhost, ui);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

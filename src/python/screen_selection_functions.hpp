@@ -6,9 +6,9 @@ namespace vrn::iface {
 class Interface;
 } // namespace vrn::iface
 
-namespace vrn::host {
+namespace vrn::python {
 
 // ui_ functions of cities, units, groups and actions.
 void registerSelectionFunctions(pybind11::module_& vrnhost, iface::Interface& ui);
 
-} // namespace vrn::host
+} // namespace vrn::python

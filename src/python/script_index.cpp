@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -90,4 +90,4 @@ const PythonHost::ScriptEntry* PythonHost::findScript(std::string moduleName) co
     return found == scriptIndex_.end() ? nullptr : &found->second;
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -94,7 +94,7 @@ std::string describeItem(py::handle item, size_t index)
 
 int readInt(py::handle value, const char* what)
 {
-    if (const std::optional<int> number = host::clampedIntOf(value))
+    if (const std::optional<int> number = python::clampedIntOf(value))
         return *number;
     typeError(fmt::format("display list: {} must be an int, not {}", what, Py_TYPE(value.ptr())->tp_name));
 }
@@ -293,7 +293,7 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
                         fmt::format("{} values where an item has at least {}", t.size(), itemValues).c_str());
         throw py::error_already_set();
     }
-    const std::string kindName = host::toNarrowString(t[1]);
+    const std::string kindName = python::toNarrowString(t[1]);
     const auto row = std::ranges::find(uiItemKindNames, std::string_view(kindName), &UiItemKindName::name);
     if (row == uiItemKindNames.end())
         return false;
@@ -308,10 +308,10 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
         item.hasClip = true;
         readFour(clip, item.clip, "the clip");
     }
-    item.style = host::toNarrowString(t[7]);
-    item.text = texts::convertGameText(host::toWideString(t[8]), true);
-    item.texture = host::toNarrowString(t[9]);
-    item.texture2 = host::toNarrowString(t[10]);
+    item.style = python::toNarrowString(t[7]);
+    item.text = texts::convertGameText(python::toWideString(t[8]), true);
+    item.texture = python::toNarrowString(t[9]);
+    item.texture2 = python::toNarrowString(t[10]);
     item.font = readInt(t[11], "the font");
     item.flags = readInt(t[12], "the flags");
     item.state = readTruth(t[13]);
@@ -328,7 +328,7 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
     entry = PythonScreens::Entry{};
     py::tuple key(t[0]);
     entry.fileId = readInt(key[0], "the screen id");
-    entry.name = host::toNarrowString(key[1]);
+    entry.name = python::toNarrowString(key[1]);
     entry.part = readInt(key[2], "the part");
     entry.kindName = kindName;
     entry.widgetType = readInt(t[17], "the widget type");
@@ -407,10 +407,10 @@ std::string PythonScreens::widgetText(const Entry& entry)
     std::wstring help;
     if (entry.widgetType < 0 || entry.widgetType == noWidget) {
         try {
-            help = host::toWideString(
+            help = python::toWideString(
                 py::module_::import("vrnscreens").attr("widgetText")(entry.fileId, py::str(entry.name)));
         } catch (py::error_already_set& error) {
-            host::printPythonError(error);
+            python::printPythonError(error);
             return {};
         }
     } else {
@@ -420,7 +420,7 @@ std::string PythonScreens::widgetText(const Entry& entry)
         help = buffer.getText();
     }
     std::string text = texts::convertGameText(help, true);
-    host::setLastWidgetHelp(std::move(help));
+    python::setLastWidgetHelp(std::move(help));
     return text;
 }
 

@@ -235,9 +235,9 @@ bool PythonScreens::clickWidget(const std::string& name, int part, bool shift, b
     const Entry entry = *found;
     if (logs::playLogEnabled()) {
         // Logging a click leaves the help that the scripts read as it was.
-        const std::wstring help = host::lastWidgetHelp();
+        const std::wstring help = python::lastWidgetHelp();
         const std::string text = widgetText(entry);
-        host::setLastWidgetHelp(help);
+        python::setLastWidgetHelp(help);
         std::printf("  clicked %s/%d (widget %d, %d, %d): %s\n", name.c_str(), entry.part, entry.widgetType,
                     entry.data1, entry.data2, text.c_str());
     }

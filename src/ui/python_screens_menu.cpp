@@ -35,7 +35,7 @@ std::string readText(py::handle value, const char* what)
 // An unsigned 32-bit seed: the low 32 bits of any int.
 uint32_t readSeed(py::handle value)
 {
-    if (const std::optional<uint32_t> seed = host::low32BitsOf(value))
+    if (const std::optional<uint32_t> seed = python::low32BitsOf(value))
         return *seed;
     throw ScriptValueError(fmt::format("the seed must be an int, not {}", Py_TYPE(value.ptr())->tp_name));
 }

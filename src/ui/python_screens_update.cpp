@@ -51,7 +51,7 @@ py::object textArgValue(const texts::TextArg& arg)
         return py::int_(*number);
     if (const auto* real = std::get_if<double>(&arg))
         return py::float_(*real);
-    return host::pyUnicodeFromWide(std::get<std::wstring>(arg));
+    return python::pyUnicodeFromWide(std::get<std::wstring>(arg));
 }
 
 // (x, y, colour) entries of a script's list that fall on the grid, in order.

@@ -41,14 +41,14 @@ bool readTruthOf(py::handle value)
 
 int readIntOf(py::handle value, const char* what)
 {
-    if (const std::optional<int> number = host::clampedIntOf(value))
+    if (const std::optional<int> number = python::clampedIntOf(value))
         return *number;
     throw ScriptValueError(fmt::format("{} is a {}, not an int", what, typeName(value)));
 }
 
 uint32_t readColourOf(py::handle value, const char* what)
 {
-    if (const std::optional<uint32_t> colour = host::low32BitsOf(value))
+    if (const std::optional<uint32_t> colour = python::low32BitsOf(value))
         return *colour;
     throw ScriptValueError(fmt::format("{} is a {}, not an int", what, typeName(value)));
 }

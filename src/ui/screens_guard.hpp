@@ -29,7 +29,7 @@ template <class Body> bool guardScreens(const char* what, Body&& body)
         std::forward<Body>(body)();
         return true;
     } catch (pybind11::error_already_set& error) {
-        host::printPythonError(error);
+        python::printPythonError(error);
     } catch (const ScriptValueError& error) {
         reportScriptValueOnce(std::string("screens: ") + what + ": " + error.what() + ": skipped");
     } catch (const pybind11::cast_error& error) {

@@ -71,7 +71,7 @@ std::string chronicleLine(const std::string& key)
 
 bool python(const std::string& source)
 {
-    return vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + source);
+    return vrn::python::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + source);
 }
 
 class FairRules : public ::testing::Test

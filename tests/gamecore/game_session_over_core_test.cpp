@@ -36,7 +36,10 @@ protected:
 
     // A test may put a world-builder module of its own in place of the game's; the next test imports the
     // game's again.
-    void TearDown() override { vrn::host::runPython("import sys\nsys.modules.pop('GkWBInterface', None)\n"); }
+    void TearDown() override
+    {
+        vrn::python::runPython("import sys\nsys.modules.pop('GkWBInterface', None)\n");
+    }
 
     // No game in play: no map, every player gone, the game inactive.
     static void expectNothingInPlay()
@@ -132,10 +135,10 @@ TEST_F(GameSessionTest, AMultiplayerSetupSeatsTheHumansHandsTheRestToTheAIAndWai
         EXPECT_EQ(GkPlayerAI::getPlayerNonInl(slot).isHuman(), statuses[slot] == SS_TAKEN) << "slot " << slot;
     }
     // Python's random numbers follow the game's seed and turn alike on every process.
-    ASSERT_TRUE(vrn::host::runPython(fmt::format("import random\n_drawn = random.random()\n"
-                                                 "random.seed({})\n"
-                                                 "assert _drawn == random.random()\n",
-                                                 9u ^ static_cast<unsigned>(turn))));
+    ASSERT_TRUE(vrn::python::runPython(fmt::format("import random\n_drawn = random.random()\n"
+                                                   "random.seed({})\n"
+                                                   "assert _drawn == random.random()\n",
+                                                   9u ^ static_cast<unsigned>(turn))));
 
     const int slice = globals().getGame().getTurnSlice();
     EXPECT_TRUE(session.pumpFrame()); // no link: a plain update
@@ -215,21 +218,21 @@ TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
 // A world-builder module of the test's own in place of the game's: it hands over exactly the values given.
 void fakeScenario(const std::string& gameData, const std::string& players, const std::string& texts)
 {
-    ASSERT_TRUE(vrn::host::runPython("import sys, types\n"
-                                     "class _Desc: pass\n"
-                                     "m = types.ModuleType('GkWBInterface')\n"
-                                     "m.readDesc = lambda path: 0\n"
-                                     "m.getGameData = lambda: " +
-                                     gameData + "\nm.getPlayerData = lambda: " + players +
-                                     "\nm.getPlayerDesc = lambda: " + texts +
-                                     "\nm.WBDesc = _Desc(); m.WBDesc.mapDesc = _Desc()\n"
-                                     "for k, v in (('iGridW', 8), ('iGridH', 6), ('iTopLatitude', 60),\n"
-                                     "             ('iBottomLatitude', -60), ('bWrapX', 0), ('bWrapY', 0)):\n"
-                                     "    setattr(m.WBDesc.mapDesc, k, v)\n"
-                                     "m.applyMapDesc = lambda: 0\n"
-                                     "m.getAssignedStartingPlots = lambda: None\n"
-                                     "m.applyInitialItems = lambda: None\n"
-                                     "sys.modules['GkWBInterface'] = m\n"));
+    ASSERT_TRUE(vrn::python::runPython(
+        "import sys, types\n"
+        "class _Desc: pass\n"
+        "m = types.ModuleType('GkWBInterface')\n"
+        "m.readDesc = lambda path: 0\n"
+        "m.getGameData = lambda: " +
+        gameData + "\nm.getPlayerData = lambda: " + players + "\nm.getPlayerDesc = lambda: " + texts +
+        "\nm.WBDesc = _Desc(); m.WBDesc.mapDesc = _Desc()\n"
+        "for k, v in (('iGridW', 8), ('iGridH', 6), ('iTopLatitude', 60),\n"
+        "             ('iBottomLatitude', -60), ('bWrapX', 0), ('bWrapY', 0)):\n"
+        "    setattr(m.WBDesc.mapDesc, k, v)\n"
+        "m.applyMapDesc = lambda: 0\n"
+        "m.getAssignedStartingPlots = lambda: None\n"
+        "m.applyInitialItems = lambda: None\n"
+        "sys.modules['GkWBInterface'] = m\n"));
 }
 
 // World size, climate, sea level, era, speed, calendar; options; multiplayer options; force controls;

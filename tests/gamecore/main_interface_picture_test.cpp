@@ -114,8 +114,8 @@ protected:
             painter.endFrame();
             int32_t w = 0, h = 0;
             painted.pixels = device->readPixels(w, h);
-            vrn::host::setTextWidthMeasurer({});
-            vrn::host::setTextHeightMeasurer({});
+            vrn::python::setTextWidthMeasurer({});
+            vrn::python::setTextHeightMeasurer({});
         }
         const auto folder = std::filesystem::path(VRN_BUILD_DIR) / "screens";
         std::filesystem::create_directories(folder);
@@ -127,12 +127,12 @@ protected:
     static void measureWith(Painter& painter, const float sizes[5])
     {
         auto size = [sizes](int font) { return sizes[font >= 0 && font < 5 ? font : 2]; };
-        vrn::host::setTextWidthMeasurer([&painter, size](const std::string& markup, int font) {
+        vrn::python::setTextWidthMeasurer([&painter, size](const std::string& markup, int font) {
             const std::wstring text = vrn::wideFromUtf8(markup);
             return text.empty() ? 0
                                 : int(painter.layoutText(text, size(font), false, 4096, true).width + 0.5f);
         });
-        vrn::host::setTextHeightMeasurer([&painter, size](const std::string& markup, int w, int font) {
+        vrn::python::setTextHeightMeasurer([&painter, size](const std::string& markup, int w, int font) {
             const std::wstring text = vrn::wideFromUtf8(markup);
             return text.empty()
                        ? 0

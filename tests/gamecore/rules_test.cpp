@@ -319,8 +319,8 @@ TEST_F(Rules, SimultaneousTurnsGiveEveryoneTheTurnAndAutoplayTakesBothForms)
     game().update(); // every AI turn ends in one update; the human's stays
     EXPECT_TRUE(player(0).isTurnActive());
     EXPECT_FALSE(player(1).isTurnActive());
-    ASSERT_TRUE(
-        vrn::host::runPython("import GkPythonExtensions\nGkPythonExtensions.GyGame().setAIAutoPlay(0, 2)\n"));
+    ASSERT_TRUE(vrn::python::runPython(
+        "import GkPythonExtensions\nGkPythonExtensions.GyGame().setAIAutoPlay(0, 2)\n"));
     EXPECT_GT(vrn::test::playTurn(), 0);
     EXPECT_GT(vrn::test::playTurn(), 0);
     EXPECT_EQ(game().getGameTurn(), 2);
@@ -344,7 +344,7 @@ TEST_F(Rules, DealsTradeAtOnceOrRunForTurnsAndTheAIWeighsThem)
     GkPlayerAI& human = player(0);
     GkPlayerAI& ai = player(1);
     const int tilling = typeOf("TECH_TILLING");
-    ASSERT_TRUE(vrn::host::runPython(
+    ASSERT_TRUE(vrn::python::runPython(
         "import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\ngc.getTeam(0).setHasTech(" +
         std::to_string(tilling) + ", True)\n"));
     // The AI takes a tech for a little gold, refuses a tech for nothing in return it values less.
@@ -403,7 +403,7 @@ TEST_F(Rules, DealsTradeAtOnceOrRunForTurnsAndTheAIWeighsThem)
 // traceback on stderr) when an assertion fails.
 bool sampleScriptsCheck(const std::string& check)
 {
-    return vrn::host::runPython(R"(
+    return vrn::python::runPython(R"(
 import os, tempfile
 import GkPythonExtensions as gk
 import GkEventInterface, GkScreensInterface, GkScreenEnums, GkDiplomacyInterface, GkWBInterface, GkAppInterface
@@ -635,7 +635,7 @@ TEST_F(Rules, AIGamesOfEveryWorldSizeAreDecidedWithinThreeHundredTurns)
         }
         // Research went on: someone learned techs of two eras at least, and of every era in a game that went
         // on for 250 turns or more.
-        EXPECT_TRUE(vrn::host::runPython(fmt::format(R"(
+        EXPECT_TRUE(vrn::python::runPython(fmt::format(R"(
 import GkPythonExtensions as gk
 gc = gk.GyGlobalContext()
 eras = set()
@@ -647,7 +647,7 @@ for t in range(gc.getMAX_TEAMS()):
 every = {{gc.getTechInfo(t).getEra() for t in range(gc.getNumTechInfos())}}
 assert len(eras) >= 2 and (eras == every or {0} < 250), eras
 )",
-                                                     record.turns)))
+                                                       record.turns)))
             << size;
     }
 }

@@ -225,7 +225,7 @@ s.setHelpLabel('Helped', '', 'x', 1, 300, 300, 0, 1, 'The help of a label')
     EXPECT_TRUE(bridge->hoverWidget(window, "Helped", -1));
     step();
     EXPECT_EQ(window.layer.helpText, L"The help of a label");
-    EXPECT_EQ(vrn::host::lastWidgetHelp(), L"The help of a label");
+    EXPECT_EQ(vrn::python::lastWidgetHelp(), L"The help of a label");
     // The main interface's help area places the box.
     EXPECT_EQ(window.layer.helpX, eval("vrnscreens.helpArea()[0]").cast<float>());
     EXPECT_EQ(window.layer.helpY, eval("vrnscreens.helpArea()[1]").cast<float>());
@@ -491,23 +491,23 @@ GkEventInterface.onEvent = _handler
 
 TEST_F(ScreensBridge, PlayLookUpsAnswerFromPython)
 {
-    EXPECT_EQ(vrn::host::mapToViewport({12, 7}), std::make_pair(12, 7));
-    const vrn::host::EffectArt none = vrn::host::effectArt(100000);
+    EXPECT_EQ(vrn::python::mapToViewport({12, 7}), std::make_pair(12, 7));
+    const vrn::python::EffectArt none = vrn::python::effectArt(100000);
     EXPECT_TRUE(none.path.empty());
     EXPECT_EQ(none.scale, 1.0f);
     if (eval("gc.getNumEffectInfos()").cast<int>() > 0) {
-        const vrn::host::EffectArt art = vrn::host::effectArt(0);
+        const vrn::python::EffectArt art = vrn::python::effectArt(0);
         EXPECT_EQ(art.path, eval("gc.getEffectInfo(0).getPath()").cast<std::string>());
     }
-    const auto cities = vrn::host::borderObstacleCities();
+    const auto cities = vrn::python::borderObstacleCities();
     EXPECT_TRUE(cities.empty()) << "no city holds a wall at the start";
     {
-        vrn::host::WindowTextMeasurers measurers([](const std::string&, int) { return 5; },
-                                                 [](const std::string&, int, int) { return 6; });
+        vrn::python::WindowTextMeasurers measurers([](const std::string&, int) { return 5; },
+                                                   [](const std::string&, int, int) { return 6; });
         EXPECT_EQ(eval("vrnhost.ui_text_width('abc', 1)").cast<int>(), 5);
     }
-    EXPECT_FALSE(vrn::host::textWidthMeasurer()) << "gone with the window";
-    EXPECT_FALSE(vrn::host::textHeightMeasurer());
+    EXPECT_FALSE(vrn::python::textWidthMeasurer()) << "gone with the window";
+    EXPECT_FALSE(vrn::python::textHeightMeasurer());
 }
 
 } // namespace

@@ -92,7 +92,7 @@ protected:
 // answers shows here rather than in a game.
 TEST_F(VrnhostInterface, EveryFunctionTheScreensCallIsRegisteredAndTakesOnlyItsParameterKinds)
 {
-    const char* const source = vrn::host::embeddedPythonSource("vrnscreens");
+    const char* const source = vrn::python::embeddedPythonSource("vrnscreens");
     ASSERT_NE(source, nullptr);
     py::module_::import("__main__").attr("_screens_source") = py::str(source);
     vrn::test::execOnGameThread("def _ui_names(code):\n"
@@ -208,19 +208,19 @@ TEST_F(VrnhostInterface, TextsAreEstimatedUntilMeasurersAreInstalled)
         EXPECT_EQ(evalAs<int>(estimate.call), estimate.answer) << estimate.call;
 
     std::vector<std::pair<std::string, int>> widths;
-    vrn::host::setTextWidthMeasurer([&](const std::string& markup, int font) {
+    vrn::python::setTextWidthMeasurer([&](const std::string& markup, int font) {
         widths.emplace_back(markup, font);
         return 99;
     });
-    vrn::host::setTextHeightMeasurer([](const std::string& markup, int width, int font) {
+    vrn::python::setTextHeightMeasurer([](const std::string& markup, int width, int font) {
         return static_cast<int>(markup.size()) * 1000 + width * 10 + font;
     });
     EXPECT_TRUE(evalAs<bool>("h.ui_text_measured()"));
     EXPECT_EQ(evalAs<int>("h.ui_text_width(u'Ab\\xe9', 2)"), 99);
     EXPECT_EQ(evalAs<int>("h.ui_text_width(u'x')"), 99);
     EXPECT_EQ(evalAs<int>("h.ui_text_height(u'Ab', 7, 1)"), 2071);
-    vrn::host::setTextWidthMeasurer({});
-    vrn::host::setTextHeightMeasurer({});
+    vrn::python::setTextWidthMeasurer({});
+    vrn::python::setTextHeightMeasurer({});
     EXPECT_FALSE(evalAs<bool>("h.ui_text_measured()"));
     ASSERT_EQ(widths.size(), 2u);
     EXPECT_EQ(widths[0], (std::pair<std::string, int>{"Ab\xc3\xa9", 2})); // UTF-8 markup
@@ -234,15 +234,15 @@ TEST_F(VrnhostInterface, MeasurersReplacedOnAnotherThreadAreNeverHalfSeen)
     std::thread installer([&] {
         for (int i = 0; !stop.load(); ++i) {
             if (i % 2 == 0)
-                vrn::host::setTextWidthMeasurer([](const std::string&, int) { return 5; });
+                vrn::python::setTextWidthMeasurer([](const std::string&, int) { return 5; });
             else
-                vrn::host::setTextWidthMeasurer({});
+                vrn::python::setTextWidthMeasurer({});
         }
     });
     const std::string answers = repr("sorted(set(h.ui_text_width(u'abc') for _ in range(20000)))");
     stop.store(true);
     installer.join();
-    vrn::host::setTextWidthMeasurer({});
+    vrn::python::setTextWidthMeasurer({});
     EXPECT_TRUE(answers == "[5, 21]" || answers == "[5]" || answers == "[21]") << answers;
 }
 
@@ -379,9 +379,9 @@ TEST_F(VrnhostInterface, TurnAndDisplayStateComeFromTheGameAndTheEndTurnPrompt)
     EXPECT_FALSE(evalAs<bool>("h.ui_end_turn_message()"));
     EXPECT_EQ(evalAs<int>("h.ui_end_turn_state()"), 1);
 
-    vrn::host::setLastWidgetHelp(L"Ends the turn \u00e9");
+    vrn::python::setLastWidgetHelp(L"Ends the turn \u00e9");
     EXPECT_TRUE(evalAs<bool>("h.ui_help_string() == u'Ends the turn \\xe9'"));
-    vrn::host::setLastWidgetHelp({});
+    vrn::python::setLastWidgetHelp({});
     EXPECT_EQ(repr("h.ui_help_string()"), "''");
 }
 

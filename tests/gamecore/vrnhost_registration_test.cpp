@@ -28,7 +28,7 @@ TEST(VrnhostRegistration, EveryFunctionTheEmbeddedModulesCallIsThere)
     py::list sources;
     for (const char* module : {"asset_importer", "vrnengine", "vrncommon", "vrnscreens", "vrnmenu",
                                "vrnturnlog", "vrnoptions", "vrnwb"})
-        sources.append(py::str(vrn::host::embeddedPythonSource(module)));
+        sources.append(py::str(vrn::python::embeddedPythonSource(module)));
     py::module_::import("__main__").attr("embedded") = sources;
     vrn::test::execOnGameThread(R"(
 import re, vrnhost
@@ -48,7 +48,7 @@ TEST(VrnhostRegistration, RegisteringAgainReplacesEveryFunction)
 {
     vrn::test::coreSession(sampleGame, std::nullopt);
     vrn::test::execOnGameThread("import vrnhost\nkept = vrnhost.ui_mouse_buttons\n");
-    vrn::host::registerScreenFunctions(vrn::test::coreUtility());
+    vrn::python::registerScreenFunctions(vrn::test::coreUtility());
     // An overload chained to the old function would show in its signature list.
     EXPECT_TRUE(py::cast<bool>(vrn::test::evalOnGameThread(
         "vrnhost.ui_mouse_buttons is not kept and "

@@ -201,13 +201,13 @@ SharedPython& sharedPython()
         });
         bindRecordingCore();
         made->resolver = std::make_unique<AssetResolver>(made->game.game);
-        made->host = std::make_unique<host::PythonHost>(*made->resolver);
+        made->host = std::make_unique<python::PythonHost>(*made->resolver);
         made->host->publicMapsFolders = made->game.publicMaps;
         made->host->setExecutablePath(made->game.game / "Iron Vale" / "TarqIronVale.exe");
         made->host->start(L"/usr");
         made->services.texts.addText("TXT_KEY_GREETING", L"Hello %s1, you have %d2 coins", nullptr, nullptr);
         made->services.texts.addText("TXT_KEY_FORMS", L"sword:swords", nullptr, nullptr);
-        host::registerEngineClasses(made->services);
+        python::registerEngineClasses(made->services);
         return made;
     }();
     return *shared;

@@ -54,7 +54,7 @@ CoreRecord& coreRecord();
 // fractal's two initialisers replaced by recorders. The replaced DLLPublishToPython registers GkRandom.
 void bindRecordingCore();
 
-class RecordingServices : public host::PythonServices
+class RecordingServices : public python::PythonServices
 {
 public:
     const texts::TextStore& textStore() const override { return texts; }
@@ -79,7 +79,7 @@ struct SharedPython
 {
     TestGame game;
     std::unique_ptr<AssetResolver> resolver;
-    std::unique_ptr<host::PythonHost> host;
+    std::unique_ptr<python::PythonHost> host;
     RecordingServices services;
 };
 

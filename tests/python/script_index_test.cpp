@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
-using vrn::host::PythonHost;
+using vrn::python::PythonHost;
 
 namespace {
 
@@ -97,14 +97,14 @@ TEST(ScriptIndexLifetime, TheInstancePointerFollowsTheHost)
     vrn::AssetResolver resolver(folder.path());
     {
         PythonHost first(resolver);
-        EXPECT_EQ(vrn::host::pythonHostInstance, &first);
+        EXPECT_EQ(vrn::python::pythonHostInstance, &first);
         {
             PythonHost second(resolver);
-            EXPECT_EQ(vrn::host::pythonHostInstance, &second);
+            EXPECT_EQ(vrn::python::pythonHostInstance, &second);
         }
-        EXPECT_EQ(vrn::host::pythonHostInstance, nullptr);
+        EXPECT_EQ(vrn::python::pythonHostInstance, nullptr);
     }
-    EXPECT_EQ(vrn::host::pythonHostInstance, nullptr);
+    EXPECT_EQ(vrn::python::pythonHostInstance, nullptr);
 }
 
 } // namespace

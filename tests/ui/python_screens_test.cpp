@@ -358,20 +358,20 @@ def widgetText(fileId, name):
     return u'Found a city \xe9'
 sys.modules['vrnscreens'].widgetText = widgetText
 )");
-    vrn::host::setLastWidgetHelp(L"older");
+    vrn::python::setLastWidgetHelp(L"older");
     PythonScreens::Entry entry;
     entry.fileId = 31;
     entry.name = "Button3";
     EXPECT_EQ(PythonScreens::widgetText(entry), "Found a city \u00e9");
-    EXPECT_EQ(vrn::host::lastWidgetHelp(), L"Found a city \u00e9");
+    EXPECT_EQ(vrn::python::lastWidgetHelp(), L"Found a city \u00e9");
     entry.name = "Broken";
-    vrn::host::setLastWidgetHelp(L"older");
+    vrn::python::setLastWidgetHelp(L"older");
     EXPECT_EQ(PythonScreens::widgetText(entry), "") << "the error is printed";
-    EXPECT_EQ(vrn::host::lastWidgetHelp(), L"older");
+    EXPECT_EQ(vrn::python::lastWidgetHelp(), L"older");
     EXPECT_EQ(py::repr(py::module_::import("__main__").attr("asked")).cast<std::string>(),
               "[(31, 'Button3'), (31, 'Broken')]");
     py::exec("del sys.modules['vrnscreens'].widgetText\n");
-    vrn::host::setLastWidgetHelp({});
+    vrn::python::setLastWidgetHelp({});
 }
 
 } // namespace

@@ -29,8 +29,8 @@ GkUnit* unitOfType(int p, const char* type)
 
 void meet(int team, int otherTeam)
 {
-    if (!host::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getTeam(" +
-                         std::to_string(team) + ").meet(" + std::to_string(otherTeam) + ")\n"))
+    if (!python::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getTeam(" +
+                           std::to_string(team) + ").meet(" + std::to_string(otherTeam) + ")\n"))
         throw std::runtime_error("the teams could not meet");
 }
 

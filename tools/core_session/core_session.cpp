@@ -23,7 +23,7 @@ struct Objects
 {
     std::unique_ptr<AssetResolver> resolver;
     std::unique_ptr<iface::Xml> xml;
-    std::unique_ptr<host::PythonHost> python;
+    std::unique_ptr<python::PythonHost> python;
     std::unique_ptr<iface::Utility> utility;
     std::unique_ptr<UtilityPythonServices> services;
     CoreSession session;
@@ -52,7 +52,7 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
         modAssets = *mod / "Assets";
     objects->resolver = std::make_unique<AssetResolver>(game, modAssets);
     objects->xml = std::make_unique<iface::Xml>(*objects->resolver);
-    objects->python = std::make_unique<host::PythonHost>(*objects->resolver);
+    objects->python = std::make_unique<python::PythonHost>(*objects->resolver);
     objects->utility = std::make_unique<iface::Utility>(*objects->resolver, *objects->python, *objects->xml,
                                                         std::filesystem::temp_directory_path());
     objects->services = std::make_unique<UtilityPythonServices>(*objects->utility);
@@ -60,7 +60,7 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
         objects->python->publicMapsFolders.push_back(*mod / "PublicMaps");
     objects->python->publicMapsFolders.push_back(game / "PublicMaps");
     GkGlobals::getInstance().setDLLIFace(objects->utility.get());
-    host::initGamePython(*objects->python, *objects->services, "/usr", std::nullopt, false);
+    python::initGamePython(*objects->python, *objects->services, "/usr", std::nullopt, false);
 
     GkGlobals::getInstance().init();
     GkArtFileMgr::GetInstance().Init();
@@ -76,7 +76,7 @@ iface::Utility& coreUtility()
     return *objects->utility;
 }
 
-host::PythonHost& corePython()
+python::PythonHost& corePython()
 {
     return *objects->python;
 }
@@ -193,7 +193,7 @@ void startAutoPlay(int turns)
     const std::string text = "import GkPythonExtensions\n_game = GkPythonExtensions.GyGame()\n"
                              "_game.setAIAutoPlay(" +
                              std::to_string(turns) + ")\ndel _game\n";
-    if (!host::runPython(text))
+    if (!python::runPython(text))
         throw std::runtime_error("GyGame.setAIAutoPlay failed");
 }
 

@@ -12,9 +12,9 @@ namespace vrn::iface {
 class Utility;
 } // namespace vrn::iface
 
-namespace vrn::host {
+namespace vrn::python {
 class PythonHost;
-} // namespace vrn::host
+} // namespace vrn::python
 
 namespace vrn::test {
 
@@ -29,7 +29,7 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
 
 // The engine objects the core was started with (after coreSession): what the engine's game session runs on.
 iface::Utility& coreUtility();
-host::PythonHost& corePython();
+python::PythonHost& corePython();
 
 struct NewGame
 {
