@@ -113,7 +113,7 @@ struct MidGame
         state.counters["models"] = double(s.modelArt.size());
     }
 
-    const vrn::AssetResolver* resolver = nullptr;
+    const vrn::assets::AssetResolver* resolver = nullptr;
     std::unique_ptr<vrn::mapview::MapCapture> capture;
     std::unique_ptr<vrn::window::MapWindow> window;
     std::vector<MapSnapshot> turns;

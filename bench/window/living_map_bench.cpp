@@ -204,7 +204,7 @@ struct Window
         window.update(snapshot, 42, 26);
         window.state().lookAt(42, 26, 9);
     }
-    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    vrn::assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     MapWindow window{resolver, 1600, 900, true};
     MapSnapshot snapshot = turn200();
 };

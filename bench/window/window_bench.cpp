@@ -57,7 +57,7 @@ struct Window
         window.update(snapshot, -1, -1);
         window.state().mapView->fogOfWar = 1;
     }
-    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    vrn::assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     MapWindow window{resolver, 1600, 900, true};
     MapSnapshot snapshot = standardMap();
 };

@@ -2,7 +2,7 @@
 
 #include "assets/xml_node_arena.hpp"
 
-namespace vrn {
+namespace vrn::assets {
 
 // Kept out of line: the compiler's new/delete pairing check does not know destroying deletes and would
 // flag every inlined plain allocation.
@@ -73,4 +73,4 @@ std::wstring wideText(std::u16string_view text)
     return std::wstring(text.begin(), text.end());
 }
 
-} // namespace vrn
+} // namespace vrn::assets

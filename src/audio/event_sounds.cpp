@@ -20,7 +20,7 @@ constexpr float unitsPerPlot = 180.0f;
 constexpr float minGain = 0.01f;
 const char* const extensions[] = {".wav", ".mp3", ".ogg"};
 
-bool assetExists(const AssetResolver& resolver, const std::string& name)
+bool assetExists(const assets::AssetResolver& resolver, const std::string& name)
 {
     return resolver.resolve(name).has_value();
 }

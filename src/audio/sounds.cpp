@@ -71,7 +71,7 @@ bool playLog()
     return vrn::logs::playLogEnabled();
 }
 
-Sounds::Impl::Impl(const AssetResolver& resolver, AudioTables& tables, Seams seams)
+Sounds::Impl::Impl(const assets::AssetResolver& resolver, AudioTables& tables, Seams seams)
     : resolver(resolver), tables(tables), clock(seams.clock ? *seams.clock : steadyClock()),
       decode(seams.decode ? std::move(seams.decode) : DecodeRunner(runAsync)),
       pulledOutput(seams.pulledOutput), random(seedFrom(seams.seed))
@@ -79,7 +79,7 @@ Sounds::Impl::Impl(const AssetResolver& resolver, AudioTables& tables, Seams sea
 
 Sounds::Impl::~Impl() = default;
 
-Sounds::Sounds(const AssetResolver& resolver, AudioTables& tables, Seams seams)
+Sounds::Sounds(const assets::AssetResolver& resolver, AudioTables& tables, Seams seams)
     : impl_(std::make_unique<Impl>(resolver, tables, std::move(seams)))
 {}
 

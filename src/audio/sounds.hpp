@@ -61,7 +61,7 @@ public:
 
     struct Impl;
 
-    Sounds(const AssetResolver& resolver, AudioTables& tables, Seams seams = {});
+    Sounds(const assets::AssetResolver& resolver, AudioTables& tables, Seams seams = {});
     ~Sounds();
     Sounds(const Sounds&) = delete;
     Sounds& operator=(const Sounds&) = delete;

@@ -60,7 +60,7 @@ public:
     }
     void runCheckScript(const std::filesystem::path& script, uint32_t frame) override
     {
-        const std::vector<uint8_t> bytes = vrn::readFileBytes(script);
+        const std::vector<uint8_t> bytes = vrn::assets::readFileBytes(script);
         // Python took its copy of the environment when it started: the script reads the frame from there.
         python::runPython(fmt::format("__import__('os').environ['VRN_MP_FRAME'] = '{}'\n", frame));
         python::runPython(std::string(bytes.begin(), bytes.end()));

@@ -123,7 +123,7 @@ void GameSession::save(const fs::path& path)
 
 void GameSession::checkSaveMod(const fs::path& path, const SaveRecord& record, const std::string& runningMod)
 {
-    if (vrn::toLowerAscii(record.mod) == vrn::toLowerAscii(runningMod))
+    if (vrn::assets::toLowerAscii(record.mod) == vrn::assets::toLowerAscii(runningMod))
         return;
     // The save's name comes from outside: escaped and shortened it cannot drive the terminal or fill it.
     const auto side = [](const std::string& mod, const char* without) {

@@ -175,7 +175,7 @@ void runPlainViewer(const Options& options, GameSession& session, mapview::MapCa
 
 } // namespace
 
-void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session,
+void runMapView(const Options& options, const assets::AssetResolver& resolver, GameSession& session,
                 iface::Utility& utility, window::MapWindow* window)
 {
     if (!options.screenshot.empty() && options.play && options.viewSeconds <= 0)

@@ -21,7 +21,7 @@ class GameSession;
 // Runs the view with the caller's window, or with one made (and destroyed) here when `window` is null:
 // headless exactly when a screenshot is asked for. Throws "--play with --screenshot needs
 // --view-seconds" before anything else for that combination without a time.
-void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session,
+void runMapView(const Options& options, const assets::AssetResolver& resolver, GameSession& session,
                 iface::Utility& utility, window::MapWindow* window);
 
 } // namespace vrn::host

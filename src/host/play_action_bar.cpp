@@ -91,7 +91,7 @@ void updateCursor(PlayState& play)
     if (type == play.lastCursor)
         return;
     play.lastCursor = type;
-    std::optional<AssetResolver::Location> file;
+    std::optional<assets::AssetResolver::Location> file;
     if (type >= 0 && type < cursors)
         if (const char* path = globals.getCursorInfo(type).getPath(); path && *path)
             file = play.window.state().resolver.resolve(path);

@@ -57,8 +57,9 @@ net::StartRecord joinGame(Options& work)
     link.join(work.join);
     net::StartRecord start = link.waitForStart();
     const fs::path path = multiplayerSaveFolder() / "joined.TarqIronValeSave";
-    vrn::writeFileReplacing(path, {reinterpret_cast<const char*>(start.game.data()), start.game.size()},
-                            vrn::platform::uniqueTemporaryPath(path));
+    vrn::assets::writeFileReplacing(path,
+                                    {reinterpret_cast<const char*>(start.game.data()), start.game.size()},
+                                    vrn::platform::uniqueTemporaryPath(path));
     std::printf("  multiplayer: seat %d, %zu humans, the game %zu bytes\n", start.seat,
                 start.humanSeats.size(), start.game.size());
     start.game = {};
@@ -139,7 +140,7 @@ void hostGame(GameSession& session, Options& work, iface::Utility& utility,
     };
     link.acceptPlayers(static_cast<int>(seats.size()) - 1, waiting);
     link.sendStart(std::vector<int32_t>(seats.begin() + 1, seats.end()), seats,
-                   vrn::readFileBytes(work.load));
+                   vrn::assets::readFileBytes(work.load));
     session.setupMultiplayer(seats, active);
     link.start();
 }
@@ -274,7 +275,7 @@ bool runModes(const Options& options, iface::Utility& utility, python::PythonHos
     }
 
     if (!options.execFirst.empty()) {
-        const std::vector<uint8_t> bytes = vrn::readFileBytes(options.execFirst);
+        const std::vector<uint8_t> bytes = vrn::assets::readFileBytes(options.execFirst);
         python::runPython(std::string(bytes.begin(), bytes.end()));
     }
 

@@ -130,7 +130,7 @@ int run(int argc, wchar_t** argv)
     std::optional<fs::path> modAssets;
     if (modFolder)
         modAssets = *modFolder / "Assets";
-    const vrn::AssetResolver resolver(options.gameFolder, modAssets);
+    const vrn::assets::AssetResolver resolver(options.gameFolder, modAssets);
 
     std::error_code enterError;
     fs::current_path(expansionFolder, enterError);
@@ -185,7 +185,7 @@ int run(int argc, wchar_t** argv)
     }
 
     if (!options.exec.empty()) {
-        const std::vector<uint8_t> bytes = vrn::readFileBytes(options.exec);
+        const std::vector<uint8_t> bytes = vrn::assets::readFileBytes(options.exec);
         vrn::python::runPython(std::string(bytes.begin(), bytes.end()));
     }
     std::printf("\n");

@@ -6,7 +6,8 @@
 
 namespace vrn::iface {
 
-Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml, std::filesystem::path logs)
+Utility::Utility(const assets::AssetResolver& resolver, PythonHostLink& python, Xml& xml,
+                 std::filesystem::path logs)
     : resolver(&resolver), python(&python), xml(&xml), audioTables(resolver), sounds(resolver, audioTables),
       diplomacy(*this), entities(&interface), logFiles_(std::move(logs))
 {

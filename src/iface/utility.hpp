@@ -43,7 +43,8 @@ public:
     // `logs` empty: no log files. Creates the logs folder; throws std::filesystem::filesystem_error.
     // Texts formatted from then on ask the game core about their tags: build the root once the game
     // core's functions are bound.
-    Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml, std::filesystem::path logs);
+    Utility(const assets::AssetResolver& resolver, PythonHostLink& python, Xml& xml,
+            std::filesystem::path logs);
     ~Utility();
     Utility(const Utility&) = delete;
     Utility& operator=(const Utility&) = delete;
@@ -178,7 +179,7 @@ public:
     std::function<void()> loadGameHandler;
     std::function<void()> doneHandler;
     bool done = false;
-    const AssetResolver* resolver;
+    const assets::AssetResolver* resolver;
     PythonHostLink* python;
     Xml* xml;
     texts::TextStore textStore;

@@ -92,7 +92,7 @@ iface::Utility* rootInterface()
 
 } // namespace
 
-MapCapture::MapCapture(const AssetResolver& resolver) : resolver(resolver)
+MapCapture::MapCapture(const assets::AssetResolver& resolver) : resolver(resolver)
 {}
 
 const Snapshot& MapCapture::capture(iface::Interface* selection)

@@ -46,7 +46,7 @@ public:
         mapview::MapSnapshot::City record;
     };
 
-    explicit MapCapture(const AssetResolver& resolver);
+    explicit MapCapture(const assets::AssetResolver& resolver);
 
     // Refills the snapshot from the game core; `selection` (may be null) marks the selected stacks. The
     // reference stays valid until the next call.
@@ -79,7 +79,7 @@ public:
     std::map<std::string, std::pair<std::string, std::string>> wallBuilders;
     // L-system names laid out by the water or the coast, with their scale.
     std::map<std::string, float> specialLayouts;
-    const AssetResolver& resolver;
+    const assets::AssetResolver& resolver;
     std::vector<GenericFilter> genericFilters;
     std::map<std::pair<int32_t, int32_t>, int32_t> genericListCache;
     mapview::MapSnapshot snapshot;

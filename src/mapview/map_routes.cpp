@@ -137,7 +137,7 @@ MapView::Impl::findRouteModel(const MapSnapshot::Plot& plot, int32_t mask)
                 continue;
             // A catalogue may list pieces its art leaves out: those are passed over without a word.
             if (leavesAssetFolders(route.modelFile) ||
-                !resolver.resolveKey(AssetResolver::normalizeKey(route.modelFile)))
+                !resolver.resolveKey(assets::AssetResolver::normalizeKey(route.modelFile)))
                 continue;
             if (model(route.modelFile, ""))
                 return {&route, r};

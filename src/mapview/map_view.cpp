@@ -44,7 +44,7 @@ bool sameGeometry(const MapSnapshot& a, const MapSnapshot& b)
 
 } // namespace
 
-MapView::Impl::Impl(render::GpuDevice& device, const AssetResolver& resolver)
+MapView::Impl::Impl(render::GpuDevice& device, const assets::AssetResolver& resolver)
     : device(device), resolver(resolver), textures(device, resolver, problems), terrain(device),
       models(device, resolver, problems)
 {}

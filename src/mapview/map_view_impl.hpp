@@ -33,7 +33,7 @@ namespace vrn::mapview {
 struct MapView::Impl
 {
     // Compiles the terrain shaders and makes their pipeline; throws when that fails.
-    Impl(render::GpuDevice& device, const AssetResolver& resolver);
+    Impl(render::GpuDevice& device, const assets::AssetResolver& resolver);
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -113,7 +113,7 @@ struct MapView::Impl
     bool drawSelectionRings();
 
     render::GpuDevice& device;
-    const AssetResolver& resolver;
+    const assets::AssetResolver& resolver;
     // Declared before what reports into it.
     MapProblems problems;
     MapSnapshot snapshot;

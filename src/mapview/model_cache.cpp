@@ -88,7 +88,8 @@ template <typename Take> render::Bounds meshBox(const MapView::Model& model, Tak
 
 } // namespace
 
-ModelCache::ModelCache(render::GpuDevice& device, const AssetResolver& resolver, MapProblems& problems)
+ModelCache::ModelCache(render::GpuDevice& device, const assets::AssetResolver& resolver,
+                       MapProblems& problems)
     : device_(device), resolver_(resolver), problems_(problems)
 {}
 
@@ -96,7 +97,8 @@ MapView::Model* ModelCache::model(const std::string& nifPath, const std::string&
 {
     if (nifPath.empty())
         return nullptr;
-    const std::string key = AssetResolver::normalizeKey(nifPath) + "|" + AssetResolver::normalizeKey(kfmPath);
+    const std::string key =
+        assets::AssetResolver::normalizeKey(nifPath) + "|" + assets::AssetResolver::normalizeKey(kfmPath);
     if (const auto found = models_.find(key); found != models_.end())
         return found->second->loaded ? found->second.get() : nullptr;
     MapView::Model& model = *models_.emplace(key, std::make_unique<MapView::Model>()).first->second;
@@ -105,7 +107,7 @@ MapView::Model* ModelCache::model(const std::string& nifPath, const std::string&
         return nullptr;
     }
     try {
-        const AssetResolver::Location location = load(model, nifPath);
+        const assets::AssetResolver::Location location = load(model, nifPath);
         loadClips(model, location, kfmPath);
         model.loaded = true;
     } catch (const std::exception& failure) {
@@ -114,7 +116,7 @@ MapView::Model* ModelCache::model(const std::string& nifPath, const std::string&
     return model.loaded ? &model : nullptr;
 }
 
-AssetResolver::Location ModelCache::load(MapView::Model& model, const std::string& nifPath)
+assets::AssetResolver::Location ModelCache::load(MapView::Model& model, const std::string& nifPath)
 {
     const auto location = resolver_.resolve(nifPath);
     if (!location)
@@ -221,10 +223,10 @@ AssetResolver::Location ModelCache::load(MapView::Model& model, const std::strin
     return *location;
 }
 
-void ModelCache::loadClips(MapView::Model& model, const AssetResolver::Location& nif,
+void ModelCache::loadClips(MapView::Model& model, const assets::AssetResolver::Location& nif,
                            const std::string& kfmPath)
 {
-    std::string kfmKey = AssetResolver::normalizeKey(kfmPath);
+    std::string kfmKey = assets::AssetResolver::normalizeKey(kfmPath);
     if (kfmKey.empty()) {
         const size_t dot = nif.key.rfind('.');
         kfmKey = (dot == std::string::npos ? nif.key : nif.key.substr(0, dot)) + ".kfm";
@@ -248,7 +250,7 @@ void ModelCache::loadClips(MapView::Model& model, const AssetResolver::Location&
                 findArt(resolver_, sequence->kfFile, problems_);
                 return std::nullopt;
             }
-            const std::string kfKey = AssetResolver::normalizeKey(folder + sequence->kfFile);
+            const std::string kfKey = assets::AssetResolver::normalizeKey(folder + sequence->kfFile);
             std::shared_ptr<const nif::File>& file = kfFiles_[kfKey];
             if (!file) {
                 const auto kf = resolver_.resolveKey(kfKey);

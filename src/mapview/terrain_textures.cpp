@@ -163,7 +163,7 @@ std::vector<uint16_t> plotTexels(const MapSnapshot& snapshot, const std::vector<
     return texels;
 }
 
-TerrainTextures::TerrainTextures(render::GpuDevice& device, const AssetResolver& resolver,
+TerrainTextures::TerrainTextures(render::GpuDevice& device, const assets::AssetResolver& resolver,
                                  MapProblems& problems)
     : device_(device), resolver_(resolver), problems_(problems)
 {}
@@ -175,11 +175,11 @@ std::vector<uint8_t> TerrainTextures::readPixels(const std::string& name, uint32
 {
     if (leavesAssetFolders(name))
         throw std::runtime_error("refused, the name leaves the asset folders");
-    const auto location = resolver_.resolveKey(AssetResolver::normalizeKey(name));
+    const auto location = resolver_.resolveKey(assets::AssetResolver::normalizeKey(name));
     if (!location)
         throw std::runtime_error("not found");
     const std::vector<uint8_t> bytes = resolver_.read(*location);
-    const Image image = decodeDds(bytes);
+    const assets::Image image = assets::decodeDds(bytes);
     width = image.width;
     height = image.height;
     return decompressDxt(image);
@@ -240,7 +240,7 @@ void TerrainTextures::buildDetailTextures(const MapSnapshot& snapshot)
         if (!art.detailTexture.empty()) {
             try {
                 if (leavesAssetFolders(art.detailTexture) ||
-                    resolver_.resolveKey(AssetResolver::normalizeKey(art.detailTexture))) {
+                    resolver_.resolveKey(assets::AssetResolver::normalizeKey(art.detailTexture))) {
                     uint32_t width = 0, height = 0;
                     const std::vector<uint8_t> pixels = readPixels(art.detailTexture, width, height);
                     level = resampleNearest(pixels, width, height, detailSize);
@@ -282,7 +282,7 @@ void TerrainTextures::buildDecals(const MapSnapshot& snapshot)
         }
         if (decal.empty())
             continue;
-        const std::string key = AssetResolver::normalizeKey(decal);
+        const std::string key = assets::AssetResolver::normalizeKey(decal);
         auto found = std::find(keys.begin(), keys.end(), key);
         if (found == keys.end()) {
             keys.push_back(key);

@@ -48,7 +48,7 @@ std::vector<uint16_t> plotTexels(const MapSnapshot& snapshot, const std::vector<
 class TerrainTextures
 {
 public:
-    TerrainTextures(render::GpuDevice& device, const AssetResolver& resolver, MapProblems& problems);
+    TerrainTextures(render::GpuDevice& device, const assets::AssetResolver& resolver, MapProblems& problems);
     ~TerrainTextures();
 
     void buildTerrainAtlas(const MapSnapshot& snapshot);
@@ -72,7 +72,7 @@ private:
     std::vector<uint8_t> readPixels(const std::string& name, uint32_t& width, uint32_t& height) const;
 
     render::GpuDevice& device_;
-    const AssetResolver& resolver_;
+    const assets::AssetResolver& resolver_;
     MapProblems& problems_;
     std::vector<uint16_t> uploadedTexels_;
 };

@@ -131,7 +131,7 @@ template <typename Body> bool guarded(const char* slot, Body body)
 
 } // namespace
 
-PythonHost::PythonHost(const AssetResolver& resolver) : resolver_(&resolver)
+PythonHost::PythonHost(const assets::AssetResolver& resolver) : resolver_(&resolver)
 {
     pythonHostInstance = this;
 }

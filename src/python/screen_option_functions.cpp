@@ -71,12 +71,12 @@ void playAt(audio::Sounds& sounds, const std::string& name, int x, int y)
 }
 
 // The movie player opens a file on disk, so a movie only inside an archive cannot be played.
-bool moviePlayable(const AssetResolver& resolver, const std::string& name)
+bool moviePlayable(const assets::AssetResolver& resolver, const std::string& name)
 {
     if (!audio::MoviePlayer::available())
         return false;
-    const std::optional<AssetResolver::Location> found =
-        resolver.resolveKey(AssetResolver::normalizeKey(name));
+    const std::optional<assets::AssetResolver::Location> found =
+        resolver.resolveKey(assets::AssetResolver::normalizeKey(name));
     return found && !found->path.empty();
 }
 

@@ -49,7 +49,7 @@ public:
     static constexpr uint32_t maxSide = 16384;
     static constexpr const char* gameFontPath = "res/fonts/gamefont.tga";
 
-    explicit ImageCache(const AssetResolver& resolver) : resolver_(&resolver) {}
+    explicit ImageCache(const assets::AssetResolver& resolver) : resolver_(&resolver) {}
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
@@ -79,7 +79,7 @@ private:
     std::map<int, GlyphCell> glyphCells_;
     std::vector<ui::FontSymbolGroup> groups_;
     bool fontCut_ = false;
-    const AssetResolver* resolver_;
+    const assets::AssetResolver* resolver_;
     std::map<std::string, UiImage> images_;
     std::map<std::string, Decoded> files_;
     uint64_t keyCounter_ = 0;

@@ -57,7 +57,7 @@ const nif::NiObject* blockOf(const LeaderheadScene::Slot& slot, const render::Sc
 
 } // namespace
 
-LeaderheadScene::LeaderheadScene(render::GpuDevice& device, const AssetResolver& resolver,
+LeaderheadScene::LeaderheadScene(render::GpuDevice& device, const assets::AssetResolver& resolver,
                                  const std::string& nifPath, const std::string& kfmPath,
                                  const std::string& backgroundKfmPath)
     : device_(device), resolver_(resolver)

@@ -43,8 +43,9 @@ public:
         render::Vec3 ambient{0.45f, 0.47f, 0.52f};
     };
 
-    LeaderheadScene(render::GpuDevice& device, const AssetResolver& resolver, const std::string& nifPath,
-                    const std::string& kfmPath, const std::string& backgroundKfmPath);
+    LeaderheadScene(render::GpuDevice& device, const assets::AssetResolver& resolver,
+                    const std::string& nifPath, const std::string& kfmPath,
+                    const std::string& backgroundKfmPath);
     LeaderheadScene(const LeaderheadScene&) = delete;
     LeaderheadScene& operator=(const LeaderheadScene&) = delete;
 
@@ -75,7 +76,7 @@ private:
     void setIdle(int32_t id);
 
     render::GpuDevice& device_;
-    const AssetResolver& resolver_;
+    const assets::AssetResolver& resolver_;
     Slot leader_;
     Slot background_;
     render::OffscreenView view_;

@@ -146,7 +146,7 @@ std::vector<ModelPreview::SpecEntry> ModelPreview::parseSpec(std::string_view sp
     return entries;
 }
 
-ModelPreview::ModelPreview(render::GpuDevice& device, const AssetResolver& resolver,
+ModelPreview::ModelPreview(render::GpuDevice& device, const assets::AssetResolver& resolver,
                            const std::string& nifPath, const std::string& kfmPath, float xRotation,
                            float zRotation, float scale, bool animate, std::string_view spec)
     : device_(device), xRotation_(xRotation), zRotation_(zRotation), scale_(previewScale(scale)),
@@ -159,7 +159,7 @@ ModelPreview::ModelPreview(render::GpuDevice& device, const AssetResolver& resol
     }
 }
 
-std::shared_ptr<const nif::File> ModelPreview::readNif(const AssetResolver& resolver,
+std::shared_ptr<const nif::File> ModelPreview::readNif(const assets::AssetResolver& resolver,
                                                        const std::string& key) const
 {
     const auto location = resolver.resolve(key);
@@ -169,8 +169,8 @@ std::shared_ptr<const nif::File> ModelPreview::readNif(const AssetResolver& reso
     return std::make_shared<nif::File>(nif::parseFile(bytes.data(), bytes.size()));
 }
 
-void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPath, const std::string& kfmPath,
-                        std::string_view spec)
+void ModelPreview::load(const assets::AssetResolver& resolver, const std::string& nifPath,
+                        const std::string& kfmPath, std::string_view spec)
 {
     std::optional<nif::Kfm> kfm;
     std::string base;

@@ -46,7 +46,7 @@ public:
     static std::vector<SpecEntry> parseSpec(std::string_view spec);
 
     // Never throws: a preview whose files cannot be read keeps no model and draws nothing.
-    ModelPreview(render::GpuDevice& device, const AssetResolver& resolver, const std::string& nifPath,
+    ModelPreview(render::GpuDevice& device, const assets::AssetResolver& resolver, const std::string& nifPath,
                  const std::string& kfmPath, float xRotation, float zRotation, float scale, bool animate,
                  std::string_view spec);
     ModelPreview(const ModelPreview&) = delete;
@@ -72,9 +72,10 @@ public:
     const render::Matrix& lastViewProj() const { return lastViewProj_; }
 
 private:
-    void load(const AssetResolver& resolver, const std::string& nifPath, const std::string& kfmPath,
+    void load(const assets::AssetResolver& resolver, const std::string& nifPath, const std::string& kfmPath,
               std::string_view spec);
-    std::shared_ptr<const nif::File> readNif(const AssetResolver& resolver, const std::string& key) const;
+    std::shared_ptr<const nif::File> readNif(const assets::AssetResolver& resolver,
+                                             const std::string& key) const;
     void findCamera(const std::string& cameraName);
     void measureBounds(const mapview::Pose& pose, const std::vector<render::Transform>& worlds);
 

@@ -61,7 +61,7 @@ public:
         bool doneReported = false;
     };
 
-    ItemScenes(render::GpuDevice& device, const AssetResolver& resolver)
+    ItemScenes(render::GpuDevice& device, const assets::AssetResolver& resolver)
         : device_(device), resolver_(resolver)
     {}
     ~ItemScenes();
@@ -100,7 +100,7 @@ private:
     void dropMovie(MovieNode& node);
 
     render::GpuDevice& device_;
-    const AssetResolver& resolver_;
+    const assets::AssetResolver& resolver_;
     std::map<std::string, LeaderheadNode> leaderheads_;
     std::map<std::string, PreviewNode> previews_;
     std::map<std::string, MovieNode> movies_;

@@ -42,7 +42,7 @@ std::string screenshotName(int year, int month, int day, int hour, int minute, i
     return number < 2 ? stem + ".png" : fmt::format("{}-{}.png", stem, number);
 }
 
-MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool headless)
+MapWindow::Impl::Impl(const assets::AssetResolver& resolver, int width, int height, bool headless)
     : resolver(resolver)
 {
     try {
@@ -325,7 +325,7 @@ void MapWindow::Impl::updateTitle()
     }
 }
 
-MapWindow::MapWindow(const AssetResolver& resolver, int width, int height, bool headless)
+MapWindow::MapWindow(const assets::AssetResolver& resolver, int width, int height, bool headless)
     : impl_(std::make_unique<Impl>(resolver, width, height, headless))
 {}
 

@@ -115,7 +115,7 @@ public:
     // Opens the window (shown once fully built) with its device and map view, or a headless device alone.
     // Throws std::runtime_error "cannot start SDL: ..." or "cannot create the map window: ..." and the
     // device's own errors.
-    MapWindow(const AssetResolver& resolver, int width, int height, bool headless);
+    MapWindow(const assets::AssetResolver& resolver, int width, int height, bool headless);
     ~MapWindow();
     MapWindow(const MapWindow&) = delete;
     MapWindow& operator=(const MapWindow&) = delete;
@@ -165,7 +165,7 @@ public:
     void setActionHelp(std::function<std::string(int)> help);
     // The cursor file to show, read through the resolver; none, or a file that holds no cursor, shows the
     // system's default.
-    void setCursor(const std::optional<AssetResolver::Location>& file);
+    void setCursor(const std::optional<assets::AssetResolver::Location>& file);
     void setYieldSymbols(const std::array<std::string, 3>& symbols);
     // The game font's symbol groups, by which its pictures ("font:" images) are cut; the cells cut before
     // are cut again.
@@ -201,7 +201,7 @@ private:
 
 struct MapWindow::Impl
 {
-    Impl(const AssetResolver& resolver, int width, int height, bool headless);
+    Impl(const assets::AssetResolver& resolver, int width, int height, bool headless);
     ~Impl();
     // Lets go of everything the window made, in the order its parts need; a failed start does the same.
     void release();
@@ -256,7 +256,7 @@ struct MapWindow::Impl
     // map's overlays.
     void syncPanels();
 
-    const AssetResolver& resolver;
+    const assets::AssetResolver& resolver;
     SDL_Window* window = nullptr;
     bool videoStarted = false;
     std::unique_ptr<render::GpuDevice> device;

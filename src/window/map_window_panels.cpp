@@ -41,13 +41,13 @@ void MapWindow::setActionHelp(std::function<std::string(int)> help)
     impl_->actionTooltip.clear();
 }
 
-void MapWindow::setCursor(const std::optional<AssetResolver::Location>& file)
+void MapWindow::setCursor(const std::optional<assets::AssetResolver::Location>& file)
 {
     Impl& w = *impl_;
-    std::optional<render::CursorImages> images;
+    std::optional<assets::CursorImages> images;
     if (file) {
         try {
-            images = render::decodeCursorFile(w.resolver.read(*file));
+            images = assets::decodeCursorFile(w.resolver.read(*file));
         } catch (const std::exception&) {
             // A cursor that cannot be read shows as the default one.
         }

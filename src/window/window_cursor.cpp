@@ -10,7 +10,7 @@ namespace {
 // An animation step of no length would never move on.
 constexpr double shortestStep = 0.01;
 
-SDL_Cursor* systemCursor(const render::CursorFrame& frame)
+SDL_Cursor* systemCursor(const assets::CursorFrame& frame)
 {
     SDL_Surface* surface =
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.pixels.data()), frame.width,
@@ -39,7 +39,7 @@ void WindowCursor::release()
     cursors_.clear();
 }
 
-void WindowCursor::show(std::optional<render::CursorImages> images, bool system)
+void WindowCursor::show(std::optional<assets::CursorImages> images, bool system)
 {
     release();
     images_ = std::move(images);
@@ -50,7 +50,7 @@ void WindowCursor::show(std::optional<render::CursorImages> images, bool system)
     if (!system)
         return;
     if (images_)
-        for (const render::CursorFrame& frame : images_->frames) {
+        for (const assets::CursorFrame& frame : images_->frames) {
             cursors_.push_back(systemCursor(frame));
             if (!cursors_.back()) {
                 release();

@@ -25,7 +25,7 @@ render::Matrix viewProjectionOf(const render::Camera& camera, float width, float
 
 } // namespace
 
-WindowInterface::WindowInterface(render::GpuDevice& device, const AssetResolver& resolver,
+WindowInterface::WindowInterface(render::GpuDevice& device, const assets::AssetResolver& resolver,
                                  std::unique_ptr<ui::GlyphRasterizer> rasterizer)
     : device(device), images(resolver), painter(device, std::move(rasterizer)), layer(&images, &theme),
       items(device, resolver)
@@ -39,7 +39,7 @@ WindowInterface::~WindowInterface()
     items.clear();
 }
 
-bool WindowInterface::loadTheme(const AssetResolver& resolver)
+bool WindowInterface::loadTheme(const assets::AssetResolver& resolver)
 {
     auto loaded = std::make_unique<ui::Theme>();
     if (!loaded->load(resolver.roots()))

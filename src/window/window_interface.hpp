@@ -29,7 +29,7 @@ class WindowInterface final : public ui::ScreensWindow
 {
 public:
     // Without a rasterizer of the caller's, the system's fonts.
-    WindowInterface(render::GpuDevice& device, const AssetResolver& resolver,
+    WindowInterface(render::GpuDevice& device, const assets::AssetResolver& resolver,
                     std::unique_ptr<ui::GlyphRasterizer> rasterizer = nullptr);
     ~WindowInterface();
     WindowInterface(const WindowInterface&) = delete;
@@ -44,7 +44,7 @@ public:
     ui::ScreenLayer& screenLayer() override { return layer; }
 
     // The theme's fonts for the painter; false when the theme could not be read.
-    bool loadTheme(const AssetResolver& resolver);
+    bool loadTheme(const assets::AssetResolver& resolver);
     void advance(float dt);
     // The frame's 2D drawing over the finished map: the live items rendered, then the map's labels, the
     // marks, the path, the host's panels or the screens, then what `over` draws on top, flushed to the

@@ -297,7 +297,7 @@ TEST(SoundscapeTables, TypesMapToTheirSoundscapesAndAFailureKeepsWhatWasRead)
         "Assets/XML/Terrain/TarqImprovementInfos.xml",
         "<R><L><I><Type>IMPROVEMENT_0</Type><WorldSoundscapeAudioScript>ASSS_X</WorldSoundscapeAudioScript>"
         "</I></L></R>");
-    const vrn::AssetResolver resolver(folder.path());
+    const vrn::assets::AssetResolver resolver(folder.path());
     const vrn::audio::AudioTables tables(resolver);
     Infos infos;
     testing::internal::CaptureStderr();

@@ -98,7 +98,7 @@ struct SoundService : testing::Test
 
     void start(audio::Sounds::DecodeRunner decode = inlineDecodes())
     {
-        resolver = std::make_unique<vrn::AssetResolver>(folder.path());
+        resolver = std::make_unique<vrn::assets::AssetResolver>(folder.path());
         tables = std::make_unique<vrn::audio::AudioTables>(*resolver);
         sounds = std::make_unique<audio::Sounds>(*resolver, *tables,
                                                  vrn::audio::SoundSeams{&clock, 7u, std::move(decode), true});
@@ -127,7 +127,7 @@ struct SoundService : testing::Test
 
     TempFolder folder;
     vrn::ManualClock clock;
-    std::unique_ptr<vrn::AssetResolver> resolver;
+    std::unique_ptr<vrn::assets::AssetResolver> resolver;
     std::unique_ptr<vrn::audio::AudioTables> tables;
     std::unique_ptr<audio::Sounds> sounds;
 };

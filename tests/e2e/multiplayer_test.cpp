@@ -373,8 +373,8 @@ TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameOrAnEmptySeatFromItsHostAndKee
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         vrn::net::Multiplayer fakeHost;
-        fakeHost.setHello(
-            {vrn::net::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
+        fakeHost.setHello({vrn::net::protocolVersion,
+                           vrn::host::gameDataDigest(assets::AssetResolver(VRN_SAMPLE_GAME), "")});
         fakeHost.listen(0);
         const Player joiner(folder.path(), c.what);
         const auto joining = startJoiner(joiner, fakeHost.listeningPort(), 3);
@@ -518,7 +518,7 @@ TEST_P(MultiplayerAttack, ThreeHonestPlayersFinishInSyncAndTheAttackIsNamedOnce)
     }
 
     const vrn::net::Hello hello{vrn::net::protocolVersion,
-                                vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")};
+                                vrn::host::gameDataDigest(assets::AssetResolver(VRN_SAMPLE_GAME), "")};
     Attacker attacker(port, hello);
     const std::string seat = std::to_string(attacker.seat);
     std::string line;
@@ -608,8 +608,8 @@ TEST_F(MultiplayerGame, APeerThatReportsAFrameEveryFourSecondsIsDroppedAndTheOth
     ASSERT_NE(hosting, nullptr);
     const auto joining = startJoiner(joiner, port, 300, deadline);
     ASSERT_TRUE(hosting->waitForOutput("  multiplayer: player 2 joined\n", 60s));
-    Attacker slow(port,
-                  {vrn::net::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
+    Attacker slow(port, {vrn::net::protocolVersion,
+                         vrn::host::gameDataDigest(assets::AssetResolver(VRN_SAMPLE_GAME), "")});
     ASSERT_GE(slow.seat, 0);
     // Its reports come in order, each 4 s after the one before, until the host closes the link.
     uint32_t due = 0;

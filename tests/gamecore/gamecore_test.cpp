@@ -258,7 +258,7 @@ TEST_F(GameCore, EveryUnitBuildingTechAndActionHasAButtonPictureOfItsOwn)
                                "        for i in range(getattr(gc, 'getNum%sInfos' % kind)()):\n"
                                "            info = getattr(gc, 'get%sInfo' % kind)(i)\n"
                                "            out.write('%s %s\\n' % (info.getType(), info.getButton()))\n"));
-    const vrn::AssetResolver resolver(sampleGame, std::nullopt);
+    const vrn::assets::AssetResolver resolver(sampleGame, std::nullopt);
     std::map<std::vector<uint8_t>, std::string> pictures;
     std::istringstream lines(readFile(listed));
     size_t count = 0;
@@ -273,7 +273,7 @@ TEST_F(GameCore, EveryUnitBuildingTechAndActionHasAButtonPictureOfItsOwn)
 
 TEST_F(GameCore, EveryArtPathTheMapViewReadsIsInTheSampleGame)
 {
-    const vrn::AssetResolver resolver(sampleGame, std::nullopt);
+    const vrn::assets::AssetResolver resolver(sampleGame, std::nullopt);
     std::vector<std::string> paths;
     for (int t = 0; t < globals().getNumTerrainInfos(); ++t) {
         const GkArtInfoTerrain* art =
@@ -332,7 +332,7 @@ TEST_F(GameCore, TheLaunchPadHasAClipForEveryStateTheSpaceshipScreenShows)
             for (const std::uint32_t state : {5u, 10u, 11u})
                 wanted.insert(8100 + 100 * segment + 10 * kind + state);
     }
-    const vrn::AssetResolver resolver(sampleGame, std::nullopt);
+    const vrn::assets::AssetResolver resolver(sampleGame, std::nullopt);
     const auto read = [&](const std::string& path) {
         const auto location = resolver.resolve(path);
         EXPECT_TRUE(location.has_value()) << path;

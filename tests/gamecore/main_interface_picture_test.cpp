@@ -146,7 +146,7 @@ protected:
         device.reset();
     }
 
-    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    vrn::assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     std::unique_ptr<Theme> theme;
 };
 

@@ -45,7 +45,7 @@ protected:
         vrn::test::coreSession(sampleGame, std::nullopt);
     }
 
-    vrn::AssetResolver resolver{sampleGame};
+    vrn::assets::AssetResolver resolver{sampleGame};
 };
 
 struct AnswerCase

@@ -223,10 +223,10 @@ vrnhost.audio_play_id(9, 1, {6}, {7})
 
 TEST_F(VrnhostOptions, OnlyALooseMovieCanBePlayed)
 {
-    const vrn::AssetResolver& resolver = *utility().resolver;
+    const vrn::assets::AssetResolver& resolver = *utility().resolver;
     // A file that lies only in an archive: the movie player could not open it.
     const auto archived =
-        resolver.resolveKey(vrn::AssetResolver::normalizeKey("XML/Art/SampleArtDefines.xml"));
+        resolver.resolveKey(vrn::assets::AssetResolver::normalizeKey("XML/Art/SampleArtDefines.xml"));
     ASSERT_TRUE(archived && archived->path.empty());
     const bool decoders = vrn::audio::MoviePlayer::available();
 

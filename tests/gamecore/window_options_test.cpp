@@ -26,7 +26,7 @@ TEST_F(WindowOptionsOnDevice, StoredGraphicOptionsChangeTheNextFrame)
     vrn::test::coreSession(sampleGame, std::nullopt);
     vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 3, 2});
     test::useCpuDriver();
-    AssetResolver resolver(sampleGame);
+    assets::AssetResolver resolver(sampleGame);
     window::MapWindow window(resolver, 64, 48, true);
     host::followPlayerGraphicOptions(window, vrn::test::utility());
     window::MapWindow::Impl& state = window.state();

@@ -70,7 +70,7 @@ protected:
 
     static constexpr int width = 320;
     static constexpr int height = 200;
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     audio::AudioTables tables{resolver};
     std::unique_ptr<audio::Sounds> sounds;
     std::unique_ptr<MapWindow> window;

@@ -58,7 +58,7 @@ protected:
     int deletions = 0;
     vrn::test::TempFolder game;
     fake::Core core;
-    vrn::AssetResolver resolver{game.path()};
+    vrn::assets::AssetResolver resolver{game.path()};
     vrn::iface::Xml xml{resolver};
     Python python;
     Utility utility{resolver, python, xml, {}};

@@ -80,7 +80,7 @@ protected:
     bool assetsWritten = writeAssets(game.path()); // before the resolver looks for its layers
     vrn::test::TempFolder folder;
     fake::Core core;
-    vrn::AssetResolver resolver{game.path()};
+    vrn::assets::AssetResolver resolver{game.path()};
     vrn::iface::Xml xml{resolver};
     Python python;
     Utility utility{resolver, python, xml, logs()};

@@ -34,7 +34,7 @@ protected:
     {
         if (!xml) {
             folder.makeFolder("game/Assets");
-            resolver = std::make_unique<AssetResolver>(folder.path() / "game");
+            resolver = std::make_unique<assets::AssetResolver>(folder.path() / "game");
             xml = std::make_unique<iface::Xml>(*resolver);
             handle = xml->createHandle();
         }
@@ -74,7 +74,7 @@ protected:
     }
 
     test::TempFolder folder;
-    std::unique_ptr<AssetResolver> resolver;
+    std::unique_ptr<assets::AssetResolver> resolver;
     std::unique_ptr<iface::Xml> xml;
     GkXmlHandle* handle = nullptr;
 };
@@ -559,7 +559,7 @@ TEST(XmlSample, ReadsTheGlobalDefinesWithTheirSchema)
     for (const SampleCase& c : {SampleCase{std::nullopt, "iron vale archive"},
                                 SampleCase{game / "Iron Vale/Mods/Harbor Lights/Assets", "harbor lights"}}) {
         SCOPED_TRACE(c.layer);
-        const AssetResolver resolver(game, c.mod);
+        const assets::AssetResolver resolver(game, c.mod);
         iface::Xml xml(resolver);
         GkDLLXmlIFaceBase& slots = xml;
         GkXmlHandle* handle = slots.createHandle();

@@ -45,12 +45,12 @@ protected:
 
     mapview::MapCapture& captureOver()
     {
-        resolver = std::make_unique<AssetResolver>(game.path());
+        resolver = std::make_unique<assets::AssetResolver>(game.path());
         capture = std::make_unique<mapview::MapCapture>(*resolver);
         return *capture;
     }
 
-    std::unique_ptr<AssetResolver> resolver;
+    std::unique_ptr<assets::AssetResolver> resolver;
     std::unique_ptr<mapview::MapCapture> capture;
 };
 

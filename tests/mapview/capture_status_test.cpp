@@ -11,7 +11,7 @@ namespace {
 TEST(CaptureStatusLine, CountsCitiesStacksAndLivingPlayersWithTheDateWhenThereIsOne)
 {
     const test::TempFolder folder;
-    const AssetResolver resolver(folder.path());
+    const assets::AssetResolver resolver(folder.path());
     mapview::MapCapture capture(resolver);
     mapview::MapSnapshot& s = capture.snapshot;
     s.turn = 0;

@@ -31,7 +31,7 @@ protected:
         return impl->cityInstances.front().plot;
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     std::unique_ptr<mapview::MapView::Impl> impl;
 };
 

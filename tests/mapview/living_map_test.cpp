@@ -139,7 +139,7 @@ protected:
         return view.impl->model(path, kfm);
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     mapview::MapView view;
 };
 

@@ -54,7 +54,7 @@ protected:
                 v.minimapRevision};
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     mapview::MapView view;
 };
 

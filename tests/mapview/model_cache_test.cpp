@@ -12,7 +12,7 @@ class ModelCacheOnDevice : public GpuTest
 protected:
     void SetUp() override { start(16, 16); }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     mapview::MapProblems problems;
 };
 

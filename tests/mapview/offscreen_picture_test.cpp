@@ -139,7 +139,7 @@ Picture readPng(const std::filesystem::path& path, const Vec3& background)
     return picture;
 }
 
-std::shared_ptr<const nif::File> load(const AssetResolver& resolver, const std::string& key)
+std::shared_ptr<const nif::File> load(const assets::AssetResolver& resolver, const std::string& key)
 {
     const auto location = resolver.resolve(key);
     if (!location)
@@ -188,7 +188,7 @@ protected:
             EXPECT_FALSE(picture.drawn(x, y)) << x << ", " << y;
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
 
 private:
     vrn::test::TempFolder folder_;

@@ -100,7 +100,7 @@ protected:
         return pixel(pixels, int32_t(width), (*spot)[0], (*spot)[1]);
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     mapview::MapView view;
 };
 

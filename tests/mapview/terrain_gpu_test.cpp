@@ -53,7 +53,7 @@ protected:
         return pixel(pixels, int32_t(width), at[0], at[1]);
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     mapview::MapProblems problems;
 };
 

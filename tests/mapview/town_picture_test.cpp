@@ -187,7 +187,7 @@ protected:
         return points;
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     mapview::MapView view;
 };
 

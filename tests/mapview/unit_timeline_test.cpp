@@ -78,7 +78,7 @@ protected:
         return figure;
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     mapview::MapView view;
     mapview::MapView::Model melee;
 };

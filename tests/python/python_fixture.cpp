@@ -200,7 +200,7 @@ SharedPython& sharedPython()
             fs::remove_all(fs::temp_directory_path() / ("vrn_python_" + std::to_string(::getpid())), ignored);
         });
         bindRecordingCore();
-        made->resolver = std::make_unique<AssetResolver>(made->game.game);
+        made->resolver = std::make_unique<assets::AssetResolver>(made->game.game);
         made->host = std::make_unique<python::PythonHost>(*made->resolver);
         made->host->publicMapsFolders = made->game.publicMaps;
         made->host->setExecutablePath(made->game.game / "Iron Vale" / "TarqIronVale.exe");

@@ -78,7 +78,7 @@ TestGame writeTestGame(const std::filesystem::path& root);
 struct SharedPython
 {
     TestGame game;
-    std::unique_ptr<AssetResolver> resolver;
+    std::unique_ptr<assets::AssetResolver> resolver;
     std::unique_ptr<python::PythonHost> host;
     RecordingServices services;
 };

@@ -446,7 +446,7 @@ TEST_F(PythonHostFreshProcess, StartsOverTheSampleGame)
     EXPECT_EXIT(
         {
             vrn::test::bindRecordingCore();
-            vrn::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
+            vrn::assets::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
             PythonHost python(resolver);
             python.setExecutablePath(std::filesystem::path(VRN_SAMPLE_GAME) / "Iron Vale" /
                                      "TarqIronVale.exe");
@@ -470,7 +470,7 @@ TEST_F(PythonHostFreshProcess, GameScriptsNeverStandInForPythonsOwnModules)
     EXPECT_EXIT(
         {
             vrn::test::bindRecordingCore();
-            vrn::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
+            vrn::assets::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
             PythonHost python(resolver);
             python.start(L"/usr");
             const bool ok = vrn::python::runPython(R"(import sys
@@ -510,7 +510,7 @@ TEST_F(PythonHostFreshProcess, PublishFailureEndsStartWithTheCoresMessage)
         {
             vrn::test::coreRecord().publishFailure = "no classes today";
             vrn::test::bindRecordingCore();
-            vrn::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
+            vrn::assets::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
             PythonHost python(resolver);
             try {
                 python.start(L"/usr");

@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         game = vrn::test::writeTestGame(folder.path());
-        resolver = std::make_unique<vrn::AssetResolver>(game.game);
+        resolver = std::make_unique<vrn::assets::AssetResolver>(game.game);
         host = std::make_unique<PythonHost>(*resolver);
         host->publicMapsFolders = game.publicMaps;
         host->buildScriptIndex();
@@ -24,7 +24,7 @@ protected:
 
     vrn::test::TempFolder folder;
     vrn::test::TestGame game;
-    std::unique_ptr<vrn::AssetResolver> resolver;
+    std::unique_ptr<vrn::assets::AssetResolver> resolver;
     std::unique_ptr<PythonHost> host;
 };
 
@@ -94,7 +94,7 @@ TEST(ScriptIndexLifetime, TheInstancePointerFollowsTheHost)
 {
     vrn::test::TempFolder folder;
     fs::create_directories(folder.path() / "Assets");
-    vrn::AssetResolver resolver(folder.path());
+    vrn::assets::AssetResolver resolver(folder.path());
     {
         PythonHost first(resolver);
         EXPECT_EQ(vrn::python::pythonHostInstance, &first);

@@ -17,7 +17,7 @@ inline const std::filesystem::path sampleMod = sampleGame / "Iron Vale/Mods/Harb
 // Loads the texts of the sample game without its mod; returns the number of texts added.
 inline size_t loadSampleTexts(texts::TextStore& store, std::string_view language = "English")
 {
-    const AssetResolver resolver(sampleGame);
+    const assets::AssetResolver resolver(sampleGame);
     return texts::loadGameTexts(store, resolver, language);
 }
 

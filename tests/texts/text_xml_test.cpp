@@ -45,7 +45,7 @@ TEST_F(TextXmlTest, LoadsEveryLayerWithTheUpperOneWinning)
     for (const LayerCase& c :
          {LayerCase{std::nullopt, L"iron vale", 2}, LayerCase{vrn::test::sampleMod, L"harbor lights", 3}}) {
         SCOPED_TRACE(vrn::utf8FromWide(c.layer));
-        const vrn::AssetResolver resolver(vrn::test::sampleGame, c.mod);
+        const vrn::assets::AssetResolver resolver(vrn::test::sampleGame, c.mod);
         TextStore english;
         // Every definition counts, the replaced ones too.
         const size_t added = vrn::texts::loadGameTexts(english, resolver, "English");
@@ -93,7 +93,7 @@ TEST_F(TextXmlTest, GenderAndPluralAreKeptAsWritten)
 TEST_F(TextXmlTest, OnlyTheTextFolderIsRead)
 {
     for (const auto& mod : {std::optional<fs::path>{}, std::optional<fs::path>{vrn::test::sampleMod}}) {
-        const vrn::AssetResolver resolver(vrn::test::sampleGame, mod);
+        const vrn::assets::AssetResolver resolver(vrn::test::sampleGame, mod);
         ASSERT_TRUE(resolver.resolve("XML/GameInfo/SampleEras.xml"));
         EXPECT_EQ(vrn::texts::loadGameTexts(store, resolver, "Description"), 0u);
         EXPECT_EQ(store.size(), 0u);
@@ -181,7 +181,7 @@ TEST_F(TextXmlTest, DamagedFilesAreReportedAndSkipped)
         "<GameText><TXT_KEY_A><English>a</English></TXT_KEY_A><TXT_KEY_B><English>b</English></TXT_KEY_B>"
         "</GameText>");
     game.write("Graywatch/Assets/XML/Text/Broken.xml", "<GameText><TXT_KEY_A><English>x</GameText>");
-    const vrn::AssetResolver resolver(game.path());
+    const vrn::assets::AssetResolver resolver(game.path());
     testing::internal::CaptureStderr();
     EXPECT_EQ(vrn::texts::loadGameTexts(store, resolver, "English"), 2u);
     const std::string errors = testing::internal::GetCapturedStderr();

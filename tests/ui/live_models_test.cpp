@@ -108,7 +108,7 @@ protected:
 
     static constexpr uint32_t width = 240;
     static constexpr uint32_t height = 300;
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
 };
 
 TEST_F(LiveModels, TheLaunchPadPlaysItsNamedClipsThroughItsAimedCamera)

@@ -11,7 +11,7 @@ namespace {
 
 TEST(SampleTheme, LoadsWithoutMessagesAndBuildsItsSkins)
 {
-    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    vrn::assets::AssetResolver resolver(VRN_SAMPLE_GAME);
     Theme theme;
     ASSERT_TRUE(theme.load(resolver.roots()));
     EXPECT_TRUE(theme.errors().empty()) << theme.errors().front();
@@ -69,7 +69,7 @@ TEST(SampleTheme, LoadsWithoutMessagesAndBuildsItsSkins)
 
 TEST(SampleTheme, TheGameFontIsCutIntoRowsOfSymbols)
 {
-    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    vrn::assets::AssetResolver resolver(VRN_SAMPLE_GAME);
     vrn::ui::ImageCache cache(resolver);
     std::vector<int> symbols;
     for (int c = 8483; c < 8483 + 200; ++c)
@@ -87,7 +87,7 @@ TEST(SampleTheme, TheGameFontIsCutIntoRowsOfSymbols)
 
 TEST(SampleTheme, EveryGameStyleHasALookAndTheScreenLayersPartsHaveSkins)
 {
-    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    vrn::assets::AssetResolver resolver(VRN_SAMPLE_GAME);
     Theme theme;
     ASSERT_TRUE(theme.load(resolver.roots()));
     for (const auto& [constant, style] : vrn::ui::gameStyleNames()) {

@@ -64,7 +64,7 @@ TEST(GraphicOptions, AnOptionIsItsStoredStateElseTheGamesDefault)
 class GraphicOptionsOnDevice : public GpuTest
 {
 protected:
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
 };
 
 TEST_F(GraphicOptionsOnDevice, EachFrameTheMapViewFollowsTheOptionsAsTheyAreStoredThen)

@@ -35,7 +35,7 @@ protected:
         return state().device->readPixels(w, h);
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     std::unique_ptr<window::MapWindow> window;
 };
 

@@ -55,7 +55,7 @@ protected:
         device->submit();
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     window::ItemScenes scenes{*device_or_null(), resolver};
     std::unique_ptr<ui::Painter> painter;
     std::vector<size_t> started;

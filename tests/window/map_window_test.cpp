@@ -233,7 +233,7 @@ protected:
     }
 
     vrn::test::VirtualDisplay display_;
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
 };
 
 TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)

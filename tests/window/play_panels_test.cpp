@@ -19,8 +19,8 @@ constexpr int width = 960, height = 640;
 
 TEST(WindowCursorSteps, AnAnimatedCursorStepsOnByItsDurationsAndWrapsAndAStaticOneStays)
 {
-    CursorImages animated;
-    animated.frames.resize(2, CursorFrame{1, 1, 0, 0, {0, 0, 0, 255}});
+    assets::CursorImages animated;
+    animated.frames.resize(2, assets::CursorFrame{1, 1, 0, 0, {0, 0, 0, 255}});
     animated.steps = {{0, 100}, {1, 200}, {0, 0}};
     const struct
     {
@@ -37,13 +37,13 @@ TEST(WindowCursorSteps, AnAnimatedCursorStepsOnByItsDurationsAndWrapsAndAStaticO
         cursor.advance(a.seconds);
         EXPECT_EQ(cursor.step(), a.step) << "after " << a.seconds;
     }
-    CursorImages still;
+    assets::CursorImages still;
     still.frames = animated.frames;
     still.steps = {{0, 0}};
     cursor.show(still, false);
     cursor.advance(5);
     EXPECT_EQ(cursor.step(), 0u);
-    cursor.show(CursorImages{}, false);
+    cursor.show(assets::CursorImages{}, false);
     EXPECT_FALSE(cursor.images()) << "no frames: the default cursor";
 }
 
@@ -146,7 +146,7 @@ TEST_F(PlayPanelsOnDevice, TheCursorIsReadThroughTheResolverAndAnythingElseGives
     const auto& images = state().cursor.images();
     ASSERT_TRUE(images);
     ASSERT_FALSE(images->frames.empty());
-    const CursorFrame& frame = images->frames.front();
+    const assets::CursorFrame& frame = images->frames.front();
     // The go-to arrow is green: somewhere in it a pixel is mostly green and opaque.
     bool green = false;
     for (size_t i = 0; i + 3 < frame.pixels.size(); i += 4)
@@ -165,7 +165,7 @@ TEST(CursorOnDisplayOnDevice, AWindowShowsTheCursorAsASystemCursorAndGoesBackToT
     setenv("DISPLAY", display.name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     useCpuDriver();
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     {
         window::MapWindow window(resolver, 320, 200, false);
         ASSERT_NE(window.state().window, nullptr);

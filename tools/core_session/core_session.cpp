@@ -21,7 +21,7 @@ namespace {
 
 struct Objects
 {
-    std::unique_ptr<AssetResolver> resolver;
+    std::unique_ptr<assets::AssetResolver> resolver;
     std::unique_ptr<iface::Xml> xml;
     std::unique_ptr<python::PythonHost> python;
     std::unique_ptr<iface::Utility> utility;
@@ -50,7 +50,7 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
     std::optional<std::filesystem::path> modAssets;
     if (mod)
         modAssets = *mod / "Assets";
-    objects->resolver = std::make_unique<AssetResolver>(game, modAssets);
+    objects->resolver = std::make_unique<assets::AssetResolver>(game, modAssets);
     objects->xml = std::make_unique<iface::Xml>(*objects->resolver);
     objects->python = std::make_unique<python::PythonHost>(*objects->resolver);
     objects->utility = std::make_unique<iface::Utility>(*objects->resolver, *objects->python, *objects->xml,

@@ -27,7 +27,7 @@ protected:
     static void SetUpTestSuite()
     {
         coreSession(sampleGame, std::nullopt);
-        resolver = new AssetResolver(sampleGame);
+        resolver = new assets::AssetResolver(sampleGame);
         startNewGame({});
         beginPlay();
         // A few turns of the AI, so that cities stand on the map.
@@ -45,7 +45,7 @@ protected:
         ui().clearSelectionList();
     }
 
-    static inline AssetResolver* resolver = nullptr;
+    static inline assets::AssetResolver* resolver = nullptr;
 };
 
 // Every model index of the snapshot lies inside its table.

@@ -42,7 +42,7 @@ protected:
     static void SetUpTestSuite()
     {
         coreSession(VRN_SAMPLE_GAME, std::nullopt);
-        resolver = new AssetResolver(VRN_SAMPLE_GAME);
+        resolver = new assets::AssetResolver(VRN_SAMPLE_GAME);
         // The AI walls a city of this standard world within sixty turns. The seed is a choice: a change
         // of the rules or of the AI may call for another one.
         startNewGame({"Continents", "WORLDSIZE_STANDARD", 10, 0});
@@ -167,7 +167,7 @@ protected:
         return packColor(rgb[0] * alpha, rgb[1] * alpha, rgb[2] * alpha, alpha);
     }
 
-    static inline AssetResolver* resolver = nullptr;
+    static inline assets::AssetResolver* resolver = nullptr;
     static inline mapview::MapSnapshot* snapshot = nullptr;
     mapview::MapView view;
 };
