@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string_view>
 
-using vrn::AssetResolver;
+using vrn::assets::AssetResolver;
 using vrn::fuzz::check;
 namespace fs = std::filesystem;
 
@@ -87,7 +87,7 @@ void checkFound(const AssetResolver& resolver, const AssetResolver::Location& lo
         check(location.path.native().starts_with(root), "a loose file lies inside its layer");
         check(location.path.lexically_normal().native().starts_with(root), "a loose file never climbs out");
         const std::string relative = location.path.lexically_relative(roots[location.layer]).generic_string();
-        check(vrn::toLowerAscii(relative) == pathOfKey(location.key),
+        check(vrn::assets::toLowerAscii(relative) == pathOfKey(location.key),
               "a loose file is the one its key names");
     }
     const uint64_t stored = location.archive ? location.entry->size : fs::file_size(location.path);

@@ -7,7 +7,7 @@ using vrn::fuzz::check;
 
 namespace {
 
-void checkFrame(const vrn::render::CursorFrame& frame)
+void checkFrame(const vrn::assets::CursorFrame& frame)
 {
     check(frame.width >= 1 && frame.width <= 256 && frame.height >= 1 && frame.height <= 256,
           "a frame is 1 to 256 pixels on each side");
@@ -19,14 +19,14 @@ void checkFrame(const vrn::render::CursorFrame& frame)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (const auto image = vrn::render::decodeCursorImage({data, size}))
+    if (const auto image = vrn::assets::decodeCursorImage({data, size}))
         checkFrame(*image);
 
-    const auto cursor = vrn::render::decodeCursorFile({data, size});
+    const auto cursor = vrn::assets::decodeCursorFile({data, size});
     if (!cursor)
         return 0;
     check(!cursor->frames.empty() && !cursor->steps.empty(), "a usable cursor has a frame and a step");
-    check(cursor->steps.size() <= vrn::render::maxCursorSteps, "the steps are capped");
+    check(cursor->steps.size() <= vrn::assets::maxCursorSteps, "the steps are capped");
     const auto& first = cursor->frames.front();
     check(cursor->hotspotX == first.hotspotX && cursor->hotspotY == first.hotspotY,
           "the cursor's hotspot is its first frame's");

@@ -8,27 +8,27 @@ using vrn::fuzz::check;
 
 namespace {
 
-std::vector<uint8_t> comparePaths(const vrn::Image& image)
+std::vector<uint8_t> comparePaths(const vrn::assets::Image& image)
 {
-    std::vector<uint8_t> portable = vrn::dxt::decompress(image, vrn::dxt::Path::Portable);
+    std::vector<uint8_t> portable = vrn::assets::dxt::decompress(image, vrn::assets::dxt::Path::Portable);
     check(portable.size() == uint64_t{image.width} * image.height * 4, "level 0 expands to width x height");
-    if (vrn::dxt::available(vrn::dxt::Path::Ssse3))
-        check(vrn::dxt::decompress(image, vrn::dxt::Path::Ssse3) == portable,
+    if (vrn::assets::dxt::available(vrn::assets::dxt::Path::Ssse3))
+        check(vrn::assets::dxt::decompress(image, vrn::assets::dxt::Path::Ssse3) == portable,
               "the SSSE3 path gives the portable path's pixels");
     return portable;
 }
 
 // What lies past the end of the stored level comes out as zeros: every byte of a straight level, every
 // pixel of a block that is not wholly there.
-void checkZerosPastTheCut(const vrn::Image& image, const std::vector<uint8_t>& pixels)
+void checkZerosPastTheCut(const vrn::assets::Image& image, const std::vector<uint8_t>& pixels)
 {
     const uint64_t stored = image.pixels.size();
-    if (image.format == vrn::Image::Format::Bgra8) {
+    if (image.format == vrn::assets::Image::Format::Bgra8) {
         for (uint64_t i = stored; i < pixels.size(); ++i)
             check(pixels[i] == 0, "a byte past the stored level is zero");
         return;
     }
-    const uint64_t blockBytes = image.format == vrn::Image::Format::Dxt1 ? 8 : 16;
+    const uint64_t blockBytes = image.format == vrn::assets::Image::Format::Dxt1 ? 8 : 16;
     const uint64_t across = std::max(1u, (image.width + 3) / 4);
     for (uint64_t y = 0; y < image.height; ++y) {
         for (uint64_t x = 0; x < image.width; ++x) {
@@ -44,10 +44,10 @@ void checkZerosPastTheCut(const vrn::Image& image, const std::vector<uint8_t>& p
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    vrn::Image image;
+    vrn::assets::Image image;
     try {
-        image = vrn::decodeDds({data, size});
-    } catch (const vrn::ParseError& e) {
+        image = vrn::assets::decodeDds({data, size});
+    } catch (const vrn::assets::ParseError& e) {
         check(e.offset <= size, "an error's offset lies inside the input");
         return 0;
     }

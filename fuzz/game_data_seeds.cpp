@@ -1,8 +1,8 @@
 // fuzz-game-data-seeds OUTPUT SAMPLE_GAME: writes the game_data target's seeds, real saves of the sample
 // game made by the game core: games at their start and after some turns of the AI playing every seat,
 // each as the target reads it (the setup's length, the setup, the game data).
-#include "python/python_host.hpp"
 #include "core_session.hpp"
+#include "python/python_host.hpp"
 
 #include <cstdio>
 #include <fstream>
@@ -31,7 +31,7 @@ void writeSeed(const fs::path& file, const vrn::test::SavedGame& saved)
 // a warrior.
 void layOutSmallGame()
 {
-    const bool laidOut = vrn::host::runPython(R"(
+    const bool laidOut = vrn::python::runPython(R"(
 import GkPythonExtensions as gk
 gc = gk.GyGlobalContext()
 m = gk.GyMap()

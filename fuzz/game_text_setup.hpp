@@ -10,7 +10,7 @@
 
 namespace vrn::fuzz {
 
-class FixedTextCore : public host::GameTextCore
+class FixedTextCore : public texts::GameTextCore
 {
 public:
     int32_t infoTypeForString(const std::string& name) override
@@ -56,9 +56,9 @@ inline void installGameText()
     static FixedTextCore core;
     static const bool installed = [] {
         for (int32_t i = 0; i < 8; ++i)
-            host::setFontSymbolId(i, 0);
-        host::buildFontSymbolTable({{9000, 9001, 9002, 9003}, {9010, 9011, 9012}, {9020, 9021}}, {1, 2, 3});
-        host::setGameTextCore(&core);
+            texts::setFontSymbolId(i, 0);
+        texts::buildFontSymbolTable({{9000, 9001, 9002, 9003}, {9010, 9011, 9012}, {9020, 9021}}, {1, 2, 3});
+        texts::setGameTextCore(&core);
         return true;
     }();
     (void)installed;

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vrn::nif::Kfm kfm;
     try {
         kfm = vrn::nif::parseKfm(data, size);
-    } catch (const vrn::ParseError& e) {
+    } catch (const vrn::assets::ParseError& e) {
         check(e.offset <= size, "an error's offset lies inside the input");
         return 0;
     }

@@ -13,8 +13,8 @@ namespace {
 
 bool ordinary(wchar_t c)
 {
-    const auto [low, high] = vrn::host::fontSymbolTextRange();
-    return c != L'[' && c != L'<' && c != L'&' && !vrn::host::isFontSymbolCode(c) && (c < low || c > high);
+    const auto [low, high] = vrn::texts::fontSymbolTextRange();
+    return c != L'[' && c != L'<' && c != L'&' && !vrn::texts::isFontSymbolCode(c) && (c < low || c > high);
 }
 
 void checkUtf8(const std::string& text)
@@ -30,13 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vrn::fuzz::installGameText();
     const std::wstring text = vrn::wideFromUtf8({reinterpret_cast<const char*>(data), size});
 
-    const std::string plain = vrn::host::gameTextToPlain(text);
-    const std::string markup = vrn::host::gameTextToMarkup(text);
+    const std::string plain = vrn::texts::gameTextToPlain(text);
+    const std::string markup = vrn::texts::gameTextToMarkup(text);
     checkUtf8(plain);
     checkUtf8(markup);
-    check(vrn::host::convertGameText(text.c_str(), false) == plain || text.find(L'\0') != std::wstring::npos,
+    check(vrn::texts::convertGameText(text.c_str(), false) == plain || text.find(L'\0') != std::wstring::npos,
           "the C-string form converts as the view does");
-    (void)vrn::host::expandRawTextTags(text);
+    (void)vrn::texts::expandRawTextTags(text);
 
     if (std::all_of(text.begin(), text.end(), ordinary)) {
         std::wstring trimmed = text;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto from = text.begin() + std::clamp<int64_t>(start, 0, length);
     const auto found = std::find(from, text.end(), L'[');
     const int64_t expected = start >= length || found == text.end() ? -1 : found - text.begin();
-    check(vrn::host::findWideChar(text.c_str(), length, start, L'[') == expected,
+    check(vrn::texts::findWideChar(text.c_str(), length, start, L'[') == expected,
           "findWideChar finds the first such character from the start");
     return 0;
 }

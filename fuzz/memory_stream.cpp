@@ -12,7 +12,7 @@
 #include <cstring>
 
 using vrn::fuzz::check;
-using vrn::host::MemoryStream;
+using vrn::streams::MemoryStream;
 
 namespace {
 

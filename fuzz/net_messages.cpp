@@ -12,15 +12,15 @@ using vrn::fuzz::check;
 
 namespace {
 
-class EmptyGame final : public vrn::host::CommandRules
+class EmptyGame final : public vrn::net::CommandRules
 {
 public:
-    std::optional<vrn::host::MessageClaims> messageClaims(uint32_t type,
-                                                          std::span<const uint8_t> body) const override
+    std::optional<vrn::net::MessageClaims> messageClaims(uint32_t type,
+                                                         std::span<const uint8_t> body) const override
     {
         if (type % 2 == 0 || body.empty())
             return std::nullopt;
-        vrn::host::MessageClaims claims;
+        vrn::net::MessageClaims claims;
         claims.player = body[0] % 20;
         return claims;
     }
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    using namespace vrn::host;
+    using namespace vrn::net;
     const std::span<const uint8_t> payload(data + 1, size - 1);
     switch (data[0] % 6) {
     case 0: {

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vrn::nif::File file;
     try {
         file = vrn::nif::parseFile(data, size);
-    } catch (const vrn::ParseError& e) {
+    } catch (const vrn::assets::ParseError& e) {
         check(e.offset <= size, "a header error's offset lies inside the input");
         return 0;
     }

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(record.version == vrn::host::saveVersion, "only the current version is read");
     check(record.gameData.size() <= gameDataLimit, "the game data stays inside its limit");
-    check(vrn::toLowerAscii(record.digest) == vrn::host::md5Hex(record.gameData),
+    check(vrn::assets::toLowerAscii(record.digest) == vrn::host::md5Hex(record.gameData),
           "the game data matches its digest");
 
     const auto copy = vrn::fuzz::scratchFolder() / "copy.sav";

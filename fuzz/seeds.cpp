@@ -98,15 +98,15 @@ void addSampleTexts(Corpus& corpus, const fs::path& game)
             entry.path().extension() != ".xml")
             continue;
         const Bytes bytes = readAll(entry.path());
-        std::unique_ptr<vrn::XmlNode> document;
+        std::unique_ptr<vrn::assets::XmlNode> document;
         std::string error;
-        if (!vrn::parseXml(bytes, document, error) || document->children().empty())
+        if (!vrn::assets::parseXml(bytes, document, error) || document->children().empty())
             throw std::runtime_error(entry.path().string() + ": " + error);
         for (const auto& text : document->children().front()->children()) {
             for (const auto& language : text->children()) {
                 const std::string name = std::string(text->name()) + "_" + std::string(language->name());
-                corpus.add("text_formatter", name, vrn::utf8FromWide(vrn::wideText(language->text())));
-                corpus.add("markup", name, vrn::utf8FromWide(vrn::wideText(language->text())));
+                corpus.add("text_formatter", name, vrn::utf8FromWide(vrn::assets::wideText(language->text())));
+                corpus.add("markup", name, vrn::utf8FromWide(vrn::assets::wideText(language->text())));
             }
         }
     }
@@ -242,6 +242,7 @@ void addSaves(Corpus& corpus, const fs::path& scratch)
 void addNetMessages(Corpus& corpus)
 {
     using namespace vrn::host;
+    using namespace vrn::net;
     auto add = [&](const std::string& name, uint8_t selector, const Bytes& payload) {
         Bytes bytes{selector};
         bytes.insert(bytes.end(), payload.begin(), payload.end());
@@ -266,7 +267,7 @@ void addNetMessages(Corpus& corpus)
 
 void addStreams(Corpus& corpus)
 {
-    vrn::host::MemoryStream stream;
+    vrn::streams::MemoryStream stream;
     stream.writeByte(7);
     stream.writeBool(true);
     stream.writeShort(-2);

@@ -9,9 +9,9 @@
 #include <string_view>
 
 using vrn::fuzz::check;
-using vrn::host::FormatArg;
-using vrn::host::TextArg;
-using vrn::host::TextStore;
+using vrn::texts::FormatArg;
+using vrn::texts::TextArg;
+using vrn::texts::TextStore;
 
 namespace {
 
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::wstring text = vrn::wideFromUtf8(input.substr(0, input.find('\0')));
 
     TextStore store;
-    store.setTagExpander(vrn::host::expandGameTextTags);
+    store.setTagExpander(vrn::texts::expandGameTextTags);
     store.addText("TXT_KEY_SWORD", L"sword:swords", L"F", L"false");
     store.addText("TXT_KEY_ARMY", L"[COLOR_RED]army:armies[COLOR_REVERT]", L"N", L"true");
     store.addText("TXT_KEY_FUZZ", text.c_str(), L"M", L"false");

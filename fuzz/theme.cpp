@@ -1,7 +1,8 @@
 // The interface theme over any text: read as the game's main theme file, it loads what it can and reports
 // the rest, and every look-up answers.
-#include "fuzz_support.hpp"
 #include "ui/theme.hpp"
+
+#include "fuzz_support.hpp"
 
 #include <fstream>
 
@@ -13,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::ofstream out(root / "Resource" / "Tarq.thm", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    vrn::render::Theme theme;
+    vrn::ui::Theme theme;
     theme.load({root});
     for (const char* name : {"Default", "Button", "Panel", "Text"}) {
-        const vrn::render::Theme::Style* style = theme.findStyle(name);
+        const vrn::ui::Theme::Style* style = theme.findStyle(name);
         theme.lookup(style, "Color");
         theme.lookup(style, "Font");
     }

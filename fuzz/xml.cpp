@@ -23,24 +23,24 @@ void checkError(const std::string& error, size_t size)
     check(position <= size + 1, "an error's byte position lies at most one past the input");
 }
 
-void checkTree(const vrn::XmlNode& document)
+void checkTree(const vrn::assets::XmlNode& document)
 {
     struct Visit
     {
-        const vrn::XmlNode* node;
+        const vrn::assets::XmlNode* node;
         uint32_t depth;
     };
     std::vector<Visit> stack{{&document, 0}};
     while (!stack.empty()) {
         const Visit visit = stack.back();
         stack.pop_back();
-        check(visit.depth <= vrn::XmlParser::maxDepth, "elements nest at most maxDepth deep");
+        check(visit.depth <= vrn::assets::XmlParser::maxDepth, "elements nest at most maxDepth deep");
         const auto& children = visit.node->children();
         for (size_t i = 0; i < children.size(); ++i) {
             const auto& child = children[i];
             check(child->parent == visit.node && child->index == i,
                   "a child knows its parent and its place among the parent's children");
-            check(child->kind == vrn::XmlNode::elementKind && !child->name().empty(),
+            check(child->kind == vrn::assets::XmlNode::elementKind && !child->name().empty(),
                   "every node below the document is a named element");
             stack.push_back({child, visit.depth + 1});
         }
@@ -60,9 +60,9 @@ void checkTree(const vrn::XmlNode& document)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::unique_ptr<vrn::XmlNode> document;
+    std::unique_ptr<vrn::assets::XmlNode> document;
     std::string error;
-    const bool parsed = vrn::parseXml({data, size}, document, error);
+    const bool parsed = vrn::assets::parseXml({data, size}, document, error);
     if (parsed) {
         check(document != nullptr && error.empty(), "a parsed document is stored and no error is set");
         checkTree(*document);

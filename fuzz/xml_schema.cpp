@@ -7,11 +7,11 @@ using vrn::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::unique_ptr<vrn::XmlNode> document;
+    std::unique_ptr<vrn::assets::XmlNode> document;
     std::string error;
-    if (!vrn::parseXml({data, size}, document, error))
+    if (!vrn::assets::parseXml({data, size}, document, error))
         return 0;
-    const vrn::XmlSchema schema = vrn::buildXmlSchema(*document);
+    const vrn::assets::XmlSchema schema = vrn::assets::buildXmlSchema(*document);
     uint32_t elementTypes = 0;
     document->countDescendants("ElementType", elementTypes);
     check(schema.types.size() <= elementTypes, "each entry comes from an ElementType element");

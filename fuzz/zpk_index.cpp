@@ -11,18 +11,19 @@ using vrn::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::unique_ptr<vrn::ZpkArchive> archive;
+    std::unique_ptr<vrn::assets::ZpkArchive> archive;
     try {
-        archive = vrn::ZpkArchive::open(vrn::fuzz::InputFile::with({data, size}));
+        archive = vrn::assets::ZpkArchive::open(vrn::fuzz::InputFile::with({data, size}));
     } catch (const std::runtime_error&) {
         return 0; // vrn::ParseError included
     }
-    for (const vrn::ZpkArchive::Entry& entry : archive->entries()) {
-        check(!entry.name.empty() && entry.name.size() <= vrn::ZpkArchive::maxNameLength,
+    for (const vrn::assets::ZpkArchive::Entry& entry : archive->entries()) {
+        check(!entry.name.empty() && entry.name.size() <= vrn::assets::ZpkArchive::maxNameLength,
               "a kept entry's name has an allowed length");
-        const vrn::ZpkArchive::Entry* found = archive->find(vrn::AssetResolver::normalizeKey(entry.name));
-        check(found != nullptr && vrn::AssetResolver::normalizeKey(found->name) ==
-                                      vrn::AssetResolver::normalizeKey(entry.name),
+        const vrn::assets::ZpkArchive::Entry* found =
+            archive->find(vrn::assets::AssetResolver::normalizeKey(entry.name));
+        check(found != nullptr && vrn::assets::AssetResolver::normalizeKey(found->name) ==
+                                      vrn::assets::AssetResolver::normalizeKey(entry.name),
               "every entry is found by its normalised name");
     }
     return 0;

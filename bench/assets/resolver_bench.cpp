@@ -35,7 +35,7 @@ struct Games
             std::ofstream(file, std::ios::binary)
                 .write(reinterpret_cast<const char*>(data.data()), data.size());
             entries.push_back({"Assets\\" + name, std::move(data), 0});
-            keys.push_back(vrn::AssetResolver::normalizeKey(name));
+            keys.push_back(vrn::assets::AssetResolver::normalizeKey(name));
         }
         fs::create_directories(packed / "Assets");
         vrn::tools::writeZpk(packed / "Assets" / "Units.zpk", entries);
@@ -51,7 +51,7 @@ Games& games()
 
 void cachedLookups(benchmark::State& state)
 {
-    const vrn::AssetResolver resolver(games().packed);
+    const vrn::assets::AssetResolver resolver(games().packed);
     const auto& keys = games().keys;
     for (const auto& key : keys)
         resolver.resolveKey(key);
@@ -65,8 +65,8 @@ void cachedLookups(benchmark::State& state)
 
 void readAll(benchmark::State& state, const fs::path& game)
 {
-    const vrn::AssetResolver resolver(game);
-    std::vector<vrn::AssetResolver::Location> locations;
+    const vrn::assets::AssetResolver resolver(game);
+    std::vector<vrn::assets::AssetResolver::Location> locations;
     for (const auto& key : games().keys)
         locations.push_back(*resolver.resolveKey(key));
     int64_t bytes = 0;

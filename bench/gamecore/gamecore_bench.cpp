@@ -53,7 +53,7 @@ void writeLargeGame(benchmark::State& state)
     vrn::test::startNewGame({"Continents", "WORLDSIZE_LARGE", 3, 0});
     std::size_t bytes = 0;
     for (auto _ : state) {
-        vrn::host::MemoryStream stream;
+        vrn::streams::MemoryStream stream;
         writeGameData(stream);
         bytes = stream.size();
         benchmark::DoNotOptimize(stream.bytes().data());
@@ -67,13 +67,13 @@ void readLargeGame(benchmark::State& state)
 {
     startSession();
     vrn::test::startNewGame({"Continents", "WORLDSIZE_LARGE", 3, 0});
-    vrn::host::MemoryStream written;
+    vrn::streams::MemoryStream written;
     writeGameData(written);
     const std::vector<std::uint8_t> bytes = written.releaseBytes();
     GkGlobals& globals = GkGlobals::getInstance();
     for (auto _ : state) {
         state.PauseTiming();
-        vrn::host::MemoryStream stream(bytes);
+        vrn::streams::MemoryStream stream(bytes);
         state.ResumeTiming();
         globals.getGame().read(&stream);
         globals.getMap().read(&stream);
@@ -115,7 +115,7 @@ void playAIGame(benchmark::State& state)
         vrn::test::startNewGame({"Continents", size, 1, 0});
         vrn::test::beginPlay();
         vrn::test::startAutoPlay(300);
-        auto* utility = static_cast<vrn::host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+        auto* utility = static_cast<vrn::iface::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
         state.ResumeTiming();
         while (game.getGameState() != GAMESTATE_OVER && game.getGameTurn() < 300) {
             const int turn = game.getGameTurn();
@@ -154,7 +154,7 @@ GameTimes timeAIGame(const char* size, std::uint32_t seed)
     vrn::test::startNewGame({"Continents", size, seed, 0});
     vrn::test::beginPlay();
     vrn::test::startAutoPlay(300);
-    auto* utility = static_cast<vrn::host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+    auto* utility = static_cast<vrn::iface::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
     GameTimes times;
     const auto start = std::chrono::steady_clock::now();
     auto turnStart = start;

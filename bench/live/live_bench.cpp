@@ -20,6 +20,8 @@
 namespace {
 
 using namespace vrn::render;
+using namespace vrn::ui;
+using namespace vrn::window;
 
 double cpuSeconds(clockid_t clock)
 {
@@ -146,7 +148,7 @@ struct Bench
     void reset() { previewSeconds = paintSeconds = deviceSeconds = driverSeconds = 0, frames = 0; }
 
     GpuDevice device{nullptr, 1600, 900};
-    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    vrn::assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     std::unique_ptr<Theme> theme = std::make_unique<Theme>();
     ImageCache images{resolver};
     ScreenLayer layer{&images, &theme};

@@ -29,7 +29,7 @@
 
 namespace {
 
-using vrn::render::MapSnapshot;
+using vrn::mapview::MapSnapshot;
 
 constexpr int turnsBeforeGrowth = 50;
 constexpr int turnsAfterGrowth = 10;
@@ -81,16 +81,16 @@ struct MidGame
         playTurns(turnsBeforeGrowth);
         std::ifstream script(VRN_MID_GAME_SCRIPT);
         const std::string grow(std::istreambuf_iterator<char>(script), {});
-        if (!script || !vrn::host::runPython(grow))
+        if (!script || !vrn::python::runPython(grow))
             throw std::runtime_error("mid_game.py did not run");
         playTurns(turnsAfterGrowth);
         // The AI's wars thin the grown armies out again: the world builder tops the game up before the
         // measured turns.
-        if (!vrn::host::runPython(grow))
+        if (!vrn::python::runPython(grow))
             throw std::runtime_error("mid_game.py did not run");
         resolver = vrn::test::coreUtility().resolver;
-        capture = std::make_unique<vrn::host::MapCapture>(*resolver);
-        window = std::make_unique<vrn::render::MapWindow>(*resolver, 1600, 900, true);
+        capture = std::make_unique<vrn::mapview::MapCapture>(*resolver);
+        window = std::make_unique<vrn::window::MapWindow>(*resolver, 1600, 900, true);
         for (size_t k = 0; k < recordedTurns; ++k) {
             turns.push_back(capture->capture(nullptr));
             playTurns(1);
@@ -113,9 +113,9 @@ struct MidGame
         state.counters["models"] = double(s.modelArt.size());
     }
 
-    const vrn::AssetResolver* resolver = nullptr;
-    std::unique_ptr<vrn::host::MapCapture> capture;
-    std::unique_ptr<vrn::render::MapWindow> window;
+    const vrn::assets::AssetResolver* resolver = nullptr;
+    std::unique_ptr<vrn::mapview::MapCapture> capture;
+    std::unique_ptr<vrn::window::MapWindow> window;
     std::vector<MapSnapshot> turns;
 };
 
@@ -137,7 +137,7 @@ BENCHMARK(BM_Capture)->Unit(benchmark::kMillisecond);
 void BM_MapViewUpdate(benchmark::State& state)
 {
     MidGame& game = midGame();
-    vrn::render::MapWindow::Impl& window = game.window->state();
+    vrn::window::MapWindow::Impl& window = game.window->state();
     size_t next = 0;
     for (auto _ : state)
         window.mapView->update(game.turns[next++ % game.turns.size()]);
@@ -150,7 +150,7 @@ BENCHMARK(BM_MapViewUpdate)->Unit(benchmark::kMillisecond);
 void BM_Frame(benchmark::State& state)
 {
     MidGame& game = midGame();
-    vrn::render::MapWindow::Impl& window = game.window->state();
+    vrn::window::MapWindow::Impl& window = game.window->state();
     window.lookAt(window.mapView->impl->snapshot.cities.front().x,
                   window.mapView->impl->snapshot.cities.front().y, 12);
     double viewSeconds = 0, deviceSeconds = 0, driverSeconds = 0;
@@ -168,7 +168,7 @@ void BM_Frame(benchmark::State& state)
         window.device->flush();
         window.interface->painter.beginFrame();
         double labels = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        drawMapLabels(*window.mapView, window.interface->painter);
+        vrn::window::drawMapLabels(*window.mapView, window.interface->painter);
         labels = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - labels;
         window.interface->painter.endFrame();
         int32_t width = 0, height = 0;

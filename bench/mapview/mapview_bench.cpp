@@ -15,6 +15,7 @@ namespace {
 
 namespace nw = vrn::nifwriter;
 using namespace vrn::render;
+using namespace vrn::mapview;
 
 constexpr int bones = 40;
 constexpr int keysPerBone = 30;

@@ -20,7 +20,7 @@
 
 namespace {
 
-using namespace vrn::host;
+using namespace vrn::net;
 
 // Frame ticks of 1 ms instead of 33, so the loop's own cost is what is measured.
 class FastClock final : public vrn::Clock

@@ -6,8 +6,8 @@
 #include "model.hpp"
 #include "nif/file.hpp"
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -129,10 +129,10 @@ void NifParseSample(benchmark::State& state)
     parseModels(state, sampleModels());
 }
 
-vrn::Image randomBlocks(vrn::Image::Format format, uint32_t side)
+vrn::assets::Image randomBlocks(vrn::assets::Image::Format format, uint32_t side)
 {
-    const uint32_t blockBytes = format == vrn::Image::Format::Dxt1 ? 8 : 16;
-    vrn::Image image;
+    const uint32_t blockBytes = format == vrn::assets::Image::Format::Dxt1 ? 8 : 16;
+    vrn::assets::Image image;
     image.format = format;
     image.width = image.height = side;
     const uint64_t size = uint64_t(side / 4) * (side / 4) * blockBytes;
@@ -144,12 +144,12 @@ vrn::Image randomBlocks(vrn::Image::Format format, uint32_t side)
     return image;
 }
 
-void DxtDecode(benchmark::State& state, vrn::Image::Format format)
+void DxtDecode(benchmark::State& state, vrn::assets::Image::Format format)
 {
     const uint32_t side = uint32_t(state.range(0));
-    const vrn::Image image = randomBlocks(format, side);
+    const vrn::assets::Image image = randomBlocks(format, side);
     for (auto _ : state) {
-        auto pixels = vrn::decompressDxt(image);
+        auto pixels = vrn::assets::decompressDxt(image);
         benchmark::DoNotOptimize(pixels.data());
     }
     const double megapixels = double(side) * side / 1e6;
@@ -161,12 +161,12 @@ void DxtDecode(benchmark::State& state, vrn::Image::Format format)
 
 void Dxt1Decode(benchmark::State& state)
 {
-    DxtDecode(state, vrn::Image::Format::Dxt1);
+    DxtDecode(state, vrn::assets::Image::Format::Dxt1);
 }
 
 void Dxt5Decode(benchmark::State& state)
 {
-    DxtDecode(state, vrn::Image::Format::Dxt5);
+    DxtDecode(state, vrn::assets::Image::Format::Dxt5);
 }
 
 class RatioReporter : public benchmark::ConsoleReporter

@@ -17,8 +17,8 @@
 
 namespace {
 
-using vrn::host::PathNode;
-using vrn::host::ZAStar;
+using vrn::pathfind::PathNode;
+using vrn::pathfind::ZAStar;
 
 struct WorldSize
 {

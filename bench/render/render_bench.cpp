@@ -55,7 +55,7 @@ void modelScene(benchmark::State& state)
     unsetenv("VRN_GPU_DEBUG");
     GpuDevice device(nullptr, 1600, 900);
     const auto empty = std::filesystem::temp_directory_path() / "vrn_render_bench_no_game";
-    vrn::AssetResolver resolver(empty);
+    vrn::assets::AssetResolver resolver(empty);
 
     Material glass;
     glass.blend = 1;

@@ -81,13 +81,13 @@ vrnscreens.sortBy(5, 'Cities', -101)
 // The screens' modules and the helpers they share with the menu, as the engine installs them.
 void installScreens()
 {
-    std::vector<vrn::host::EmbeddedModule> modules;
-    for (const vrn::host::EmbeddedModule& module : vrn::host::engineModules()) {
+    std::vector<vrn::python::EmbeddedModule> modules;
+    for (const vrn::python::EmbeddedModule& module : vrn::python::engineModules()) {
         const std::string_view name = module.name;
         if (name == "vrncommon" || name.starts_with("vrnscreens"))
             modules.push_back(module);
     }
-    vrn::host::installEmbeddedModules(modules);
+    vrn::python::installEmbeddedModules(modules);
 }
 
 py::module_& screens()

@@ -19,6 +19,7 @@ namespace py = pybind11;
 namespace {
 
 using namespace vrn::render;
+using namespace vrn::ui;
 
 constexpr int width = 1024, height = 768;
 
@@ -46,7 +47,7 @@ public:
 struct Scene
 {
     BenchWindow window;
-    std::unique_ptr<vrn::host::PythonScreens> bridge;
+    std::unique_ptr<vrn::ui::PythonScreens> bridge;
     bool ready = false;
 };
 
@@ -78,12 +79,12 @@ Scene& scene()
         if (talk == nullptr)
             return s;
         vrn::test::player(0).addDiplomacy(talk);
-        vrn::host::Utility& utility = vrn::test::utility();
+        vrn::iface::Utility& utility = vrn::test::utility();
         utility.interface.closeCurrentPopup();
         utility.interface.clearPopupQueue();
         while (!vrn::test::player(0).getPopups().empty())
             delete vrn::test::player(0).popFrontPopup();
-        s.bridge = std::make_unique<vrn::host::PythonScreens>(utility);
+        s.bridge = std::make_unique<vrn::ui::PythonScreens>(utility);
         if (!s.bridge->startMainInterface(width, height))
             return s;
         utility.interface.turnLogRequest.store(2);

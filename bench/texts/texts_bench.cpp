@@ -19,7 +19,7 @@
 
 namespace {
 
-using vrn::host::MemoryStream;
+using vrn::streams::MemoryStream;
 
 // The game core only knows the interface: keep the compiler from seeing the stream's type.
 ZDataStreamBase& asCore(MemoryStream& stream)
@@ -176,11 +176,11 @@ void streamReadSave(benchmark::State& state)
 }
 BENCHMARK(streamReadSave);
 
-vrn::host::TextStore& textStore()
+vrn::texts::TextStore& textStore()
 {
-    static vrn::host::TextStore store = [] {
-        vrn::host::TextStore made;
-        made.setTagExpander(vrn::host::expandGameTextTags);
+    static vrn::texts::TextStore store = [] {
+        vrn::texts::TextStore made;
+        made.setTagExpander(vrn::texts::expandGameTextTags);
         made.addText("TXT_KEY_UNITS_LEFT", L"%d1 [NUM1:unit:units] left", nullptr, nullptr);
         made.addText("TXT_KEY_CITY_FOUNDED", L"%s1_CITY_NAME was founded.", nullptr, nullptr);
         made.addText("TXT_KEY_YIELD", L"%D1[ICON_FOOD] and %f2 gold[NEWLINE][BOLD]Total:[\\BOLD] %d3",
@@ -192,7 +192,7 @@ vrn::host::TextStore& textStore()
 
 void formatOneArgument(benchmark::State& state)
 {
-    const std::vector<vrn::host::TextArg> args = {int64_t{3}};
+    const std::vector<vrn::texts::TextArg> args = {int64_t{3}};
     for (auto _ : state)
         benchmark::DoNotOptimize(textStore().getText(L"TXT_KEY_UNITS_LEFT", args));
     state.SetItemsProcessed(state.iterations());
@@ -201,7 +201,7 @@ BENCHMARK(formatOneArgument);
 
 void formatOneTextArgument(benchmark::State& state)
 {
-    const std::vector<vrn::host::TextArg> args = {std::wstring(L"Harrowgate")};
+    const std::vector<vrn::texts::TextArg> args = {std::wstring(L"Harrowgate")};
     for (auto _ : state)
         benchmark::DoNotOptimize(textStore().getText(L"TXT_KEY_CITY_FOUNDED", args));
     state.SetItemsProcessed(state.iterations());
@@ -210,7 +210,7 @@ BENCHMARK(formatOneTextArgument);
 
 void formatThreeArgumentsWithTags(benchmark::State& state)
 {
-    const std::vector<vrn::host::TextArg> args = {int64_t{2}, 1.5, int64_t{12}};
+    const std::vector<vrn::texts::TextArg> args = {int64_t{2}, 1.5, int64_t{12}};
     for (auto _ : state)
         benchmark::DoNotOptimize(textStore().getText(L"TXT_KEY_YIELD", args));
     state.SetItemsProcessed(state.iterations());
@@ -221,7 +221,7 @@ void convertToMarkup(benchmark::State& state)
 {
     const std::wstring text = L"[COLOR_REVERT]Harrowgate grows to size 5 (+2 food per turn).";
     for (auto _ : state)
-        benchmark::DoNotOptimize(vrn::host::gameTextToMarkup(text));
+        benchmark::DoNotOptimize(vrn::texts::gameTextToMarkup(text));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(convertToMarkup);
@@ -248,7 +248,7 @@ BENCHMARK(expandUnclosedBrackets)->Arg(10000)->Arg(80000);
 void formatUnclosedNumberForms(benchmark::State& state)
 {
     const std::wstring text = openers(L"[NUM1:", state.range(0));
-    const std::vector<vrn::host::FormatArg> none(1);
+    const std::vector<vrn::texts::FormatArg> none(1);
     for (auto _ : state)
         benchmark::DoNotOptimize(textStore().format(text, none));
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -259,7 +259,7 @@ void convertUnclosedEngineTags(benchmark::State& state)
 {
     const std::wstring text = openers(L"<b=", state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(vrn::host::gameTextToMarkup(text));
+        benchmark::DoNotOptimize(vrn::texts::gameTextToMarkup(text));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(convertUnclosedEngineTags)->Arg(10000)->Arg(80000);

@@ -27,8 +27,8 @@ std::vector<std::wstring> screenTexts()
     return texts;
 }
 
-void layOut(vrn::render::TextLayoutCache& cache, vrn::render::GlyphRasterizer& fonts,
-            const std::wstring& face, const std::vector<std::wstring>& texts, uint64_t frame)
+void layOut(vrn::ui::TextLayoutCache& cache, vrn::ui::GlyphRasterizer& fonts, const std::wstring& face,
+            const std::vector<std::wstring>& texts, uint64_t frame)
 {
     for (const std::wstring& text : texts)
         benchmark::DoNotOptimize(&cache.layout(fonts, face, fontSizes, text, 14, false, 160, true, frame));
@@ -36,11 +36,11 @@ void layOut(vrn::render::TextLayoutCache& cache, vrn::render::GlyphRasterizer& f
 
 void screenLayoutCold(benchmark::State& state)
 {
-    auto fonts = vrn::render::GlyphRasterizer::create();
+    auto fonts = vrn::ui::GlyphRasterizer::create();
     const std::wstring face = L"DejaVu Sans";
     const auto texts = screenTexts();
     for (auto _ : state) {
-        vrn::render::TextLayoutCache cache;
+        vrn::ui::TextLayoutCache cache;
         layOut(cache, *fonts, face, texts, 1);
     }
     state.SetItemsProcessed(state.iterations() * screenItems);
@@ -49,10 +49,10 @@ BENCHMARK(screenLayoutCold)->Unit(benchmark::kMillisecond);
 
 void screenLayoutWarm(benchmark::State& state)
 {
-    auto fonts = vrn::render::GlyphRasterizer::create();
+    auto fonts = vrn::ui::GlyphRasterizer::create();
     const std::wstring face = L"DejaVu Sans";
     const auto texts = screenTexts();
-    vrn::render::TextLayoutCache cache;
+    vrn::ui::TextLayoutCache cache;
     uint64_t frame = 1;
     layOut(cache, *fonts, face, texts, frame);
     for (auto _ : state) {

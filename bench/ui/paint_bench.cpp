@@ -17,6 +17,7 @@
 namespace {
 
 using namespace vrn::render;
+using namespace vrn::ui;
 
 constexpr int screenItems = 2000;
 constexpr int columns = 40;
@@ -121,7 +122,7 @@ struct Bench
     double vertices = 0;
     double batches = 0;
     GpuDevice device{nullptr, 1600, 900};
-    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    vrn::assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     std::unique_ptr<Theme> theme = std::make_unique<Theme>();
     ImageCache images{resolver};
     ScreenLayer layer{&images, &theme};

@@ -8,16 +8,16 @@
 
 namespace vrn::render {
 
-inline MapSnapshot standardBenchMap()
+inline mapview::MapSnapshot standardBenchMap()
 {
-    MapSnapshot s;
+    mapview::MapSnapshot s;
     s.width = 84;
     s.height = 52;
     s.plotSize = 60;
     s.wrapX = true;
     for (const char* name :
          {"Grassland", "Plains", "Desert", "Tundra", "Snow", "Coast", "Ocean", "Hills", "Peaks"}) {
-        MapSnapshot::TerrainArt& t = s.terrainArt.emplace_back();
+        mapview::MapSnapshot::TerrainArt& t = s.terrainArt.emplace_back();
         const std::string folder = std::string("Art/Terrain/Textures/") + name + "/" + name;
         t.baseTexture = folder + "Blend.dds";
         t.detailTexture = folder + "Detail.dds";

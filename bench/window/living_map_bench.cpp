@@ -29,6 +29,8 @@
 #include <ctime>
 
 using namespace vrn::render;
+using namespace vrn::window;
+using namespace vrn::mapview;
 
 // The device's model draws, wrapped at link time: while `recording` is false they are dropped, so that a
 // frame measures only the map view's own work.
@@ -202,7 +204,7 @@ struct Window
         window.update(snapshot, 42, 26);
         window.state().lookAt(42, 26, 9);
     }
-    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    vrn::assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     MapWindow window{resolver, 1600, 900, true};
     MapSnapshot snapshot = turn200();
 };

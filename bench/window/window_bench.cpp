@@ -25,6 +25,8 @@
 namespace {
 
 using namespace vrn::render;
+using namespace vrn::window;
+using namespace vrn::mapview;
 
 double cpuSeconds(clockid_t clock)
 {
@@ -62,7 +64,7 @@ struct Window
         window.update(snapshot, -1, -1);
         window.state().mapView->fogOfWar = 1;
     }
-    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    vrn::assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     MapWindow window{resolver, 1600, 900, true};
     MapSnapshot snapshot = standardMap();
 };

@@ -124,9 +124,9 @@ const std::vector<Document>& documents()
 
 bool parseOurs(const std::string& xml)
 {
-    std::unique_ptr<vrn::XmlNode> document;
+    std::unique_ptr<vrn::assets::XmlNode> document;
     std::string error;
-    return vrn::parseXml({reinterpret_cast<const uint8_t*>(xml.data()), xml.size()}, document, error);
+    return vrn::assets::parseXml({reinterpret_cast<const uint8_t*>(xml.data()), xml.size()}, document, error);
 }
 
 bool parsePugixml(const std::string& xml)

@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace vrn {
+namespace vrn::assets {
 namespace {
 
 bool isSeparator(char c)
@@ -462,4 +462,4 @@ std::string AssetResolver::Location::displayName() const
     return pathUtf8(path);
 }
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn {
+namespace vrn::assets {
 
 class AssetResolver
 {
@@ -86,4 +86,4 @@ private:
     std::unique_ptr<Cache> cache_;
 };
 
-} // namespace vrn
+} // namespace vrn::assets

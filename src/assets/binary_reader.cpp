@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fmt/format.h>
 
-namespace vrn {
+namespace vrn::assets {
 
 static_assert(std::endian::native == std::endian::little, "the binary readers assume a little-endian host");
 
@@ -36,4 +36,4 @@ void BinaryReader::fail(std::string_view message) const
     throw ParseError(fmt::format("{} at offset 0x{:X}", message, position), position);
 }
 
-} // namespace vrn
+} // namespace vrn::assets

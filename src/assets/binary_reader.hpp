@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace vrn {
+namespace vrn::assets {
 
 class ParseError : public std::runtime_error
 {
@@ -124,4 +124,4 @@ private:
     }
 };
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string_view>
 
-namespace vrn::render {
+namespace vrn::assets {
 namespace {
 
 // Every offset and size below is 64-bit: the file's own u32 fields cannot overflow a sum.
@@ -224,11 +224,11 @@ std::optional<CursorImages> readCursorFile(const std::filesystem::path& path)
 {
     std::vector<uint8_t> bytes;
     try {
-        bytes = vrn::readFileBytes(path);
+        bytes = vrn::assets::readFileBytes(path);
     } catch (const std::exception&) {
         // An unreadable file is simply an empty one: the window falls back to the default cursor.
     }
     return decodeCursorFile(bytes);
 }
 
-} // namespace vrn::render
+} // namespace vrn::assets

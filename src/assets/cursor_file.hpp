@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::assets {
 
 struct CursorFrame
 {
@@ -47,4 +47,4 @@ std::optional<CursorImages> decodeCursorFile(std::span<const uint8_t> bytes);
 // decodeCursorFile of the file's bytes; a file that cannot be read holds nothing usable.
 std::optional<CursorImages> readCursorFile(const std::filesystem::path& path);
 
-} // namespace vrn::render
+} // namespace vrn::assets

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fmt/format.h>
 
-namespace vrn {
+namespace vrn::assets {
 
 namespace {
 
@@ -202,4 +202,4 @@ Image decodeDds(std::span<const uint8_t> file)
     return image;
 }
 
-} // namespace vrn
+} // namespace vrn::assets

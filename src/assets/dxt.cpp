@@ -10,7 +10,7 @@
 #define VRN_DXT_SSSE3 1
 #endif
 
-namespace vrn {
+namespace vrn::assets {
 
 namespace {
 
@@ -385,4 +385,4 @@ std::vector<uint8_t> decompressDxt(const Image& image)
     return dxt::decompress(image, dxt::available(dxt::Path::Ssse3) ? dxt::Path::Ssse3 : dxt::Path::Portable);
 }
 
-} // namespace vrn
+} // namespace vrn::assets

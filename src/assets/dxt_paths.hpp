@@ -4,7 +4,7 @@
 // hold each against the other.
 #include "assets/image.hpp"
 
-namespace vrn::dxt {
+namespace vrn::assets::dxt {
 
 enum class Path
 {
@@ -17,4 +17,4 @@ bool available(Path path);
 // decompressDxt through the given path (which must be available).
 std::vector<uint8_t> decompress(const Image& image, Path path);
 
-} // namespace vrn::dxt
+} // namespace vrn::assets::dxt

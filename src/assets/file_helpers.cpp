@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace vrn {
+namespace vrn::assets {
 
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
 {
@@ -70,4 +70,4 @@ std::string toUtf8(const std::filesystem::path& path)
     return pathUtf8(path);
 }
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn {
+namespace vrn::assets {
 
 // The whole file; throws std::runtime_error "cannot open <path>" or "cannot read <path>".
 std::vector<uint8_t> readFileBytes(const std::filesystem::path& path);
@@ -25,4 +25,4 @@ std::string toLowerAscii(std::string text);
 // The path's text as UTF-8.
 std::string toUtf8(const std::filesystem::path& path);
 
-} // namespace vrn
+} // namespace vrn::assets

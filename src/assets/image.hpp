@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-namespace vrn {
+namespace vrn::assets {
 
 struct Image
 {
@@ -43,4 +43,4 @@ Image decodeDds(std::span<const uint8_t> file);
 // Level 0 of any image as width x height Bgra8 pixels, top row first. A short level leaves zeros.
 std::vector<uint8_t> decompressDxt(const Image& image);
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-namespace vrn {
+namespace vrn::assets {
 
 namespace {
 
@@ -251,4 +251,4 @@ Image decodeTga(std::span<const uint8_t> file)
     return image;
 }
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <cwctype>
 
-namespace vrn::xml {
+namespace vrn::assets::xml {
 
 enum ByteClass : uint8_t
 {
@@ -49,13 +49,13 @@ inline bool isWideSpace(char16_t c)
     return std::iswspace(static_cast<std::wint_t>(c)) != 0;
 }
 
-} // namespace vrn::xml
+} // namespace vrn::assets::xml
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace vrn::xml {
+namespace vrn::assets::xml {
 
 // The index of the first byte from pos on that equals a or b (size when there is none). nonAscii is set
 // when a byte from 0x80 up was passed on the way.
@@ -156,4 +156,4 @@ inline void widenAscii(const uint8_t* in, size_t count, char16_t* out)
         out[i] = in[i];
 }
 
-} // namespace vrn::xml
+} // namespace vrn::assets::xml

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace vrn {
+namespace vrn::assets {
 
 // A document holds a node for every dozen bytes or so: their size is most of its memory.
 static_assert(sizeof(XmlNode) == 64, "an XML node fills one cache line");
@@ -83,4 +83,4 @@ std::wstring wideText(std::u16string_view text)
     return std::wstring(text.begin(), text.end());
 }
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace vrn {
+namespace vrn::assets {
 
 class XmlNodeArena;
 
@@ -120,4 +120,4 @@ std::string narrowText(std::u16string_view text);
 // The same units one per wchar_t, as the game core and the text store take them.
 std::wstring wideText(std::u16string_view text);
 
-} // namespace vrn
+} // namespace vrn::assets

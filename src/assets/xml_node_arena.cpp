@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vrn {
+namespace vrn::assets {
 
 constexpr size_t XmlNodeArena::documentOffset()
 {
@@ -70,4 +70,4 @@ void XmlNodeArena::release(XmlNode* document)
     ::operator delete(static_cast<void*>(&arena));
 }
 
-} // namespace vrn
+} // namespace vrn::assets

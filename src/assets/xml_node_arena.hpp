@@ -7,7 +7,7 @@
 #include <cstring>
 #include <type_traits>
 
-namespace vrn {
+namespace vrn::assets {
 
 class XmlNodeArena
 {
@@ -90,4 +90,4 @@ private:
     size_t nextBlock_ = firstBlock;
 };
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -9,7 +9,7 @@
 #include <fmt/format.h>
 #include <vector>
 
-namespace vrn {
+namespace vrn::assets {
 
 namespace {
 
@@ -688,4 +688,4 @@ void XmlParser::flushText(Tree& tree, bool closing)
     pending_.clear();
 }
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-namespace vrn {
+namespace vrn::assets {
 
 class XmlParser
 {
@@ -54,4 +54,4 @@ private:
 bool parseXml(std::span<const uint8_t> bytes, std::unique_ptr<XmlNode>& document,
               std::string& error) noexcept;
 
-} // namespace vrn
+} // namespace vrn::assets

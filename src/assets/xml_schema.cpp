@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace vrn {
+namespace vrn::assets {
 
 XmlSchema buildXmlSchema(const XmlNode& document)
 {
@@ -23,4 +23,4 @@ XmlSchema buildXmlSchema(const XmlNode& document)
     return schema;
 }
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -5,7 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace vrn {
+namespace vrn::assets {
 
 class XmlSchema
 {
@@ -19,4 +19,4 @@ public:
 // siblings the one written first wins.
 XmlSchema buildXmlSchema(const XmlNode& document);
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-namespace vrn {
+namespace vrn::assets {
 
 class XmlUnitBuffer
 {
@@ -50,4 +50,4 @@ private:
     size_t capacity_ = 0;
 };
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace vrn {
+namespace vrn::assets {
 namespace {
 
 constexpr uint32_t zpkMagic = 0x5F4B505A; // "ZPK_" read as a little-endian u32
@@ -81,4 +81,4 @@ const ZpkArchive::Entry* ZpkArchive::find(const std::string& key) const
     return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
-} // namespace vrn
+} // namespace vrn::assets

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vrn {
+namespace vrn::assets {
 
 class ZpkArchive
 {
@@ -43,4 +43,4 @@ private:
     std::unordered_map<std::string, size_t> index_;
 };
 
-} // namespace vrn
+} // namespace vrn::assets

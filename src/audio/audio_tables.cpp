@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::audio {
 namespace {
 
 constexpr const char* scriptFiles[3] = {"xml/audio/audio2dscripts.xml", "xml/audio/audio3dscripts.xml",
@@ -27,16 +27,16 @@ std::string lowBytes(std::u16string_view text)
     return out;
 }
 
-std::string childText(const XmlNode& node, std::string_view name)
+std::string childText(const assets::XmlNode& node, std::string_view name)
 {
-    const XmlNode* child = node.child(name);
+    const assets::XmlNode* child = node.child(name);
     return child ? lowBytes(child->text()) : std::string();
 }
 
 // An absent child and an empty text both give the default.
-int32_t childInt(const XmlNode& node, std::string_view name, int32_t fallback)
+int32_t childInt(const assets::XmlNode& node, std::string_view name, int32_t fallback)
 {
-    const XmlNode* child = node.child(name);
+    const assets::XmlNode* child = node.child(name);
     return child && !child->text().empty() ? parseLeadingInt(child->text()) : fallback;
 }
 
@@ -53,7 +53,7 @@ int32_t category(const std::string& soundType)
     return 0;
 }
 
-AudioTables::Script readScript(const XmlNode& entry)
+AudioTables::Script readScript(const assets::XmlNode& entry)
 {
     AudioTables::Script script;
     script.scriptId = childText(entry, "ScriptID");
@@ -74,10 +74,10 @@ AudioTables::Script readScript(const XmlNode& entry)
     return script;
 }
 
-const XmlNode* rootElement(const XmlNode& document)
+const assets::XmlNode* rootElement(const assets::XmlNode& document)
 {
-    for (const XmlNode* child : document.children()) {
-        if (child->kind == XmlNode::elementKind)
+    for (const assets::XmlNode* child : document.children()) {
+        if (child->kind == assets::XmlNode::elementKind)
             return child;
     }
     return nullptr;
@@ -123,7 +123,7 @@ void AudioTables::load()
         readEras(*document);
 }
 
-std::unique_ptr<XmlNode> AudioTables::readXml(std::string_view path) const
+std::unique_ptr<assets::XmlNode> AudioTables::readXml(std::string_view path) const
 {
     const auto location = resolver_.resolve(path);
     if (!location) {
@@ -131,9 +131,9 @@ std::unique_ptr<XmlNode> AudioTables::readXml(std::string_view path) const
         return nullptr;
     }
     const std::vector<uint8_t> bytes = resolver_.read(*location);
-    XmlParser parser(bytes);
+    assets::XmlParser parser(bytes);
     parser.utf8 = true;
-    std::unique_ptr<XmlNode> document;
+    std::unique_ptr<assets::XmlNode> document;
     std::string error;
     if (!parser.parseDocument(document, error)) {
         vrn::warn("xml parse error in {}: {}", location->displayName(), error);
@@ -142,14 +142,14 @@ std::unique_ptr<XmlNode> AudioTables::readXml(std::string_view path) const
     return document;
 }
 
-void AudioTables::readScripts(const XmlNode& document, size_t table)
+void AudioTables::readScripts(const assets::XmlNode& document, size_t table)
 {
-    const XmlNode* root = rootElement(document);
+    const assets::XmlNode* root = rootElement(document);
     if (!root)
         return;
     int32_t number = 0;
     for (const auto& entry : root->children()) {
-        if (entry->kind != XmlNode::elementKind)
+        if (entry->kind != assets::XmlNode::elementKind)
             continue;
         const std::string scriptId = childText(*entry, "ScriptID");
         if (!scriptId.empty())
@@ -164,7 +164,7 @@ void AudioTables::readScripts(const XmlNode& document, size_t table)
         soundscape.minVolume = childInt(*entry, "iMinVolume", 100);
         soundscape.maxVolume = childInt(*entry, "iMaxVolume", soundscape.minVolume);
         for (const auto& element : entry->children()) {
-            if (element->kind != XmlNode::elementKind || element->name() != "SoundscapeElement")
+            if (element->kind != assets::XmlNode::elementKind || element->name() != "SoundscapeElement")
                 continue;
             SoundscapeElement item;
             item.kind = childText(*element, "ScriptType") == "2D" ? 0 : 1;
@@ -177,29 +177,29 @@ void AudioTables::readScripts(const XmlNode& document, size_t table)
     }
 }
 
-void AudioTables::readDefines(const XmlNode& document)
+void AudioTables::readDefines(const assets::XmlNode& document)
 {
     for (const auto& root : document.children()) {
-        if (root->kind != XmlNode::elementKind)
+        if (root->kind != assets::XmlNode::elementKind)
             continue;
-        const XmlNode* datas = root->child("SoundDatas");
+        const assets::XmlNode* datas = root->child("SoundDatas");
         if (!datas)
             continue;
         for (const auto& define : datas->children()) {
-            if (define->kind == XmlNode::elementKind)
+            if (define->kind == assets::XmlNode::elementKind)
                 soundFiles_.emplace(childText(*define, "SoundID"), childText(*define, "Filename"));
         }
     }
 }
 
-void AudioTables::readTypeSoundscapes(const XmlNode& document)
+void AudioTables::readTypeSoundscapes(const assets::XmlNode& document)
 {
-    const XmlNode* root = rootElement(document);
+    const assets::XmlNode* root = rootElement(document);
     if (!root)
         return;
     for (const auto& list : root->children()) {
         for (const auto& info : list->children()) {
-            if (info->kind != XmlNode::elementKind)
+            if (info->kind != assets::XmlNode::elementKind)
                 continue;
             std::string script = childText(*info, "WorldSoundscapeAudioScript");
             if (!script.empty())
@@ -208,21 +208,21 @@ void AudioTables::readTypeSoundscapes(const XmlNode& document)
     }
 }
 
-void AudioTables::readEras(const XmlNode& document)
+void AudioTables::readEras(const assets::XmlNode& document)
 {
-    const XmlNode* root = rootElement(document);
-    const XmlNode* eras = root ? root->child("EraInfos") : nullptr;
+    const assets::XmlNode* root = rootElement(document);
+    const assets::XmlNode* eras = root ? root->child("EraInfos") : nullptr;
     if (!eras)
         return;
     for (const auto& era : eras->children()) {
-        if (era->kind != XmlNode::elementKind)
+        if (era->kind != assets::XmlNode::elementKind)
             continue;
         EraSoundtracks record;
         record.soundtrackSpace = childInt(*era, "iSoundtrackSpace", 0);
         record.firstSoundtrackFirst = childInt(*era, "bFirstSoundtrackFirst", 0) != 0;
-        if (const XmlNode* tracks = era->child("EraInfoSoundtracks")) {
-            for (const XmlNode* track : tracks->children()) {
-                if (track->kind == XmlNode::elementKind)
+        if (const assets::XmlNode* tracks = era->child("EraInfoSoundtracks")) {
+            for (const assets::XmlNode* track : tracks->children()) {
+                if (track->kind == assets::XmlNode::elementKind)
                     record.tracks.push_back(lowBytes(track->text()));
             }
         }
@@ -297,4 +297,4 @@ const AudioTables::EraSoundtracks* AudioTables::eraSoundtracks(const std::string
     return found == eraSoundtracks_.end() ? nullptr : &found->second;
 }
 
-} // namespace vrn::host
+} // namespace vrn::audio

@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vrn {
+namespace vrn::assets {
 class XmlNode;
-}
+} // namespace vrn::assets
 
-namespace vrn::host {
+namespace vrn::audio {
 
 class AudioTables
 {
@@ -67,7 +67,7 @@ public:
         bool firstSoundtrackFirst = false;
     };
 
-    explicit AudioTables(const AssetResolver& resolver) : resolver_(resolver) {}
+    explicit AudioTables(const assets::AssetResolver& resolver) : resolver_(resolver) {}
     AudioTables(const AudioTables&) = delete;
     AudioTables& operator=(const AudioTables&) = delete;
 
@@ -89,13 +89,13 @@ public:
 private:
     void ensureLoaded() const;
     void load();
-    std::unique_ptr<XmlNode> readXml(std::string_view path) const;
-    void readScripts(const XmlNode& document, size_t table);
-    void readDefines(const XmlNode& document);
-    void readTypeSoundscapes(const XmlNode& document);
-    void readEras(const XmlNode& document);
+    std::unique_ptr<assets::XmlNode> readXml(std::string_view path) const;
+    void readScripts(const assets::XmlNode& document, size_t table);
+    void readDefines(const assets::XmlNode& document);
+    void readTypeSoundscapes(const assets::XmlNode& document);
+    void readEras(const assets::XmlNode& document);
 
-    const AssetResolver& resolver_;
+    const assets::AssetResolver& resolver_;
     // A flag and a mutex rather than std::call_once: a load that throws must leave the guard usable for
     // the next attempt, which call_once does not reliably do.
     mutable std::mutex loadMutex_;
@@ -109,4 +109,4 @@ private:
     std::unordered_map<std::string, std::string> typeSoundscapes_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::audio

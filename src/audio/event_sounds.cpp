@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <fmt/format.h>
 
-namespace vrn::host {
+namespace vrn::audio {
 namespace {
 
 constexpr Nanoseconds restartInterval{80'000'000};
@@ -20,7 +20,7 @@ constexpr float unitsPerPlot = 180.0f;
 constexpr float minGain = 0.01f;
 const char* const extensions[] = {".wav", ".mp3", ".ogg"};
 
-bool assetExists(const AssetResolver& resolver, const std::string& name)
+bool assetExists(const assets::AssetResolver& resolver, const std::string& name)
 {
     return resolver.resolve(name).has_value();
 }
@@ -180,4 +180,4 @@ void Sounds::Impl::startVoice(const Request& request, const AudioTables::Script&
         std::printf("  sound: %s%s\n", script.scriptId.c_str(), request.position ? " (on the map)" : "");
 }
 
-} // namespace vrn::host
+} // namespace vrn::audio

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace vrn {
+namespace vrn::audio {
 namespace {
 
 constexpr int yuv420p = AV_PIX_FMT_YUV420P;
@@ -373,4 +373,4 @@ void MoviePlayer::yuvToBgra(const YuvPlanes& planes, Frame& frame)
     }
 }
 
-} // namespace vrn
+} // namespace vrn::audio

@@ -19,10 +19,8 @@
 struct AVFrame;
 
 namespace vrn::audio {
-struct FfmpegApi;
-}
 
-namespace vrn {
+struct FfmpegApi;
 
 class MoviePlayer
 {
@@ -93,4 +91,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace vrn
+} // namespace vrn::audio

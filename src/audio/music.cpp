@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace vrn::host {
+namespace vrn::audio {
 namespace {
 
 constexpr float musicFactor = 0.45f;
@@ -142,4 +142,4 @@ void Sounds::Impl::musicStep(const std::string& eraType, Nanoseconds now, float 
     queuedTrack.reset();
 }
 
-} // namespace vrn::host
+} // namespace vrn::audio

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace vrn::host {
+namespace vrn::audio {
 
 class SoundRequests
 {
@@ -33,4 +33,4 @@ protected:
     ~SoundRequests() = default;
 };
 
-} // namespace vrn::host
+} // namespace vrn::audio

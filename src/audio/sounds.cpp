@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace vrn::host {
+namespace vrn::audio {
 namespace {
 
 constexpr Nanoseconds soundscapeSettleTime{800'000'000};
@@ -68,10 +68,10 @@ float categoryFactor(int32_t category)
 
 bool playLog()
 {
-    return vrn::host::playLogEnabled();
+    return vrn::logs::playLogEnabled();
 }
 
-Sounds::Impl::Impl(const AssetResolver& resolver, AudioTables& tables, Seams seams)
+Sounds::Impl::Impl(const assets::AssetResolver& resolver, AudioTables& tables, Seams seams)
     : resolver(resolver), tables(tables), clock(seams.clock ? *seams.clock : steadyClock()),
       decode(seams.decode ? std::move(seams.decode) : DecodeRunner(runAsync)),
       pulledOutput(seams.pulledOutput), random(seedFrom(seams.seed))
@@ -79,7 +79,7 @@ Sounds::Impl::Impl(const AssetResolver& resolver, AudioTables& tables, Seams sea
 
 Sounds::Impl::~Impl() = default;
 
-Sounds::Sounds(const AssetResolver& resolver, AudioTables& tables, Seams seams)
+Sounds::Sounds(const assets::AssetResolver& resolver, AudioTables& tables, Seams seams)
     : impl_(std::make_unique<Impl>(resolver, tables, std::move(seams)))
 {}
 
@@ -274,4 +274,4 @@ audio::Mixer* Sounds::mixer()
     return impl_->mixer.get();
 }
 
-} // namespace vrn::host
+} // namespace vrn::audio

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::audio {
 
 using SoundPcm = std::shared_ptr<const audio::Pcm>;
 // Runs one decode off the main thread and answers its future.
@@ -61,7 +61,7 @@ public:
 
     struct Impl;
 
-    Sounds(const AssetResolver& resolver, AudioTables& tables, Seams seams = {});
+    Sounds(const assets::AssetResolver& resolver, AudioTables& tables, Seams seams = {});
     ~Sounds();
     Sounds(const Sounds&) = delete;
     Sounds& operator=(const Sounds&) = delete;
@@ -106,4 +106,4 @@ private:
     std::atomic<bool> outputOpen_{false};
 };
 
-} // namespace vrn::host
+} // namespace vrn::audio

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-namespace vrn::host {
+namespace vrn::audio {
 
 using Nanoseconds = std::chrono::nanoseconds;
 
@@ -59,7 +59,7 @@ bool playLog();
 
 struct Sounds::Impl
 {
-    Impl(const AssetResolver& resolver, AudioTables& tables, Seams seams);
+    Impl(const assets::AssetResolver& resolver, AudioTables& tables, Seams seams);
     ~Impl();
 
     // Event sounds.
@@ -81,7 +81,7 @@ struct Sounds::Impl
     bool queueMusic(int32_t index, bool loop, bool soundtrack, bool intro);
     Nanoseconds repeatDelay(const AudioTables::Script& script);
 
-    const AssetResolver& resolver;
+    const assets::AssetResolver& resolver;
     AudioTables& tables;
     Clock& clock;
     DecodeRunner decode;
@@ -127,4 +127,4 @@ struct Sounds::Impl
     Nanoseconds candidateSince{0};
 };
 
-} // namespace vrn::host
+} // namespace vrn::audio

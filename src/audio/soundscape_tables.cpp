@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace vrn::host {
+namespace vrn::audio {
 namespace {
 
 constexpr int32_t citySizes = 3;
@@ -42,4 +42,4 @@ SoundscapeTables readSoundscapeTables(const AudioTables& tables, SoundscapeInfoS
     return result;
 }
 
-} // namespace vrn::host
+} // namespace vrn::audio

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::audio {
 
 struct SoundscapeTables
 {
@@ -42,4 +42,4 @@ protected:
 // (an era is kept only with all three of its ids).
 SoundscapeTables readSoundscapeTables(const AudioTables& tables, SoundscapeInfoSource& source);
 
-} // namespace vrn::host
+} // namespace vrn::audio

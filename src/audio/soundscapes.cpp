@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace vrn::host {
+namespace vrn::audio {
 namespace {
 
 constexpr float crossFadeSeconds = 1.5f;
@@ -103,4 +103,4 @@ void Sounds::Impl::ambienceStep(const Listener& listener, Nanoseconds now, float
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::audio

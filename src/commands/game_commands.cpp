@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace vrn::host {
+namespace vrn::commands {
 namespace {
 
 constexpr int32_t playerSlots = 19;
@@ -26,11 +26,11 @@ GkGame& game()
 
 } // namespace
 
-std::optional<MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body)
+std::optional<net::MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body)
 {
     if (type >= NUM_GAMEMESSAGE_TYPES)
         return std::nullopt;
-    WireReader in(body);
+    net::WireReader in(body);
     const uint32_t written = in.u32();
     const auto player = in.i32();
     const auto count = in.i32();
@@ -41,7 +41,7 @@ std::optional<MessageClaims> readCoreMessage(uint32_t type, std::span<const uint
     std::vector<int32_t> values(static_cast<size_t>(count));
     for (int32_t& value : values)
         value = in.i32();
-    MessageClaims claims;
+    net::MessageClaims claims;
     claims.player = player;
     switch (type) {
     case GAMEMESSAGE_MISSION:
@@ -60,7 +60,8 @@ std::optional<MessageClaims> readCoreMessage(uint32_t type, std::span<const uint
     return claims;
 }
 
-std::optional<MessageClaims> CoreCommands::messageClaims(uint32_t type, std::span<const uint8_t> body) const
+std::optional<net::MessageClaims> CoreCommands::messageClaims(uint32_t type,
+                                                              std::span<const uint8_t> body) const
 {
     if (!readMessage_)
         return std::nullopt;
@@ -100,7 +101,7 @@ void CoreCommands::runMessage(uint32_t type, const std::vector<uint8_t>& body)
     const std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(static_cast<int>(type)));
     if (!message)
         return;
-    MemoryStream stream(body);
+    streams::MemoryStream stream(body);
     message->read(&stream);
     message->execute();
 }
@@ -135,4 +136,4 @@ void CoreCommands::handSeatToAi(int32_t seat)
     GkPlayerAI::getPlayerNonInl(seat).updateHuman();
 }
 
-} // namespace vrn::host
+} // namespace vrn::commands

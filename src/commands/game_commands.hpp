@@ -5,26 +5,27 @@
 
 #include <functional>
 
-namespace vrn::host {
+namespace vrn::commands {
 
 // What a game message of our game core claims, read from the bytes it writes of itself: its type, the
 // acting player, its type's count of values and the values. A mission claims its unit and, when it is a
 // move, the plot it moves to; a production order claims its city. Nothing when the bytes are not such a
 // message of that type.
-std::optional<MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body);
+std::optional<net::MessageClaims> readCoreMessage(uint32_t type, std::span<const uint8_t> body);
 
-class CoreCommands final : public CommandTarget
+class CoreCommands final : public net::CommandTarget
 {
 public:
     // What a game message of the core claims to act on, read from the bytes the message writes of
     // itself. Only the game core's side knows that layout; without a reader every game message is
     // refused.
     using MessageReader =
-        std::function<std::optional<MessageClaims>(uint32_t type, std::span<const uint8_t> body)>;
+        std::function<std::optional<net::MessageClaims>(uint32_t type, std::span<const uint8_t> body)>;
 
     explicit CoreCommands(MessageReader readMessage = {}) : readMessage_(std::move(readMessage)) {}
 
-    std::optional<MessageClaims> messageClaims(uint32_t type, std::span<const uint8_t> body) const override;
+    std::optional<net::MessageClaims> messageClaims(uint32_t type,
+                                                    std::span<const uint8_t> body) const override;
     bool ownsUnit(int32_t player, int32_t unit) const override;
     bool ownsCity(int32_t player, int32_t city) const override;
     bool onMap(int32_t x, int32_t y) const override;
@@ -43,4 +44,4 @@ private:
     MessageReader readMessage_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::commands

@@ -31,7 +31,7 @@ asm(".text\n"
 );
 #undef VRN_GAMECORE_IMPORT
 
-namespace vrn::host {
+namespace vrn::coreimports {
 
 namespace {
 
@@ -66,4 +66,4 @@ void bindGameCoreImports(const GameCoreSymbolLookup& lookup)
         *import.slot = lookup(import.name);
 }
 
-} // namespace vrn::host
+} // namespace vrn::coreimports

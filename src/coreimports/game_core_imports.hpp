@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-namespace vrn::host {
+namespace vrn::coreimports {
 
 struct GameCoreImport
 {
@@ -28,4 +28,4 @@ std::string missingGameCoreImports(const GameCoreSymbolLookup& lookup);
 // empty).
 void bindGameCoreImports(const GameCoreSymbolLookup& lookup);
 
-} // namespace vrn::host
+} // namespace vrn::coreimports

@@ -6,7 +6,7 @@
 
 #include <atomic>
 
-namespace vrn::host {
+namespace vrn::diplomacy {
 
 namespace {
 
@@ -108,9 +108,9 @@ void DiplomacySession::close()
     currentDealShown = false;
 }
 
-std::vector<TextArg> DiplomacySession::commentArgs() const
+std::vector<texts::TextArg> DiplomacySession::commentArgs() const
 {
-    std::vector<TextArg> args;
+    std::vector<texts::TextArg> args;
     if (parameters == nullptr)
         return args;
     for (const GkDiploCommentArg& arg : parameters->getCommentArgs()) {
@@ -325,4 +325,4 @@ void DiplomacySession::copyTradeList(const TradeList& source, TradeList& target)
     appendAll(&source, target);
 }
 
-} // namespace vrn::host
+} // namespace vrn::diplomacy

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::diplomacy {
 
 // One row of a trade list as the diplomacy screen shows it.
 struct TradeItemRow
@@ -67,7 +67,7 @@ public:
     // Releases the parameters and returns every field to the closed state.
     void close();
     // The arguments of the current comment; empty without a session.
-    std::vector<TextArg> commentArgs() const;
+    std::vector<texts::TextArg> commentArgs() const;
     void startTrade(bool loadDeal);
     // Asks the other player's AI for a counter-proposal; true when it made one.
     bool counterOffer();
@@ -111,4 +111,4 @@ private:
     GkDLLUtilityIFaceBase& root_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::diplomacy

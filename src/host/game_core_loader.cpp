@@ -102,7 +102,7 @@ std::filesystem::path loadGameCore(const std::optional<std::filesystem::path>& m
     if (!missing.empty())
         throw std::runtime_error("the game core " + vrn::pathUtf8(path) +
                                  " does not export what the engine uses:" + missing);
-    bindGameCoreImports(lookUpInGameCore);
+    coreimports::bindGameCoreImports(lookUpInGameCore);
 
     const vrn::platform::ImportRedirect firstPass[] = {
         {"MessageBoxA", reinterpret_cast<void*>(&gameCoreMessageBoxA)},
@@ -118,7 +118,7 @@ std::filesystem::path loadGameCore(const std::optional<std::filesystem::path>& m
 
 std::string checkGameCoreExports()
 {
-    return missingGameCoreImports(lookUpInGameCore);
+    return coreimports::missingGameCoreImports(lookUpInGameCore);
 }
 
 void setGameCoreModulePaths(const std::filesystem::path& mainModule, const std::filesystem::path& gameCore)

@@ -72,7 +72,7 @@ void GameCoreWorker::post(std::function<void()> job)
     floatControl_ = platform::floatControlWord();
     // Released before the mutex is taken: the worker takes the interpreter lock without holding the mutex,
     // and the two locks are never held together.
-    savedThreadState_ = releaseInterpreterLock();
+    savedThreadState_ = python::releaseInterpreterLock();
     {
         std::lock_guard lock(mutex_);
         jobSlot_ = std::move(job);
@@ -94,7 +94,7 @@ bool GameCoreWorker::poll()
             return false;
         failure = std::exchange(exception_, nullptr);
     }
-    retakeInterpreterLock(std::exchange(savedThreadState_, nullptr));
+    python::retakeInterpreterLock(std::exchange(savedThreadState_, nullptr));
     pending_ = false;
     dropped_.clear();
     if (failure)
@@ -147,7 +147,7 @@ void GameCoreWorker::threadMain()
         platform::setFloatControlWord(control);
         std::exception_ptr failure;
         {
-            InterpreterLockHold hold;
+            python::InterpreterLockHold hold;
             try {
                 job();
             } catch (...) {

@@ -24,7 +24,7 @@ bool holdsRules(const fs::path& path)
 
 } // namespace
 
-std::array<uint8_t, 16> gameDataDigest(const AssetResolver& resolver, const std::string& modName)
+std::array<uint8_t, 16> gameDataDigest(const assets::AssetResolver& resolver, const std::string& modName)
 {
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
     if (!context || EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) != 1)
@@ -42,7 +42,7 @@ std::array<uint8_t, 16> gameDataDigest(const AssetResolver& resolver, const std:
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
             const std::string name = vrn::pathUtf8(file.lexically_relative(root));
-            const std::vector<uint8_t> bytes = vrn::readFileBytes(file);
+            const std::vector<uint8_t> bytes = vrn::assets::readFileBytes(file);
             add(name.data(), name.size() + 1);
             add(bytes.data(), bytes.size());
         }

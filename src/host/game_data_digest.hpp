@@ -9,6 +9,6 @@
 
 namespace vrn::host {
 
-std::array<uint8_t, 16> gameDataDigest(const AssetResolver& resolver, const std::string& modName);
+std::array<uint8_t, 16> gameDataDigest(const assets::AssetResolver& resolver, const std::string& modName);
 
 } // namespace vrn::host

@@ -70,7 +70,8 @@ std::vector<LineUpSeat> drawLineUp(const LineUpRequest& request)
     return seats;
 }
 
-GameSession::GameSession(Utility& utility, PythonHost& python) : utility_(utility), python_(python)
+GameSession::GameSession(iface::Utility& utility, python::PythonHost& python)
+    : utility_(utility), python_(python)
 {}
 
 void GameSession::initEngine()
@@ -102,10 +103,10 @@ int GameSession::typeOf(const std::string& name) const
 
 void GameSession::seedPythonRandom(std::uint32_t seed)
 {
-    runPython(fmt::format("import random\nrandom.seed({})\n", seed));
+    python::runPython(fmt::format("import random\nrandom.seed({})\n", seed));
 }
 
-void GameSession::newGame(const NewGameSettings& settings)
+void GameSession::newGame(const ui::NewGameSettings& settings)
 {
     if (const std::vector<std::string>& failed = failedRulesStages(); !failed.empty())
         throw std::runtime_error(fmt::format(
@@ -148,7 +149,7 @@ void GameSession::finishGameStart()
     activateTurns();
 }
 
-void GameSession::setupInitCore(const NewGameSettings& settings)
+void GameSession::setupInitCore(const ui::NewGameSettings& settings)
 {
     GkGlobals& g = globals();
     GkInitCore& core = g.getInitCore();
@@ -259,7 +260,7 @@ void GameSession::startAutoPlay(int turns)
     // Under a multiplayer link every peer must hold the same game: each has another active player, so
     // handing the other humans to the AI here would make the seats differ from peer to peer. The game's
     // own autoplay plays every human seat there instead.
-    if (!Multiplayer::instance().active.load()) {
+    if (!net::Multiplayer::instance().active.load()) {
         for (int p = 0; p < g.getMAX_CIV_PLAYERS(); ++p)
             if (p != core.m_activePlayer && GkPlayerAI::getPlayerNonInl(p).isHuman())
                 core.setSlotStatus(p, SS_COMPUTER);
@@ -271,7 +272,7 @@ void GameSession::startAutoPlay(int turns)
                                          "try:\n    _game.setAIAutoPlay({0})\nexcept TypeError:\n"
                                          "    _game.setAIAutoPlay({1}, {0})\ndel _game\n",
                                          turns, core.m_activePlayer);
-    if (!runPython(text))
+    if (!python::runPython(text))
         throw std::runtime_error("GyGame.setAIAutoPlay failed");
 
     std::printf("  turn  alive cities   pop  units  checksum     ms\n");

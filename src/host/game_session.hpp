@@ -13,10 +13,15 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
-
-class PythonHost;
+namespace vrn::iface {
 class Utility;
+} // namespace vrn::iface
+
+namespace vrn::python {
+class PythonHost;
+} // namespace vrn::python
+
+namespace vrn::host {
 
 // CPU seconds the calling thread has used, user and kernel time together.
 double threadCpuSeconds();
@@ -80,7 +85,7 @@ public:
     // Game updates a turn may take before autoplay reports it stalled.
     static constexpr std::int64_t stallUpdates = 100000;
 
-    GameSession(Utility& utility, PythonHost& python);
+    GameSession(iface::Utility& utility, python::PythonHost& python);
 
     // The name under which the game core knows the running mod; written into saves and checked on load.
     void setModName(std::string name) { modName_ = std::move(name); }
@@ -92,10 +97,10 @@ public:
 
     // A new game from a map script, or from a scenario when the map script names a world-builder save.
     // Throws std::runtime_error ("unknown type " + name, ...) or the Python binding's error.
-    void newGame(const NewGameSettings& settings);
-    void setupInitCore(const NewGameSettings& settings);
-    void startScenario(const NewGameSettings& settings);
-    void readScenario(const NewGameSettings& settings);
+    void newGame(const ui::NewGameSettings& settings);
+    void setupInitCore(const ui::NewGameSettings& settings);
+    void startScenario(const ui::NewGameSettings& settings);
+    void readScenario(const ui::NewGameSettings& settings);
     void activateTurns();
 
     // The game core's info type of a name; throws "unknown type " + name.
@@ -144,8 +149,8 @@ private:
     void setBarbarianSlot();
     void finishGameStart();
 
-    Utility& utility_;
-    PythonHost& python_;
+    iface::Utility& utility_;
+    python::PythonHost& python_;
     std::string modName_;
     std::int32_t lastTurn_ = 0;
     std::int32_t targetTurn_ = 0;

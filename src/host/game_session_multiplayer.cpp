@@ -27,16 +27,18 @@ constexpr int displayOnlyMessage = 1;
 
 template <typename Write> std::vector<uint8_t> serialised(Write write)
 {
-    MemoryStream stream;
+    streams::MemoryStream stream;
     write(stream);
     return stream.releaseBytes();
 }
 
 // The game as the lockstep frames see it: the loaded game core, reached as the session drives it.
-class SessionLockstep final : public LockstepGame
+class SessionLockstep final : public net::LockstepGame
 {
 public:
-    explicit SessionLockstep(Utility& utility) : utility_(utility), commands_(readCoreMessage) {}
+    explicit SessionLockstep(iface::Utility& utility)
+        : utility_(utility), commands_(commands::readCoreMessage)
+    {}
 
     void applyCommand(const std::vector<uint8_t>& command) override { applyGameCommand(command, commands_); }
     void update() override
@@ -58,15 +60,15 @@ public:
     }
     void runCheckScript(const std::filesystem::path& script, uint32_t frame) override
     {
-        const std::vector<uint8_t> bytes = vrn::readFileBytes(script);
+        const std::vector<uint8_t> bytes = vrn::assets::readFileBytes(script);
         // Python took its copy of the environment when it started: the script reads the frame from there.
-        runPython(fmt::format("__import__('os').environ['VRN_MP_FRAME'] = '{}'\n", frame));
-        runPython(std::string(bytes.begin(), bytes.end()));
+        python::runPython(fmt::format("__import__('os').environ['VRN_MP_FRAME'] = '{}'\n", frame));
+        python::runPython(std::string(bytes.begin(), bytes.end()));
     }
 
 private:
-    Utility& utility_;
-    CoreCommands commands_;
+    iface::Utility& utility_;
+    commands::CoreCommands commands_;
 };
 
 } // namespace
@@ -86,17 +88,17 @@ void setInterfaceTime(bool on)
 
 std::vector<uint8_t> dumpGameState()
 {
-    return serialised([](MemoryStream& s) { globals().getGame().write(&s); });
+    return serialised([](streams::MemoryStream& s) { globals().getGame().write(&s); });
 }
 
 std::vector<uint8_t> dumpMapState()
 {
-    return serialised([](MemoryStream& s) { globals().getMap().write(&s); });
+    return serialised([](streams::MemoryStream& s) { globals().getMap().write(&s); });
 }
 
 std::vector<uint8_t> dumpTeamsState()
 {
-    return serialised([](MemoryStream& s) {
+    return serialised([](streams::MemoryStream& s) {
         for (int t = 0; t < globals().getMAX_TEAMS(); ++t)
             GkTeamAI::getTeamNonInl(t).write(&s);
     });
@@ -104,7 +106,7 @@ std::vector<uint8_t> dumpTeamsState()
 
 std::vector<uint8_t> dumpPlayerState(int player)
 {
-    return serialised([player](MemoryStream& s) { GkPlayerAI::getPlayerNonInl(player).write(&s); });
+    return serialised([player](streams::MemoryStream& s) { GkPlayerAI::getPlayerNonInl(player).write(&s); });
 }
 
 void GameSession::setupMultiplayer(const std::vector<int32_t>& humanSeats, int32_t ownSeat)
@@ -136,7 +138,7 @@ void GameSession::setupMultiplayer(const std::vector<int32_t>& humanSeats, int32
 
 bool GameSession::pumpFrame()
 {
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     if (!link.active.load()) {
         utility_.runQueuedMessages();
         globals().getGame().update();
@@ -148,12 +150,12 @@ bool GameSession::pumpFrame()
 
 void GameSession::multiplayerPass()
 {
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     if (!link.active.load())
         return;
     if (link.host.load()) {
         for (const int32_t seat : link.takeDepartedSeats())
-            sendPlayerLeft(seat);
+            net::sendPlayerLeft(seat);
         return;
     }
     // The frames the host sent before it went are played first: they are every other player's game too.

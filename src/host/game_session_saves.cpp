@@ -23,12 +23,12 @@ std::string fileName(const fs::path& path)
     return vrn::pathUtf8(path.filename());
 }
 
-uint32_t position(const MemoryStream& stream)
+uint32_t position(const streams::MemoryStream& stream)
 {
     return static_cast<uint32_t>(stream.position());
 }
 
-bool readWhole(const MemoryStream& stream)
+bool readWhole(const streams::MemoryStream& stream)
 {
     return !stream.failed() && stream.position() >= stream.size();
 }
@@ -58,32 +58,32 @@ int loadedGameType(int type)
 struct GameDataPart
 {
     const char* name;
-    void (*transfer)(MemoryStream& stream, bool write);
+    void (*transfer)(streams::MemoryStream& stream, bool write);
 };
 
 const GameDataPart gameDataParts[] = {
-    {"game", [](MemoryStream& s,
+    {"game", [](streams::MemoryStream& s,
                 bool write) { write ? globals().getGame().write(&s) : globals().getGame().read(&s); }},
-    {"map",
-     [](MemoryStream& s, bool write) { write ? globals().getMap().write(&s) : globals().getMap().read(&s); }},
+    {"map", [](streams::MemoryStream& s,
+               bool write) { write ? globals().getMap().write(&s) : globals().getMap().read(&s); }},
     {"teams",
-     [](MemoryStream& s, bool write) {
+     [](streams::MemoryStream& s, bool write) {
          for (int t = 0; t < globals().getMAX_TEAMS(); ++t)
              write ? GkTeamAI::getTeamNonInl(t).write(&s) : GkTeamAI::getTeamNonInl(t).read(&s);
      }},
     {"players",
-     [](MemoryStream& s, bool write) {
+     [](streams::MemoryStream& s, bool write) {
          for (int p = 0; p < globals().getMAX_PLAYERS(); ++p)
              write ? GkPlayerAI::getPlayerNonInl(p).write(&s) : GkPlayerAI::getPlayerNonInl(p).read(&s);
      }},
 };
 
-void writeStatistics(MemoryStream& stream)
+void writeStatistics(streams::MemoryStream& stream)
 {
     GkEventReporter::getInstance().writeStatistics(&stream);
 }
 
-void readStatistics(MemoryStream& stream)
+void readStatistics(streams::MemoryStream& stream)
 {
     GkEventReporter::getInstance().readStatistics(&stream);
 }
@@ -97,11 +97,11 @@ void GameSession::save(const fs::path& path)
     record.version = saveVersion;
     record.mod = modName_;
 
-    MemoryStream setup;
+    streams::MemoryStream setup;
     globals().getInitCore().write(&setup);
     record.initCore = setup.releaseBytes();
 
-    MemoryStream data;
+    streams::MemoryStream data;
     uint32_t sizes[std::size(gameDataParts) + 1] = {};
     uint32_t start = 0;
     for (std::size_t i = 0; i < std::size(gameDataParts); ++i) {
@@ -123,7 +123,7 @@ void GameSession::save(const fs::path& path)
 
 void GameSession::checkSaveMod(const fs::path& path, const SaveRecord& record, const std::string& runningMod)
 {
-    if (vrn::toLowerAscii(record.mod) == vrn::toLowerAscii(runningMod))
+    if (vrn::assets::toLowerAscii(record.mod) == vrn::assets::toLowerAscii(runningMod))
         return;
     // The save's name comes from outside: escaped and shortened it cannot drive the terminal or fill it.
     const auto side = [](const std::string& mod, const char* without) {
@@ -144,7 +144,7 @@ void GameSession::restoreInitCores(const SaveRecord& record)
     GkGlobals& g = globals();
     g.getLoadedInitCore().init(GAMEMODE_NONE);
     for (GkInitCore* core : {&g.getLoadedInitCore(), &g.getInitCore()}) {
-        MemoryStream stream(record.initCore);
+        streams::MemoryStream stream(record.initCore);
         core->read(&stream);
         if (!readWhole(stream))
             throw std::runtime_error(
@@ -167,7 +167,7 @@ void GameSession::load(const fs::path& path)
             narrow += static_cast<char>(c);
         python_.setStoredName(std::move(narrow));
 
-        MemoryStream data(record.gameData);
+        streams::MemoryStream data(record.gameData);
         for (const GameDataPart& part : gameDataParts)
             part.transfer(data, false);
         readStatistics(data);
@@ -217,7 +217,7 @@ void GameSession::probeSave(const fs::path& path)
         restoreInitCores(record);
         std::printf("  init core: read all %zu bytes\n", record.initCore.size());
 
-        MemoryStream data(record.gameData);
+        streams::MemoryStream data(record.gameData);
         const auto reportPart = [&data](const char* name, uint32_t start) {
             std::printf("  %-10s %8u bytes, now at %8u%s\n", name, position(data) - start, position(data),
                         data.failed() ? " OVERRUN" : "");
@@ -237,7 +237,7 @@ void GameSession::probeSave(const fs::path& path)
         reportPart("statistics", statistics);
         bytesLeft();
 
-        MemoryStream next(record.gameData);
+        streams::MemoryStream next(record.gameData);
         next.setPosition(statistics);
         std::printf("  next ints:");
         for (int i = 0; i < 24; ++i) {

@@ -76,15 +76,15 @@ void runXmlStages(GkXMLLoadUtility& xml, const XmlStageRunner& outerRun)
     run("LoadPostMenuGlobals", [&xml] { return xml.LoadPostMenuGlobals(); });
 }
 
-void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& services,
+void runLoadingSteps(vrn::python::PythonHost& python, vrn::python::PythonServices& services,
                      const Options& options, const std::optional<std::filesystem::path>& modFolder,
                      std::optional<GkXMLLoadUtility>& loader)
 {
     const bool modGivenAbsolute = options.mod && isAbsoluteModArgument(*options.mod);
-    runTimedStep(vrn::host::pythonStepName, [&] {
-        return vrn::host::initGamePython(python, services, options.pythonHome, modFolder, modGivenAbsolute);
+    runTimedStep(vrn::python::pythonStepName, [&] {
+        return vrn::python::initGamePython(python, services, options.pythonHome, modFolder, modGivenAbsolute);
     });
-    vrn::host::printScriptIndexSize(python, stdout);
+    vrn::python::printScriptIndexSize(python, stdout);
 
     runTimedStep("GkGlobals::init", [] {
         GkGlobals::getInstance().init();
@@ -95,5 +95,5 @@ void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& s
     runXmlStages(loader.emplace(),
                  [](const char* name, const std::function<bool()>& stage) { runTimedStep(name, stage); });
 
-    vrn::host::buildFontSymbolTable(GkGameTextMgr::GetInstance());
+    vrn::texts::buildFontSymbolTable(GkGameTextMgr::GetInstance());
 }

@@ -23,6 +23,6 @@ const std::vector<std::string>& failedRulesStages();
 
 // Runs the stages in order. The loader is made just before the first XML stage, in `loader`, and stays
 // there for the rest of the run: every XML stage asks this one object. Exceptions pass through.
-void runLoadingSteps(vrn::host::PythonHost& python, vrn::host::PythonServices& services,
+void runLoadingSteps(vrn::python::PythonHost& python, vrn::python::PythonServices& services,
                      const Options& options, const std::optional<std::filesystem::path>& modFolder,
                      std::optional<GkXMLLoadUtility>& loader);

@@ -43,7 +43,9 @@ double seconds(nanoseconds span)
 class MenuScreenGuard
 {
 public:
-    MenuScreenGuard(render::MapWindow& window, PythonScreens& screens) : window_(window), screens_(screens) {}
+    MenuScreenGuard(window::MapWindow& window, ui::PythonScreens& screens)
+        : window_(window), screens_(screens)
+    {}
     ~MenuScreenGuard()
     {
         screens_.closeMenu();
@@ -54,33 +56,33 @@ public:
     MenuScreenGuard& operator=(const MenuScreenGuard&) = delete;
 
 private:
-    render::MapWindow& window_;
-    PythonScreens& screens_;
+    window::MapWindow& window_;
+    ui::PythonScreens& screens_;
 };
 
 // The game's font sizes of the types 0 to 4 in the interface's theme, the built-in ones without it.
-float fontSizeIn(const render::WindowInterface& ui, int font)
+float fontSizeIn(const window::WindowInterface& ui, int font)
 {
     const float sizes[5] = {10, 12, 14, 16, 22};
     const int type = std::clamp(font, 0, 4);
     return ui.theme ? ui.theme->font(type).size : sizes[type];
 }
 
-int textWidthIn(render::WindowInterface& ui, const std::string& markup, int font)
+int textWidthIn(window::WindowInterface& ui, const std::string& markup, int font)
 {
-    const render::TextLayout& layout =
+    const ui::TextLayout& layout =
         ui.painter.layoutText(vrn::wideFromUtf8(markup), fontSizeIn(ui, font), false, oneLine, true);
     return int(std::ceil(layout.width));
 }
 
-int textHeightIn(render::WindowInterface& ui, const std::string& markup, int width, int font)
+int textHeightIn(window::WindowInterface& ui, const std::string& markup, int width, int font)
 {
-    const render::TextLayout& layout = ui.painter.layoutText(vrn::wideFromUtf8(markup), fontSizeIn(ui, font),
-                                                             false, float(std::max(width, 1)), true);
+    const ui::TextLayout& layout = ui.painter.layoutText(vrn::wideFromUtf8(markup), fontSizeIn(ui, font),
+                                                         false, float(std::max(width, 1)), true);
     return int(std::ceil(layout.height));
 }
 
-void clickScripted(PythonScreens& screens, std::string& keys)
+void clickScripted(ui::PythonScreens& screens, std::string& keys)
 {
     const std::optional<MenuScriptToken> token = menuScriptToken(keys);
     if (!token)
@@ -92,7 +94,7 @@ void clickScripted(PythonScreens& screens, std::string& keys)
 
 } // namespace
 
-std::vector<SaveFolder> menuSaveFolders(const std::filesystem::path& documents)
+std::vector<ui::SaveFolder> menuSaveFolders(const std::filesystem::path& documents)
 {
     if (documents.empty())
         return {};
@@ -129,21 +131,24 @@ std::optional<MenuScriptToken> menuScriptToken(const std::string& script)
     return token;
 }
 
-std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow& window, Utility& utility,
-                                      const std::string& title, const std::vector<std::string>& maps,
-                                      const std::vector<std::string>& mods, std::string& keys,
-                                      const std::string& message)
+std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWindow& window,
+                                          iface::Utility& utility, const std::string& title,
+                                          const std::vector<std::string>& maps,
+                                          const std::vector<std::string>& mods, std::string& keys,
+                                          const std::string& message)
 {
-    render::MapWindow::Impl& state = window.state();
-    render::WindowInterface& ui = *state.interface;
+    window::MapWindow::Impl& state = window.state();
+    window::WindowInterface& ui = *state.interface;
     if (!ui.theme)
         ui.loadTheme(*utility.resolver);
     window.beginPlay();
-    PythonScreens screens(utility);
+    ui::PythonScreens screens(utility);
     // The scripts measure their texts in this window's fonts while the menu is up, and never after.
-    const WindowTextMeasurers measurers(
+    const python::WindowTextMeasurers measurers(
         [&ui](const std::string& markup, int font) { return textWidthIn(ui, markup, font); },
-        [&ui](const std::string& markup, int width, int font) { return textHeightIn(ui, markup, width, font); });
+        [&ui](const std::string& markup, int width, int font) {
+            return textHeightIn(ui, markup, width, font);
+        });
     state.wheelHandler = [&screens](int32_t x, int32_t y, int32_t delta) {
         return screens.wheel(x, y, delta);
     };
@@ -165,7 +170,7 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
     const Clock& clock = steadyClock();
     const nanoseconds start = clock.now();
     nanoseconds lastFrame = start, lastScriptStep = start;
-    std::optional<MenuResult> result;
+    std::optional<ui::MenuResult> result;
     // Run unattended (timed, with a script): once the script is spent nobody will answer the menu.
     const bool unattended = options.viewSeconds > 0 && !options.keys.empty();
     int framesAfterScript = 0;
@@ -179,14 +184,14 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
             break;
         screens.update(ui, int(state.device->width), int(state.device->height));
         // The window queues its clicks on the list as play input; the bridge takes them from the interface.
-        for (const render::MapWindow::UiClick& c : window.takeUiClicks())
-            ui.uiClicks.push_back(render::UiClick{c.index, uint8_t(c.right), uint8_t(c.shift), uint8_t(c.ctrl),
-                                                  uint8_t(c.alt)});
+        for (const window::MapWindow::UiClick& c : window.takeUiClicks())
+            ui.uiClicks.push_back(
+                ui::UiClick{c.index, uint8_t(c.right), uint8_t(c.shift), uint8_t(c.ctrl), uint8_t(c.alt)});
         ui.mouseX = state.hoverX;
         ui.mouseY = state.hoverY;
         if (screens.active())
             screens.pumpInput(ui);
-        for (const render::KeyPress& key : window.takeKeys())
+        for (const window::KeyPress& key : window.takeKeys())
             if (key.vk == keyEscape)
                 screens.escape();
         window.takePlotClicks();
@@ -195,7 +200,7 @@ std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow&
             lastScriptStep = now;
         }
         result = screens.takeMenuChoice();
-        utility.sounds.update(Sounds::Listener{0.0f, 0.0f, 9.0f}, std::string());
+        utility.sounds.update(audio::Sounds::Listener{0.0f, 0.0f, 9.0f}, std::string());
         state.frame(std::min(longestFrame, float(seconds(now - lastFrame))));
         lastFrame = now;
     }

@@ -10,16 +10,18 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
+
+namespace vrn::iface {
+class Utility;
+} // namespace vrn::iface
 
 namespace vrn::host {
 
-class Utility;
-
 // Where saved games are looked for, with the label the load page shows; empty without a Documents folder.
-std::vector<SaveFolder> menuSaveFolders(const std::filesystem::path& documents);
+std::vector<ui::SaveFolder> menuSaveFolders(const std::filesystem::path& documents);
 
 // Whether the menu opens the sound output, and muted: VRN_SOUND "0" never opens it, "mute" opens it
 // muted, any other value opens it; unset, it opens only without a time limit.
@@ -44,9 +46,10 @@ std::optional<MenuScriptToken> menuScriptToken(const std::string& script);
 // a timed run's script is spent and its last click shown. The script's leading brace tokens click widgets,
 // one each 400 ms, and are taken from the caller's script.
 // Throws std::runtime_error "the main menu did not start" when the menu module fails to start.
-std::optional<MenuResult> runMainMenu(const Options& options, render::MapWindow& window, Utility& utility,
-                                      const std::string& title, const std::vector<std::string>& maps,
-                                      const std::vector<std::string>& mods, std::string& keys,
-                                      const std::string& message);
+std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWindow& window,
+                                          iface::Utility& utility, const std::string& title,
+                                          const std::vector<std::string>& maps,
+                                          const std::vector<std::string>& mods, std::string& keys,
+                                          const std::string& message);
 
 } // namespace vrn::host

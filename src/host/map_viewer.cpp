@@ -51,7 +51,7 @@ double seconds(nanoseconds span)
 }
 
 // The active player's capital, else its first unit, else the snapshot's first city, else none.
-std::pair<int32_t, int32_t> lookPlot(const Options& options, const render::MapSnapshot& snapshot)
+std::pair<int32_t, int32_t> lookPlot(const Options& options, const mapview::MapSnapshot& snapshot)
 {
     if (options.lookX >= 0)
         return {options.lookX, options.lookY};
@@ -69,13 +69,13 @@ std::pair<int32_t, int32_t> lookPlot(const Options& options, const render::MapSn
     return {-1, -1};
 }
 
-void saveScreenshot(render::MapWindow& window, const std::filesystem::path& path)
+void saveScreenshot(window::MapWindow& window, const std::filesystem::path& path)
 {
     // The picture is a by-product of the run: a failure is reported and the run goes on to its save.
     try {
         window.state().saveScreenshot(path);
         std::printf("  saved %s\n", vrn::pathUtf8(path).c_str());
-        if (const render::MapView::Impl* view = window.state().mapView->impl.get(); view && view->built)
+        if (const mapview::MapView::Impl* view = window.state().mapView->impl.get(); view && view->built)
             std::printf(
                 "  it shows %u features, %u river, route and improvement pieces, %u city pieces, %u unit "
                 "figures and %u city banners\n",
@@ -88,17 +88,17 @@ void saveScreenshot(render::MapWindow& window, const std::filesystem::path& path
 
 // The viewer plays the sounds of the map as play does: always when VRN_SOUND is set to anything but "0"
 // ("mute" opens the output silent), else only without a time limit.
-void openSound(const Options& options, Utility& utility)
+void openSound(const Options& options, iface::Utility& utility)
 {
     const char* sound = std::getenv("VRN_SOUND");
     if (sound ? std::string(sound) != "0" : options.viewSeconds <= 0)
         utility.sounds.open(sound && std::string(sound) == "mute");
 }
 
-void runPlainViewer(const Options& options, GameSession& session, MapCapture& capture, Utility& utility,
-                    render::MapWindow& window)
+void runPlainViewer(const Options& options, GameSession& session, mapview::MapCapture& capture,
+                    iface::Utility& utility, window::MapWindow& window)
 {
-    render::MapWindow::Impl& state = window.state();
+    window::MapWindow::Impl& state = window.state();
     openSound(options, utility);
     const Clock& clock = steadyClock();
     session.startAutoPlay(options.turns >= 1 ? options.turns : openEndedTurns);
@@ -191,36 +191,36 @@ void runPlainViewer(const Options& options, GameSession& session, MapCapture& ca
 
 } // namespace
 
-void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session, Utility& utility,
-                render::MapWindow* window)
+void runMapView(const Options& options, const assets::AssetResolver& resolver, GameSession& session,
+                iface::Utility& utility, window::MapWindow* window)
 {
     if (!options.screenshot.empty() && options.play && options.viewSeconds <= 0)
         throw std::runtime_error("--play with --screenshot needs --view-seconds");
-    std::unique_ptr<render::MapWindow> own;
+    std::unique_ptr<window::MapWindow> own;
     if (!window) {
-        own = std::make_unique<render::MapWindow>(resolver, int(options.viewWidth), int(options.viewHeight),
+        own = std::make_unique<window::MapWindow>(resolver, int(options.viewWidth), int(options.viewHeight),
                                                   !options.screenshot.empty());
         window = own.get();
     }
     followPlayerGraphicOptions(*window, utility);
     // The game font's symbols ([ICON_FOOD] and the like) are cut from the font by the groups the game
     // core reported at start-up.
-    std::vector<FontSymbolGroup> symbolGroups;
-    for (const FontSymbolRow& row : fontSymbolRows())
+    std::vector<ui::FontSymbolGroup> symbolGroups;
+    for (const texts::FontSymbolRow& row : texts::fontSymbolRows())
         symbolGroups.push_back({std::vector<int>(row.codes.begin(), row.codes.end()), row.value});
     window->setFontSymbols(std::move(symbolGroups));
-    render::MapWindow::Impl& state = window->state();
-    MapCapture capture(resolver);
+    window::MapWindow::Impl& state = window->state();
+    mapview::MapCapture capture(resolver);
     // The sound keys of the units' clips play at their plots.
-    if (auto* root = static_cast<Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+    if (auto* root = static_cast<iface::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
         root && state.mapView->impl)
         state.mapView->impl->soundHandler = [root](const std::string& name, float x, float y) {
-            root->sounds.play(name, SoundRequests::Position{x, y});
+            root->sounds.play(name, audio::SoundRequests::Position{x, y});
         };
     const Clock& clock = steadyClock();
 
     const nanoseconds readStart = clock.now();
-    const render::MapSnapshot& snapshot = capture.capture(nullptr);
+    const mapview::MapSnapshot& snapshot = capture.capture(nullptr);
     const nanoseconds readTime = clock.now() - readStart;
     const auto [lookX, lookY] = lookPlot(options, snapshot);
     const nanoseconds buildStart = clock.now();
@@ -240,11 +240,11 @@ void runMapView(const Options& options, const AssetResolver& resolver, GameSessi
         for (const char c : options.keys)
             if (c != 'S' && c != 's')
                 state.onKey(uint32_t(std::toupper(static_cast<unsigned char>(c))), {});
-    state.plotHelp = plotHelpText;
+    state.plotHelp = ui::plotHelpText;
     state.screenshotFolder = options.startFolder;
     if (options.plotHelpX >= 0)
         std::printf("plot %d,%d:\n%s\n", options.plotHelpX, options.plotHelpY,
-                    plotHelpText(options.plotHelpX, options.plotHelpY).c_str());
+                    ui::plotHelpText(options.plotHelpX, options.plotHelpY).c_str());
 
     if (options.play) {
         runPlay(options, *window, capture, session, utility);

@@ -6,19 +6,22 @@
 #include "assets/asset_resolver.hpp"
 #include "host/options.hpp"
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
+
+namespace vrn::iface {
+class Utility;
+} // namespace vrn::iface
 
 namespace vrn::host {
 
 class GameSession;
-class Utility;
 
 // Runs the view with the caller's window, or with one made (and destroyed) here when `window` is null:
 // headless exactly when a screenshot is asked for. Throws "--play with --screenshot needs
 // --view-seconds" before anything else for that combination without a time.
-void runMapView(const Options& options, const AssetResolver& resolver, GameSession& session, Utility& utility,
-                render::MapWindow* window);
+void runMapView(const Options& options, const assets::AssetResolver& resolver, GameSession& session,
+                iface::Utility& utility, window::MapWindow* window);
 
 } // namespace vrn::host

@@ -128,8 +128,8 @@ std::vector<ModEntry> modsToStart(const std::vector<ModEntry>& entries, const st
     return chosen;
 }
 
-bool runMenuStage(const Options& options, Options& work, Utility& utility, PythonHost& python,
-                  GameSession& session, const std::string& modName, std::optional<render::MapWindow>& window)
+bool runMenuStage(const Options& options, Options& work, iface::Utility& utility, python::PythonHost& python,
+                  GameSession& session, const std::string& modName, std::optional<window::MapWindow>& window)
 {
     window.emplace(*utility.resolver, int(options.viewWidth), int(options.viewHeight),
                    !options.screenshot.empty());
@@ -142,9 +142,9 @@ bool runMenuStage(const Options& options, Options& work, Utility& utility, Pytho
 
     std::string menuError;
     while (true) {
-        const std::optional<MenuResult> answer =
+        const std::optional<ui::MenuResult> answer =
             runMainMenu(options, *window, utility, title, maps, mods, work.keys, menuError);
-        if (!answer || answer->choice == MenuResult::exit) {
+        if (!answer || answer->choice == ui::MenuResult::exit) {
             std::printf("\nmenu: %s\n", answer ? "exit" : "closed");
             return false;
         }
@@ -154,19 +154,19 @@ bool runMenuStage(const Options& options, Options& work, Utility& utility, Pytho
         work.hostPort = answer->humans > 0 ? menuHostPort(std::getenv("VRN_MP_PORT")) : 0;
         work.humans = std::max(answer->humans, 2);
         switch (answer->choice) {
-        case MenuResult::join:
+        case ui::MenuResult::join:
             work.join = answer->address;
             return true;
-        case MenuResult::newGame:
+        case ui::MenuResult::newGame:
             work.newGame = answer->settings;
             return true;
-        case MenuResult::switchMod:
+        case ui::MenuResult::switchMod:
             // The first listed executable of the mod; the run ends and then waits for it.
             if (const auto mods = modsToStart(modList, answer->mod, {options.gameFolder, exeFolder()});
                 !mods.empty())
                 relaunchForMod(options, mods.front(), {L"--menu"});
             return false;
-        case MenuResult::load:
+        case ui::MenuResult::load:
             try {
                 if (relaunchForSaveMod(modName, options, answer->savePath, work.hostPort, work.humans))
                     return false;
@@ -178,7 +178,7 @@ bool runMenuStage(const Options& options, Options& work, Utility& utility, Pytho
                 std::printf("\nmenu: %s\n", menuError.c_str());
             }
             break;
-        case MenuResult::exit:
+        case ui::MenuResult::exit:
             break;
         }
     }

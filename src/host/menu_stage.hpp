@@ -12,15 +12,21 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
+
+namespace vrn::iface {
+class Utility;
+} // namespace vrn::iface
+
+namespace vrn::python {
+class PythonHost;
+} // namespace vrn::python
 
 namespace vrn::host {
 
 class GameSession;
-class PythonHost;
-class Utility;
 
 // The map scripts of the folders, in folder order: the module names of their ".py" files, a name (in any
 // ASCII case) only from the first folder that has it. A folder that cannot be opened is skipped.
@@ -40,7 +46,7 @@ int menuHostPort(const char* setting);
 
 // The working options for the answer that leads into a game. False when the run ends now instead; the
 // window is made here (headless with a screenshot).
-bool runMenuStage(const Options& options, Options& work, Utility& utility, PythonHost& python,
-                  GameSession& session, const std::string& modName, std::optional<render::MapWindow>& window);
+bool runMenuStage(const Options& options, Options& work, iface::Utility& utility, python::PythonHost& python,
+                  GameSession& session, const std::string& modName, std::optional<window::MapWindow>& window);
 
 } // namespace vrn::host

@@ -60,8 +60,9 @@ void writeModEntry(const fs::path& file, const ModEntry& entry)
     }
 
     std::vector<ModEntry> entries = readModList(file);
-    const std::string name = vrn::toLowerAscii(entry.name);
-    std::erase_if(entries, [&name](const ModEntry& old) { return vrn::toLowerAscii(old.name) == name; });
+    const std::string name = vrn::assets::toLowerAscii(entry.name);
+    std::erase_if(entries,
+                  [&name](const ModEntry& old) { return vrn::assets::toLowerAscii(old.name) == name; });
     entries.push_back(entry);
 
     std::error_code error;
@@ -74,7 +75,7 @@ void writeModEntry(const fs::path& file, const ModEntry& entry)
     for (const ModEntry& each : entries)
         text += each.name + '\t' + vrn::pathUtf8(each.folder) + '\t' + vrn::pathUtf8(each.exe) + '\n';
     try {
-        vrn::writeFileReplacing(file, text, temporary);
+        vrn::assets::writeFileReplacing(file, text, temporary);
     } catch (const std::exception&) {
         vrn::warn("cannot write the mod list {}", vrn::pathUtf8(file));
     }

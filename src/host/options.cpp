@@ -46,7 +46,7 @@ void makeAbsolute(fs::path& path)
 // script's name is no path.
 void makeScenarioAbsolute(std::string& mapScript)
 {
-    const std::string lower = vrn::toLowerAscii(mapScript);
+    const std::string lower = vrn::assets::toLowerAscii(mapScript);
     for (const char* ending : {".tarqironvalewbsave", ".tarqgraywatchwbsave", ".tarqworldbuildersave"}) {
         if (lower.ends_with(ending)) {
             fs::path path = pathFromUtf8(mapScript);

@@ -42,7 +42,7 @@ struct Options
     std::string keys;
     int plotHelpX = -1;
     int plotHelpY = -1;
-    vrn::host::NewGameSettings newGame;
+    vrn::ui::NewGameSettings newGame;
     int hostPort = 0; // 0: not hosting
     int humans = 2;
     std::string join;

@@ -25,7 +25,7 @@ void updateActionButtons(PlayState& play)
 {
     GkGlobals& globals = GkGlobals::getInstance();
     GkGame& game = play.game;
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     const int active = game.getActivePlayer();
     const GkPlayer* player = active >= 0 ? &GkPlayerAI::getPlayerNonInl(active) : nullptr;
     const GkUnit* head = interface.getHeadSelectedUnit();
@@ -39,13 +39,14 @@ void updateActionButtons(PlayState& play)
         interface.getInterfaceMode() == interfaceModeNone && head && head->getOwner() == player->getID())
         for (int i = 0; i < globals.getNumActionInfos(); ++i) {
             const GkActionInfo& info = globals.getActionInfo(i);
-            if (info.isVisible() && info.getControlType() == noControl && game.canHandleAction(i, nullptr, true, false))
+            if (info.isVisible() && info.getControlType() == noControl &&
+                game.canHandleAction(i, nullptr, true, false))
                 found.push_back({info.getOrderPriority(), i});
         }
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate& a, const Candidate& b) { return a.priority > b.priority; });
     play.actionIds.clear();
-    std::vector<render::ActionButton> buttons;
+    std::vector<window::ActionButton> buttons;
     for (const Candidate& c : found) {
         play.actionIds.push_back(c.action);
         const char* art = globals.getActionInfo(c.action).getButton();
@@ -61,9 +62,12 @@ void handleActionClick(PlayState& play)
         return;
     const int32_t action = play.actionIds[size_t(*clicked)];
     if (play.playLog)
-        std::printf("  action button %d: action %d %s\n", *clicked, action,
-                    convertGameText(GkGlobals::getInstance().getActionInfo(action).getDescription(), false).c_str());
-    performAction(play, action, render::isKeyDown(keyShift), render::isKeyDown(keyCtrl), render::isKeyDown(keyAlt));
+        std::printf(
+            "  action button %d: action %d %s\n", *clicked, action,
+            texts::convertGameText(GkGlobals::getInstance().getActionInfo(action).getDescription(), false)
+                .c_str());
+    performAction(play, action, window::isKeyDown(keyShift), window::isKeyDown(keyCtrl),
+                  window::isKeyDown(keyAlt));
     play.changed = true;
 }
 
@@ -71,7 +75,7 @@ std::string actionHelpText(PlayState& play, int button)
 {
     if (button < 0 || size_t(button) >= play.actionIds.size())
         return {};
-    return widgetHelpText(actionWidget, play.actionIds[size_t(button)], -1, false);
+    return ui::widgetHelpText(actionWidget, play.actionIds[size_t(button)], -1, false);
 }
 
 void updateCursor(PlayState& play)
@@ -81,12 +85,13 @@ void updateCursor(PlayState& play)
     int type = globals.getInfoTypeForString("CURSOR_DEFAULT", false);
     const int mode = play.utility.interface.getInterfaceMode();
     if (mode != -1 && mode != interfaceModeNone)
-        if (const int index = globals.getInterfaceModeInfo(mode).getCursorIndex(); index >= 0 && index < cursors)
+        if (const int index = globals.getInterfaceModeInfo(mode).getCursorIndex();
+            index >= 0 && index < cursors)
             type = index;
     if (type == play.lastCursor)
         return;
     play.lastCursor = type;
-    std::optional<AssetResolver::Location> file;
+    std::optional<assets::AssetResolver::Location> file;
     if (type >= 0 && type < cursors)
         if (const char* path = globals.getCursorInfo(type).getPath(); path && *path)
             file = play.window.state().resolver.resolve(path);

@@ -76,7 +76,7 @@ std::vector<HotKeyBinding> hotKeys()
 
 void escapeChain(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     if (interface.getInterfaceMode() != interfaceModeNone)
         interface.setInterfaceMode(interfaceModeNone);
     else if (play.screens.escape())
@@ -94,26 +94,26 @@ void escapeChain(PlayState& play)
 
 void performAction(PlayState& play, int action, bool shift, bool ctrl, bool alt)
 {
-    HeldModifiers held(play.utility, shift, ctrl, alt);
+    iface::HeldModifiers held(play.utility, shift, ctrl, alt);
     if (canPerformAction(play.game, action))
         play.game.handleAction(action);
 }
 
 void updatePopupDialog(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
-    const Interface::Popup* popup = interface.currentPopup.get();
+    iface::Interface& interface = play.utility.interface;
+    const iface::Interface::Popup* popup = interface.currentPopup.get();
     const uint64_t serial = popup ? popup->serial : 0;
     if (serial != play.dialogSerial) {
         play.dialogSerial = serial;
         play.popupItemMap.clear();
         play.dialogContent =
-            popup ? popupDialogContent(*popup, play.popupItemMap) : render::PopupDialog::Content{};
+            popup ? ui::popupDialogContent(*popup, play.popupItemMap) : ui::PopupDialog::Content{};
         play.window.setPopup(popup ? &play.dialogContent : nullptr);
         if (play.playLog)
             std::printf(popup ? "  popup dialog up\n" : "  popup dialog gone\n");
     }
-    const std::optional<render::PopupDialog::Answer> answer = play.window.takePopupAnswer();
+    const std::optional<ui::PopupDialog::Answer> answer = play.window.takePopupAnswer();
     if (!answer || !interface.currentPopup)
         return;
     play.changed = true;
@@ -130,23 +130,23 @@ void updatePopupDialog(PlayState& play)
 // else the game's help of its widget.
 std::string popupHelpText(PlayState& play, int item)
 {
-    const Interface::Popup* popup = play.utility.interface.currentPopup.get();
+    const iface::Interface::Popup* popup = play.utility.interface.currentPopup.get();
     if (!popup || item < 0 || size_t(item) >= play.popupItemMap.size())
         return {};
     const int index = play.popupItemMap[size_t(item)];
     if (index < 0 || size_t(index) >= popup->items.size())
         return {};
-    const Interface::PopupItem& shown = popup->items[size_t(index)];
+    const iface::Interface::PopupItem& shown = popup->items[size_t(index)];
     if (shown.widgetType == noWidget)
-        return convertGameText(shown.text2, true);
-    return widgetHelpText(shown.widgetType, shown.data1, shown.data2, shown.option);
+        return texts::convertGameText(shown.text2, true);
+    return ui::widgetHelpText(shown.widgetType, shown.data1, shown.data2, shown.option);
 }
 
 void handlePlotClicks(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     GkMap& map = globals().getMap();
-    for (const render::PlotClick& click : std::exchange(play.stepClicks, {})) {
+    for (const window::PlotClick& click : std::exchange(play.stepClicks, {})) {
         GkPlot* plot = map.plot(click.x, click.y);
         if (!plot)
             continue;
@@ -164,7 +164,7 @@ void handlePlotClicks(PlayState& play)
             if (!click.right && canDo) {
                 const int mission = globals().getInterfaceModeInfo(mode).getMissionType();
                 if (mission != -1) {
-                    HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
+                    iface::HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
                     play.game.selectionListGameNetMessage(missionMessage, mission, click.x, click.y, 0, false,
                                                           click.shift);
                 }
@@ -192,7 +192,7 @@ void handlePlotClicks(PlayState& play)
             continue;
         }
         if (GkUnit* head = interface.getHeadSelectedUnit()) {
-            HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
+            iface::HeldModifiers held(play.utility, click.shift, click.ctrl, click.alt);
             interface.playUnitActionSound(head, true);
             play.game.selectionListMove(plot, click.alt, click.shift, click.ctrl);
         }
@@ -201,14 +201,14 @@ void handlePlotClicks(PlayState& play)
 
 void handleKeys(PlayState& play)
 {
-    for (const render::KeyPress& key : play.window.takeKeys()) {
+    for (const window::KeyPress& key : play.window.takeKeys()) {
         play.changed = true;
         if (turnActive(play.game) || play.utility.diplomacy.isOpen())
             handleKey(play, key);
     }
 }
 
-void handleKey(PlayState& play, const render::KeyPress& key)
+void handleKey(PlayState& play, const window::KeyPress& key)
 {
     if (play.screens.diploKey(key.vk))
         return;
@@ -219,26 +219,27 @@ void handleKey(PlayState& play, const render::KeyPress& key)
     const int32_t gameKey = gameKeyNumber(key.vk);
     int32_t best = -1;
     if (gameKey >= 0) {
-        const render::MapWindow::Impl& w = play.window.state();
+        const window::MapWindow::Impl& w = play.window.state();
         const int x = std::max(0, w.hoverX), y = std::max(0, w.hoverY);
         int plotX = -1, plotY = -1;
         if (w.hoverX >= 0)
-            if (const render::PackedPlot plot = w.plotAt(x, y); plot != render::noPlot)
-                std::tie(plotX, plotY) = render::unpackPlot(plot);
+            if (const window::PackedPlot plot = w.plotAt(x, y); plot != window::noPlot)
+                std::tie(plotX, plotY) = window::unpackPlot(plot);
         if (play.screens.sendKeyboardEvent(gameKey, key.shift, key.ctrl, key.alt, x, y, plotX, plotY)) {
             if (play.playLog)
                 std::printf("  key %u: taken by the scripts\n", key.vk);
             return;
         }
-        HeldModifiers held(play.utility, key.shift, key.ctrl, key.alt);
+        iface::HeldModifiers held(play.utility, key.shift, key.ctrl, key.alt);
         best = chooseHotKeyAction(hotKeys(), gameKey, key.shift, key.ctrl, key.alt,
                                   [&](int32_t action) { return canPerformAction(play.game, action); });
     }
     if (play.playLog)
-        std::printf("  key %u%s%s%s: action %d %s\n", key.vk, key.shift ? "+shift" : "",
-                    key.ctrl ? "+ctrl" : "", key.alt ? "+alt" : "", best,
-                    best >= 0 ? convertGameText(globals().getActionInfo(best).getDescription(), false).c_str()
-                              : "(none)");
+        std::printf(
+            "  key %u%s%s%s: action %d %s\n", key.vk, key.shift ? "+shift" : "", key.ctrl ? "+ctrl" : "",
+            key.alt ? "+alt" : "", best,
+            best >= 0 ? texts::convertGameText(globals().getActionInfo(best).getDescription(), false).c_str()
+                      : "(none)");
     if (best >= 0)
         performAction(play, best, key.shift, key.ctrl, key.alt);
 }
@@ -249,26 +250,27 @@ void updatePathPreview(PlayState& play)
     if (target == play.pathTarget)
         return;
     play.pathTarget = target;
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     interface.mouseOverPlot = target ? globals().getMap().plot(target->first, target->second) : nullptr;
-    std::vector<render::MapWindow::PathStep> steps;
+    std::vector<window::MapWindow::PathStep> steps;
     bool fromFinder = true;
     GkUnit* head = interface.getHeadSelectedUnit();
     GkSelectionGroup* group = interface.getSelectionGroup();
     if (target && head && head->plot() && group && head->getOwner() == play.game.getActivePlayer()) {
-        const auto start =
-            callMapCoordinates({head->getX(), head->getY()}, "getMapXFromViewportX", "getMapYFromViewportY");
-        const auto destination = callMapCoordinates(*target, "getMapXFromViewportX", "getMapYFromViewportY");
+        const auto start = python::callMapCoordinates({head->getX(), head->getY()}, "getMapXFromViewportX",
+                                                      "getMapYFromViewportY");
+        const auto destination =
+            python::callMapCoordinates(*target, "getMapXFromViewportX", "getMapYFromViewportY");
         if (destination.first >= 0 && destination != start) {
             GkAStarState* finder = globals().getInterfacePathFinder();
-            PathFinder& paths = play.utility.pathFinder;
+            pathfind::PathFinder& paths = play.utility.pathFinder;
             paths.setData(finder, group);
             if (head->getDomainType() != airDomain &&
                 paths.generatePath(finder, start.first, start.second, destination.first, destination.second,
                                    false, pathInfo, true)) {
                 for (GkPathNode* node = paths.getLastNode(finder); node; node = node->parent) {
-                    const auto view = callMapCoordinates({node->x, node->y}, "getViewportXFromMapX",
-                                                         "getViewportYFromMapY");
+                    const auto view = python::callMapCoordinates({node->x, node->y}, "getViewportXFromMapX",
+                                                                 "getViewportYFromMapY");
                     steps.push_back({view.first, view.second, node->data2});
                 }
                 std::reverse(steps.begin(), steps.end());
@@ -283,7 +285,7 @@ void updatePathPreview(PlayState& play)
 
 void updateSelection(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     GkUnit* head = interface.getHeadSelectedUnit();
     const SelectionState now{head, interface.getHeadSelectedCity(), head ? head->getX() : -1,
                              head ? head->getY() : -1};
@@ -292,7 +294,7 @@ void updateSelection(PlayState& play)
         interface.setDirty(coloredPlotsDirtyBit, false);
         play.game.updateColoredPlots();
     }
-    Engine& engine = play.utility.engine;
+    iface::Engine& engine = play.utility.engine;
     if (engine.overlayRefresh.exchange(false) || moved) {
         engine.removeMarks(selectionMarkLayer, areaBorderKind);
         if (head && head->getOwner() == play.game.getActivePlayer()) {

@@ -91,7 +91,7 @@ void logMapStatistics(const char* label)
 class PlayTeardown
 {
 public:
-    PlayTeardown(GameCoreWorker& worker, render::MapWindow& window, Utility& utility, Clock& clock)
+    PlayTeardown(GameCoreWorker& worker, window::MapWindow& window, iface::Utility& utility, Clock& clock)
         : worker_(worker), window_(window), utility_(utility), clock_(clock)
     {}
     ~PlayTeardown()
@@ -130,8 +130,8 @@ private:
     }
 
     GameCoreWorker& worker_;
-    render::MapWindow& window_;
-    Utility& utility_;
+    window::MapWindow& window_;
+    iface::Utility& utility_;
     Clock& clock_;
 };
 
@@ -318,7 +318,7 @@ private:
         const Options& options = play_.options;
         if (!(options.viewSeconds > 0) || options.keys.empty() || !play_.script.empty())
             return false;
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         const bool gameOver = game.getGameState() == gameOverState;
         return (turnActive(game) || gameOver) && !jobPending_ &&
                !play_.utility.entities.animationsPending() && !interface.hasPendingPopups() &&
@@ -339,7 +339,7 @@ private:
 
     void popupStep(GkGame& game, GkPlayer& player)
     {
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         if (!interface.isPopupBusy() && player.getCurrentResearch() == -1) {
             const int previous = std::exchange(citiesAtTechCheck_, player.getNumCities());
             if (previous != citiesAtTechCheck_)
@@ -358,7 +358,7 @@ private:
 
     void lookAt()
     {
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         if (interface.lookAtPlot.x < 0)
             return;
         if (!(play_.options.lookX >= 0 && play_.options.viewSeconds > 0))
@@ -368,7 +368,7 @@ private:
 
     void followCityScreen()
     {
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         GkCity* city = interface.isCityScreenUp() ? interface.getHeadSelectedCity() : nullptr;
         if ((city == nullptr) == (cityScreenPlot_.first < 0))
             return;
@@ -395,14 +395,14 @@ private:
             return;
         lastSceneRevision_ = revision;
         std::vector<std::pair<int32_t, int32_t>> plots;
-        for (const std::pair<int, int>& city : borderObstacleCities())
-            plots.push_back(mapToViewport(city));
+        for (const std::pair<int, int>& city : python::borderObstacleCities())
+            plots.push_back(python::mapToViewport(city));
         play_.capture.greatWallCities = std::move(plots);
     }
 
     void captureMap(GkGame& game, nanoseconds now)
     {
-        Interface& interface = play_.utility.interface;
+        iface::Interface& interface = play_.utility.interface;
         refreshWallPlots();
         window_.mapView->update(play_.capture.capture(&interface));
         if (!wholeMapShown_ && window_.mapView->impl && window_.mapView->impl->built) {
@@ -423,7 +423,8 @@ private:
                                                                   : "your turn";
         const int mode = interface.getInterfaceMode();
         if (mode != 0 && mode != -1)
-            status = gameTextToPlain(GkGlobals::getInstance().getInterfaceModeInfo(mode).getDescription(0)) +
+            status = texts::gameTextToPlain(
+                         GkGlobals::getInstance().getInterfaceModeInfo(mode).getDescription(0)) +
                      ": click the plot (right click, Esc: cancel)";
         window_.status = play_.capture.statusLine() + "  -  " + status;
         window_.updateTitle();
@@ -434,14 +435,14 @@ private:
                             head->getX(), head->getY());
             }
         if (!play_.screens.active()) {
-            play_.window.setSelectionText(selectionHelpText(interface));
+            play_.window.setSelectionText(ui::selectionHelpText(interface));
             updateActionButtons(play_);
         }
         lastCapture_ = now;
     }
 
     // The camera in plots: where the sounds are heard from and the soundscape is chosen.
-    Sounds::Listener listener() const
+    audio::Sounds::Listener listener() const
     {
         const float plotSize = window_.mapView->impl ? window_.mapView->impl->snapshot.plotSize : 1.0f;
         return {window_.camera.target[0] / plotSize, window_.camera.target[1] / plotSize,
@@ -451,7 +452,7 @@ private:
     // Before every frame, also while a job runs: nothing here calls the game core.
     void updateFrame()
     {
-        Utility& utility = play_.utility;
+        iface::Utility& utility = play_.utility;
         if (utility.sounds.isOpen())
             utility.sounds.update(listener(), eraType_);
         std::vector<std::pair<std::string, float>> messages;
@@ -482,7 +483,7 @@ private:
         window_.busy = true;
         GkGame& game = play_.game;
         GameSession& session = play_.session;
-        Entities& entities = play_.utility.entities;
+        iface::Entities& entities = play_.utility.entities;
         Clock& clock = clock_;
         post([&game, &session, &entities, &clock] {
             const nanoseconds end = clock.now() + aiJobLength;
@@ -501,7 +502,7 @@ private:
     GameCoreWorker& worker_;
     std::atomic<bool>& leave_;
     Clock& clock_;
-    render::MapWindow::Impl& window_;
+    window::MapWindow::Impl& window_;
     bool jobPending_ = false;
     nanoseconds start_{}, lastPass_{}, lastFrame_{}, lastCapture_{}, lastPopupStep_{};
     int64_t frames_ = 0;
@@ -528,7 +529,7 @@ private:
     bool wholeMapShown_ = false;
 };
 
-void logSoundscapeTables(const SoundscapeTables& tables, const AudioTables& audio)
+void logSoundscapeTables(const audio::SoundscapeTables& tables, const audio::AudioTables& audio)
 {
     const auto known = [](const std::vector<int32_t>& ids) {
         return std::count_if(ids.begin(), ids.end(), [](int32_t id) { return id >= 0; });
@@ -539,7 +540,7 @@ void logSoundscapeTables(const SoundscapeTables& tables, const AudioTables& audi
         const int32_t id = tables.cityByEra.empty() || i >= tables.cityByEra.front().size()
                                ? -1
                                : tables.cityByEra.front()[i];
-        const AudioTables::Soundscape* soundscape = id >= 0 ? audio.soundscape(id) : nullptr;
+        const audio::AudioTables::Soundscape* soundscape = id >= 0 ? audio.soundscape(id) : nullptr;
         cities += ' ';
         cities += soundscape ? soundscape->scriptId : "-";
     }
@@ -560,8 +561,8 @@ bool soundWanted(const Options& options)
 
 } // namespace
 
-void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
-             Utility& utility, PlayScreens& screens, Clock& clock)
+void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
+             GameSession& session, iface::Utility& utility, PlayScreens& screens, Clock& clock)
 {
     GkGame& game = GkGlobals::getInstance().getGame();
     window.beginPlay();
@@ -573,13 +574,13 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     std::array<std::string, 3> symbols;
     const wchar_t* tags[] = {L"ICON_FOOD", L"ICON_PRODUCTION", L"ICON_COMMERCE"};
     for (size_t i = 0; i < symbols.size(); ++i)
-        if (std::wstring text; expandGameTextTags(tags[i], text))
-            symbols[i] = gameTextToMarkup(text);
+        if (std::wstring text; texts::expandGameTextTags(tags[i], text))
+            symbols[i] = texts::gameTextToMarkup(text);
     connectWindowSounds(window, utility.sounds);
     window.setYieldSymbols(symbols);
 
     PlayState play{options, window, capture, session, utility, screens, game, clock};
-    play.playLog = playLogEnabled();
+    play.playLog = logs::playLogEnabled();
     if (play.playLog)
         logMapStatistics("at the start");
     play.script = options.keys;
@@ -590,7 +591,7 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     }
     utility.interface.setSelectionCountdown(1);
     // The screens lay their texts out in the window's fonts for as long as play runs.
-    std::optional<WindowTextMeasurers> measurers;
+    std::optional<python::WindowTextMeasurers> measurers;
     if (window.measuresText())
         measurers.emplace(
             [&window](const std::string& text, int style) { return window.textWidth(text, style); },
@@ -614,7 +615,7 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
         utility.engine.autoSaveHandler = [&session](bool) { autosave(session); };
     const std::filesystem::path saveFolder = singlePlayerSaveFolder();
     const std::filesystem::path quickSave = quickSavePath();
-    GameInterface& interface = utility.interface;
+    iface::GameInterface& interface = utility.interface;
     utility.saveGameHandler = [&](SaveGameTypes) { saveGameOfType(session, interface, saveFolder); };
     utility.quickSaveHandler = [&] { saveGameAs(session, interface, quickSave); };
     utility.quickLoadHandler = [&] {
@@ -631,10 +632,10 @@ void runPlay(const Options& options, render::MapWindow& window, MapCapture& capt
     loop.printSummary();
 }
 
-void runPlay(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
-             Utility& utility)
+void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
+             GameSession& session, iface::Utility& utility)
 {
-    PythonScreens bridge(utility);
+    ui::PythonScreens bridge(utility);
     PythonPlayScreens screens(bridge);
     runPlay(options, window, capture, session, utility, screens, steadyClock());
 }

@@ -22,7 +22,7 @@ constexpr int32_t unitLayerKind = 1, resourceLayerKind = 2;
 // The chosen globe layer's plot colours, for the colour layers only.
 void updateGlobe(PlayState& play)
 {
-    Engine& engine = play.utility.engine;
+    iface::Engine& engine = play.utility.engine;
     GkGame& game = play.game;
     const uint64_t change = engine.viewRevision.load();
     const int32_t layer = engine.globeLayer.load();
@@ -58,8 +58,8 @@ void updateGlobe(PlayState& play)
 // Each effect with art goes to the window; one without is dropped.
 void setOffEffects(PlayState& play)
 {
-    for (const Engine::PlotEffect& effect : play.utility.engine.takePlotEffects()) {
-        const EffectArt art = effectArt(effect.effect);
+    for (const iface::Engine::PlotEffect& effect : play.utility.engine.takePlotEffects()) {
+        const python::EffectArt art = python::effectArt(effect.effect);
         if (!art.path.empty())
             play.window.triggerEffect(art.path, effect.plotX, effect.plotY, effect.fractionX,
                                       effect.fractionY, effect.rotation, art.scale);
@@ -97,23 +97,23 @@ std::vector<GlobeColour> averageGlobeColours(const std::vector<std::array<float,
 void handOverOverlays(PlayState& play)
 {
     updateGlobe(play);
-    Engine& engine = play.utility.engine;
+    iface::Engine& engine = play.utility.engine;
     const int64_t revision = int64_t(engine.markRevision.load());
     if (revision != play.lastMarkRevision) {
         play.lastMarkRevision = revision;
-        std::vector<Engine::Mark> marks;
-        std::vector<Engine::Sign> signs;
+        std::vector<iface::Engine::Mark> marks;
+        std::vector<iface::Engine::Sign> signs;
         {
             std::lock_guard lock(engine.mutex);
             marks = engine.marks;
             signs = engine.signs;
         }
-        render::MapWindow::GlobeLayers layers;
-        for (const Engine::Mark& m : marks)
+        window::MapWindow::GlobeLayers layers;
+        for (const iface::Engine::Mark& m : marks)
             layers.plots.push_back(
                 {m.x, m.y, m.layer, {m.colour.r, m.colour.g, m.colour.b, m.colour.a}, m.kind, 0});
-        for (const Engine::Sign& s : signs)
-            layers.signs.push_back({s.x, s.y, gameTextToMarkup(s.caption), signLook});
+        for (const iface::Engine::Sign& s : signs)
+            layers.signs.push_back({s.x, s.y, texts::gameTextToMarkup(s.caption), signLook});
         layers.plots.insert(layers.plots.end(), play.globePlots.begin(), play.globePlots.end());
         play.window.setGlobeLayers(std::move(layers));
     }

@@ -83,7 +83,7 @@ std::wstring autosaveTurnName(const std::wstring& base, int32_t turn)
     return fmt::format(L"{}_turn{}{}", base, turn, vrn::wideFromUtf8(saveExtension));
 }
 
-void saveGameAs(GameSession& session, GameInterface& interface, const fs::path& path)
+void saveGameAs(GameSession& session, iface::GameInterface& interface, const fs::path& path)
 {
     try {
         makeFolders(path.parent_path());
@@ -98,7 +98,7 @@ void saveGameAs(GameSession& session, GameInterface& interface, const fs::path& 
     }
 }
 
-void saveGameOfType(GameSession& session, GameInterface& interface, const fs::path& folder)
+void saveGameOfType(GameSession& session, iface::GameInterface& interface, const fs::path& folder)
 {
     GkGame& game = GkGlobals::getInstance().getGame();
     std::wstring year;
@@ -108,8 +108,8 @@ void saveGameOfType(GameSession& session, GameInterface& interface, const fs::pa
     std::string name;
     const int active = game.getActivePlayer();
     if (active >= 0)
-        name = convertGameText(GkPlayerAI::getPlayerNonInl(active).getName(0), false);
-    name = safeSaveName(name + " " + convertGameText(year, false)) + saveExtension;
+        name = texts::convertGameText(GkPlayerAI::getPlayerNonInl(active).getName(0), false);
+    name = safeSaveName(name + " " + texts::convertGameText(year, false)) + saveExtension;
     saveGameAs(session, interface, folder / vrn::pathFromWide(vrn::wideFromUtf8(name)));
 }
 
@@ -154,7 +154,7 @@ bool restartWithLoad(const fs::path& quickSave, std::atomic<bool>& leaveRequeste
     return true;
 }
 
-void tellNoQuickSave(GameInterface& interface)
+void tellNoQuickSave(iface::GameInterface& interface)
 {
     const int active = GkGlobals::getInstance().getGame().getActivePlayer();
     interface.addMessage(static_cast<PlayerTypes>(active), true, messageTime,

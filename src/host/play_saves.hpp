@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <string>
 
+namespace vrn::iface {
+class GameInterface;
+} // namespace vrn::iface
+
 namespace vrn::host {
 
 class GameSession;
-class GameInterface;
 
 // Documents/My Games/Iron Vale/Saves/single, and its quick save.
 std::filesystem::path singlePlayerSaveFolder();
@@ -28,9 +31,10 @@ std::wstring autosaveSlotName(const std::wstring& base, int32_t turn);
 std::wstring autosaveTurnName(const std::wstring& base, int32_t turn);
 
 // Saves into the path (its folders made) and tells the player; a failure is printed and play goes on.
-void saveGameAs(GameSession& session, GameInterface& interface, const std::filesystem::path& path);
+void saveGameAs(GameSession& session, iface::GameInterface& interface, const std::filesystem::path& path);
 // A save named by the active player and the year, in the save folder.
-void saveGameOfType(GameSession& session, GameInterface& interface, const std::filesystem::path& folder);
+void saveGameOfType(GameSession& session, iface::GameInterface& interface,
+                    const std::filesystem::path& folder);
 // The autosave of the running game; a failure is printed and the game goes on.
 void autosave(GameSession& session);
 
@@ -38,7 +42,7 @@ void autosave(GameSession& session);
 // without a quick save does nothing and answers false.
 bool restartWithLoad(const std::filesystem::path& quickSave, std::atomic<bool>& leaveRequested);
 // The player's message that F9 found nothing to load.
-void tellNoQuickSave(GameInterface& interface);
+void tellNoQuickSave(iface::GameInterface& interface);
 void restartIntoLoadMenu(std::atomic<bool>& leaveRequested);
 void leaveGame(const std::string& saveToLoad, std::atomic<bool>& leaveRequested);
 

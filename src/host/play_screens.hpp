@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
 
 namespace vrn::host {
 
@@ -31,8 +31,8 @@ public:
         return false;
     }
     // Once a game step: the window's interface clicks and mouse to the screens, then their update.
-    virtual void pumpInput(render::MapWindow& /*window*/) {}
-    virtual void update(render::MapWindow& /*window*/, int /*width*/, int /*height*/) {}
+    virtual void pumpInput(window::MapWindow& /*window*/) {}
+    virtual void update(window::MapWindow& /*window*/, int /*width*/, int /*height*/) {}
     // The wheel over the screens; true when they used it.
     virtual bool wheel(int /*x*/, int /*y*/, int /*delta*/) { return false; }
     // Scripted widget input; false when no such widget exists.
@@ -41,7 +41,7 @@ public:
     {
         return false;
     }
-    virtual bool hoverWidget(render::MapWindow& /*window*/, const std::string& /*name*/, int /*part*/)
+    virtual bool hoverWidget(window::MapWindow& /*window*/, const std::string& /*name*/, int /*part*/)
     {
         return false;
     }

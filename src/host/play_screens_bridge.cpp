@@ -28,15 +28,15 @@ bool PythonPlayScreens::escape()
 bool PythonPlayScreens::sendKeyboardEvent(int32_t gameKey, bool shift, bool ctrl, bool alt, int x, int y,
                                           int plotX, int plotY)
 {
-    return host::sendKeyboardEvent(bridge_, gameKey, shift, ctrl, alt, x, y, plotX, plotY);
+    return ui::sendKeyboardEvent(bridge_, gameKey, shift, ctrl, alt, x, y, plotX, plotY);
 }
 
-void PythonPlayScreens::pumpInput(render::MapWindow& window)
+void PythonPlayScreens::pumpInput(window::MapWindow& window)
 {
     bridge_.pumpInput(window);
 }
 
-void PythonPlayScreens::update(render::MapWindow& window, int width, int height)
+void PythonPlayScreens::update(window::MapWindow& window, int width, int height)
 {
     bridge_.update(window, width, height);
 }
@@ -51,7 +51,7 @@ bool PythonPlayScreens::clickWidget(const std::string& name, int part, bool shif
     return bridge_.clickWidget(name, part, shift, ctrl, alt);
 }
 
-bool PythonPlayScreens::hoverWidget(render::MapWindow& window, const std::string& name, int part)
+bool PythonPlayScreens::hoverWidget(window::MapWindow& window, const std::string& name, int part)
 {
     return bridge_.hoverWidget(window, name, part);
 }

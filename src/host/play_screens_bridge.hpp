@@ -3,14 +3,16 @@
 // reports its own Python errors and answers "not taken" after them.
 #include "host/play_screens.hpp"
 
-namespace vrn::host {
-
+namespace vrn::ui {
 class PythonScreens;
+} // namespace vrn::ui
+
+namespace vrn::host {
 
 class PythonPlayScreens final : public PlayScreens
 {
 public:
-    explicit PythonPlayScreens(PythonScreens& bridge) : bridge_(bridge) {}
+    explicit PythonPlayScreens(ui::PythonScreens& bridge) : bridge_(bridge) {}
 
     bool startMainInterface(int width, int height) override;
     bool active() const override;
@@ -18,14 +20,14 @@ public:
     bool escape() override;
     bool sendKeyboardEvent(int32_t gameKey, bool shift, bool ctrl, bool alt, int x, int y, int plotX,
                            int plotY) override;
-    void pumpInput(render::MapWindow& window) override;
-    void update(render::MapWindow& window, int width, int height) override;
+    void pumpInput(window::MapWindow& window) override;
+    void update(window::MapWindow& window, int width, int height) override;
     bool wheel(int x, int y, int delta) override;
     bool clickWidget(const std::string& name, int part, bool shift, bool ctrl, bool alt) override;
-    bool hoverWidget(render::MapWindow& window, const std::string& name, int part) override;
+    bool hoverWidget(window::MapWindow& window, const std::string& name, int part) override;
 
 private:
-    PythonScreens& bridge_;
+    ui::PythonScreens& bridge_;
 };
 
 } // namespace vrn::host

@@ -32,17 +32,17 @@ constexpr uint32_t endTurnKey = 13;
 // because the popup is gone or has no such answer. The typed texts go in either case.
 void answerPopup(PlayState& play, int32_t n)
 {
-    Interface& interface = play.utility.interface;
-    const Interface::Popup& popup = *interface.currentPopup;
+    iface::Interface& interface = play.utility.interface;
+    const iface::Interface::Popup& popup = *interface.currentPopup;
     std::vector<std::pair<int32_t, std::wstring>> edits;
     size_t nextText = 0;
     for (size_t i = 0; i < popup.items.size() && nextText < play.typedTexts.size(); ++i)
         if (popup.items[i].kind == editItem)
             edits.emplace_back(int32_t(i), play.typedTexts[nextText++]);
-    const render::PopupDialog::Content& dialog = play.dialogContent;
+    const ui::PopupDialog::Content& dialog = play.dialogContent;
     int32_t seen = 0;
     for (size_t i = 0; i < dialog.items.size() && i < play.popupItemMap.size(); ++i) {
-        if (dialog.items[i].kind != render::PopupDialog::Button || seen++ != n)
+        if (dialog.items[i].kind != ui::PopupDialog::Button || seen++ != n)
             continue;
         std::printf("  popup \"%s\": %s\n", dialog.text.c_str(), dialog.items[i].text.c_str());
         interface.handlePopupAnswer(play.popupItemMap[i], {}, {}, edits);
@@ -62,7 +62,7 @@ void answerPopup(PlayState& play, int32_t n)
 
 void runScriptStep(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
+    iface::Interface& interface = play.utility.interface;
     const auto now = play.clock.now();
     const bool popupShown = interface.currentPopup != nullptr;
     const auto startsAnswer = [&] { return play.script.front() == '#' || play.script.front() == '\''; };
@@ -110,7 +110,7 @@ void runScriptStep(PlayState& play)
                 std::printf("  click at %d,%d: plot %d,%d%s\n", token.x, token.y, hit->x, hit->y,
                             hit->unitHit ? " (a unit's figure)" : "");
         play.window.click(token.x, token.y);
-        for (const render::PlotClick& click : play.window.takePlotClicks())
+        for (const window::PlotClick& click : play.window.takePlotClicks())
             play.stepClicks.push_back(click);
         break;
     case ScriptToken::Kind::widget: {
@@ -125,7 +125,7 @@ void runScriptStep(PlayState& play)
     }
     case ScriptToken::Kind::key:
         if (token.virtualKey != 0) {
-            if (token.virtualKey == endTurnKey && token.shift && Multiplayer::instance().active.load())
+            if (token.virtualKey == endTurnKey && token.shift && net::Multiplayer::instance().active.load())
                 play.scriptTurnEnding = game.getGameTurn();
             handleKey(play, {token.virtualKey, token.shift, token.ctrl, token.alt});
             play.changed = true;

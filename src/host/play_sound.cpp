@@ -21,7 +21,7 @@ int32_t entry(const std::vector<int32_t>& table, int32_t index)
 }
 
 // The game's infos by type name; the era's city soundscapes are known to the game's Python classes only.
-class GameSoundscapeInfos final : public SoundscapeInfoSource
+class GameSoundscapeInfos final : public audio::SoundscapeInfoSource
 {
 public:
     int32_t infoCount(Kind kind) override
@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-int32_t chooseSoundscape(const SoundscapeTables& tables, const Sounds::Listener& listener,
+int32_t chooseSoundscape(const audio::SoundscapeTables& tables, const audio::Sounds::Listener& listener,
                          const SoundscapePlaces& places)
 {
     if (!(listener.distance <= farthestListener) || !std::isfinite(listener.x) || !std::isfinite(listener.y))
@@ -101,18 +101,18 @@ SoundscapePlaces gameSoundscapePlaces()
     };
 }
 
-SoundscapeTables readGameSoundscapeTables(const AudioTables& tables)
+audio::SoundscapeTables readGameSoundscapeTables(const audio::AudioTables& tables)
 {
     GameSoundscapeInfos infos;
     return readSoundscapeTables(tables, infos);
 }
 
-void connectWindowSounds(render::MapWindow& window, Sounds& sounds)
+void connectWindowSounds(window::MapWindow& window, audio::Sounds& sounds)
 {
-    render::MapWindow::Impl& state = window.state();
+    window::MapWindow::Impl& state = window.state();
     if (state.mapView && state.mapView->impl)
         state.mapView->impl->soundHandler = [&sounds](const std::string& name, float x, float y) {
-            sounds.play(name, SoundRequests::Position{x, y});
+            sounds.play(name, audio::SoundRequests::Position{x, y});
         };
     if (state.interface)
         state.interface->items.setMovieAudio(

@@ -1,16 +1,16 @@
 #pragma once
 // Sound during play: the soundscape the camera's place wants, the game core's infos the soundscape tables
 // are read from, and the window's sound and movie-audio functions over the sound service.
-#include "audio/soundscape_tables.hpp"
 #include "audio/sounds.hpp"
+#include "audio/soundscape_tables.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 
-namespace vrn::render {
+namespace vrn::window {
 class MapWindow;
-}
+} // namespace vrn::window
 
 namespace vrn::host {
 
@@ -30,17 +30,17 @@ using SoundscapePlaces = std::function<std::optional<SoundscapePlace>(int32_t x,
 
 // The soundscape of the place the listener looks at, -1 for none: a revealed city on that plot or next to
 // it first, then the plot's feature, its improvement and its terrain. Nothing beyond 25 plots away.
-int32_t chooseSoundscape(const SoundscapeTables& tables, const Sounds::Listener& listener,
+int32_t chooseSoundscape(const audio::SoundscapeTables& tables, const audio::Sounds::Listener& listener,
                          const SoundscapePlaces& places);
 
 // The game core's plots as the active team knows them; no place at all without an active team.
 SoundscapePlaces gameSoundscapePlaces();
 
 // The soundscape tables of the game's terrain, feature, improvement and era infos.
-SoundscapeTables readGameSoundscapeTables(const AudioTables& tables);
+audio::SoundscapeTables readGameSoundscapeTables(const audio::AudioTables& tables);
 
 // The map's sounds play through the sound service at their plots; a movie's sound plays at the music
 // volume while the output is open (handle 0 otherwise) and stops with its movie.
-void connectWindowSounds(render::MapWindow& window, Sounds& sounds);
+void connectWindowSounds(window::MapWindow& window, audio::Sounds& sounds);
 
 } // namespace vrn::host

@@ -18,11 +18,17 @@ class GkGame;
 class GkUnit;
 class GkCity;
 
+namespace vrn::mapview {
+class MapCapture;
+} // namespace vrn::mapview
+
+namespace vrn::iface {
+class Utility;
+} // namespace vrn::iface
+
 namespace vrn::host {
 
 class GameSession;
-class MapCapture;
-class Utility;
 
 struct SelectionState
 {
@@ -36,17 +42,18 @@ struct SelectionState
 
 struct PlayState
 {
-    PlayState(const Options& options, render::MapWindow& window, MapCapture& capture, GameSession& session,
-              Utility& utility, PlayScreens& screens, GkGame& game, const Clock& clock)
+    PlayState(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
+              GameSession& session, iface::Utility& utility, PlayScreens& screens, GkGame& game,
+              const Clock& clock)
         : options(options), window(window), capture(capture), session(session), utility(utility),
           screens(screens), game(game), clock(clock)
     {}
 
     const Options& options;
-    render::MapWindow& window;
-    MapCapture& capture;
+    window::MapWindow& window;
+    mapview::MapCapture& capture;
     GameSession& session;
-    Utility& utility;
+    iface::Utility& utility;
     PlayScreens& screens;
     GkGame& game;
     const Clock& clock;
@@ -54,12 +61,12 @@ struct PlayState
 
     // Set by a game step's parts when they did something; the step then takes a snapshot.
     bool changed = false;
-    std::vector<render::PlotClick> stepClicks;
+    std::vector<window::PlotClick> stepClicks;
 
     // The popup the dialog shows: its serial (0 for none), the content built from it, and the popup item
     // behind each dialog item.
     uint64_t dialogSerial = 0;
-    render::PopupDialog::Content dialogContent;
+    ui::PopupDialog::Content dialogContent;
     std::vector<int> popupItemMap;
 
     std::optional<std::pair<int32_t, int32_t>> pathTarget;
@@ -90,12 +97,12 @@ struct PlayState
     // Overlays: the engine's revisions at the last hand-over.
     uint64_t lastGlobeChange = 0;
     int32_t lastGlobeTurn = -1;
-    std::vector<render::MapWindow::PlotOverlay> globePlots;
+    std::vector<window::MapWindow::PlotOverlay> globePlots;
     int64_t lastMarkRevision = -1;
 
     // The soundscape of each terrain, feature, improvement and era's city size; empty while the sound
     // output is closed.
-    SoundscapeTables soundscapes;
+    audio::SoundscapeTables soundscapes;
 };
 
 // Input during play, in the game step's order.
@@ -104,7 +111,7 @@ void updatePopupDialog(PlayState& play);
 std::string popupHelpText(PlayState& play, int item);
 void handlePlotClicks(PlayState& play);
 void handleKeys(PlayState& play);
-void handleKey(PlayState& play, const render::KeyPress& key);
+void handleKey(PlayState& play, const window::KeyPress& key);
 void updatePathPreview(PlayState& play);
 // The action when the game core allows it, with the modifiers held for it.
 void performAction(PlayState& play, int action, bool shift, bool ctrl, bool alt);

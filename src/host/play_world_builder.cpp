@@ -19,20 +19,20 @@ constexpr GkColor highlightColour{1.0f, 1.0f, 1.0f, 0.9f};
 
 void runWorldBuilder(PlayState& play)
 {
-    Interface& interface = play.utility.interface;
-    render::MapWindow& window = play.window;
+    iface::Interface& interface = play.utility.interface;
+    window::MapWindow& window = play.window;
     const py::module_ screens = py::module_::import("GkScreensInterface");
     const py::tuple wb = py::make_tuple(py::module_::import("GkScreenEnums").attr("WORLDBUILDER_SCREEN"));
 
-    const render::PackedPlot hovered = window.hoveredPlot();
-    const render::MapWindow::Impl& state = window.state();
+    const window::PackedPlot hovered = window.hoveredPlot();
+    const window::MapWindow::Impl& state = window.state();
     const bool overItem =
         state.screens && state.hoverX >= 0 && state.screens->itemAt(state.hoverX, state.hoverY) >= 0;
-    const bool overMap = hovered != render::noPlot && !overItem;
-    const bool buttonHeld = overMap && (render::isMouseButtonDown(true) || render::isMouseButtonDown(false));
+    const bool overMap = hovered != window::noPlot && !overItem;
+    const bool buttonHeld = overMap && (window::isMouseButtonDown(true) || window::isMouseButtonDown(false));
     if (overMap) {
-        const auto [x, y] = render::unpackPlot(hovered);
-        const Interface::PlotXY last = interface.mousePlotXY();
+        const auto [x, y] = window::unpackPlot(hovered);
+        const iface::Interface::PlotXY last = interface.mousePlotXY();
         if (x != last.x || y != last.y || buttonHeld) {
             interface.setMousePlot(x, y);
             screens.attr("mouseOverPlot")(wb);
@@ -42,7 +42,7 @@ void runWorldBuilder(PlayState& play)
     // Each click is gone from the step once the world builder had it, so a failure leaves the rest to
     // the game's own handling.
     while (!play.stepClicks.empty()) {
-        const render::PlotClick click = play.stepClicks.front();
+        const window::PlotClick click = play.stepClicks.front();
         play.stepClicks.erase(play.stepClicks.begin());
         interface.setMousePlot(click.x, click.y);
         screens.attr("mouseOverPlot")(wb);
@@ -55,7 +55,7 @@ void runWorldBuilder(PlayState& play)
     play.utility.engine.removeMarks(highlightLayer, highlightKind);
     const py::object highlight = screens.attr("WorldBuilderGetHighlightPlot")(wb);
     if (py::len(highlight) >= 2) {
-        Engine::Mark mark;
+        iface::Engine::Mark mark;
         mark.x = py::int_(highlight[py::int_(0)]).cast<int32_t>();
         mark.y = py::int_(highlight[py::int_(1)]).cast<int32_t>();
         mark.colour = highlightColour;

@@ -182,7 +182,7 @@ bool Profiler::writeFoldedStacks(const fs::path& path) const
     fs::path temporary = path;
     temporary += ".tmp" + std::to_string(std::random_device()());
     try {
-        writeFileReplacing(path, text, temporary);
+        assets::writeFileReplacing(path, text, temporary);
     } catch (const std::exception& error) {
         vrn::warn("cannot write the profile {}: {}", pathUtf8(path), error.what());
         return false;

@@ -143,12 +143,12 @@ std::optional<int> relaunchForSaveMod(const std::string& modName, const Options&
                                       const std::filesystem::path& save, int port, int humans,
                                       const std::filesystem::path& modList)
 {
-    const std::string saveMod = vrn::toLowerAscii(vrn::host::readSaveFile(save).mod);
-    if (saveMod == vrn::toLowerAscii(modName))
+    const std::string saveMod = vrn::assets::toLowerAscii(vrn::host::readSaveFile(save).mod);
+    if (saveMod == vrn::assets::toLowerAscii(modName))
         return std::nullopt;
     // An unlisted mod is not ours to start: the session's mod check refuses the save later, with its reason.
     for (const ModEntry& entry : readModList(modList)) {
-        if (vrn::toLowerAscii(entry.name) != saveMod)
+        if (vrn::assets::toLowerAscii(entry.name) != saveMod)
             continue;
         std::vector<std::wstring> extra = loadArguments(options, save);
         if (port > 0) {

@@ -43,22 +43,23 @@ class LinkGuard
 {
 public:
     LinkGuard() = default;
-    ~LinkGuard() { Multiplayer::instance().stop(); }
+    ~LinkGuard() { net::Multiplayer::instance().stop(); }
     LinkGuard(const LinkGuard&) = delete;
     LinkGuard& operator=(const LinkGuard&) = delete;
 };
 
 // Joins the host, takes its start message and leaves its game where the game stage loads it. The game is
 // read like any save there: its digest, sizes and inflation are checked before the game core sees it.
-StartRecord joinGame(Options& work)
+net::StartRecord joinGame(Options& work)
 {
     std::printf("\nmultiplayer: joining %s\n", work.join.c_str());
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     link.join(work.join);
-    StartRecord start = link.waitForStart();
+    net::StartRecord start = link.waitForStart();
     const fs::path path = multiplayerSaveFolder() / "joined.TarqIronValeSave";
-    vrn::writeFileReplacing(path, {reinterpret_cast<const char*>(start.game.data()), start.game.size()},
-                            vrn::platform::uniqueTemporaryPath(path));
+    vrn::assets::writeFileReplacing(path,
+                                    {reinterpret_cast<const char*>(start.game.data()), start.game.size()},
+                                    vrn::platform::uniqueTemporaryPath(path));
     std::printf("  multiplayer: seat %d, %zu humans, the game %zu bytes\n", start.seat,
                 start.humanSeats.size(), start.game.size());
     start.game = {};
@@ -67,7 +68,7 @@ StartRecord joinGame(Options& work)
 }
 
 // The host's start names seats by number only: each must be a living player of the game it sent.
-void checkJoinedSeats(const StartRecord& start)
+void checkJoinedSeats(const net::StartRecord& start)
 {
     for (const int32_t seat : start.humanSeats) {
         const GkPlayer& player = GkPlayerAI::getPlayerNonInl(seat);
@@ -94,7 +95,8 @@ std::vector<int32_t> chooseSeats(int humans)
     return seats;
 }
 
-void hostGame(GameSession& session, Options& work, Utility& utility, std::optional<render::MapWindow>& window)
+void hostGame(GameSession& session, Options& work, iface::Utility& utility,
+              std::optional<window::MapWindow>& window)
 {
     if (work.load.empty()) {
         // A new game is hosted from its save by the program started again, as any loaded game is.
@@ -110,7 +112,7 @@ void hostGame(GameSession& session, Options& work, Utility& utility, std::option
     if (static_cast<int>(seats.size()) < work.humans)
         throw std::runtime_error("--humans " + std::to_string(work.humans) + ": this game has seats for " +
                                  std::to_string(seats.size()) + " humans");
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     link.listen(static_cast<uint16_t>(work.hostPort));
     std::printf("\nmultiplayer: hosting on port %d for %zu humans (seats", work.hostPort, seats.size());
     for (const int32_t seat : seats)
@@ -127,7 +129,7 @@ void hostGame(GameSession& session, Options& work, Utility& utility, std::option
     const auto waiting = [&](int joined) {
         if (!window)
             return true;
-        render::MapWindow::Impl& state = window->state();
+        window::MapWindow::Impl& state = window->state();
         state.status = fmt::format("multiplayer: waiting for the others on port {} ({} of {} here)",
                                    work.hostPort, joined + 1, seats.size());
         // Shown in the window too, not only in its title: a window manager may show no title.
@@ -138,7 +140,7 @@ void hostGame(GameSession& session, Options& work, Utility& utility, std::option
     };
     link.acceptPlayers(static_cast<int>(seats.size()) - 1, waiting);
     link.sendStart(std::vector<int32_t>(seats.begin() + 1, seats.end()), seats,
-                   vrn::readFileBytes(work.load));
+                   vrn::assets::readFileBytes(work.load));
     session.setupMultiplayer(seats, active);
     link.start();
 }
@@ -147,7 +149,7 @@ void hostGame(GameSession& session, Options& work, Utility& utility, std::option
 // tends the link (departed players, a host that left) and waits a moment.
 void playTurns(GameSession& session, int turns, const std::function<void(int)>& turnDone)
 {
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     if (!link.active.load()) {
         session.autoPlay(turns, turnDone);
         return;
@@ -176,7 +178,7 @@ void startGame(GameSession& session, const Options& work)
         });
         return;
     }
-    const NewGameSettings& settings = work.newGame;
+    const ui::NewGameSettings& settings = work.newGame;
     std::printf("\nnew game: %s, %s, seed %u%s%s\n", settings.mapScript.c_str(), settings.worldSize.c_str(),
                 settings.seed, settings.leader.empty() ? "" : ", ", settings.leader.c_str());
     runTimedStep("start new game", [&] {
@@ -219,7 +221,7 @@ void finishLink(bool& linked)
 {
     if (!std::exchange(linked, false))
         return;
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     std::printf("  %s, turn %d\n", link.statusText().c_str(),
                 GkGlobals::getInstance().getGame().getGameTurn());
     if (link.active.load())
@@ -234,7 +236,8 @@ bool modeRequested(const Options& options)
            !options.save.empty();
 }
 
-bool runModes(const Options& options, Utility& utility, PythonHost& python, const std::string& modName)
+bool runModes(const Options& options, iface::Utility& utility, python::PythonHost& python,
+              const std::string& modName)
 {
     GameSession session(utility, python);
     session.setModName(modName);
@@ -247,14 +250,15 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
         return true;
     });
     Options work = options;
-    std::optional<render::MapWindow> window;
+    std::optional<window::MapWindow> window;
     if (options.menu && !runMenuStage(options, work, utility, python, session, modName, window))
         return false;
     const LinkGuard linkGuard;
     // Only players of one program, one game and one mod play together.
     if (work.hostPort > 0 || !work.join.empty())
-        Multiplayer::instance().setHello({protocolVersion, gameDataDigest(*utility.resolver, modName)});
-    StartRecord start;
+        net::Multiplayer::instance().setHello(
+            {net::protocolVersion, gameDataDigest(*utility.resolver, modName)});
+    net::StartRecord start;
     if (!work.join.empty()) {
         start = joinGame(work);
         // A game this player cannot take leaves nothing of the host's behind.
@@ -271,11 +275,11 @@ bool runModes(const Options& options, Utility& utility, PythonHost& python, cons
     }
 
     if (!options.execFirst.empty()) {
-        const std::vector<uint8_t> bytes = vrn::readFileBytes(options.execFirst);
-        runPython(std::string(bytes.begin(), bytes.end()));
+        const std::vector<uint8_t> bytes = vrn::assets::readFileBytes(options.execFirst);
+        python::runPython(std::string(bytes.begin(), bytes.end()));
     }
 
-    Multiplayer& link = Multiplayer::instance();
+    net::Multiplayer& link = net::Multiplayer::instance();
     if (work.hostPort > 0) {
         hostGame(session, work, utility, window);
     } else if (!work.join.empty()) {

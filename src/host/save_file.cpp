@@ -25,13 +25,13 @@ constexpr size_t reservedAfterPython = 33;
     throw std::runtime_error("save file truncated");
 }
 
-void requireBytes(const vrn::BinaryReader& reader, uint64_t n)
+void requireBytes(const vrn::assets::BinaryReader& reader, uint64_t n)
 {
     if (reader.remaining() < n)
         truncated();
 }
 
-int32_t readInt(vrn::BinaryReader& reader)
+int32_t readInt(vrn::assets::BinaryReader& reader)
 {
     requireBytes(reader, 4);
     return static_cast<int32_t>(reader.u32());
@@ -74,12 +74,12 @@ std::vector<uint8_t> buildSaveFile(const SaveRecord& record)
 
 bool sameDigest(const std::string& stored, const std::string& computed)
 {
-    return stored.size() == computed.size() && vrn::toLowerAscii(stored) == computed;
+    return stored.size() == computed.size() && vrn::assets::toLowerAscii(stored) == computed;
 }
 
 } // namespace
 
-std::string readSaveString(vrn::BinaryReader& reader)
+std::string readSaveString(vrn::assets::BinaryReader& reader)
 {
     const int32_t length = readInt(reader);
     if (length < 0)
@@ -93,14 +93,14 @@ void writeSaveFile(const SaveRecord& record, const fs::path& path)
 {
     const std::vector<uint8_t> bytes = buildSaveFile(record);
     // Two saves to one name (a quick save while an autosave is written) never share a temporary file.
-    vrn::writeFileReplacing(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                            vrn::platform::uniqueTemporaryPath(path));
+    vrn::assets::writeFileReplacing(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                                    vrn::platform::uniqueTemporaryPath(path));
 }
 
 SaveRecord readSaveFile(const fs::path& path, uint64_t gameDataLimit)
 {
-    const std::vector<uint8_t> file = vrn::readFileBytes(path);
-    vrn::BinaryReader reader(file);
+    const std::vector<uint8_t> file = vrn::assets::readFileBytes(path);
+    vrn::assets::BinaryReader reader(file);
     SaveRecord record;
     record.version = readInt(reader);
     if (record.version != saveVersion)

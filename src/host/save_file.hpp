@@ -44,7 +44,7 @@ void writeSaveFile(const SaveRecord& record, const std::filesystem::path& path);
 SaveRecord readSaveFile(const std::filesystem::path& path, uint64_t gameDataLimit = maxGameDataBytes);
 
 // A u32 length, then that many bytes. Throws "save file truncated" or "bad string length in save".
-std::string readSaveString(vrn::BinaryReader& reader);
+std::string readSaveString(vrn::assets::BinaryReader& reader);
 
 // The first line of a save's probe report.
 std::string saveSummary(const std::filesystem::path& path, const SaveRecord& record);

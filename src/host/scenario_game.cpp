@@ -193,7 +193,7 @@ void setPlayerTexts(GkInitCore& core, const py::tuple& texts, int p)
 
 } // namespace
 
-void GameSession::readScenario(const NewGameSettings& settings)
+void GameSession::readScenario(const ui::NewGameSettings& settings)
 {
     GkGlobals& g = globals();
     GkInitCore& core = g.getInitCore();
@@ -229,7 +229,7 @@ void GameSession::readScenario(const NewGameSettings& settings)
     core.setActivePlayer(seat >= 0 ? seat : 0);
 }
 
-void GameSession::startScenario(const NewGameSettings& settings)
+void GameSession::startScenario(const ui::NewGameSettings& settings)
 {
     utility_.gameInitializing = true;
     utility_.snapshotPlayerOptions(-1);

@@ -65,7 +65,7 @@ out.write("  define MAX_CIV_PLAYERS = %d, START_YEAR = %d\n" % (gc.getMAX_CIV_PL
 // What the game core keeps once the root interface is gone: its memory requests still need an answer.
 void resetDllInterface()
 {
-    static vrn::host::MemoryOnlyRoot memoryOnly;
+    static vrn::iface::MemoryOnlyRoot memoryOnly;
     GkGlobals::getInstance().setDLLIFace(&memoryOnly);
 }
 
@@ -73,7 +73,7 @@ void resetDllInterface()
 class DllInterfaceGuard
 {
 public:
-    explicit DllInterfaceGuard(vrn::host::Utility& utility)
+    explicit DllInterfaceGuard(vrn::iface::Utility& utility)
     {
         GkGlobals::getInstance().setDLLIFace(&utility);
     }
@@ -82,7 +82,7 @@ public:
     DllInterfaceGuard& operator=(const DllInterfaceGuard&) = delete;
 };
 
-void printLoadingSummary(const vrn::host::Xml& xml, const vrn::host::Utility& utility,
+void printLoadingSummary(const vrn::iface::Xml& xml, const vrn::iface::Utility& utility,
                          std::chrono::nanoseconds t0)
 {
     const double seconds = std::chrono::duration<double>(vrn::steadyClock().now() - t0).count();
@@ -102,7 +102,7 @@ int run(int argc, wchar_t** argv)
             vrn::host::missingDisplay(options, [](const char* name) { return std::getenv(name); }))
         throw std::runtime_error(*problem);
     // The link's diagnostics read the environment once, before any thread of the run starts.
-    vrn::host::Multiplayer::instance().setDiagnostics(vrn::host::LockstepDiagnostics::fromEnvironment());
+    vrn::net::Multiplayer::instance().setDiagnostics(vrn::net::LockstepDiagnostics::fromEnvironment());
     const fs::path expansionFolder = options.gameFolder / "Iron Vale";
     const fs::path gameExe = expansionFolder / "TarqIronVale.exe";
     std::string modName;
@@ -130,7 +130,7 @@ int run(int argc, wchar_t** argv)
     std::optional<fs::path> modAssets;
     if (modFolder)
         modAssets = *modFolder / "Assets";
-    const vrn::AssetResolver resolver(options.gameFolder, modAssets);
+    const vrn::assets::AssetResolver resolver(options.gameFolder, modAssets);
 
     std::error_code enterError;
     fs::current_path(expansionFolder, enterError);
@@ -141,13 +141,13 @@ int run(int argc, wchar_t** argv)
     vrn::host::setGameCoreModulePaths(gameExe, (modFolder ? *modFolder : expansionFolder) / "Assets" /
                                                    "GkGameCoreDLL.dll");
 
-    vrn::host::Xml xml(resolver);
-    vrn::host::PythonHost pythonHost(resolver);
+    vrn::iface::Xml xml(resolver);
+    vrn::python::PythonHost pythonHost(resolver);
     pythonHost.setExecutablePath(gameExe);
-    vrn::host::Utility utility(resolver, pythonHost, xml, options.logDir);
+    vrn::iface::Utility utility(resolver, pythonHost, xml, options.logDir);
     utility.setModName(modFolderText);
     UtilityPythonServices pythonServices(utility);
-    vrn::host::connectScreensScripts(utility.interface);
+    vrn::python::connectScreensScripts(utility.interface);
 
     const std::chrono::nanoseconds t0 = vrn::steadyClock().now();
     std::printf("vrncore: x64 host, %zu asset layers, game core %s\n", resolver.roots().size(),
@@ -167,7 +167,7 @@ int run(int argc, wchar_t** argv)
 
     printLoadingSummary(xml, utility, t0);
     std::printf("\nthrough GkPythonExtensions:\n");
-    vrn::host::runPython(startupStatistics);
+    vrn::python::runPython(startupStatistics);
 
     // The probe reads the save into the game core's objects; its session empties them again, so a mode
     // that follows starts from a clean core.
@@ -185,11 +185,11 @@ int run(int argc, wchar_t** argv)
     }
 
     if (!options.exec.empty()) {
-        const std::vector<uint8_t> bytes = vrn::readFileBytes(options.exec);
-        vrn::host::runPython(std::string(bytes.begin(), bytes.end()));
+        const std::vector<uint8_t> bytes = vrn::assets::readFileBytes(options.exec);
+        vrn::python::runPython(std::string(bytes.begin(), bytes.end()));
     }
     std::printf("\n");
-    vrn::host::printUnimplementedReport();
+    vrn::iface::printUnimplementedReport();
 
     // Started once everything of this run is let go of (wmain), and waited for.
     if (restartArguments) {

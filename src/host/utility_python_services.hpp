@@ -3,18 +3,18 @@
 #include "iface/utility.hpp"
 #include "python/python_services.hpp"
 
-class UtilityPythonServices final : public vrn::host::PythonServices
+class UtilityPythonServices final : public vrn::python::PythonServices
 {
 public:
-    explicit UtilityPythonServices(vrn::host::Utility& utility) : utility_(utility) {}
+    explicit UtilityPythonServices(vrn::iface::Utility& utility) : utility_(utility) {}
 
-    const vrn::host::TextStore& textStore() const override { return utility_.textStore; }
+    const vrn::texts::TextStore& textStore() const override { return utility_.textStore; }
     void logBytes(const std::string& file, std::string_view bytes) override
     {
         utility_.logBytes(file, bytes);
     }
-    vrn::host::Utility* screenHost() override { return &utility_; }
+    vrn::iface::Utility* screenHost() override { return &utility_; }
 
 private:
-    vrn::host::Utility& utility_;
+    vrn::iface::Utility& utility_;
 };

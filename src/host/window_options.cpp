@@ -6,16 +6,16 @@
 
 namespace vrn::host {
 
-void followPlayerGraphicOptions(render::MapWindow& window, Utility& utility)
+void followPlayerGraphicOptions(window::MapWindow& window, iface::Utility& utility)
 {
     GkGlobals& globals = GkGlobals::getInstance();
-    const render::WindowGraphicOptions options = render::findWindowGraphicOptions(
+    const window::WindowGraphicOptions options = window::findWindowGraphicOptions(
         [&](const char* name) { return globals.getInfoTypeForString(name, true); },
         [&](int index) {
             return index < globals.getNumGraphicOptions() && globals.getGraphicOptionInfo(index).getDefault();
         });
-    window.state().followOptions = [options, &utility](render::MapWindow::Impl& state) {
-        render::followGraphicOptions(state, options, utility.graphicOptions);
+    window.state().followOptions = [options, &utility](window::MapWindow::Impl& state) {
+        window::followGraphicOptions(state, options, utility.graphicOptions);
     };
 }
 

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -249,4 +249,4 @@ void Engine::selectGlobeLayer(bool byIndex, int value)
     });
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

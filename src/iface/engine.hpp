@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class Engine : public stubs::EngineIFace
 {
@@ -113,4 +113,4 @@ private:
     std::vector<PlotEffect> plotEffects_; // under `mutex`
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 void EngineMemory::freeMemory(void* block)
 {
@@ -46,4 +46,4 @@ std::size_t EngineMemory::memoryBlockSize(void* block)
     return platform::heapBlockSize(block);
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

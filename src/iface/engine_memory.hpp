@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class EngineMemory : public stubs::UtilityIFace
 {
@@ -30,4 +30,4 @@ public:
 #undef VRN_SLOT
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 std::unordered_map<std::uint64_t, std::int32_t> Entities::unitEvents;
 std::mutex Entities::event44Mutex;
@@ -210,7 +210,7 @@ void Entities::recordBattle(GkMissionDefinition& mission)
 
     const std::lock_guard lock(actionsMutex);
     action.battle = ++battleCounter_;
-    if (playLogEnabled())
+    if (logs::playLogEnabled())
         std::printf("  battle %llu: %zu rounds, %d slices\n", static_cast<unsigned long long>(action.battle),
                     action.rounds.size(), action.slices);
     add(actions, std::move(action), actionExpired);
@@ -248,7 +248,7 @@ void Entities::recordAction(GkMissionDefinition& mission, int type)
     if (unit->getDomainType() == 1)
         effect.duration = std::max(effect.duration, 3.0f);
     effect.time = now();
-    if (playLogEnabled())
+    if (logs::playLogEnabled())
         std::printf("  action %d of unit %d: %.2fs at %d,%d%s%s\n", effect.kind, effect.unit.id,
                     static_cast<double>(effect.duration), effect.x, effect.y,
                     effect.effectName.empty() ? "" : ", ", effect.effectName.c_str());
@@ -302,4 +302,4 @@ bool Entities::animationsPending()
     return false;
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

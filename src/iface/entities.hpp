@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class Interface;
 
@@ -114,4 +114,4 @@ private:
     static std::int64_t pacingTime_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 void EventMessages::push(const std::wstring& text, int32_t seconds)
 {
     if (text.empty())
         return;
-    std::string markup = convertGameText(text, true);
+    std::string markup = texts::convertGameText(text, true);
     const std::chrono::nanoseconds lasts = std::chrono::seconds(std::max<int32_t>(seconds, 1));
 
     std::lock_guard lock(mutex_);
@@ -56,4 +56,4 @@ std::vector<EventMessages::EventMessage> EventMessages::snapshot() const
     return {messages_.begin(), messages_.end()};
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class EventMessages
 {
@@ -50,4 +50,4 @@ private:
     std::deque<EventMessage> messages_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

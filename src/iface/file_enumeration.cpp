@@ -2,7 +2,7 @@
 
 #include <set>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 bool matchAssetPattern(std::string_view pattern, std::string_view text, bool crossFolders)
 {
@@ -26,9 +26,10 @@ bool matchAssetPattern(std::string_view pattern, std::string_view text, bool cro
     return next[0] != 0;
 }
 
-void enumerateAssetFiles(const AssetResolver& resolver, const char* pattern, std::vector<std::string>& files)
+void enumerateAssetFiles(const assets::AssetResolver& resolver, const char* pattern,
+                         std::vector<std::string>& files)
 {
-    const std::string key = AssetResolver::normalizeKey(pattern != nullptr ? pattern : "");
+    const std::string key = assets::AssetResolver::normalizeKey(pattern != nullptr ? pattern : "");
     const std::string prefix = key.substr(0, key.find_first_of("*?"));
     std::string extension;
     if (const size_t dot = key.rfind('.');
@@ -37,7 +38,7 @@ void enumerateAssetFiles(const AssetResolver& resolver, const char* pattern, std
     const bool crossFolders = prefix.size() >= 8 && prefix.starts_with("modules/");
 
     std::set<std::string> added;
-    for (const AssetResolver::Location& location : resolver.findAll(extension)) {
+    for (const assets::AssetResolver::Location& location : resolver.findAll(extension)) {
         const std::string& candidate = location.key;
         if (!candidate.starts_with(prefix) || !matchAssetPattern(key, candidate, crossFolders))
             continue;
@@ -46,4 +47,4 @@ void enumerateAssetFiles(const AssetResolver& resolver, const char* pattern, std
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 // '*' matches any run of characters, never a '/' unless `crossFolders`; '?' any one character; any other
 // character itself (case matters).
@@ -15,6 +15,7 @@ bool matchAssetPattern(std::string_view pattern, std::string_view text, bool cro
 
 // Appends to `files` the asset keys that match the pattern (null reads as empty), each once; keys already
 // in `files` stay. Under "modules/" a '*' spans folders.
-void enumerateAssetFiles(const AssetResolver& resolver, const char* pattern, std::vector<std::string>& files);
+void enumerateAssetFiles(const assets::AssetResolver& resolver, const char* pattern,
+                         std::vector<std::string>& files);
 
-} // namespace vrn::host
+} // namespace vrn::iface

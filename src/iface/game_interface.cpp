@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -111,4 +111,4 @@ int GameInterface::getPlotListOffset()
     });
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class GameInterface : public Interface
 {
@@ -46,4 +46,4 @@ private:
     EventMessages eventMessages_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

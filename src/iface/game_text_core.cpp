@@ -7,7 +7,7 @@
 #include "gamecore/sdk/GkInfos.h"
 #include "gamecore/sdk/GkScreens.h"
 
-namespace vrn::host {
+namespace vrn::iface {
 
 int32_t GameCoreText::infoTypeForString(const std::string& name)
 {
@@ -19,7 +19,7 @@ int32_t GameCoreText::numColorInfos()
     return GkGlobals::getInstance().getNumColorInfos();
 }
 
-GameTextCore::Color GameCoreText::color(int32_t index)
+texts::GameTextCore::Color GameCoreText::color(int32_t index)
 {
     const GkColor& color = GkGlobals::getInstance().getColorInfo(index).getColor();
     return {color.r, color.g, color.b, color.a};
@@ -32,7 +32,7 @@ int32_t GameCoreText::diplomacyPlayer()
 
 int32_t GameCoreText::lastDiplomacyPartner()
 {
-    return vrn::host::lastDiplomacyPartner();
+    return vrn::diplomacy::lastDiplomacyPartner();
 }
 
 int32_t GameCoreText::activePlayer()
@@ -66,4 +66,4 @@ bool GameCoreText::replaceCt(const std::wstring& tag, int32_t form, std::wstring
     return translated(&GkDllTranslator::replaceCt, tag, form, out);
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

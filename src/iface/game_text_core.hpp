@@ -6,9 +6,9 @@
 
 class GkDLLUtilityIFaceBase;
 
-namespace vrn::host {
+namespace vrn::iface {
 
-class GameCoreText final : public GameTextCore
+class GameCoreText final : public texts::GameTextCore
 {
 public:
     // `root` answers the diplomacy player (its slot 92), as it does for the game core.
@@ -29,4 +29,4 @@ private:
     GkDLLUtilityIFaceBase& root_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -3,7 +3,7 @@
 // and are cleared after, also when the call fails.
 #include "iface/utility.hpp"
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class HeldModifiers
 {
@@ -22,4 +22,4 @@ private:
     Utility& utility_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

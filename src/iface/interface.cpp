@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -286,7 +286,7 @@ void Interface::insertIntoSelection(GkUnit* unit, bool clear, bool toggle, bool 
 
 int Interface::getSymbolID(int symbol)
 {
-    return fontSymbolId(symbol);
+    return texts::fontSymbolId(symbol);
 }
 
 CLLNode<IDInfo>* Interface::deleteSelectionNode(CLLNode<IDInfo>* node)
@@ -653,9 +653,9 @@ void Interface::playUnitActionSound(GkUnit* unit, bool action)
             }
         }
         sounds->request(true, script,
-                        SoundRequests::Position{static_cast<float>(unit->getX()) + 0.5f,
-                                                static_cast<float>(unit->getY()) + 0.5f});
+                        audio::SoundRequests::Position{static_cast<float>(unit->getX()) + 0.5f,
+                                                       static_cast<float>(unit->getY()) + 0.5f});
     });
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class Interface : public stubs::InterfaceIFace
 {
@@ -216,7 +216,7 @@ public:
     std::atomic<bool> leftButtonDown{false};
     std::atomic<bool> rightButtonDown{false};
     std::atomic<bool> mouseOverMap{false};
-    SoundRequests* sounds = nullptr;
+    audio::SoundRequests* sounds = nullptr;
     std::function<void(const std::string&)> exitHandler;
     // Runs a function of the game's screens module (GkScreensInterface) without arguments; false with
     // the error's text when it fails. Installed by the Python host.
@@ -256,4 +256,4 @@ private:
     CLinkList<IDInfo> citySelection_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -116,7 +116,7 @@ void Interface::addPopup(GkPopupInfo* info, PlayerTypes player, bool immediate, 
         const int target = resolvePlayer(player);
         if (target == -1)
             return;
-        if (playLogEnabled())
+        if (logs::playLogEnabled())
             std::printf("  popup %d queued for player %d\n", owned->getButtonPopupType(), target);
         if (!immediate) {
             GkPlayerAI::getPlayerNonInl(target).addPopup(owned.release(), front);
@@ -298,7 +298,7 @@ void Interface::queueScriptPopup(Popup&& popup, bool front)
         return;
     auto owned = std::make_unique<Popup>(std::move(popup));
     owned->player = player;
-    if (playLogEnabled())
+    if (logs::playLogEnabled())
         std::printf("  script popup %d queued for player %d\n", owned->id, player);
     PopupQueueEntry entry{nullptr, player, std::move(owned), false};
     if (front)
@@ -354,7 +354,7 @@ void Interface::showNextPopup(std::int32_t player)
         currentPopup = std::move(entry->scriptPopup);
         popupQueue.erase(entry);
         currentPopup->serial = ++popupSerial_;
-        if (playLogEnabled())
+        if (logs::playLogEnabled())
             std::printf("  script popup %d: shown, %zu items\n", currentPopup->id,
                         currentPopup->items.size());
         return;
@@ -377,7 +377,7 @@ void Interface::showNextPopup(std::int32_t player)
         Popup* shown = currentPopup.get();
         launched = GkDLLButtonPopup::getInstance().launchButtonPopup(shown, info) && shown->launched;
     }
-    if (playLogEnabled())
+    if (logs::playLogEnabled())
         std::printf("  popup %d: %s, %zu items\n", type, launched ? "launched" : "not shown",
                     currentPopup->items.size());
     if (!launched) {
@@ -467,4 +467,4 @@ void Interface::closeCurrentPopup()
     currentPopup.reset();
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class PythonHostLink : public GkDLLPythonIFaceBase
 {
@@ -18,4 +18,4 @@ protected:
     ~PythonHostLink() = default;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

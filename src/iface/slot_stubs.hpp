@@ -16,7 +16,7 @@
 
 #include <type_traits>
 
-namespace vrn::host::stubs {
+namespace vrn::iface::stubs {
 
 template <typename Result> Result noisyStub(const char* name)
 {
@@ -32,7 +32,7 @@ template <typename Result> Result silentStub()
         return Result{};
 }
 
-} // namespace vrn::host::stubs
+} // namespace vrn::iface::stubs
 
 // clang-format off
 #define VRN_STUB_DECLARATION(slot, kind, Result, name, Parameters) \
@@ -65,7 +65,7 @@ template <typename Result> Result silentStub()
 #define VRN_NOISY_STAND_IN(Interface, slot, kind, Result, name, Parameters) \
     VRN_NOISY_STAND_IN_##kind(Interface, Result, name, Parameters)
 #define VRN_NOISY_STAND_IN_served(Interface, Result, name, Parameters) \
-    Result name Parameters override { return ::vrn::host::stubs::noisyStub<Result>(#Interface "::" #name); }
+    Result name Parameters override { return ::vrn::iface::stubs::noisyStub<Result>(#Interface "::" #name); }
 #define VRN_NOISY_STAND_IN_memory(Interface, Result, name, Parameters)
 #define VRN_NOISY_STAND_IN_noisy(Interface, Result, name, Parameters)
 #define VRN_NOISY_STAND_IN_silent(Interface, Result, name, Parameters)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 SoundPlace soundPlace(const GkPoint3& point)
 {
@@ -33,7 +33,7 @@ SoundPlace soundPlace(const GkPoint3& point)
         if (plot != nullptr && team != -1 && !plot->isVisible(team, false))
             return SoundPlace{false, std::nullopt};
     }
-    return SoundPlace{true, SoundRequests::Position{u, v}};
+    return SoundPlace{true, audio::SoundRequests::Position{u, v}};
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

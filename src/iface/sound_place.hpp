@@ -7,15 +7,15 @@
 
 #include <optional>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 struct SoundPlace
 {
     bool play = true;
-    std::optional<SoundRequests::Position> position;
+    std::optional<audio::SoundRequests::Position> position;
 };
 
 // The point is in world units with the map's centre at the origin; (-1, -1) means "no position".
 SoundPlace soundPlace(const GkPoint3& point);
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -5,7 +5,7 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "iface/stub_ifaces.hpp"
 
-namespace vrn::host::stubs {
+namespace vrn::iface::stubs {
 
 namespace {
 
@@ -134,4 +134,4 @@ void FlagEntityIFace::destroy(GkEntity* entity, bool flag)
         target->reserved3(entity, flag);
 }
 
-} // namespace vrn::host::stubs
+} // namespace vrn::iface::stubs

@@ -2,7 +2,7 @@
 
 #include "iface/slot_stubs.hpp"
 
-namespace vrn::host::stubs {
+namespace vrn::iface::stubs {
 
 #define VRN_SLOT(...) VRN_STUB_DEFINITION(UtilityIFace, GkDLLUtilityIFaceBase, __VA_ARGS__)
 #include "iface/utility_slots.inc"
@@ -58,4 +58,4 @@ namespace vrn::host::stubs {
 #include "iface/flag_entity_slots.inc"
 #undef VRN_SLOT
 
-} // namespace vrn::host::stubs
+} // namespace vrn::iface::stubs

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host::stubs {
+namespace vrn::iface::stubs {
 
 class UtilityIFace : public GkDLLUtilityIFaceBase
 {
@@ -122,4 +122,4 @@ public:
 #undef VRN_SLOT
 };
 
-} // namespace vrn::host::stubs
+} // namespace vrn::iface::stubs

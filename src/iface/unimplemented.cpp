@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -70,4 +70,4 @@ void printUnimplementedReport()
     warn(report);
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

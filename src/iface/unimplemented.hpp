@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 struct UnimplementedCalls
 {
@@ -37,4 +37,4 @@ void sortUnimplementedByCount(std::vector<UnimplementedRow>& rows);
 // The end-of-run report on the error stream, written while the registry is locked.
 void printUnimplementedReport();
 
-} // namespace vrn::host
+} // namespace vrn::iface

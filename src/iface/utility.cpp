@@ -4,9 +4,10 @@
 
 #include <system_error>
 
-namespace vrn::host {
+namespace vrn::iface {
 
-Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml, std::filesystem::path logs)
+Utility::Utility(const assets::AssetResolver& resolver, PythonHostLink& python, Xml& xml,
+                 std::filesystem::path logs)
     : resolver(&resolver), python(&python), xml(&xml), audioTables(resolver), sounds(resolver, audioTables),
       diplomacy(*this), entities(&interface), logFiles_(std::move(logs))
 {
@@ -16,7 +17,7 @@ Utility::Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml
         if (error)
             throw std::filesystem::filesystem_error("create_directories", logFiles_.folder(), error);
     }
-    textStore.setTagExpander(expandGameTextTags);
+    textStore.setTagExpander(texts::expandGameTextTags);
     setGameTextCore(&coreText_);
     interface.pendingDiplomacyTest = [this] { return diplomacyPending(); };
     interface.diplomacyHandler = [this](GkDiploParameters* parameters, PlayerTypes player) {
@@ -392,4 +393,4 @@ bool Utility::ChangeINIKeyValue(const char*, const char*, const char*)
 void Utility::reportStatistics()
 {}
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class Utility : public EngineMemory
 {
@@ -43,7 +43,8 @@ public:
     // `logs` empty: no log files. Creates the logs folder; throws std::filesystem::filesystem_error.
     // Texts formatted from then on ask the game core about their tags: build the root once the game
     // core's functions are bound.
-    Utility(const AssetResolver& resolver, PythonHostLink& python, Xml& xml, std::filesystem::path logs);
+    Utility(const assets::AssetResolver& resolver, PythonHostLink& python, Xml& xml,
+            std::filesystem::path logs);
     ~Utility();
     Utility(const Utility&) = delete;
     Utility& operator=(const Utility&) = delete;
@@ -178,22 +179,22 @@ public:
     std::function<void()> loadGameHandler;
     std::function<void()> doneHandler;
     bool done = false;
-    const AssetResolver* resolver;
+    const assets::AssetResolver* resolver;
     PythonHostLink* python;
     Xml* xml;
-    TextStore textStore;
+    texts::TextStore textStore;
     std::vector<GkMessageData*> queuedMessages;
     std::vector<std::uint8_t> playerOptions;
     std::array<std::atomic<std::uint8_t>, graphicOptionCount> graphicOptions{};
-    AudioTables audioTables;
-    Sounds sounds;
+    audio::AudioTables audioTables;
+    audio::Sounds sounds;
     bool gameActive = false;
     bool gameInitializing = false;
     bool shiftDown = false;
     bool ctrlDown = false;
     bool altDown = false;
     GameInterface interface;
-    DiplomacySession diplomacy;
+    diplomacy::DiplomacySession diplomacy;
     Entities entities;
     Engine engine;
     stubs::IniParserIFace iniParser;
@@ -202,7 +203,7 @@ public:
     stubs::RouteIFace route;
     stubs::PlotBuilderIFace plotBuilder;
     stubs::RiverIFace river;
-    PathFinder pathFinder;
+    pathfind::PathFinder pathFinder;
     stubs::FlagEntityIFace flagEntity;
 
 private:
@@ -210,7 +211,7 @@ private:
     bool diplomacyPending();
     void queueDiplomacy(GkDiploParameters* parameters, PlayerTypes player);
 
-    LogFiles logFiles_; // the logs folder and its open files
+    logs::LogFiles logFiles_; // the logs folder and its open files
     std::string modName_;
     std::string modFolderName_;
     std::int32_t language_ = 0;
@@ -218,4 +219,4 @@ private:
     GameCoreText coreText_{*this};
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

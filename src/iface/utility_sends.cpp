@@ -13,7 +13,7 @@
 #include <memory>
 #include <utility>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -29,7 +29,7 @@ int activePlayer()
 
 bool sessionActive()
 {
-    return Multiplayer::instance().active.load();
+    return net::Multiplayer::instance().active.load();
 }
 
 // An action of the active player (the acting player, which the game keeps in its set-up data), and none
@@ -43,7 +43,7 @@ void actForActivePlayer(const char* slot, Encode encode, Apply apply)
         if (!isPlayer(player))
             return;
         if (sessionActive())
-            Multiplayer::instance().sendCommand(encode(static_cast<uint32_t>(player)));
+            net::Multiplayer::instance().sendCommand(encode(static_cast<uint32_t>(player)));
         else
             apply(player);
     });
@@ -63,11 +63,11 @@ void Utility::sendMessageData(GkMessageData* message)
             owned.release();
             return;
         }
-        MemoryStream stream;
+        streams::MemoryStream stream;
         owned->write(&stream);
         if (stream.failed())
             return; // the stream said why; a command missing bytes must not reach the peers
-        Multiplayer::instance().sendCommand(encodeNetMessage(
+        net::Multiplayer::instance().sendCommand(net::encodeNetMessage(
             static_cast<uint32_t>(activePlayer()), static_cast<uint32_t>(owned->getType()), stream.bytes()));
     });
 }
@@ -89,7 +89,9 @@ void Utility::sendPlayerOption(int option, bool value)
 {
     actForActivePlayer(
         "GkDLLUtilityIFaceBase::sendPlayerOption",
-        [&](uint32_t player) { return encodePlayerOption(player, static_cast<uint32_t>(option), value); },
+        [&](uint32_t player) {
+            return net::encodePlayerOption(player, static_cast<uint32_t>(option), value);
+        },
         [&](int player) { GkPlayerAI::getPlayerNonInl(player).setOption(option, value); });
 }
 
@@ -99,7 +101,7 @@ void Utility::sendImplementDealMessage(PlayerTypes other, const CLinkList<TradeD
     actForActivePlayer(
         "GkDLLUtilityIFaceBase::sendImplementDealMessage",
         [&](uint32_t player) {
-            return encodeImplementDeal(player, static_cast<uint32_t>(other), &ourItems, &theirItems);
+            return net::encodeImplementDeal(player, static_cast<uint32_t>(other), &ourItems, &theirItems);
         },
         [&](int player) {
             // The game core takes the lists by pointer but leaves them to their owner.
@@ -114,8 +116,8 @@ void Utility::sendDiploEvent(PlayerTypes toPlayer, int event, int data1, int dat
     actForActivePlayer(
         "GkDLLUtilityIFaceBase::sendDiploEvent",
         [&](uint32_t player) {
-            return encodeDiploEvent(player, static_cast<uint32_t>(toPlayer), static_cast<uint32_t>(event),
-                                    static_cast<uint32_t>(data1), data2);
+            return net::encodeDiploEvent(player, static_cast<uint32_t>(toPlayer),
+                                         static_cast<uint32_t>(event), static_cast<uint32_t>(data1), data2);
         },
         [&](int player) {
             GkPlayerAI::getPlayerNonInl(player).handleDiploEvent(event, toPlayer, data1, data2);
@@ -126,8 +128,8 @@ void Utility::sendKillDeal(int dealId, bool)
 {
     guardSlot("GkDLLUtilityIFaceBase::sendKillDeal", [&] {
         if (sessionActive()) {
-            Multiplayer::instance().sendCommand(
-                encodeKillDeal(static_cast<uint32_t>(activePlayer()), dealId));
+            net::Multiplayer::instance().sendCommand(
+                net::encodeKillDeal(static_cast<uint32_t>(activePlayer()), dealId));
             return;
         }
         if (GkDeal* deal = GkGlobals::getInstance().getGame().getDeal(dealId))
@@ -135,4 +137,4 @@ void Utility::sendKillDeal(int dealId, bool)
     });
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -17,7 +17,7 @@
 #include <cstdio>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 namespace {
 
@@ -100,7 +100,7 @@ bool Utility::isDiplomacy()
 
 int Utility::getDiplomacyPlayer()
 {
-    const int32_t player = textPlayer();
+    const int32_t player = texts::textPlayer();
     return player >= 0 ? player : diplomacy.otherPlayer;
 }
 
@@ -210,12 +210,12 @@ void Utility::MessageBox(const char* text, const char* caption)
 
 int Utility::getSymbolID(int index)
 {
-    return fontSymbolId(index);
+    return texts::fontSymbolId(index);
 }
 
 void Utility::setSymbolID(int index, int value)
 {
-    guardSlot("GkDLLUtilityIFaceBase::setSymbolID", [&] { setFontSymbolId(index, value); });
+    guardSlot("GkDLLUtilityIFaceBase::setSymbolID", [&] { texts::setFontSymbolId(index, value); });
 }
 
 void Utility::setModName(std::string modPath)
@@ -282,4 +282,4 @@ void Utility::Do3DSound(int script, const GkPoint3& point)
     });
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::iface {
 namespace {
 
 Xml::Handle* handleOf(GkXmlHandle* handle)
@@ -21,7 +21,7 @@ Xml::Handle* handleOf(GkXmlHandle* handle)
 }
 
 // The handle's current node, or null when the handle or its cursor is missing.
-XmlNode* currentOf(GkXmlHandle* handle)
+assets::XmlNode* currentOf(GkXmlHandle* handle)
 {
     return handle ? handleOf(handle)->current : nullptr;
 }
@@ -32,7 +32,7 @@ template <typename T, typename Convert>
 bool readCurrentText(const char* slot, GkXmlHandle* handle, T* value, Convert convert)
 {
     return guardSlot(slot, [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
+        const assets::XmlNode* current = currentOf(handle);
         if (!current || !value)
             return false;
         *value = convert(current->text());
@@ -60,16 +60,16 @@ template <typename Char> bool copyInto(std::basic_string_view<Char> text, Char* 
     return true;
 }
 
-bool isElement(const XmlNode* node)
+bool isElement(const assets::XmlNode* node)
 {
-    return node && node->kind == XmlNode::elementKind;
+    return node && node->kind == assets::XmlNode::elementKind;
 }
 
 // The first element among the parent's children from position `from` on with that name, or null.
-XmlNode* namedChildFrom(const XmlNode& parent, uint64_t from, std::string_view name)
+assets::XmlNode* namedChildFrom(const assets::XmlNode& parent, uint64_t from, std::string_view name)
 {
     for (uint64_t i = from; i < parent.children().size(); ++i) {
-        XmlNode* child = parent.children()[i];
+        assets::XmlNode* child = parent.children()[i];
         if (isElement(child) && child->name() == name)
             return child;
     }
@@ -86,7 +86,7 @@ std::string_view withoutAssetsPrefix(std::string_view name)
 
 } // namespace
 
-Xml::Xml(const AssetResolver& resolver) : resolver_(&resolver)
+Xml::Xml(const assets::AssetResolver& resolver) : resolver_(&resolver)
 {}
 
 Xml::~Xml() = default;
@@ -134,14 +134,14 @@ bool Xml::load(GkXmlHandle* handle, const char* name)
 
 bool Xml::loadDocument(Handle& handle, const char* name)
 {
-    const std::optional<AssetResolver::Location> location =
-        resolver_->resolveKey(AssetResolver::normalizeKey(withoutAssetsPrefix(name)));
+    const std::optional<assets::AssetResolver::Location> location =
+        resolver_->resolveKey(assets::AssetResolver::normalizeKey(withoutAssetsPrefix(name)));
     if (!location) {
         warn("xml not found: {}", name);
         return false;
     }
 
-    std::unique_ptr<XmlNode> document;
+    std::unique_ptr<assets::XmlNode> document;
     std::string error;
     try {
         const std::vector<uint8_t> bytes = resolver_->read(*location);
@@ -155,7 +155,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
         return false;
     }
 
-    XmlNode* root = nullptr;
+    assets::XmlNode* root = nullptr;
     for (auto child = document->children().rbegin(); child != document->children().rend(); ++child) {
         if (isElement(*child)) {
             root = *child;
@@ -168,7 +168,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
         warn("xml parse error in {}: no root element", location->displayName());
         return false;
     }
-    const XmlSchema* schema = nullptr;
+    const assets::XmlSchema* schema = nullptr;
     if (!loadSchema(*location, *root, schema))
         return false;
 
@@ -180,18 +180,19 @@ bool Xml::loadDocument(Handle& handle, const char* name)
     return true;
 }
 
-bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& root, const XmlSchema*& schema)
+bool Xml::loadSchema(const assets::AssetResolver::Location& document, const assets::XmlNode& root,
+                     const assets::XmlSchema*& schema)
 {
     schema = nullptr;
     constexpr std::u16string_view prefix = u"x-schema:";
     const std::u16string_view* reference = root.attribute("xmlns");
     if (!reference || !reference->starts_with(prefix))
         return true;
-    const std::string file = narrowText(reference->substr(prefix.size()));
+    const std::string file = assets::narrowText(reference->substr(prefix.size()));
     const size_t slash = document.key.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : document.key.substr(0, slash + 1);
-    const std::optional<AssetResolver::Location> location =
-        resolver_->resolveKey(AssetResolver::normalizeKey(folder + file));
+    const std::optional<assets::AssetResolver::Location> location =
+        resolver_->resolveKey(assets::AssetResolver::normalizeKey(folder + file));
     if (!location)
         return true;
 
@@ -210,8 +211,8 @@ bool Xml::loadSchema(const AssetResolver::Location& document, const XmlNode& roo
         warn("xml parse error in {}: {}", location->displayName(), error.what());
         return false;
     }
-    auto built = std::make_unique<XmlSchema>();
-    std::unique_ptr<XmlNode> tree;
+    auto built = std::make_unique<assets::XmlSchema>();
+    std::unique_ptr<assets::XmlNode> tree;
     std::string error;
     if (parseXml(bytes, tree, error))
         *built = buildXmlSchema(*tree);
@@ -233,7 +234,7 @@ bool Xml::moveToPath(GkXmlHandle* handle, const char* path)
     Handle& h = *handleOf(handle);
     std::string_view rest = path;
     rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
-    XmlNode* node = h.document.get();
+    assets::XmlNode* node = h.document.get();
     while (!rest.empty()) {
         const size_t slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);
@@ -248,10 +249,10 @@ bool Xml::moveToPath(GkXmlHandle* handle, const char* path)
 
 bool Xml::moveToFirstNamedSibling(GkXmlHandle* handle, const char* name)
 {
-    XmlNode* current = currentOf(handle);
+    assets::XmlNode* current = currentOf(handle);
     if (!current || !name || !current->parent)
         return false;
-    XmlNode* sibling = namedChildFrom(*current->parent, 0, name);
+    assets::XmlNode* sibling = namedChildFrom(*current->parent, 0, name);
     if (!sibling)
         return false;
     handleOf(handle)->current = sibling;
@@ -260,10 +261,10 @@ bool Xml::moveToFirstNamedSibling(GkXmlHandle* handle, const char* name)
 
 bool Xml::moveToNextNamedSibling(GkXmlHandle* handle, const char* name)
 {
-    XmlNode* current = currentOf(handle);
+    assets::XmlNode* current = currentOf(handle);
     if (!current || !name || !current->parent)
         return false;
-    XmlNode* sibling = namedChildFrom(*current->parent, current->index + 1, name);
+    assets::XmlNode* sibling = namedChildFrom(*current->parent, current->index + 1, name);
     if (!sibling)
         return false;
     handleOf(handle)->current = sibling;
@@ -272,7 +273,7 @@ bool Xml::moveToNextNamedSibling(GkXmlHandle* handle, const char* name)
 
 bool Xml::moveToNextSibling(GkXmlHandle* handle)
 {
-    XmlNode* current = currentOf(handle);
+    assets::XmlNode* current = currentOf(handle);
     if (!current || !current->parent || current->index + 1 >= current->parent->children().size())
         return false;
     handleOf(handle)->current = current->parent->children()[current->index + 1];
@@ -281,7 +282,7 @@ bool Xml::moveToNextSibling(GkXmlHandle* handle)
 
 bool Xml::moveToPreviousSibling(GkXmlHandle* handle)
 {
-    XmlNode* current = currentOf(handle);
+    assets::XmlNode* current = currentOf(handle);
     if (!current || !current->parent || current->index == 0)
         return false;
     handleOf(handle)->current = current->parent->children()[current->index - 1];
@@ -290,7 +291,7 @@ bool Xml::moveToPreviousSibling(GkXmlHandle* handle)
 
 bool Xml::moveToFirstChild(GkXmlHandle* handle)
 {
-    XmlNode* current = currentOf(handle);
+    assets::XmlNode* current = currentOf(handle);
     if (!isElement(current) || current->children().empty())
         return false;
     handleOf(handle)->current = current->children().front();
@@ -299,10 +300,10 @@ bool Xml::moveToFirstChild(GkXmlHandle* handle)
 
 bool Xml::moveToNamedChild(GkXmlHandle* handle, const char* name)
 {
-    XmlNode* current = currentOf(handle);
+    assets::XmlNode* current = currentOf(handle);
     if (!current || !name)
         return false;
-    XmlNode* child = current->child(name);
+    assets::XmlNode* child = current->child(name);
     if (!child)
         return false;
     handleOf(handle)->current = child;
@@ -311,8 +312,8 @@ bool Xml::moveToNamedChild(GkXmlHandle* handle, const char* name)
 
 bool Xml::moveToParent(GkXmlHandle* handle)
 {
-    XmlNode* current = currentOf(handle);
-    if (!current || !current->parent || current->parent->kind == XmlNode::documentKind)
+    assets::XmlNode* current = currentOf(handle);
+    if (!current || !current->parent || current->parent->kind == assets::XmlNode::documentKind)
         return false;
     handleOf(handle)->current = current->parent;
     return true;
@@ -320,7 +321,7 @@ bool Xml::moveToParent(GkXmlHandle* handle)
 
 int Xml::textSize(GkXmlHandle* handle)
 {
-    const XmlNode* current = currentOf(handle);
+    const assets::XmlNode* current = currentOf(handle);
     // One narrow byte per UTF-16 unit, and room for the terminating zero.
     return current ? countAsInt(uint64_t{current->text().size()} + 1) : 0;
 }
@@ -328,10 +329,10 @@ int Xml::textSize(GkXmlHandle* handle)
 bool Xml::copyText(GkXmlHandle* handle, char* buffer, std::size_t capacity)
 {
     return guardSlot("GkDLLXmlIFaceBase::copyText", [&]() -> bool {
-        const XmlNode* current = currentOf(handle);
+        const assets::XmlNode* current = currentOf(handle);
         if (!current || !buffer)
             return false;
-        return copyInto<char>(narrowText(current->text()), buffer, capacity);
+        return copyInto<char>(assets::narrowText(current->text()), buffer, capacity);
     });
 }
 
@@ -361,10 +362,10 @@ bool Xml::textAsBool(GkXmlHandle* handle, bool* value)
 
 bool Xml::copyWideText(GkXmlHandle* handle, wchar_t* buffer, std::size_t capacity)
 {
-    const XmlNode* current = currentOf(handle);
+    const assets::XmlNode* current = currentOf(handle);
     if (!current || !buffer)
         return false;
-    return copyInto<wchar_t>(wideText(current->text()), buffer, capacity);
+    return copyInto<wchar_t>(assets::wideText(current->text()), buffer, capacity);
 }
 
 bool Xml::copyTextSecondSlot(GkXmlHandle* handle, char* buffer, std::size_t capacity)
@@ -375,22 +376,22 @@ bool Xml::copyTextSecondSlot(GkXmlHandle* handle, char* buffer, std::size_t capa
 bool Xml::textAsWideString(GkXmlHandle* handle, std::wstring* value)
 {
     return readCurrentText("GkDLLXmlIFaceBase::textAsWideString", handle, value,
-                           [](std::u16string_view text) { return wideText(text); });
+                           [](std::u16string_view text) { return assets::wideText(text); });
 }
 
 bool Xml::textAsString(GkXmlHandle* handle, std::string* value)
 {
     return readCurrentText("GkDLLXmlIFaceBase::textAsString", handle, value,
-                           [](std::u16string_view text) { return narrowText(text); });
+                           [](std::u16string_view text) { return assets::narrowText(text); });
 }
 
 bool Xml::copyDataType(GkXmlHandle* handle, char* buffer, std::size_t capacity)
 {
-    const XmlNode* current = currentOf(handle);
+    const assets::XmlNode* current = currentOf(handle);
     if (!current || !buffer)
         return false;
     std::string_view type;
-    if (const XmlSchema* schema = handleOf(handle)->schema) {
+    if (const assets::XmlSchema* schema = handleOf(handle)->schema) {
         const auto entry = schema->types.find(std::string(current->name()));
         if (entry != schema->types.end())
             type = entry->second;
@@ -400,7 +401,7 @@ bool Xml::copyDataType(GkXmlHandle* handle, char* buffer, std::size_t capacity)
 
 bool Xml::isNodeKindTwo(GkXmlHandle* handle)
 {
-    const XmlNode* current = currentOf(handle);
+    const assets::XmlNode* current = currentOf(handle);
     return current && current->kind == 2;
 }
 
@@ -409,7 +410,7 @@ int Xml::countPathNodes(GkXmlHandle* handle, const char* path)
     return guardSlot("GkDLLXmlIFaceBase::countPathNodes", [&]() -> int {
         if (!handle || !path || !handleOf(handle)->document)
             return 0;
-        const XmlNode& document = *handleOf(handle)->document;
+        const assets::XmlNode& document = *handleOf(handle)->document;
         std::string_view rest = path;
         if (rest.find('/') == std::string_view::npos) {
             if (rest.empty())
@@ -420,14 +421,14 @@ int Xml::countPathNodes(GkXmlHandle* handle, const char* path)
         }
 
         rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
-        std::vector<const XmlNode*> nodes{&document};
-        std::vector<const XmlNode*> next;
+        std::vector<const assets::XmlNode*> nodes{&document};
+        std::vector<const assets::XmlNode*> next;
         while (!rest.empty() && !nodes.empty()) {
             const size_t slash = rest.find('/');
             const std::string_view part = rest.substr(0, slash);
             next.clear();
-            for (const XmlNode* node : nodes) {
-                for (const XmlNode* child : node->children()) {
+            for (const assets::XmlNode* node : nodes) {
+                for (const assets::XmlNode* child : node->children()) {
                     if (isElement(child) && child->name() == part)
                         next.push_back(child);
                 }
@@ -441,19 +442,19 @@ int Xml::countPathNodes(GkXmlHandle* handle, const char* path)
 
 int Xml::countNamedChildren(GkXmlHandle* handle, const char* name)
 {
-    const XmlNode* current = currentOf(handle);
+    const assets::XmlNode* current = currentOf(handle);
     if (!current || !name)
         return 0;
     const std::string_view wanted = name;
-    const auto count =
-        std::count_if(current->children().begin(), current->children().end(),
-                      [&](const XmlNode* child) { return isElement(child) && child->name() == wanted; });
+    const auto count = std::count_if(
+        current->children().begin(), current->children().end(),
+        [&](const assets::XmlNode* child) { return isElement(child) && child->name() == wanted; });
     return countAsInt(static_cast<uint64_t>(count));
 }
 
 int Xml::countOtherSiblings(GkXmlHandle* handle)
 {
-    const XmlNode* current = currentOf(handle);
+    const assets::XmlNode* current = currentOf(handle);
     if (!current || !current->parent)
         return 0;
     return countAsInt(current->parent->children().size() - 1);
@@ -461,16 +462,16 @@ int Xml::countOtherSiblings(GkXmlHandle* handle)
 
 int Xml::countChildren(GkXmlHandle* handle)
 {
-    const XmlNode* current = currentOf(handle);
+    const assets::XmlNode* current = currentOf(handle);
     return current ? countAsInt(current->children().size()) : 0;
 }
 
 bool Xml::copyName(GkXmlHandle* handle, char* buffer, std::size_t capacity)
 {
-    const XmlNode* current = currentOf(handle);
+    const assets::XmlNode* current = currentOf(handle);
     if (!current || !buffer)
         return false;
     return copyInto<char>(current->name(), buffer, capacity);
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

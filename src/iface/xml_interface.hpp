@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 class Xml : public stubs::XmlIFace
 {
@@ -20,13 +20,13 @@ public:
     // The game core sees only the opaque GkXmlHandle.
     struct Handle : GkXmlHandle
     {
-        std::unique_ptr<XmlNode> document;
-        XmlNode* current = nullptr;        // a node of document
-        const XmlSchema* schema = nullptr; // owned by the interface's schema map
+        std::unique_ptr<assets::XmlNode> document;
+        assets::XmlNode* current = nullptr;        // a node of document
+        const assets::XmlSchema* schema = nullptr; // owned by the interface's schema map
         std::string key;
     };
 
-    explicit Xml(const AssetResolver& resolver);
+    explicit Xml(const assets::AssetResolver& resolver);
     ~Xml();
     Xml(const Xml&) = delete;
     Xml& operator=(const Xml&) = delete;
@@ -70,11 +70,13 @@ private:
     bool loadDocument(Handle& handle, const char* name);
     // The schema that the root element names, or null when it names none that exists. False when the
     // schema file cannot be read (reported here).
-    bool loadSchema(const AssetResolver::Location& document, const XmlNode& root, const XmlSchema*& schema);
+    bool loadSchema(const assets::AssetResolver::Location& document, const assets::XmlNode& root,
+                    const assets::XmlSchema*& schema);
 
-    const AssetResolver* resolver_;
-    std::map<std::string, std::unique_ptr<XmlSchema>> schemas_; // by the schema file's key, for the whole run
+    const assets::AssetResolver* resolver_;
+    std::map<std::string, std::unique_ptr<assets::XmlSchema>>
+        schemas_; // by the schema file's key, for the whole run
     uint64_t loadCount_ = 0;
 };
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace vrn::host {
+namespace vrn::iface {
 namespace {
 
 bool isSpace(char16_t c)
@@ -151,4 +151,4 @@ bool textToBool(std::u16string_view text)
     return true;
 }
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vrn::host {
+namespace vrn::iface {
 
 // As a 32-bit wcstol in base 10: out-of-range values clamp to the int32 limits; no digits give 0.
 int32_t textToInt32(std::u16string_view text);
@@ -20,4 +20,4 @@ float textToFloat(std::u16string_view text);
 // True for exactly "1" or for "true" in any case.
 bool textToBool(std::u16string_view text);
 
-} // namespace vrn::host
+} // namespace vrn::iface

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <fmt/format.h>
 
-namespace vrn::host {
+namespace vrn::logs {
 
 bool LogFiles::isPlainFileName(std::string_view name)
 {
@@ -89,4 +89,4 @@ void LogFiles::logBytes(const std::string& file, std::string_view bytes)
     checkWritten(name, *out);
 }
 
-} // namespace vrn::host
+} // namespace vrn::logs

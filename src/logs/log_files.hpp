@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace vrn::host {
+namespace vrn::logs {
 
 class LogFiles
 {
@@ -46,4 +46,4 @@ private:
     std::set<std::string> reported_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::logs

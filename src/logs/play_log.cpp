@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace vrn::host {
+namespace vrn::logs {
 
 bool playLogEnabled()
 {
@@ -10,4 +10,4 @@ bool playLogEnabled()
     return std::getenv("VRN_PLAY_LOG") != nullptr;
 }
 
-} // namespace vrn::host
+} // namespace vrn::logs

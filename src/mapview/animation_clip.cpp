@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -29,10 +29,10 @@ bool validStatic(float v)
     return std::isfinite(v) && v > staticFloor;
 }
 
-std::optional<Vec3> staticPoint(const Vector3& v)
+std::optional<render::Vec3> staticPoint(const Vector3& v)
 {
     if (validStatic(v.x) && validStatic(v.y) && validStatic(v.z))
-        return Vec3{v.x, v.y, v.z};
+        return render::Vec3{v.x, v.y, v.z};
     return std::nullopt;
 }
 
@@ -43,7 +43,7 @@ std::optional<float> staticFloat(float v)
 
 struct TransformSample
 {
-    std::optional<Vec3> translation;
+    std::optional<render::Vec3> translation;
     std::optional<Quat> rotation;
     std::optional<float> scale;
 };
@@ -91,7 +91,7 @@ TransformSample sampleTransform(const File& file, const AnimationClip::Transform
                                 spline->startTime, spline->stopTime, t, v);
         };
         if (sampled(spline->translationHandle, spline->translationOffset, spline->translationHalfRange, 3))
-            s.translation = Vec3{v[0], v[1], v[2]};
+            s.translation = render::Vec3{v[0], v[1], v[2]};
         if (sampled(spline->rotationHandle, spline->rotationOffset, spline->rotationHalfRange, 4))
             s.rotation = normalizeQuat({v[0], v[1], v[2], v[3]});
         if (sampled(spline->scaleHandle, spline->scaleOffset, spline->scaleHalfRange, 1))
@@ -120,7 +120,7 @@ std::optional<float> sampleFloat(const File& file, const NiInterpolator* interpo
     return std::nullopt;
 }
 
-std::optional<Vec3> samplePoint(const File& file, const NiInterpolator* interpolator, float t)
+std::optional<render::Vec3> samplePoint(const File& file, const NiInterpolator* interpolator, float t)
 {
     if (const auto* keyed = dynamic_cast<const NiPoint3Interpolator*>(interpolator)) {
         if (const auto* data = blockAs<NiPosData>(file, keyed->data))
@@ -132,7 +132,7 @@ std::optional<Vec3> samplePoint(const File& file, const NiInterpolator* interpol
         float v[3];
         if (sampleSpline(splineComponent(file, *spline, spline->handle, spline->offset, spline->halfRange), 3,
                          spline->startTime, spline->stopTime, t, v))
-            return Vec3{v[0], v[1], v[2]};
+            return render::Vec3{v[0], v[1], v[2]};
         return staticPoint(spline->value);
     }
     return std::nullopt;
@@ -213,7 +213,7 @@ uint8_t materialColourKind(std::string_view id)
 }
 
 void bindBlock(const File& file, const NiControllerSequence& sequence, const ControlledBlock& block,
-               const Scene& scene, AnimationClip& clip)
+               const render::Scene& scene, AnimationClip& clip)
 {
     const Link palette = block.stringPalette == noLink ? sequence.stringPalette : block.stringPalette;
     const std::string target = block.targetName.empty() ? paletteString(file, palette, block.nodeNameOffset)
@@ -271,7 +271,7 @@ const Pose::MaterialState& restMaterial()
 
 } // namespace
 
-Pose::Pose(const Scene& scene)
+Pose::Pose(const render::Scene& scene)
     : local(scene.restPose()), hidden(scene.hiddenFlags()), materials(scene.nodes.size(), restMaterial())
 {}
 
@@ -303,7 +303,7 @@ void AnimationClip::sample(float time, Pose& pose) const
         if (size_t(c.node) >= nodes)
             continue;
         const TransformSample s = sampleTransform(*file, c, t);
-        Transform& local = pose.local[size_t(c.node)];
+        render::Transform& local = pose.local[size_t(c.node)];
         if (s.translation)
             local.translation = *s.translation;
         if (s.rotation)
@@ -349,7 +349,7 @@ void AnimationClip::sample(float time, Pose& pose) const
     }
 }
 
-AnimationClip bindSequence(std::shared_ptr<const File> file, size_t sequence, const Scene& scene)
+AnimationClip bindSequence(std::shared_ptr<const File> file, size_t sequence, const render::Scene& scene)
 {
     AnimationClip clip;
     clip.file = std::move(file);
@@ -459,7 +459,7 @@ private:
 
 } // namespace
 
-AnimationClip embeddedClip(std::shared_ptr<const File> file, const Scene& scene)
+AnimationClip embeddedClip(std::shared_ptr<const File> file, const render::Scene& scene)
 {
     AnimationClip clip;
     clip.file = std::move(file);
@@ -480,9 +480,9 @@ AnimationClip embeddedClip(std::shared_ptr<const File> file, const Scene& scene)
     return clip;
 }
 
-Material animatedMaterial(const Scene::Mesh& mesh, const Pose& pose)
+render::Material animatedMaterial(const render::Scene::Mesh& mesh, const Pose& pose)
 {
-    Material m = mesh.material;
+    render::Material m = mesh.material;
     const size_t nodes = pose.materials.size();
     if (mesh.materialNode >= 0 && size_t(mesh.materialNode) < nodes) {
         const Pose::MaterialState& s = pose.materials[size_t(mesh.materialNode)];
@@ -504,7 +504,7 @@ Material animatedMaterial(const Scene::Mesh& mesh, const Pose& pose)
         if (s.animated) {
             constexpr size_t decalSlot = 6;
             const auto apply = [](const std::array<float, Pose::textureOperations>& values,
-                                  TextureTransform& t) {
+                                  render::TextureTransform& t) {
                 float* targets[] = {&t.translation[0], &t.translation[1], &t.rotation, &t.tiling[0],
                                     &t.tiling[1]};
                 for (size_t k = 0; k < values.size(); ++k) {
@@ -522,4 +522,4 @@ Material animatedMaterial(const Scene::Mesh& mesh, const Pose& pose)
     return m;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 // The sampled state of one Scene: one entry per node in each vector.
 struct Pose
 {
     struct Colour
     {
-        Vec3 value{0, 0, 0};
+        render::Vec3 value{0, 0, 0};
         uint8_t set = 0;
     };
 
@@ -44,12 +44,12 @@ struct Pose
         MaterialState();
     };
 
-    std::vector<Transform> local;
+    std::vector<render::Transform> local;
     std::vector<uint8_t> hidden;
     std::vector<MaterialState> materials;
 
     // The rest pose, nothing animated.
-    explicit Pose(const Scene& scene);
+    explicit Pose(const render::Scene& scene);
 };
 
 struct AnimationClip
@@ -121,11 +121,12 @@ struct AnimationClip
 
 // The n-th NiControllerSequence among the file's roots, bound to the scene; a clip without channels when
 // there is none.
-AnimationClip bindSequence(std::shared_ptr<const nif::File> file, size_t sequence, const Scene& scene);
+AnimationClip bindSequence(std::shared_ptr<const nif::File> file, size_t sequence,
+                           const render::Scene& scene);
 // The controllers attached to the model's own nodes and properties, as the clip "(embedded)".
-AnimationClip embeddedClip(std::shared_ptr<const nif::File> file, const Scene& scene);
+AnimationClip embeddedClip(std::shared_ptr<const nif::File> file, const render::Scene& scene);
 
 // The mesh's material with the pose's animated colours, alpha and texture transforms applied.
-Material animatedMaterial(const Scene::Mesh& mesh, const Pose& pose);
+render::Material animatedMaterial(const render::Scene::Mesh& mesh, const Pose& pose);
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -138,7 +138,7 @@ void AnimationPlayer::advance(float dt)
         play(returnClip, true);
 }
 
-Pose AnimationPlayer::pose(const Scene& scene) const
+Pose AnimationPlayer::pose(const render::Scene& scene) const
 {
     Pose p(scene);
     if (clips_.empty())
@@ -165,9 +165,9 @@ Pose blendPoses(const Pose& a, const Pose& b, float w)
     Pose p = w < 0.5f ? a : b;
     const size_t nodes = std::min({a.local.size(), b.local.size(), p.local.size()});
     for (size_t i = 0; i < nodes; ++i) {
-        const Transform& ta = a.local[i];
-        const Transform& tb = b.local[i];
-        Transform& t = p.local[i];
+        const render::Transform& ta = a.local[i];
+        const render::Transform& tb = b.local[i];
+        render::Transform& t = p.local[i];
         t.rotation = quatToMatrix(slerp(matrixToQuat(ta.rotation), matrixToQuat(tb.rotation), w));
         for (int k = 0; k < 3; ++k)
             t.translation[k] = ta.translation[k] + (tb.translation[k] - ta.translation[k]) * w;
@@ -185,4 +185,4 @@ Pose blendPoses(const Pose& a, const Pose& b, float w)
     return p;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

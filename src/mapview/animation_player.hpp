@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 class AnimationPlayer
 {
@@ -43,7 +43,7 @@ public:
     void play(size_t clip, bool useTransition);
     void advance(float dt);
     // The blended pose of this moment, for the scene the clips were bound to.
-    Pose pose(const Scene& scene) const;
+    Pose pose(const render::Scene& scene) const;
 
     Transition transitionInfo(size_t from, size_t to) const;
     // Starts a clip `offset` seconds into its own time, cross-fading over `blend` seconds when above 0.
@@ -89,4 +89,4 @@ private:
 // linear; hidden flags and colours from the nearer pose.
 Pose blendPoses(const Pose& a, const Pose& b, float w);
 
-} // namespace vrn::render
+} // namespace vrn::mapview

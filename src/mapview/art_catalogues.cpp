@@ -10,11 +10,11 @@
 #include <cstring>
 #include <fmt/format.h>
 
-namespace vrn::host {
+namespace vrn::mapview {
 
 namespace {
 
-using Snapshot = render::MapSnapshot;
+using Snapshot = mapview::MapSnapshot;
 
 std::string textOf(const char* text)
 {
@@ -35,37 +35,37 @@ float leadingFloat(std::string_view text)
 }
 
 // The first child element with the name, read as a float; `absent` without one.
-float childFloat(const XmlNode& node, std::string_view name, float absent)
+float childFloat(const assets::XmlNode& node, std::string_view name, float absent)
 {
-    const XmlNode* child = node.child(name);
-    return child ? leadingFloat(narrowText(child->text())) : absent;
+    const assets::XmlNode* child = node.child(name);
+    return child ? leadingFloat(assets::narrowText(child->text())) : absent;
 }
 
 // Depth first with an explicit stack: a node's children are pushed in document order and the node
 // examined, so the subtree of a last child is met before its earlier siblings.
-template <typename Visit> void walk(const XmlNode& root, Visit&& visit)
+template <typename Visit> void walk(const assets::XmlNode& root, Visit&& visit)
 {
-    std::vector<const XmlNode*> stack{&root};
+    std::vector<const assets::XmlNode*> stack{&root};
     while (!stack.empty()) {
-        const XmlNode* node = stack.back();
+        const assets::XmlNode* node = stack.back();
         stack.pop_back();
-        for (const XmlNode* child : node->children())
+        for (const assets::XmlNode* child : node->children())
             stack.push_back(child);
         visit(*node);
     }
 }
 
 // The texts of an ArtRef's Attribute children of a class, each cut at commas and blanks.
-std::vector<std::string> attributeValues(const XmlNode& artRef, std::u16string_view attributeClass)
+std::vector<std::string> attributeValues(const assets::XmlNode& artRef, std::u16string_view attributeClass)
 {
     std::vector<std::string> values;
-    for (const XmlNode* child : artRef.children()) {
-        if (child->kind != XmlNode::elementKind || child->name() != "Attribute")
+    for (const assets::XmlNode* child : artRef.children()) {
+        if (child->kind != assets::XmlNode::elementKind || child->name() != "Attribute")
             continue;
         const std::u16string_view* cls = child->attribute("Class");
         if (!cls || *cls != attributeClass)
             continue;
-        const std::string text = narrowText(child->text());
+        const std::string text = assets::narrowText(child->text());
         size_t start = 0;
         while (start <= text.size()) {
             size_t end = text.find_first_of(", ", start);
@@ -344,7 +344,7 @@ void MapCapture::loadMiscArt()
 void MapCapture::readArtInfos(std::vector<Snapshot::ArtInfo>& out, const std::string& assetName,
                               const std::string& element) const
 {
-    const auto location = resolver.resolveKey(AssetResolver::normalizeKey(assetName));
+    const auto location = resolver.resolveKey(assets::AssetResolver::normalizeKey(assetName));
     if (!location)
         return;
     std::vector<uint8_t> bytes;
@@ -353,19 +353,20 @@ void MapCapture::readArtInfos(std::vector<Snapshot::ArtInfo>& out, const std::st
     } catch (const std::exception&) {
         return; // unreadable like unparsable: the list stays empty
     }
-    std::unique_ptr<XmlNode> document;
-    XmlParser parser(bytes);
+    std::unique_ptr<assets::XmlNode> document;
+    assets::XmlParser parser(bytes);
     std::string error;
     if (!parser.parseDocument(document, error))
         return;
-    walk(*document, [&](const XmlNode& node) {
-        if (node.kind != XmlNode::elementKind || node.name() != element)
+    walk(*document, [&](const assets::XmlNode& node) {
+        if (node.kind != assets::XmlNode::elementKind || node.name() != element)
             return;
-        const XmlNode* type = node.child("Type");
-        const XmlNode* path = node.child("Path");
+        const assets::XmlNode* type = node.child("Type");
+        const assets::XmlNode* path = node.child("Path");
         if (!type || !path)
             return;
-        out.push_back({narrowText(type->text()), narrowText(path->text()), childFloat(node, "fScale", 1.0f)});
+        out.push_back({assets::narrowText(type->text()), assets::narrowText(path->text()),
+                       childFloat(node, "fScale", 1.0f)});
     });
 }
 
@@ -374,7 +375,7 @@ void MapCapture::loadCityLSystem()
     const auto location = resolver.resolve("xml/buildings/tarqcitylsystem.xml");
     if (!location)
         return;
-    std::unique_ptr<XmlNode> document;
+    std::unique_ptr<assets::XmlNode> document;
     std::string error;
     try {
         const std::vector<uint8_t> bytes = resolver.read(*location);
@@ -387,20 +388,20 @@ void MapCapture::loadCityLSystem()
         std::fflush(stdout);
         return;
     }
-    walk(*document, [&](const XmlNode& lnode) {
-        if (lnode.kind != XmlNode::elementKind || lnode.name() != "LNode")
+    walk(*document, [&](const assets::XmlNode& lnode) {
+        if (lnode.kind != assets::XmlNode::elementKind || lnode.name() != "LNode")
             return;
         const int32_t width = std::max(1, int32_t(childFloat(lnode, "Width", 1.0f)));
         const int32_t height = std::max(1, int32_t(childFloat(lnode, "Height", 1.0f)));
-        for (const XmlNode* artRef : lnode.children()) {
-            if (artRef->kind != XmlNode::elementKind || artRef->name() != "ArtRef")
+        for (const assets::XmlNode* artRef : lnode.children()) {
+            if (artRef->kind != assets::XmlNode::elementKind || artRef->name() != "ArtRef")
                 continue;
             const std::u16string_view* nameValue = artRef->attribute("Name");
             if (!nameValue)
                 continue;
             const std::u16string_view name = *nameValue;
             if (name.starts_with(u"generic:")) {
-                const std::string rest = narrowText(name.substr(8));
+                const std::string rest = assets::narrowText(name.substr(8));
                 const size_t split = rest.find("::");
                 if (split == std::string::npos)
                     continue;
@@ -410,15 +411,15 @@ void MapCapture::loadCityLSystem()
                 genericFilters.push_back(
                     {index, attributeValues(*artRef, u"Era"), attributeValues(*artRef, u"ArtStyle")});
             } else if (name.starts_with(u"building:")) {
-                const std::string building = narrowText(name.substr(9));
+                const std::string building = assets::narrowText(name.substr(9));
                 std::map<std::string, std::string> scalars;
-                for (const XmlNode* child : artRef->children()) {
-                    if (child->kind != XmlNode::elementKind || child->name() != "Attribute")
+                for (const assets::XmlNode* child : artRef->children()) {
+                    if (child->kind != assets::XmlNode::elementKind || child->name() != "Attribute")
                         continue;
                     const std::u16string_view* cls = child->attribute("Class");
                     if (!cls || *cls != u"Scalar")
                         continue;
-                    const std::string text = narrowText(child->text());
+                    const std::string text = assets::narrowText(child->text());
                     const size_t colon = text.find(':');
                     if (colon != std::string::npos)
                         scalars[text.substr(0, colon)] = text.substr(colon + 1);
@@ -470,4 +471,4 @@ void MapCapture::classifyBuilding(std::string_view lsystem, const std::function<
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::mapview

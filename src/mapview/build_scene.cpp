@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 #include <string_view>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -40,18 +40,18 @@ bool startsWith(std::string_view s, std::string_view prefix)
     return s.substr(0, prefix.size()) == prefix;
 }
 
-Transform transformOf(const Matrix3& rotation, const Vector3& translation, float scale)
+render::Transform transformOf(const Matrix3& rotation, const Vector3& translation, float scale)
 {
-    Transform t;
+    render::Transform t;
     std::copy(std::begin(rotation.m), std::end(rotation.m), t.rotation.begin());
     t.translation = {translation.x, translation.y, translation.z};
     t.scale = scale;
     return t;
 }
 
-TextureTransform textureTransformOf(const TexDesc& d)
+render::TextureTransform textureTransformOf(const TexDesc& d)
 {
-    TextureTransform t;
+    render::TextureTransform t;
     t.translation = {d.translation.u, d.translation.v};
     t.tiling = {d.tiling.u, d.tiling.v};
     t.rotation = d.rotation;
@@ -78,7 +78,9 @@ struct PropertySet
 class Builder
 {
 public:
-    Builder(const File& file, Scene& scene) : file_(file), scene_(scene), nodeOf_(file.blocks.size(), -1) {}
+    Builder(const File& file, render::Scene& scene)
+        : file_(file), scene_(scene), nodeOf_(file.blocks.size(), -1)
+    {}
 
     void convertNodes(Link root);
     void collectGeometry(Link root);
@@ -86,20 +88,20 @@ public:
 
 private:
     const File& file_;
-    Scene& scene_;
-    std::vector<int32_t> nodeOf_;      // block index to node index, -1 for none
-    std::vector<uint8_t> collected_;   // blocks whose geometry was collected
-    std::vector<Transform> restWorld_; // the rest pose's world transforms
+    render::Scene& scene_;
+    std::vector<int32_t> nodeOf_;              // block index to node index, -1 for none
+    std::vector<uint8_t> collected_;           // blocks whose geometry was collected
+    std::vector<render::Transform> restWorld_; // the rest pose's world transforms
 
     int32_t nodeOfLink(Link link) const
     {
         return link >= 0 && uint64_t(link) < nodeOf_.size() ? nodeOf_[size_t(link)] : -1;
     }
     void takeProperties(const NiAVObject& object, int32_t node, PropertySet& set) const;
-    Material makeMaterial(const NiGeometry& geometry, const PropertySet& set, uint32_t* uvSet) const;
+    render::Material makeMaterial(const NiGeometry& geometry, const PropertySet& set, uint32_t* uvSet) const;
     void convertGeometry(const NiGeometry& geometry, int32_t node, const PropertySet& set);
-    void skin(const NiGeometry& geometry, Scene::Mesh& mesh) const;
-    void computeMeshBounds(Scene::Mesh& mesh) const;
+    void skin(const NiGeometry& geometry, render::Scene::Mesh& mesh) const;
+    void computeMeshBounds(render::Scene::Mesh& mesh) const;
 };
 
 // A hostile file may link a node to itself or nest nodes deeper than the call stack allows, so both walks
@@ -120,7 +122,7 @@ void Builder::convertNodes(Link root)
         if (object == nullptr || nodeOf_[size_t(entry.block)] >= 0)
             continue;
         const int32_t index = int32_t(scene_.nodes.size());
-        Scene::Node node;
+        render::Scene::Node node;
         node.name = object->name;
         node.parent = entry.parent;
         node.local = transformOf(object->rotation, object->translation, object->scale);
@@ -195,9 +197,10 @@ void Builder::takeProperties(const NiAVObject& object, int32_t node, PropertySet
     }
 }
 
-Material Builder::makeMaterial(const NiGeometry& geometry, const PropertySet& set, uint32_t* uvSet) const
+render::Material Builder::makeMaterial(const NiGeometry& geometry, const PropertySet& set,
+                                       uint32_t* uvSet) const
 {
-    Material m;
+    render::Material m;
     m.shader = geometry.shaderName;
     const bool leader = startsWith(m.shader, "TLeaderheadShader");
     if (const NiMaterialProperty* p = set.material) {
@@ -290,7 +293,7 @@ void Builder::convertGeometry(const NiGeometry& geometry, int32_t node, const Pr
     const auto* data = blockAs<NiTriBasedGeomData>(file_, geometry.data);
     if (data == nullptr || data->vertices.empty())
         return;
-    Scene::Mesh mesh;
+    render::Scene::Mesh mesh;
     mesh.name = geometry.name;
     mesh.node = node;
     uint32_t uvSet = 0;
@@ -303,12 +306,12 @@ void Builder::convertGeometry(const NiGeometry& geometry, int32_t node, const Pr
         data->uvSets.empty() ? nullptr : &data->uvSets[std::min<size_t>(uvSet, data->uvSets.size() - 1)];
     mesh.vertices.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        ModelVertex& v = mesh.vertices[i];
+        render::ModelVertex& v = mesh.vertices[i];
         const Vector3& p = data->vertices[i];
         v.position = {p.x, p.y, p.z};
         if (i < data->normals.size()) {
             const Vector3& n = data->normals[i];
-            v.normal = normalize({n.x, n.y, n.z});
+            v.normal = render::normalize({n.x, n.y, n.z});
         } else {
             v.normal = {0, 0, 1};
         }
@@ -331,7 +334,7 @@ void Builder::convertGeometry(const NiGeometry& geometry, int32_t node, const Pr
     scene_.meshes.push_back(std::move(mesh));
 }
 
-void Builder::skin(const NiGeometry& geometry, Scene::Mesh& mesh) const
+void Builder::skin(const NiGeometry& geometry, render::Scene::Mesh& mesh) const
 {
     const auto* instance = blockAs<NiSkinInstance>(file_, geometry.skinInstance);
     const auto* data = instance ? blockAs<NiSkinData>(file_, instance->data) : nullptr;
@@ -375,7 +378,7 @@ void Builder::skin(const NiGeometry& geometry, Scene::Mesh& mesh) const
         const float sum = four[0].weight + four[1].weight + four[2].weight + four[3].weight;
         if (!(sum > 0))
             continue;
-        ModelVertex& vertex = mesh.vertices[v];
+        render::ModelVertex& vertex = mesh.vertices[v];
         unsigned total = 0;
         size_t largest = 0;
         for (size_t k = 0; k < 4; ++k) {
@@ -390,30 +393,30 @@ void Builder::skin(const NiGeometry& geometry, Scene::Mesh& mesh) const
     }
 }
 
-void Builder::computeMeshBounds(Scene::Mesh& mesh) const
+void Builder::computeMeshBounds(render::Scene::Mesh& mesh) const
 {
-    auto extend = [&mesh](const Vec3& p) {
+    auto extend = [&mesh](const render::Vec3& p) {
         for (int k = 0; k < 3; ++k) {
             mesh.bounds.min[k] = std::min(mesh.bounds.min[k], p[k]);
             mesh.bounds.max[k] = std::max(mesh.bounds.max[k], p[k]);
         }
     };
     if (!mesh.skinned) {
-        const Transform& world = restWorld_[size_t(mesh.node)];
-        for (const ModelVertex& v : mesh.vertices)
+        const render::Transform& world = restWorld_[size_t(mesh.node)];
+        for (const render::ModelVertex& v : mesh.vertices)
             extend(applyTransform(world, v.position));
         return;
     }
-    std::vector<Transform> boneRest;
+    std::vector<render::Transform> boneRest;
     for (size_t b = 0; b < mesh.bones.size(); ++b)
         boneRest.push_back(compose(restWorld_[size_t(mesh.bones[b])], mesh.skinTransforms[b]));
-    for (const ModelVertex& v : mesh.vertices) {
-        Vec3 p{0, 0, 0};
+    for (const render::ModelVertex& v : mesh.vertices) {
+        render::Vec3 p{0, 0, 0};
         for (size_t k = 0; k < 4; ++k) {
             if (v.boneWeights[k] == 0 || v.boneIndices[k] >= boneRest.size())
                 continue;
             const float w = float(v.boneWeights[k]) / float(fullWeight);
-            const Vec3 q = applyTransform(boneRest[v.boneIndices[k]], v.position);
+            const render::Vec3 q = applyTransform(boneRest[v.boneIndices[k]], v.position);
             for (int c = 0; c < 3; ++c)
                 p[c] += w * q[c];
         }
@@ -424,7 +427,7 @@ void Builder::computeMeshBounds(Scene::Mesh& mesh) const
 void Builder::computeBounds()
 {
     const std::vector<uint8_t> visible = scene_.visibility(scene_.hiddenFlags());
-    for (const Scene::Mesh& mesh : scene_.meshes) {
+    for (const render::Scene::Mesh& mesh : scene_.meshes) {
         if (!(mesh.bounds.min[0] <= mesh.bounds.max[0]) || !visible[size_t(mesh.node)])
             continue;
         for (int k = 0; k < 3; ++k) {
@@ -436,9 +439,9 @@ void Builder::computeBounds()
 
 } // namespace
 
-Scene buildScene(const File& file)
+render::Scene buildScene(const File& file)
 {
-    Scene scene;
+    render::Scene scene;
     Builder builder(file, scene);
     for (Link root : file.roots)
         builder.convertNodes(root);
@@ -450,4 +453,4 @@ Scene buildScene(const File& file)
     return scene;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -5,8 +5,8 @@
 #include "nif/file.hpp"
 #include "render/scene.hpp"
 
-namespace vrn::render {
+namespace vrn::mapview {
 
-Scene buildScene(const nif::File& file);
+render::Scene buildScene(const nif::File& file);
 
-} // namespace vrn::render
+} // namespace vrn::mapview

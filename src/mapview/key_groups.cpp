@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -14,11 +14,11 @@ float mul(float a, float k)
 {
     return a * k;
 }
-Vec3 mul(const Vec3& a, float k)
+render::Vec3 mul(const render::Vec3& a, float k)
 {
     return {a[0] * k, a[1] * k, a[2] * k};
 }
-Vec3 toVec(const Vector3& a)
+render::Vec3 toVec(const Vector3& a)
 {
     return {a.x, a.y, a.z};
 }
@@ -26,7 +26,7 @@ float toVec(float a)
 {
     return a;
 }
-Vec3 add(const Vec3& a, const Vec3& b)
+render::Vec3 add(const render::Vec3& a, const render::Vec3& b)
 {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
 }
@@ -34,7 +34,7 @@ float add(float a, float b)
 {
     return a + b;
 }
-Vec3 sub(const Vec3& a, const Vec3& b)
+render::Vec3 sub(const render::Vec3& a, const render::Vec3& b)
 {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
@@ -117,7 +117,7 @@ std::optional<float> sampleKeys(const KeyGroup<float>& group, float t)
     return sampleGroup(group, t);
 }
 
-std::optional<Vec3> sampleKeys(const KeyGroup<Vector3>& group, float t)
+std::optional<render::Vec3> sampleKeys(const KeyGroup<Vector3>& group, float t)
 {
     return sampleGroup(group, t);
 }
@@ -185,20 +185,21 @@ T linearOver(const std::vector<Key>& keys, float t, const T& fallback, Lerp lerp
 
 } // namespace
 
-float linearKeys(const std::vector<Scene::Key<float>>& keys, float t, float fallback)
+float linearKeys(const std::vector<render::Scene::Key<float>>& keys, float t, float fallback)
 {
     return linearOver(keys, t, fallback, [](float a, float b, float u) { return a + (b - a) * u; });
 }
 
-Scene::Colour linearKeys(const std::vector<Scene::Key<Scene::Colour>>& keys, float t,
-                         const Scene::Colour& fallback)
+render::Scene::Colour linearKeys(const std::vector<render::Scene::Key<render::Scene::Colour>>& keys, float t,
+                                 const render::Scene::Colour& fallback)
 {
-    return linearOver(keys, t, fallback, [](const Scene::Colour& a, const Scene::Colour& b, float u) {
-        Scene::Colour c;
-        for (size_t i = 0; i < c.size(); ++i)
-            c[i] = a[i] + (b[i] - a[i]) * u;
-        return c;
-    });
+    return linearOver(keys, t, fallback,
+                      [](const render::Scene::Colour& a, const render::Scene::Colour& b, float u) {
+                          render::Scene::Colour c;
+                          for (size_t i = 0; i < c.size(); ++i)
+                              c[i] = a[i] + (b[i] - a[i]) * u;
+                          return c;
+                      });
 }
 
 bool sampleSpline(const SplineComponent& c, size_t stride, float start, float stop, float t, float* out)
@@ -251,4 +252,4 @@ bool sampleSpline(const SplineComponent& c, size_t stride, float start, float st
     return true;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

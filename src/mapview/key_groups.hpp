@@ -8,12 +8,12 @@
 #include <optional>
 #include <span>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 // Linear, quadratic (Hermite with stored tangents), TBC (Hermite with tangents from tension and the two
 // shape values) and constant keys; nothing for an empty group.
 std::optional<float> sampleKeys(const nif::KeyGroup<float>& group, float t);
-std::optional<Vec3> sampleKeys(const nif::KeyGroup<nif::Vector3>& group, float t);
+std::optional<render::Vec3> sampleKeys(const nif::KeyGroup<nif::Vector3>& group, float t);
 
 // Rotation keys: spherical-linear between neighbours, constant keys held.
 std::optional<Quat> sampleRotation(std::span<const nif::NiTransformData::RotationKey> keys, uint32_t keyType,
@@ -24,9 +24,9 @@ Quat sampleXyzRotation(const std::array<nif::KeyGroup<float>, 3>& groups, float 
 std::optional<bool> sampleStep(const nif::KeyGroup<uint8_t>& group, float t);
 
 // Linear between neighbouring keys, held at both ends; `fallback` for no keys.
-float linearKeys(const std::vector<Scene::Key<float>>& keys, float t, float fallback);
-Scene::Colour linearKeys(const std::vector<Scene::Key<Scene::Colour>>& keys, float t,
-                         const Scene::Colour& fallback);
+float linearKeys(const std::vector<render::Scene::Key<float>>& keys, float t, float fallback);
+render::Scene::Colour linearKeys(const std::vector<render::Scene::Key<render::Scene::Colour>>& keys, float t,
+                                 const render::Scene::Colour& fallback);
 
 // One component of a compressed B-spline interpolator: `stride` values (3 for points, 4 for rotations,
 // 1 for floats) at the time t of the interpolator's own range. False when the component has no value.
@@ -40,4 +40,4 @@ struct SplineComponent
 };
 bool sampleSpline(const SplineComponent& c, size_t stride, float start, float stop, float t, float* out);
 
-} // namespace vrn::render
+} // namespace vrn::mapview

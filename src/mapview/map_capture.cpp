@@ -1,20 +1,20 @@
 #include "mapview/map_capture.hpp"
 
 #include "gamecore/sdk/GkGameCore.h"
-#include "texts/game_text.hpp"
 #include "iface/utility.hpp"
 #include "platform/clock.hpp"
 #include "platform/text.hpp"
+#include "texts/game_text.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
 #include <list>
 
-namespace vrn::host {
+namespace vrn::mapview {
 
 namespace {
 
-using Snapshot = render::MapSnapshot;
+using Snapshot = mapview::MapSnapshot;
 
 // The 64-bit key of a unit or a city: the owner in the high half, the id in the low half.
 uint64_t ownerKey(int owner, int id)
@@ -84,18 +84,18 @@ int32_t leadingNumber(std::string_view text)
     return int32_t(value);
 }
 
-Utility* rootInterface()
+iface::Utility* rootInterface()
 {
     // The engine's root is the one the game core was given; every capture runs inside the engine.
-    return static_cast<Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+    return static_cast<iface::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
 }
 
 } // namespace
 
-MapCapture::MapCapture(const AssetResolver& resolver) : resolver(resolver)
+MapCapture::MapCapture(const assets::AssetResolver& resolver) : resolver(resolver)
 {}
 
-const Snapshot& MapCapture::capture(Interface* selection)
+const Snapshot& MapCapture::capture(iface::Interface* selection)
 {
     if (!cataloguesLoaded)
         loadArtCatalogues();
@@ -133,7 +133,7 @@ void MapCapture::captureMap()
     snapshot.turn = globals.getGame().getGameTurn();
     std::wstring date;
     GkGameTextMgr::GetInstance().setTimeStr(date, snapshot.turn, false);
-    snapshot.date = gameTextToPlain(date);
+    snapshot.date = texts::gameTextToPlain(date);
 }
 
 void MapCapture::capturePlayers()
@@ -190,13 +190,13 @@ void MapCapture::captureGreatWall()
 
 void MapCapture::captureBattles(int64_t now)
 {
-    std::vector<Entities::Action> battles;
-    if (Utility* root = rootInterface())
+    std::vector<iface::Entities::Action> battles;
+    if (iface::Utility* root = rootInterface())
         root->entities.snapshotActions(battles);
     snapshot.actions.clear();
     battleMap_.clear();
     const int64_t width = snapshot.width;
-    for (const Entities::Action& battle : battles) {
+    for (const iface::Entities::Action& battle : battles) {
         Snapshot::Action& out = snapshot.actions.emplace_back();
         out.battle = battle.battle;
         out.age = secondsSince(now, battle.time);
@@ -205,7 +205,7 @@ void MapCapture::captureBattles(int64_t now)
         out.attackerY = battle.attackerY;
         out.defenderX = battle.defenderX;
         out.defenderY = battle.defenderY;
-        for (const Entities::Action::Round& round : battle.rounds)
+        for (const iface::Entities::Action::Round& round : battle.rounds)
             out.rounds.push_back(
                 {uint8_t(round.ranged ? 1 : 0), round.killed0, round.killed1, round.alive0, round.alive1});
         out.otherUnitEvents = battle.recentEvent44Units;
@@ -257,13 +257,13 @@ void refreshCityInfo(GkCity& city, Snapshot::City& record)
     GkGameTextMgr& texts = GkGameTextMgr::GetInstance();
     std::wstring text;
     texts.buildCityBillboardCityNameString(text, &city);
-    record.name = convertGameText(text, false);
+    record.name = texts::convertGameText(text, false);
     text.clear();
     texts.buildCityBillboardCitySizeString(text, &city, GkColor{1, 1, 1, 1});
-    record.size = leadingNumber(convertGameText(text, false));
+    record.size = leadingNumber(texts::convertGameText(text, false));
     text.clear();
     texts.buildCityBillboardProductionString(text, &city);
-    record.production = convertGameText(text, true);
+    record.production = texts::convertGameText(text, true);
     GkColor icon, number;
     city.getCityBillboardSizeIconColors(icon, number);
     record.sizeColour = rgbOf(icon);
@@ -286,7 +286,7 @@ void refreshCityInfo(GkCity& city, Snapshot::City& record)
 
 } // namespace
 
-void MapCapture::capturePlots(Interface* selection, int64_t now)
+void MapCapture::capturePlots(iface::Interface* selection, int64_t now)
 {
     GkGlobals& globals = GkGlobals::getInstance();
     GkGame& game = globals.getGame();
@@ -296,7 +296,7 @@ void MapCapture::capturePlots(Interface* selection, int64_t now)
     pass.now = now;
     pass.team = game.getActiveTeam();
     pass.activePlayer = game.getActivePlayer();
-    Utility* root = rootInterface();
+    iface::Utility* root = rootInterface();
     if (root)
         root->entities.snapshotEffects(pass.effects);
     pass.singleModel = root && root->getGraphicOption(0);
@@ -359,7 +359,7 @@ GkUnit* MapCapture::stackHead(GkPlot& p, bool water, int64_t plotIndex, const Pl
             continue;
         const IDInfo id{unit->getOwner(), unit->getID()};
         if (std::any_of(pass.effects.begin(), pass.effects.end(),
-                        [&id](const Entities::Effect& effect) { return effect.unit == id; }))
+                        [&id](const iface::Entities::Effect& effect) { return effect.unit == id; }))
             head = unit;
     }
     return head;
@@ -381,7 +381,7 @@ void MapCapture::captureUnitStack(GkPlot& p, const Snapshot::Plot& plot, int64_t
         stack.actionIndex = battle->second.action;
         stack.attacker = battle->second.attacker;
     }
-    if (Interface* selection = pass.selection) {
+    if (iface::Interface* selection = pass.selection) {
         for (int u = 0; u < units && !stack.selected; ++u) {
             GkUnit* unit = p.getUnitByIndex(u);
             stack.selected = unit && selection->isUnitSelected(unit);
@@ -401,12 +401,12 @@ void MapCapture::captureUnitStack(GkPlot& p, const Snapshot::Plot& plot, int64_t
     stack.facing = head->getFacingDirection(false);
     if (head->isWaiting()) {
         // The entity interface files each unit's events under the unit object's address.
-        const auto event = Entities::unitEvents.find(uint64_t(reinterpret_cast<uintptr_t>(head)));
-        const int last = event == Entities::unitEvents.end() ? -1 : event->second;
+        const auto event = iface::Entities::unitEvents.find(uint64_t(reinterpret_cast<uintptr_t>(head)));
+        const int last = event == iface::Entities::unitEvents.end() ? -1 : event->second;
         stack.waiting = last == -1 || last == 4 || last == 5 || last == 9 || last == 10;
     }
     stack.buildAnimation = buildAnimationOf(GkGlobals::getInstance(), *head);
-    for (const Entities::Effect& effect : pass.effects) {
+    for (const iface::Entities::Effect& effect : pass.effects) {
         if (effect.unit != IDInfo{stack.owner, stack.unitId})
             continue;
         stack.effectKind = effect.kind;
@@ -507,10 +507,10 @@ void MapCapture::refreshCityLayout(GkCity& city, Snapshot::City& record)
 
 void MapCapture::captureTraces(int64_t now)
 {
-    std::vector<Entities::UnitTrace> traces;
-    if (Utility* root = rootInterface())
+    std::vector<iface::Entities::UnitTrace> traces;
+    if (iface::Utility* root = rootInterface())
         root->entities.snapshotUnitTraces(traces);
-    for (const Entities::UnitTrace& trace : traces) {
+    for (const iface::Entities::UnitTrace& trace : traces) {
         Snapshot::UnitStack& stack = snapshot.unitStacks.emplace_back();
         stack.unitId = -1;
         stack.x = trace.x;
@@ -527,11 +527,11 @@ void MapCapture::captureTraces(int64_t now)
 std::string MapCapture::statusLine() const
 {
     size_t players = 0;
-    for (const render::MapSnapshot::Player& player : snapshot.players)
+    for (const mapview::MapSnapshot::Player& player : snapshot.players)
         players += player.alive ? 1 : 0;
     return fmt::format("turn {}{}{}{}, {} cities, {} unit stacks, {} players", snapshot.turn,
                        snapshot.date.empty() ? "" : " (", snapshot.date, snapshot.date.empty() ? "" : ")",
                        snapshot.cities.size(), snapshot.unitStacks.size(), players);
 }
 
-} // namespace vrn::host
+} // namespace vrn::mapview

@@ -21,9 +21,11 @@ class GkCity;
 class GkPlot;
 class GkUnit;
 
-namespace vrn::host {
-
+namespace vrn::iface {
 class Interface;
+} // namespace vrn::iface
+
+namespace vrn::mapview {
 
 class MapCapture
 {
@@ -41,14 +43,14 @@ public:
         int32_t cachedTurn = -1;
         int32_t cachedPlayer = -1;
         uint64_t seenStamp = 0;
-        render::MapSnapshot::City record;
+        mapview::MapSnapshot::City record;
     };
 
-    explicit MapCapture(const AssetResolver& resolver);
+    explicit MapCapture(const assets::AssetResolver& resolver);
 
     // Refills the snapshot from the game core; `selection` (may be null) marks the selected stacks. The
     // reference stays valid until the next call.
-    const render::MapSnapshot& capture(Interface* selection);
+    const mapview::MapSnapshot& capture(iface::Interface* selection);
     // "turn T (date), C cities, U unit stacks, P players" of the last capture (no date part without one).
     std::string statusLine() const;
 
@@ -63,13 +65,13 @@ public:
     void loadMiscArt();
     // Appends the (type, path, scale) entries of the elements named `element` of an XML asset; a missing
     // or unreadable file adds nothing.
-    void readArtInfos(std::vector<render::MapSnapshot::ArtInfo>& out, const std::string& assetName,
+    void readArtInfos(std::vector<mapview::MapSnapshot::ArtInfo>& out, const std::string& assetName,
                       const std::string& element) const;
     void loadCityLSystem();
     // What a visible building with this L-system name adds to a city: a building slot (whose model index
     // `modelIndex` gives), wall pieces, or nothing. `ownerEra` picks the default wall art.
     void classifyBuilding(std::string_view lsystem, const std::function<int32_t()>& modelIndex,
-                          int32_t ownerEra, render::MapSnapshot::City& city) const;
+                          int32_t ownerEra, mapview::MapSnapshot::City& city) const;
 
     // Plots of the cities whose great wall is drawn; the owner of the capture sets it.
     std::vector<std::pair<int32_t, int32_t>> greatWallCities;
@@ -77,10 +79,10 @@ public:
     std::map<std::string, std::pair<std::string, std::string>> wallBuilders;
     // L-system names laid out by the water or the coast, with their scale.
     std::map<std::string, float> specialLayouts;
-    const AssetResolver& resolver;
+    const assets::AssetResolver& resolver;
     std::vector<GenericFilter> genericFilters;
     std::map<std::pair<int32_t, int32_t>, int32_t> genericListCache;
-    render::MapSnapshot snapshot;
+    mapview::MapSnapshot snapshot;
     bool cataloguesLoaded = false;
     std::unordered_map<uint64_t, CityCacheEntry> cityCache;
     uint64_t stamp = 0;
@@ -95,21 +97,21 @@ private:
     // What one pass over the plots shares.
     struct PlotPass
     {
-        Interface* selection = nullptr;
+        iface::Interface* selection = nullptr;
         int64_t now = 0;
         int team = -1;
         int activePlayer = -1;
         bool singleModel = false;
-        std::vector<Entities::Effect> effects;
+        std::vector<iface::Entities::Effect> effects;
         int cityHits = 0; // cities found in the cache so far
     };
-    void capturePlots(Interface* selection, int64_t now);
+    void capturePlots(iface::Interface* selection, int64_t now);
     GkUnit* stackHead(GkPlot& p, bool water, int64_t plotIndex, const PlotPass& pass, int& count) const;
-    void captureUnitStack(GkPlot& p, const render::MapSnapshot::Plot& plot, int64_t plotIndex,
+    void captureUnitStack(GkPlot& p, const mapview::MapSnapshot::Plot& plot, int64_t plotIndex,
                           const PlotPass& pass);
-    void stackModels(GkUnit& head, bool singleModel, render::MapSnapshot::UnitStack& stack);
+    void stackModels(GkUnit& head, bool singleModel, mapview::MapSnapshot::UnitStack& stack);
     void captureCity(GkCity& city, int x, int y, PlotPass& pass);
-    void refreshCityLayout(GkCity& city, render::MapSnapshot::City& record);
+    void refreshCityLayout(GkCity& city, mapview::MapSnapshot::City& record);
     void captureTraces(int64_t now);
     int32_t unitModelIndex(const GkArtInfoUnit& art);
 
@@ -131,4 +133,4 @@ std::vector<int32_t> rotationList(const char* text);
 // 1 "DELTA_STRAIGHT", 2 "DELTA_CLOCKWISE", 3 "DELTA_COUNTER_CLOCKWISE", else 0.
 int32_t riverDelta(const char* text);
 
-} // namespace vrn::host
+} // namespace vrn::mapview

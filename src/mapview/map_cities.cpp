@@ -13,13 +13,13 @@
 #include <numeric>
 #include <set>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
 constexpr float pi = 3.14159265358979f;
 constexpr int32_t gridCells = 16;
-constexpr Vec3 defaultColour{0.75f, 0.12f, 0.1f};
+constexpr render::Vec3 defaultColour{0.75f, 0.12f, 0.1f};
 
 template <typename T> void appendBytes(std::string& out, const T& value)
 {
@@ -42,9 +42,9 @@ std::string lowerAscii(std::string text)
     return text;
 }
 
-Transform centring(const Vec3& min, const Vec3& max)
+render::Transform centring(const render::Vec3& min, const render::Vec3& max)
 {
-    Transform t;
+    render::Transform t;
     t.translation = {-(min[0] + max[0]) / 2, -(min[1] + max[1]) / 2, 0};
     return t;
 }
@@ -53,7 +53,8 @@ Transform centring(const Vec3& min, const Vec3& max)
 class CityLayoutBuilder
 {
 public:
-    CityLayoutBuilder(MapView::Impl& view, const MapSnapshot::City& city, const Vec3& colour, float cell)
+    CityLayoutBuilder(MapView::Impl& view, const MapSnapshot::City& city, const render::Vec3& colour,
+                      float cell)
         : view_(view), s_(view.snapshot), city_(city), colour_(colour), c_(cell), s0_(cell / 50)
     {
         const float a = s_.cityAngle;
@@ -75,7 +76,7 @@ public:
 private:
     struct Room
     {
-        Vec3 local{0, 0, 0};
+        render::Vec3 local{0, 0, 0};
         bool turned = false;
     };
 
@@ -125,7 +126,7 @@ private:
         return std::nullopt;
     }
 
-    Vec3 world(const Vec3& local) const
+    render::Vec3 world(const render::Vec3& local) const
     {
         const float x = centre_[0] + local[0] * cosA_ - local[1] * sinA_;
         const float y = centre_[1] + local[0] * sinA_ + local[1] * cosA_;
@@ -158,7 +159,7 @@ private:
                 continue;
             add(view_.addInstance(
                 *m, placementTransform(world(room->local), buildingAngle(*room), s0_ * art.scale),
-                Transform{}));
+                render::Transform{}));
             ++placed_;
         }
     }
@@ -188,14 +189,14 @@ private:
             const auto room = findRoom(g.width, g.height);
             if (!room)
                 return; // the town is full
-            const Bounds box{part->boxMin, part->boxMax};
+            const render::Bounds box{part->boxMin, part->boxMax};
             add(view_.addInstance(*m, placementTransform(world(room->local), buildingAngle(*room), s0_),
                                   centring(part->boxMin, part->boxMax), &part->nodeMask, &box));
             ++placed_;
         }
     }
 
-    void placeOnGround(MapView::Model& m, Vec3 point, float angle)
+    void placeOnGround(MapView::Model& m, render::Vec3 point, float angle)
     {
         point[2] = view_.groundHeight(point[0], point[1]);
         add(view_.addInstance(m, placementTransform(point, angle, 1), centring(m.bounds.min, m.bounds.max)));
@@ -240,12 +241,12 @@ private:
         MapView::Model* gate = pieces.gate.empty() ? nullptr : view_.model(pieces.gate, "");
 
         auto gridPoint = [&](int32_t column, int32_t row) {
-            Vec3 p = world({float(column - 8) * c_, float(row - 8) * c_, 0});
+            render::Vec3 p = world({float(column - 8) * c_, float(row - 8) * c_, 0});
             p[2] = 0;
             return p;
         };
-        const std::array<Vec3, 4> corners{gridPoint(c0, r0), gridPoint(c1, r0), gridPoint(c1, r1),
-                                          gridPoint(c0, r1)};
+        const std::array<render::Vec3, 4> corners{gridPoint(c0, r0), gridPoint(c1, r0), gridPoint(c1, r1),
+                                                  gridPoint(c0, r1)};
         int32_t gateSide = 0;
         float lowest = corners[0][1] + corners[1][1];
         for (int32_t k = 1; k < 4; ++k) {
@@ -256,14 +257,14 @@ private:
             }
         }
         for (int32_t k = 0; k < 4; ++k) {
-            const Vec3& from = corners[size_t(k)];
-            const Vec3& to = corners[size_t(k + 1) % 4];
+            const render::Vec3& from = corners[size_t(k)];
+            const render::Vec3& to = corners[size_t(k + 1) % 4];
             const float H = std::hypot(to[0] - from[0], to[1] - from[1]);
             const float dx = (to[0] - from[0]) / std::max(H, 0.001f),
                         dy = (to[1] - from[1]) / std::max(H, 0.001f);
             const float angle = std::atan2(dy, dx);
             auto along = [&](float distance) {
-                return Vec3{from[0] + distance * dx, from[1] + distance * dy, 0};
+                return render::Vec3{from[0] + distance * dx, from[1] + distance * dy, 0};
             };
             if (post)
                 placeOnGround(*post, from, angle);
@@ -311,11 +312,11 @@ private:
             if (!m)
                 continue;
             const float q = float((n + 1) / 2) * (n % 2 == 1 ? 1.0f : -1.0f) * 0.28f * P;
-            Vec3 point{centre_[0] + P / 2 * dx - q * dy, centre_[1] + P / 2 * dy + q * dx, 0};
+            render::Vec3 point{centre_[0] + P / 2 * dx - q * dy, centre_[1] + P / 2 * dy + q * dx, 0};
             point[2] = std::max(0.0f, view_.groundHeight(point[0], point[1]));
             add(view_.addInstance(
                 *m, placementTransform(point, std::atan2(dy, dx) - pi / 2, s0_ * slot.scale * art.scale),
-                Transform{}));
+                render::Transform{}));
             ++n;
         }
     }
@@ -323,17 +324,17 @@ private:
     MapView::Impl& view_;
     const MapSnapshot& s_;
     const MapSnapshot::City& city_;
-    Vec3 colour_;
+    render::Vec3 colour_;
     float c_;
     float s0_;
     float cosA_ = 1, sinA_ = 0;
-    Vec3 centre_{0, 0, 0};
+    render::Vec3 centre_{0, 0, 0};
     std::array<int32_t, gridCells * gridCells> order_{};
     std::array<uint8_t, gridCells * gridCells> taken_{};
     int32_t placed_ = 0;
 };
 
-std::string citySignature(const MapSnapshot::City& city, const Vec3& colour, float cell, float angle)
+std::string citySignature(const MapSnapshot::City& city, const render::Vec3& colour, float cell, float angle)
 {
     std::string out;
     appendBytes(out, city.owner);
@@ -368,9 +369,9 @@ void MapView::Impl::buildCities()
     const float cell = s.cityFootprint * 2 * s.plotSize / gridCells;
     std::unordered_map<uint32_t, CityLayout> fresh;
     for (const MapSnapshot::City& city : s.cities) {
-        const Vec3 colour = city.owner >= 0 && size_t(city.owner) < s.players.size()
-                                ? s.players[size_t(city.owner)].primary
-                                : defaultColour;
+        const render::Vec3 colour = city.owner >= 0 && size_t(city.owner) < s.players.size()
+                                        ? s.players[size_t(city.owner)].primary
+                                        : defaultColour;
         std::string signature = citySignature(city, colour, cell, s.cityAngle);
         const uint32_t key = uint32_t(city.x) + uint32_t(city.y) * uint32_t(s.width);
         if (const auto cached = cityLayoutCache.find(key);
@@ -402,7 +403,7 @@ void MapView::Impl::buildGreatWall()
     const float segmentScale = s.greatWallSegment.scale > 0 ? s.greatWallSegment.scale : 1;
     const float postScale = s.greatWallPost.scale > 0 ? s.greatWallPost.scale : 1;
     const float P = s.plotSize;
-    const Bounds& box = segment->bounds;
+    const render::Bounds& box = segment->bounds;
     const float D =
         boundsEmpty(box) ? 37.0f : std::max(box.max[0] - box.min[0], box.max[1] - box.min[1]) * segmentScale;
     const int32_t pieces = std::max(1, int32_t(std::lround(P / std::max(1.0f, D))));
@@ -433,7 +434,7 @@ void MapView::Impl::buildGreatWall()
             const float px = edge[0] + (edge[2] - edge[0]) * f, py = edge[1] + (edge[3] - edge[1]) * f;
             Instance piece =
                 addInstance(*segment, placementTransform({px, py, groundHeight(px, py)}, angle, segmentScale),
-                            Transform{});
+                            render::Transform{});
             piece.plot = plot;
             cityInstances.push_back(std::move(piece));
         }
@@ -444,11 +445,11 @@ void MapView::Impl::buildGreatWall()
             if (!posts.insert({std::lround(px), std::lround(py)}).second)
                 continue;
             Instance placed = addInstance(
-                *post, placementTransform({px, py, groundHeight(px, py)}, 0, postScale), Transform{});
+                *post, placementTransform({px, py, groundHeight(px, py)}, 0, postScale), render::Transform{});
             placed.plot = plot;
             cityInstances.push_back(std::move(placed));
         }
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

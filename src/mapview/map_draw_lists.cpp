@@ -9,21 +9,21 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
 constexpr float farUnitPlots = 28;
 constexpr float warmUpStep = 0.1f;
 
-Transform shifted(const Transform& t, float g)
+render::Transform shifted(const render::Transform& t, float g)
 {
-    Transform out = t;
+    render::Transform out = t;
     out.translation[0] += g;
     return out;
 }
 
-std::vector<uint8_t> visibleNodes(const Scene& scene, const Pose& pose)
+std::vector<uint8_t> visibleNodes(const render::Scene& scene, const Pose& pose)
 {
     return scene.visibility(pose.hidden);
 }
@@ -35,10 +35,10 @@ uint32_t MapView::Impl::drawList(const std::vector<Instance>& list, const Frustu
     uint32_t drawn = 0;
     const MapSnapshot& s = snapshot;
     const float P = s.plotSize;
-    const Camera& camera = device.camera;
+    const render::Camera& camera = device.camera;
     const float t = zoomScale;
     const bool far = camera.distance > farUnitPlots * P;
-    std::vector<Transform> world;
+    std::vector<render::Transform> world;
 
     for (const Instance& instance : list) {
         if (!shownThroughFog(instance, asUnits))
@@ -58,31 +58,31 @@ uint32_t MapView::Impl::drawList(const std::vector<Instance>& list, const Frustu
                 continue;
         }
 
-        Vec3 p = instance.unitPosition;
+        render::Vec3 p = instance.unitPosition;
         float facing = instance.facing, lift = 0;
         if (combat.active)
             for (size_t k = 0; k < 3; ++k)
                 p[k] += combat.lunge * instance.attackStep[k];
         const bool flying = instance.unit && airStrike(instance, p, facing, lift);
         if (move) {
-            const Vec3 at = movePosition(*move);
+            const render::Vec3 at = movePosition(*move);
             for (size_t k = 0; k < 3; ++k)
                 p[k] = instance.unitPosition[k] - move->to[k] + at[k];
             const float dx = move->to[0] - move->from[0], dy = move->to[1] - move->from[1];
             if (std::abs(dx) + std::abs(dy) > 0.01f)
                 facing = std::atan2(dy, dx) + 3.14159265358979f / 2;
         }
-        const Vec3 centre = move || combat.active || flying ? p : instance.centre;
+        const render::Vec3 centre = move || combat.active || flying ? p : instance.centre;
         const float g = wrapShift(s, centre[0], camera.target[0]) - centre[0];
         if (!instance.neverCulled && !frustum.sphereInside({centre[0] + g, centre[1], centre[2]},
                                                            instance.radius * (instance.unit ? t : 1)))
             continue;
 
-        Transform base = instance.transform;
+        render::Transform base = instance.transform;
         if (instance.unit) {
             const float k = std::min(1.6f, t), turn = facing - instance.facing;
             const float ct = std::cos(turn), st = std::sin(turn);
-            const Vec3& o = instance.memberOffset;
+            const render::Vec3& o = instance.memberOffset;
             const float qx = p[0] + (o[0] * ct - o[1] * st) * k, qy = p[1] + (o[0] * st + o[1] * ct) * k;
             const float z = groundHeight(qx, qy) + lift;
             base = placementTransform({qx, qy, z}, facing, t * instance.unitScale);
@@ -94,7 +94,7 @@ uint32_t MapView::Impl::drawList(const std::vector<Instance>& list, const Frustu
                      instance.plot});
             }
         }
-        const Transform placed = g != 0 ? shifted(base, g) : base;
+        const render::Transform placed = g != 0 ? shifted(base, g) : base;
         if (!m.gpu)
             continue;
         ++drawn;
@@ -134,19 +134,19 @@ bool MapView::Impl::shownThroughFog(const Instance& instance, bool asUnits) cons
 
 // An animated instance in its pose at `placed`, with the effects its nodes start and its shadow model.
 void MapView::Impl::drawAnimated(const Instance& instance, const CombatState& combat, const UnitMove* move,
-                                 const Transform& placed, float facing)
+                                 const render::Transform& placed, float facing)
 {
     const Model& m = *instance.model;
     const Pose pose = animatedPose(instance, combat, move);
-    std::vector<Transform> world = m.scene.worldTransforms(pose.local);
-    for (Transform& w : world)
+    std::vector<render::Transform> world = m.scene.worldTransforms(pose.local);
+    for (render::Transform& w : world)
         w = compose(placed, w);
     if (!nodeEffects.empty())
         startNodeEffects(m, world);
-    std::vector<Material> materials;
+    std::vector<render::Material> materials;
     if (std::any_of(pose.materials.begin(), pose.materials.end(),
                     [](const auto& state) { return state.animated; }))
-        for (const Scene::Mesh& mesh : m.scene.meshes)
+        for (const render::Scene::Mesh& mesh : m.scene.meshes)
             materials.push_back(animatedMaterial(mesh, pose));
     const std::vector<uint8_t> visible = visibleNodes(m.scene, pose);
     device.drawModel(*m.gpu, world, visible, materials, instance.colour, instance.onGround);
@@ -154,12 +154,12 @@ void MapView::Impl::drawAnimated(const Instance& instance, const CombatState& co
     if (!instance.shadowModel || !instance.shadowModel->gpu)
         return;
     const Model& shadow = *instance.shadowModel;
-    const Vec3& under = instance.shadowNode >= 0 && size_t(instance.shadowNode) < world.size()
-                            ? world[size_t(instance.shadowNode)].translation
-                            : placed.translation;
-    const Transform at = placementTransform({under[0], under[1], 0.5f}, facing,
-                                            zoomScale * instance.unitScale * instance.shadowScale);
-    std::vector<Transform> shadowWorld(shadow.restWorld.size());
+    const render::Vec3& under = instance.shadowNode >= 0 && size_t(instance.shadowNode) < world.size()
+                                    ? world[size_t(instance.shadowNode)].translation
+                                    : placed.translation;
+    const render::Transform at = placementTransform({under[0], under[1], 0.5f}, facing,
+                                                    zoomScale * instance.unitScale * instance.shadowScale);
+    std::vector<render::Transform> shadowWorld(shadow.restWorld.size());
     for (size_t i = 0; i < shadowWorld.size(); ++i)
         shadowWorld[i] = compose(at, shadow.restWorld[i]);
     device.drawModel(*shadow.gpu, shadowWorld, shadow.restShown, {}, instance.colour, 1);
@@ -174,15 +174,15 @@ void MapView::Impl::drawStill(const Instance& instance, float g)
     if (m.embedded) {
         Pose pose(m.scene);
         m.embedded->sample(instance.phase + clock, pose);
-        std::vector<Material> materials;
-        for (const Scene::Mesh& mesh : m.scene.meshes)
+        std::vector<render::Material> materials;
+        for (const render::Scene::Mesh& mesh : m.scene.meshes)
             materials.push_back(animatedMaterial(mesh, pose));
         std::vector<uint8_t> mask = ownMask;
-        std::vector<Transform> world;
+        std::vector<render::Transform> world;
         if (m.embeddedMovesNodes) {
             world = m.scene.worldTransforms(pose.local);
-            const Transform root = shifted(instance.transform, g);
-            for (Transform& w : world)
+            const render::Transform root = shifted(instance.transform, g);
+            for (render::Transform& w : world)
                 w = compose(root, w);
             const std::vector<uint8_t> visible = visibleNodes(m.scene, pose);
             mask.resize(std::min(mask.size(), visible.size()));
@@ -190,7 +190,7 @@ void MapView::Impl::drawStill(const Instance& instance, float g)
                 mask[i] = mask[i] && visible[i];
         } else {
             world = instance.nodeWorld;
-            for (Transform& w : world)
+            for (render::Transform& w : world)
                 w.translation[0] += g;
         }
         device.drawModel(*m.gpu, world, mask, materials, instance.colour, instance.onGround);
@@ -202,14 +202,14 @@ void MapView::Impl::drawStill(const Instance& instance, float g)
         drawExtras(instance, instance.nodeWorld, ownMask);
         return;
     }
-    std::vector<Transform> world = instance.nodeWorld;
-    for (Transform& w : world)
+    std::vector<render::Transform> world = instance.nodeWorld;
+    for (render::Transform& w : world)
         w.translation[0] += g;
     device.drawModel(*m.gpu, world, ownMask, {}, instance.colour, instance.onGround);
     drawExtras(instance, world, ownMask);
 }
 
-void MapView::Impl::drawExtras(const Instance& instance, std::span<const Transform> world,
+void MapView::Impl::drawExtras(const Instance& instance, std::span<const render::Transform> world,
                                std::span<const uint8_t> visible)
 {
     Model& m = *instance.model;
@@ -226,19 +226,19 @@ void MapView::Impl::drawExtras(const Instance& instance, std::span<const Transfo
         const auto& [attached, node, scale] = m.resolvedAttachments[j];
         if (node < 0 || size_t(node) >= world.size() || !attached->gpu)
             continue;
-        Transform scaled;
+        render::Transform scaled;
         scaled.scale = scale;
-        const Transform at = compose(world[size_t(node)], scaled);
+        const render::Transform at = compose(world[size_t(node)], scaled);
         Pose pose(attached->scene);
         if (attached->embedded)
             attached->embedded->sample(float(key % 997) * 0.01f + clock, pose);
-        std::vector<Transform> attachedWorld = attached->scene.worldTransforms(pose.local);
-        for (Transform& w : attachedWorld)
+        std::vector<render::Transform> attachedWorld = attached->scene.worldTransforms(pose.local);
+        for (render::Transform& w : attachedWorld)
             w = compose(at, w);
         const std::vector<uint8_t> attachedVisible = visibleNodes(attached->scene, pose);
         if (!attached->scene.meshes.empty()) {
-            std::vector<Material> materials;
-            for (const Scene::Mesh& mesh : attached->scene.meshes)
+            std::vector<render::Material> materials;
+            for (const render::Scene::Mesh& mesh : attached->scene.meshes)
                 materials.push_back(animatedMaterial(mesh, pose));
             device.drawModel(*attached->gpu, attachedWorld, attachedVisible, materials, instance.colour, 0);
         }
@@ -246,7 +246,8 @@ void MapView::Impl::drawExtras(const Instance& instance, std::span<const Transfo
     }
 }
 
-void MapView::Impl::drawInstanceParticles(const Model& m, uint64_t key, std::span<const Transform> world,
+void MapView::Impl::drawInstanceParticles(const Model& m, uint64_t key,
+                                          std::span<const render::Transform> world,
                                           std::span<const uint8_t> visible)
 {
     if (m.scene.particleSystems.empty() || !m.gpu)
@@ -258,7 +259,7 @@ void MapView::Impl::drawInstanceParticles(const Model& m, uint64_t key, std::spa
         // Looping emitters show their whole cloud at once: run them through one lifetime first, in whole
         // steps so that every instance warms up the same.
         float warmUp = 0;
-        for (const Scene::ParticleSystem& system : m.scene.particleSystems)
+        for (const render::Scene::ParticleSystem& system : m.scene.particleSystems)
             if (system.loops)
                 warmUp = std::max(warmUp, std::min(30.0f, system.lifeSpan + 0.5f * system.lifeSpanVariation));
         for (int32_t step = 0; float(step) * warmUpStep < warmUp; ++step)
@@ -268,7 +269,7 @@ void MapView::Impl::drawInstanceParticles(const Model& m, uint64_t key, std::spa
     }
     state.lastUpdate = clock;
     state.frame = frameNumber;
-    std::vector<ModelVertex> quads;
+    std::vector<render::ModelVertex> quads;
     for (size_t i = 0; i < state.runtime.emitters.size(); ++i) {
         quads.clear();
         state.runtime.emitQuads(i, world, cameraRight, cameraUp, quads);
@@ -293,4 +294,4 @@ void MapView::Impl::resolveAttachments(Model& m)
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
-constexpr Vec3 defaultColour{0.75f, 0.12f, 0.1f};
+constexpr render::Vec3 defaultColour{0.75f, 0.12f, 0.1f};
 constexpr float lingerAfterEnd = 20;
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
@@ -99,13 +99,13 @@ void MapView::Impl::playEffectAt(const std::string& type, int32_t plotX, int32_t
                 placementTransform({x, y, groundHeight(x, y)}, 0, effect->scale > 0 ? effect->scale : 1));
 }
 
-void MapView::Impl::startEffect(Model* m, const Transform& transform)
+void MapView::Impl::startEffect(Model* m, const render::Transform& transform)
 {
     if (!m || liveEffects.size() >= maxEffects || !effectsOn)
         return;
     float length = m->embedded ? m->embedded->stop - m->embedded->start : 0;
     if (length <= 0)
-        for (const Scene::ParticleSystem& system : m->scene.particleSystems)
+        for (const render::Scene::ParticleSystem& system : m->scene.particleSystems)
             length = std::max(length, system.loops ? 3.0f
                                                    : std::min(10.0f, (system.stopTime - system.startTime) /
                                                                          system.frequency));
@@ -138,7 +138,7 @@ void MapView::Impl::fireTextKeys(const Instance& figure, const AnimationClip& cl
     }
 }
 
-void MapView::Impl::startNodeEffects(const Model& m, std::span<const Transform> world)
+void MapView::Impl::startNodeEffects(const Model& m, std::span<const render::Transform> world)
 {
     if (!effectsOn) {
         nodeEffects.clear();
@@ -150,13 +150,13 @@ void MapView::Impl::startNodeEffects(const Model& m, std::span<const Transform> 
         const MapSnapshot::ArtInfo* effect = effectOfType(snapshot, type);
         if (!effect)
             continue;
-        Transform base = world.empty() ? Transform{} : world[0];
+        render::Transform base = world.empty() ? render::Transform{} : world[0];
         for (size_t i = 0; i < world.size() && i < m.scene.nodes.size(); ++i)
             if (equalsIgnoringCase(m.scene.nodes[i].name, node)) {
                 base = world[i];
                 break;
             }
-        Transform scaled;
+        render::Transform scaled;
         scaled.scale = effect->scale > 0 ? effect->scale : 1;
         startEffect(model(effect->path, ""), compose(base, scaled));
     }
@@ -164,14 +164,14 @@ void MapView::Impl::startNodeEffects(const Model& m, std::span<const Transform> 
 
 void MapView::Impl::drawEffects(const Frustum& frustum)
 {
-    std::vector<ModelVertex> quads;
+    std::vector<render::ModelVertex> quads;
     for (EffectInstance& effect : liveEffects) {
         const Model& m = *effect.model;
         Pose pose(m.scene);
         if (m.embedded)
             m.embedded->sample(clock - effect.start, pose);
-        std::vector<Transform> world = m.scene.worldTransforms(pose.local);
-        for (Transform& t : world)
+        std::vector<render::Transform> world = m.scene.worldTransforms(pose.local);
+        for (render::Transform& t : world)
             t = compose(effect.transform, t);
         const std::vector<uint8_t> visible = m.scene.visibility(pose.hidden);
         if (clock >= effect.end)
@@ -184,9 +184,9 @@ void MapView::Impl::drawEffects(const Frustum& frustum)
         if (!frustum.sphereInside(effect.transform.translation, std::max(4 * snapshot.plotSize, size)))
             continue;
         if (clock < effect.end && !m.scene.meshes.empty() && m.gpu) {
-            std::vector<Material> materials;
+            std::vector<render::Material> materials;
             materials.reserve(m.scene.meshes.size());
-            for (const Scene::Mesh& mesh : m.scene.meshes)
+            for (const render::Scene::Mesh& mesh : m.scene.meshes)
                 materials.push_back(animatedMaterial(mesh, pose));
             device.drawModel(*m.gpu, world, visible, materials, defaultColour, 0);
         }
@@ -224,4 +224,4 @@ std::vector<MapView::TimedEvent> MapView::Impl::takeDueEvents()
     return due;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
-Frustum Frustum::fromViewProj(const Matrix& m, bool globe)
+Frustum Frustum::fromViewProj(const render::Matrix& m, bool globe)
 {
     // The matrix is stored column by column, as the shaders take it: its stored row c gives clip
     // coordinate c.
@@ -29,7 +29,7 @@ Frustum Frustum::fromViewProj(const Matrix& m, bool globe)
     return f;
 }
 
-bool Frustum::sphereInside(const Vec3& c, float radius) const
+bool Frustum::sphereInside(const render::Vec3& c, float radius) const
 {
     if (alwaysInside)
         return true;
@@ -41,7 +41,7 @@ bool Frustum::sphereInside(const Vec3& c, float radius) const
     return true;
 }
 
-bool Frustum::boxInside(const Vec3& low, const Vec3& high) const
+bool Frustum::boxInside(const render::Vec3& low, const render::Vec3& high) const
 {
     if (alwaysInside)
         return true;
@@ -55,4 +55,4 @@ bool Frustum::boxInside(const Vec3& low, const Vec3& high) const
     return true;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

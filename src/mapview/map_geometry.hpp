@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 struct Frustum
 {
@@ -15,10 +15,10 @@ struct Frustum
 
     // The planes r3 + r0, r3 - r0, r3 + r1, r3 - r1, r2 and r3 - r2 of a view-projection stored as the
     // device stores it (column by column), rows r0..r3 giving clip x, y, z and w.
-    static Frustum fromViewProj(const Matrix& viewProj, bool globe);
-    bool sphereInside(const Vec3& centre, float radius) const;
+    static Frustum fromViewProj(const render::Matrix& viewProj, bool globe);
+    bool sphereInside(const render::Vec3& centre, float radius) const;
     // An axis-aligned box, by its lowest and highest corners: outside only when wholly behind a plane.
-    bool boxInside(const Vec3& low, const Vec3& high) const;
+    bool boxInside(const render::Vec3& low, const render::Vec3& high) const;
 };
 
-} // namespace vrn::render
+} // namespace vrn::mapview

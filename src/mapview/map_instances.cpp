@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -28,9 +28,9 @@ bool isCornerArt(const MapSnapshot::FeatureArt& art)
 
 } // namespace
 
-Transform placementTransform(const Vec3& point, float angle, float scale)
+render::Transform placementTransform(const render::Vec3& point, float angle, float scale)
 {
-    Transform t;
+    render::Transform t;
     t.rotation = quatToMatrix({std::cos(angle / 2), 0, 0, std::sin(angle / 2)});
     t.translation = point;
     t.scale = scale;
@@ -47,12 +47,12 @@ int32_t rotateMask(int32_t mask, int32_t degrees)
     return out;
 }
 
-bool boundsEmpty(const Bounds& box)
+bool boundsEmpty(const render::Bounds& box)
 {
     return !(box.min[0] <= box.max[0]);
 }
 
-float boundsRadius(const Bounds& box)
+float boundsRadius(const render::Bounds& box)
 {
     if (boundsEmpty(box))
         return 0;
@@ -60,8 +60,10 @@ float boundsRadius(const Bounds& box)
     return 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-MapView::Instance MapView::Impl::addInstance(Model& model, const Transform& placement, const Transform& local,
-                                             const std::vector<uint8_t>* nodeMask, const Bounds* bounds) const
+MapView::Instance MapView::Impl::addInstance(Model& model, const render::Transform& placement,
+                                             const render::Transform& local,
+                                             const std::vector<uint8_t>* nodeMask,
+                                             const render::Bounds* bounds) const
 {
     Instance instance;
     instance.model = &model;
@@ -78,7 +80,7 @@ MapView::Instance MapView::Impl::addInstance(Model& model, const Transform& plac
         for (size_t i = 0; i < count; ++i) {
             if (model.scene.nodes[i].parent != model.groundNode)
                 continue;
-            const Vec3& at = instance.nodeWorld[i].translation;
+            const render::Vec3& at = instance.nodeWorld[i].translation;
             lift[i] = groundHeight(at[0], at[1]) - placement.translation[2];
             lifted = true;
         }
@@ -89,8 +91,8 @@ MapView::Instance MapView::Impl::addInstance(Model& model, const Transform& plac
     if (nodeMask)
         instance.nodeMask = *nodeMask;
 
-    const Bounds& box = bounds ? *bounds : model.bounds;
-    const Transform& t = instance.transform;
+    const render::Bounds& box = bounds ? *bounds : model.bounds;
+    const render::Transform& t = instance.transform;
     if (boundsEmpty(box)) {
         // Nothing to measure: such an instance is never culled rather than given an endless sphere.
         instance.neverCulled = true;
@@ -98,9 +100,9 @@ MapView::Instance MapView::Impl::addInstance(Model& model, const Transform& plac
         instance.radius = 1;
         return instance;
     }
-    const Vec3 mid{(box.min[0] + box.max[0]) / 2 * t.scale, (box.min[1] + box.max[1]) / 2 * t.scale,
-                   (box.min[2] + box.max[2]) / 2 * t.scale};
-    const Vec3 turned = rotate(t.rotation, mid);
+    const render::Vec3 mid{(box.min[0] + box.max[0]) / 2 * t.scale, (box.min[1] + box.max[1]) / 2 * t.scale,
+                           (box.min[2] + box.max[2]) / 2 * t.scale};
+    const render::Vec3 turned = rotate(t.rotation, mid);
     instance.centre = {turned[0] + t.translation[0], turned[1] + t.translation[1],
                        turned[2] + t.translation[2]};
     instance.radius = boundsRadius(box) * t.scale + 1;
@@ -116,14 +118,14 @@ void MapView::Impl::buildFeatures()
     auto featureOf = [&](const MapSnapshot::Plot* plot) {
         return plot && plot->feature >= 0 && plot->feature < types ? int32_t(plot->feature) : -1;
     };
-    auto place = [&](const std::string& path, int32_t quarterTurns, float scale, const Vec3& point) {
+    auto place = [&](const std::string& path, int32_t quarterTurns, float scale, const render::Vec3& point) {
         if (!endsWithNif(path))
             return; // the decals are drawn by the terrain
         Model* m = model(path, "");
         if (!m)
             return;
-        Instance instance =
-            addInstance(*m, placementTransform(point, -float(quarterTurns) * pi / 2, scale), Transform{});
+        Instance instance = addInstance(*m, placementTransform(point, -float(quarterTurns) * pi / 2, scale),
+                                        render::Transform{});
         featureInstances.push_back(std::move(instance));
     };
 
@@ -188,7 +190,7 @@ void MapView::Impl::buildFeatures()
     }
 }
 
-Vec3 MapView::Impl::movePosition(const UnitMove& move) const
+render::Vec3 MapView::Impl::movePosition(const UnitMove& move) const
 {
     const float t = move.duration > 0 ? std::clamp((clock - move.start) / move.duration, 0.0f, 1.0f) : 1.0f;
     return {move.from[0] + (move.to[0] - move.from[0]) * t, move.from[1] + (move.to[1] - move.from[1]) * t,
@@ -215,4 +217,4 @@ void MapView::Impl::assignPlots()
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -2,7 +2,7 @@
 
 #include "platform/warn.hpp"
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 void MapProblems::record(std::string text)
 {
@@ -32,8 +32,8 @@ bool leavesAssetFolders(std::string_view name)
     return false;
 }
 
-std::optional<AssetResolver::Location> findArt(const AssetResolver& resolver, std::string_view name,
-                                               MapProblems& problems)
+std::optional<assets::AssetResolver::Location> findArt(const assets::AssetResolver& resolver,
+                                                       std::string_view name, MapProblems& problems)
 {
     if (leavesAssetFolders(name)) {
         problems.record(std::string(name) + ": refused, the name leaves the asset folders");
@@ -42,4 +42,4 @@ std::optional<AssetResolver::Location> findArt(const AssetResolver& resolver, st
     return resolver.resolve(name);
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

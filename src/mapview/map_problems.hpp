@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 class MapProblems
 {
@@ -28,7 +28,7 @@ private:
 bool leavesAssetFolders(std::string_view name);
 
 // Looks an art name up over the asset layers; a name that would leave them is refused with one problem.
-std::optional<AssetResolver::Location> findArt(const AssetResolver& resolver, std::string_view name,
-                                               MapProblems& problems);
+std::optional<assets::AssetResolver::Location> findArt(const assets::AssetResolver& resolver,
+                                                       std::string_view name, MapProblems& problems);
 
-} // namespace vrn::render
+} // namespace vrn::mapview

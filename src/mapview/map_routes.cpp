@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -35,7 +35,7 @@ void MapView::Impl::buildRoutesAndImprovements()
             const MapSnapshot::Plot& plot = s.plots[size_t(y) * size_t(s.width) + size_t(x)];
             if (plot.route >= 0)
                 placeRoute(x, y, plot);
-            const Vec3 centre{(float(x) + 0.5f) * P, (float(y) + 0.5f) * P, 0};
+            const render::Vec3 centre{(float(x) + 0.5f) * P, (float(y) + 0.5f) * P, 0};
             if (plot.improvement >= 0 && size_t(plot.improvement) < s.improvementModels.size())
                 placeArtModel(s.improvementModels[size_t(plot.improvement)], centre, 0,
                               hash2(uint32_t(x), uint32_t(y), 7));
@@ -137,7 +137,7 @@ MapView::Impl::findRouteModel(const MapSnapshot::Plot& plot, int32_t mask)
                 continue;
             // A catalogue may list pieces its art leaves out: those are passed over without a word.
             if (leavesAssetFolders(route.modelFile) ||
-                !resolver.resolveKey(AssetResolver::normalizeKey(route.modelFile)))
+                !resolver.resolveKey(assets::AssetResolver::normalizeKey(route.modelFile)))
                 continue;
             if (model(route.modelFile, ""))
                 return {&route, r};
@@ -166,7 +166,7 @@ void MapView::Impl::placeTerrainPiece(const std::string& path, float x, float y,
     improvementInstances.push_back(std::move(instance));
 }
 
-void MapView::Impl::placeArtModel(int32_t art, Vec3 point, float angle, uint32_t hash)
+void MapView::Impl::placeArtModel(int32_t art, render::Vec3 point, float angle, uint32_t hash)
 {
     if (art < 0 || size_t(art) >= snapshot.modelArt.size())
         return;
@@ -175,7 +175,7 @@ void MapView::Impl::placeArtModel(int32_t art, Vec3 point, float angle, uint32_t
     if (!m)
         return;
     point[2] = groundHeight(point[0], point[1]);
-    const Transform placement = placementTransform(point, angle, a.scale);
+    const render::Transform placement = placementTransform(point, angle, a.scale);
     if (m->clip(sequence::idle)) {
         // Works in a loop: drawn posed every frame, each copy at its own point of the loop.
         Instance instance;
@@ -186,10 +186,10 @@ void MapView::Impl::placeArtModel(int32_t art, Vec3 point, float angle, uint32_t
             instance.centre = point;
             instance.radius = 1;
         } else {
-            const Bounds& b = m->bounds;
-            const Vec3 mid = rotate(placement.rotation,
-                                    {(b.min[0] + b.max[0]) / 2 * a.scale, (b.min[1] + b.max[1]) / 2 * a.scale,
-                                     (b.min[2] + b.max[2]) / 2 * a.scale});
+            const render::Bounds& b = m->bounds;
+            const render::Vec3 mid = rotate(placement.rotation, {(b.min[0] + b.max[0]) / 2 * a.scale,
+                                                                 (b.min[1] + b.max[1]) / 2 * a.scale,
+                                                                 (b.min[2] + b.max[2]) / 2 * a.scale});
             instance.centre = {mid[0] + point[0], mid[1] + point[1], mid[2] + point[2]};
             instance.radius = boundsRadius(b) * a.scale + 1;
         }
@@ -198,7 +198,7 @@ void MapView::Impl::placeArtModel(int32_t art, Vec3 point, float angle, uint32_t
         improvementInstances.push_back(std::move(instance));
         return;
     }
-    improvementInstances.push_back(addInstance(*m, placement, Transform{}));
+    improvementInstances.push_back(addInstance(*m, placement, render::Transform{}));
 }
 
 void MapView::Impl::buildClearings()
@@ -213,9 +213,9 @@ void MapView::Impl::buildClearings()
     };
     std::unordered_map<int32_t, std::vector<std::array<float, 4>>> discs;
     for (const Instance& instance : improvementInstances) {
-        const Transform& t = instance.transform;
+        const render::Transform& t = instance.transform;
         for (const auto& cut : instance.model->cutParts) {
-            const Vec3 at = applyTransform(t, {cut[0], cut[1], cut[2]});
+            const render::Vec3 at = applyTransform(t, {cut[0], cut[1], cut[2]});
             const int32_t key = column(at[0]) + int32_t(std::floor(at[1] / P)) * s.width;
             discs[key].push_back({at[0], at[1], at[2], cut[3] * t.scale});
         }
@@ -259,4 +259,4 @@ void MapView::Impl::buildClearings()
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -1,6 +1,6 @@
 #include "mapview/map_snapshot.hpp"
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -27,4 +27,4 @@ const MapSnapshot::Plot* MapSnapshot::plot(int x, int y) const
     return index < plots.size() ? &plots[index] : nullptr;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 struct MapSnapshot
 {
@@ -252,4 +252,4 @@ struct MapSnapshot
     std::string date;
 };
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -10,12 +10,12 @@
 #include <cmath>
 #include <unordered_set>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
 constexpr float pi = 3.14159265358979f;
-constexpr Vec3 defaultColour{0.75f, 0.12f, 0.1f};
+constexpr render::Vec3 defaultColour{0.75f, 0.12f, 0.1f};
 
 // The clip groups a battle picks from, with their melee and ranged ids for variant 0.
 enum ClipGroup
@@ -81,7 +81,7 @@ void MapView::Impl::buildUnits()
             const float dx = wrapDelta(s, float(stack.effectX - stack.x), float(s.width));
             angle = std::atan2(float(stack.effectY - stack.y), dx) + pi / 2;
         }
-        Vec3 position{(float(stack.x) + 0.5f) * s.plotSize, (float(stack.y) + 0.5f) * s.plotSize, 0};
+        render::Vec3 position{(float(stack.x) + 0.5f) * s.plotSize, (float(stack.y) + 0.5f) * s.plotSize, 0};
         if (cityPlots.count(int64_t(stack.y) * s.width + stack.x))
             position[1] -= 0.3f * s.plotSize; // in front of the city
         trackStack(stack, key, position);
@@ -112,14 +112,15 @@ void MapView::Impl::scheduleBattleEffects()
 
 // What the view remembers of a unit between snapshots: a move from where it stood (or was moving), since
 // when it waits, and which work it does since when.
-void MapView::Impl::trackStack(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position)
+void MapView::Impl::trackStack(const MapSnapshot::UnitStack& stack, uint64_t key,
+                               const render::Vec3& position)
 {
     const MapSnapshot& s = snapshot;
     const float P = s.plotSize;
     if (const auto last = lastPositions.find(key); last != lastPositions.end() && stack.unitId >= 0) {
         const auto moving = moves.find(key);
-        const Vec3 from = moving != moves.end() ? movePosition(moving->second) : last->second;
-        Vec3 d{position[0] - from[0], position[1] - from[1], position[2] - from[2]};
+        const render::Vec3 from = moving != moves.end() ? movePosition(moving->second) : last->second;
+        render::Vec3 d{position[0] - from[0], position[1] - from[1], position[2] - from[2]};
         d[0] = wrapDelta(s, d[0], float(s.width) * P);
         const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / P;
         if (distance > 0.05f && distance < 3.5f)
@@ -143,8 +144,9 @@ void MapView::Impl::trackStack(const MapSnapshot::UnitStack& stack, uint64_t key
 }
 
 // One figure per member of the stack, laid out in a square grid turned to the stack's facing.
-void MapView::Impl::addStackFigures(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position,
-                                    float angle, std::unordered_set<uint64_t>& effectsSeen)
+void MapView::Impl::addStackFigures(const MapSnapshot::UnitStack& stack, uint64_t key,
+                                    const render::Vec3& position, float angle,
+                                    std::unordered_set<uint64_t>& effectsSeen)
 {
     const MapSnapshot& s = snapshot;
     const float P = s.plotSize;
@@ -152,10 +154,10 @@ void MapView::Impl::addStackFigures(const MapSnapshot::UnitStack& stack, uint64_
     const int32_t G = int32_t(std::ceil(std::sqrt(float(n))));
     const int32_t R = (n + G - 1) / std::max(G, 1);
     const float cell = 0.12f * P;
-    const Vec3 colour = stack.visualOwner >= 0 && size_t(stack.visualOwner) < s.players.size()
-                            ? s.players[size_t(stack.visualOwner)].primary
-                            : defaultColour;
-    Vec3 attackStep{0, 0, 0};
+    const render::Vec3 colour = stack.visualOwner >= 0 && size_t(stack.visualOwner) < s.players.size()
+                                    ? s.players[size_t(stack.visualOwner)].primary
+                                    : defaultColour;
+    render::Vec3 attackStep{0, 0, 0};
     if (stack.actionIndex >= 0 && stack.attacker && size_t(stack.actionIndex) < s.actions.size()) {
         const MapSnapshot::Action& action = s.actions[size_t(stack.actionIndex)];
         const float sx = wrapDelta(s, float(action.defenderX - action.attackerX) * P, float(s.width) * P);
@@ -369,7 +371,8 @@ MapView::CombatState MapView::Impl::combatState(const Instance& figure) const
     return state;
 }
 
-bool MapView::Impl::airStrike(const Instance& figure, Vec3& position, float& facing, float& lift) const
+bool MapView::Impl::airStrike(const Instance& figure, render::Vec3& position, float& facing,
+                              float& lift) const
 {
     if (!figure.air || figure.effectKind < 0 || figure.effectTargetX < 0)
         return false;
@@ -535,4 +538,4 @@ Pose MapView::Impl::animatedPose(const Instance& figure, const CombatState& comb
     return pose;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

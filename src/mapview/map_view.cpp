@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -44,7 +44,7 @@ bool sameGeometry(const MapSnapshot& a, const MapSnapshot& b)
 
 } // namespace
 
-MapView::Impl::Impl(GpuDevice& device, const AssetResolver& resolver)
+MapView::Impl::Impl(render::GpuDevice& device, const assets::AssetResolver& resolver)
     : device(device), resolver(resolver), textures(device, resolver, problems), terrain(device),
       models(device, resolver, problems)
 {}
@@ -98,7 +98,7 @@ void MapView::update(const MapSnapshot& s)
         v.shapeKeys = std::move(shapes);
         v.terrain.buildHeightGrid(v.snapshot);
     }
-    const GpuImage* oldPlots = v.textures.plots.get();
+    const render::GpuImage* oldPlots = v.textures.plots.get();
     v.textures.uploadPlotsTexture(v.snapshot);
     if (oldPlots && v.device.fogPlots == oldPlots)
         v.device.fogPlots = v.textures.plots.get(); // a new size gave a new texture
@@ -152,7 +152,7 @@ void MapView::draw()
         v.fogShown = fog;
         v.repaintMinimap(fog);
     }
-    GpuDevice& device = v.device;
+    render::GpuDevice& device = v.device;
     const Frustum frustum = Frustum::fromViewProj(device.mainViewProj, device.globe[2] > 0);
     ++v.frameNumber;
     v.frameMarks.clear();
@@ -160,7 +160,7 @@ void MapView::draw()
 
     // Models darken what the fog hides by the same plots texture the terrain reads.
     const MapSnapshot& s = v.snapshot;
-    GpuImage* fogPlots = fog ? v.textures.plots.get() : nullptr;
+    render::GpuImage* fogPlots = fog ? v.textures.plots.get() : nullptr;
     const uint32_t columns = uint32_t(s.width), rows = uint32_t(s.height);
     const uint32_t wrap = (s.wrapX ? 1u : 0u) | (s.wrapY ? 2u : 0u);
     if (device.fogPlots != fogPlots || device.fogPlotSize != s.plotSize || device.fogColumns != columns ||
@@ -174,11 +174,11 @@ void MapView::draw()
     }
 
     // Particle quads face the camera; unit figures grow as it draws back.
-    const Camera& camera = device.camera;
-    const Vec3 eye = camera.eye();
-    const Vec3 forward =
-        normalize({camera.target[0] - eye[0], camera.target[1] - eye[1], camera.target[2] - eye[2]});
-    v.cameraRight = normalize({forward[1], -forward[0], 0});
+    const render::Camera& camera = device.camera;
+    const render::Vec3 eye = camera.eye();
+    const render::Vec3 forward =
+        render::normalize({camera.target[0] - eye[0], camera.target[1] - eye[1], camera.target[2] - eye[2]});
+    v.cameraRight = render::normalize({forward[1], -forward[0], 0});
     v.cameraUp = {v.cameraRight[1] * forward[2] - v.cameraRight[2] * forward[1],
                   v.cameraRight[2] * forward[0] - v.cameraRight[0] * forward[2],
                   v.cameraRight[0] * forward[1] - v.cameraRight[1] * forward[0]};
@@ -211,4 +211,4 @@ std::vector<uint8_t> MapView::minimapPixels(float tint, bool ignoreFog) const
                         fogOfWar != 0 && !ignoreFog);
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 class MapView
 {
@@ -29,8 +29,8 @@ public:
     struct ModelPart
     {
         int32_t node = -1;
-        Vec3 boxMin{FLT_MAX, FLT_MAX, FLT_MAX};
-        Vec3 boxMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+        render::Vec3 boxMin{FLT_MAX, FLT_MAX, FLT_MAX};
+        render::Vec3 boxMax{-FLT_MAX, -FLT_MAX, -FLT_MAX};
         std::vector<uint8_t> nodeMask;
     };
 
@@ -49,15 +49,15 @@ public:
         const AnimationClip* clip(int32_t sequenceId) const;
 
         bool loaded = false;
-        Scene scene;
-        std::unique_ptr<GpuModel> gpu;
+        render::Scene scene;
+        std::unique_ptr<render::GpuModel> gpu;
         std::array<std::optional<AnimationClip>, clipCount> clips;
         // List u: the clips of the ids 1500 + 1000·u + 10·w, w = 0..3.
         std::array<std::vector<AnimationClip>, 4> clipLists;
         std::optional<AnimationClip> embedded;
         bool embeddedMovesNodes = false;
-        std::vector<Transform> restLocal;
-        std::vector<Transform> restWorld;
+        std::vector<render::Transform> restLocal;
+        std::vector<render::Transform> restWorld;
         std::vector<uint8_t> restShown;
         int32_t groundNode = -1;
         std::vector<std::pair<int32_t, std::string>> attachments; // node, attachable type
@@ -65,7 +65,7 @@ public:
         bool attachmentsResolved = false;
         std::vector<std::array<float, 4>> cutParts; // x, y, z, radius of each clearing marker
         std::vector<int32_t> branchRoot;
-        Bounds bounds;
+        render::Bounds bounds;
         std::vector<ModelPart> parts;
     };
 
@@ -73,19 +73,20 @@ public:
     struct Instance
     {
         Model* model = nullptr;
-        Transform transform;
-        std::vector<Transform> nodeWorld; // rest-pose world transforms, lifted to the ground per piece
-        std::vector<uint8_t> nodeMask;    // empty: the model's restShown
-        Vec3 centre{0, 0, 0};
+        render::Transform transform;
+        std::vector<render::Transform>
+            nodeWorld;                 // rest-pose world transforms, lifted to the ground per piece
+        std::vector<uint8_t> nodeMask; // empty: the model's restShown
+        render::Vec3 centre{0, 0, 0};
         float radius = 0;
         // A model without geometry has no box to cull by: it is drawn wherever the camera looks.
         bool neverCulled = false;
-        Vec3 colour{0.75f, 0.12f, 0.1f};
+        render::Vec3 colour{0.75f, 0.12f, 0.1f};
         int32_t animated = 0; // plays the clip of sequence 1000 in a loop at the clock plus phase
         float phase = 0;
         uint8_t unit = 0;
-        Vec3 unitPosition{0, 0, 0};
-        Vec3 memberOffset{0, 0, 0};
+        render::Vec3 unitPosition{0, 0, 0};
+        render::Vec3 memberOffset{0, 0, 0};
         float facing = 0;
         float unitScale = 1;
         uint8_t onGround = 0;
@@ -98,8 +99,8 @@ public:
         int32_t actionIndex = -1;
         uint8_t attacker = 0;
         int32_t member = 0;
-        Vec3 attackStep{0, 0, 0};
-        Vec3 plotCentre{0, 0, 0};
+        render::Vec3 attackStep{0, 0, 0};
+        render::Vec3 plotCentre{0, 0, 0};
         int32_t workAnimation = -1;
         int32_t damageLevel = 0;
         uint8_t air = 0;
@@ -117,8 +118,8 @@ public:
     // A unit stack walking between two points of the map.
     struct UnitMove
     {
-        Vec3 from{0, 0, 0};
-        Vec3 to{0, 0, 0};
+        render::Vec3 from{0, 0, 0};
+        render::Vec3 to{0, 0, 0};
         float start = 0;
         float duration = 0;
     };
@@ -182,4 +183,4 @@ public:
     uint8_t effectsOn = 1;
 };
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -25,13 +25,15 @@
 #include <vector>
 
 namespace vrn::render {
-
 class GpuDevice;
+} // namespace vrn::render
+
+namespace vrn::mapview {
 
 struct MapView::Impl
 {
     // Compiles the terrain shaders and makes their pipeline; throws when that fails.
-    Impl(GpuDevice& device, const AssetResolver& resolver);
+    Impl(render::GpuDevice& device, const assets::AssetResolver& resolver);
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -41,11 +43,11 @@ struct MapView::Impl
     Model* model(const std::string& nif, const std::string& kfm) { return models.model(nif, kfm); }
 
     // Instances and features.
-    Instance addInstance(Model& model, const Transform& placement, const Transform& local,
+    Instance addInstance(Model& model, const render::Transform& placement, const render::Transform& local,
                          const std::vector<uint8_t>* nodeMask = nullptr,
-                         const Bounds* bounds = nullptr) const;
+                         const render::Bounds* bounds = nullptr) const;
     void buildFeatures();
-    Vec3 movePosition(const UnitMove& move) const;
+    render::Vec3 movePosition(const UnitMove& move) const;
     // The plot under each instance of the plain lists whose plot is not known yet.
     void assignPlots();
 
@@ -56,7 +58,7 @@ struct MapView::Impl
     std::pair<const MapSnapshot::RouteModel*, int32_t> findRouteModel(const MapSnapshot::Plot& plot,
                                                                       int32_t mask);
     void placeTerrainPiece(const std::string& path, float x, float y, int32_t degrees, float lift);
-    void placeArtModel(int32_t art, Vec3 point, float angle, uint32_t hash);
+    void placeArtModel(int32_t art, render::Vec3 point, float angle, uint32_t hash);
     void buildClearings();
 
     // Cities, buildings and walls.
@@ -66,9 +68,9 @@ struct MapView::Impl
     // Units.
     void buildUnits();
     void scheduleBattleEffects();
-    void trackStack(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position);
-    void addStackFigures(const MapSnapshot::UnitStack& stack, uint64_t key, const Vec3& position, float angle,
-                         std::unordered_set<uint64_t>& effectsSeen);
+    void trackStack(const MapSnapshot::UnitStack& stack, uint64_t key, const render::Vec3& position);
+    void addStackFigures(const MapSnapshot::UnitStack& stack, uint64_t key, const render::Vec3& position,
+                         float angle, std::unordered_set<uint64_t>& effectsSeen);
     void startStackEffect(const MapSnapshot::UnitStack& stack, uint64_t key, const Model& m, bool firstMember,
                           Instance& figure, std::unordered_set<uint64_t>& effectsSeen);
     void forgetGoneUnits(const std::unordered_set<uint64_t>& seen,
@@ -77,7 +79,7 @@ struct MapView::Impl
     const AnimationClip* pickClip(const Model& model, int32_t group, int32_t variant, bool ranged) const;
     const AnimationClip* strikeClip(const Model& model) const;
     float strikeDuration(const Model& model) const;
-    bool airStrike(const Instance& figure, Vec3& position, float& facing, float& lift) const;
+    bool airStrike(const Instance& figure, render::Vec3& position, float& facing, float& lift) const;
     std::pair<const AnimationClip*, float> effectClip(const Instance& figure) const;
     std::pair<const AnimationClip*, float> workClip(const Instance& figure) const;
     // The pose of an animated instance at the clock: its battle, move, flight, effect, trace, work,
@@ -86,9 +88,9 @@ struct MapView::Impl
 
     // Effects.
     void playEffectAt(const std::string& type, int32_t plotX, int32_t plotY, float dx, float dy);
-    void startEffect(Model* model, const Transform& transform);
+    void startEffect(Model* model, const render::Transform& transform);
     void fireTextKeys(const Instance& figure, const AnimationClip& clip, float time, bool withSound);
-    void startNodeEffects(const Model& model, std::span<const Transform> world);
+    void startNodeEffects(const Model& model, std::span<const render::Transform> world);
     void drawEffects(const Frustum& frustum);
     void expireEffects();
     std::vector<TimedEvent> takeDueEvents();
@@ -98,11 +100,11 @@ struct MapView::Impl
     uint32_t drawList(const std::vector<Instance>& list, const Frustum& frustum, bool asUnits);
     bool shownThroughFog(const Instance& instance, bool asUnits) const;
     void drawAnimated(const Instance& instance, const CombatState& combat, const UnitMove* move,
-                      const Transform& placed, float facing);
+                      const render::Transform& placed, float facing);
     void drawStill(const Instance& instance, float g);
-    void drawExtras(const Instance& instance, std::span<const Transform> world,
+    void drawExtras(const Instance& instance, std::span<const render::Transform> world,
                     std::span<const uint8_t> visible);
-    void drawInstanceParticles(const Model& model, uint64_t key, std::span<const Transform> world,
+    void drawInstanceParticles(const Model& model, uint64_t key, std::span<const render::Transform> world,
                                std::span<const uint8_t> visible);
     void resolveAttachments(Model& model);
 
@@ -110,8 +112,8 @@ struct MapView::Impl
     void loadSelectionRing();
     bool drawSelectionRings();
 
-    GpuDevice& device;
-    const AssetResolver& resolver;
+    render::GpuDevice& device;
+    const assets::AssetResolver& resolver;
     // Declared before what reports into it.
     MapProblems problems;
     MapSnapshot snapshot;
@@ -148,14 +150,14 @@ struct MapView::Impl
     // Centre, radius and plot of each unit figure drawn in the current frame, for picking.
     struct UnitSphere
     {
-        Vec3 centre{0, 0, 0};
+        render::Vec3 centre{0, 0, 0};
         float radius = 0;
         int32_t plot = -1;
     };
     std::vector<UnitSphere> unitSpheres;
 
     // The unit builder's memory between snapshots, by unit key.
-    std::unordered_map<uint64_t, Vec3> lastPositions;
+    std::unordered_map<uint64_t, render::Vec3> lastPositions;
     std::unordered_map<uint64_t, UnitMove> moves;
     std::unordered_map<uint64_t, float> waitingSince;
     std::unordered_map<uint64_t, float> battleStarts;
@@ -167,7 +169,7 @@ struct MapView::Impl
     struct EffectInstance
     {
         Model* model = nullptr;
-        Transform transform;
+        render::Transform transform;
         float start = 0;
         float end = 0;
         float lastUpdate = 0;
@@ -211,14 +213,14 @@ struct MapView::Impl
     uint32_t drawnBanners = 0;
     // The camera of the current draw: how far units grow, and which way particle quads face.
     float zoomScale = 1;
-    Vec3 cameraRight{1, 0, 0};
-    Vec3 cameraUp{0, 0, 1};
+    render::Vec3 cameraRight{1, 0, 0};
+    render::Vec3 cameraUp{0, 0, 1};
 
     // The selection ring.
     bool ringAttempted = false;
     bool ringReady = false;
-    Scene ringScene;
-    std::unique_ptr<GpuModel> ringModel;
+    render::Scene ringScene;
+    std::unique_ptr<render::GpuModel> ringModel;
     AnimationPlayer ringPlayer;
     std::array<std::optional<size_t>, 4> ringSlots{};
     // When each slot's clip was first shown: a stack keeps its own clip time when stacks of other
@@ -229,12 +231,12 @@ struct MapView::Impl
 };
 
 // The transform that turns by `angle` about the vertical axis, scales by `scale` and moves to `point`.
-Transform placementTransform(const Vec3& point, float angle, float scale);
+render::Transform placementTransform(const render::Vec3& point, float angle, float scale);
 // Rotates an 8-direction mask (bit 0 north, clockwise) by whole eighths of `degrees`.
 int32_t rotateMask(int32_t mask, int32_t degrees);
 // Half the length of the box's diagonal; 0 for an empty box.
-float boundsRadius(const Bounds& box);
-bool boundsEmpty(const Bounds& box);
+float boundsRadius(const render::Bounds& box);
+bool boundsEmpty(const render::Bounds& box);
 // The world x moved by whole map widths to the copy of the map nearest `targetX`; unchanged without wrap.
 // Inline: every instance of every list asks each frame.
 inline float wrapShift(const MapSnapshot& s, float x, float targetX)
@@ -247,4 +249,4 @@ inline float wrapShift(const MapSnapshot& s, float x, float targetX)
     return x + std::round((targetX - x) / width) * width; // halves away from zero
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

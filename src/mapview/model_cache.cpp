@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <stdexcept>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 const std::array<int32_t, MapView::Model::clipCount> MapView::Model::clipIds = [] {
     std::array<int32_t, clipCount> ids{};
@@ -68,15 +68,15 @@ const nif::Kfm::Sequence* sequenceFor(const nif::Kfm& kfm, int32_t id)
 }
 
 // The box of every vertex of the meshes `take` accepts, taken to model space by their node's rest pose.
-template <typename Take> Bounds meshBox(const MapView::Model& model, Take&& take)
+template <typename Take> render::Bounds meshBox(const MapView::Model& model, Take&& take)
 {
-    Bounds box;
-    for (const Scene::Mesh& mesh : model.scene.meshes) {
+    render::Bounds box;
+    for (const render::Scene::Mesh& mesh : model.scene.meshes) {
         if (mesh.node < 0 || size_t(mesh.node) >= model.restWorld.size() || !take(mesh.node))
             continue;
-        const Transform& world = model.restWorld[size_t(mesh.node)];
-        for (const ModelVertex& vertex : mesh.vertices) {
-            const Vec3 p = applyTransform(world, vertex.position);
+        const render::Transform& world = model.restWorld[size_t(mesh.node)];
+        for (const render::ModelVertex& vertex : mesh.vertices) {
+            const render::Vec3 p = applyTransform(world, vertex.position);
             for (size_t k = 0; k < 3; ++k) {
                 box.min[k] = std::min(box.min[k], p[k]);
                 box.max[k] = std::max(box.max[k], p[k]);
@@ -88,7 +88,8 @@ template <typename Take> Bounds meshBox(const MapView::Model& model, Take&& take
 
 } // namespace
 
-ModelCache::ModelCache(GpuDevice& device, const AssetResolver& resolver, MapProblems& problems)
+ModelCache::ModelCache(render::GpuDevice& device, const assets::AssetResolver& resolver,
+                       MapProblems& problems)
     : device_(device), resolver_(resolver), problems_(problems)
 {}
 
@@ -96,7 +97,8 @@ MapView::Model* ModelCache::model(const std::string& nifPath, const std::string&
 {
     if (nifPath.empty())
         return nullptr;
-    const std::string key = AssetResolver::normalizeKey(nifPath) + "|" + AssetResolver::normalizeKey(kfmPath);
+    const std::string key =
+        assets::AssetResolver::normalizeKey(nifPath) + "|" + assets::AssetResolver::normalizeKey(kfmPath);
     if (const auto found = models_.find(key); found != models_.end())
         return found->second->loaded ? found->second.get() : nullptr;
     MapView::Model& model = *models_.emplace(key, std::make_unique<MapView::Model>()).first->second;
@@ -105,7 +107,7 @@ MapView::Model* ModelCache::model(const std::string& nifPath, const std::string&
         return nullptr;
     }
     try {
-        const AssetResolver::Location location = load(model, nifPath);
+        const assets::AssetResolver::Location location = load(model, nifPath);
         loadClips(model, location, kfmPath);
         model.loaded = true;
     } catch (const std::exception& failure) {
@@ -114,7 +116,7 @@ MapView::Model* ModelCache::model(const std::string& nifPath, const std::string&
     return model.loaded ? &model : nullptr;
 }
 
-AssetResolver::Location ModelCache::load(MapView::Model& model, const std::string& nifPath)
+assets::AssetResolver::Location ModelCache::load(MapView::Model& model, const std::string& nifPath)
 {
     const auto location = resolver_.resolve(nifPath);
     if (!location)
@@ -122,7 +124,7 @@ AssetResolver::Location ModelCache::load(MapView::Model& model, const std::strin
     const std::vector<uint8_t> bytes = resolver_.read(*location);
     auto file = std::make_shared<nif::File>(nif::parseFile(bytes.data(), bytes.size()));
     model.scene = buildScene(*file);
-    Scene& scene = model.scene;
+    render::Scene& scene = model.scene;
     // A model cut short still draws what was read; the line says why it looks incomplete.
     for (const std::string& line : scene.messages)
         problems_.record(fmt::format("{}: {}", nifPath, line));
@@ -153,7 +155,7 @@ AssetResolver::Location ModelCache::load(MapView::Model& model, const std::strin
         model.embeddedMovesNodes = !embedded.transforms.empty() || !embedded.visibility.empty();
         model.embedded = std::move(embedded);
     }
-    for (Scene::Node& node : scene.nodes)
+    for (render::Scene::Node& node : scene.nodes)
         if (isClearingMarker(node.name))
             node.hidden = 1;
 
@@ -166,7 +168,7 @@ AssetResolver::Location ModelCache::load(MapView::Model& model, const std::strin
     model.restWorld.resize(count);
     model.restShown.assign(count, 0);
     for (size_t i = 0; i < count; ++i) {
-        const Scene::Node& node = scene.nodes[i];
+        const render::Scene::Node& node = scene.nodes[i];
         model.restLocal[i] = node.local;
         const bool root = node.parent < 0 || size_t(node.parent) >= i;
         model.restWorld[i] = root ? node.local : compose(model.restWorld[size_t(node.parent)], node.local);
@@ -186,10 +188,10 @@ AssetResolver::Location ModelCache::load(MapView::Model& model, const std::strin
     for (size_t i = 0; i < count; ++i) {
         if (!isClearingMarker(scene.nodes[i].name))
             continue;
-        const Bounds box = meshBox(model, [&](int32_t node) { return below(node, int32_t(i)); });
+        const render::Bounds box = meshBox(model, [&](int32_t node) { return below(node, int32_t(i)); });
         const float radius =
             box.min[0] <= box.max[0] ? std::max(box.max[0] - box.min[0], box.max[1] - box.min[1]) / 2 : 10.0f;
-        const Vec3& at = model.restWorld[i].translation;
+        const render::Vec3& at = model.restWorld[i].translation;
         model.cutParts.push_back({at[0], at[1], at[2], radius});
     }
 
@@ -221,10 +223,10 @@ AssetResolver::Location ModelCache::load(MapView::Model& model, const std::strin
     return *location;
 }
 
-void ModelCache::loadClips(MapView::Model& model, const AssetResolver::Location& nif,
+void ModelCache::loadClips(MapView::Model& model, const assets::AssetResolver::Location& nif,
                            const std::string& kfmPath)
 {
-    std::string kfmKey = AssetResolver::normalizeKey(kfmPath);
+    std::string kfmKey = assets::AssetResolver::normalizeKey(kfmPath);
     if (kfmKey.empty()) {
         const size_t dot = nif.key.rfind('.');
         kfmKey = (dot == std::string::npos ? nif.key : nif.key.substr(0, dot)) + ".kfm";
@@ -248,7 +250,7 @@ void ModelCache::loadClips(MapView::Model& model, const AssetResolver::Location&
                 findArt(resolver_, sequence->kfFile, problems_);
                 return std::nullopt;
             }
-            const std::string kfKey = AssetResolver::normalizeKey(folder + sequence->kfFile);
+            const std::string kfKey = assets::AssetResolver::normalizeKey(folder + sequence->kfFile);
             std::shared_ptr<const nif::File>& file = kfFiles_[kfKey];
             if (!file) {
                 const auto kf = resolver_.resolveKey(kfKey);
@@ -277,7 +279,7 @@ void ModelCache::buildParts(MapView::Model& model) const
 {
     if (!model.parts.empty() || model.groundNode < 0)
         return;
-    const Scene& scene = model.scene;
+    const render::Scene& scene = model.scene;
     for (size_t i = 0; i < scene.nodes.size(); ++i) {
         if (scene.nodes[i].parent != model.groundNode)
             continue;
@@ -289,7 +291,7 @@ void ModelCache::buildParts(MapView::Model& model) const
                 model.restShown[j] && (model.branchRoot[j] == int32_t(i) || int32_t(j) <= model.groundNode)
                     ? 1
                     : 0;
-        const Bounds box =
+        const render::Bounds box =
             meshBox(model, [&](int32_t node) { return model.branchRoot[size_t(node)] == int32_t(i); });
         if (!(box.min[0] <= box.max[0]))
             continue;
@@ -299,4 +301,4 @@ void ModelCache::buildParts(MapView::Model& model) const
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

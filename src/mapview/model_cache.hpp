@@ -14,13 +14,15 @@
 #include <unordered_map>
 
 namespace vrn::render {
-
 class GpuDevice;
+} // namespace vrn::render
+
+namespace vrn::mapview {
 
 class ModelCache
 {
 public:
-    ModelCache(GpuDevice& device, const AssetResolver& resolver, MapProblems& problems);
+    ModelCache(render::GpuDevice& device, const assets::AssetResolver& resolver, MapProblems& problems);
 
     // The loaded model of the paths, or null (an empty NIF path, or a model that failed to load). The
     // pointer stays valid for the life of the cache.
@@ -31,14 +33,15 @@ public:
     size_t entries() const { return models_.size(); }
 
 private:
-    AssetResolver::Location load(MapView::Model& model, const std::string& nifPath);
-    void loadClips(MapView::Model& model, const AssetResolver::Location& nif, const std::string& kfmPath);
+    assets::AssetResolver::Location load(MapView::Model& model, const std::string& nifPath);
+    void loadClips(MapView::Model& model, const assets::AssetResolver::Location& nif,
+                   const std::string& kfmPath);
 
-    GpuDevice& device_;
-    const AssetResolver& resolver_;
+    render::GpuDevice& device_;
+    const assets::AssetResolver& resolver_;
     MapProblems& problems_;
     std::unordered_map<std::string, std::unique_ptr<MapView::Model>> models_;
     std::map<std::string, std::shared_ptr<const nif::File>> kfFiles_;
 };
 
-} // namespace vrn::render
+} // namespace vrn::mapview

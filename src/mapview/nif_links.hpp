@@ -2,7 +2,7 @@
 // Following a link of a parsed NIF file: a negative, out-of-range or wrongly typed link is no block.
 #include "nif/file.hpp"
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 template <class T> const T* blockAs(const nif::File& file, nif::Link link)
 {
@@ -11,4 +11,4 @@ template <class T> const T* blockAs(const nif::File& file, nif::Link link)
     return dynamic_cast<const T*>(file.blocks[size_t(link)].get());
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -16,9 +16,9 @@ constexpr float twoPi = 6.2831855f;
 // Particles live at least this long, so a spawn is always seen.
 constexpr float minLife = 0.05f;
 
-const Transform identity{};
+const render::Transform identity{};
 
-const Transform& worldOf(std::span<const Transform> world, int32_t node)
+const render::Transform& worldOf(std::span<const render::Transform> world, int32_t node)
 {
     return node >= 0 && size_t(node) < world.size() ? world[size_t(node)] : identity;
 }
@@ -28,28 +28,28 @@ bool validNode(size_t count, int32_t node)
     return node >= 0 && size_t(node) < count;
 }
 
-Vec3 scaled(const Vec3& v, float k)
+render::Vec3 scaled(const render::Vec3& v, float k)
 {
     return {v[0] * k, v[1] * k, v[2] * k};
 }
 
-Vec3 plus(const Vec3& a, const Vec3& b)
+render::Vec3 plus(const render::Vec3& a, const render::Vec3& b)
 {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
 }
 
-Vec3 minus(const Vec3& a, const Vec3& b)
+render::Vec3 minus(const render::Vec3& a, const render::Vec3& b)
 {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
-float length(const Vec3& v)
+float length(const render::Vec3& v)
 {
     return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
 }
 
 // Whether a true active key was passed between the last update's controller time and this one's.
-bool passedKey(const Scene::ParticleSystem& s, float last, float now)
+bool passedKey(const render::Scene::ParticleSystem& s, float last, float now)
 {
     // Only a looping emitter's time can go backwards; a one-shot emitter whose time stands still at its
     // end has passed nothing, or it would spray at full rate for ever.
@@ -65,7 +65,7 @@ bool passedKey(const Scene::ParticleSystem& s, float last, float now)
 }
 
 // The last active key at or before the time; on before the first key.
-bool activeAt(const Scene::ParticleSystem& s, float time)
+bool activeAt(const render::Scene::ParticleSystem& s, float time)
 {
     bool on = true;
     for (const auto& key : s.activeKeys)
@@ -76,9 +76,9 @@ bool activeAt(const Scene::ParticleSystem& s, float time)
 
 } // namespace
 
-ParticleRuntime::ParticleRuntime(const Scene& scene, uint32_t seed) : rng(seed == 0 ? 1 : seed)
+ParticleRuntime::ParticleRuntime(const render::Scene& scene, uint32_t seed) : rng(seed == 0 ? 1 : seed)
 {
-    for (const Scene::ParticleSystem& system : scene.particleSystems) {
+    for (const render::Scene::ParticleSystem& system : scene.particleSystems) {
         Emitter e;
         e.system = &system;
         emitters.push_back(std::move(e));
@@ -102,25 +102,26 @@ float ParticleRuntime::draw()
     return float(next() & mantissa) * scale;
 }
 
-void ParticleRuntime::update(float dt, std::span<const Transform> world, std::span<const uint8_t> visible)
+void ParticleRuntime::update(float dt, std::span<const render::Transform> world,
+                             std::span<const uint8_t> visible)
 {
     dt = dt > 0 ? std::min(dt, maxStep) : 0;
     for (Emitter& emitter : emitters) {
-        const Scene::ParticleSystem& s = *emitter.system;
-        const Transform& n = worldOf(world, s.node);
+        const render::Scene::ParticleSystem& s = *emitter.system;
+        const render::Transform& n = worldOf(world, s.node);
         for (Particle& p : emitter.particles) {
             p.age += dt;
-            for (const Scene::Gravity& g : s.gravities) {
-                const Transform& f =
+            for (const render::Scene::Gravity& g : s.gravities) {
+                const render::Transform& f =
                     validNode(world.size(), g.node) ? world[size_t(g.node)] : worldOf(world, s.node);
-                Vec3 d;
+                render::Vec3 d;
                 if (g.spherical) {
-                    const Vec3 at = s.worldSpace ? p.position : applyTransform(n, p.position);
-                    const Vec3 toward = minus(f.translation, at);
+                    const render::Vec3 at = s.worldSpace ? p.position : applyTransform(n, p.position);
+                    const render::Vec3 toward = minus(f.translation, at);
                     const float l = length(toward);
-                    d = l > 1e-4f ? scaled(toward, 1 / l) : Vec3{0, 0, 0};
+                    d = l > 1e-4f ? scaled(toward, 1 / l) : render::Vec3{0, 0, 0};
                 } else {
-                    d = normalize(rotate(f.rotation, g.axis));
+                    d = render::normalize(rotate(f.rotation, g.axis));
                 }
                 d = s.worldSpace ? scaled(d, f.scale) : rotateBack(n.rotation, d);
                 p.velocity = plus(p.velocity, scaled(d, dt * g.strength));
@@ -149,9 +150,9 @@ void ParticleRuntime::update(float dt, std::span<const Transform> world, std::sp
                 ? std::min(cap, std::max(passed ? 1.0f : 0.0f, dt) * std::max(0.0f, rate) + emitter.pending)
                 : 0;
 
-        const Transform& e = validNode(world.size(), s.emitterNode)
-                                 ? world[size_t(s.emitterNode)]
-                                 : worldOf(world, s.emitterNode < 0 ? s.node : -1);
+        const render::Transform& e = validNode(world.size(), s.emitterNode)
+                                         ? world[size_t(s.emitterNode)]
+                                         : worldOf(world, s.emitterNode < 0 ? s.node : -1);
         while (emitter.pending >= 1) {
             emitter.pending -= 1;
             if (emitter.particles.size() < s.maxParticles)
@@ -160,30 +161,30 @@ void ParticleRuntime::update(float dt, std::span<const Transform> world, std::sp
     }
 }
 
-void ParticleRuntime::spawn(Emitter& emitter, const Transform& n, const Transform& e)
+void ParticleRuntime::spawn(Emitter& emitter, const render::Transform& n, const render::Transform& e)
 {
-    const Scene::ParticleSystem& s = *emitter.system;
+    const render::Scene::ParticleSystem& s = *emitter.system;
     const float a = s.emitterSize[0], b = s.emitterSize[1], c = s.emitterSize[2];
-    Vec3 o{0, 0, 0};
+    render::Vec3 o{0, 0, 0};
     switch (s.emitterType) {
-    case Scene::BoxEmitter: {
+    case render::Scene::BoxEmitter: {
         const float r1 = draw(), r2 = draw(), r3 = draw();
         o = {(r1 - 0.5f) * a, (r2 - 0.5f) * b, (r3 - 0.5f) * c};
         break;
     }
-    case Scene::SphereEmitter: {
+    case render::Scene::SphereEmitter: {
         const float r1 = draw(), r2 = draw(), r3 = draw();
         const float rho = std::cbrt(r1) * a;
-        const SinCos phi = sinCos(twoPi * r2);
+        const render::SinCos phi = render::sinCos(twoPi * r2);
         const float z = 2 * r3 - 1;
         const float ring = rho * std::sqrt(1 - z * z);
         o = {ring * phi.cos, ring * phi.sin, rho * z};
         break;
     }
-    case Scene::CylinderEmitter: {
+    case render::Scene::CylinderEmitter: {
         const float r1 = draw(), r2 = draw(), r3 = draw();
         const float rho = std::sqrt(r1) * a;
-        const SinCos phi = sinCos(twoPi * r2);
+        const render::SinCos phi = render::sinCos(twoPi * r2);
         o = {rho * phi.cos, rho * phi.sin, (r3 - 0.5f) * b};
         break;
     }
@@ -192,9 +193,10 @@ void ParticleRuntime::spawn(Emitter& emitter, const Transform& n, const Transfor
     }
     const float scale = e.scale;
     Particle p;
-    const SinCos declination = sinCos((2 * draw() - 1) * s.declinationVariation + s.declination);
-    const SinCos planar = sinCos((2 * draw() - 1) * s.planarAngleVariation + s.planarAngle);
-    const Vec3 direction = normalize(
+    const render::SinCos declination =
+        render::sinCos((2 * draw() - 1) * s.declinationVariation + s.declination);
+    const render::SinCos planar = render::sinCos((2 * draw() - 1) * s.planarAngleVariation + s.planarAngle);
+    const render::Vec3 direction = render::normalize(
         rotate(e.rotation, {planar.cos * declination.sin, planar.sin * declination.sin, declination.cos}));
     const float speed = (draw() - 0.5f) * s.speedVariation + s.speed;
     p.velocity = scaled(direction, speed * scale);
@@ -215,16 +217,18 @@ void ParticleRuntime::spawn(Emitter& emitter, const Transform& n, const Transfor
     emitter.particles.push_back(p);
 }
 
-void ParticleRuntime::emitQuads(size_t system, std::span<const Transform> world, const Vec3& right,
-                                const Vec3& up, std::vector<ModelVertex>& out) const
+void ParticleRuntime::emitQuads(size_t system, std::span<const render::Transform> world,
+                                const render::Vec3& right, const render::Vec3& up,
+                                std::vector<render::ModelVertex>& out) const
 {
     if (system >= emitters.size())
         return;
     const Emitter& emitter = emitters[system];
-    const Scene::ParticleSystem& s = *emitter.system;
-    const Transform& n = worldOf(world, s.node);
-    const Vec3 normal = normalize({up[1] * right[2] - up[2] * right[1], up[2] * right[0] - up[0] * right[2],
-                                   up[0] * right[1] - up[1] * right[0]});
+    const render::Scene::ParticleSystem& s = *emitter.system;
+    const render::Transform& n = worldOf(world, s.node);
+    const render::Vec3 normal =
+        render::normalize({up[1] * right[2] - up[2] * right[1], up[2] * right[0] - up[0] * right[2],
+                           up[0] * right[1] - up[1] * right[0]});
     out.reserve(out.size() + 6 * emitter.particles.size());
     for (const Particle& p : emitter.particles) {
         float f = 1;
@@ -236,19 +240,20 @@ void ParticleRuntime::emitQuads(size_t system, std::span<const Transform> world,
         const float h = f * p.size * (s.worldSpace ? 1 : n.scale);
         if (!(h > 0))
             continue;
-        const Vec3 centre = s.worldSpace ? p.position : applyTransform(n, p.position);
+        const render::Vec3 centre = s.worldSpace ? p.position : applyTransform(n, p.position);
         const std::array<float, 4> colour =
             s.colorKeys.empty() ? s.initialColor : linearKeys(s.colorKeys, p.age / p.life, s.initialColor);
-        const SinCos turn = sinCos(p.angle);
-        const Vec3 across = scaled(plus(scaled(up, turn.sin), scaled(right, turn.cos)), h);
-        const Vec3 along = scaled(minus(scaled(up, turn.cos), scaled(right, turn.sin)), h);
-        ModelVertex v;
+        const render::SinCos turn = render::sinCos(p.angle);
+        const render::Vec3 across = scaled(plus(scaled(up, turn.sin), scaled(right, turn.cos)), h);
+        const render::Vec3 along = scaled(minus(scaled(up, turn.cos), scaled(right, turn.sin)), h);
+        render::ModelVertex v;
         v.normal = normal;
         v.colour = {colourByte(colour[0]), colourByte(colour[1]), colourByte(colour[2]),
                     colourByte(colour[3])};
         v.boneWeights = {255, 0, 0, 0};
-        const Vec3 corners[4] = {minus(minus(centre, across), along), minus(plus(centre, across), along),
-                                 plus(plus(centre, across), along), plus(minus(centre, across), along)};
+        const render::Vec3 corners[4] = {
+            minus(minus(centre, across), along), minus(plus(centre, across), along),
+            plus(plus(centre, across), along), plus(minus(centre, across), along)};
         static constexpr std::array<float, 2> uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
         for (int corner : {0, 1, 2, 0, 2, 3}) {
             v.position = corners[corner];
@@ -258,4 +263,4 @@ void ParticleRuntime::emitQuads(size_t system, std::span<const Transform> world,
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -8,14 +8,14 @@
 #include <span>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 struct ParticleRuntime
 {
     struct Particle
     {
-        Vec3 position{0, 0, 0}; // world space, or the system node's space
-        Vec3 velocity{0, 0, 0}; // units a second
+        render::Vec3 position{0, 0, 0}; // world space, or the system node's space
+        render::Vec3 velocity{0, 0, 0}; // units a second
         float age = 0;
         float life = 0;
         float size = 0;  // the quad's half width
@@ -25,11 +25,11 @@ struct ParticleRuntime
 
     struct Emitter
     {
-        const Scene::ParticleSystem* system = nullptr; // the scene must outlive the runtime
-        std::vector<Particle> particles;               // oldest first
-        float age = 0;                                 // seconds of emitter time run
-        float pending = 0;                             // particles owed, fractional
-        float lastTime = -1e30f;                       // the emitter controller's time at the last update
+        const render::Scene::ParticleSystem* system = nullptr; // the scene must outlive the runtime
+        std::vector<Particle> particles;                       // oldest first
+        float age = 0;                                         // seconds of emitter time run
+        float pending = 0;                                     // particles owed, fractional
+        float lastTime = -1e30f; // the emitter controller's time at the last update
     };
 
     std::vector<Emitter> emitters;
@@ -38,22 +38,22 @@ struct ParticleRuntime
 
     ParticleRuntime() = default;
     // One emitter per particle system of the scene; seed 0 counts as 1.
-    ParticleRuntime(const Scene& scene, uint32_t seed);
+    ParticleRuntime(const render::Scene& scene, uint32_t seed);
 
     // Advances every emitter by dt (at most a quarter second) with the scene's world transforms and
     // visibility of this frame.
-    void update(float dt, std::span<const Transform> world, std::span<const uint8_t> visible);
+    void update(float dt, std::span<const render::Transform> world, std::span<const uint8_t> visible);
     // Appends two triangles per drawn particle of one system, facing the camera given by its right and up
     // vectors; nothing for an index out of range.
-    void emitQuads(size_t system, std::span<const Transform> world, const Vec3& right, const Vec3& up,
-                   std::vector<ModelVertex>& out) const;
+    void emitQuads(size_t system, std::span<const render::Transform> world, const render::Vec3& right,
+                   const render::Vec3& up, std::vector<render::ModelVertex>& out) const;
 
     // The generator: 32-bit xorshift, and a draw in [0, 1) from its low 24 bits.
     uint32_t next();
     float draw();
 
 private:
-    void spawn(Emitter& emitter, const Transform& systemWorld, const Transform& emitterWorld);
+    void spawn(Emitter& emitter, const render::Transform& systemWorld, const render::Transform& emitterWorld);
 };
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -4,7 +4,7 @@
 // time it is built.
 #include <cstdint>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 constexpr uint32_t mix32(uint32_t v)
 {
@@ -32,4 +32,4 @@ constexpr float smootherstep(float t)
     return t * t * t * (t * (t * 6 - 15) + 10);
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 uint8_t colourByte(float x)
 {
@@ -13,19 +13,19 @@ uint8_t colourByte(float x)
     return uint8_t(x * 255 + 0.5f);
 }
 
-Vec3 applyTransform(const Transform& t, const Vec3& p)
+render::Vec3 applyTransform(const render::Transform& t, const render::Vec3& p)
 {
-    const Vec3 r = rotate(t.rotation, {t.scale * p[0], t.scale * p[1], t.scale * p[2]});
+    const render::Vec3 r = rotate(t.rotation, {t.scale * p[0], t.scale * p[1], t.scale * p[2]});
     return {r[0] + t.translation[0], r[1] + t.translation[1], r[2] + t.translation[2]};
 }
 
-Vec3 rotate(const std::array<float, 9>& r, const Vec3& v)
+render::Vec3 rotate(const std::array<float, 9>& r, const render::Vec3& v)
 {
     return {r[0] * v[0] + r[1] * v[1] + r[2] * v[2], r[3] * v[0] + r[4] * v[1] + r[5] * v[2],
             r[6] * v[0] + r[7] * v[1] + r[8] * v[2]};
 }
 
-Vec3 rotateBack(const std::array<float, 9>& r, const Vec3& v)
+render::Vec3 rotateBack(const std::array<float, 9>& r, const render::Vec3& v)
 {
     return {r[0] * v[0] + r[3] * v[1] + r[6] * v[2], r[1] * v[0] + r[4] * v[1] + r[7] * v[2],
             r[2] * v[0] + r[5] * v[1] + r[8] * v[2]};
@@ -88,4 +88,4 @@ Quat slerp(const Quat& a, const Quat& b, float u)
         {wa * a[0] + wb * to[0], wa * a[1] + wb * to[1], wa * a[2] + wb * to[2], wa * a[3] + wb * to[3]});
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 // A colour channel clamped to 0..1 as a byte, rounded; NaN counts as 0.
 uint8_t colourByte(float x);
@@ -14,11 +14,11 @@ uint8_t colourByte(float x);
 using Quat = std::array<float, 4>;
 
 // R·(s·p) + t.
-Vec3 applyTransform(const Transform& t, const Vec3& p);
+render::Vec3 applyTransform(const render::Transform& t, const render::Vec3& p);
 // R·v, without scale or translation.
-Vec3 rotate(const std::array<float, 9>& r, const Vec3& v);
+render::Vec3 rotate(const std::array<float, 9>& r, const render::Vec3& v);
 // Rᵀ·v.
-Vec3 rotateBack(const std::array<float, 9>& r, const Vec3& v);
+render::Vec3 rotateBack(const std::array<float, 9>& r, const render::Vec3& v);
 
 // q / |q|, or the identity when |q| is below 1e-20.
 Quat normalizeQuat(const Quat& q);
@@ -29,4 +29,4 @@ Quat matrixToQuat(const std::array<float, 9>& m);
 // Spherical-linear interpolation along the short arc, linear when the two are nearly equal; normalised.
 Quat slerp(const Quat& a, const Quat& b, float u);
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -24,16 +24,17 @@ int32_t nodeOfLink(const std::vector<int32_t>& nodeOf, Link link)
     return link < 0 || uint64_t(link) >= nodeOf.size() ? -1 : nodeOf[size_t(link)];
 }
 
-void readEmitter(const NiPSysVolumeEmitter& e, const std::vector<int32_t>& nodeOf, Scene::ParticleSystem& p)
+void readEmitter(const NiPSysVolumeEmitter& e, const std::vector<int32_t>& nodeOf,
+                 render::Scene::ParticleSystem& p)
 {
     if (const auto* box = dynamic_cast<const NiPSysBoxEmitter*>(&e)) {
-        p.emitterType = Scene::BoxEmitter;
+        p.emitterType = render::Scene::BoxEmitter;
         p.emitterSize = {box->width, box->height, box->depth};
     } else if (const auto* sphere = dynamic_cast<const NiPSysSphereEmitter*>(&e)) {
-        p.emitterType = Scene::SphereEmitter;
+        p.emitterType = render::Scene::SphereEmitter;
         p.emitterSize = {sphere->radius, 0, 0};
     } else if (const auto* cylinder = dynamic_cast<const NiPSysCylinderEmitter*>(&e)) {
-        p.emitterType = Scene::CylinderEmitter;
+        p.emitterType = render::Scene::CylinderEmitter;
         p.emitterSize = {cylinder->radius, cylinder->height, 0};
     }
     p.speed = e.speed;
@@ -52,18 +53,18 @@ void readEmitter(const NiPSysVolumeEmitter& e, const std::vector<int32_t>& nodeO
 }
 
 // The times and values of a key group: particles read every key type linearly.
-template <class T> std::vector<Scene::Key<T>> particleKeys(const KeyGroup<T>& group)
+template <class T> std::vector<render::Scene::Key<T>> particleKeys(const KeyGroup<T>& group)
 {
-    std::vector<Scene::Key<T>> keys;
+    std::vector<render::Scene::Key<T>> keys;
     keys.reserve(group.keys.size());
     for (const auto& key : group.keys)
         keys.push_back({key.time, key.value});
     return keys;
 }
 
-std::vector<Scene::Key<Scene::Colour>> particleKeys(const KeyGroup<Colour4>& group)
+std::vector<render::Scene::Key<render::Scene::Colour>> particleKeys(const KeyGroup<Colour4>& group)
 {
-    std::vector<Scene::Key<Scene::Colour>> keys;
+    std::vector<render::Scene::Key<render::Scene::Colour>> keys;
     keys.reserve(group.keys.size());
     for (const auto& key : group.keys)
         keys.push_back({key.time, {key.value.r, key.value.g, key.value.b, key.value.a}});
@@ -71,7 +72,7 @@ std::vector<Scene::Key<Scene::Colour>> particleKeys(const KeyGroup<Colour4>& gro
 }
 
 // Older files keep the emitter's birth-rate and active keys in a block of their own.
-void readEmitterData(const NiPSysEmitterCtlrData& data, Scene::ParticleSystem& p)
+void readEmitterData(const NiPSysEmitterCtlrData& data, render::Scene::ParticleSystem& p)
 {
     p.birthRateKeys = particleKeys(data.birthRateKeys);
     p.activeKeys.clear();
@@ -80,7 +81,7 @@ void readEmitterData(const NiPSysEmitterCtlrData& data, Scene::ParticleSystem& p
         p.activeKeys.push_back({key.time, uint8_t(key.active)});
 }
 
-void readEmitterController(const File& file, const NiPSysEmitterCtlr& c, Scene::ParticleSystem& p)
+void readEmitterController(const File& file, const NiPSysEmitterCtlr& c, render::Scene::ParticleSystem& p)
 {
     p.startTime = c.startTime;
     p.stopTime = c.stopTime;
@@ -101,7 +102,7 @@ void readEmitterController(const File& file, const NiPSysEmitterCtlr& c, Scene::
 }
 
 void readModifier(const File& file, const NiPSysModifier& m, const std::vector<int32_t>& nodeOf,
-                  Scene::ParticleSystem& p)
+                  render::Scene::ParticleSystem& p)
 {
     if (const auto* growFade = dynamic_cast<const NiPSysGrowFadeModifier*>(&m)) {
         p.growTime = growFade->growTime;
@@ -118,7 +119,7 @@ void readModifier(const File& file, const NiPSysModifier& m, const std::vector<i
         p.randomRotationSign = rotation->randomSign;
     } else if (const auto* gravity = dynamic_cast<const NiPSysGravityModifier*>(&m)) {
         constexpr uint32_t sphericalForce = 1;
-        Scene::Gravity g;
+        render::Scene::Gravity g;
         g.node = nodeOfLink(nodeOf, gravity->gravityObject);
         g.axis = {gravity->axis.x, gravity->axis.y, gravity->axis.z};
         g.decay = gravity->decay;
@@ -130,10 +131,11 @@ void readModifier(const File& file, const NiPSysModifier& m, const std::vector<i
 
 } // namespace
 
-Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSystem& system, int32_t node,
-                                            Material material, const std::vector<int32_t>& nodeOf)
+render::Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSystem& system,
+                                                    int32_t node, render::Material material,
+                                                    const std::vector<int32_t>& nodeOf)
 {
-    Scene::ParticleSystem p;
+    render::Scene::ParticleSystem p;
     p.name = system.name;
     p.node = node;
     p.material = std::move(material);
@@ -168,4 +170,4 @@ Scene::ParticleSystem convertParticleSystem(const File& file, const NiParticleSy
     return p;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -6,11 +6,12 @@
 
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 // nodeOf maps block indices to the Scene's node indices (-1 for none).
-Scene::ParticleSystem convertParticleSystem(const nif::File& file, const nif::NiParticleSystem& system,
-                                            int32_t node, Material material,
-                                            const std::vector<int32_t>& nodeOf);
+render::Scene::ParticleSystem convertParticleSystem(const nif::File& file,
+                                                    const nif::NiParticleSystem& system, int32_t node,
+                                                    render::Material material,
+                                                    const std::vector<int32_t>& nodeOf);
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -10,12 +10,12 @@
 #include <fmt/format.h>
 #include <stdexcept>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
 const std::string ringFolder = "art/units/selection effect/";
-constexpr Vec3 ringColour{0.75f, 0.12f, 0.1f};
+constexpr render::Vec3 ringColour{0.75f, 0.12f, 0.1f};
 // The ring model is made for plots of this size, and drawn a little inside the plot.
 constexpr float ringPlotSize = 154;
 constexpr float ringInset = 0.95f;
@@ -107,22 +107,22 @@ bool MapView::Impl::drawSelectionRings()
         const uint64_t key = (uint64_t(uint32_t(stack.owner)) << 32) | uint64_t(uint32_t(stack.unitId));
         if (const auto move = moves.find(key);
             move != moves.end() && move->second.start + move->second.duration > clock) {
-            const Vec3 at = movePosition(move->second);
+            const render::Vec3 at = movePosition(move->second);
             x = at[0];
             y = at[1];
         }
         x = wrapShift(s, x, device.camera.target[0]);
 
         const Pose pose = ringPlayer.pose(ringScene);
-        std::vector<Transform> world = ringScene.worldTransforms(pose.local);
-        Transform root;
+        std::vector<render::Transform> world = ringScene.worldTransforms(pose.local);
+        render::Transform root;
         root.translation = {x, y, 0}; // the meshes are lifted onto the ground as they are drawn
         root.scale = P / ringPlotSize * ringInset;
-        for (Transform& w : world)
+        for (render::Transform& w : world)
             w = compose(root, w);
-        std::vector<Material> materials;
+        std::vector<render::Material> materials;
         materials.reserve(ringScene.meshes.size());
-        for (const Scene::Mesh& mesh : ringScene.meshes)
+        for (const render::Scene::Mesh& mesh : ringScene.meshes)
             materials.push_back(animatedMaterial(mesh, pose));
         const std::vector<uint8_t> visible = ringScene.visibility(pose.hidden);
         device.drawModel(*ringModel, world, visible, materials, ringColour, 1);
@@ -130,4 +130,4 @@ bool MapView::Impl::drawSelectionRings()
     return true;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

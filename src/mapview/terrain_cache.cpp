@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -49,7 +49,7 @@ uint32_t TerrainCache::levelsFor(int32_t width, int32_t height, uint32_t density
     return uint32_t(shared) + 1;
 }
 
-TerrainCache::TerrainCache(GpuDevice& device) : device_(device)
+TerrainCache::TerrainCache(render::GpuDevice& device) : device_(device)
 {}
 
 TerrainCache::~TerrainCache()
@@ -82,30 +82,31 @@ void TerrainCache::rebuild(const MapSnapshot& snapshot, const Source& source)
 
 void TerrainCache::allocate(const MapSnapshot& snapshot)
 {
-    gpu::Backend& backend = device_.backend();
-    gpu::TextureInfo info;
-    info.format = gpu::TextureFormat::B8G8R8A8Unorm;
-    info.usage = gpu::TextureUsageSampler | gpu::TextureUsageColourTarget;
+    render::gpu::Backend& backend = device_.backend();
+    render::gpu::TextureInfo info;
+    info.format = render::gpu::TextureFormat::B8G8R8A8Unorm;
+    info.usage = render::gpu::TextureUsageSampler | render::gpu::TextureUsageColourTarget;
     info.width = uint32_t(snapshot.width) * density;
     info.height = uint32_t(snapshot.height) * density;
     info.levels = levels;
-    gpu::Texture* texture = backend.createTexture(info);
+    render::gpu::Texture* texture = backend.createTexture(info);
     if (!texture)
-        throw std::runtime_error("terrain cache: " + gpu::lastError());
-    picture = std::make_shared<GpuImage>(&backend, texture, info.width, info.height, 1, levels, ImageBgra8);
+        throw std::runtime_error("terrain cache: " + render::gpu::lastError());
+    picture = std::make_shared<render::GpuImage>(&backend, texture, info.width, info.height, 1, levels,
+                                                 render::ImageBgra8);
     const std::vector<uint8_t> none(finest_.size(), uint8_t(levels));
     const std::span<const uint8_t> level[1] = {none};
-    finestLevels = device_.createImage(uint32_t(regionsX), uint32_t(regionsY), 1, 1, ImageR8, level);
-    gpu::SamplerInfo filter;
-    filter.u = snapshot.wrapX ? gpu::AddressMode::Repeat : gpu::AddressMode::ClampToEdge;
-    filter.v = snapshot.wrapY ? gpu::AddressMode::Repeat : gpu::AddressMode::ClampToEdge;
-    filter.w = gpu::AddressMode::ClampToEdge;
+    finestLevels = device_.createImage(uint32_t(regionsX), uint32_t(regionsY), 1, 1, render::ImageR8, level);
+    render::gpu::SamplerInfo filter;
+    filter.u = snapshot.wrapX ? render::gpu::AddressMode::Repeat : render::gpu::AddressMode::ClampToEdge;
+    filter.v = snapshot.wrapY ? render::gpu::AddressMode::Repeat : render::gpu::AddressMode::ClampToEdge;
+    filter.w = render::gpu::AddressMode::ClampToEdge;
     filter.anisotropy = true;
     filter.maxAnisotropy = 8;
     sampler = backend.createSampler(filter);
     if (!finestLevels || !sampler) {
         release();
-        throw std::runtime_error("terrain cache: " + gpu::lastError());
+        throw std::runtime_error("terrain cache: " + render::gpu::lastError());
     }
 }
 
@@ -151,7 +152,7 @@ std::vector<uint8_t> TerrainCache::neededLevels(const MapSnapshot& snapshot, con
 {
     const float P = snapshot.plotSize;
     const float low = -P, high = P * (snapshot.peakScale + 1);
-    const Vec3 eye = device_.inView ? device_.viewEye : device_.camera.eye();
+    const render::Vec3 eye = device_.inView ? device_.viewEye : device_.camera.eye();
     const float viewHeight = float(device_.inView ? device_.targetHeight : device_.height);
     // Pixels a world unit at distance 1, and texels a world unit of the first level.
     const float pixels = viewHeight / (2 * std::tan(device_.camera.fovY / 2));
@@ -163,7 +164,7 @@ std::vector<uint8_t> TerrainCache::neededLevels(const MapSnapshot& snapshot, con
             const float x1 = float(std::min(snapshot.width, (rx + 1) * regionPlots)) * P;
             const float y1 = float(std::min(snapshot.height, (ry + 1) * regionPlots)) * P;
             for (const float offset : offsets) {
-                const Vec3 lo{offset + x0, y0, low}, hi{offset + x1, y1, high};
+                const render::Vec3 lo{offset + x0, y0, low}, hi{offset + x1, y1, high};
                 if (!frustum.boxInside(lo, hi))
                     continue;
                 float d2 = 0;
@@ -186,7 +187,8 @@ std::vector<uint8_t> TerrainCache::neededLevels(const MapSnapshot& snapshot, con
 
 void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& textures,
                            TerrainUniforms block, const Frustum& frustum, const std::vector<float>& offsets,
-                           gpu::Pipeline* bake, gpu::Sampler* clampSampler, gpu::Sampler* repeatSampler)
+                           render::gpu::Pipeline* bake, render::gpu::Sampler* clampSampler,
+                           render::gpu::Sampler* repeatSampler)
 {
     const Source source{textures.atlas.get(), textures.decals.get(), textures.details.get(),
                         textures.table.get(), snapshot.width,        snapshot.height,
@@ -199,7 +201,8 @@ void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& t
     }
     const std::vector<uint8_t> sight = neededLevels(snapshot, frustum, offsets);
     const size_t count = sight.size();
-    const bool moving = eager || (lastViewProj_ != device_.frame.viewProj && lastViewProj_ != Matrix{});
+    const bool moving =
+        eager || (lastViewProj_ != device_.frame.viewProj && lastViewProj_ != render::Matrix{});
     lastViewProj_ = device_.frame.viewProj;
     // The picture is made by the first frame that moves: a still one (a screenshot's) never needs it.
     if (!picture && !moving) {
@@ -263,7 +266,7 @@ void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& t
         for (size_t first = 0; first < regions.size(); first += regionsAPass) {
             const size_t last = std::min(regions.size(), first + regionsAPass);
             device_.reserveCommands(uint32_t(last - first) + 8);
-            GpuDevice::RenderPass& pass = device_.beginLevelPass(*picture, level);
+            render::GpuDevice::RenderPass& pass = device_.beginLevelPass(*picture, level);
             pass.bindPipeline(bake);
             pass.bindFragmentSampler(0, *textures.plots, clampSampler);
             pass.bindFragmentSampler(1, *textures.atlas, clampSampler);
@@ -306,4 +309,4 @@ void TerrainCache::prepare(const MapSnapshot& snapshot, const TerrainTextures& t
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

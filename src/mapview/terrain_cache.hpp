@@ -19,16 +19,19 @@
 #include <vector>
 
 namespace vrn::render {
-
 class GpuDevice;
 class GpuImage;
-class TerrainTextures;
-struct TerrainUniforms;
+} // namespace vrn::render
 
-namespace gpu {
+namespace vrn::render::gpu {
 struct Pipeline;
 struct Sampler;
-} // namespace gpu
+} // namespace vrn::render::gpu
+
+namespace vrn::mapview {
+
+class TerrainTextures;
+struct TerrainUniforms;
 
 class TerrainCache
 {
@@ -43,7 +46,7 @@ public:
     // no further than every level's size stays a whole share of the first's.
     static uint32_t levelsFor(int32_t width, int32_t height, uint32_t density);
 
-    explicit TerrainCache(GpuDevice& device);
+    explicit TerrainCache(render::GpuDevice& device);
     ~TerrainCache();
     TerrainCache(const TerrainCache&) = delete;
     TerrainCache& operator=(const TerrainCache&) = delete;
@@ -59,12 +62,12 @@ public:
     // those beside them) down to the level they need, through `bake` with the terrain textures bound; sets
     // `states`. `offsets` are the map's copies drawn; `block` the frame's terrain uniforms.
     void prepare(const MapSnapshot& snapshot, const TerrainTextures& textures, TerrainUniforms block,
-                 const Frustum& frustum, const std::vector<float>& offsets, gpu::Pipeline* bake,
-                 gpu::Sampler* clampSampler, gpu::Sampler* repeatSampler);
+                 const Frustum& frustum, const std::vector<float>& offsets, render::gpu::Pipeline* bake,
+                 render::gpu::Sampler* clampSampler, render::gpu::Sampler* repeatSampler);
 
-    std::shared_ptr<GpuImage> picture;      // colour, and the fog's share of light in alpha
-    std::shared_ptr<GpuImage> finestLevels; // a texel a region: the finest level drawn there
-    gpu::Sampler* sampler = nullptr;        // repeats along the axes the map wraps on
+    std::shared_ptr<render::GpuImage> picture;      // colour, and the fog's share of light in alpha
+    std::shared_ptr<render::GpuImage> finestLevels; // a texel a region: the finest level drawn there
+    render::gpu::Sampler* sampler = nullptr;        // repeats along the axes the map wraps on
     uint32_t density = 0;
     uint32_t levels = 0;
     int32_t regionsX = 0, regionsY = 0;
@@ -98,13 +101,13 @@ private:
                                       const std::vector<float>& offsets) const;
     void release();
 
-    GpuDevice& device_;
+    render::GpuDevice& device_;
     Source source_;
     uint64_t revision_ = UINT64_MAX;
     std::vector<uint16_t> texels_; // the plots as the picture shows them
     std::vector<uint8_t> finest_;  // per region, row by row; `levels` while nothing is drawn there
     bool finestChanged_ = true;
-    Matrix lastViewProj_{};
+    render::Matrix lastViewProj_{};
 };
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -212,8 +212,8 @@ TerrainVertex meshVertex(const HeightGrid& grid, int32_t k, int32_t j, int32_t s
                             size_t(index(kk, grid.columns, grid.wrapX))];
     };
     const float c = grid.cell;
-    const Vec3 normal =
-        normalize({(h(k - 1, j) - h(k + 1, j)) / (2 * c), (h(k, j - 1) - h(k, j + 1)) / (2 * c), 1.0f});
+    const render::Vec3 normal = render::normalize(
+        {(h(k - 1, j) - h(k + 1, j)) / (2 * c), (h(k, j - 1) - h(k, j + 1)) / (2 * c), 1.0f});
     return {{meshPosition(k, grid.columns, c, skirt), meshPosition(j, grid.rows, c, skirt), h(k, j)}, normal};
 }
 
@@ -341,4 +341,4 @@ std::vector<uint8_t> paintMinimap(const MapSnapshot& s, const std::vector<uint32
     return out;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

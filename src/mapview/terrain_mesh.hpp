@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 // The ground height at a world point, from the plots.
 float terrainHeight(const MapSnapshot& snapshot, float x, float y);
@@ -34,8 +34,8 @@ HeightGrid buildHeightGrid(const MapSnapshot& snapshot);
 // The 24-byte vertex of the terrain mesh.
 struct TerrainVertex
 {
-    Vec3 position;
-    Vec3 normal;
+    render::Vec3 position;
+    render::Vec3 normal;
 };
 static_assert(sizeof(TerrainVertex) == 24);
 
@@ -68,4 +68,4 @@ float terrainSkirtLength(const HeightGrid& grid);
 std::vector<uint8_t> paintMinimap(const MapSnapshot& snapshot, const std::vector<uint32_t>& terrainColours,
                                   float landTint, float waterTint, bool cityDots, bool fog);
 
-} // namespace vrn::render
+} // namespace vrn::mapview

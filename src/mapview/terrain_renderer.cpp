@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 float raggedEdgeScale(int32_t plots, bool wraps)
 {
@@ -22,56 +22,58 @@ float raggedEdgeScale(int32_t plots, bool wraps)
     return std::max(1.0f, std::round(scale * float(plots))) / float(plots);
 }
 
-TerrainRenderer::TerrainRenderer(GpuDevice& device) : cache(device), device_(device)
+TerrainRenderer::TerrainRenderer(render::GpuDevice& device) : cache(device), device_(device)
 {
-    gpu::Backend& backend = device.backend();
+    render::gpu::Backend& backend = device.backend();
     try {
-        const std::string common = std::string(shaders::frame) + std::string(shaders::terrain);
-        const std::string source = common + std::string(shaders::terrain_blend);
-        const std::string cachedSource = common + std::string(shaders::terrain_cached);
+        const std::string common =
+            std::string(render::shaders::frame) + std::string(render::shaders::terrain);
+        const std::string source = common + std::string(render::shaders::terrain_blend);
+        const std::string cachedSource = common + std::string(render::shaders::terrain_cached);
         vertexShader_ = device.compileShader(source, "terrain_blend.hlsl", "VSTerrain", 0, 0, 0, 2);
         fragmentShader_ = device.compileShader(source, "terrain_blend.hlsl", "PSTerrain", 1, 4, 1, 2);
         cachedShader_ =
             device.compileShader(cachedSource, "terrain_cached.hlsl", "PSTerrainCached", 1, 3, 0, 2);
         bakeVertexShader_ = device.compileShader(source, "terrain_blend.hlsl", "VSBake", 0, 0, 0, 2);
         bakeShader_ = device.compileShader(source, "terrain_blend.hlsl", "PSBake", 1, 4, 1, 2);
-        gpu::PipelineInfo info;
+        render::gpu::PipelineInfo info;
         info.vertexShader = vertexShader_;
         info.fragmentShader = fragmentShader_;
         info.vertexPitch = sizeof(TerrainVertex);
-        info.attributes = {{0, gpu::VertexFormat::Float3, 0}, {1, gpu::VertexFormat::Float3, 12}};
-        info.cull = gpu::CullMode::Back;
+        info.attributes = {{0, render::gpu::VertexFormat::Float3, 0},
+                           {1, render::gpu::VertexFormat::Float3, 12}};
+        info.cull = render::gpu::CullMode::Back;
         info.depthTest = true;
         info.depthWrite = true;
         info.blend = false;
-        info.colourFormat = gpu::TextureFormat::B8G8R8A8Unorm;
-        info.depthFormat = gpu::TextureFormat(device.depthFormat);
+        info.colourFormat = render::gpu::TextureFormat::B8G8R8A8Unorm;
+        info.depthFormat = render::gpu::TextureFormat(device.depthFormat);
         pipeline_ = backend.createPipeline(info);
         info.fragmentShader = cachedShader_;
         cachedPipeline_ = backend.createPipeline(info);
         if (!pipeline_ || !cachedPipeline_)
-            throw std::runtime_error("terrain pipeline: " + gpu::lastError());
-        gpu::PipelineInfo bake;
+            throw std::runtime_error("terrain pipeline: " + render::gpu::lastError());
+        render::gpu::PipelineInfo bake;
         bake.vertexShader = bakeVertexShader_;
         bake.fragmentShader = bakeShader_;
-        bake.cull = gpu::CullMode::None;
+        bake.cull = render::gpu::CullMode::None;
         bake.depthTest = false;
         bake.depthWrite = false;
-        bake.colourFormat = gpu::TextureFormat::B8G8R8A8Unorm;
-        bake.depthFormat = gpu::TextureFormat::Invalid;
+        bake.colourFormat = render::gpu::TextureFormat::B8G8R8A8Unorm;
+        bake.depthFormat = render::gpu::TextureFormat::Invalid;
         bakePipeline_ = backend.createPipeline(bake);
         if (!bakePipeline_)
-            throw std::runtime_error("terrain bake pipeline: " + gpu::lastError());
-        gpu::SamplerInfo clamp;
-        clamp.u = clamp.v = clamp.w = gpu::AddressMode::ClampToEdge;
+            throw std::runtime_error("terrain bake pipeline: " + render::gpu::lastError());
+        render::gpu::SamplerInfo clamp;
+        clamp.u = clamp.v = clamp.w = render::gpu::AddressMode::ClampToEdge;
         clamp.anisotropy = true;
         clamp.maxAnisotropy = 8;
-        gpu::SamplerInfo repeat = clamp;
-        repeat.u = repeat.v = gpu::AddressMode::Repeat;
+        render::gpu::SamplerInfo repeat = clamp;
+        repeat.u = repeat.v = render::gpu::AddressMode::Repeat;
         clampSampler_ = backend.createSampler(clamp);
         repeatSampler_ = backend.createSampler(repeat);
         if (!clampSampler_ || !repeatSampler_)
-            throw std::runtime_error("terrain samplers: " + gpu::lastError());
+            throw std::runtime_error("terrain samplers: " + render::gpu::lastError());
     } catch (...) {
         release();
         throw;
@@ -85,7 +87,7 @@ TerrainRenderer::~TerrainRenderer()
 
 void TerrainRenderer::release()
 {
-    gpu::Backend& backend = device_.backend();
+    render::gpu::Backend& backend = device_.backend();
     // The device reads the ground grid through a plain pointer: it must not outlive the texture.
     if (heightsTexture && device_.groundHeights == heightsTexture.get())
         device_.groundHeights = nullptr;
@@ -108,13 +110,13 @@ void TerrainRenderer::release()
 
 void TerrainRenderer::buildHeightGrid(const MapSnapshot& snapshot)
 {
-    grid = render::buildHeightGrid(snapshot);
+    grid = mapview::buildHeightGrid(snapshot);
     ++meshRevision_;
     const std::vector<TerrainVertex> vertices = terrainVertices(grid);
     const std::vector<uint32_t> indices = terrainIndices(grid, TerrainCache::regionPlots, &regionRanges_);
-    vertexBuffer = device_.createBuffer(gpu::BufferUsageVertex, vertices.data(),
+    vertexBuffer = device_.createBuffer(render::gpu::BufferUsageVertex, vertices.data(),
                                         uint32_t(vertices.size() * sizeof(TerrainVertex)));
-    indexBuffer = device_.createBuffer(gpu::BufferUsageIndex, indices.data(),
+    indexBuffer = device_.createBuffer(render::gpu::BufferUsageIndex, indices.data(),
                                        uint32_t(indices.size() * sizeof(uint32_t)));
     indexCount = uint32_t(indices.size());
     const TerrainSkirt skirt = terrainSkirt(grid);
@@ -122,16 +124,16 @@ void TerrainRenderer::buildHeightGrid(const MapSnapshot& snapshot)
     skirtIndexBuffer.reset();
     skirtIndexCount = uint32_t(skirt.indices.size());
     if (skirtIndexCount > 0) {
-        skirtVertexBuffer = device_.createBuffer(gpu::BufferUsageVertex, skirt.vertices.data(),
+        skirtVertexBuffer = device_.createBuffer(render::gpu::BufferUsageVertex, skirt.vertices.data(),
                                                  uint32_t(skirt.vertices.size() * sizeof(TerrainVertex)));
-        skirtIndexBuffer = device_.createBuffer(gpu::BufferUsageIndex, skirt.indices.data(),
+        skirtIndexBuffer = device_.createBuffer(render::gpu::BufferUsageIndex, skirt.indices.data(),
                                                 uint32_t(skirt.indices.size() * sizeof(uint32_t)));
     }
     const std::span<const uint8_t> level[1] = {std::span<const uint8_t>(
         reinterpret_cast<const uint8_t*>(grid.heights.data()), grid.heights.size() * sizeof(float))};
-    GpuImage* previous = heightsTexture.get();
+    render::GpuImage* previous = heightsTexture.get();
     heightsTexture =
-        device_.createImage(uint32_t(grid.columns), uint32_t(grid.rows), 1, 1, ImageR32Float, level);
+        device_.createImage(uint32_t(grid.columns), uint32_t(grid.rows), 1, 1, render::ImageR32Float, level);
     if (device_.groundHeights == previous || !device_.groundHeights)
         device_.groundHeights = heightsTexture.get();
     device_.groundCellSize = grid.cell;
@@ -209,7 +211,7 @@ void TerrainRenderer::drawTerrain(const MapSnapshot& snapshot, const TerrainText
     // Per copy of the map: two pipelines, their bindings and uniforms, and a draw a region.
     device_.reserveCommands(
         4 + (fromCache ? uint32_t(offsets.size()) * (16 + uint32_t(regionRanges_.size())) : 0));
-    GpuDevice::RenderPass& pass = device_.beginPass();
+    render::GpuDevice::RenderPass& pass = device_.beginPass();
     const auto bindBlending = [&] {
         pass.bindPipeline(pipeline_);
         pass.bindFragmentSampler(0, *textures.plots, clampSampler_);
@@ -295,4 +297,4 @@ std::vector<uint8_t> TerrainRenderer::pictureKey(const TerrainTextures& textures
     return key;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -14,17 +14,20 @@
 #include <vector>
 
 namespace vrn::render {
-
 class GpuBuffer;
 class GpuImage;
-class MapView;
-class TerrainTextures;
+} // namespace vrn::render
 
-namespace gpu {
+namespace vrn::render::gpu {
 struct Pipeline;
 struct Sampler;
 struct Shader;
-} // namespace gpu
+} // namespace vrn::render::gpu
+
+namespace vrn::mapview {
+
+class MapView;
+class TerrainTextures;
 
 // The terrain shader's `Terrain` block (uniform slot 1).
 struct TerrainUniforms
@@ -36,7 +39,7 @@ struct TerrainUniforms
     uint32_t terrainCount = 0;
     uint32_t showGrid = 0;
     uint32_t showBorders = 0;
-    Vec3 worldOffset{0, 0, 0};
+    render::Vec3 worldOffset{0, 0, 0};
     float waterZ = 0;
     uint32_t showFog = 0;
     std::array<float, 2> raggedScale{0, 0};
@@ -65,7 +68,7 @@ public:
     };
 
     // Compiles the shaders and makes the pipeline and samplers; throws on failure.
-    explicit TerrainRenderer(GpuDevice& device);
+    explicit TerrainRenderer(render::GpuDevice& device);
     ~TerrainRenderer();
     TerrainRenderer(const TerrainRenderer&) = delete;
     TerrainRenderer& operator=(const TerrainRenderer&) = delete;
@@ -81,14 +84,14 @@ public:
                      const MapView& switches);
 
     HeightGrid grid;
-    std::shared_ptr<GpuBuffer> vertexBuffer;
-    std::shared_ptr<GpuBuffer> indexBuffer;
+    std::shared_ptr<render::GpuBuffer> vertexBuffer;
+    std::shared_ptr<render::GpuBuffer> indexBuffer;
     uint32_t indexCount = 0;
     // The ground past the edges that do not wrap (none on a map that wraps both ways).
-    std::shared_ptr<GpuBuffer> skirtVertexBuffer;
-    std::shared_ptr<GpuBuffer> skirtIndexBuffer;
+    std::shared_ptr<render::GpuBuffer> skirtVertexBuffer;
+    std::shared_ptr<render::GpuBuffer> skirtIndexBuffer;
     uint32_t skirtIndexCount = 0;
-    std::shared_ptr<GpuImage> heightsTexture;
+    std::shared_ptr<render::GpuImage> heightsTexture;
     std::vector<Draw> trace;       // filled while the device traces; the caller empties it
     std::vector<float> skirtTrace; // the x offsets of the skirt's draws, likewise
     // Off: every frame draws the terrain again (to compare with, and while the device traces).
@@ -105,21 +108,21 @@ private:
     std::vector<uint8_t> pictureKey(const TerrainTextures& textures, const TerrainUniforms& block,
                                     const std::vector<float>& offsets) const;
 
-    GpuDevice& device_;
-    gpu::Shader* vertexShader_ = nullptr;
-    gpu::Shader* fragmentShader_ = nullptr;
-    gpu::Pipeline* pipeline_ = nullptr;
-    gpu::Shader* cachedShader_ = nullptr;
-    gpu::Pipeline* cachedPipeline_ = nullptr;
-    gpu::Shader* bakeVertexShader_ = nullptr;
-    gpu::Shader* bakeShader_ = nullptr;
-    gpu::Pipeline* bakePipeline_ = nullptr;
-    gpu::Sampler* clampSampler_ = nullptr;
-    gpu::Sampler* repeatSampler_ = nullptr;
+    render::GpuDevice& device_;
+    render::gpu::Shader* vertexShader_ = nullptr;
+    render::gpu::Shader* fragmentShader_ = nullptr;
+    render::gpu::Pipeline* pipeline_ = nullptr;
+    render::gpu::Shader* cachedShader_ = nullptr;
+    render::gpu::Pipeline* cachedPipeline_ = nullptr;
+    render::gpu::Shader* bakeVertexShader_ = nullptr;
+    render::gpu::Shader* bakeShader_ = nullptr;
+    render::gpu::Pipeline* bakePipeline_ = nullptr;
+    render::gpu::Sampler* clampSampler_ = nullptr;
+    render::gpu::Sampler* repeatSampler_ = nullptr;
     uint64_t meshRevision_ = 0;
     std::vector<IndexRange> regionRanges_; // the mesh's indices of each region of the cached ground
     std::vector<uint8_t> savedKey_;
-    GpuDevice::TargetCopy saved_;
+    render::GpuDevice::TargetCopy saved_;
 };
 
-} // namespace vrn::render
+} // namespace vrn::mapview

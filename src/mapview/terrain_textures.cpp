@@ -10,7 +10,7 @@
 #include <span>
 #include <stdexcept>
 
-namespace vrn::render {
+namespace vrn::mapview {
 
 namespace {
 
@@ -184,7 +184,8 @@ std::vector<uint16_t> plotTexels(const MapSnapshot& snapshot, const std::vector<
     return texels;
 }
 
-TerrainTextures::TerrainTextures(GpuDevice& device, const AssetResolver& resolver, MapProblems& problems)
+TerrainTextures::TerrainTextures(render::GpuDevice& device, const assets::AssetResolver& resolver,
+                                 MapProblems& problems)
     : device_(device), resolver_(resolver), problems_(problems)
 {}
 
@@ -195,11 +196,11 @@ std::vector<uint8_t> TerrainTextures::readPixels(const std::string& name, uint32
 {
     if (leavesAssetFolders(name))
         throw std::runtime_error("refused, the name leaves the asset folders");
-    const auto location = resolver_.resolveKey(AssetResolver::normalizeKey(name));
+    const auto location = resolver_.resolveKey(assets::AssetResolver::normalizeKey(name));
     if (!location)
         throw std::runtime_error("not found");
     const std::vector<uint8_t> bytes = resolver_.read(*location);
-    const Image image = decodeDds(bytes);
+    const assets::Image image = assets::decodeDds(bytes);
     width = image.width;
     height = image.height;
     return decompressDxt(image);
@@ -242,11 +243,11 @@ void TerrainTextures::buildTerrainAtlas(const MapSnapshot& snapshot)
     }
 
     const auto spans = spansOf(layers);
-    atlas = device_.createImage(slotSize, slotSize, uint32_t(n * slotsPerTerrain), atlasLevels, ImageBgra8,
-                                spans);
+    atlas = device_.createImage(slotSize, slotSize, uint32_t(n * slotsPerTerrain), atlasLevels,
+                                render::ImageBgra8, spans);
     buildDetailTextures(snapshot);
     const std::vector<uint32_t> words = layerTable(snapshot.terrainArt);
-    table = device_.createBuffer(gpu::BufferUsageGraphicsStorageRead, words.data(),
+    table = device_.createBuffer(render::gpu::BufferUsageGraphicsStorageRead, words.data(),
                                  uint32_t(words.size() * sizeof(uint32_t)));
 }
 
@@ -260,7 +261,7 @@ void TerrainTextures::buildDetailTextures(const MapSnapshot& snapshot)
         if (!art.detailTexture.empty()) {
             try {
                 if (leavesAssetFolders(art.detailTexture) ||
-                    resolver_.resolveKey(AssetResolver::normalizeKey(art.detailTexture))) {
+                    resolver_.resolveKey(assets::AssetResolver::normalizeKey(art.detailTexture))) {
                     uint32_t width = 0, height = 0;
                     const std::vector<uint8_t> pixels = readPixels(art.detailTexture, width, height);
                     level = resampleNearest(pixels, width, height, detailSize);
@@ -276,8 +277,8 @@ void TerrainTextures::buildDetailTextures(const MapSnapshot& snapshot)
     if (layers.empty())
         return;
     const auto spans = spansOf(layers);
-    details =
-        device_.createImage(detailSize, detailSize, uint32_t(layers.size()), detailLevels, ImageBgra8, spans);
+    details = device_.createImage(detailSize, detailSize, uint32_t(layers.size()), detailLevels,
+                                  render::ImageBgra8, spans);
 }
 
 void TerrainTextures::buildDecals(const MapSnapshot& snapshot)
@@ -302,7 +303,7 @@ void TerrainTextures::buildDecals(const MapSnapshot& snapshot)
         }
         if (decal.empty())
             continue;
-        const std::string key = AssetResolver::normalizeKey(decal);
+        const std::string key = assets::AssetResolver::normalizeKey(decal);
         auto found = std::find(keys.begin(), keys.end(), key);
         if (found == keys.end()) {
             keys.push_back(key);
@@ -354,8 +355,8 @@ void TerrainTextures::buildDecals(const MapSnapshot& snapshot)
     if (layers.size() == 1)
         layers.push_back(layers.front());
     const auto spans = spansOf(layers);
-    decals =
-        device_.createImage(detailSize, detailSize, uint32_t(layers.size()), detailLevels, ImageBgra8, spans);
+    decals = device_.createImage(detailSize, detailSize, uint32_t(layers.size()), detailLevels,
+                                 render::ImageBgra8, spans);
 }
 
 void TerrainTextures::uploadPlotsTexture(const MapSnapshot& snapshot)
@@ -374,10 +375,10 @@ void TerrainTextures::uploadPlotsTexture(const MapSnapshot& snapshot)
         device_.updateImage(*plots, 0, 0, width, height, bytes);
     } else {
         const std::span<const uint8_t> level[1] = {bytes};
-        plots = device_.createImage(width, height, 1, 1, ImageRgba16Uint, level);
+        plots = device_.createImage(width, height, 1, 1, render::ImageRgba16Uint, level);
     }
     uploadedTexels_ = texels;
     ++revision;
 }
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -14,10 +14,12 @@
 #include <vector>
 
 namespace vrn::render {
-
 class GpuBuffer;
 class GpuDevice;
 class GpuImage;
+} // namespace vrn::render
+
+namespace vrn::mapview {
 
 // One square picture of 4-byte pixels (blue, green, red, alpha) and its mip levels down to 1x1.
 struct MipChain
@@ -48,7 +50,7 @@ std::vector<uint16_t> plotTexels(const MapSnapshot& snapshot, const std::vector<
 class TerrainTextures
 {
 public:
-    TerrainTextures(GpuDevice& device, const AssetResolver& resolver, MapProblems& problems);
+    TerrainTextures(render::GpuDevice& device, const assets::AssetResolver& resolver, MapProblems& problems);
     ~TerrainTextures();
 
     void buildTerrainAtlas(const MapSnapshot& snapshot);
@@ -56,11 +58,11 @@ public:
     void buildDecals(const MapSnapshot& snapshot);
     void uploadPlotsTexture(const MapSnapshot& snapshot);
 
-    std::shared_ptr<GpuImage> atlas;
-    std::shared_ptr<GpuBuffer> table;
-    std::shared_ptr<GpuImage> details;
-    std::shared_ptr<GpuImage> decals;
-    std::shared_ptr<GpuImage> plots;
+    std::shared_ptr<render::GpuImage> atlas;
+    std::shared_ptr<render::GpuBuffer> table;
+    std::shared_ptr<render::GpuImage> details;
+    std::shared_ptr<render::GpuImage> decals;
+    std::shared_ptr<render::GpuImage> plots;
     std::vector<uint32_t> terrainColours; // 0xAARRGGBB
     std::vector<uint16_t> decalOfFeature; // 0 none, else 1 + the decal's layer
     // Counts the changes of what the terrain shader reads: a picture drawn at one revision is drawn the
@@ -73,10 +75,10 @@ private:
     // The first level of a texture as 4-byte pixels; throws "not found" and the readers' errors.
     std::vector<uint8_t> readPixels(const std::string& name, uint32_t& width, uint32_t& height) const;
 
-    GpuDevice& device_;
-    const AssetResolver& resolver_;
+    render::GpuDevice& device_;
+    const assets::AssetResolver& resolver_;
     MapProblems& problems_;
     std::vector<uint16_t> uploadedTexels_;
 };
 
-} // namespace vrn::render
+} // namespace vrn::mapview

@@ -3,7 +3,7 @@
 // come in three variants: variant v of a sequence has the id of variant 0 plus v * variantStep.
 #include <cstdint>
 
-namespace vrn::render::sequence {
+namespace vrn::mapview::sequence {
 
 constexpr int32_t idle = 1000;
 constexpr int32_t effectKind3 = 1004; // the effect of kind 3 (the other kinds strike)
@@ -28,4 +28,4 @@ constexpr int32_t battleVariants = 3;
 // Damage list u (0 to 3) holds the sequences damageListFirst + variantStep * u + 10 * w, w from 0 to 3.
 constexpr int32_t damageListFirst = 1500;
 
-} // namespace vrn::render::sequence
+} // namespace vrn::mapview::sequence

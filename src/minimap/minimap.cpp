@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-namespace vrn::host::minimap {
+namespace vrn::minimap {
 
 namespace {
 
@@ -158,4 +158,4 @@ uint8_t* build(std::vector<uint8_t>& image, std::span<const uint32_t> terrainCol
     return image.data();
 }
 
-} // namespace vrn::host::minimap
+} // namespace vrn::minimap

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-namespace vrn::host::minimap {
+namespace vrn::minimap {
 
 inline constexpr uint32_t opaqueBlack = 0xFF000000u;
 inline constexpr uint32_t waterColor = 0xFF8C5A28u;
@@ -37,4 +37,4 @@ void encodeImage(std::span<const uint32_t> grid, int32_t width, int32_t height, 
 // keeps its bytes (zeros where it grew).
 uint8_t* build(std::vector<uint8_t>& image, std::span<const uint32_t> terrainColors);
 
-} // namespace vrn::host::minimap
+} // namespace vrn::minimap

@@ -1,6 +1,6 @@
 #include "net/address.hpp"
 
-namespace vrn::host {
+namespace vrn::net {
 
 HostAddress parseAddress(std::string_view address)
 {
@@ -20,4 +20,4 @@ HostAddress parseAddress(std::string_view address)
     return {std::string(address.substr(0, colon)), std::string(address.substr(colon + 1))};
 }
 
-} // namespace vrn::host
+} // namespace vrn::net

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace vrn::host {
+namespace vrn::net {
 
 inline constexpr const char* defaultPort = "2056";
 
@@ -16,4 +16,4 @@ struct HostAddress
 
 HostAddress parseAddress(std::string_view address);
 
-} // namespace vrn::host
+} // namespace vrn::net

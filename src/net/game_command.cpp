@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <optional>
 
-namespace vrn::host {
+namespace vrn::net {
 namespace {
 
 // How the game's own refusals of a command are named, and how many rules one sender's refusals are told
@@ -340,4 +340,4 @@ void applyGameCommand(const std::vector<uint8_t>& bytes, CommandTarget& target, 
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::net

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::net {
 
 struct GameCommand
 {
@@ -181,4 +181,4 @@ protected:
 void applyGameCommand(const std::vector<uint8_t>& command, CommandTarget& target,
                       RefusalLog& refusals = RefusalLog::process());
 
-} // namespace vrn::host
+} // namespace vrn::net

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace vrn::host {
+namespace vrn::net {
 
 class HoldBudget
 {
@@ -34,4 +34,4 @@ private:
     int64_t heldSince_ = -1;
 };
 
-} // namespace vrn::host
+} // namespace vrn::net

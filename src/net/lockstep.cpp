@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 #include <fstream>
 
-namespace vrn::host {
+namespace vrn::net {
 
 using std::chrono::duration;
 using std::chrono::milliseconds;
@@ -789,4 +789,4 @@ void Multiplayer::writeStateParts(uint32_t frame, const std::vector<LockstepGame
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::net

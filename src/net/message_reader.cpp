@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 #include <sys/socket.h>
 
-namespace vrn::host {
+namespace vrn::net {
 
 bool MessageReader::receive(int fd, uint8_t* bytes, size_t size, size_t& got, Step& stop)
 {
@@ -69,4 +69,4 @@ MessageReader::Step MessageReader::read(int fd)
     return Step::message;
 }
 
-} // namespace vrn::host
+} // namespace vrn::net

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::net {
 
 class MessageReader
 {
@@ -50,4 +50,4 @@ private:
     std::string failure_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::net

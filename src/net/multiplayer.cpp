@@ -20,7 +20,7 @@
 #include <string_view>
 #include <sys/socket.h>
 
-namespace vrn::host {
+namespace vrn::net {
 
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
@@ -591,4 +591,4 @@ std::shared_ptr<Multiplayer::Peer> Multiplayer::firstPeer()
     return peers_.empty() ? nullptr : peers_.front();
 }
 
-} // namespace vrn::host
+} // namespace vrn::net

@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::net {
 
 // The game as the frame pump sees it; the game session provides it.
 class LockstepGame
@@ -74,9 +74,9 @@ struct LockstepDiagnostics
 class Multiplayer
 {
 public:
-    using MessageKind = vrn::host::MessageKind;
-    using StartRecord = vrn::host::StartRecord;
-    using Frame = vrn::host::Frame;
+    using MessageKind = vrn::net::MessageKind;
+    using StartRecord = vrn::net::StartRecord;
+    using Frame = vrn::net::Frame;
 
     // How long peers may take and how much they may send. The defaults are the game's; tests shorten them.
     struct Limits
@@ -330,4 +330,4 @@ private:
 // that carries it, the AI plays the seat everywhere but on that player's own process.
 void sendPlayerLeft(int32_t seat);
 
-} // namespace vrn::host
+} // namespace vrn::net

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace vrn::host {
+namespace vrn::net {
 
 std::string printablePeerText(std::string_view text, size_t limit)
 {
@@ -21,4 +21,4 @@ std::string printablePeerText(std::string_view text, size_t limit)
     return out;
 }
 
-} // namespace vrn::host
+} // namespace vrn::net

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-namespace vrn::host {
+namespace vrn::net {
 
 // The printable ASCII of `text` as it is; every other byte as \xNN; cut after `limit` characters, with
 // "..." to show it.
 std::string printablePeerText(std::string_view text, size_t limit = 200);
 
-} // namespace vrn::host
+} // namespace vrn::net

@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace vrn::host {
+namespace vrn::net {
 namespace {
 
 using std::chrono::milliseconds;
@@ -106,4 +106,4 @@ bool connectWithin(int fd, const void* address, unsigned addressSize, millisecon
     return ::fcntl(fd, F_SETFL, flags) == 0 && connected;
 }
 
-} // namespace vrn::host
+} // namespace vrn::net

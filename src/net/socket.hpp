@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vrn::host {
+namespace vrn::net {
 
 // Sends and receives go in pieces of at most this many bytes.
 inline constexpr size_t socketPiece = 0x100000;
@@ -41,4 +41,4 @@ void setNoDelay(int fd);
 // Connects within `wait`; false when the connection fails.
 bool connectWithin(int fd, const void* address, unsigned addressSize, std::chrono::milliseconds wait);
 
-} // namespace vrn::host
+} // namespace vrn::net

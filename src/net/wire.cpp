@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-namespace vrn::host {
+namespace vrn::net {
 
 size_t maxPayload(MessageKind kind, bool hostSide)
 {
@@ -219,4 +219,4 @@ SyncReport decodeSync(std::span<const uint8_t> payload)
     return report;
 }
 
-} // namespace vrn::host
+} // namespace vrn::net

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::net {
 
 enum class MessageKind : uint8_t
 {
@@ -136,4 +136,4 @@ inline bool isCheckFrame(uint32_t frame)
     return frame % 30 == 0;
 }
 
-} // namespace vrn::host
+} // namespace vrn::net

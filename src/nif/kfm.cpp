@@ -71,7 +71,7 @@ private:
         return run;
     }
 
-    BinaryReader r_;
+    assets::BinaryReader r_;
     Kfm& kfm_;
     const bool filling_;
     PoolSizes sizes_;
@@ -222,7 +222,7 @@ std::string_view Kfm::text(Range range) const
 Kfm parseKfm(const uint8_t* data, uint64_t size)
 {
     if (size > largestFile)
-        BinaryReader(data, size).fail(fmt::format("a KFM file of {} bytes is too large", size));
+        assets::BinaryReader(data, size).fail(fmt::format("a KFM file of {} bytes is too large", size));
     Kfm kfm;
     KfmReader counting(data, size, kfm, false);
     counting.read();

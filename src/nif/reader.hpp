@@ -17,10 +17,10 @@ constexpr uint32_t nifVersion(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
     return a << 24 | b << 16 | c << 8 | d;
 }
 
-class Reader : public BinaryReader
+class Reader : public assets::BinaryReader
 {
 public:
-    using BinaryReader::BinaryReader;
+    using assets::BinaryReader::BinaryReader;
 
     uint32_t version = 0;
     uint32_t userVersion = 0;

@@ -2,7 +2,7 @@
 
 #include "platform/slot_guard.hpp"
 
-namespace vrn::host {
+namespace vrn::pathfind {
 
 namespace {
 
@@ -101,4 +101,4 @@ void PathFinder::forceReset(GkAStarState* state)
     stateOf(state).forceReset();
 }
 
-} // namespace vrn::host
+} // namespace vrn::pathfind

@@ -5,7 +5,7 @@
 #include "gamecore/sdk/GkDLLZAStarIFaceBase.h"
 #include "pathfind/path_search.hpp"
 
-namespace vrn::host {
+namespace vrn::pathfind {
 
 // Holds nothing itself: all data lives in the states.
 class PathFinder final : public GkDLLZAStarIFaceBase
@@ -36,4 +36,4 @@ public:
     void forceReset(GkAStarState* state) override;
 };
 
-} // namespace vrn::host
+} // namespace vrn::pathfind

@@ -4,8 +4,8 @@
 
 #include "gamecore/sdk/GkDLLZAStarIFaceBase.h"
 
-namespace vrn::host {
+namespace vrn::pathfind {
 
 using PathNode = ::GkPathNode;
 
-} // namespace vrn::host
+} // namespace vrn::pathfind

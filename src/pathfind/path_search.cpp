@@ -10,7 +10,7 @@
 #include <new>
 #include <stdexcept>
 
-namespace vrn::host {
+namespace vrn::pathfind {
 
 namespace {
 
@@ -454,4 +454,4 @@ void ZAStar::reestimateOpenNodes()
     openCount_ = count;
 }
 
-} // namespace vrn::host
+} // namespace vrn::pathfind

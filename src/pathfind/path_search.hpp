@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::pathfind {
 
 // One search state. The game core holds it only as an opaque handle; the node records are shared with
 // its callbacks, which read and write them directly.
@@ -157,4 +157,4 @@ private:
     std::uint64_t sequenceCounter_ = 0;
 };
 
-} // namespace vrn::host
+} // namespace vrn::pathfind

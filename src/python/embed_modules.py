@@ -62,7 +62,7 @@ def main():
 
 #include <cstring>
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -100,7 +100,7 @@ std::span<const unsigned char> embeddedPythonCode(const char* name)
     return module != nullptr ? module->code : std::span<const unsigned char>();
 }
 
-} // namespace vrn::host
+} // namespace vrn::python
 """ % ("\n".join(body), "".join(table))
     # Written only when it changed, so that an unchanged module rebuilds nothing.
     try:

@@ -3,7 +3,7 @@
 // compiled at build time.
 #include <span>
 
-namespace vrn::host {
+namespace vrn::python {
 
 // The text of the embedded source named `name` (its file name without ".py"), or null.
 const char* embeddedPythonSource(const char* name);
@@ -11,4 +11,4 @@ const char* embeddedPythonSource(const char* name);
 // The build's compiled code of that source (see embed_modules.py for its layout), or empty.
 std::span<const unsigned char> embeddedPythonCode(const char* name);
 
-} // namespace vrn::host
+} // namespace vrn::python

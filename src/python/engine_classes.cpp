@@ -21,7 +21,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -104,9 +104,9 @@ std::string nameText(py::handle name)
     throw py::type_error("a str or bytes name is required");
 }
 
-py::str getText(const TextStore& texts, py::handle key, py::iterable args)
+py::str getText(const texts::TextStore& texts, py::handle key, py::iterable args)
 {
-    std::vector<TextArg> values;
+    std::vector<texts::TextArg> values;
     for (py::handle item : args) {
         if (PyLong_Check(item.ptr())) {
             const long long value = PyLong_AsLongLong(item.ptr());
@@ -119,7 +119,7 @@ py::str getText(const TextStore& texts, py::handle key, py::iterable args)
             values.emplace_back(toWideText(item));
         }
     }
-    return pyUnicodeFromWide(texts.formatText(toWideText(key), TextStore::toFormatArgs(values)));
+    return pyUnicodeFromWide(texts.formatText(toWideText(key), texts::TextStore::toFormatArgs(values)));
 }
 
 void writeLog(PythonServices& services, py::handle name, py::handle text)
@@ -151,7 +151,7 @@ void registerHostFunctions(py::module_& vrnhost, PythonServices& services)
         text.resize(std::wcslen(text.c_str()));
         return pyUnicodeFromWide(services.textStore().formText(text, static_cast<std::uint32_t>(form)));
     });
-    vrnhost.def("unimplemented", [](py::object name) { recordUnimplemented(nameText(name).c_str()); });
+    vrnhost.def("unimplemented", [](py::object name) { iface::recordUnimplemented(nameText(name).c_str()); });
     vrnhost.def("log", [&services](py::object name, py::object text) { writeLog(services, name, text); });
 }
 
@@ -280,7 +280,7 @@ void registerEngineClasses(PythonServices& services)
         registerFractal(extensions);
         py::module_ vrnhost = existingModule("vrnhost");
         registerHostFunctions(vrnhost, services);
-        if (Utility* utility = services.screenHost())
+        if (iface::Utility* utility = services.screenHost())
             registerScreenFunctions(*utility);
     } catch (py::error_already_set& error) {
         printPythonError(error);
@@ -289,4 +289,4 @@ void registerEngineClasses(PythonServices& services)
     installEmbeddedModules(engineModules());
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

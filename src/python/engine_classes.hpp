@@ -7,7 +7,7 @@
 
 #include <span>
 
-namespace vrn::host {
+namespace vrn::python {
 
 struct EmbeddedModule
 {
@@ -31,4 +31,4 @@ void registerEngineClasses(PythonServices& services);
 // that does not unmarshal or whose digest fails is damaged: one line on stderr, and the text is compiled.
 void installEmbeddedModules(std::span<const EmbeddedModule> modules);
 
-} // namespace vrn::host
+} // namespace vrn::python

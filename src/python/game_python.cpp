@@ -9,7 +9,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -84,11 +84,11 @@ bool callScriptFunction(const char* module, const char* function, std::string& e
     return false;
 }
 
-void connectScreensScripts(Interface& ui)
+void connectScreensScripts(iface::Interface& ui)
 {
     ui.callScreensFunction = [](const char* function, std::string& error) {
         return callScriptFunction("GkScreensInterface", function, error);
     };
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-namespace vrn::host {
+namespace vrn::python {
 
 // The timed start-up step's name.
 inline constexpr const char* pythonStepName = "Python 3 + DLLPublishToPython";
@@ -31,6 +31,6 @@ void printScriptIndexSize(const PythonHost& host, std::FILE* stream);
 bool callScriptFunction(const char* module, const char* function, std::string& error);
 
 // Lets the interface reach the game's screens module (GkScreensInterface) through callScriptFunction.
-void connectScreensScripts(Interface& ui);
+void connectScreensScripts(iface::Interface& ui);
 
-} // namespace vrn::host
+} // namespace vrn::python

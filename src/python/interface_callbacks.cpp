@@ -14,7 +14,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -61,7 +61,7 @@ template <typename Answer> Answer askScripts(const char* module, const char* fun
 }
 
 // The answer's three maps as the scripts read them, each in ascending key order (the maps' own order).
-py::list chosenList(const Interface::PopupAnswer& answer)
+py::list chosenList(const iface::Interface::PopupAnswer& answer)
 {
     py::list chosen;
     for (const auto& [key, value] : answer.radio)
@@ -69,7 +69,7 @@ py::list chosenList(const Interface::PopupAnswer& answer)
     return chosen;
 }
 
-py::list checkedList(const Interface::PopupAnswer& answer)
+py::list checkedList(const iface::Interface::PopupAnswer& answer)
 {
     py::list checked;
     for (const auto& [group, bits] : answer.checkBoxes)
@@ -77,7 +77,7 @@ py::list checkedList(const Interface::PopupAnswer& answer)
     return checked;
 }
 
-py::list editList(const Interface::PopupAnswer& answer)
+py::list editList(const iface::Interface::PopupAnswer& answer)
 {
     py::list edits;
     for (const auto& [group, text] : answer.edits)
@@ -87,14 +87,15 @@ py::list editList(const Interface::PopupAnswer& answer)
 
 } // namespace
 
-void installInterfaceCallbacks(Utility& utility)
+void installInterfaceCallbacks(iface::Utility& utility)
 {
-    GameInterface& ui = utility.interface;
+    iface::GameInterface& ui = utility.interface;
     ui.plotListButtonCount = [] {
         return askScripts<std::int32_t>("GkScreensInterface", "numPlotListButtons", 1);
     };
     ui.screensModalUp = [] { return askScripts<bool>("vrnscreens", "modalUp", false); };
-    ui.popupAnsweredCallback = [](const Interface::Popup& popup, const Interface::PopupAnswer& answer) {
+    ui.popupAnsweredCallback = [](const iface::Interface::Popup& popup,
+                                  const iface::Interface::PopupAnswer& answer) {
         runScripts("popupAnswered", [&] {
             py::module_::import("vrnscreens")
                 .attr("popupAnswered")(popup.id, answer.button, chosenList(answer), checkedList(answer),
@@ -103,4 +104,4 @@ void installInterfaceCallbacks(Utility& utility)
     };
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

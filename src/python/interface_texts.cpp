@@ -3,7 +3,7 @@
 #include <mutex>
 #include <utility>
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -69,4 +69,4 @@ void setLastWidgetHelp(std::wstring help)
     lock.unlock();
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

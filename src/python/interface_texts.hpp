@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace vrn::host {
+namespace vrn::python {
 
 // Width in pixels of one line of engine markup (UTF-8) in a font type.
 using TextWidthMeasurer = std::function<int(const std::string& markup, int font)>;
@@ -47,4 +47,4 @@ public:
 std::wstring lastWidgetHelp();
 void setLastWidgetHelp(std::wstring help);
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -7,7 +7,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -103,4 +103,4 @@ void createHostModule()
         "let the DLL run its default implementation");
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -2,7 +2,7 @@
 // Starting the interpreter and the native part of vrnhost.
 #include <string>
 
-namespace vrn::host {
+namespace vrn::python {
 
 // Starts Python isolated from the user's environment: UTF-8 mode, no site import, no environment
 // variables, no signal handlers, no argument parsing, a fixed string-hash seed (so that peers in lockstep
@@ -14,4 +14,4 @@ void startInterpreter(const std::string& home);
 // Creates the module vrnhost with find, source and allow_default_impl.
 void createHostModule();
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -2,7 +2,7 @@
 
 #include <Python.h>
 
-namespace vrn::host {
+namespace vrn::python {
 
 void* releaseInterpreterLock()
 {
@@ -29,4 +29,4 @@ InterpreterLockHold::~InterpreterLockHold()
         PyGILState_Release(static_cast<PyGILState_STATE>(state_));
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

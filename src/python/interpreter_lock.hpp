@@ -3,7 +3,7 @@
 // holds it from start-up on and releases it while a job runs on the worker, which holds it (with a
 // thread state of its own) for exactly the job.
 
-namespace vrn::host {
+namespace vrn::python {
 
 // Releases the calling thread's hold on the lock; its saved thread state, or null when Python does not run.
 void* releaseInterpreterLock();
@@ -25,4 +25,4 @@ private:
     int state_ = 0;
 };
 
-} // namespace vrn::host
+} // namespace vrn::python

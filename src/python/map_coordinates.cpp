@@ -8,7 +8,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -43,4 +43,4 @@ std::pair<int, int> callMapCoordinates(std::pair<int, int> plot, const char* xMe
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -12,7 +12,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::vector<std::pair<int, int>> borderObstacleCities()
     return cities;
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::python {
 
 struct EffectArt
 {
@@ -23,4 +23,4 @@ EffectArt effectArt(int effectId);
 // player's cities in the game core's order.
 std::vector<std::pair<int, int>> borderObstacleCities();
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -2,7 +2,7 @@
 
 #include <Python.h>
 
-namespace vrn::host {
+namespace vrn::python {
 
 void printPendingPythonError()
 {
@@ -39,4 +39,4 @@ void printPendingPythonError()
     PyErr_Clear();
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

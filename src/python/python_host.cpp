@@ -19,7 +19,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 PythonHost* pythonHostInstance = nullptr;
 std::atomic<bool> allowDefaultImplFlag{false};
@@ -131,7 +131,7 @@ template <typename Body> bool guarded(const char* slot, Body body)
 
 } // namespace
 
-PythonHost::PythonHost(const AssetResolver& resolver) : resolver_(&resolver)
+PythonHost::PythonHost(const assets::AssetResolver& resolver) : resolver_(&resolver)
 {
     pythonHostInstance = this;
 }
@@ -471,4 +471,4 @@ bool runPython(const std::string& source)
     return true;
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

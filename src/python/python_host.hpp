@@ -17,21 +17,21 @@
 #include <unordered_map>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::python {
 
-class PythonHost final : public PythonHostLink
+class PythonHost final : public iface::PythonHostLink
 {
 public:
     struct ScriptEntry
     {
-        AssetResolver::Location location;
+        assets::AssetResolver::Location location;
         bool isPackage = false;
     };
 
     // Lower-case module name (no dots, no ".py") to its script; the first entry under a name wins.
     using ScriptIndex = std::unordered_map<std::string, ScriptEntry>;
 
-    explicit PythonHost(const AssetResolver& resolver);
+    explicit PythonHost(const assets::AssetResolver& resolver);
     ~PythonHost();
     PythonHost(const PythonHost&) = delete;
     PythonHost& operator=(const PythonHost&) = delete;
@@ -53,7 +53,7 @@ public:
     const ScriptEntry* findScript(std::string moduleName) const;
     bool hasScript(const std::string& name) const override { return findScript(name) != nullptr; }
     const ScriptIndex& scripts() const { return scriptIndex_; }
-    const AssetResolver& assets() const { return *resolver_; }
+    const assets::AssetResolver& assets() const { return *resolver_; }
 
     // The interned Python string for a module or function name; borrowed, kept for the rest of the run.
     PyObject* internedName(const char* text);
@@ -85,7 +85,7 @@ private:
     // Finds and calls module.function; the new result, or null (args released on every path).
     PyObject* callFunction(const char* module, const char* function, PyObject* args);
 
-    const AssetResolver* resolver_;
+    const assets::AssetResolver* resolver_;
     ScriptIndex scriptIndex_;
     std::unordered_map<std::string, PyObject*> internedNames_;
     std::string name_;
@@ -106,4 +106,4 @@ extern std::atomic<bool> allowDefaultImplFlag;
 // SystemExit is reported like any other error and never ends the engine.
 bool runPython(const std::string& source);
 
-} // namespace vrn::host
+} // namespace vrn::python

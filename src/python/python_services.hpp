@@ -7,20 +7,22 @@
 #include <string>
 #include <string_view>
 
-namespace vrn::host {
-
+namespace vrn::iface {
 class Utility;
+} // namespace vrn::iface
+
+namespace vrn::python {
 
 class PythonServices
 {
 public:
-    virtual const TextStore& textStore() const = 0;
+    virtual const texts::TextStore& textStore() const = 0;
     // Appends raw bytes to the named log file of the log folder (a name that is not a plain file name
     // stays out of other folders; without a log folder nothing is written).
     virtual void logBytes(const std::string& file, std::string_view bytes) = 0;
     // The root interface whose objects the screen functions of vrnhost drive; without one (tests of the
     // Python host alone) those functions are not registered.
-    virtual Utility* screenHost() { return nullptr; }
+    virtual iface::Utility* screenHost() { return nullptr; }
 
 protected:
     PythonServices() = default;
@@ -29,4 +31,4 @@ protected:
     ~PythonServices() = default;
 };
 
-} // namespace vrn::host
+} // namespace vrn::python

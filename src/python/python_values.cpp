@@ -11,7 +11,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -107,9 +107,9 @@ std::string toNarrowString(py::handle object)
     return utf8FromWide(wide);
 }
 
-std::vector<TextArg> toTextArgs(py::handle object)
+std::vector<texts::TextArg> toTextArgs(py::handle object)
 {
-    std::vector<TextArg> args;
+    std::vector<texts::TextArg> args;
     PyObject* raw = object.ptr();
     if (raw == Py_None || !PySequence_Check(raw))
         return args;
@@ -201,4 +201,4 @@ std::optional<uint32_t> low32BitsOf(pybind11::handle object)
     return uint32_t(bits);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

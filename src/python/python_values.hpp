@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::python {
 
 // A str's UTF-16 code units, embedded U+0000 and unpaired surrogates included.
 std::wstring wideFromPyUnicode(PyObject* text);
@@ -28,7 +28,7 @@ std::wstring toWideText(pybind11::handle object);
 std::string toNarrowString(pybind11::handle object);
 // A sequence's items: str and bytes as wide text, floats as doubles, anything else as a 64-bit integer
 // (pybind11's cast error when it does not convert). None and non-sequences give an empty list.
-std::vector<TextArg> toTextArgs(pybind11::handle object);
+std::vector<texts::TextArg> toTextArgs(pybind11::handle object);
 // (owner, id) of the unit, (-1, -1) for none.
 pybind11::tuple unitTuple(GkUnit* unit);
 // Hands the caught error back to Python and prints its traceback on sys.stderr.
@@ -44,4 +44,4 @@ std::optional<uint32_t> low32BitsOf(pybind11::handle object);
 // anything else or a null object.
 bool pyToWString(PyObject* object, std::wstring& out);
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -13,18 +13,18 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
-using TradeList = DiplomacySession::TradeList;
+using TradeList = diplomacy::DiplomacySession::TradeList;
 
 GkPlayerAI& player(int32_t index)
 {
     return GkPlayerAI::getPlayerNonInl(index);
 }
 
-void bump(DiplomacySession& session)
+void bump(diplomacy::DiplomacySession& session)
 {
     ++session.revision;
 }
@@ -38,25 +38,25 @@ py::str narrowText(const std::string& text)
     return py::reinterpret_steal<py::str>(decoded);
 }
 
-std::wstring formatted(const TextStore& texts, py::handle text, py::handle args)
+std::wstring formatted(const texts::TextStore& texts, py::handle text, py::handle args)
 {
     return texts.formatTextArgs(toWideString(text), toTextArgs(args));
 }
 
-void emptyOffers(DiplomacySession& session)
+void emptyOffers(diplomacy::DiplomacySession& session)
 {
     session.ourOffer.clear();
     session.theirOffer.clear();
     session.currentDealShown = false;
 }
 
-bool atWar(const DiplomacySession& session)
+bool atWar(const diplomacy::DiplomacySession& session)
 {
     return session.playersValid() &&
            ::atWar(player(session.ourPlayer).getTeam(), player(session.otherPlayer).getTeam());
 }
 
-bool offer(DiplomacySession& session)
+bool offer(diplomacy::DiplomacySession& session)
 {
     if (!session.isOpen())
         return false;
@@ -81,7 +81,7 @@ bool holdsAnnualItem(const TradeList* trades)
     return false;
 }
 
-bool annual(const DiplomacySession& session)
+bool annual(const diplomacy::DiplomacySession& session)
 {
     if (!session.isOpen())
         return false;
@@ -90,7 +90,7 @@ bool annual(const DiplomacySession& session)
     });
 }
 
-py::tuple rowTuple(const TradeItemRow& row)
+py::tuple rowTuple(const diplomacy::TradeItemRow& row)
 {
     py::tuple tuple(6);
     tuple[0] = py::int_(row.itemType);
@@ -102,11 +102,11 @@ py::tuple rowTuple(const TradeItemRow& row)
     return tuple;
 }
 
-py::list items(const DiplomacySession& session, bool theirs, bool offered)
+py::list items(const diplomacy::DiplomacySession& session, bool theirs, bool offered)
 {
     py::list rows;
     if (!offered) {
-        for (const TradeItemRow& row : session.tradeItemRows(theirs ? 1 : 0))
+        for (const diplomacy::TradeItemRow& row : session.tradeItemRows(theirs ? 1 : 0))
             rows.append(rowTuple(row));
         return rows;
     }
@@ -119,7 +119,7 @@ py::list items(const DiplomacySession& session, bool theirs, bool offered)
 
 // Running deals are cancelled one by one through diplo_cancel; while they are shown the offers stay as
 // they are.
-void toggle(DiplomacySession& session, bool theirs, bool offered, int32_t itemType, int32_t data,
+void toggle(diplomacy::DiplomacySession& session, bool theirs, bool offered, int32_t itemType, int32_t data,
             int32_t amount)
 {
     if (!session.isOpen() || session.currentDealShown)
@@ -129,21 +129,21 @@ void toggle(DiplomacySession& session, bool theirs, bool offered, int32_t itemTy
     // A dual item (a peace treaty, open borders) binds both sides, so it stands in both offers.
     const bool dual = GkDeal::isDual(itemType, false);
     if (offered) {
-        DiplomacySession::removeTradeItem(target, itemType, data);
+        diplomacy::DiplomacySession::removeTradeItem(target, itemType, data);
         if (dual)
-            DiplomacySession::removeTradeItem(partner, itemType, data);
-    } else if (DiplomacySession::findTradeItem(target, itemType, data) == nullptr) {
+            diplomacy::DiplomacySession::removeTradeItem(partner, itemType, data);
+    } else if (diplomacy::DiplomacySession::findTradeItem(target, itemType, data) == nullptr) {
         const TradeData item = setTradeItem(itemType, GkDeal::isGold(itemType) ? amount : data);
-        DiplomacySession::appendTradeItem(target, item);
-        if (dual && DiplomacySession::findTradeItem(partner, itemType, data) == nullptr)
-            DiplomacySession::appendTradeItem(partner, item);
+        diplomacy::DiplomacySession::appendTradeItem(target, item);
+        if (dual && diplomacy::DiplomacySession::findTradeItem(partner, itemType, data) == nullptr)
+            diplomacy::DiplomacySession::appendTradeItem(partner, item);
     }
     session.aiOffer = false;
     session.rebuildTradeTables();
     bump(session);
 }
 
-int maxGold(const DiplomacySession& session, bool theirs, bool perTurn)
+int maxGold(const diplomacy::DiplomacySession& session, bool theirs, bool perTurn)
 {
     if (!session.playersValid())
         return 0;
@@ -152,10 +152,10 @@ int maxGold(const DiplomacySession& session, bool theirs, bool perTurn)
     return perTurn ? player(giver).AI_maxGoldPerTurnTrade(receiver) : player(giver).AI_maxGoldTrade(receiver);
 }
 
-void registerConversation(py::module_& vrnhost, Utility& utility)
+void registerConversation(py::module_& vrnhost, iface::Utility& utility)
 {
-    DiplomacySession& session = utility.diplomacy;
-    const TextStore& texts = utility.textStore;
+    diplomacy::DiplomacySession& session = utility.diplomacy;
+    const texts::TextStore& texts = utility.textStore;
 
     vrnhost.def("diplo_version", [&session] { return session.revision; });
     vrnhost.def("diplo_who", [&session] { return session.otherPlayer; });
@@ -177,15 +177,16 @@ void registerConversation(py::module_& vrnhost, Utility& utility)
         session.userResponses.clear();
         bump(session);
     });
-    vrnhost.def("diplo_add_user", [&session, &texts](int comment, int data1, int data2, py::object text,
-                                                     py::object args) {
-        DiplomacySession::UserResponse response{{comment, data1, data2}, formatted(texts, text, args)};
-        session.userResponses.push_back(std::move(response));
-        bump(session);
-    });
+    vrnhost.def("diplo_add_user",
+                [&session, &texts](int comment, int data1, int data2, py::object text, py::object args) {
+                    diplomacy::DiplomacySession::UserResponse response{{comment, data1, data2},
+                                                                       formatted(texts, text, args)};
+                    session.userResponses.push_back(std::move(response));
+                    bump(session);
+                });
     vrnhost.def("diplo_user", [&session] {
         py::list responses;
-        for (const DiplomacySession::UserResponse& response : session.userResponses)
+        for (const diplomacy::DiplomacySession::UserResponse& response : session.userResponses)
             responses.append(py::make_tuple(response.values[0], response.values[1], response.values[2],
                                             pyUnicodeFromWide(response.text)));
         return responses;
@@ -203,9 +204,9 @@ void registerConversation(py::module_& vrnhost, Utility& utility)
     vrnhost.def("diplo_close", [&session] { session.close(); });
 }
 
-void registerTrade(py::module_& vrnhost, Utility& utility)
+void registerTrade(py::module_& vrnhost, iface::Utility& utility)
 {
-    DiplomacySession& session = utility.diplomacy;
+    diplomacy::DiplomacySession& session = utility.diplomacy;
 
     vrnhost.def("diplo_start_trade", [&session](bool renegotiate) { session.startTrade(renegotiate); });
     vrnhost.def("diplo_end_trade", [&session] {
@@ -256,10 +257,10 @@ void registerTrade(py::module_& vrnhost, Utility& utility)
 
 } // namespace
 
-void registerDiplomacyFunctions(py::module_& vrnhost, Utility& utility)
+void registerDiplomacyFunctions(py::module_& vrnhost, iface::Utility& utility)
 {
     registerConversation(vrnhost, utility);
     registerTrade(vrnhost, utility);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

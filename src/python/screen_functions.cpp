@@ -4,9 +4,9 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
-void registerScreenFunctions(Utility& utility)
+void registerScreenFunctions(iface::Utility& utility)
 {
     PyObject* module = PyImport_AddModule("vrnhost");
     if (module == nullptr)
@@ -29,4 +29,4 @@ void registerScreenFunctions(Utility& utility)
     installInterfaceCallbacks(utility);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -19,7 +19,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -61,7 +61,7 @@ int textWidth(py::handle text, int font)
 {
     const std::wstring wide = toWideString(text);
     if (const TextWidthMeasurer measure = textWidthMeasurer())
-        return measure(convertGameText(wide, true), font);
+        return measure(texts::convertGameText(wide, true), font);
     return estimatedWidth(wide);
 }
 
@@ -69,7 +69,7 @@ int textHeight(py::handle text, int width, int font)
 {
     const std::wstring wide = toWideString(text);
     if (const TextHeightMeasurer measure = textHeightMeasurer())
-        return measure(convertGameText(wide, true), width, font);
+        return measure(texts::convertGameText(wide, true), width, font);
     return estimatedHeight(wide.size(), width);
 }
 
@@ -103,9 +103,9 @@ std::string narrowOrEmpty(py::handle object)
     return object.is_none() ? std::string() : toNarrowString(object);
 }
 
-void addMessage(GameInterface& ui, int player, bool force, int length, py::handle text, py::handle sound,
-                int type, py::handle icon, int flashColor, int flashX, int flashY, bool offScreenArrows,
-                bool onScreenArrows)
+void addMessage(iface::GameInterface& ui, int player, bool force, int length, py::handle text,
+                py::handle sound, int type, py::handle icon, int flashColor, int flashX, int flashY,
+                bool offScreenArrows, bool onScreenArrows)
 {
     const std::string soundName = narrowOrEmpty(sound);
     const std::string iconName = narrowOrEmpty(icon);
@@ -120,7 +120,7 @@ void addMessage(GameInterface& ui, int player, bool force, int length, py::handl
                   onScreenArrows);
 }
 
-void registerStateFunctions(py::module_& vrnhost, GameInterface& ui)
+void registerStateFunctions(py::module_& vrnhost, iface::GameInterface& ui)
 {
     vrnhost.def("ui_is_dirty", [&ui](int bit) { return ui.isDirty(bit); });
     vrnhost.def("ui_set_dirty", [&ui](int bit, bool on) { ui.setDirty(bit, on); });
@@ -134,7 +134,7 @@ void registerStateFunctions(py::module_& vrnhost, GameInterface& ui)
     vrnhost.def("ui_world_builder", [&ui] { return ui.worldBuilder; });
 }
 
-void registerTurnFunctions(py::module_& vrnhost, GameInterface& ui)
+void registerTurnFunctions(py::module_& vrnhost, iface::GameInterface& ui)
 {
     vrnhost.def("ui_display_flag", [] { return GkGlobals::getInstance().getGame().shouldDisplayFlag(); });
     vrnhost.def("ui_display_unit_model",
@@ -149,10 +149,10 @@ void registerTurnFunctions(py::module_& vrnhost, GameInterface& ui)
     vrnhost.def("ui_help_string", [] { return pyUnicodeFromWide(lastWidgetHelp()); });
 }
 
-void registerPointerFunctions(py::module_& vrnhost, GameInterface& ui)
+void registerPointerFunctions(py::module_& vrnhost, iface::GameInterface& ui)
 {
     vrnhost.def("ui_mouse_plot", [&ui] {
-        const Interface::PlotXY plot = ui.mousePlotXY();
+        const iface::Interface::PlotXY plot = ui.mousePlotXY();
         return py::make_tuple(plot.x, plot.y);
     });
     vrnhost.def("ui_mouse_buttons",
@@ -161,7 +161,7 @@ void registerPointerFunctions(py::module_& vrnhost, GameInterface& ui)
     vrnhost.def("ui_key", [](int key) { return modifierHeld(key); });
 }
 
-void registerMessageFunctions(py::module_& vrnhost, GameInterface& ui)
+void registerMessageFunctions(py::module_& vrnhost, iface::GameInterface& ui)
 {
     vrnhost.def("ui_add_message", [&ui](int player, bool force, int length, py::object text, py::object sound,
                                         int type, py::object icon, int flashColor, int flashX, int flashY,
@@ -175,7 +175,7 @@ void registerMessageFunctions(py::module_& vrnhost, GameInterface& ui)
     });
 }
 
-void registerMeasureFunctions(py::module_& vrnhost, GameInterface& ui)
+void registerMeasureFunctions(py::module_& vrnhost, iface::GameInterface& ui)
 {
     vrnhost.def(
         "ui_text_width", [](py::object text, int font) { return textWidth(text, font); }, py::arg("text"),
@@ -190,9 +190,9 @@ void registerMeasureFunctions(py::module_& vrnhost, GameInterface& ui)
 
 } // namespace
 
-void registerInterfaceFunctions(py::module_& vrnhost, Utility& utility)
+void registerInterfaceFunctions(py::module_& vrnhost, iface::Utility& utility)
 {
-    GameInterface& ui = utility.interface;
+    iface::GameInterface& ui = utility.interface;
     registerStateFunctions(vrnhost, ui);
     registerSelectionFunctions(vrnhost, ui);
     registerTurnFunctions(vrnhost, ui);
@@ -201,4 +201,4 @@ void registerInterfaceFunctions(py::module_& vrnhost, Utility& utility)
     registerMeasureFunctions(vrnhost, ui);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -20,7 +20,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -80,9 +80,9 @@ template <typename Use> void forEachItem(const py::list& list, Use&& use)
 }
 
 // (kind, text, help, art, value, group, checked, control).
-Interface::PopupItem popupItem(py::handle values)
+iface::Interface::PopupItem popupItem(py::handle values)
 {
-    Interface::PopupItem item;
+    iface::Interface::PopupItem item;
     item.kind = static_cast<std::uint8_t>(tupleValue(values, 0).cast<int>());
     item.text = toWideString(tupleValue(values, 1));
     item.text2 = toWideString(tupleValue(values, 2));
@@ -94,19 +94,19 @@ Interface::PopupItem popupItem(py::handle values)
     return item;
 }
 
-void registerAnnotations(py::module_& vrnhost, Engine& engine)
+void registerAnnotations(py::module_& vrnhost, iface::Engine& engine)
 {
     vrnhost.def("engine_mark",
                 [&engine](int x, int y, float r, float g, float b, float a, int layer, bool border) {
                     if (const auto plot = scriptPlot(x, y))
-                        engine.addMark(Engine::Mark{plot->x, plot->y, GkColor{r, g, b, a}, layer,
-                                                    static_cast<std::uint8_t>(border ? 1 : 0), 1});
+                        engine.addMark(iface::Engine::Mark{plot->x, plot->y, GkColor{r, g, b, a}, layer,
+                                                           static_cast<std::uint8_t>(border ? 1 : 0), 1});
                 });
     vrnhost.def("engine_clear",
                 [&engine](int layer, bool border) { engine.removeMarks(layer, border ? 1 : 0); });
     vrnhost.def("engine_sign", [&engine](int x, int y, int player, py::object caption) {
         if (const auto plot = scriptPlot(x, y))
-            engine.setSign(Engine::Sign{plot->x, plot->y, player, toWideString(caption), true});
+            engine.setSign(iface::Engine::Sign{plot->x, plot->y, player, toWideString(caption), true});
     });
     vrnhost.def("engine_unsign", [&engine](int x, int y, int player, bool allPlayers) {
         if (const auto plot = scriptPlot(x, y)) {
@@ -115,22 +115,22 @@ void registerAnnotations(py::module_& vrnhost, Engine& engine)
         }
         const std::lock_guard lock(engine.mutex);
         // The game core's own signs stay: only it removes them.
-        std::erase_if(engine.signs, [&](const Engine::Sign& sign) {
+        std::erase_if(engine.signs, [&](const iface::Engine::Sign& sign) {
             return sign.byScript && sign.x == x && sign.y == y && (allPlayers || sign.player == player);
         });
         engine.markRevision.fetch_add(1);
     });
     vrnhost.def("engine_signs", [&engine]() {
-        std::vector<Engine::Sign> signs;
+        std::vector<iface::Engine::Sign> signs;
         {
             // Copied first: the map window waits on this mutex, and Python's allocations need not hold it.
             const std::lock_guard lock(engine.mutex);
-            for (const Engine::Sign& sign : engine.signs)
+            for (const iface::Engine::Sign& sign : engine.signs)
                 if (sign.byScript)
                     signs.push_back(sign);
         }
         py::list listed;
-        for (const Engine::Sign& sign : signs)
+        for (const iface::Engine::Sign& sign : signs)
             listed.append(py::make_tuple(sign.x, sign.y, sign.player, pyUnicodeFromWide(sign.caption)));
         return listed;
     });
@@ -139,7 +139,7 @@ void registerAnnotations(py::module_& vrnhost, Engine& engine)
     });
 }
 
-void registerGlobe(py::module_& vrnhost, Engine& engine)
+void registerGlobe(py::module_& vrnhost, iface::Engine& engine)
 {
     vrnhost.def("globe_up", [&engine]() { return engine.globeView.load(); });
     vrnhost.def("globe_layers", []() {
@@ -174,11 +174,11 @@ void registerGlobe(py::module_& vrnhost, Engine& engine)
     });
 }
 
-void registerPopups(py::module_& vrnhost, Interface& interface)
+void registerPopups(py::module_& vrnhost, iface::Interface& interface)
 {
     vrnhost.def("popup_launch",
                 [&interface](int number, py::object header, py::list items, bool okButton, bool front) {
-                    Interface::Popup popup;
+                    iface::Interface::Popup popup;
                     popup.id = number;
                     popup.player = -1;
                     popup.text = toWideString(header);
@@ -206,7 +206,7 @@ void registerPopups(py::module_& vrnhost, Interface& interface)
     });
 }
 
-void registerTurnLog(py::module_& vrnhost, Interface& interface)
+void registerTurnLog(py::module_& vrnhost, iface::Interface& interface)
 {
     vrnhost.def("turnlog_messages", []() {
         py::list listed;
@@ -229,11 +229,11 @@ void registerTurnLog(py::module_& vrnhost, Interface& interface)
             callMapCoordinates({x, y}, "getViewportXFromMapX", "getViewportYFromMapY");
         // The conversion is the mod's script: what it answers is a plot only when it lies on the map.
         if (onMap(viewX, viewY))
-            interface.lookAtPlot = Interface::PlotXY{viewX, viewY};
+            interface.lookAtPlot = iface::Interface::PlotXY{viewX, viewY};
     });
 }
 
-void registerCameraAndGame(py::module_& vrnhost, Interface& interface)
+void registerCameraAndGame(py::module_& vrnhost, iface::Interface& interface)
 {
     vrnhost.def("camera_look_at", [&interface](float x, float y) {
         interface.lookAtPoint(GkPoint3{x, y, 0.0f});
@@ -254,7 +254,7 @@ void registerCameraAndGame(py::module_& vrnhost, Interface& interface)
 
 } // namespace
 
-void registerMapFunctions(py::module_& vrnhost, Utility& utility)
+void registerMapFunctions(py::module_& vrnhost, iface::Utility& utility)
 {
     registerAnnotations(vrnhost, utility.engine);
     registerGlobe(vrnhost, utility.engine);
@@ -263,4 +263,4 @@ void registerMapFunctions(py::module_& vrnhost, Utility& utility)
     registerCameraAndGame(vrnhost, utility.interface);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

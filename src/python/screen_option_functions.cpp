@@ -21,7 +21,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -56,36 +56,37 @@ void setVolumes(const std::vector<float>& levels)
     for (std::size_t i = 0; i < values.size() && i < levels.size(); ++i)
         // A NaN would reach the mixer as noise or silence the category for good: it counts as no level.
         values[i] = std::isnan(levels[i]) ? 1.0f : levels[i];
-    Sounds::setVolumes(values[0], values[1], values[2], values[3], values[4], values[5]);
+    audio::Sounds::setVolumes(values[0], values[1], values[2], values[3], values[4], values[5]);
 }
 
-void playAt(Sounds& sounds, const std::string& name, int x, int y)
+void playAt(audio::Sounds& sounds, const std::string& name, int x, int y)
 {
     GkGlobals& globals = GkGlobals::getInstance();
     const GkPlot* plot = globals.getMap().plot(x, y);
     const int team = globals.getGame().getActiveTeam();
     if (plot != nullptr && team != -1 && !plot->isVisible(team, false))
         return;
-    sounds.play(name, SoundRequests::Position{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
+    sounds.play(name,
+                audio::SoundRequests::Position{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f});
 }
 
 // The movie player opens a file on disk, so a movie only inside an archive cannot be played.
-bool moviePlayable(const AssetResolver& resolver, const std::string& name)
+bool moviePlayable(const assets::AssetResolver& resolver, const std::string& name)
 {
-    if (!MoviePlayer::available())
+    if (!audio::MoviePlayer::available())
         return false;
-    const std::optional<AssetResolver::Location> found =
-        resolver.resolveKey(AssetResolver::normalizeKey(name));
+    const std::optional<assets::AssetResolver::Location> found =
+        resolver.resolveKey(assets::AssetResolver::normalizeKey(name));
     return found && !found->path.empty();
 }
 
 } // namespace
 
-void registerOptionFunctions(py::module_& vrnhost, Utility& utility)
+void registerOptionFunctions(py::module_& vrnhost, iface::Utility& utility)
 {
     vrnhost.def("profile_path", &profilePath);
     vrnhost.def("set_graphic_option", [&utility](int index, bool on) {
-        if (index >= 0 && static_cast<std::size_t>(index) < Utility::graphicOptionCount)
+        if (index >= 0 && static_cast<std::size_t>(index) < iface::Utility::graphicOptionCount)
             utility.graphicOptions[static_cast<std::size_t>(index)].exchange(on ? 2 : 1);
     });
     vrnhost.def("reset_graphic_options", [&utility] {
@@ -94,21 +95,21 @@ void registerOptionFunctions(py::module_& vrnhost, Utility& utility)
     });
     vrnhost.def("set_volumes", &setVolumes);
 
-    Sounds& sounds = utility.sounds;
+    audio::Sounds& sounds = utility.sounds;
     vrnhost.def("audio_play", [&sounds](const std::string& name) { sounds.play(name, std::nullopt); });
     // A 3D sound by id may name where it plays: a world point (x, y), which places it as the game core's
     // own 3D sounds are placed, or keeps it silent when the active team cannot see that plot.
     vrnhost.def(
         "audio_play_id",
         [&sounds](int id, int kind, std::optional<float> x, std::optional<float> y) {
-            std::optional<SoundRequests::Position> position;
+            std::optional<audio::SoundRequests::Position> position;
             if (kind == threeDSoundKind && x && y) {
-                const SoundPlace place = soundPlace(GkPoint3{*x, *y, 0.0f});
+                const iface::SoundPlace place = iface::soundPlace(GkPoint3{*x, *y, 0.0f});
                 if (!place.play)
                     return;
                 position = place.position;
             }
-            sounds.request(Sounds::Request{kind == threeDSoundKind ? 1 : 0, id, position});
+            sounds.request(audio::Sounds::Request{kind == threeDSoundKind ? 1 : 0, id, position});
         },
         py::arg("id"), py::arg("kind"), py::arg("x") = py::none(), py::arg("y") = py::none(), py::pos_only());
     vrnhost.def("audio_play_at",
@@ -119,4 +120,4 @@ void registerOptionFunctions(py::module_& vrnhost, Utility& utility)
                 [&utility](const std::string& name) { return moviePlayable(*utility.resolver, name); });
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

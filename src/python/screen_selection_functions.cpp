@@ -14,7 +14,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -39,7 +39,7 @@ GkUnit* namedUnit(int owner, int id)
     return player != nullptr ? player->getUnit(id) : nullptr;
 }
 
-py::tuple orderTuple(Interface& ui, int index)
+py::tuple orderTuple(iface::Interface& ui, int index)
 {
     GkCity* city = ui.getHeadSelectedCity();
     if (city == nullptr || index < 0 || index >= city->getNumOrdersQueued())
@@ -48,7 +48,7 @@ py::tuple orderTuple(Interface& ui, int index)
     return py::make_tuple(order.type, order.data1, order.data2, order.save);
 }
 
-bool canDeleteGroup(Interface& ui)
+bool canDeleteGroup(iface::Interface& ui)
 {
     GkUnit* head = ui.getHeadSelectedUnit();
     GkSelectionGroup* group = head != nullptr ? head->getGroup() : nullptr;
@@ -57,7 +57,7 @@ bool canDeleteGroup(Interface& ui)
 
 // The action buttons of the selected unit, the greatest order priority first; equal priorities keep
 // their index order. Nothing while a city is selected: the city screen shows its own buttons.
-py::list actionsToShow(Interface& ui)
+py::list actionsToShow(iface::Interface& ui)
 {
     py::list shown;
     if (ui.getHeadSelectedUnit() == nullptr || ui.isCitySelection())
@@ -79,7 +79,7 @@ py::list actionsToShow(Interface& ui)
     return shown;
 }
 
-void registerCityFunctions(py::module_& vrnhost, Interface& ui)
+void registerCityFunctions(py::module_& vrnhost, iface::Interface& ui)
 {
     vrnhost.def("ui_city_screen_up", [&ui] { return ui.isCityScreenUp(); });
     vrnhost.def("ui_city_selection", [&ui] { return ui.isCitySelection(); });
@@ -107,7 +107,7 @@ void registerCityFunctions(py::module_& vrnhost, Interface& ui)
     vrnhost.def("ui_order", [&ui](int index) { return orderTuple(ui, index); });
 }
 
-void registerUnitFunctions(py::module_& vrnhost, Interface& ui)
+void registerUnitFunctions(py::module_& vrnhost, iface::Interface& ui)
 {
     vrnhost.def("ui_head_unit", [&ui] { return unitTuple(ui.getHeadSelectedUnit()); });
     vrnhost.def("ui_selection_unit",
@@ -145,10 +145,10 @@ void registerUnitFunctions(py::module_& vrnhost, Interface& ui)
 
 } // namespace
 
-void registerSelectionFunctions(py::module_& vrnhost, Interface& ui)
+void registerSelectionFunctions(py::module_& vrnhost, iface::Interface& ui)
 {
     registerCityFunctions(vrnhost, ui);
     registerUnitFunctions(vrnhost, ui);
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -2,11 +2,13 @@
 // The ui_ functions of vrnhost that read and change the unit and city selections, in a file of their own.
 #include <pybind11/pybind11.h>
 
-namespace vrn::host {
-
+namespace vrn::iface {
 class Interface;
+} // namespace vrn::iface
+
+namespace vrn::python {
 
 // ui_ functions of cities, units, groups and actions.
-void registerSelectionFunctions(pybind11::module_& vrnhost, Interface& ui);
+void registerSelectionFunctions(pybind11::module_& vrnhost, iface::Interface& ui);
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace vrn::host {
+namespace vrn::python {
 
 namespace {
 
@@ -22,10 +22,10 @@ std::string lowerBytes(std::string text)
     return text;
 }
 
-void addAssetScripts(const AssetResolver& resolver, PythonHost::ScriptIndex& index)
+void addAssetScripts(const assets::AssetResolver& resolver, PythonHost::ScriptIndex& index)
 {
     constexpr std::string_view folder = "python/";
-    for (AssetResolver::Location& location : resolver.findAll(".py")) {
+    for (assets::AssetResolver::Location& location : resolver.findAll(".py")) {
         const std::string& key = location.key;
         if (key.size() < folder.size() || key.compare(0, folder.size(), folder) != 0)
             continue;
@@ -59,7 +59,7 @@ void addPublicMaps(const fs::path& folder, PythonHost::ScriptIndex& index)
             throw fs::filesystem_error("directory_entry::status", entry.path(), statusError);
         if (fs::is_regular_file(status) && lowerBytes(pathUtf8(entry.path().extension())) == ".py") {
             const fs::path& path = entry.path();
-            AssetResolver::Location location;
+            assets::AssetResolver::Location location;
             location.key = "publicmaps/" + lowerBytes(pathUtf8(path.filename()));
             location.layer = 0;
             location.path = path;
@@ -90,4 +90,4 @@ const PythonHost::ScriptEntry* PythonHost::findScript(std::string moduleName) co
     return found == scriptIndex_.end() ? nullptr : &found->second;
 }
 
-} // namespace vrn::host
+} // namespace vrn::python

@@ -145,16 +145,16 @@ public:
                      std::span<const uint8_t> bytes);
     std::shared_ptr<GpuBuffer> createBuffer(uint32_t usage, const void* data, uint32_t length);
     void uploadBuffer(GpuBuffer& buffer, const void* data, uint32_t length);
-    GpuImage* loadTexture(const AssetResolver& resolver, const AssetResolver::Location& location,
-                          ModelStats* stats);
-    GpuImage* loadTextureFor(const AssetResolver& resolver, const std::string& referencingPath,
+    GpuImage* loadTexture(const assets::AssetResolver& resolver,
+                          const assets::AssetResolver::Location& location, ModelStats* stats);
+    GpuImage* loadTextureFor(const assets::AssetResolver& resolver, const std::string& referencingPath,
                              const std::string& name, ModelStats* stats);
 
     // Camera and frame uniforms.
     void updateFrame();
 
     // Models and draws.
-    std::unique_ptr<GpuModel> buildModel(const Scene& scene, const AssetResolver& resolver,
+    std::unique_ptr<GpuModel> buildModel(const Scene& scene, const assets::AssetResolver& resolver,
                                          const std::string& path);
     gpu::Pipeline* pipelineFor(const Material& material, bool noDepthWrite);
     void bindTextures(GpuImage* base, GpuImage* decal, const Material& material,

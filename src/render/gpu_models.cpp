@@ -85,7 +85,7 @@ std::array<float, 8> TextureTransform::shaderRows() const
     return {a[0] - o[0], b[0] - o[0], o[0], 0, a[1] - o[1], b[1] - o[1], o[1], 0};
 }
 
-std::unique_ptr<GpuModel> GpuDevice::buildModel(const Scene& scene, const AssetResolver& resolver,
+std::unique_ptr<GpuModel> GpuDevice::buildModel(const Scene& scene, const assets::AssetResolver& resolver,
                                                 const std::string& path)
 {
     auto model = std::make_unique<GpuModel>();

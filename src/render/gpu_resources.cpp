@@ -52,16 +52,16 @@ uint64_t levelBytes(uint8_t format, uint32_t width, uint32_t height)
     }
 }
 
-uint8_t imageFormatOf(Image::Format format)
+uint8_t imageFormatOf(assets::Image::Format format)
 {
     switch (format) {
-    case Image::Format::Dxt1:
+    case assets::Image::Format::Dxt1:
         return ImageDxt1;
-    case Image::Format::Dxt3:
+    case assets::Image::Format::Dxt3:
         return ImageDxt3;
-    case Image::Format::Dxt5:
+    case assets::Image::Format::Dxt5:
         return ImageDxt5;
-    case Image::Format::Bgra8:
+    case assets::Image::Format::Bgra8:
         break;
     }
     return ImageBgra8;
@@ -224,8 +224,8 @@ void GpuDevice::uploadBuffer(GpuBuffer& target, const void* data, uint32_t lengt
     endCopy();
 }
 
-GpuImage* GpuDevice::loadTexture(const AssetResolver& resolver, const AssetResolver::Location& location,
-                                 ModelStats* stats)
+GpuImage* GpuDevice::loadTexture(const assets::AssetResolver& resolver,
+                                 const assets::AssetResolver::Location& location, ModelStats* stats)
 {
     if (auto found = textures.find(location.key); found != textures.end())
         return found->second.get();
@@ -233,11 +233,11 @@ GpuImage* GpuDevice::loadTexture(const AssetResolver& resolver, const AssetResol
     try {
         const std::vector<uint8_t> bytes = resolver.read(location);
         const bool dds = bytes.size() >= 4 && std::memcmp(bytes.data(), "DDS ", 4) == 0;
-        const Image image = dds ? decodeDds(bytes) : decodeTga(bytes);
-        const bool blocks = image.format != Image::Format::Bgra8;
+        const assets::Image image = dds ? assets::decodeDds(bytes) : assets::decodeTga(bytes);
+        const bool blocks = image.format != assets::Image::Format::Bgra8;
         if (!blocks || (image.width % 4 == 0 && image.height % 4 == 0)) {
             std::vector<std::span<const uint8_t>> spans;
-            for (const Image::Mip& mip : image.mips) {
+            for (const assets::Image::Mip& mip : image.mips) {
                 if (mip.offset > image.pixels.size() || mip.size > image.pixels.size() - mip.offset)
                     throw std::runtime_error("mip level outside the image");
                 spans.emplace_back(image.pixels.data() + mip.offset, mip.size);
@@ -261,7 +261,7 @@ GpuImage* GpuDevice::loadTexture(const AssetResolver& resolver, const AssetResol
     return result;
 }
 
-GpuImage* GpuDevice::loadTextureFor(const AssetResolver& resolver, const std::string& referencingPath,
+GpuImage* GpuDevice::loadTextureFor(const assets::AssetResolver& resolver, const std::string& referencingPath,
                                     const std::string& name, ModelStats* stats)
 {
     const auto location = resolver.resolveTexture(referencingPath, name);

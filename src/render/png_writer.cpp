@@ -86,7 +86,7 @@ void writePng(const std::filesystem::path& path, std::span<const uint8_t> pixels
             fmt::format("cannot write {}: PNG encoding failed: {}", pathUtf8(path), encoder.error));
     std::filesystem::path temporary = path;
     temporary += ".tmp" + std::to_string(std::random_device()());
-    writeFileReplacing(path, encoder.bytes, temporary);
+    assets::writeFileReplacing(path, encoder.bytes, temporary);
 }
 
 } // namespace vrn::render

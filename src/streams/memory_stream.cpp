@@ -10,7 +10,7 @@
 #include <limits>
 #include <new>
 
-namespace vrn::host {
+namespace vrn::streams {
 namespace {
 
 // Values go to the wire as they lie in memory.
@@ -614,4 +614,4 @@ void MemoryStream::writeBool(bool value)
     writeFixed(value, "ZDataStreamBase::writeBool");
 }
 
-} // namespace vrn::host
+} // namespace vrn::streams

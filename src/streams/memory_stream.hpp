@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::streams {
 
 class MemoryStream final : public ZDataStreamBase
 {
@@ -164,4 +164,4 @@ private:
     bool failed_ = false;
 };
 
-} // namespace vrn::host
+} // namespace vrn::streams

@@ -6,7 +6,7 @@
 #include <new>
 #include <sys/mman.h>
 
-namespace vrn::host {
+namespace vrn::streams {
 
 void StreamStorage::growTo(uint64_t capacity, uint64_t kept)
 {
@@ -53,4 +53,4 @@ void StreamStorage::release()
     mapped_ = false;
 }
 
-} // namespace vrn::host
+} // namespace vrn::streams

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vrn::host {
+namespace vrn::streams {
 
 class StreamStorage
 {
@@ -36,4 +36,4 @@ private:
     bool mapped_ = false;
 };
 
-} // namespace vrn::host
+} // namespace vrn::streams

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-namespace vrn::host {
+namespace vrn::texts {
 namespace {
 
 struct WideHash
@@ -193,4 +193,4 @@ const std::vector<FontSymbolRow>& fontSymbolRows()
     return tables().rows;
 }
 
-} // namespace vrn::host
+} // namespace vrn::texts

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::texts {
 
 inline constexpr int32_t firstFontSymbolCode = 8483;
 inline constexpr int32_t lastFontSymbolCode = 13482;
@@ -65,4 +65,4 @@ const std::wstring* fontSymbolText(wchar_t code);
 std::pair<wchar_t, wchar_t> fontSymbolTextRange();
 const std::vector<FontSymbolRow>& fontSymbolRows();
 
-} // namespace vrn::host
+} // namespace vrn::texts

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace vrn::host {
+namespace vrn::texts {
 
 class ForwardFind
 {
@@ -30,4 +30,4 @@ private:
     bool searched_ = false; // a text that is never asked about is never scanned
 };
 
-} // namespace vrn::host
+} // namespace vrn::texts

@@ -11,7 +11,7 @@
 #include <fmt/xchar.h>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::texts {
 namespace {
 
 std::atomic<GameTextCore*> installedCore{nullptr};
@@ -338,4 +338,4 @@ int64_t findWideChar(const wchar_t* text, int64_t length, int64_t start, wchar_t
     return -1;
 }
 
-} // namespace vrn::host
+} // namespace vrn::texts

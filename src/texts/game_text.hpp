@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace vrn::host {
+namespace vrn::texts {
 
 // What tag expansion asks of the game core. The binding to the loaded game core implements it; tests
 // give their own.
@@ -71,4 +71,4 @@ std::string gameTextToMarkup(std::wstring_view text);
 // The index of the first `character` in [start, length) of `text`, or -1.
 int64_t findWideChar(const wchar_t* text, int64_t length, int64_t start, wchar_t character);
 
-} // namespace vrn::host
+} // namespace vrn::texts

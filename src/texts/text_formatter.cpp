@@ -8,7 +8,7 @@
 #include <iterator>
 #include <limits>
 
-namespace vrn::host {
+namespace vrn::texts {
 namespace {
 
 bool isDigit(wchar_t c)
@@ -350,4 +350,4 @@ void TextStore::expandTagsInto(std::wstring& out, std::wstring_view text) const
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::texts

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vrn::host::textforms {
+namespace vrn::texts::textforms {
 
 // The number of forms of a text: the pieces between colons outside square brackets (at least 1).
 size_t countForms(std::wstring_view text);
@@ -15,4 +15,4 @@ std::wstring_view form(std::wstring_view text, size_t index);
 // The first placeholder that starts at or after `from`.
 std::optional<TextStore::Placeholder> nextPlaceholder(std::wstring_view text, size_t from);
 
-} // namespace vrn::host::textforms
+} // namespace vrn::texts::textforms

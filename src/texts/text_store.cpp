@@ -2,7 +2,7 @@
 
 #include "texts/text_forms.hpp"
 
-namespace vrn::host {
+namespace vrn::texts {
 
 void TextStore::addText(const char* key, const wchar_t* text, const wchar_t* gender, const wchar_t* plural)
 {
@@ -95,4 +95,4 @@ std::vector<TextStore::Placeholder> TextStore::findPlaceholders(std::wstring_vie
     }
 }
 
-} // namespace vrn::host
+} // namespace vrn::texts

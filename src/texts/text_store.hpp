@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::texts {
 
 struct TextEntry
 {
@@ -102,4 +102,4 @@ private:
     TagExpander tagExpander_;
 };
 
-} // namespace vrn::host
+} // namespace vrn::texts

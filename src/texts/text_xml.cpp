@@ -8,42 +8,43 @@
 #include <cstdio>
 #include <fmt/format.h>
 
-namespace vrn::host {
+namespace vrn::texts {
 
 bool addGameTexts(TextStore& store, std::span<const uint8_t> bytes, std::string_view language, size_t& added,
                   std::string& error)
 {
-    std::unique_ptr<XmlNode> document;
+    std::unique_ptr<assets::XmlNode> document;
     if (!parseXml(bytes, document, error))
         return false;
     added = 0;
-    for (const XmlNode* root : document->children()) {
-        for (const XmlNode* entry : root->children()) {
-            const XmlNode* text = entry->child(language);
+    for (const assets::XmlNode* root : document->children()) {
+        for (const assets::XmlNode* entry : root->children()) {
+            const assets::XmlNode* text = entry->child(language);
             if (!text)
                 continue;
             const std::u16string_view* gender = text->attribute("Gender");
             const std::u16string_view* plural = text->attribute("Plural");
-            store.addText(std::string(entry->name()).c_str(), wideText(text->text()).c_str(),
-                          gender ? wideText(*gender).c_str() : nullptr,
-                          plural ? wideText(*plural).c_str() : nullptr);
+            store.addText(std::string(entry->name()).c_str(), assets::wideText(text->text()).c_str(),
+                          gender ? assets::wideText(*gender).c_str() : nullptr,
+                          plural ? assets::wideText(*plural).c_str() : nullptr);
             ++added;
         }
     }
     return true;
 }
 
-size_t loadGameTexts(TextStore& store, const AssetResolver& resolver, std::string_view language)
+size_t loadGameTexts(TextStore& store, const assets::AssetResolver& resolver, std::string_view language)
 {
-    std::vector<AssetResolver::Location> files;
+    std::vector<assets::AssetResolver::Location> files;
     for (auto& location : resolver.findAll(".xml")) {
         if (location.key.starts_with("xml/text/"))
             files.push_back(std::move(location));
     }
     // Layer 0 is the top one: load it last.
-    std::stable_sort(
-        files.begin(), files.end(),
-        [](const AssetResolver::Location& a, const AssetResolver::Location& b) { return a.layer > b.layer; });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const assets::AssetResolver::Location& a, const assets::AssetResolver::Location& b) {
+                         return a.layer > b.layer;
+                     });
 
     size_t total = 0;
     for (const auto& file : files) {
@@ -63,4 +64,4 @@ size_t loadGameTexts(TextStore& store, const AssetResolver& resolver, std::strin
     return total;
 }
 
-} // namespace vrn::host
+} // namespace vrn::texts

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
-namespace vrn {
+namespace vrn::assets {
 class AssetResolver;
-}
+} // namespace vrn::assets
 
-namespace vrn::host {
+namespace vrn::texts {
 
 // Adds the texts of one document in `language`; keys without that language are skipped. Returns the
 // number of texts added, or false with `error` set when the document does not parse.
@@ -26,6 +26,6 @@ bool addGameTexts(TextStore& store, std::span<const uint8_t> bytes, std::string_
 // Loads every text file the resolver finds, the base game's first and the mod's last, so that a layer
 // above replaces the texts of the layers below. A file that cannot be read is reported on the error
 // stream and skipped. Returns the number of texts added.
-size_t loadGameTexts(TextStore& store, const AssetResolver& resolver, std::string_view language);
+size_t loadGameTexts(TextStore& store, const assets::AssetResolver& resolver, std::string_view language);
 
-} // namespace vrn::host
+} // namespace vrn::texts

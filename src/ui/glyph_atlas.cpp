@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 uint8_t GlyphAtlas::remapCoverage(uint8_t value)
 {
@@ -57,4 +57,4 @@ bool GlyphAtlas::reserve(Target& target, int width, int height, int& x, int& y)
     return true;
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -10,7 +10,7 @@
 #include <span>
 #include <tuple>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 class GlyphAtlas
 {
@@ -77,4 +77,4 @@ private:
     uint64_t generation_ = 0;
 };
 
-} // namespace vrn::render
+} // namespace vrn::ui

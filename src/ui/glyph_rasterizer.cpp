@@ -13,7 +13,7 @@
 #include <tuple>
 #include <unordered_map>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 const std::vector<std::wstring> fallbackFaces = {
     L"Segoe UI",
@@ -290,4 +290,4 @@ std::unique_ptr<GlyphRasterizer> GlyphRasterizer::create()
     return std::make_unique<FreeTypeRasterizer>();
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 class GlyphRasterizer
 {
@@ -67,4 +67,4 @@ extern const std::vector<std::wstring> fallbackFaces;
 // Faces that stand in for a family that is not installed, in order.
 extern const std::vector<std::wstring> standInFaces;
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -3,10 +3,10 @@
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkMap.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "texts/game_text.hpp"
 #include "iface/interface.hpp"
+#include "texts/game_text.hpp"
 
-namespace vrn::host {
+namespace vrn::ui {
 
 std::string plotHelpText(int x, int y)
 {
@@ -15,17 +15,17 @@ std::string plotHelpText(int x, int y)
         return {};
     GkWStringBuffer buffer;
     GkGameTextMgr::GetInstance().getPlotHelp(plot, nullptr, nullptr, false, buffer);
-    return convertGameText(buffer.getText(), true);
+    return texts::convertGameText(buffer.getText(), true);
 }
 
-std::string selectionHelpText(Interface& interface)
+std::string selectionHelpText(iface::Interface& interface)
 {
     GkUnit* unit = interface.getHeadSelectedUnit();
     if (unit == nullptr)
         return {};
     GkWStringBuffer buffer;
     GkGameTextMgr::GetInstance().setUnitHelp(buffer, unit, false, false);
-    std::string text = convertGameText(buffer.getText(), false);
+    std::string text = texts::convertGameText(buffer.getText(), false);
     const int count = interface.getSelectionLength();
     if (count > 1)
         text += "\n(" + std::to_string(count) + " units selected)";
@@ -37,7 +37,7 @@ std::string widgetHelpText(int widgetType, int data1, int data2, int option)
     GkWidgetDataStruct widget{data1, data2, option != 0, widgetType};
     GkWStringBuffer buffer;
     GkDLLWidgetData::getInstance().parseHelp(buffer, widget);
-    return convertGameText(buffer.getText(), true);
+    return texts::convertGameText(buffer.getText(), true);
 }
 
-} // namespace vrn::host
+} // namespace vrn::ui

@@ -8,7 +8,7 @@
 #include <exception>
 #include <limits>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -57,7 +57,7 @@ void copyBlock(const std::vector<uint8_t>& from, uint32_t fromWidth, uint32_t x,
 
 } // namespace
 
-void ImageCache::setFontSymbols(std::vector<host::FontSymbolGroup> groups)
+void ImageCache::setFontSymbols(std::vector<ui::FontSymbolGroup> groups)
 {
     groups_ = std::move(groups);
     glyphCells_.clear();
@@ -124,7 +124,7 @@ std::vector<uint8_t> ImageCache::readAsset(const std::string& path, const std::s
         for (const auto& root : resolver_->roots())
             if (auto file =
                     platform::findPathIgnoringCase(root.parent_path(), path, platform::PathKind::File))
-                return readFileBytes(*file);
+                return assets::readFileBytes(*file);
     }
     return {};
 }
@@ -132,7 +132,7 @@ std::vector<uint8_t> ImageCache::readAsset(const std::string& path, const std::s
 const ImageCache::Decoded* ImageCache::load(const std::string& path)
 {
     try {
-        const std::string key = AssetResolver::normalizeKey(path);
+        const std::string key = assets::AssetResolver::normalizeKey(path);
         if (auto it = files_.find(key); it != files_.end())
             return it->second.width != 0 ? &it->second : nullptr;
         Decoded& entry = files_[key];
@@ -142,7 +142,7 @@ const ImageCache::Decoded* ImageCache::load(const std::string& path)
         const bool dds = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "DDS ");
         if (!dds && tgaTooLarge(bytes))
             return nullptr;
-        const Image image = dds ? decodeDds(bytes) : decodeTga(bytes);
+        const assets::Image image = dds ? assets::decodeDds(bytes) : assets::decodeTga(bytes);
         if (image.width == 0 || image.height == 0 || image.width > maxSide || image.height > maxSide)
             return nullptr;
         entry.pixels = decompressDxt(image);
@@ -217,7 +217,7 @@ void ImageCache::cutGameFont(const Decoded& font)
     }
 
     int64_t offset = 0;
-    for (const host::FontSymbolGroup& group : groups_) {
+    for (const ui::FontSymbolGroup& group : groups_) {
         if (!group.codePoints.empty()) {
             const int smallest = *std::ranges::min_element(group.codePoints);
             const int64_t base =
@@ -250,4 +250,4 @@ bool ImageCache::glyphImage(int codePoint, UiImage& out)
     return false;
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

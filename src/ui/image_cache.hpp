@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::ui {
 
 // One font-symbol group of the game: its symbol characters and the rows of 25 glyphs it takes in the
 // game font.
@@ -20,9 +20,9 @@ struct FontSymbolGroup
     int rows = 0;
 };
 
-} // namespace vrn::host
+} // namespace vrn::ui
 
-namespace vrn::render {
+namespace vrn::ui {
 
 struct UiImage
 {
@@ -49,7 +49,7 @@ public:
     static constexpr uint32_t maxSide = 16384;
     static constexpr const char* gameFontPath = "res/fonts/gamefont.tga";
 
-    explicit ImageCache(const AssetResolver& resolver) : resolver_(&resolver) {}
+    explicit ImageCache(const assets::AssetResolver& resolver) : resolver_(&resolver) {}
     ImageCache(const ImageCache&) = delete;
     ImageCache& operator=(const ImageCache&) = delete;
 
@@ -58,7 +58,7 @@ public:
 
     // New symbol groups: the game font is cut again at the next glyph request; pictures already made for
     // "font:" names stay.
-    void setFontSymbols(std::vector<host::FontSymbolGroup> groups);
+    void setFontSymbols(std::vector<ui::FontSymbolGroup> groups);
 
     const std::map<int, GlyphCell>& glyphCells() const { return glyphCells_; }
 
@@ -77,9 +77,9 @@ private:
     bool glyphImage(int codePoint, UiImage& out);
 
     std::map<int, GlyphCell> glyphCells_;
-    std::vector<host::FontSymbolGroup> groups_;
+    std::vector<ui::FontSymbolGroup> groups_;
     bool fontCut_ = false;
-    const AssetResolver* resolver_;
+    const assets::AssetResolver* resolver_;
     std::map<std::string, UiImage> images_;
     std::map<std::string, Decoded> files_;
     uint64_t keyCounter_ = 0;
@@ -87,4 +87,4 @@ private:
 
 using vrn::parseLeadingInt;
 
-} // namespace vrn::render
+} // namespace vrn::ui

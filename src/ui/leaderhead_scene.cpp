@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -21,8 +21,8 @@ constexpr int32_t greetingId = 0;
 constexpr int firstMoodAction = 1;
 constexpr int lastMoodAction = 5;
 constexpr int maxAttitude = 4;
-const Vec3 leaderTeamColour{0.75f, 0.12f, 0.1f};
-const Vec3 defaultEye{0, -80, 25};
+const render::Vec3 leaderTeamColour{0.75f, 0.12f, 0.1f};
+const render::Vec3 defaultEye{0, -80, 25};
 
 int32_t idleOf(int attitude)
 {
@@ -36,19 +36,19 @@ std::string lowered(std::string text)
     return text;
 }
 
-Vec3 rotate(const Transform& t, const Vec3& v)
+render::Vec3 rotate(const render::Transform& t, const render::Vec3& v)
 {
     const auto& r = t.rotation;
     return {r[0] * v[0] + r[1] * v[1] + r[2] * v[2], r[3] * v[0] + r[4] * v[1] + r[5] * v[2],
             r[6] * v[0] + r[7] * v[1] + r[8] * v[2]};
 }
 
-Pose poseOf(const LeaderheadScene::Slot& slot)
+mapview::Pose poseOf(const LeaderheadScene::Slot& slot)
 {
-    return slot.player.clips().empty() ? Pose(slot.scene) : slot.player.pose(slot.scene);
+    return slot.player.clips().empty() ? mapview::Pose(slot.scene) : slot.player.pose(slot.scene);
 }
 
-const nif::NiObject* blockOf(const LeaderheadScene::Slot& slot, const Scene::Node& node)
+const nif::NiObject* blockOf(const LeaderheadScene::Slot& slot, const render::Scene::Node& node)
 {
     if (!slot.file || node.block < 0 || size_t(node.block) >= slot.file->blocks.size())
         return nullptr;
@@ -57,8 +57,9 @@ const nif::NiObject* blockOf(const LeaderheadScene::Slot& slot, const Scene::Nod
 
 } // namespace
 
-LeaderheadScene::LeaderheadScene(GpuDevice& device, const AssetResolver& resolver, const std::string& nifPath,
-                                 const std::string& kfmPath, const std::string& backgroundKfmPath)
+LeaderheadScene::LeaderheadScene(render::GpuDevice& device, const assets::AssetResolver& resolver,
+                                 const std::string& nifPath, const std::string& kfmPath,
+                                 const std::string& backgroundKfmPath)
     : device_(device), resolver_(resolver)
 {
     if (!loadSlot(leader_, nifPath, kfmPath))
@@ -76,7 +77,7 @@ LeaderheadScene::LeaderheadScene(GpuDevice& device, const AssetResolver& resolve
         leader_.player.play(*first, false);
     if (background_.model && !background_.player.clips().empty())
         background_.player.play(0, false);
-    if (host::playLogEnabled())
+    if (logs::playLogEnabled())
         std::printf("  leaderhead %s: %zu animations, %s background\n", nifPath.c_str(), clips.size(),
                     background_.model ? "its" : "no");
 }
@@ -99,11 +100,11 @@ bool LeaderheadScene::loadSlot(Slot& slot, const std::string& nifPath, const std
             return false;
         const std::vector<uint8_t> bytes = resolver_.read(*location);
         slot.file = std::make_shared<nif::File>(nif::parseFile(bytes.data(), bytes.size()));
-        slot.scene = buildScene(*slot.file);
+        slot.scene = mapview::buildScene(*slot.file);
         slot.model = device_.buildModel(slot.scene, resolver_, location->key);
         if (base.empty())
             base = folderOf(location->key);
-        std::vector<AnimationPlayer::NamedClip> named;
+        std::vector<mapview::AnimationPlayer::NamedClip> named;
         if (kfm) {
             for (const auto& sequence : kfm->sequences) {
                 const auto kfLocation = resolver_.resolve(base + sequence.kfFile);
@@ -111,17 +112,17 @@ bool LeaderheadScene::loadSlot(Slot& slot, const std::string& nifPath, const std
                     continue;
                 const std::vector<uint8_t> kfBytes = resolver_.read(*kfLocation);
                 auto kf = std::make_shared<nif::File>(nif::parseFile(kfBytes.data(), kfBytes.size()));
-                AnimationClip clip = bindSequence(kf, sequence.index, slot.scene);
+                mapview::AnimationClip clip = mapview::bindSequence(kf, sequence.index, slot.scene);
                 if (clip.channelCount() > 0)
                     named.push_back({sequence.kfFile, int32_t(sequence.id), std::move(clip)});
             }
         }
         if (named.empty()) {
-            AnimationClip clip = embeddedClip(slot.file, slot.scene);
+            mapview::AnimationClip clip = mapview::embeddedClip(slot.file, slot.scene);
             if (clip.channelCount() > 0)
                 named.push_back({"embedded", 0, std::move(clip)});
         }
-        slot.player = AnimationPlayer(std::move(named), std::move(kfm));
+        slot.player = mapview::AnimationPlayer(std::move(named), std::move(kfm));
         return true;
     } catch (const std::exception&) {
         slot = Slot{};
@@ -153,9 +154,9 @@ void LeaderheadScene::findCamera()
 
 void LeaderheadScene::findLights()
 {
-    const std::vector<Transform> worlds = leader_.scene.worldTransforms(leader_.scene.restPose());
-    const Bounds& box = leader_.scene.bounds;
-    Vec3 centre{0, 0, 0};
+    const std::vector<render::Transform> worlds = leader_.scene.worldTransforms(leader_.scene.restPose());
+    const render::Bounds& box = leader_.scene.bounds;
+    render::Vec3 centre{0, 0, 0};
     if (box.min[0] <= box.max[0])
         centre = {(box.min[0] + box.max[0]) / 2, (box.min[1] + box.max[1]) / 2,
                   (box.min[2] + box.max[2]) / 2};
@@ -163,12 +164,12 @@ void LeaderheadScene::findLights()
         const auto* light = dynamic_cast<const nif::NiLight*>(blockOf(leader_, leader_.scene.nodes[i]));
         if (!light)
             continue;
-        const Vec3 colour{light->dimmer * light->diffuse.r, light->dimmer * light->diffuse.g,
-                          light->dimmer * light->diffuse.b};
+        const render::Vec3 colour{light->dimmer * light->diffuse.r, light->dimmer * light->diffuse.g,
+                                  light->dimmer * light->diffuse.b};
         const std::string name = lowered(leader_.scene.nodes[i].name);
         if (name.find("key_diffuse") != std::string::npos) {
-            const Vec3& at = worlds[i].translation;
-            light_.direction = normalize({centre[0] - at[0], centre[1] - at[1], centre[2] - at[2]});
+            const render::Vec3& at = worlds[i].translation;
+            light_.direction = render::normalize({centre[0] - at[0], centre[1] - at[1], centre[2] - at[2]});
             light_.key = colour;
         } else if (name.find("ambient") != std::string::npos) {
             light_.ambient = colour;
@@ -224,7 +225,7 @@ void LeaderheadScene::playAction(int action)
     const auto clip = findSequence(action < 0 ? idleOf(attitude_) : action);
     if (clip)
         leader_.player.play(*clip, true);
-    if (host::playLogEnabled())
+    if (logs::playLogEnabled())
         std::printf("  leaderhead: action %d -> %s\n", action,
                     clip ? leader_.player.clips()[*clip].name.c_str() : "none");
 }
@@ -239,28 +240,29 @@ void LeaderheadScene::advance(float dt)
 
 void LeaderheadScene::update(Slot& slot)
 {
-    const Pose pose = poseOf(slot);
-    std::vector<Material> materials;
+    const mapview::Pose pose = poseOf(slot);
+    std::vector<render::Material> materials;
     materials.reserve(slot.scene.meshes.size());
-    for (const Scene::Mesh& mesh : slot.scene.meshes)
+    for (const render::Scene::Mesh& mesh : slot.scene.meshes)
         materials.push_back(animatedMaterial(mesh, pose));
     const std::vector<uint8_t> visible = slot.scene.visibility(pose.hidden);
-    const std::vector<Transform> worlds = slot.scene.worldTransforms(pose.local);
+    const std::vector<render::Transform> worlds = slot.scene.worldTransforms(pose.local);
     device_.drawModel(*slot.model, worlds, visible, materials, leaderTeamColour, 0);
 }
 
-GpuImage* LeaderheadScene::render(uint32_t width, uint32_t height)
+render::GpuImage* LeaderheadScene::render(uint32_t width, uint32_t height)
 {
     if (!loaded() || width == 0 || height == 0)
         return nullptr;
-    Vec3 eye = defaultEye, forward{0, 1, 0}, up{0, 0, 1};
+    render::Vec3 eye = defaultEye, forward{0, 1, 0}, up{0, 0, 1};
     if (cameraSlot_ && cameraNode_ >= 0) {
-        const std::vector<Transform> worlds = cameraSlot_->scene.worldTransforms(poseOf(*cameraSlot_).local);
+        const std::vector<render::Transform> worlds =
+            cameraSlot_->scene.worldTransforms(poseOf(*cameraSlot_).local);
         if (size_t(cameraNode_) < worlds.size()) {
-            const Transform& cam = worlds[size_t(cameraNode_)];
+            const render::Transform& cam = worlds[size_t(cameraNode_)];
             eye = cam.translation;
-            forward = normalize(rotate(cam, {1, 0, 0}));
-            up = normalize(rotate(cam, {0, 1, 0}));
+            forward = render::normalize(rotate(cam, {1, 0, 0}));
+            up = render::normalize(rotate(cam, {0, 1, 0}));
         }
     }
     const float nearZ = std::max(0.01f, frustum_.nearPlane);
@@ -270,7 +272,7 @@ GpuImage* LeaderheadScene::render(uint32_t width, uint32_t height)
     const float w = h * float(width) / float(height);
     const float l = (cx - w) * nearZ, r = (cx + w) * nearZ, b = frustum_.bottom * nearZ,
                 t = frustum_.top * nearZ;
-    Matrix projection{};
+    render::Matrix projection{};
     projection[0] = 2 * nearZ / (r - l);
     projection[5] = 2 * nearZ / (t - b);
     projection[8] = (l + r) / (r - l);
@@ -278,9 +280,9 @@ GpuImage* LeaderheadScene::render(uint32_t width, uint32_t height)
     projection[10] = farZ / (nearZ - farZ);
     projection[11] = -1;
     projection[14] = nearZ * farZ / (nearZ - farZ);
-    const Matrix view = lookAt(eye, {-forward[0], -forward[1], -forward[2]}, up);
-    lastViewProj_ = multiply(view, projection);
-    if (!cameraLogged_ && host::playLogEnabled()) {
+    const render::Matrix view = render::lookAt(eye, {-forward[0], -forward[1], -forward[2]}, up);
+    lastViewProj_ = render::multiply(view, projection);
+    if (!cameraLogged_ && logs::playLogEnabled()) {
         cameraLogged_ = true;
         std::printf(
             "  leaderhead: camera at %.1f,%.1f,%.1f looking %.2f,%.2f,%.2f, frustum %.3f %.3f %.3f %.3f "
@@ -304,4 +306,4 @@ GpuImage* LeaderheadScene::render(uint32_t width, uint32_t height)
     return view_.colour.get();
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 class LeaderheadScene
 {
@@ -20,9 +20,9 @@ public:
     struct Slot
     {
         std::shared_ptr<const nif::File> file;
-        Scene scene;
-        std::unique_ptr<GpuModel> model; // null: not loaded
-        AnimationPlayer player;
+        render::Scene scene;
+        std::unique_ptr<render::GpuModel> model; // null: not loaded
+        mapview::AnimationPlayer player;
     };
 
     // The camera's frustum at distance 1.
@@ -38,13 +38,14 @@ public:
 
     struct Light
     {
-        Vec3 direction{-0.4f, -0.6f, -0.7f};
-        Vec3 key{0.85f, 0.82f, 0.75f};
-        Vec3 ambient{0.45f, 0.47f, 0.52f};
+        render::Vec3 direction{-0.4f, -0.6f, -0.7f};
+        render::Vec3 key{0.85f, 0.82f, 0.75f};
+        render::Vec3 ambient{0.45f, 0.47f, 0.52f};
     };
 
-    LeaderheadScene(GpuDevice& device, const AssetResolver& resolver, const std::string& nifPath,
-                    const std::string& kfmPath, const std::string& backgroundKfmPath);
+    LeaderheadScene(render::GpuDevice& device, const assets::AssetResolver& resolver,
+                    const std::string& nifPath, const std::string& kfmPath,
+                    const std::string& backgroundKfmPath);
     LeaderheadScene(const LeaderheadScene&) = delete;
     LeaderheadScene& operator=(const LeaderheadScene&) = delete;
 
@@ -54,18 +55,18 @@ public:
     void playAction(int action);
     void advance(float dt);
     // The view's colour texture; null with nothing done when the leader is not loaded or a size is 0.
-    GpuImage* render(uint32_t width, uint32_t height);
+    render::GpuImage* render(uint32_t width, uint32_t height);
 
     bool loaded() const { return leader_.model != nullptr; }
     bool backgroundLoaded() const { return background_.model != nullptr; }
-    const AnimationPlayer& leaderPlayer() const { return leader_.player; }
+    const mapview::AnimationPlayer& leaderPlayer() const { return leader_.player; }
     int attitude() const { return attitude_; }
     const Frustum& frustum() const { return frustum_; }
     const Light& light() const { return light_; }
     // The camera's slot (0 leader, 1 background, -1 none) and node.
     int cameraSlot() const;
     int32_t cameraNode() const { return cameraNode_; }
-    const Matrix& lastViewProj() const { return lastViewProj_; }
+    const render::Matrix& lastViewProj() const { return lastViewProj_; }
 
 private:
     bool loadSlot(Slot& slot, const std::string& nifPath, const std::string& kfmPath);
@@ -74,18 +75,18 @@ private:
     void update(Slot& slot);
     void setIdle(int32_t id);
 
-    GpuDevice& device_;
-    const AssetResolver& resolver_;
+    render::GpuDevice& device_;
+    const assets::AssetResolver& resolver_;
     Slot leader_;
     Slot background_;
-    OffscreenView view_;
+    render::OffscreenView view_;
     int attitude_ = 3;
     Slot* cameraSlot_ = nullptr;
     int32_t cameraNode_ = -1;
     Frustum frustum_;
     Light light_;
     bool cameraLogged_ = false;
-    Matrix lastViewProj_{};
+    render::Matrix lastViewProj_{};
 };
 
-} // namespace vrn::render
+} // namespace vrn::ui

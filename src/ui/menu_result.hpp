@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-namespace vrn::host {
+namespace vrn::ui {
 
 struct MenuResult
 {
@@ -33,4 +33,4 @@ struct SaveFolder
     std::string label;
 };
 
-} // namespace vrn::host
+} // namespace vrn::ui

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <optional>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -19,53 +19,53 @@ constexpr uint32_t particleSeed = 7;
 constexpr float defaultFovTangent = 0.4f;
 constexpr float framedFovY = 0.5f;
 // Team colour of interface models: the models are nobody's.
-const Vec3 previewTeamColour{0.75f, 0.12f, 0.1f};
-const Vec3 keyColour{0.85f, 0.82f, 0.75f};
-const Vec3 ambientColour{0.45f, 0.47f, 0.52f};
+const render::Vec3 previewTeamColour{0.75f, 0.12f, 0.1f};
+const render::Vec3 keyColour{0.85f, 0.82f, 0.75f};
+const render::Vec3 ambientColour{0.45f, 0.47f, 0.52f};
 
-Vec3 add(const Vec3& a, const Vec3& b)
+render::Vec3 add(const render::Vec3& a, const render::Vec3& b)
 {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2]};
 }
 
-Vec3 sub(const Vec3& a, const Vec3& b)
+render::Vec3 sub(const render::Vec3& a, const render::Vec3& b)
 {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
-Vec3 times(const Vec3& a, float s)
+render::Vec3 times(const render::Vec3& a, float s)
 {
     return {a[0] * s, a[1] * s, a[2] * s};
 }
 
-float dot(const Vec3& a, const Vec3& b)
+float dot(const render::Vec3& a, const render::Vec3& b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-Vec3 cross(const Vec3& a, const Vec3& b)
+render::Vec3 cross(const render::Vec3& a, const render::Vec3& b)
 {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
-float length(const Vec3& v)
+float length(const render::Vec3& v)
 {
     return std::sqrt(dot(v, v));
 }
 
-Vec3 rotate(const Transform& t, const Vec3& v)
+render::Vec3 rotate(const render::Transform& t, const render::Vec3& v)
 {
     const auto& r = t.rotation;
     return {r[0] * v[0] + r[1] * v[1] + r[2] * v[2], r[3] * v[0] + r[4] * v[1] + r[5] * v[2],
             r[6] * v[0] + r[7] * v[1] + r[8] * v[2]};
 }
 
-Vec3 carry(const Transform& t, const Vec3& v)
+render::Vec3 carry(const render::Transform& t, const render::Vec3& v)
 {
     return add(rotate(t, times(v, t.scale)), t.translation);
 }
 
-void include(Bounds& box, const Vec3& p)
+void include(render::Bounds& box, const render::Vec3& p)
 {
     for (size_t c = 0; c < 3; ++c) {
         box.min[c] = std::min(box.min[c], p[c]);
@@ -73,7 +73,7 @@ void include(Bounds& box, const Vec3& p)
     }
 }
 
-bool isEmpty(const Bounds& box)
+bool isEmpty(const render::Bounds& box)
 {
     return box.min[0] > box.max[0];
 }
@@ -146,9 +146,9 @@ std::vector<ModelPreview::SpecEntry> ModelPreview::parseSpec(std::string_view sp
     return entries;
 }
 
-ModelPreview::ModelPreview(GpuDevice& device, const AssetResolver& resolver, const std::string& nifPath,
-                           const std::string& kfmPath, float xRotation, float zRotation, float scale,
-                           bool animate, std::string_view spec)
+ModelPreview::ModelPreview(render::GpuDevice& device, const assets::AssetResolver& resolver,
+                           const std::string& nifPath, const std::string& kfmPath, float xRotation,
+                           float zRotation, float scale, bool animate, std::string_view spec)
     : device_(device), xRotation_(xRotation), zRotation_(zRotation), scale_(previewScale(scale)),
       animate_(animate)
 {
@@ -159,7 +159,7 @@ ModelPreview::ModelPreview(GpuDevice& device, const AssetResolver& resolver, con
     }
 }
 
-std::shared_ptr<const nif::File> ModelPreview::readNif(const AssetResolver& resolver,
+std::shared_ptr<const nif::File> ModelPreview::readNif(const assets::AssetResolver& resolver,
                                                        const std::string& key) const
 {
     const auto location = resolver.resolve(key);
@@ -169,8 +169,8 @@ std::shared_ptr<const nif::File> ModelPreview::readNif(const AssetResolver& reso
     return std::make_shared<nif::File>(nif::parseFile(bytes.data(), bytes.size()));
 }
 
-void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPath, const std::string& kfmPath,
-                        std::string_view spec)
+void ModelPreview::load(const assets::AssetResolver& resolver, const std::string& nifPath,
+                        const std::string& kfmPath, std::string_view spec)
 {
     std::optional<nif::Kfm> kfm;
     std::string base;
@@ -189,8 +189,8 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
         const std::vector<uint8_t> bytes = resolver.read(*nifLocation);
         file_ = std::make_shared<nif::File>(nif::parseFile(bytes.data(), bytes.size()));
     }
-    scene_ = buildScene(*file_);
-    for (Scene::Node& node : scene_.nodes)
+    scene_ = mapview::buildScene(*file_);
+    for (render::Scene::Node& node : scene_.nodes)
         if (startsWithNoCase(node.name, "treecut") || startsWithNoCase(node.name, "cuttree"))
             node.hidden = 1;
     if (base.empty())
@@ -199,7 +199,7 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
     // A KF sequence bound to the scene, or a clip without channels when its file is missing.
     auto bind = [&](const nif::Kfm::Sequence& sequence) {
         std::shared_ptr<const nif::File> kf = readNif(resolver, base + sequence.kfFile);
-        return kf ? bindSequence(kf, sequence.index, scene_) : AnimationClip{};
+        return kf ? mapview::bindSequence(kf, sequence.index, scene_) : mapview::AnimationClip{};
     };
 
     std::string cameraName;
@@ -212,12 +212,12 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
         const nif::Kfm::Sequence* sequence = kfm ? sequenceFor(*kfm, entry.id) : nullptr;
         if (sequence == nullptr)
             continue;
-        AnimationClip clip = bind(*sequence);
+        mapview::AnimationClip clip = bind(*sequence);
         if (clip.channelCount() > 0)
             layers_.push_back({std::move(clip), entry.mode});
     }
 
-    std::vector<AnimationPlayer::NamedClip> named;
+    std::vector<mapview::AnimationPlayer::NamedClip> named;
     if (!hasSpec_) {
         bool idleTaken = false;
         if (kfm) {
@@ -225,7 +225,7 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
                 const bool isIdle = sequence.id == 1000;
                 if (!(named.empty() || (isIdle && !idleTaken)))
                     continue;
-                AnimationClip clip = bind(sequence);
+                mapview::AnimationClip clip = bind(sequence);
                 if (clip.channelCount() == 0)
                     continue;
                 if (isIdle) {
@@ -236,19 +236,19 @@ void ModelPreview::load(const AssetResolver& resolver, const std::string& nifPat
             }
         }
         if (named.empty()) {
-            AnimationClip clip = embeddedClip(file_, scene_);
+            mapview::AnimationClip clip = mapview::embeddedClip(file_, scene_);
             if (clip.channelCount() > 0)
                 named.push_back({"embedded", 0, std::move(clip)});
         }
     }
-    player_ = AnimationPlayer(std::move(named), kfm);
+    player_ = mapview::AnimationPlayer(std::move(named), kfm);
     if (!player_.clips().empty()) {
         player_.returnClip = 0;
         player_.hasReturnClip = true;
         player_.play(0, false);
     }
     findCamera(cameraName);
-    particles_ = ParticleRuntime(scene_, particleSeed);
+    particles_ = mapview::ParticleRuntime(scene_, particleSeed);
     model_ = device_.buildModel(scene_, resolver, nifLocation->key);
 }
 
@@ -283,10 +283,10 @@ void ModelPreview::findCamera(const std::string& cameraName)
     }
 }
 
-Pose ModelPreview::pose() const
+mapview::Pose ModelPreview::pose() const
 {
     if (hasSpec_) {
-        Pose pose(scene_);
+        mapview::Pose pose(scene_);
         for (const Layer& layer : layers_) {
             const float span = std::max(layer.clip.stop - layer.clip.start, 0.001f);
             const float t = layer.mode == 'l' ? std::fmod(clock_, span)
@@ -295,7 +295,7 @@ Pose ModelPreview::pose() const
         }
         return pose;
     }
-    return player_.clips().empty() ? Pose(scene_) : player_.pose(scene_);
+    return player_.clips().empty() ? mapview::Pose(scene_) : player_.pose(scene_);
 }
 
 void ModelPreview::advance(float dt)
@@ -306,28 +306,28 @@ void ModelPreview::advance(float dt)
     player_.advance(dt);
     if (particles_.emitters.empty())
         return;
-    const Pose p = pose();
+    const mapview::Pose p = pose();
     const std::vector<uint8_t> visible = scene_.visibility(p.hidden);
-    const std::vector<Transform> worlds = scene_.worldTransforms(p.local);
+    const std::vector<render::Transform> worlds = scene_.worldTransforms(p.local);
     particles_.update(dt, worlds, visible);
 }
 
-void ModelPreview::measureBounds(const Pose& pose, const std::vector<Transform>& worlds)
+void ModelPreview::measureBounds(const mapview::Pose& pose, const std::vector<render::Transform>& worlds)
 {
     const std::vector<uint8_t> visible = scene_.visibility(pose.hidden);
-    for (const Scene::Mesh& mesh : scene_.meshes) {
+    for (const render::Scene::Mesh& mesh : scene_.meshes) {
         const bool nodeValid = mesh.node >= 0 && size_t(mesh.node) < worlds.size();
         if (nodeValid && !visible[size_t(mesh.node)])
             continue;
         if (animatedMaterial(mesh, pose).alpha <= 0.001f)
             continue;
-        for (const ModelVertex& v : mesh.vertices) {
+        for (const render::ModelVertex& v : mesh.vertices) {
             if (!mesh.skinned) {
                 if (nodeValid)
                     include(bounds_, carry(worlds[size_t(mesh.node)], v.position));
                 continue;
             }
-            Vec3 sum{0, 0, 0};
+            render::Vec3 sum{0, 0, 0};
             for (size_t slot = 0; slot < 4; ++slot) {
                 const uint8_t weight = v.boneWeights[slot];
                 const size_t bone = v.boneIndices[slot];
@@ -336,7 +336,8 @@ void ModelPreview::measureBounds(const Pose& pose, const std::vector<Transform>&
                 const int32_t node = mesh.bones[bone];
                 if (node < 0 || size_t(node) >= worlds.size())
                     continue;
-                const Vec3 p = carry(compose(worlds[size_t(node)], mesh.skinTransforms[bone]), v.position);
+                const render::Vec3 p =
+                    carry(compose(worlds[size_t(node)], mesh.skinTransforms[bone]), v.position);
                 sum = add(sum, times(p, float(weight) / 255.0f));
             }
             include(bounds_, sum);
@@ -346,53 +347,54 @@ void ModelPreview::measureBounds(const Pose& pose, const std::vector<Transform>&
         bounds_ = scene_.bounds;
 }
 
-GpuImage* ModelPreview::render(uint32_t width, uint32_t height)
+render::GpuImage* ModelPreview::render(uint32_t width, uint32_t height)
 {
     if (!model_ || width == 0 || height == 0)
         return nullptr;
-    const Pose p = pose();
-    const std::vector<Transform> worlds = scene_.worldTransforms(p.local);
+    const mapview::Pose p = pose();
+    const std::vector<render::Transform> worlds = scene_.worldTransforms(p.local);
     if (isEmpty(bounds_))
         measureBounds(p, worlds);
     const float aspect = float(width) / float(height);
 
-    Matrix view{}, projection{};
-    Vec3 eye{}, light{}, right{}, up{};
+    render::Matrix view{}, projection{};
+    render::Vec3 eye{}, light{}, right{}, up{};
     if (cameraNode_ >= 0 && size_t(cameraNode_) < worlds.size()) {
-        const Transform cam = compose(worlds[size_t(cameraNode_)], cameraLocal_);
+        const render::Transform cam = compose(worlds[size_t(cameraNode_)], cameraLocal_);
         eye = cam.translation;
-        Vec3 forward = normalize(rotate(cam, {1, 0, 0}));
-        up = normalize(rotate(cam, {0, 1, 0}));
+        render::Vec3 forward = render::normalize(rotate(cam, {1, 0, 0}));
+        up = render::normalize(rotate(cam, {0, 1, 0}));
         if (cameraTarget_ >= 0 && size_t(cameraTarget_) < worlds.size()) {
-            const Vec3 to = sub(worlds[size_t(cameraTarget_)].translation, eye);
+            const render::Vec3 to = sub(worlds[size_t(cameraTarget_)].translation, eye);
             if (length(to) > 0.001f) {
-                forward = normalize(to);
+                forward = render::normalize(to);
                 if (std::abs(forward[2]) < 0.98f)
                     up = {0, 0, 1};
             }
         }
-        view = lookAt(eye, times(forward, -1), up);
-        projection = perspective(2 * std::atan(fovTangent_), aspect, nearPlane_, farPlane_);
-        light = normalize(add(forward, {0.3f, 0.2f, -0.5f}));
-        right = normalize(cross(forward, up));
+        view = render::lookAt(eye, times(forward, -1), up);
+        projection = render::perspective(2 * std::atan(fovTangent_), aspect, nearPlane_, farPlane_);
+        light = render::normalize(add(forward, {0.3f, 0.2f, -0.5f}));
+        right = render::normalize(cross(forward, up));
     } else {
         const float yaw = zRotation_ * pi / 180, pitch = -xRotation_ * pi / 180;
-        const Vec3 v{std::sin(yaw) * std::cos(pitch), -std::cos(yaw) * std::cos(pitch), std::sin(pitch)};
-        const Vec3 d = times(v, -1);
-        const Vec3 sideways = normalize(cross(d, {0, 0, 1}));
-        const Vec3 upward = cross(sideways, d);
+        const render::Vec3 v{std::sin(yaw) * std::cos(pitch), -std::cos(yaw) * std::cos(pitch),
+                             std::sin(pitch)};
+        const render::Vec3 d = times(v, -1);
+        const render::Vec3 sideways = render::normalize(cross(d, {0, 0, 1}));
+        const render::Vec3 upward = cross(sideways, d);
         const float th = std::tan(framedFovY / 2), tw = th * aspect;
-        Vec3 centre{0, 0, 0};
+        render::Vec3 centre{0, 0, 0};
         float radius = 50, dist = 10;
         if (!isEmpty(bounds_)) {
             centre = times(add(bounds_.min, bounds_.max), 0.5f);
             radius = std::max(1.0f, length(sub(bounds_.max, bounds_.min)) / 2);
             dist = 0.2f * radius;
             for (int corner = 0; corner < 8; ++corner) {
-                const Vec3 c{corner & 1 ? bounds_.max[0] : bounds_.min[0],
-                             corner & 2 ? bounds_.max[1] : bounds_.min[1],
-                             corner & 4 ? bounds_.max[2] : bounds_.min[2]};
-                const Vec3 r = sub(c, centre);
+                const render::Vec3 c{corner & 1 ? bounds_.max[0] : bounds_.min[0],
+                                     corner & 2 ? bounds_.max[1] : bounds_.min[1],
+                                     corner & 4 ? bounds_.max[2] : bounds_.min[2]};
+                const render::Vec3 r = sub(c, centre);
                 const float depth = dot(r, v);
                 dist = std::max(
                     {dist, std::abs(dot(r, sideways)) / tw + depth, std::abs(dot(r, upward)) / th + depth});
@@ -400,26 +402,26 @@ GpuImage* ModelPreview::render(uint32_t width, uint32_t height)
         }
         dist = dist * 1.08f / scale_;
         eye = add(centre, times(v, dist));
-        view = lookAt(eye, sub(eye, centre), {0, 0, 1});
+        view = render::lookAt(eye, sub(eye, centre), {0, 0, 1});
         const float nearZ = std::max(0.01f * dist, dist - 2 * radius);
-        projection = perspective(framedFovY, aspect, nearZ, dist + 2 * radius);
-        light = normalize(add(d, {0.35f, 0.2f, -0.6f}));
-        const Vec3 f = normalize(sub(centre, eye));
-        right = normalize(cross(f, {0, 0, 1}));
+        projection = render::perspective(framedFovY, aspect, nearZ, dist + 2 * radius);
+        light = render::normalize(add(d, {0.35f, 0.2f, -0.6f}));
+        const render::Vec3 f = render::normalize(sub(centre, eye));
+        right = render::normalize(cross(f, {0, 0, 1}));
         up = cross(right, f);
     }
-    lastViewProj_ = multiply(view, projection);
+    lastViewProj_ = render::multiply(view, projection);
     device_.beginView(view_, width, height, lastViewProj_, eye, light, keyColour, ambientColour, {0, 0, 0},
                       0);
 
-    std::vector<Material> materials;
+    std::vector<render::Material> materials;
     materials.reserve(scene_.meshes.size());
-    for (const Scene::Mesh& mesh : scene_.meshes)
+    for (const render::Scene::Mesh& mesh : scene_.meshes)
         materials.push_back(animatedMaterial(mesh, p));
     const std::vector<uint8_t> visible = scene_.visibility(p.hidden);
     device_.drawModel(*model_, worlds, visible, materials, previewTeamColour, 0);
     for (size_t i = 0; i < scene_.particleSystems.size(); ++i) {
-        std::vector<ModelVertex> quads;
+        std::vector<render::ModelVertex> quads;
         particles_.emitQuads(i, worlds, right, up, quads);
         if (!quads.empty())
             device_.queueBatch(*model_, i, scene_.particleSystems[i].material, std::move(quads));
@@ -428,4 +430,4 @@ GpuImage* ModelPreview::render(uint32_t width, uint32_t height)
     return view_.colour.get();
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 // The asset key up to and including its last '/' or '\', or empty.
 std::string folderOf(std::string_view key);
@@ -31,7 +31,7 @@ public:
     // anything else shows the clip's end.
     struct Layer
     {
-        AnimationClip clip;
+        mapview::AnimationClip clip;
         char mode = 'e';
     };
 
@@ -46,52 +46,53 @@ public:
     static std::vector<SpecEntry> parseSpec(std::string_view spec);
 
     // Never throws: a preview whose files cannot be read keeps no model and draws nothing.
-    ModelPreview(GpuDevice& device, const AssetResolver& resolver, const std::string& nifPath,
+    ModelPreview(render::GpuDevice& device, const assets::AssetResolver& resolver, const std::string& nifPath,
                  const std::string& kfmPath, float xRotation, float zRotation, float scale, bool animate,
                  std::string_view spec);
     ModelPreview(const ModelPreview&) = delete;
     ModelPreview& operator=(const ModelPreview&) = delete;
 
     void advance(float dt);
-    Pose pose() const;
+    mapview::Pose pose() const;
     // The view's colour texture, valid until the next render at another size; null without a model or
     // with a zero size.
-    GpuImage* render(uint32_t width, uint32_t height);
+    render::GpuImage* render(uint32_t width, uint32_t height);
 
     bool loaded() const { return model_ != nullptr; }
-    const Scene& scene() const { return scene_; }
-    const AnimationPlayer& player() const { return player_; }
+    const render::Scene& scene() const { return scene_; }
+    const mapview::AnimationPlayer& player() const { return player_; }
     const std::vector<Layer>& layers() const { return layers_; }
     bool hasSpec() const { return hasSpec_; }
     int32_t cameraNode() const { return cameraNode_; }
     int32_t cameraTarget() const { return cameraTarget_; }
     float clock() const { return clock_; }
     float scale() const { return scale_; }
-    const ParticleRuntime& particles() const { return particles_; }
+    const mapview::ParticleRuntime& particles() const { return particles_; }
     // The projection of the last render, for tests that find where the model landed.
-    const Matrix& lastViewProj() const { return lastViewProj_; }
+    const render::Matrix& lastViewProj() const { return lastViewProj_; }
 
 private:
-    void load(const AssetResolver& resolver, const std::string& nifPath, const std::string& kfmPath,
+    void load(const assets::AssetResolver& resolver, const std::string& nifPath, const std::string& kfmPath,
               std::string_view spec);
-    std::shared_ptr<const nif::File> readNif(const AssetResolver& resolver, const std::string& key) const;
+    std::shared_ptr<const nif::File> readNif(const assets::AssetResolver& resolver,
+                                             const std::string& key) const;
     void findCamera(const std::string& cameraName);
-    void measureBounds(const Pose& pose, const std::vector<Transform>& worlds);
+    void measureBounds(const mapview::Pose& pose, const std::vector<render::Transform>& worlds);
 
-    GpuDevice& device_;
+    render::GpuDevice& device_;
     std::shared_ptr<const nif::File> file_;
-    Scene scene_;
-    std::unique_ptr<GpuModel> model_;
-    AnimationPlayer player_;
-    ParticleRuntime particles_;
-    OffscreenView view_;
-    Bounds bounds_;
+    render::Scene scene_;
+    std::unique_ptr<render::GpuModel> model_;
+    mapview::AnimationPlayer player_;
+    mapview::ParticleRuntime particles_;
+    render::OffscreenView view_;
+    render::Bounds bounds_;
     int32_t cameraNode_ = -1;
     int32_t cameraTarget_ = -1;
     std::vector<Layer> layers_;
     bool hasSpec_ = false;
     float clock_ = 0;
-    Transform cameraLocal_;
+    render::Transform cameraLocal_;
     float fovTangent_ = 0.4f;
     float nearPlane_ = 1;
     float farPlane_ = 10000;
@@ -99,7 +100,7 @@ private:
     float zRotation_ = 0;
     float scale_ = 1;
     bool animate_ = true;
-    Matrix lastViewProj_{};
+    render::Matrix lastViewProj_{};
 };
 
-} // namespace vrn::render
+} // namespace vrn::ui

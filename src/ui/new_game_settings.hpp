@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vrn::host {
+namespace vrn::ui {
 
 // How a new game is set up; the command line fills it, and the main menu's answer carries one too.
 struct NewGameSettings
@@ -20,4 +20,4 @@ struct NewGameSettings
     uint32_t seed = 1;
 };
 
-} // namespace vrn::host
+} // namespace vrn::ui

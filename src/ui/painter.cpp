@@ -7,7 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -34,7 +34,7 @@ float floorOf(float value)
 }
 
 // One vertex, written in place.
-void put(OverlayVertex& out, float x, float y, float u, float v, uint32_t colour)
+void put(render::OverlayVertex& out, float x, float y, float u, float v, uint32_t colour)
 {
     out.pos = {x, y};
     out.uv = {u, v};
@@ -42,7 +42,7 @@ void put(OverlayVertex& out, float x, float y, float u, float v, uint32_t colour
 }
 
 // Two triangles over the rectangle: (x0, y0), (x1, y0), (x1, y1) and (x0, y0), (x1, y1), (x0, y1).
-void putQuad(OverlayVertex* out, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+void putQuad(render::OverlayVertex* out, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
              float v1, uint32_t colour)
 {
     put(out[0], x0, y0, u0, v0, colour);
@@ -56,7 +56,7 @@ void putQuad(OverlayVertex* out, float x0, float y0, float x1, float y1, float u
 
 // The smallest room asked for, and the most vertices one room (and one drawQuads) takes.
 constexpr size_t smallestRoom = 4096;
-constexpr size_t largestRoom = (UINT32_MAX / 2) / sizeof(OverlayVertex);
+constexpr size_t largestRoom = (UINT32_MAX / 2) / sizeof(render::OverlayVertex);
 
 float roundHalfAway(float value)
 {
@@ -194,8 +194,8 @@ public:
     {
         const std::vector<uint8_t> zeros(size_t(GlyphAtlas::side) * GlyphAtlas::side * 4, 0);
         const std::span<const uint8_t> level(zeros);
-        painter_.glyphAtlas_ =
-            painter_.device_.createImage(GlyphAtlas::side, GlyphAtlas::side, 1, 1, ImageBgra8, {&level, 1});
+        painter_.glyphAtlas_ = painter_.device_.createImage(GlyphAtlas::side, GlyphAtlas::side, 1, 1,
+                                                            render::ImageBgra8, {&level, 1});
         if (painter_.glyphAtlas_)
             painter_.glyphAtlas_->coverage = 0;
     }
@@ -216,7 +216,7 @@ private:
     std::vector<uint8_t> texels_;
 };
 
-Painter::Painter(GpuDevice& device, std::unique_ptr<GlyphRasterizer> rasterizer)
+Painter::Painter(render::GpuDevice& device, std::unique_ptr<GlyphRasterizer> rasterizer)
     : device_(device), rasterizer_(rasterizer ? std::move(rasterizer) : GlyphRasterizer::create()),
       atlasTarget_(std::make_unique<AtlasTarget>(*this))
 {}
@@ -316,7 +316,7 @@ Painter::ClipRect Painter::currentClip() const
     return {0, 0, int32_t(targetWidth()), int32_t(targetHeight())};
 }
 
-void Painter::setTexture(GpuImage* texture)
+void Painter::setTexture(render::GpuImage* texture)
 {
     const ClipRect clip = currentClip();
     if (!batches_.empty()) {
@@ -542,7 +542,7 @@ Painter::ImagePlace Painter::readyImage(uint64_t key, std::span<const uint8_t> p
         // Batches already recorded must draw the pixels that were current when they were recorded.
         if (entry.lastFlush == flushCount_)
             flush();
-        entry.texture = device_.createImage(width, height, 1, 1, ImageBgra8, {&bytes, 1});
+        entry.texture = device_.createImage(width, height, 1, 1, render::ImageBgra8, {&bytes, 1});
         if (entry.texture)
             entry.texture->coverage = 0;
         entry.width = width;
@@ -601,7 +601,7 @@ bool Painter::readyAtlasImage(ImageTexture& entry, std::span<const uint8_t> byte
     return true;
 }
 
-void Painter::drawTexture(GpuImage* texture, float x0, float y0, float x1, float y1, float alpha)
+void Painter::drawTexture(render::GpuImage* texture, float x0, float y0, float x1, float y1, float alpha)
 {
     if (!drawing_ || !texture || !(x0 < x1) || !(y0 < y1))
         return;
@@ -916,4 +916,4 @@ void Painter::drawSkinLayer(const Theme::SkinLayer& layer, float x0, float y0, f
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 struct Rgb
 {
@@ -50,8 +50,8 @@ std::vector<Point> outlineOffsets(const std::vector<Point>& points);
 class Painter
 {
 public:
-    using Vertex = OverlayVertex;
-    using Batch = OverlayBatch; // its x0..y1 are the clip rectangle in force when it was started
+    using Vertex = render::OverlayVertex;
+    using Batch = render::OverlayBatch; // its x0..y1 are the clip rectangle in force when it was started
 
     struct ClipRect
     {
@@ -64,7 +64,7 @@ public:
 
     struct ImageTexture
     {
-        std::shared_ptr<GpuImage> texture;
+        std::shared_ptr<render::GpuImage> texture;
         uint64_t revision = ~uint64_t(0);
         uint64_t lastUsedFrame = 0;
         uint64_t lastFlush = ~uint64_t(0);
@@ -121,7 +121,7 @@ public:
     static constexpr uint64_t evictionPeriod = 120;
 
     // Without a rasterizer of the caller's, the system's fonts; throws "FreeType is unavailable".
-    explicit Painter(GpuDevice& device, std::unique_ptr<GlyphRasterizer> rasterizer = nullptr);
+    explicit Painter(render::GpuDevice& device, std::unique_ptr<GlyphRasterizer> rasterizer = nullptr);
     ~Painter();
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
@@ -132,7 +132,7 @@ public:
     void setFonts(const std::wstring& face, const float sizes[5]);
     void setImageCache(ImageCache* cache) { imageCache_ = cache; }
 
-    void setTexture(GpuImage* texture);
+    void setTexture(render::GpuImage* texture);
     void pushClip(float x0, float y0, float x1, float y1);
     void popClip();
 
@@ -154,7 +154,7 @@ public:
     void drawImageRegion(uint64_t key, const UiImage& image, uint32_t width, uint32_t height,
                          uint64_t revision, float x0, float y0, float x1, float y1, float sx0, float sy0,
                          float sx1, float sy1, float alpha);
-    void drawTexture(GpuImage* texture, float x0, float y0, float x1, float y1, float alpha);
+    void drawTexture(render::GpuImage* texture, float x0, float y0, float x1, float y1, float alpha);
 
     // Text.
     const TextLayout& layoutText(std::wstring_view text, float size, bool bold, float maxWidth, bool rich,
@@ -188,7 +188,7 @@ public:
     Rgb shadowColour{0, 0, 0};
     float shadowAlpha = 0.8f;
 
-    GpuDevice& device() { return device_; }
+    render::GpuDevice& device() { return device_; }
     GlyphRasterizer& rasterizer() { return *rasterizer_; }
     bool drawing() const { return drawing_; }
     float targetWidth() const;
@@ -202,7 +202,7 @@ public:
     const float* fontSizes() const { return fontSizes_; }
     const std::map<uint64_t, ImageTexture>& imageTextures() const { return imageTextures_; }
     const TextLayoutCache& layouts() const { return layouts_; }
-    const std::shared_ptr<GpuImage>& glyphAtlas() const { return glyphAtlas_; }
+    const std::shared_ptr<render::GpuImage>& glyphAtlas() const { return glyphAtlas_; }
 
 private:
     class AtlasTarget;
@@ -233,7 +233,7 @@ private:
     // divY.
     struct ImagePlace
     {
-        GpuImage* texture = nullptr;
+        render::GpuImage* texture = nullptr;
         float x = 0;
         float y = 0;
         float divX = 1;
@@ -248,7 +248,7 @@ private:
     bool readyAtlasImage(ImageTexture& entry, std::span<const uint8_t> bytes, uint32_t width, uint32_t height,
                          uint64_t revision);
 
-    GpuDevice& device_;
+    render::GpuDevice& device_;
     std::unique_ptr<GlyphRasterizer> rasterizer_;
     bool drawing_ = false;
     // The pending vertices, written straight into mapped transfer memory of the device (a room) that
@@ -267,7 +267,7 @@ private:
     TextLayoutCache layouts_;
     uint64_t frameCount_ = 0;
     std::map<uint64_t, ImageTexture> imageTextures_;
-    std::shared_ptr<GpuImage> glyphAtlas_;
+    std::shared_ptr<render::GpuImage> glyphAtlas_;
     GlyphAtlas atlas_;
     std::unique_ptr<AtlasTarget> atlasTarget_;
     ImageCache* imageCache_ = nullptr;
@@ -299,4 +299,4 @@ private:
     std::vector<uint8_t> bordered_; // a picture with its border, on its way into the atlas
 };
 
-} // namespace vrn::render
+} // namespace vrn::ui

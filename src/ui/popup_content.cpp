@@ -3,7 +3,7 @@
 #include "platform/text.hpp"
 #include "texts/game_text.hpp"
 
-namespace vrn::host {
+namespace vrn::ui {
 
 namespace {
 
@@ -13,24 +13,24 @@ constexpr int widgetDiplomacyResponse = 21;
 
 } // namespace
 
-render::PopupDialog::Content popupDialogContent(const Interface::Popup& popup, std::vector<int>& itemMap)
+ui::PopupDialog::Content popupDialogContent(const iface::Interface::Popup& popup, std::vector<int>& itemMap)
 {
-    using Dialog = render::PopupDialog;
+    using Dialog = ui::PopupDialog;
     itemMap.clear();
     Dialog::Content content;
     content.id = popup.serial;
-    content.text = convertGameText(popup.text, true);
+    content.text = texts::convertGameText(popup.text, true);
     content.okButton = popup.okButton;
     content.noTitleBar = popup.style == "Window_NoTitleBar_Style";
     const int type = popup.info != nullptr ? popup.info->getButtonPopupType() : 0;
     for (size_t i = 0; i < popup.items.size(); ++i) {
-        const Interface::PopupItem& item = popup.items[i];
+        const iface::Interface::PopupItem& item = popup.items[i];
         if (item.kind == Dialog::Button && type == buttonPopupOwnButtons &&
             item.widgetType != widgetDiplomacyResponse)
             continue;
         Dialog::Item shown;
         shown.kind = item.kind;
-        shown.text = convertGameText(item.text, item.kind != Dialog::Edit);
+        shown.text = texts::convertGameText(item.text, item.kind != Dialog::Edit);
         shown.art = item.art;
         shown.group =
             item.kind == Dialog::Radio ? popupControlGroups * item.category + item.group : item.group;
@@ -41,7 +41,8 @@ render::PopupDialog::Content popupDialogContent(const Interface::Popup& popup, s
     return content;
 }
 
-void answerPopup(Interface& interface, const render::PopupDialog::Answer& answer, const std::vector<int>& itemMap)
+void answerPopup(iface::Interface& interface, const ui::PopupDialog::Answer& answer,
+                 const std::vector<int>& itemMap)
 {
     if (answer.escaped) {
         interface.closeCurrentPopup();
@@ -56,9 +57,9 @@ void answerPopup(Interface& interface, const render::PopupDialog::Answer& answer
     for (const int index : answer.checked)
         checked.push_back(item(index));
     std::vector<std::pair<int32_t, std::wstring>> edits;
-    for (const render::PopupDialog::EditAnswer& edit : answer.edits)
+    for (const ui::PopupDialog::EditAnswer& edit : answer.edits)
         edits.emplace_back(item(edit.index), vrn::wideFromUtf8(edit.text));
     interface.handlePopupAnswer(item(answer.button), chosen, checked, edits);
 }
 
-} // namespace vrn::host
+} // namespace vrn::ui

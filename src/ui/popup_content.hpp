@@ -5,17 +5,18 @@
 
 #include <vector>
 
-namespace vrn::host {
+namespace vrn::ui {
 
 // Radio buttons are grouped across their control: 1000 x control + group.
 constexpr int popupControlGroups = 1000;
 
 // The dialog's content for the popup; itemMap receives, per content item, the index of the popup item it
 // shows (the answer's indices are the content's).
-render::PopupDialog::Content popupDialogContent(const Interface::Popup& popup, std::vector<int>& itemMap);
+ui::PopupDialog::Content popupDialogContent(const iface::Interface::Popup& popup, std::vector<int>& itemMap);
 
 // Hands the dialog's answer to the interface, each content index turned back into the popup item it shows
 // through itemMap (an index outside it gives -1); Esc closes the popup unanswered.
-void answerPopup(Interface& interface, const render::PopupDialog::Answer& answer, const std::vector<int>& itemMap);
+void answerPopup(iface::Interface& interface, const ui::PopupDialog::Answer& answer,
+                 const std::vector<int>& itemMap);
 
-} // namespace vrn::host
+} // namespace vrn::ui

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -462,4 +462,4 @@ void PopupDialog::drawHelp(Painter& painter, const std::function<std::string(int
     painter.drawText(laid, tipX + 10, tipY + 5, textColour, 1, true);
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

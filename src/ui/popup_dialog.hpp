@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 class PopupDialog
 {
@@ -161,4 +161,4 @@ private:
     int mouseY_ = -1;
 };
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -17,9 +17,9 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::ui {
 
-using render::UiItemKind;
+using ui::UiItemKind;
 
 const std::array<UiItemKindName, 26> uiItemKindNames = {{
     {"panel", UiItemKind::Panel},
@@ -94,7 +94,7 @@ std::string describeItem(py::handle item, size_t index)
 
 int readInt(py::handle value, const char* what)
 {
-    if (const std::optional<int> number = clampedIntOf(value))
+    if (const std::optional<int> number = python::clampedIntOf(value))
         return *number;
     typeError(fmt::format("display list: {} must be an int, not {}", what, Py_TYPE(value.ptr())->tp_name));
 }
@@ -179,9 +179,9 @@ bool scanFloat(std::string_view& text, float& out)
     return true;
 }
 
-void readLeaderhead(render::UiItem& item, const LeaderLookup& leaders)
+void readLeaderhead(ui::UiItem& item, const LeaderLookup& leaders)
 {
-    const int id = render::parseLeadingInt(item.texture);
+    const int id = parseLeadingInt(item.texture);
     // The art comes from the leader alone: without it the item names no files.
     item.texture.clear();
     item.texture2.clear();
@@ -199,7 +199,7 @@ void readLeaderhead(render::UiItem& item, const LeaderLookup& leaders)
     item.text.clear();
 }
 
-void readModel(render::UiItem& item)
+void readModel(ui::UiItem& item)
 {
     std::string_view numbers = item.text;
     int animate = 1;
@@ -217,7 +217,7 @@ void readModel(render::UiItem& item)
     item.text.clear();
 }
 
-bool takesClicks(const render::UiItem& item, int hitTest, int widgetType, int part)
+bool takesClicks(const ui::UiItem& item, int hitTest, int widgetType, int part)
 {
     if (hitTest == hitTestNone)
         return false;
@@ -240,7 +240,7 @@ bool takesClicks(const render::UiItem& item, int hitTest, int widgetType, int pa
     return item.kind == UiItemKind::Header && part <= sortHeaderPart;
 }
 
-bool isOpaque(const render::UiItem& item, int fileId, int mainScreenId)
+bool isOpaque(const ui::UiItem& item, int fileId, int mainScreenId)
 {
     if (item.style == dropListStyle)
         return true;
@@ -279,7 +279,7 @@ std::optional<LeaderArt> gameLeaderArt(int id)
     return art;
 }
 
-bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& leaders, render::UiItem& item,
+bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& leaders, ui::UiItem& item,
                      PythonScreens::Entry& entry)
 {
     if (!PySequence_Check(tuple.ptr()))
@@ -293,12 +293,12 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
                         fmt::format("{} values where an item has at least {}", t.size(), itemValues).c_str());
         throw py::error_already_set();
     }
-    const std::string kindName = toNarrowString(t[1]);
+    const std::string kindName = python::toNarrowString(t[1]);
     const auto row = std::ranges::find(uiItemKindNames, std::string_view(kindName), &UiItemKindName::name);
     if (row == uiItemKindNames.end())
         return false;
 
-    item = render::UiItem{};
+    item = ui::UiItem{};
     item.kind = row->kind;
     item.x0 = readFloat(t[2], "x0");
     item.y0 = readFloat(t[3], "y0");
@@ -308,10 +308,10 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
         item.hasClip = true;
         readFour(clip, item.clip, "the clip");
     }
-    item.style = toNarrowString(t[7]);
-    item.text = convertGameText(toWideString(t[8]), true);
-    item.texture = toNarrowString(t[9]);
-    item.texture2 = toNarrowString(t[10]);
+    item.style = python::toNarrowString(t[7]);
+    item.text = texts::convertGameText(python::toWideString(t[8]), true);
+    item.texture = python::toNarrowString(t[9]);
+    item.texture2 = python::toNarrowString(t[10]);
     item.font = readInt(t[11], "the font");
     item.flags = readInt(t[12], "the flags");
     item.state = readTruth(t[13]);
@@ -328,7 +328,7 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
     entry = PythonScreens::Entry{};
     py::tuple key(t[0]);
     entry.fileId = readInt(key[0], "the screen id");
-    entry.name = toNarrowString(key[1]);
+    entry.name = python::toNarrowString(key[1]);
     entry.part = readInt(key[2], "the part");
     entry.kindName = kindName;
     entry.widgetType = readInt(t[17], "the widget type");
@@ -356,8 +356,8 @@ bool readDisplayItem(py::handle tuple, int mainScreenId, const LeaderLookup& lea
     return true;
 }
 
-std::vector<render::UiItem> readDisplayList(int mainScreenId, const LeaderLookup& leaders,
-                                            std::vector<PythonScreens::Entry>& entries)
+std::vector<ui::UiItem> readDisplayList(int mainScreenId, const LeaderLookup& leaders,
+                                        std::vector<PythonScreens::Entry>& entries)
 {
     py::module_ screens = py::module_::import("vrnscreens");
     if (const char* dump = std::getenv("VRN_UI_DUMP"))
@@ -368,11 +368,11 @@ std::vector<render::UiItem> readDisplayList(int mainScreenId, const LeaderLookup
     py::tuple list = py::reinterpret_steal<py::tuple>(PySequence_Tuple(answer.ptr()));
     if (!list)
         throw py::error_already_set();
-    std::vector<render::UiItem> items;
+    std::vector<ui::UiItem> items;
     items.reserve(list.size());
     size_t index = 0;
     for (py::handle tuple : list) {
-        render::UiItem item;
+        ui::UiItem item;
         PythonScreens::Entry entry;
         bool known = false;
         try {
@@ -394,10 +394,10 @@ std::vector<render::UiItem> readDisplayList(int mainScreenId, const LeaderLookup
     return items;
 }
 
-void PythonScreens::fetchDisplayList(const std::function<void(std::vector<render::UiItem>)>& setUiItems)
+void PythonScreens::fetchDisplayList(const std::function<void(std::vector<ui::UiItem>)>& setUiItems)
 {
     entries_.clear();
-    std::vector<render::UiItem> items = readDisplayList(mainScreenId_, gameLeaderArt, entries_);
+    std::vector<ui::UiItem> items = readDisplayList(mainScreenId_, gameLeaderArt, entries_);
     setUiItems(std::move(items));
     helpItem_ = -2;
 }
@@ -407,10 +407,10 @@ std::string PythonScreens::widgetText(const Entry& entry)
     std::wstring help;
     if (entry.widgetType < 0 || entry.widgetType == noWidget) {
         try {
-            help = toWideString(
+            help = python::toWideString(
                 py::module_::import("vrnscreens").attr("widgetText")(entry.fileId, py::str(entry.name)));
         } catch (py::error_already_set& error) {
-            printPythonError(error);
+            python::printPythonError(error);
             return {};
         }
     } else {
@@ -419,9 +419,9 @@ std::string PythonScreens::widgetText(const Entry& entry)
         GkDLLWidgetData::getInstance().parseHelp(buffer, widget);
         help = buffer.getText();
     }
-    std::string text = convertGameText(help, true);
-    setLastWidgetHelp(std::move(help));
+    std::string text = texts::convertGameText(help, true);
+    python::setLastWidgetHelp(std::move(help));
     return text;
 }
 
-} // namespace vrn::host
+} // namespace vrn::ui

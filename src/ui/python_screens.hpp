@@ -16,16 +16,18 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::host {
-
+namespace vrn::iface {
 class Utility;
+} // namespace vrn::iface
+
+namespace vrn::ui {
 
 // The kind names of the display list in the order they are searched; "option" is a second name of the
 // cell kind.
 struct UiItemKindName
 {
     std::string_view name;
-    render::UiItemKind kind;
+    ui::UiItemKind kind;
 };
 extern const std::array<UiItemKindName, 26> uiItemKindNames;
 
@@ -69,14 +71,14 @@ public:
     // More counted Python errors than this switch the game's screens off for good.
     static constexpr int maxScreenErrors = 20;
 
-    explicit PythonScreens(Utility& utility) : utility_(&utility) {}
+    explicit PythonScreens(iface::Utility& utility) : utility_(&utility) {}
     PythonScreens(const PythonScreens&) = delete;
     PythonScreens& operator=(const PythonScreens&) = delete;
 
     // Reads the display list of the screens module and hands the items to `setUiItems` (the window's).
     // A Python error, a wrong-typed value among them, leaves as pybind11::error_already_set; the window
     // then keeps its previous items while the entries hold those read before the error.
-    void fetchDisplayList(const std::function<void(std::vector<render::UiItem>)>& setUiItems);
+    void fetchDisplayList(const std::function<void(std::vector<ui::UiItem>)>& setUiItems);
 
     // Everything below runs on the main thread with the interpreter lock held, between game-core jobs.
     // A Python error is printed and ends the operation with a neutral answer; a value of the wrong type
@@ -86,17 +88,17 @@ public:
     bool startMainInterface(int width, int height);
     // The per-step work: size, mouse, the game's screen hooks, turn log, diplomacy, the display list, the
     // minimap overlay and the help box.
-    void update(render::ScreensWindow& window, int width, int height);
+    void update(ui::ScreensWindow& window, int width, int height);
 
     // The window's finished movies and queued clicks.
-    void pumpInput(render::ScreensWindow& window);
+    void pumpInput(ui::ScreensWindow& window);
     void click(const Entry& entry, bool right, bool shift, bool ctrl, bool alt);
     // The game's input handler for the entry, with the 15-value input tuple.
     void handleInput(const Entry& entry, int notifyCode, int data, int second, bool right, bool shift,
                      bool ctrl, bool alt);
     // A scripted left click on the first entry of that name (and part, unless -1); false without one.
     bool clickWidget(const std::string& name, int part, bool shift, bool ctrl, bool alt);
-    bool hoverWidget(render::ScreensWindow& window, const std::string& name, int part);
+    bool hoverWidget(ui::ScreensWindow& window, const std::string& name, int part);
     // True when something scrolled; delta in 1/120 of a notch.
     bool wheel(int x, int y, int delta);
     bool diploKey(int key);
@@ -112,7 +114,7 @@ public:
     int mainScreenId() const { return mainScreenId_; }
     bool active() const { return active_; }
     int errorCount() const { return errorCount_; }
-    Utility& utility() { return *utility_; }
+    iface::Utility& utility() { return *utility_; }
 
     // The main menu. showMenu puts it up (false when its module fails: nothing is shown); maps are the map
     // scripts' module names, folders the places of saved games, mods the mods played here before, message
@@ -126,7 +128,7 @@ public:
     void closeMenu();
 
 private:
-    Utility* utility_;
+    iface::Utility* utility_;
     bool active_ = false;
     bool menuMode_ = false;
     int mainScreenId_ = -1;
@@ -150,9 +152,9 @@ private:
     void applySize(std::chrono::steady_clock::time_point now, int width, int height, bool menu);
     void updateDiplomacy();
     void beginDiplomacyTalk();
-    void updateMinimapOverlay(render::ScreensWindow& window);
-    void updateHelpBox(render::ScreensWindow& window, int height);
-    void countError(render::ScreensWindow& window);
+    void updateMinimapOverlay(ui::ScreensWindow& window);
+    void updateHelpBox(ui::ScreensWindow& window, int height);
+    void countError(ui::ScreensWindow& window);
     const Entry* findEntry(const std::string& name, int part) const;
 };
 
@@ -165,11 +167,11 @@ std::pair<std::string, int> splitWidgetName(const std::string& name);
 
 // The display list (`vrnscreens.display()`, after `vrnscreens.dump` when VRN_UI_DUMP is set) read into
 // items and entries. Entries are appended as they are read, so an error leaves those read before it.
-std::vector<render::UiItem> readDisplayList(int mainScreenId, const LeaderLookup& leaders,
-                                            std::vector<PythonScreens::Entry>& entries);
+std::vector<ui::UiItem> readDisplayList(int mainScreenId, const LeaderLookup& leaders,
+                                        std::vector<PythonScreens::Entry>& entries);
 
 // One display-list tuple into an item and an entry; false for an unknown kind name.
-bool readDisplayItem(pybind11::handle tuple, int mainScreenId, const LeaderLookup& leaders,
-                     render::UiItem& item, PythonScreens::Entry& entry);
+bool readDisplayItem(pybind11::handle tuple, int mainScreenId, const LeaderLookup& leaders, ui::UiItem& item,
+                     PythonScreens::Entry& entry);
 
-} // namespace vrn::host
+} // namespace vrn::ui

@@ -5,9 +5,9 @@
 #include "gamecore/sdk/GkGame.h"
 #include "gamecore/sdk/GkGlobals.h"
 #include "gamecore/sdk/GkScreens.h"
-#include "logs/play_log.hpp"
 #include "iface/held_modifiers.hpp"
 #include "iface/utility.hpp"
+#include "logs/play_log.hpp"
 #include "platform/leading_int.hpp"
 #include "platform/warn.hpp"
 #include "python/interface_texts.hpp"
@@ -20,7 +20,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::ui {
 
 namespace {
 
@@ -48,9 +48,9 @@ bool isOneOf(const std::string& kind, std::initializer_list<const char*> names)
 
 // The globe layer of that index among the game's, or none when it is the one chosen already (with
 // byIndex); otherwise the layer's option.
-void selectGlobeLayer(Utility& utility, bool byIndex, int value)
+void selectGlobeLayer(iface::Utility& utility, bool byIndex, int value)
 {
-    Engine& engine = utility.engine;
+    iface::Engine& engine = utility.engine;
     if (byIndex) {
         std::vector<GkGlobeLayerData> layers;
         GkGlobals::getInstance().getGame().getGlobeLayers(layers);
@@ -67,11 +67,11 @@ void selectGlobeLayer(Utility& utility, bool byIndex, int value)
     utility.interface.dirtyBits.fetch_or(dirtyGlobeBits);
 }
 
-void runWidgetAction(Utility& utility, const PythonScreens::Entry& entry, bool alternative, bool shift,
+void runWidgetAction(iface::Utility& utility, const PythonScreens::Entry& entry, bool alternative, bool shift,
                      bool ctrl, bool alt)
 {
     GkWidgetDataStruct widget{entry.data1, entry.data2, entry.option, entry.widgetType};
-    const HeldModifiers held(utility, shift, ctrl, alt);
+    const iface::HeldModifiers held(utility, shift, ctrl, alt);
     if (alternative)
         GkDLLWidgetData::getInstance().executeAltAction(widget);
     else
@@ -104,7 +104,7 @@ std::pair<std::string, int> splitWidgetName(const std::string& name)
     return {name.substr(0, digits), id};
 }
 
-void PythonScreens::pumpInput(render::ScreensWindow& window)
+void PythonScreens::pumpInput(ui::ScreensWindow& window)
 {
     if (!active_)
         return;
@@ -118,12 +118,12 @@ void PythonScreens::pumpInput(render::ScreensWindow& window)
             }
         }
     }
-    for (const render::UiClick& queued : window.takeUiClicks()) {
+    for (const ui::UiClick& queued : window.takeUiClicks()) {
         if (queued.index < 0 || size_t(queued.index) >= entries_.size())
             continue;
         // A copy: the click may read a new display list into the entries.
         const Entry entry = entries_[size_t(queued.index)];
-        if (playLogEnabled())
+        if (logs::playLogEnabled())
             std::printf("  mouse on %d/%s/%d\n", entry.fileId, entry.name.c_str(), entry.part);
         click(entry, queued.right, queued.shift, queued.ctrl, queued.alt);
     }
@@ -233,11 +233,11 @@ bool PythonScreens::clickWidget(const std::string& name, int part, bool shift, b
     if (found == nullptr)
         return false;
     const Entry entry = *found;
-    if (playLogEnabled()) {
+    if (logs::playLogEnabled()) {
         // Logging a click leaves the help that the scripts read as it was.
-        const std::wstring help = lastWidgetHelp();
+        const std::wstring help = python::lastWidgetHelp();
         const std::string text = widgetText(entry);
-        setLastWidgetHelp(help);
+        python::setLastWidgetHelp(help);
         std::printf("  clicked %s/%d (widget %d, %d, %d): %s\n", name.c_str(), entry.part, entry.widgetType,
                     entry.data1, entry.data2, text.c_str());
     }
@@ -245,14 +245,14 @@ bool PythonScreens::clickWidget(const std::string& name, int part, bool shift, b
     return true;
 }
 
-bool PythonScreens::hoverWidget(render::ScreensWindow& window, const std::string& name, int part)
+bool PythonScreens::hoverWidget(ui::ScreensWindow& window, const std::string& name, int part)
 {
     if (entries_.empty())
         return false;
     const Entry* found = findEntry(name, part);
     if (found == nullptr)
         return false;
-    render::ScreenLayer& layer = window.screenLayer();
+    ui::ScreenLayer& layer = window.screenLayer();
     const size_t index = size_t(found - entries_.data());
     layer.hovered = index < layer.items().size() ? int(index) : -1;
     layer.mouseX = layer.mouseY = -1;
@@ -275,7 +275,7 @@ bool sendKeyboardEvent(PythonScreens& bridge, int key, bool shift, bool ctrl, bo
                        int mouseY, int plotX, int plotY)
 {
     bool taken = false;
-    const HeldModifiers held(bridge.utility(), shift, ctrl, alt);
+    const iface::HeldModifiers held(bridge.utility(), shift, ctrl, alt);
     guardScreens("a key", [&] {
         const py::object events = py::module_::import("GkEventInterface");
         for (const int type : {keyEventDown, keyEventUp}) {
@@ -332,4 +332,4 @@ bool PythonScreens::escape()
     return closed;
 }
 
-} // namespace vrn::host
+} // namespace vrn::ui

@@ -11,7 +11,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::ui {
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string readText(py::handle value, const char* what)
 // An unsigned 32-bit seed: the low 32 bits of any int.
 uint32_t readSeed(py::handle value)
 {
-    if (const std::optional<uint32_t> seed = low32BitsOf(value))
+    if (const std::optional<uint32_t> seed = python::low32BitsOf(value))
         return *seed;
     throw ScriptValueError(fmt::format("the seed must be an int, not {}", Py_TYPE(value.ptr())->tp_name));
 }
@@ -142,4 +142,4 @@ void PythonScreens::closeMenu()
     displayVersion_ = -1;
 }
 
-} // namespace vrn::host
+} // namespace vrn::ui

@@ -21,7 +21,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::ui {
 
 namespace {
 
@@ -45,13 +45,13 @@ int atLeastZero(int value)
     return std::max(value, 0);
 }
 
-py::object textArgValue(const TextArg& arg)
+py::object textArgValue(const texts::TextArg& arg)
 {
     if (const auto* number = std::get_if<int64_t>(&arg))
         return py::int_(*number);
     if (const auto* real = std::get_if<double>(&arg))
         return py::float_(*real);
-    return pyUnicodeFromWide(std::get<std::wstring>(arg));
+    return python::pyUnicodeFromWide(std::get<std::wstring>(arg));
 }
 
 // (x, y, colour) entries of a script's list that fall on the grid, in order.
@@ -116,7 +116,7 @@ void PythonScreens::applySize(Clock::time_point now, int width, int height, bool
     utility_->interface.makeAllDirty();
 }
 
-void PythonScreens::update(render::ScreensWindow& window, int width, int height)
+void PythonScreens::update(ui::ScreensWindow& window, int width, int height)
 {
     if (!active_)
         return;
@@ -127,7 +127,7 @@ void PythonScreens::update(render::ScreensWindow& window, int width, int height)
         const int64_t version = readIntOf(screens.attr("version")(), "the display version");
         if (version != displayVersion_) {
             displayVersion_ = version;
-            fetchDisplayList([&](std::vector<render::UiItem> items) { window.setUiItems(std::move(items)); });
+            fetchDisplayList([&](std::vector<ui::UiItem> items) { window.setUiItems(std::move(items)); });
         }
     };
 
@@ -177,7 +177,7 @@ void PythonScreens::update(render::ScreensWindow& window, int width, int height)
             if (fileId != diplomacyScreen)
                 game.attr("update")(py::make_tuple(fileId, dt));
         }
-        if ((utility_->interface.dirtyBits.load() & Interface::allDirtyBits) != 0)
+        if ((utility_->interface.dirtyBits.load() & iface::Interface::allDirtyBits) != 0)
             game.attr("forceScreenRedraw")(mainScreenId_);
         updateDiplomacy();
         readList(screens);
@@ -188,7 +188,7 @@ void PythonScreens::update(render::ScreensWindow& window, int width, int height)
     updateHelpBox(window, height);
 }
 
-void PythonScreens::countError(render::ScreensWindow& window)
+void PythonScreens::countError(ui::ScreensWindow& window)
 {
     if (switchedOff_ || ++errorCount_ <= maxScreenErrors)
         return;
@@ -202,8 +202,8 @@ void PythonScreens::countError(render::ScreensWindow& window)
 
 void PythonScreens::updateDiplomacy()
 {
-    DiplomacySession& session = utility_->diplomacy;
-    Interface& ui = utility_->interface;
+    diplomacy::DiplomacySession& session = utility_->diplomacy;
+    iface::Interface& ui = utility_->interface;
     if (!session.isOpen())
         beginDiplomacyTalk();
     if (session.revision != diplomacyRevision_) {
@@ -218,12 +218,12 @@ void PythonScreens::updateDiplomacy()
 
 void PythonScreens::beginDiplomacyTalk()
 {
-    DiplomacySession& session = utility_->diplomacy;
-    Interface& ui = utility_->interface;
+    diplomacy::DiplomacySession& session = utility_->diplomacy;
+    iface::Interface& ui = utility_->interface;
     // The oldest request first, even while a popup is shown; otherwise the active player's next talk, once
     // no popup is shown or waiting.
     if (!session.pendingRequests.empty()) {
-        DiplomacySession::PendingRequest request = std::move(session.pendingRequests.front());
+        diplomacy::DiplomacySession::PendingRequest request = std::move(session.pendingRequests.front());
         session.pendingRequests.erase(session.pendingRequests.begin());
         session.begin(request.parameters.release(), request.player);
     } else if (!ui.isPopupShown() && !ui.hasPendingPopups()) {
@@ -241,16 +241,16 @@ void PythonScreens::beginDiplomacyTalk()
     }
     if (!session.isOpen())
         return;
-    const std::vector<TextArg> args = session.commentArgs();
+    const std::vector<texts::TextArg> args = session.commentArgs();
     py::list values;
     values.append(session.comment);
     values.append(py::int_(args.size()));
-    for (const TextArg& arg : args)
+    for (const texts::TextArg& arg : args)
         values.append(textArgValue(arg));
     py::module_::import("GkDiplomacyInterface").attr("beginDiplomacy")(py::tuple(values));
 }
 
-void PythonScreens::updateMinimapOverlay(render::ScreensWindow& window)
+void PythonScreens::updateMinimapOverlay(ui::ScreensWindow& window)
 {
     const py::object answer = py::module_::import("vrnscreens").attr("minimapOverlay")(overlayVersion_);
     if (answer.is_none())
@@ -260,10 +260,10 @@ void PythonScreens::updateMinimapOverlay(render::ScreensWindow& window)
         throw py::error_already_set();
     if (r.size() < 7) {
         overlayVersion_ = 0;
-        window.setMinimapOverlay(render::MinimapOverlay{});
+        window.setMinimapOverlay(ui::MinimapOverlay{});
         return;
     }
-    render::MinimapOverlay overlay;
+    ui::MinimapOverlay overlay;
     py::object version = r[0];
     const int64_t newVersion = version.cast<int64_t>();
     overlay.width = readIntOf(r[1], "the overlay width");
@@ -294,9 +294,9 @@ void PythonScreens::updateMinimapOverlay(render::ScreensWindow& window)
     window.setMinimapOverlay(std::move(overlay));
 }
 
-void PythonScreens::updateHelpBox(render::ScreensWindow& window, int height)
+void PythonScreens::updateHelpBox(ui::ScreensWindow& window, int height)
 {
-    render::ScreenLayer& layer = window.screenLayer();
+    ui::ScreenLayer& layer = window.screenLayer();
     const int hovered = layer.hovered;
     if (hovered == helpItem_)
         return;
@@ -327,4 +327,4 @@ void PythonScreens::updateHelpBox(render::ScreensWindow& window, int height)
     layer.helpExtendsDown = down;
 }
 
-} // namespace vrn::host
+} // namespace vrn::ui

@@ -8,7 +8,7 @@
 #include <limits>
 #include <utility>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 int roundToInt(double value)
 {
@@ -589,4 +589,4 @@ void TextLayoutCache::evict(uint64_t frame, uint64_t unusedFrames)
         forgetRecent();
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 // A span of the plain text in one style; runs follow each other in text order.
 struct TextRun
@@ -167,4 +167,4 @@ private:
 // round(value), halves away from zero, within the int range.
 int roundToInt(double value);
 
-} // namespace vrn::render
+} // namespace vrn::ui

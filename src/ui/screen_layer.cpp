@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cwctype>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -818,4 +818,4 @@ void ScreenLayer::paintScrollBar(const ItemContext& c)
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 class ScreenLayer
 {
@@ -138,4 +138,4 @@ private:
     Theme::Skin fillSkin_; // reused for the tinted fill of progress bars
 };
 
-} // namespace vrn::render
+} // namespace vrn::ui

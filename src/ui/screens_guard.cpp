@@ -11,7 +11,7 @@
 
 namespace py = pybind11;
 
-namespace vrn::host {
+namespace vrn::ui {
 
 namespace {
 
@@ -41,14 +41,14 @@ bool readTruthOf(py::handle value)
 
 int readIntOf(py::handle value, const char* what)
 {
-    if (const std::optional<int> number = clampedIntOf(value))
+    if (const std::optional<int> number = python::clampedIntOf(value))
         return *number;
     throw ScriptValueError(fmt::format("{} is a {}, not an int", what, typeName(value)));
 }
 
 uint32_t readColourOf(py::handle value, const char* what)
 {
-    if (const std::optional<uint32_t> colour = low32BitsOf(value))
+    if (const std::optional<uint32_t> colour = python::low32BitsOf(value))
         return *colour;
     throw ScriptValueError(fmt::format("{} is a {}, not an int", what, typeName(value)));
 }
@@ -77,4 +77,4 @@ std::pair<int, int> readIntPair(py::handle value, const char* what)
     return {readIntOf(pair[0], what), readIntOf(pair[1], what)};
 }
 
-} // namespace vrn::host
+} // namespace vrn::ui

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-namespace vrn::host {
+namespace vrn::ui {
 
 // A script's answer that is not of the type the bridge reads.
 class ScriptValueError : public std::runtime_error
@@ -29,7 +29,7 @@ template <class Body> bool guardScreens(const char* what, Body&& body)
         std::forward<Body>(body)();
         return true;
     } catch (pybind11::error_already_set& error) {
-        printPythonError(error);
+        python::printPythonError(error);
     } catch (const ScriptValueError& error) {
         reportScriptValueOnce(std::string("screens: ") + what + ": " + error.what() + ": skipped");
     } catch (const pybind11::cast_error& error) {
@@ -51,4 +51,4 @@ double readFloatOf(pybind11::handle value, const char* what);
 // The first two elements of a sequence as ints.
 std::pair<int, int> readIntPair(pybind11::handle value, const char* what);
 
-} // namespace vrn::host
+} // namespace vrn::ui

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 // A click on a display-list item, queued by the window on the button's release over the item.
 struct UiClick
@@ -59,4 +59,4 @@ protected:
     ~ScreensWindow() = default;
 };
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -583,4 +583,4 @@ void Theme::readMargin(const Style* style, const Value* value, float out[4])
         out[i] = boundedFloat(numberItem(*call, i, 0));
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 struct FontSpec
 {
@@ -286,4 +286,4 @@ const std::map<std::string, std::string>& gameStyleNames();
 // A number of the theme's text as an int: cut towards zero, clamped to the int range, NaN as 0.
 int clampToInt(double value);
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -25,7 +25,7 @@ constexpr uint64_t pictureKeyTag = uint64_t(0x7E) << 56;
 
 std::string lowerUtf8(const fs::path& part)
 {
-    return toLowerAscii(toUtf8(part));
+    return assets::toLowerAscii(assets::toUtf8(part));
 }
 
 // The first file named tarq.thm in a folder named resource below `root`, any case; folders that cannot
@@ -185,7 +185,7 @@ uint64_t Theme::nextPictureId()
 const Theme::Picture* Theme::loadPicture(const std::string& name, const std::optional<Tint>& tint,
                                          float alpha)
 {
-    std::string key = toLowerAscii(name);
+    std::string key = assets::toLowerAscii(name);
     if (tint)
         key += fmt::format("|{:f},{:f},{:f},{:f}", tint->red * 255.0f, tint->green * 255.0f,
                            tint->blue * 255.0f, alpha * 255.0f);
@@ -462,4 +462,4 @@ const std::map<std::string, std::string>& gameStyleNames()
     return table;
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

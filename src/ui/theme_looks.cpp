@@ -7,7 +7,7 @@
 #include <cmath>
 #include <fmt/format.h>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 namespace {
 
@@ -168,8 +168,8 @@ Theme::ImageRegion Theme::recolouredRegion(const ImageRegion& region, const floa
         const float scaled = std::isnan(rgb[i]) ? 0.0f : std::clamp(rgb[i] * 255.0f, 0.0f, 255.0f);
         channel[i] = int(scaled);
     }
-    const std::string key =
-        fmt::format("{}|+{},{},{}", toLowerAscii(region.picture->name), channel[0], channel[1], channel[2]);
+    const std::string key = fmt::format("{}|+{},{},{}", assets::toLowerAscii(region.picture->name),
+                                        channel[0], channel[1], channel[2]);
     std::unique_ptr<Picture>& entry = pictures_[key];
     if (!entry) {
         if (const Picture* plain = loadPicture(region.picture->name, std::nullopt, 1)) {
@@ -195,4 +195,4 @@ Theme::ImageRegion Theme::recolouredRegion(const ImageRegion& region, const floa
     return out;
 }
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vrn::render {
+namespace vrn::ui {
 
 enum class UiItemKind : uint8_t
 {
@@ -84,4 +84,4 @@ struct UiItem
     }
 };
 
-} // namespace vrn::render
+} // namespace vrn::ui

@@ -2,16 +2,16 @@
 
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
-const Rgb lineColour{0.93f, 0.93f, 0.9f};
+const ui::Rgb lineColour{0.93f, 0.93f, 0.9f};
 constexpr float lineSpacing = 1.4f;
 
 } // namespace
 
-void drawEventLines(Painter& painter, const std::vector<EventLine>& lines, float fontSize, float top)
+void drawEventLines(ui::Painter& painter, const std::vector<EventLine>& lines, float fontSize, float top)
 {
     if (lines.empty() || !painter.drawing())
         return;
@@ -20,11 +20,11 @@ void drawEventLines(Painter& painter, const std::vector<EventLine>& lines, float
     float y = top;
     for (const EventLine& line : lines) {
         if (!line.text.empty()) {
-            const TextLayout& laid = painter.layoutText(line.text, fontSize, false, 4096, true);
+            const ui::TextLayout& laid = painter.layoutText(line.text, fontSize, false, 4096, true);
             painter.drawText(laid, centre - laid.width / 2, y, lineColour, line.alpha, true);
         }
         y += step;
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

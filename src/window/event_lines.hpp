@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 
 struct EventLine
 {
@@ -20,6 +20,6 @@ constexpr float eventLinesTopOverPanels = 70;
 constexpr float eventLinesTopOverScreens = 74;
 
 // fontSize: the interface's regular font size. An empty line keeps its place.
-void drawEventLines(Painter& painter, const std::vector<EventLine>& lines, float fontSize, float top);
+void drawEventLines(ui::Painter& painter, const std::vector<EventLine>& lines, float fontSize, float top);
 
-} // namespace vrn::render
+} // namespace vrn::window

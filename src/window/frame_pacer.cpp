@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string_view>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -64,4 +64,4 @@ nanoseconds frameIntervalFromSetting(const char* setting)
     return nanoseconds(int64_t(1e9 / rate));
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

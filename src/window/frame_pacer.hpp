@@ -6,7 +6,7 @@
 #include <chrono>
 #include <optional>
 
-namespace vrn::render {
+namespace vrn::window {
 
 class FramePacer
 {
@@ -48,4 +48,4 @@ private:
 // "[vrncore] " line when it is not a number of frames a second.
 std::chrono::nanoseconds frameIntervalFromSetting(const char* setting);
 
-} // namespace vrn::render
+} // namespace vrn::window

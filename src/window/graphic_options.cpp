@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-namespace vrn::render {
+namespace vrn::window {
 
 WindowGraphicOptions findWindowGraphicOptions(const std::function<int(const char*)>& typeOf,
                                               const std::function<bool(int)>& defaultOf)
@@ -54,4 +54,4 @@ void followGraphicOptions(MapWindow::Impl& window, const WindowGraphicOptions& o
         SDL_SetWindowFullscreen(window.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

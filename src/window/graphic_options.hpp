@@ -10,7 +10,7 @@
 #include <functional>
 #include <span>
 
-namespace vrn::render {
+namespace vrn::window {
 
 // One of the game's graphic options: its index in the game's table (-1: the game has none of that name)
 // and its default.
@@ -44,4 +44,4 @@ bool graphicOptionOn(const GraphicOption& option, StoredGraphicOptions stored);
 void followGraphicOptions(MapWindow::Impl& window, const WindowGraphicOptions& options,
                           StoredGraphicOptions stored);
 
-} // namespace vrn::render
+} // namespace vrn::window

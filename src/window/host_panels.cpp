@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
-const Rgb boxColour{0.05f, 0.06f, 0.08f};
-const Rgb warmText{1.0f, 0.92f, 0.7f};
-const Rgb paleText{0.92f, 0.93f, 0.95f};
+const ui::Rgb boxColour{0.05f, 0.06f, 0.08f};
+const ui::Rgb warmText{1.0f, 0.92f, 0.7f};
+const ui::Rgb paleText{0.92f, 0.93f, 0.95f};
 constexpr float buttonStep = 44;
 constexpr float buttonSide = 40;
 constexpr float barReserve = 680; // the width the bar leaves to the panels beside it
@@ -20,7 +20,7 @@ constexpr float tooltipWidth = 380;
 constexpr uint64_t minimapKey = 0;
 constexpr uint64_t screenMapKey = 1;
 
-float textWidth(Painter& painter, const std::wstring& text, float size, bool bold)
+float textWidth(ui::Painter& painter, const std::wstring& text, float size, bool bold)
 {
     return painter.layoutText(text, size, bold, 4096, false).width;
 }
@@ -74,7 +74,7 @@ std::wstring statusModeLine(bool playMode, bool aiRunning)
     return aiRunning ? L"AI playing  (Space: pause)" : L"paused  (Space: run, N: next turn)";
 }
 
-void drawStatusBox(Painter& painter, const std::string& status, const std::wstring& modeLine)
+void drawStatusBox(ui::Painter& painter, const std::string& status, const std::wstring& modeLine)
 {
     if (status.empty() && modeLine.empty())
         return;
@@ -90,16 +90,16 @@ void drawStatusBox(Painter& painter, const std::string& status, const std::wstri
                          {0.85f, 0.88f, 0.95f}, 1, true);
 }
 
-void drawPlotCoordinates(Painter& painter, int32_t x, int32_t y, float height)
+void drawPlotCoordinates(ui::Painter& painter, int32_t x, int32_t y, float height)
 {
     const std::wstring text = wideFromUtf8("plot " + std::to_string(x) + ", " + std::to_string(y));
     painter.drawText(painter.layoutText(text, 12, false, 4096, false), 12, height - 26, {0.9f, 0.9f, 0.9f}, 1,
                      true);
 }
 
-void drawPlayerList(Painter& painter, const MapSnapshot& map, float width)
+void drawPlayerList(ui::Painter& painter, const mapview::MapSnapshot& map, float width)
 {
-    std::vector<const MapSnapshot::Player*> ranked;
+    std::vector<const mapview::MapSnapshot::Player*> ranked;
     for (const auto& player : map.players)
         if (player.alive && player.cityCount > 0 && !player.barbarian)
             ranked.push_back(&player);
@@ -107,7 +107,7 @@ void drawPlayerList(Painter& painter, const MapSnapshot& map, float width)
         return;
     std::stable_sort(ranked.begin(), ranked.end(), [](auto* a, auto* b) { return a->score > b->score; });
     const float right = width - 12;
-    auto scoreText = [](const MapSnapshot::Player& player) {
+    auto scoreText = [](const mapview::MapSnapshot::Player& player) {
         return wideFromUtf8(std::to_string(player.score) + "  (" + std::to_string(player.cityCount) + ")");
     };
     // The widest name and the widest score, measured: a long name or a four-digit score never runs into
@@ -128,14 +128,15 @@ void drawPlayerList(Painter& painter, const MapSnapshot& map, float width)
                          {player.primary[0], player.primary[1], player.primary[2]}, 1, 2);
         painter.drawText(painter.layoutText(wideFromUtf8(player.civilization), 12.5f, true, 4096, false),
                          left + swatchAndGap, y, {1, 1, 1}, 1, true);
-        const TextLayout& laid = painter.layoutText(scoreText(player), 12.5f, false, 4096, false);
+        const ui::TextLayout& laid = painter.layoutText(scoreText(player), 12.5f, false, 4096, false);
         painter.drawText(laid, right - laid.width, y, warmText, 1, true);
     }
 }
 
-std::optional<PanelRect> drawMinimap(Painter& painter, const std::vector<uint8_t>& minimap, uint64_t revision,
-                                     int32_t mapWidth, int32_t mapHeight, float plotSize, PanelRect area,
-                                     bool frame, const std::array<std::array<float, 2>, 4>& viewCorners)
+std::optional<PanelRect> drawMinimap(ui::Painter& painter, const std::vector<uint8_t>& minimap,
+                                     uint64_t revision, int32_t mapWidth, int32_t mapHeight, float plotSize,
+                                     PanelRect area, bool frame,
+                                     const std::array<std::array<float, 2>, 4>& viewCorners)
 {
     if (minimap.empty() || size_t(mapWidth) * size_t(mapHeight) * 4 > minimap.size())
         return std::nullopt;
@@ -159,7 +160,7 @@ std::optional<PanelRect> drawMinimap(Painter& painter, const std::vector<uint8_t
     return place;
 }
 
-void drawSelectionPanel(Painter& painter, const std::wstring& text, float height)
+void drawSelectionPanel(ui::Painter& painter, const std::wstring& text, float height)
 {
     if (text.empty())
         return;
@@ -181,7 +182,7 @@ void drawSelectionPanel(Painter& painter, const std::wstring& text, float height
                          i == 0 ? warmText : paleText, 1, true);
 }
 
-std::vector<PanelRect> drawActionBar(Painter& painter, ImageCache* images,
+std::vector<PanelRect> drawActionBar(ui::Painter& painter, ui::ImageCache* images,
                                      const std::vector<ActionButton>& buttons, float width, float height,
                                      float mouseX, float mouseY, const std::wstring& tooltip)
 {
@@ -190,7 +191,7 @@ std::vector<PanelRect> drawActionBar(Painter& painter, ImageCache* images,
     for (size_t i = 0; i < rects.size(); ++i) {
         const auto [x0, y0, x1, y1] = rects[i];
         painter.fillRect(x0 - 2, y0 - 2, x1 + 2, y1 + 2, {0.05f, 0.06f, 0.09f}, 0.85f, 4);
-        if (const UiImage* icon = images ? images->get(buttons[i].icon) : nullptr)
+        if (const ui::UiImage* icon = images ? images->get(buttons[i].icon) : nullptr)
             painter.drawImage(icon->textureKey, *icon, icon->width, icon->height, 0, x0, y0, x1, y1,
                               buttons[i].enabled ? 1.0f : 0.35f);
         if (int(i) == hovered)
@@ -199,7 +200,7 @@ std::vector<PanelRect> drawActionBar(Painter& painter, ImageCache* images,
             painter.strokeRect(x0 - 2, y0 - 2, x1 + 2, y1 + 2, {0.45f, 0.4f, 0.3f}, 0.7f, 4, 1);
     }
     if (hovered >= 0 && !tooltip.empty()) {
-        const TextLayout& laid = painter.layoutText(tooltip, 13, false, 360, true);
+        const ui::TextLayout& laid = painter.layoutText(tooltip, 13, false, 360, true);
         const float th = laid.height;
         float x = rects[size_t(hovered)][0] - 190;
         x = std::max(std::min(x, width - 388), 8.0f);
@@ -211,9 +212,10 @@ std::vector<PanelRect> drawActionBar(Painter& painter, ImageCache* images,
     return rects;
 }
 
-void ScreenMap::draw(Painter& painter, const MinimapOverlay& overlay, int32_t mapWidth, int32_t mapHeight,
-                     uint64_t minimapRevision, const std::function<std::vector<uint8_t>(float, bool)>& base,
-                     PanelRect area, double clock)
+void ScreenMap::draw(ui::Painter& painter, const ui::MinimapOverlay& overlay, int32_t mapWidth,
+                     int32_t mapHeight, uint64_t minimapRevision,
+                     const std::function<std::vector<uint8_t>(float, bool)>& base, PanelRect area,
+                     double clock)
 {
     const int32_t w = overlay.width >= 1 ? overlay.width : mapWidth;
     const int32_t h = overlay.height >= 1 ? overlay.height : mapHeight;
@@ -253,11 +255,11 @@ void ScreenMap::draw(Painter& painter, const MinimapOverlay& overlay, int32_t ma
     const float pulse = std::sin(float(clock) * 6.283f * 1.5f);
     for (const auto& flash : overlay.flashes) {
         const float top = y1 - float(flash.y + 1) * ch;
-        const Rgb colour{float(flash.colour & 0xFF) / 255, float((flash.colour >> 8) & 0xFF) / 255,
-                         float((flash.colour >> 16) & 0xFF) / 255};
+        const ui::Rgb colour{float(flash.colour & 0xFF) / 255, float((flash.colour >> 8) & 0xFF) / 255,
+                             float((flash.colour >> 16) & 0xFF) / 255};
         painter.fillRect(x0 + float(flash.x) * cw - m, top - m, x0 + float(flash.x) * cw + cw + m,
                          top + ch + m, colour, (pulse * 0.5f + 0.5f) * 0.9f, 0);
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

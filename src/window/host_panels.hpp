@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 
 // A rectangle of window pixels: x0, y0, x1, y1.
 using PanelRect = std::array<float, 4>;
@@ -39,18 +39,19 @@ int actionButtonAt(const std::vector<PanelRect>& rects, float x, float y);
 // The status box's hint of what the mouse and keys do in the window's mode.
 std::wstring statusModeLine(bool playMode, bool aiRunning);
 // Nothing when both texts are empty.
-void drawStatusBox(Painter& painter, const std::string& status, const std::wstring& modeLine);
-void drawPlotCoordinates(Painter& painter, int32_t x, int32_t y, float height);
-void drawPlayerList(Painter& painter, const MapSnapshot& map, float width);
+void drawStatusBox(ui::Painter& painter, const std::string& status, const std::wstring& modeLine);
+void drawPlotCoordinates(ui::Painter& painter, int32_t x, int32_t y, float height);
+void drawPlayerList(ui::Painter& painter, const mapview::MapSnapshot& map, float width);
 // The map view's minimap picture (W x H, blue, green, red, alpha, rows from the north) in the rectangle,
 // with the view outline of the four ground points under the window's corners (world x, y). Returns the
 // rectangle the minimap took.
-std::optional<PanelRect> drawMinimap(Painter& painter, const std::vector<uint8_t>& minimap, uint64_t revision,
-                                     int32_t mapWidth, int32_t mapHeight, float plotSize, PanelRect area,
-                                     bool frame, const std::array<std::array<float, 2>, 4>& viewCorners);
-void drawSelectionPanel(Painter& painter, const std::wstring& text, float height);
+std::optional<PanelRect> drawMinimap(ui::Painter& painter, const std::vector<uint8_t>& minimap,
+                                     uint64_t revision, int32_t mapWidth, int32_t mapHeight, float plotSize,
+                                     PanelRect area, bool frame,
+                                     const std::array<std::array<float, 2>, 4>& viewCorners);
+void drawSelectionPanel(ui::Painter& painter, const std::wstring& text, float height);
 // Draws the bar and, over the hovered button, its tooltip; returns the buttons' rectangles.
-std::vector<PanelRect> drawActionBar(Painter& painter, ImageCache* images,
+std::vector<PanelRect> drawActionBar(ui::Painter& painter, ui::ImageCache* images,
                                      const std::vector<ActionButton>& buttons, float width, float height,
                                      float mouseX, float mouseY, const std::wstring& tooltip);
 
@@ -59,7 +60,7 @@ class ScreenMap
 {
 public:
     // base: the map view's minimap picture tinted for the overlay, made only when the picture is composed.
-    void draw(Painter& painter, const MinimapOverlay& overlay, int32_t mapWidth, int32_t mapHeight,
+    void draw(ui::Painter& painter, const ui::MinimapOverlay& overlay, int32_t mapWidth, int32_t mapHeight,
               uint64_t minimapRevision, const std::function<std::vector<uint8_t>(float, bool)>& base,
               PanelRect area, double clock);
     const std::vector<uint8_t>& pixels() const { return pixels_; }
@@ -70,4 +71,4 @@ private:
     uint64_t minimapRevision_ = ~uint64_t(0);
 };
 
-} // namespace vrn::render
+} // namespace vrn::window

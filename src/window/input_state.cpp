@@ -4,7 +4,7 @@
 
 #include <SDL2/SDL.h>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -88,4 +88,4 @@ bool isMouseButtonDown(bool left)
     return current->mouseButtonDown(left);
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -6,7 +6,7 @@
 
 struct SDL_Window;
 
-namespace vrn::render {
+namespace vrn::window {
 
 struct Modifiers
 {
@@ -51,4 +51,4 @@ private:
 bool isKeyDown(uint32_t virtualKey);
 bool isMouseButtonDown(bool left);
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <fmt/format.h>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -50,7 +50,7 @@ void ItemScenes::clear()
     leaderheads_.clear();
 }
 
-std::string ItemScenes::previewKey(const UiItem& item)
+std::string ItemScenes::previewKey(const ui::UiItem& item)
 {
     return fmt::format("{}|{}|{}|{}|{}|{}|{}", item.texture, item.texture2, item.xRotation, item.zRotation,
                        item.scale, item.animate ? "true" : "false", item.spec);
@@ -71,30 +71,30 @@ void ItemScenes::advance(float dt)
         node.preview->advance(dt);
 }
 
-void ItemScenes::update(std::span<const UiItem> items)
+void ItemScenes::update(std::span<const ui::UiItem> items)
 {
     updateLeaderheads(items);
     updatePreviews(items);
     updateMovies(items);
 }
 
-void ItemScenes::updateLeaderheads(std::span<const UiItem> items)
+void ItemScenes::updateLeaderheads(std::span<const ui::UiItem> items)
 {
     for (auto& [key, node] : leaderheads_)
         node.seen = false;
-    for (const UiItem& item : items) {
-        if (item.kind != UiItemKind::Leaderhead || item.texture.empty())
+    for (const ui::UiItem& item : items) {
+        if (item.kind != ui::UiItemKind::Leaderhead || item.texture.empty())
             continue;
         auto found = leaderheads_.find(item.texture);
         if (found == leaderheads_.end()) {
             if (leaderheads_.size() >= maxLeaderheads)
                 continue;
             found = leaderheads_.emplace(item.texture, LeaderheadNode{}).first;
-            found->second.scene = std::make_unique<LeaderheadScene>(device_, resolver_, item.texture,
-                                                                    item.texture2, item.background);
+            found->second.scene = std::make_unique<ui::LeaderheadScene>(device_, resolver_, item.texture,
+                                                                        item.texture2, item.background);
         }
         LeaderheadNode& node = found->second;
-        LeaderheadScene& scene = *node.scene;
+        ui::LeaderheadScene& scene = *node.scene;
         node.seen = true;
         if (item.attitude >= 0 && item.attitude != node.lastAttitude) {
             node.lastAttitude = item.attitude;
@@ -112,21 +112,21 @@ void ItemScenes::updateLeaderheads(std::span<const UiItem> items)
     dropUnseen(leaderheads_);
 }
 
-void ItemScenes::updatePreviews(std::span<const UiItem> items)
+void ItemScenes::updatePreviews(std::span<const ui::UiItem> items)
 {
     for (auto& [key, node] : previews_)
         node.seen = false;
-    for (const UiItem& item : items) {
-        if (item.kind != UiItemKind::Model || item.texture.empty())
+    for (const ui::UiItem& item : items) {
+        if (item.kind != ui::UiItemKind::Model || item.texture.empty())
             continue;
         std::string key = previewKey(item);
         auto found = previews_.find(key);
         if (found == previews_.end()) {
             if (previews_.size() >= maxPreviews)
                 continue;
-            auto preview = std::make_unique<ModelPreview>(device_, resolver_, item.texture, item.texture2,
-                                                          item.xRotation, item.zRotation, item.scale,
-                                                          item.animate, item.spec);
+            auto preview = std::make_unique<ui::ModelPreview>(device_, resolver_, item.texture, item.texture2,
+                                                              item.xRotation, item.zRotation, item.scale,
+                                                              item.animate, item.spec);
             found = previews_.emplace(std::move(key), PreviewNode{std::move(preview), nullptr, false}).first;
         }
         found->second.seen = true;
@@ -134,20 +134,20 @@ void ItemScenes::updatePreviews(std::span<const UiItem> items)
     dropUnseen(previews_);
 }
 
-void ItemScenes::updateMovies(std::span<const UiItem> items)
+void ItemScenes::updateMovies(std::span<const ui::UiItem> items)
 {
     for (auto& [key, node] : movies_)
         node.seen = false;
-    for (const UiItem& item : items) {
-        if (item.kind != UiItemKind::Movie || item.texture.empty())
+    for (const ui::UiItem& item : items) {
+        if (item.kind != ui::UiItemKind::Movie || item.texture.empty())
             continue;
         MovieNode& node = movies_[item.texture];
         if (!node.player) {
             // A movie found only inside an archive has no file of its own: its player fails at once.
-            const auto location = resolver_.resolveKey(AssetResolver::normalizeKey(item.texture));
+            const auto location = resolver_.resolveKey(assets::AssetResolver::normalizeKey(item.texture));
             const std::wstring path =
                 location && !location->path.empty() ? pathWide(location->path) : std::wstring();
-            node.player = std::make_unique<MoviePlayer>(path);
+            node.player = std::make_unique<audio::MoviePlayer>(path);
         }
         node.seen = true;
     }
@@ -167,12 +167,12 @@ void ItemScenes::dropMovie(MovieNode& node)
     node.player.reset();
 }
 
-void ItemScenes::render(std::span<const UiItem> items)
+void ItemScenes::render(std::span<const ui::UiItem> items)
 {
     for (auto& [key, node] : leaderheads_)
         node.frameTexture = nullptr;
-    for (const UiItem& item : items) {
-        if (item.kind != UiItemKind::Leaderhead)
+    for (const ui::UiItem& item : items) {
+        if (item.kind != ui::UiItemKind::Leaderhead)
             continue;
         const auto found = leaderheads_.find(item.texture);
         if (found == leaderheads_.end() || !found->second.scene->loaded() || found->second.frameTexture)
@@ -182,8 +182,8 @@ void ItemScenes::render(std::span<const UiItem> items)
     }
     for (auto& [key, node] : previews_)
         node.frameTexture = nullptr;
-    for (const UiItem& item : items) {
-        if (item.kind != UiItemKind::Model || previews_.empty())
+    for (const ui::UiItem& item : items) {
+        if (item.kind != ui::UiItemKind::Model || previews_.empty())
             continue;
         const auto found = previews_.find(previewKey(item));
         if (found == previews_.end() || !found->second.preview->loaded() || found->second.frameTexture)
@@ -193,14 +193,14 @@ void ItemScenes::render(std::span<const UiItem> items)
     }
 }
 
-bool ItemScenes::draw(Painter& painter, const UiItem& item)
+bool ItemScenes::draw(ui::Painter& painter, const ui::UiItem& item)
 {
-    GpuImage* texture = nullptr;
-    if (item.kind == UiItemKind::Movie) {
+    render::GpuImage* texture = nullptr;
+    if (item.kind == ui::UiItemKind::Movie) {
         drawMovie(painter, item);
         return true;
     }
-    if (item.kind == UiItemKind::Model) {
+    if (item.kind == ui::UiItemKind::Model) {
         const auto found = previews_.find(previewKey(item));
         texture = found == previews_.end() ? nullptr : found->second.frameTexture;
     } else {
@@ -213,14 +213,14 @@ bool ItemScenes::draw(Painter& painter, const UiItem& item)
     return true;
 }
 
-void ItemScenes::drawMovie(Painter& painter, const UiItem& item)
+void ItemScenes::drawMovie(ui::Painter& painter, const ui::UiItem& item)
 {
     painter.fillRect(item.x0, item.y0, item.x1, item.y1, {0, 0, 0}, item.alpha, 0);
     const auto found = movies_.find(item.texture);
     if (found == movies_.end() || !found->second.player)
         return;
     MovieNode& node = found->second;
-    MoviePlayer& player = *node.player;
+    audio::MoviePlayer& player = *node.player;
     if (!node.doneReported && player.finished()) {
         node.doneReported = true;
         finishedMovies_.push_back(item.texture);
@@ -236,7 +236,7 @@ void ItemScenes::drawMovie(Painter& painter, const UiItem& item)
     }
     // The pictures are timed from their first showing, not from the sound's start.
     player.takeDueFrames(std::chrono::duration<double>(at - node.startTime).count());
-    player.readCurrent([&](const MoviePlayer::Frame& frame) {
+    player.readCurrent([&](const audio::MoviePlayer::Frame& frame) {
         if (frame.serial == 0 || frame.width == 0 || frame.height == 0)
             return;
         const float w = item.x1 - item.x0, h = item.y1 - item.y0;
@@ -254,4 +254,4 @@ std::vector<std::string> ItemScenes::takeFinishedMovies()
     return std::exchange(finishedMovies_, {});
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

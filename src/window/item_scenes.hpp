@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 
 class ItemScenes
 {
@@ -39,21 +39,21 @@ public:
 
     struct LeaderheadNode
     {
-        std::unique_ptr<LeaderheadScene> scene;
+        std::unique_ptr<ui::LeaderheadScene> scene;
         int lastGestureCount = 0;
         int lastAttitude = -1;
-        GpuImage* frameTexture = nullptr;
+        render::GpuImage* frameTexture = nullptr;
         bool seen = false;
     };
     struct PreviewNode
     {
-        std::unique_ptr<ModelPreview> preview;
-        GpuImage* frameTexture = nullptr;
+        std::unique_ptr<ui::ModelPreview> preview;
+        render::GpuImage* frameTexture = nullptr;
         bool seen = false;
     };
     struct MovieNode
     {
-        std::unique_ptr<MoviePlayer> player;
+        std::unique_ptr<audio::MoviePlayer> player;
         Clock::time_point startTime;
         bool started = false;
         uint64_t voice = 0;
@@ -61,25 +61,27 @@ public:
         bool doneReported = false;
     };
 
-    ItemScenes(GpuDevice& device, const AssetResolver& resolver) : device_(device), resolver_(resolver) {}
+    ItemScenes(render::GpuDevice& device, const assets::AssetResolver& resolver)
+        : device_(device), resolver_(resolver)
+    {}
     ~ItemScenes();
     ItemScenes(const ItemScenes&) = delete;
     ItemScenes& operator=(const ItemScenes&) = delete;
 
     // The map key of a model item: its files, turn, scale, animation flag and spec.
-    static std::string previewKey(const UiItem& item);
+    static std::string previewKey(const ui::UiItem& item);
 
     void setMovieAudio(MovieAudioStart start, MovieAudioStop stop);
     // The frame clock: leaders, backgrounds and previews animate.
     void advance(float dt);
     // Matches the live objects to the display list: makes what is new, applies attitudes and gestures,
     // drops what is gone.
-    void update(std::span<const UiItem> items);
+    void update(std::span<const ui::UiItem> items);
     // Renders every shown leader and model once, at the size of the first item showing it.
-    void render(std::span<const UiItem> items);
+    void render(std::span<const ui::UiItem> items);
     // The screen layer's item callback: false when the item has nothing to show (its fallback is drawn).
-    bool draw(Painter& painter, const UiItem& item);
-    void drawMovie(Painter& painter, const UiItem& item);
+    bool draw(ui::Painter& painter, const ui::UiItem& item);
+    void drawMovie(ui::Painter& painter, const ui::UiItem& item);
     // The movies that ended or failed since the last call, in the order they were noticed.
     std::vector<std::string> takeFinishedMovies();
     // Everything dropped: sounds stopped, decoding threads joined, scenes and previews released.
@@ -92,13 +94,13 @@ public:
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 
 private:
-    void updateLeaderheads(std::span<const UiItem> items);
-    void updatePreviews(std::span<const UiItem> items);
-    void updateMovies(std::span<const UiItem> items);
+    void updateLeaderheads(std::span<const ui::UiItem> items);
+    void updatePreviews(std::span<const ui::UiItem> items);
+    void updateMovies(std::span<const ui::UiItem> items);
     void dropMovie(MovieNode& node);
 
-    GpuDevice& device_;
-    const AssetResolver& resolver_;
+    render::GpuDevice& device_;
+    const assets::AssetResolver& resolver_;
     std::map<std::string, LeaderheadNode> leaderheads_;
     std::map<std::string, PreviewNode> previews_;
     std::map<std::string, MovieNode> movies_;
@@ -107,4 +109,4 @@ private:
     MovieAudioStop movieAudioStop_;
 };
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -63,4 +63,4 @@ SDL_Keycode keycodeOf(uint32_t virtualKey)
     return SDLK_UNKNOWN;
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

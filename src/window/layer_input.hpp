@@ -7,12 +7,12 @@
 
 #include <utility>
 
-namespace vrn::render {
+namespace vrn::window {
 
 class DialogInput final : public PopupInput
 {
 public:
-    explicit DialogInput(PopupDialog& dialog) : dialog_(dialog) {}
+    explicit DialogInput(ui::PopupDialog& dialog) : dialog_(dialog) {}
 
     bool shown() const override { return dialog_.shown(); }
     void typeChar(char16_t unit) override { dialog_.typeChar(unit); }
@@ -22,13 +22,13 @@ public:
     bool wheel(int x, int y, int delta) override { return dialog_.wheel(x, y, delta); }
 
 private:
-    PopupDialog& dialog_;
+    ui::PopupDialog& dialog_;
 };
 
 class LayerInput final : public ScreenInput
 {
 public:
-    explicit LayerInput(ScreenLayer& layer) : layer_(layer) {}
+    explicit LayerInput(ui::ScreenLayer& layer) : layer_(layer) {}
 
     bool empty() const override { return layer_.items().empty(); }
     bool covers(int x, int y) const override { return layer_.covers(x, y); }
@@ -55,7 +55,7 @@ public:
     bool minimapAt(int x, int y) const override { return layer_.minimapAt(x, y); }
 
 private:
-    ScreenLayer& layer_;
+    ui::ScreenLayer& layer_;
 };
 
-} // namespace vrn::render
+} // namespace vrn::window

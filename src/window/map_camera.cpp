@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -33,7 +33,7 @@ float pitchFor(float distance, float plotSize, float pitchOffset)
     return std::clamp(rise * pitchRise + nearPitch + pitchOffset, lowestPitch, steepestPitch);
 }
 
-void clampTarget(Camera& camera, const CameraGround& ground)
+void clampTarget(render::Camera& camera, const CameraGround& ground)
 {
     const float mapWidth = float(ground.width) * ground.plotSize;
     if (!(mapWidth > 0))
@@ -47,7 +47,7 @@ void clampTarget(Camera& camera, const CameraGround& ground)
     camera.target[2] = std::max(ground.heightAt ? ground.heightAt(x, camera.target[1]) : 0.0f, 0.0f);
 }
 
-void lookAtPlot(Camera& camera, const CameraGround& ground, float pitchOffset, int32_t x, int32_t y,
+void lookAtPlot(render::Camera& camera, const CameraGround& ground, float pitchOffset, int32_t x, int32_t y,
                 float distanceInPlots)
 {
     camera.target = {(float(x) + 0.5f) * ground.plotSize, (float(y) + 0.5f) * ground.plotSize, 0};
@@ -56,7 +56,7 @@ void lookAtPlot(Camera& camera, const CameraGround& ground, float pitchOffset, i
     clampTarget(camera, ground);
 }
 
-void showWholeMap(Camera& camera, const CameraGround& ground, float aspect)
+void showWholeMap(render::Camera& camera, const CameraGround& ground, float aspect)
 {
     const float w = float(ground.width) * ground.plotSize, h = float(ground.height) * ground.plotSize;
     camera.target = {w / 2, h / 2, 0};
@@ -64,7 +64,7 @@ void showWholeMap(Camera& camera, const CameraGround& ground, float aspect)
     camera.pitch = pitchFor(camera.distance, ground.plotSize, 0);
 }
 
-void zoomCamera(Camera& camera, const CameraGround& ground, float pitchOffset, int32_t delta)
+void zoomCamera(render::Camera& camera, const CameraGround& ground, float pitchOffset, int32_t delta)
 {
     if (ground.width <= 0 || ground.height <= 0)
         return;
@@ -79,7 +79,8 @@ void zoomCamera(Camera& camera, const CameraGround& ground, float pitchOffset, i
     camera.pitch = pitchFor(camera.distance, ground.plotSize, pitchOffset);
 }
 
-void minimapJump(Camera& camera, const CameraGround& ground, const PixelRect& minimap, float x, float y)
+void minimapJump(render::Camera& camera, const CameraGround& ground, const PixelRect& minimap, float x,
+                 float y)
 {
     if (minimap.empty())
         return;
@@ -88,9 +89,9 @@ void minimapJump(Camera& camera, const CameraGround& ground, const PixelRect& mi
     clampTarget(camera, ground);
 }
 
-void scrollCamera(Camera& camera, const CameraGround& ground, const ScrollInput& input, float dt)
+void scrollCamera(render::Camera& camera, const CameraGround& ground, const ScrollInput& input, float dt)
 {
-    const SinCos yaw = sinCos(camera.yaw);
+    const render::SinCos yaw = render::sinCos(camera.yaw);
     const float forward[2] = {-yaw.cos, -yaw.sin};
     const float right[2] = {-yaw.sin, yaw.cos};
     float d[2] = {0, 0};
@@ -125,4 +126,4 @@ void scrollCamera(Camera& camera, const CameraGround& ground, const ScrollInput&
     clampTarget(camera, ground);
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

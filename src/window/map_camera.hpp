@@ -5,9 +5,11 @@
 
 #include <functional>
 
-namespace vrn::render {
-
+namespace vrn::mapview {
 struct MapSnapshot;
+} // namespace vrn::mapview
+
+namespace vrn::window {
 
 // The map as the camera needs it: its size, wrap and plot size, and the ground's height.
 struct CameraGround
@@ -22,14 +24,14 @@ struct CameraGround
 // Farther away the camera looks down more steeply; the user's tilt comes on top.
 float pitchFor(float distance, float plotSize, float pitchOffset);
 // Keeps the target over the map (wrapped east-west on a wrapping map) and sets it on the ground.
-void clampTarget(Camera& camera, const CameraGround& ground);
-void lookAtPlot(Camera& camera, const CameraGround& ground, float pitchOffset, int32_t x, int32_t y,
+void clampTarget(render::Camera& camera, const CameraGround& ground);
+void lookAtPlot(render::Camera& camera, const CameraGround& ground, float pitchOffset, int32_t x, int32_t y,
                 float distanceInPlots);
 // The map's middle from where the whole map fits a view of this aspect (width / height).
-void showWholeMap(Camera& camera, const CameraGround& ground, float aspect);
+void showWholeMap(render::Camera& camera, const CameraGround& ground, float aspect);
 // The wheel: delta is notches x 120, positive away from the user (closer); the distance stays between
 // 1.5 plots and one and a half times the map's longer side plus a plot.
-void zoomCamera(Camera& camera, const CameraGround& ground, float pitchOffset, int32_t delta);
+void zoomCamera(render::Camera& camera, const CameraGround& ground, float pitchOffset, int32_t delta);
 
 // A rectangle of the window in pixels; empty unless x1 > x0 and y1 > y0.
 struct PixelRect
@@ -44,7 +46,8 @@ struct PixelRect
 };
 // The target over the map point that the minimap shows at the pixel (its top is the map's largest y).
 // Nothing for an empty minimap.
-void minimapJump(Camera& camera, const CameraGround& ground, const PixelRect& minimap, float x, float y);
+void minimapJump(render::Camera& camera, const CameraGround& ground, const PixelRect& minimap, float x,
+                 float y);
 
 // What moves the camera in one frame: arrow keys and the mouse resting at the window's border.
 struct ScrollInput
@@ -61,6 +64,6 @@ struct ScrollInput
     int height = 0;
 };
 // Pans by distance x 0.9 x dt along the forward and right vectors; a key and the matching edge add up.
-void scrollCamera(Camera& camera, const CameraGround& ground, const ScrollInput& input, float dt);
+void scrollCamera(render::Camera& camera, const CameraGround& ground, const ScrollInput& input, float dt);
 
-} // namespace vrn::render
+} // namespace vrn::window

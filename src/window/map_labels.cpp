@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -20,10 +20,10 @@ constexpr float maxLabelPlots = 45;
 constexpr float maxFlagPlots = 22;
 constexpr float maxProductionPlots = 25;
 constexpr float textWidthLimit = 4096;
-constexpr Rgb black{0, 0, 0};
-constexpr Rgb white{1, 1, 1};
+constexpr ui::Rgb black{0, 0, 0};
+constexpr ui::Rgb white{1, 1, 1};
 
-Rgb rgb(const std::array<float, 3>& c)
+ui::Rgb rgb(const std::array<float, 3>& c)
 {
     return {c[0], c[1], c[2]};
 }
@@ -35,7 +35,7 @@ struct ScreenPoint
 };
 
 // The screen point of a world point through the device's main view; none behind the camera.
-std::optional<ScreenPoint> project(const Matrix& m, const Vec3& p, float width, float height)
+std::optional<ScreenPoint> project(const render::Matrix& m, const render::Vec3& p, float width, float height)
 {
     // The matrix is stored column by column: its stored row c gives clip coordinate c.
     float clip[4];
@@ -52,8 +52,8 @@ bool inside(const std::optional<ScreenPoint>& p, float width, float height, floa
 }
 
 // The highest screen row of the midpoints of a plot's four sides, lifted as a banner's anchor is.
-std::optional<float> farEdgeY(const Matrix& m, const MapView::Impl& v, float x, float y, float P, float W,
-                              float H)
+std::optional<float> farEdgeY(const render::Matrix& m, const mapview::MapView::Impl& v, float x, float y,
+                              float P, float W, float H)
 {
     std::optional<float> top;
     for (const auto& [dx, dy] : {std::pair{0.5f, 0.0f}, {-0.5f, 0.0f}, {0.0f, 0.5f}, {0.0f, -0.5f}}) {
@@ -66,41 +66,41 @@ std::optional<float> farEdgeY(const Matrix& m, const MapView::Impl& v, float x, 
 
 } // namespace
 
-void drawMapLabels(MapView& view, Painter& painter)
+void drawMapLabels(mapview::MapView& view, ui::Painter& painter)
 {
-    const std::unique_ptr<MapView::Impl>& impl = view.impl;
+    const std::unique_ptr<mapview::MapView::Impl>& impl = view.impl;
     if (!impl)
         return;
     impl->drawnBanners = 0;
     if (!impl->built || !view.labels || !view.cities)
         return;
-    MapView::Impl& v = *impl;
-    const GpuDevice& device = v.device;
+    mapview::MapView::Impl& v = *impl;
+    const render::GpuDevice& device = v.device;
     if (device.globe[2] > 0)
         return;
-    const MapSnapshot& s = v.snapshot;
+    const mapview::MapSnapshot& s = v.snapshot;
     const float P = s.plotSize;
     const float d = device.camera.distance / P;
     if (!(d <= maxLabelPlots))
         return;
     const float c = std::clamp(1.3f - d / 60, 0.7f, 1.1f);
     const float W = float(device.width), H = float(device.height);
-    const Matrix& viewProj = device.mainViewProj;
+    const render::Matrix& viewProj = device.mainViewProj;
     const float targetX = device.camera.target[0];
     const bool fog = view.fogOfWar != 0;
     const int32_t players = int32_t(s.players.size());
 
     if (view.unitFlags && view.units && d < maxFlagPlots) {
         const float rise = std::clamp((d - 5) * 0.125f + 1, 1.0f, 2.2f);
-        for (const MapSnapshot::UnitStack& stack : s.unitStacks) {
-            const MapSnapshot::Plot* plot = s.plot(stack.x, stack.y);
+        for (const mapview::MapSnapshot::UnitStack& stack : s.unitStacks) {
+            const mapview::MapSnapshot::Plot* plot = s.plot(stack.x, stack.y);
             if (fog && plot && !plot->visible)
                 continue;
             float x = (float(stack.x) + 0.5f) * P, y = (float(stack.y) + 0.5f) * P;
             const uint64_t key = (uint64_t(uint32_t(stack.owner)) << 32) | uint64_t(uint32_t(stack.unitId));
             if (const auto move = v.moves.find(key);
                 move != v.moves.end() && move->second.start + move->second.duration > v.clock) {
-                const Vec3 at = v.movePosition(move->second);
+                const render::Vec3 at = v.movePosition(move->second);
                 x = at[0];
                 y = at[1];
             }
@@ -123,8 +123,8 @@ void drawMapLabels(MapView& view, Painter& painter)
                 continue;
             const float fx = anchor->x, fy = anchor->y;
             const bool owned = stack.visualOwner >= 0 && stack.visualOwner < players;
-            const Rgb cloth = owned ? rgb(s.players[size_t(stack.visualOwner)].primary) : white;
-            const Rgb edge = owned ? rgb(s.players[size_t(stack.visualOwner)].secondary) : black;
+            const ui::Rgb cloth = owned ? rgb(s.players[size_t(stack.visualOwner)].primary) : white;
+            const ui::Rgb edge = owned ? rgb(s.players[size_t(stack.visualOwner)].secondary) : black;
             const float fw = 9 * c, fh = 12 * c, hw = 4.5f * c;
             painter.drawLine(fx - hw, fy - fh, fx - hw, fy + 0.6f * fh, {0.15f, 0.12f, 0.1f}, 0.9f, 1.2f);
             painter.fillRect(fx - hw, fy - fh, fx + hw, fy, cloth, 0.95f, 0);
@@ -136,15 +136,15 @@ void drawMapLabels(MapView& view, Painter& painter)
                                  {1 - hp, 0.3f + 0.6f * hp, 0.15f}, 0.95f, 0);
             }
             if (stack.count > 1 && painter.drawing()) {
-                const TextLayout& count =
+                const ui::TextLayout& count =
                     painter.layoutText(std::to_wstring(stack.count), 10 * c, true, textWidthLimit, false);
                 painter.drawText(count, fx + hw + 2, fy - fh - 1, white, 0.95f, true);
             }
         }
     }
 
-    for (const MapSnapshot::City& city : s.cities) {
-        const MapSnapshot::Plot* plot = s.plot(city.x, city.y);
+    for (const mapview::MapSnapshot::City& city : s.cities) {
+        const mapview::MapSnapshot::Plot* plot = s.plot(city.x, city.y);
         if (fog && plot && !plot->revealed)
             continue;
         const float x = wrapShift(s, (float(city.x) + 0.5f) * P, targetX), y = (float(city.y) + 0.5f) * P;
@@ -154,14 +154,14 @@ void drawMapLabels(MapView& view, Painter& painter)
         // The banner's box stands on the plot's far edge as the screen shows it, whichever way the camera
         // faces, with its bars and production below: the town it names stays in sight under it.
         const float sx = anchor->x, sy = farEdgeY(viewProj, v, x, y, P, W, H).value_or(anchor->y);
-        const Rgb banner =
+        const ui::Rgb banner =
             city.owner >= 0 && city.owner < players ? rgb(s.players[size_t(city.owner)].primary) : white;
         std::wstring label = wideFromUtf8(city.name);
         if (city.capital)
             label.insert(0, L"\u2605 ");
         const float F = 13 * c, E = 10 * c, r = E + 1;
         // The name is measured even while the painter does not draw: the banner's width depends on it.
-        const TextLayout* name =
+        const ui::TextLayout* name =
             label.empty() ? nullptr : &painter.layoutText(label, F, true, textWidthLimit, false);
         const float bw = name ? name->width : 0;
         const float bz = 2 * r + 6 * c + bw + 10 * c;
@@ -172,13 +172,13 @@ void drawMapLabels(MapView& view, Painter& painter)
         painter.strokeRect(left, top, right, bottom, banner, 0.9f, E, 1.5f);
         painter.fillCircle(left + r, middle, r, rgb(city.sizeColour), 1);
         if (painter.drawing()) {
-            const TextLayout& size =
+            const ui::TextLayout& size =
                 painter.layoutText(std::to_wstring(city.size), 0.95f * F, true, textWidthLimit, false);
             painter.drawText(size, left + r - size.width / 2, middle - 0.68f * F, rgb(city.sizeTextColour), 1,
                              false);
             if (name) {
                 // The size text's layout may have moved the cache: look the name up again.
-                const TextLayout& again = painter.layoutText(label, F, true, textWidthLimit, false);
+                const ui::TextLayout& again = painter.layoutText(label, F, true, textWidthLimit, false);
                 painter.drawText(again, left + 2 * r + 6 * c, middle - 0.68f * F, white, 1, true);
             }
         }
@@ -195,11 +195,11 @@ void drawMapLabels(MapView& view, Painter& painter)
             Y += t + 1;
         }
         if (!city.production.empty() && d < maxProductionPlots && painter.drawing()) {
-            const TextLayout& production =
+            const ui::TextLayout& production =
                 painter.layoutText(wideFromUtf8(city.production), 0.8f * F, false, textWidthLimit, true);
             painter.drawText(production, sx - production.width / 2, Y, {0.85f, 0.88f, 0.95f}, 0.95f, true);
         }
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -4,9 +4,9 @@
 #include "mapview/map_view.hpp"
 #include "ui/painter.hpp"
 
-namespace vrn::render {
+namespace vrn::window {
 
 // Paints the city banners and unit flags of the view's last snapshot; nothing before its first update.
-void drawMapLabels(MapView& view, Painter& painter);
+void drawMapLabels(mapview::MapView& view, ui::Painter& painter);
 
-} // namespace vrn::render
+} // namespace vrn::window

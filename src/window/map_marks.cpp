@@ -7,7 +7,7 @@
 #include <set>
 #include <tuple>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -19,16 +19,16 @@ constexpr float stackIconLift = 0.5f;
 // Beyond this many plots of camera distance the per-plot overlays are not drawn.
 constexpr float overlayDistancePlots = 32;
 constexpr float screenMargin = 40;
-const Rgb boxColour{0.05f, 0.06f, 0.08f};
-const Rgb black{0, 0, 0};
-const Rgb yieldColours[3] = {{0.55f, 0.95f, 0.35f}, {0.75f, 0.8f, 0.95f}, {1.0f, 0.85f, 0.2f}};
+const ui::Rgb boxColour{0.05f, 0.06f, 0.08f};
+const ui::Rgb black{0, 0, 0};
+const ui::Rgb yieldColours[3] = {{0.55f, 0.95f, 0.35f}, {0.75f, 0.8f, 0.95f}, {1.0f, 0.85f, 0.2f}};
 
 int colourKey(const PlotMark& m)
 {
     return int(m.r * 255) | int(m.g * 255) << 8 | int(m.b * 255) << 16;
 }
 
-bool onScreen(const Point& p, const MapProjection& view)
+bool onScreen(const ui::Point& p, const MapProjection& view)
 {
     return p.x > -screenMargin && p.y > -screenMargin && p.x < view.width + screenMargin &&
            p.y < view.height + screenMargin;
@@ -41,7 +41,7 @@ float sizeFactor(const MapProjection& view)
 
 } // namespace
 
-std::optional<Point> MapProjection::project(float x, float y, float z) const
+std::optional<ui::Point> MapProjection::project(float x, float y, float z) const
 {
     const float span = map ? float(map->width) * map->plotSize : 0;
     if (map && map->wrapX && span > 0) {
@@ -54,22 +54,22 @@ std::optional<Point> MapProjection::project(float x, float y, float z) const
         if (std::abs(x - target[0]) > span / 2)
             x = target[0] + offset;
     }
-    const Matrix& m = viewProj;
+    const render::Matrix& m = viewProj;
     const float cx = x * m[0] + y * m[4] + z * m[8] + m[12];
     const float cy = x * m[1] + y * m[5] + z * m[9] + m[13];
     const float cw = x * m[3] + y * m[7] + z * m[11] + m[15];
     if (!(cw > 0))
         return std::nullopt;
-    return Point{(cx / cw * 0.5f + 0.5f) * width, (0.5f - cy / cw * 0.5f) * height};
+    return ui::Point{(cx / cw * 0.5f + 0.5f) * width, (0.5f - cy / cw * 0.5f) * height};
 }
 
-std::optional<Point> MapProjection::projectPlot(float px, float py, float lift) const
+std::optional<ui::Point> MapProjection::projectPlot(float px, float py, float lift) const
 {
     const float size = map->plotSize, x = px * size, y = py * size;
     return project(x, y, (groundHeight ? groundHeight(x, y) : 0) + lift);
 }
 
-void drawPlotMarks(Painter& painter, const MapProjection& view, std::span<const PlotMark> marks,
+void drawPlotMarks(ui::Painter& painter, const MapProjection& view, std::span<const PlotMark> marks,
                    std::span<const PlotLabel> labels)
 {
     if (!view.map || view.map->width <= 0 || (marks.empty() && labels.empty()))
@@ -79,12 +79,12 @@ void drawPlotMarks(Painter& painter, const MapProjection& view, std::span<const 
     for (const PlotMark& m : marks) {
         if (!m.fill)
             continue;
-        std::vector<Point> quad;
+        std::vector<ui::Point> quad;
         for (const auto& c : corners)
             if (const auto p = view.projectPlot(float(m.x) + c[0], float(m.y) + c[1], fillLift))
                 quad.push_back(*p);
         if (quad.size() == 4)
-            painter.fillPolygon(quad, packColor(m.r * m.alpha, m.g * m.alpha, m.b * m.alpha, m.alpha));
+            painter.fillPolygon(quad, ui::packColor(m.r * m.alpha, m.g * m.alpha, m.b * m.alpha, m.alpha));
     }
     std::set<std::tuple<int, int32_t, int32_t, int32_t>> outlined; // colour, group, x, y
     for (const PlotMark& m : marks)
@@ -96,7 +96,7 @@ void drawPlotMarks(Painter& painter, const MapProjection& view, std::span<const 
     for (const PlotMark& m : marks) {
         if (m.fill)
             continue;
-        const Rgb colour{m.r, m.g, m.b};
+        const ui::Rgb colour{m.r, m.g, m.b};
         const float strong = std::min(m.alpha + 0.2f, 1.0f);
         if (m.border) {
             for (const auto& s : sides) {
@@ -127,7 +127,7 @@ void drawPlotMarks(Painter& painter, const MapProjection& view, std::span<const 
             view.projectPlot(float(label.x) + 0.5f, float(label.y) + 0.5f, view.map->plotSize * labelLift);
         if (!at || label.text.empty())
             continue;
-        const TextLayout& text = painter.layoutText(wideFromUtf8(label.text), 12, true, 4096, false);
+        const ui::TextLayout& text = painter.layoutText(wideFromUtf8(label.text), 12, true, 4096, false);
         const float tw = text.width;
         painter.fillRect(at->x - (tw + 12) / 2, at->y - 10, at->x + (tw + 12) / 2, at->y + 10, boxColour,
                          0.75f, 4);
@@ -135,12 +135,12 @@ void drawPlotMarks(Painter& painter, const MapProjection& view, std::span<const 
     }
 }
 
-void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection& view,
+void drawPlotOverlays(ui::Painter& painter, ui::ImageCache* images, const MapProjection& view,
                       const PlotOverlayOptions& options)
 {
     if (!(options.showYields || options.showResources || options.showUnitIcons))
         return;
-    const MapSnapshot* map = view.map;
+    const mapview::MapSnapshot* map = view.map;
     if (!map || map->width <= 0 || view.distance > overlayDistancePlots * map->plotSize)
         return;
     const float s = sizeFactor(view);
@@ -149,7 +149,7 @@ void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection&
             const size_t index = size_t(y) * size_t(map->width) + size_t(x);
             if (index >= map->plots.size())
                 break;
-            const MapSnapshot::Plot& plot = map->plots[index];
+            const mapview::MapSnapshot::Plot& plot = map->plots[index];
             if (options.fogOfWar && !plot.revealed)
                 continue;
             const auto at = view.projectPlot(float(x) + 0.5f, float(y) + 0.5f, 0);
@@ -158,7 +158,7 @@ void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection&
             const float t = at->x, u = at->y;
             if (options.showResources && images && plot.bonus >= 0 &&
                 size_t(plot.bonus) < map->bonusButtons.size()) {
-                if (const UiImage* picture = images->get(map->bonusButtons[size_t(plot.bonus)])) {
+                if (const ui::UiImage* picture = images->get(map->bonusButtons[size_t(plot.bonus)])) {
                     painter.fillRect(t - 13 * s - 2, u - 31 * s - 2, t + 13 * s + 2, u - 5 * s + 2, black,
                                      0.55f, 4);
                     painter.drawImage(picture->textureKey, *picture, picture->width, picture->height, 0,
@@ -182,7 +182,7 @@ void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection&
                         text += options.yieldSymbols[k];
                 else
                     text = wideFromUtf8(std::to_string(amount)) + options.yieldSymbols[k];
-                const TextLayout& laid = painter.layoutText(text, f, true, 4096, true);
+                const ui::TextLayout& laid = painter.layoutText(text, f, true, 4096, true);
                 painter.drawText(laid, t - laid.width / 2, line, yieldColours[k], 1, true);
                 line += f * 1.1f;
             }
@@ -190,7 +190,7 @@ void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection&
     }
     if (!options.showUnitIcons || !images)
         return;
-    for (const MapSnapshot::UnitStack& stack : map->unitStacks) {
+    for (const mapview::MapSnapshot::UnitStack& stack : map->unitStacks) {
         if (stack.button.empty())
             continue;
         const size_t index = size_t(stack.y) * size_t(map->width) + size_t(stack.x);
@@ -200,10 +200,10 @@ void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection&
             view.projectPlot(float(stack.x) + 0.5f, float(stack.y) + 0.5f, map->plotSize * stackIconLift);
         if (!at || !onScreen(*at, view))
             continue;
-        const UiImage* picture = images->get(stack.button);
+        const ui::UiImage* picture = images->get(stack.button);
         if (!picture)
             continue;
-        Rgb owner{0.5f, 0.5f, 0.5f};
+        ui::Rgb owner{0.5f, 0.5f, 0.5f};
         if (stack.visualOwner >= 0 && size_t(stack.visualOwner) < map->players.size()) {
             const auto& p = map->players[size_t(stack.visualOwner)].primary;
             owner = {p[0], p[1], p[2]};
@@ -215,12 +215,12 @@ void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection&
     }
 }
 
-void drawPath(Painter& painter, const MapProjection& view, std::span<const PathStep> path, bool reachable)
+void drawPath(ui::Painter& painter, const MapProjection& view, std::span<const PathStep> path, bool reachable)
 {
     if (path.empty() || !view.map || view.map->width <= 0)
         return;
-    const Rgb colour = reachable ? Rgb{0.95f, 0.95f, 0.85f} : Rgb{1.0f, 0.3f, 0.25f};
-    std::vector<std::optional<Point>> at;
+    const ui::Rgb colour = reachable ? ui::Rgb{0.95f, 0.95f, 0.85f} : ui::Rgb{1.0f, 0.3f, 0.25f};
+    std::vector<std::optional<ui::Point>> at;
     at.reserve(path.size());
     for (const PathStep& step : path)
         at.push_back(view.projectPlot(float(step.x) + 0.5f, float(step.y) + 0.5f, fillLift));
@@ -239,11 +239,11 @@ void drawPath(Painter& painter, const MapProjection& view, std::span<const PathS
         painter.strokeEllipse(at[i]->x, at[i]->y, r, r, {0.05f, 0.06f, 0.1f}, 0.85f, 2 * r);
         painter.strokeEllipse(at[i]->x, at[i]->y, r, r, colour, 0.95f, 1.5f);
         if (reachable) {
-            const TextLayout& text =
+            const ui::TextLayout& text =
                 painter.layoutText(wideFromUtf8(std::to_string(path[i].turn)), 13, true, 4096, false);
             painter.drawText(text, at[i]->x - text.width / 2, at[i]->y - 8, colour, 1, true);
         }
     }
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 
 struct PlotMark
 {
@@ -47,19 +47,19 @@ struct PathStep
 // Where the map lies on the screen this frame.
 struct MapProjection
 {
-    Matrix viewProj{};
+    render::Matrix viewProj{};
     float width = 0; // pixels
     float height = 0;
-    Vec3 target{0, 0, 0};
+    render::Vec3 target{0, 0, 0};
     float distance = 0;
-    const MapSnapshot* map = nullptr;
+    const mapview::MapSnapshot* map = nullptr;
     std::function<float(float, float)> groundHeight;
 
     // The screen point of a world point, on the copy of a wrapping map nearest the camera; none behind
     // the eye.
-    std::optional<Point> project(float x, float y, float z) const;
+    std::optional<ui::Point> project(float x, float y, float z) const;
     // The screen point of a point in plots (x and y in plot units), lifted above the ground.
-    std::optional<Point> projectPlot(float px, float py, float lift) const;
+    std::optional<ui::Point> projectPlot(float px, float py, float lift) const;
 };
 
 // The game font's symbols of food, production and commerce, and which of the overlays are on.
@@ -72,10 +72,11 @@ struct PlotOverlayOptions
     bool fogOfWar = false;
 };
 
-void drawPlotMarks(Painter& painter, const MapProjection& view, std::span<const PlotMark> marks,
+void drawPlotMarks(ui::Painter& painter, const MapProjection& view, std::span<const PlotMark> marks,
                    std::span<const PlotLabel> labels);
-void drawPlotOverlays(Painter& painter, ImageCache* images, const MapProjection& view,
+void drawPlotOverlays(ui::Painter& painter, ui::ImageCache* images, const MapProjection& view,
                       const PlotOverlayOptions& options);
-void drawPath(Painter& painter, const MapProjection& view, std::span<const PathStep> path, bool reachable);
+void drawPath(ui::Painter& painter, const MapProjection& view, std::span<const PathStep> path,
+              bool reachable);
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -3,20 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
 struct Ray
 {
-    Vec3 nearPoint;
-    Vec3 farPoint;
+    render::Vec3 nearPoint;
+    render::Vec3 farPoint;
 };
 
 // The near and far clip-plane points under the pixel's centre, back in the world.
-Ray rayThrough(const Camera& camera, const Viewport& view, float px, float py)
+Ray rayThrough(const render::Camera& camera, const Viewport& view, float px, float py)
 {
-    const Matrix inv = inverse(viewProjection(camera, view.width / view.height));
+    const render::Matrix inv = render::inverse(viewProjection(camera, view.width / view.height));
     const float nx = (px + 0.5f) * 2 / view.width - 1;
     const float ny = 1 - (py + 0.5f) * 2 / view.height;
     auto back = [&](float depth) {
@@ -25,34 +25,35 @@ Ray rayThrough(const Camera& camera, const Viewport& view, float px, float py)
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)
                 out[c] += in[r] * inv[size_t(r * 4 + c)];
-        return Vec3{out[0] / out[3], out[1] / out[3], out[2] / out[3]};
+        return render::Vec3{out[0] / out[3], out[1] / out[3], out[2] / out[3]};
     };
     return {back(0), back(1)};
 }
 
-float dot(const Vec3& a, const Vec3& b)
+float dot(const render::Vec3& a, const render::Vec3& b)
 {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-Vec3 minus(const Vec3& a, const Vec3& b)
+render::Vec3 minus(const render::Vec3& a, const render::Vec3& b)
 {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
 }
 
 } // namespace
 
-Matrix viewProjection(const Camera& camera, float aspect)
+render::Matrix viewProjection(const render::Camera& camera, float aspect)
 {
-    const Vec3 eye = camera.eye();
-    const Vec3 back = minus(eye, camera.target);
-    const Matrix view = lookAt(eye, back, {0, 0, 1});
+    const render::Vec3 eye = camera.eye();
+    const render::Vec3 back = minus(eye, camera.target);
+    const render::Matrix view = render::lookAt(eye, back, {0, 0, 1});
     const float nearZ = std::max(0.01f * camera.distance, 0.01f);
     const float farZ = 20 * camera.distance + 1000;
-    return multiply(view, perspective(camera.fovY, aspect, nearZ, farZ));
+    return render::multiply(view, render::perspective(camera.fovY, aspect, nearZ, farZ));
 }
 
-std::optional<Vec3> pickGround(const Camera& camera, const Viewport& view, float px, float py, float planeZ)
+std::optional<render::Vec3> pickGround(const render::Camera& camera, const Viewport& view, float px, float py,
+                                       float planeZ)
 {
     const Ray ray = rayThrough(camera, view, px, py);
     const float span = ray.farPoint[2] - ray.nearPoint[2];
@@ -61,15 +62,17 @@ std::optional<Vec3> pickGround(const Camera& camera, const Viewport& view, float
     const float t = (planeZ - ray.nearPoint[2]) / span;
     if (!(t >= 0))
         return std::nullopt;
-    const Vec3 d = minus(ray.farPoint, ray.nearPoint);
-    return Vec3{ray.nearPoint[0] + d[0] * t, ray.nearPoint[1] + d[1] * t, ray.nearPoint[2] + d[2] * t};
+    const render::Vec3 d = minus(ray.farPoint, ray.nearPoint);
+    return render::Vec3{ray.nearPoint[0] + d[0] * t, ray.nearPoint[1] + d[1] * t,
+                        ray.nearPoint[2] + d[2] * t};
 }
 
-PackedPlot plotAt(const Camera& camera, const Viewport& view, const CameraGround& ground, float px, float py)
+PackedPlot plotAt(const render::Camera& camera, const Viewport& view, const CameraGround& ground, float px,
+                  float py)
 {
     if (ground.width <= 0 || ground.height <= 0 || !(ground.plotSize > 0))
         return noPlot;
-    const std::optional<Vec3> hit = pickGround(camera, view, px, py, camera.target[2]);
+    const std::optional<render::Vec3> hit = pickGround(camera, view, px, py, camera.target[2]);
     if (!hit)
         return noPlot;
     const double fx = std::floor(double((*hit)[0]) / ground.plotSize);
@@ -85,14 +88,14 @@ PackedPlot plotAt(const Camera& camera, const Viewport& view, const CameraGround
     return packPlot(x, int32_t(fy));
 }
 
-std::optional<std::pair<int32_t, int32_t>> pickUnit(const Camera& camera, const Viewport& view,
+std::optional<std::pair<int32_t, int32_t>> pickUnit(const render::Camera& camera, const Viewport& view,
                                                     int32_t mapWidth, const std::vector<UnitSphere>& spheres,
                                                     float px, float py)
 {
     if (mapWidth <= 0 || spheres.empty())
         return std::nullopt;
     const Ray ray = rayThrough(camera, view, px, py);
-    const Vec3 d = minus(ray.farPoint, ray.nearPoint);
+    const render::Vec3 d = minus(ray.farPoint, ray.nearPoint);
     const float lengthSquared = dot(d, d);
     if (!(lengthSquared > 0))
         return std::nullopt;
@@ -102,8 +105,9 @@ std::optional<std::pair<int32_t, int32_t>> pickUnit(const Camera& camera, const 
         const float s = dot(minus(sphere.centre, ray.nearPoint), d) / lengthSquared;
         if (!(s >= 0))
             continue;
-        const Vec3 p{ray.nearPoint[0] + d[0] * s, ray.nearPoint[1] + d[1] * s, ray.nearPoint[2] + d[2] * s};
-        const Vec3 off = minus(p, sphere.centre);
+        const render::Vec3 p{ray.nearPoint[0] + d[0] * s, ray.nearPoint[1] + d[1] * s,
+                             ray.nearPoint[2] + d[2] * s};
+        const render::Vec3 off = minus(p, sphere.centre);
         if (sphere.radius * sphere.radius >= dot(off, off) && (!best || s < bestS)) {
             best = &sphere;
             bestS = s;
@@ -114,4 +118,4 @@ std::optional<std::pair<int32_t, int32_t>> pickUnit(const Camera& camera, const 
     return std::pair{best->plotIndex % mapWidth, best->plotIndex / mapWidth};
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 
 // One unit figure as last drawn: its bounding sphere and the index (y * width + x) of its plot.
 struct UnitSphere
 {
-    Vec3 centre{};
+    render::Vec3 centre{};
     float radius = 0;
     int32_t plotIndex = -1;
 };
@@ -39,19 +39,21 @@ struct Viewport
 };
 
 // The view-projection of the device's frame, for row vectors, computed the same way.
-Matrix viewProjection(const Camera& camera, float aspect);
+render::Matrix viewProjection(const render::Camera& camera, float aspect);
 
 // Where the ray under the pixel meets the plane z = planeZ; none for a ray along the plane or a plane
 // behind the eye.
-std::optional<Vec3> pickGround(const Camera& camera, const Viewport& view, float px, float py, float planeZ);
+std::optional<render::Vec3> pickGround(const render::Camera& camera, const Viewport& view, float px, float py,
+                                       float planeZ);
 
 // The plot under the pixel on the plane at the target's height; noPlot off the map, and for a hit that is
 // not finite or lies more than a map's width beyond either side (a ray grazing the horizon).
-PackedPlot plotAt(const Camera& camera, const Viewport& view, const CameraGround& ground, float px, float py);
+PackedPlot plotAt(const render::Camera& camera, const Viewport& view, const CameraGround& ground, float px,
+                  float py);
 
 // The plot of the nearest unit figure the ray under the pixel passes through (the first of equals).
-std::optional<std::pair<int32_t, int32_t>> pickUnit(const Camera& camera, const Viewport& view,
+std::optional<std::pair<int32_t, int32_t>> pickUnit(const render::Camera& camera, const Viewport& view,
                                                     int32_t mapWidth, const std::vector<UnitSphere>& spheres,
                                                     float px, float py);
 
-} // namespace vrn::render
+} // namespace vrn::window

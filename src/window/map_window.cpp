@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -43,7 +43,7 @@ std::string screenshotName(int year, int month, int day, int hour, int minute, i
     return number < 2 ? stem + ".png" : fmt::format("{}-{}.png", stem, number);
 }
 
-MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool headless)
+MapWindow::Impl::Impl(const assets::AssetResolver& resolver, int width, int height, bool headless)
     : resolver(resolver)
 {
     try {
@@ -62,13 +62,13 @@ MapWindow::Impl::Impl(const AssetResolver& resolver, int width, int height, bool
             pixelWidth = uint32_t(std::max(1, w));
             pixelHeight = uint32_t(std::max(1, h));
         }
-        device = std::make_unique<GpuDevice>(window, pixelWidth, pixelHeight);
-        mapView = std::make_unique<MapView>();
-        mapView->impl = std::make_unique<MapView::Impl>(*device, resolver);
+        device = std::make_unique<render::GpuDevice>(window, pixelWidth, pixelHeight);
+        mapView = std::make_unique<mapview::MapView>();
+        mapView->impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
         interface = std::make_unique<WindowInterface>(*device, resolver);
         if (!interface->loadTheme(resolver))
             vrn::warn("the interface theme could not be read; the interface is drawn in its plain looks");
-        popupDialog = std::make_unique<PopupDialog>(&interface->images, &interface->theme);
+        popupDialog = std::make_unique<ui::PopupDialog>(&interface->images, &interface->theme);
         ownPopupInput = std::make_unique<DialogInput>(*popupDialog);
         ownScreenInput = std::make_unique<LayerInput>(interface->layer);
         popup = ownPopupInput.get();
@@ -155,7 +155,7 @@ void MapWindow::Impl::render()
     interface->eventLines.clear();
     for (const MapWindow::EventMessage& message : eventMessages)
         interface->eventLines.push_back({message.text, message.alpha});
-    interface->paint(*mapView, camera, globeView, clock, [&](Painter& painter) {
+    interface->paint(*mapView, camera, globeView, clock, [&](ui::Painter& painter) {
         // No help is asked of the game while a job runs.
         if (!popupShown())
             drawPlotHelp(painter);
@@ -174,7 +174,7 @@ void MapWindow::Impl::saveScreenshot(const std::filesystem::path& path)
     render();
     int32_t width = 0, height = 0;
     const std::vector<uint8_t> pixels = device->readPixels(width, height);
-    writePng(path, pixels, uint32_t(width), uint32_t(height));
+    render::writePng(path, pixels, uint32_t(width), uint32_t(height));
 }
 
 void MapWindow::Impl::saveTimedScreenshot()
@@ -202,7 +202,7 @@ void MapWindow::Impl::showWholeMap()
     if (!mapView->impl || !mapView->impl->built)
         return;
     pitchOffset = 0;
-    render::showWholeMap(camera, ground(), float(device->width) / float(device->height));
+    window::showWholeMap(camera, ground(), float(device->width) / float(device->height));
 }
 
 void MapWindow::Impl::lookAt(int32_t x, int32_t y, float distanceInPlots)
@@ -217,12 +217,12 @@ CameraGround MapWindow::Impl::ground() const
     CameraGround g;
     if (!mapView->impl)
         return g;
-    const MapSnapshot& s = mapView->impl->snapshot;
+    const mapview::MapSnapshot& s = mapView->impl->snapshot;
     g.width = s.width;
     g.height = s.height;
     g.wrapX = s.wrapX;
     g.plotSize = s.plotSize;
-    const MapView::Impl* state = mapView->impl.get();
+    const mapview::MapView::Impl* state = mapView->impl.get();
     g.heightAt = [state](float x, float y) { return state->groundHeight(x, y); };
     return g;
 }
@@ -241,7 +241,7 @@ PackedPlot MapWindow::Impl::plotAt(int32_t px, int32_t py) const
 {
     if (!mapView->impl || !mapView->impl->built)
         return noPlot;
-    return render::plotAt(camera, viewport(), ground(), float(px), float(py));
+    return window::plotAt(camera, viewport(), ground(), float(px), float(py));
 }
 
 void MapWindow::Impl::keepUnitFigures()
@@ -251,7 +251,7 @@ void MapWindow::Impl::keepUnitFigures()
     unitSpheres.clear();
     if (!mapView->impl)
         return;
-    for (const MapView::Impl::UnitSphere& figure : mapView->impl->unitSpheres)
+    for (const mapview::MapView::Impl::UnitSphere& figure : mapView->impl->unitSpheres)
         unitSpheres.push_back({figure.centre, figure.radius, figure.plot});
 }
 
@@ -259,7 +259,7 @@ std::optional<std::pair<int32_t, int32_t>> MapWindow::Impl::pickUnit(int32_t px,
 {
     if (!mapView->impl || !mapView->impl->built)
         return std::nullopt;
-    return render::pickUnit(camera, viewport(), mapView->impl->snapshot.width, unitSpheres, float(px),
+    return window::pickUnit(camera, viewport(), mapView->impl->snapshot.width, unitSpheres, float(px),
                             float(py));
 }
 
@@ -303,7 +303,7 @@ void MapWindow::Impl::scrollCamera(float dt)
         scroll.width = int(device->width);
         scroll.height = int(device->height);
     }
-    render::scrollCamera(camera, ground(), scroll, dt);
+    window::scrollCamera(camera, ground(), scroll, dt);
     if (!playMode || isKeyDown(keyCtrl)) {
         if (isKeyDown('Q'))
             camera.yaw += turnSpeed * dt;
@@ -332,13 +332,13 @@ void MapWindow::Impl::updateTitle()
     }
 }
 
-MapWindow::MapWindow(const AssetResolver& resolver, int width, int height, bool headless)
+MapWindow::MapWindow(const assets::AssetResolver& resolver, int width, int height, bool headless)
     : impl_(std::make_unique<Impl>(resolver, width, height, headless))
 {}
 
 MapWindow::~MapWindow() = default;
 
-void MapWindow::update(const MapSnapshot& snapshot, int32_t lookX, int32_t lookY)
+void MapWindow::update(const mapview::MapSnapshot& snapshot, int32_t lookX, int32_t lookY)
 {
     impl_->mapView->update(snapshot);
     if (impl_->framed || !impl_->mapView->impl->built)
@@ -363,7 +363,7 @@ void MapWindow::centerOn(int32_t x, int32_t y)
 
 std::string MapWindow::describeCamera() const
 {
-    const Camera& c = impl_->camera;
+    const render::Camera& c = impl_->camera;
     const float plotSize = impl_->mapView->impl ? impl_->mapView->impl->snapshot.plotSize : 1;
     return fmt::format("camera at {:.1f},{:.1f} (height {:.0f}), {:.1f} plots away, pitch {:.2f}",
                        c.target[0] / plotSize, c.target[1] / plotSize, c.target[2], c.distance / plotSize,
@@ -497,4 +497,4 @@ std::vector<uint32_t> MapWindow::terrainColors() const
     return colours;
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

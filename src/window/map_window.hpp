@@ -32,7 +32,7 @@
 
 struct SDL_Window;
 
-namespace vrn::render {
+namespace vrn::window {
 
 // A key for the game: its Windows virtual-key code and the modifiers held with it.
 struct KeyPress
@@ -60,13 +60,13 @@ struct PlotClick
 };
 
 // The window is what the screens bridge draws into and takes the interface's input from.
-class MapWindow final : public ScreensWindow
+class MapWindow final : public ui::ScreensWindow
 {
 public:
     struct Impl;
 
     // A click on an item of the screens' display list.
-    using UiClick = render::UiClick;
+    using UiClick = ui::UiClick;
     // One plot of the go-to path and the turn it is reached in.
     struct PathStep
     {
@@ -116,7 +116,7 @@ public:
     // Opens the window (shown once fully built) with its device and map view, or a headless device alone.
     // Throws std::runtime_error "cannot start SDL: ..." or "cannot create the map window: ..." and the
     // device's own errors.
-    MapWindow(const AssetResolver& resolver, int width, int height, bool headless);
+    MapWindow(const assets::AssetResolver& resolver, int width, int height, bool headless);
     ~MapWindow();
     MapWindow(const MapWindow&) = delete;
     MapWindow& operator=(const MapWindow&) = delete;
@@ -131,7 +131,7 @@ public:
     bool inputWaiting();
     // Gives the snapshot to the map view; the first time the view is built the camera frames the whole map
     // (a negative look coordinate) or looks at the plot from 9 plots away.
-    void update(const MapSnapshot& snapshot, int32_t lookX, int32_t lookY);
+    void update(const mapview::MapSnapshot& snapshot, int32_t lookX, int32_t lookY);
     void lookAt(int32_t x, int32_t y, float distanceInPlots);
     // lookAt at the current distance.
     void centerOn(int32_t x, int32_t y);
@@ -172,15 +172,15 @@ public:
     void setActionHelp(std::function<std::string(int)> help);
     // The cursor file to show, read through the resolver; none, or a file that holds no cursor, shows the
     // system's default.
-    void setCursor(const std::optional<AssetResolver::Location>& file);
+    void setCursor(const std::optional<assets::AssetResolver::Location>& file);
     void setYieldSymbols(const std::array<std::string, 3>& symbols);
     // The game font's symbol groups, by which its pictures ("font:" images) are cut; the cells cut before
     // are cut again.
-    void setFontSymbols(std::vector<host::FontSymbolGroup> groups);
+    void setFontSymbols(std::vector<ui::FontSymbolGroup> groups);
 
     // The game's popup for the dialog (null hides it), and the player's answer once there is one.
-    void setPopup(const PopupDialog::Content* content);
-    std::optional<PopupDialog::Answer> takePopupAnswer();
+    void setPopup(const ui::PopupDialog::Content* content);
+    std::optional<ui::PopupDialog::Answer> takePopupAnswer();
     // The help of a dialog item by its index; asked while drawing, never while a job runs.
     void setPopupHelp(std::function<std::string(int)> help);
     // Pixels of the text (engine markup) in the interface font of a screens style: one line wide, and
@@ -194,9 +194,9 @@ public:
     std::pair<int, int> mousePosition() const override;
     std::vector<UiClick> takeUiClicks() override;
     std::vector<std::string> takeFinishedMovies() override;
-    void setUiItems(std::vector<UiItem> items) override;
-    void setMinimapOverlay(MinimapOverlay overlay) override;
-    ScreenLayer& screenLayer() override;
+    void setUiItems(std::vector<ui::UiItem> items) override;
+    void setMinimapOverlay(ui::MinimapOverlay overlay) override;
+    ui::ScreenLayer& screenLayer() override;
 
     // The state the loops read and write, and the operations they call directly.
     Impl& state() { return *impl_; }
@@ -208,7 +208,7 @@ private:
 
 struct MapWindow::Impl
 {
-    Impl(const AssetResolver& resolver, int width, int height, bool headless);
+    Impl(const assets::AssetResolver& resolver, int width, int height, bool headless);
     ~Impl();
     // Lets go of everything the window made, in the order its parts need; a failed start does the same.
     void release();
@@ -255,7 +255,7 @@ struct MapWindow::Impl
     PackedPlot hoveredPlot() const;
     bool plotHelpDue(PackedPlot plot) const;
     void updatePlotHelp();
-    void drawPlotHelp(Painter& painter);
+    void drawPlotHelp(ui::Painter& painter);
     bool popupShown() const { return popup && popup->shown(); }
     bool screensEmpty() const { return !screens || screens->empty(); }
     // The host's action button under the pixel, or -1.
@@ -264,20 +264,20 @@ struct MapWindow::Impl
     // map's overlays.
     void syncPanels();
 
-    const AssetResolver& resolver;
+    const assets::AssetResolver& resolver;
     SDL_Window* window = nullptr;
     bool videoStarted = false;
-    std::unique_ptr<GpuDevice> device;
-    std::unique_ptr<MapView> mapView;
+    std::unique_ptr<render::GpuDevice> device;
+    std::unique_ptr<mapview::MapView> mapView;
     // The 2D drawing and the screens' live items over the map; made with the device, gone before it.
     std::unique_ptr<WindowInterface> interface;
     // The dialog of the game's popups, over the interface's pictures and looks.
-    std::unique_ptr<PopupDialog> popupDialog;
+    std::unique_ptr<ui::PopupDialog> popupDialog;
     // The screens measure their texts with the painter from whichever thread runs the scripts, the
     // game-core worker included, while the main thread may be painting: both hold this.
     mutable std::recursive_mutex painterMutex;
 
-    Camera camera;
+    render::Camera camera;
     float pitchOffset = 0;
     double clock = 0;
 
@@ -309,7 +309,7 @@ struct MapWindow::Impl
     bool groundDrag = false;
     bool rotateDrag = false;
     bool minimapDrag = false;
-    Vec3 grabPoint{};
+    render::Vec3 grabPoint{};
     bool pressInPopup = false;
     bool pressOnUi = false;
     bool pressOnAction = false;
@@ -330,7 +330,7 @@ struct MapWindow::Impl
     std::optional<int32_t> actionClick;
 
     bool globeView = false;
-    Vec3 savedTarget{};
+    render::Vec3 savedTarget{};
     float savedDistance = 0;
     float savedPitchOffset = 0;
     PixelRect minimapRect;
@@ -360,7 +360,7 @@ struct MapWindow::Impl
     PopupInput* popup = nullptr;
     ScreenInput* screens = nullptr;
     std::function<std::string(int)> popupHelp;
-    MinimapOverlay minimapOverlay;
+    ui::MinimapOverlay minimapOverlay;
     std::vector<std::string> finishedMovies;
     std::function<bool(int32_t x, int32_t y, int32_t delta)> wheelHandler;
     // Where triggered effects go until the map view plays them itself.
@@ -379,4 +379,4 @@ struct MapWindow::Impl
 // "vantorel-YYYYMMDD-HHMMSS.png" for a local time; with a number from 2 on, "-N" before the extension.
 std::string screenshotName(int year, int month, int day, int hour, int minute, int second, int number);
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -50,7 +50,7 @@ bool isCommand(uint32_t key, const Modifiers& held)
 }
 
 // The display switch that a layer letter toggles, or null.
-uint8_t* layerSwitch(MapView& view, uint32_t key)
+uint8_t* layerSwitch(mapview::MapView& view, uint32_t key)
 {
     switch (key) {
     case 'G':
@@ -245,4 +245,4 @@ void MapWindow::Impl::onKey(uint32_t key, Modifiers held)
     updateTitle();
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

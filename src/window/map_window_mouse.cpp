@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -181,4 +181,4 @@ void MapWindow::click(int32_t x, int32_t y)
     impl_->onMouseButton(false, false, x, y, {});
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

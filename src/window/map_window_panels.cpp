@@ -5,7 +5,7 @@
 #include "platform/text.hpp"
 #include "window/map_window.hpp"
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -41,13 +41,13 @@ void MapWindow::setActionHelp(std::function<std::string(int)> help)
     impl_->actionTooltip.clear();
 }
 
-void MapWindow::setCursor(const std::optional<AssetResolver::Location>& file)
+void MapWindow::setCursor(const std::optional<assets::AssetResolver::Location>& file)
 {
     Impl& w = *impl_;
-    std::optional<CursorImages> images;
+    std::optional<assets::CursorImages> images;
     if (file) {
         try {
-            images = decodeCursorFile(w.resolver.read(*file));
+            images = assets::decodeCursorFile(w.resolver.read(*file));
         } catch (const std::exception&) {
             // A cursor that cannot be read shows as the default one.
         }
@@ -55,7 +55,7 @@ void MapWindow::setCursor(const std::optional<AssetResolver::Location>& file)
     w.cursor.show(std::move(images), w.window != nullptr);
 }
 
-void MapWindow::setFontSymbols(std::vector<host::FontSymbolGroup> groups)
+void MapWindow::setFontSymbols(std::vector<ui::FontSymbolGroup> groups)
 {
     const std::lock_guard lock(impl_->painterMutex);
     impl_->interface->images.setFontSymbols(std::move(groups));
@@ -100,7 +100,8 @@ void MapWindow::Impl::syncPanels()
     ui.marks.clear();
     for (const MapWindow::PlotOverlay& p : globeLayers.plots)
         ui.marks.push_back({p.x, p.y, p.layer, p.colour[0], p.colour[1], p.colour[2], p.colour[3],
-                            p.globe == 0 && p.kind == areaBorderKind, p.globe != 0 || p.kind != areaBorderKind});
+                            p.globe == 0 && p.kind == areaBorderKind,
+                            p.globe != 0 || p.kind != areaBorderKind});
     ui.labels.clear();
     for (const MapWindow::PlotSign& s : globeLayers.signs)
         ui.labels.push_back({s.x, s.y, s.text, s.look[0], s.look[1], s.look[2]});
@@ -111,4 +112,4 @@ void MapWindow::Impl::syncPanels()
         ui.path.push_back({step.x, step.y, step.turn});
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -22,12 +22,12 @@ bool boldStyle(int32_t style)
 
 } // namespace
 
-void MapWindow::setPopup(const PopupDialog::Content* content)
+void MapWindow::setPopup(const ui::PopupDialog::Content* content)
 {
     impl_->popupDialog->setContent(content);
 }
 
-std::optional<PopupDialog::Answer> MapWindow::takePopupAnswer()
+std::optional<ui::PopupDialog::Answer> MapWindow::takePopupAnswer()
 {
     return impl_->popupDialog->takeAnswer();
 }
@@ -49,13 +49,15 @@ int32_t MapWindow::textWidth(const std::string& text, int32_t style) const
         return 0;
     const std::lock_guard lock(w.painterMutex);
     const float* sizes = w.interface->layer.fontSizes();
-    const float size = style < 0 ? (w.interface->theme && w.interface->theme->loaded() ? w.interface->theme->font(2).size
-                                                                                   : defaultTextSize)
-                       : style == 1 || style == 2 ? sizes[2]
-                                                  : sizes[3];
+    const float size =
+        style < 0 ? (w.interface->theme && w.interface->theme->loaded() ? w.interface->theme->font(2).size
+                                                                        : defaultTextSize)
+        : style == 1 || style == 2 ? sizes[2]
+                                   : sizes[3];
     // The screens draw their texts with markup, so they are measured with it.
     return int32_t(std::ceil(
-        w.interface->painter.layoutText(vrn::wideFromUtf8(text), size, boldStyle(style), unwrapped, true).width));
+        w.interface->painter.layoutText(vrn::wideFromUtf8(text), size, boldStyle(style), unwrapped, true)
+            .width));
 }
 
 int32_t MapWindow::textHeight(const std::string& text, int32_t width, int32_t style) const
@@ -68,7 +70,7 @@ int32_t MapWindow::textHeight(const std::string& text, int32_t width, int32_t st
     const float size = style == 1 || style == 2 ? sizes[2] : sizes[3];
     return int32_t(std::ceil(w.interface->painter
                                  .layoutText(vrn::wideFromUtf8(text), size, boldStyle(style),
-                                              std::max(float(width), narrowestWrap), true)
+                                             std::max(float(width), narrowestWrap), true)
                                  .height));
 }
 
@@ -87,19 +89,19 @@ std::vector<std::string> MapWindow::takeFinishedMovies()
     return std::exchange(impl_->finishedMovies, {});
 }
 
-void MapWindow::setUiItems(std::vector<UiItem> items)
+void MapWindow::setUiItems(std::vector<ui::UiItem> items)
 {
     impl_->interface->setUiItems(std::move(items));
 }
 
-void MapWindow::setMinimapOverlay(MinimapOverlay overlay)
+void MapWindow::setMinimapOverlay(ui::MinimapOverlay overlay)
 {
     impl_->minimapOverlay = std::move(overlay);
 }
 
-ScreenLayer& MapWindow::screenLayer()
+ui::ScreenLayer& MapWindow::screenLayer()
 {
     return impl_->interface->layer;
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -4,7 +4,7 @@
 // shown and the display list is empty.
 #include <cstdint>
 
-namespace vrn::render {
+namespace vrn::window {
 
 class PopupInput
 {
@@ -46,4 +46,4 @@ protected:
     ~ScreenInput() = default;
 };
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
@@ -15,10 +15,10 @@ constexpr double restBeforeHelp = 0.4;
 constexpr double askAgainAfter = 1.0;
 constexpr size_t cacheLimit = 512;
 constexpr float boxWidth = 340;
-const Rgb boxColour{0.04f, 0.05f, 0.07f};
-const Rgb frameColour{0.6f, 0.55f, 0.4f};
-const Rgb boxText{0.92f, 0.93f, 0.95f};
-const Rgb areaText{0.93f, 0.93f, 0.9f};
+const ui::Rgb boxColour{0.04f, 0.05f, 0.07f};
+const ui::Rgb frameColour{0.6f, 0.55f, 0.4f};
+const ui::Rgb boxText{0.92f, 0.93f, 0.95f};
+const ui::Rgb areaText{0.93f, 0.93f, 0.9f};
 
 } // namespace
 
@@ -57,7 +57,7 @@ void MapWindow::Impl::updatePlotHelp()
     plotHelpCache[plot] = plotHelpText;
 }
 
-void MapWindow::Impl::drawPlotHelp(Painter& painter)
+void MapWindow::Impl::drawPlotHelp(ui::Painter& painter)
 {
     const PackedPlot plot = hoveredPlot();
     if (!plotHelpDue(plot)) {
@@ -79,7 +79,7 @@ void MapWindow::Impl::drawPlotHelp(Painter& painter)
         return;
     const float width = float(device->width), height = float(device->height);
     if (screensEmpty()) {
-        const TextLayout& laid = painter.layoutText(plotHelpText, 13, false, boxWidth - 16, true);
+        const ui::TextLayout& laid = painter.layoutText(plotHelpText, 13, false, boxWidth - 16, true);
         const float th = laid.height;
         const float bx = std::min(float(hoverX) + 18, width - boxWidth - 8);
         const float by = std::min(float(hoverY) + 18, height - (th + 10) - 8);
@@ -89,9 +89,9 @@ void MapWindow::Impl::drawPlotHelp(Painter& painter)
         return;
     }
     // The game's screens keep an area for help texts: the plot's help goes there, without a box.
-    const ScreenLayer& layer = interface->layer;
-    const TextLayout& laid = painter.layoutText(plotHelpText, layer.fontSizes()[2], false,
-                                                std::max(layer.helpWidth - 10, 1.0f), true);
+    const ui::ScreenLayer& layer = interface->layer;
+    const ui::TextLayout& laid = painter.layoutText(plotHelpText, layer.fontSizes()[2], false,
+                                                    std::max(layer.helpWidth - 10, 1.0f), true);
     const float th = laid.height;
     const float ax = layer.helpExtendsRight ? layer.helpX : layer.helpX - layer.helpWidth;
     float ay = layer.helpExtendsDown ? layer.helpY : layer.helpY - (th + 4);
@@ -99,4 +99,4 @@ void MapWindow::Impl::drawPlotHelp(Painter& painter)
     painter.drawText(laid, ax + 5, ay, areaText, 1, true);
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -3,18 +3,18 @@
 #include <SDL2/SDL.h>
 #include <algorithm>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
 // An animation step of no length would never move on.
 constexpr double shortestStep = 0.01;
 
-SDL_Cursor* systemCursor(const CursorFrame& frame)
+SDL_Cursor* systemCursor(const assets::CursorFrame& frame)
 {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(frame.pixels.data()), frame.width, frame.height, 32, frame.width * 4,
-        SDL_PIXELFORMAT_BGRA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.pixels.data()), frame.width,
+                                           frame.height, 32, frame.width * 4, SDL_PIXELFORMAT_BGRA32);
     if (!surface)
         return nullptr;
     SDL_Cursor* cursor = SDL_CreateColorCursor(surface, frame.hotspotX, frame.hotspotY);
@@ -39,7 +39,7 @@ void WindowCursor::release()
     cursors_.clear();
 }
 
-void WindowCursor::show(std::optional<CursorImages> images, bool system)
+void WindowCursor::show(std::optional<assets::CursorImages> images, bool system)
 {
     release();
     images_ = std::move(images);
@@ -50,7 +50,7 @@ void WindowCursor::show(std::optional<CursorImages> images, bool system)
     if (!system)
         return;
     if (images_)
-        for (const CursorFrame& frame : images_->frames) {
+        for (const assets::CursorFrame& frame : images_->frames) {
             cursors_.push_back(systemCursor(frame));
             if (!cursors_.back()) {
                 release();
@@ -88,4 +88,4 @@ void WindowCursor::advance(double seconds)
         showStep();
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

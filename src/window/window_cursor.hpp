@@ -9,7 +9,7 @@
 
 struct SDL_Cursor;
 
-namespace vrn::render {
+namespace vrn::window {
 
 class WindowCursor
 {
@@ -21,12 +21,12 @@ public:
 
     // Shows the images (as system cursors when `system`); none, or images the system refuses, show the
     // system's default cursor.
-    void show(std::optional<CursorImages> images, bool system);
+    void show(std::optional<assets::CursorImages> images, bool system);
     // Moves an animated cursor on by the frame's seconds.
     void advance(double seconds);
 
     // The images shown, none for the default cursor.
-    const std::optional<CursorImages>& images() const { return images_; }
+    const std::optional<assets::CursorImages>& images() const { return images_; }
     // The animation step shown now.
     size_t step() const { return step_; }
 
@@ -34,10 +34,10 @@ private:
     void release();
     void showStep();
 
-    std::optional<CursorImages> images_;
+    std::optional<assets::CursorImages> images_;
     std::vector<SDL_Cursor*> cursors_; // by frame, when shown on the system
     size_t step_ = 0;
     double inStep_ = 0; // seconds the step has shown
 };
 
-} // namespace vrn::render
+} // namespace vrn::window

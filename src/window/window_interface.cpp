@@ -6,26 +6,27 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vrn::render {
+namespace vrn::window {
 
 namespace {
 
 constexpr float minimapInset = 12;
 constexpr float minimapSide = 240;
 
-Matrix viewProjectionOf(const Camera& camera, float width, float height)
+render::Matrix viewProjectionOf(const render::Camera& camera, float width, float height)
 {
-    const Vec3 eye = camera.eye();
-    const Vec3 back{eye[0] - camera.target[0], eye[1] - camera.target[1], eye[2] - camera.target[2]};
-    const Matrix view = lookAt(eye, back, {0, 0, 1});
+    const render::Vec3 eye = camera.eye();
+    const render::Vec3 back{eye[0] - camera.target[0], eye[1] - camera.target[1], eye[2] - camera.target[2]};
+    const render::Matrix view = render::lookAt(eye, back, {0, 0, 1});
     const float nearZ = std::max(0.01f * camera.distance, 0.01f);
-    return multiply(view, perspective(camera.fovY, width / height, nearZ, 20 * camera.distance + 1000));
+    return render::multiply(
+        view, render::perspective(camera.fovY, width / height, nearZ, 20 * camera.distance + 1000));
 }
 
 } // namespace
 
-WindowInterface::WindowInterface(GpuDevice& device, const AssetResolver& resolver,
-                                 std::unique_ptr<GlyphRasterizer> rasterizer)
+WindowInterface::WindowInterface(render::GpuDevice& device, const assets::AssetResolver& resolver,
+                                 std::unique_ptr<ui::GlyphRasterizer> rasterizer)
     : device(device), images(resolver), painter(device, std::move(rasterizer)), layer(&images, &theme),
       items(device, resolver)
 {
@@ -38,9 +39,9 @@ WindowInterface::~WindowInterface()
     items.clear();
 }
 
-bool WindowInterface::loadTheme(const AssetResolver& resolver)
+bool WindowInterface::loadTheme(const assets::AssetResolver& resolver)
 {
-    auto loaded = std::make_unique<Theme>();
+    auto loaded = std::make_unique<ui::Theme>();
     if (!loaded->load(resolver.roots()))
         return false;
     theme = std::move(loaded);
@@ -56,10 +57,10 @@ void WindowInterface::advance(float dt)
     items.advance(dt);
 }
 
-std::array<std::array<float, 2>, 4> WindowInterface::viewCorners(const Camera& camera, float width,
+std::array<std::array<float, 2>, 4> WindowInterface::viewCorners(const render::Camera& camera, float width,
                                                                  float height)
 {
-    const Matrix inverted = inverse(viewProjectionOf(camera, width, height));
+    const render::Matrix inverted = render::inverse(viewProjectionOf(camera, width, height));
     const float pixels[4][2] = {{0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1}};
     std::array<std::array<float, 2>, 4> corners;
     for (size_t i = 0; i < 4; ++i) {
@@ -84,15 +85,15 @@ std::array<std::array<float, 2>, 4> WindowInterface::viewCorners(const Camera& c
     return corners;
 }
 
-void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView, double clock,
-                            const std::function<void(Painter&)>& over)
+void WindowInterface::paint(mapview::MapView& view, const render::Camera& camera, bool globeView,
+                            double clock, const std::function<void(ui::Painter&)>& over)
 {
     items.update(layer.items());
     items.render(layer.items());
 
     const float width = float(device.width), height = float(device.height);
     painter.beginFrame();
-    const MapView::Impl* map = view.impl.get();
+    const mapview::MapView::Impl* map = view.impl.get();
     if (map && map->built && !globeView) {
         drawMapLabels(view, painter);
         MapProjection projection;
@@ -119,7 +120,7 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
         auto drawMinimapItem = [&](float x0, float y0, float x1, float y1, bool ownMap) {
             if (!map)
                 return;
-            const MapSnapshot& s = map->snapshot;
+            const mapview::MapSnapshot& s = map->snapshot;
             if (ownMap)
                 screenMap.draw(
                     painter, minimapOverlay, s.width, s.height, map->minimapRevision,
@@ -131,7 +132,7 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
                 minimapRect = place; // where a click on it moves the camera
         };
         layer.paint(painter, drawMinimapItem, clock,
-                    [&](const UiItem& item) { return items.draw(painter, item); });
+                    [&](const ui::UiItem& item) { return items.draw(painter, item); });
     }
     drawEventLines(painter, eventLines, layer.fontSizes()[2],
                    hostPanels ? eventLinesTopOverPanels : eventLinesTopOverScreens);
@@ -140,15 +141,15 @@ void WindowInterface::paint(MapView& view, const Camera& camera, bool globeView,
     painter.endFrame();
 }
 
-void WindowInterface::paintHostPanels(const MapView& view, const Camera& camera)
+void WindowInterface::paintHostPanels(const mapview::MapView& view, const render::Camera& camera)
 {
     const float width = float(device.width), height = float(device.height);
     drawStatusBox(painter, status, modeLine);
     if (hoveredPlotX >= 0 && hoveredPlotY >= 0)
         drawPlotCoordinates(painter, hoveredPlotX, hoveredPlotY, height);
-    const MapView::Impl* map = view.impl.get();
+    const mapview::MapView::Impl* map = view.impl.get();
     if (map && map->built) {
-        const MapSnapshot& s = map->snapshot;
+        const mapview::MapSnapshot& s = map->snapshot;
         drawPlayerList(painter, s, width);
         minimapRect = drawMinimap(painter, map->minimap, map->minimapRevision, s.width, s.height, s.plotSize,
                                   {width - minimapSide - minimapInset, height - minimapSide - minimapInset,
@@ -162,4 +163,4 @@ void WindowInterface::paintHostPanels(const MapView& view, const Camera& camera)
                                     float(mouseY), actionTooltip);
 }
 
-} // namespace vrn::render
+} // namespace vrn::window

@@ -23,44 +23,45 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 
-class WindowInterface final : public ScreensWindow
+class WindowInterface final : public ui::ScreensWindow
 {
 public:
     // Without a rasterizer of the caller's, the system's fonts.
-    WindowInterface(GpuDevice& device, const AssetResolver& resolver,
-                    std::unique_ptr<GlyphRasterizer> rasterizer = nullptr);
+    WindowInterface(render::GpuDevice& device, const assets::AssetResolver& resolver,
+                    std::unique_ptr<ui::GlyphRasterizer> rasterizer = nullptr);
     ~WindowInterface();
     WindowInterface(const WindowInterface&) = delete;
     WindowInterface& operator=(const WindowInterface&) = delete;
 
     // The screens bridge's window.
     std::pair<int, int> mousePosition() const override { return {mouseX, mouseY}; }
-    std::vector<UiClick> takeUiClicks() override { return std::exchange(uiClicks, {}); }
+    std::vector<ui::UiClick> takeUiClicks() override { return std::exchange(uiClicks, {}); }
     std::vector<std::string> takeFinishedMovies() override { return items.takeFinishedMovies(); }
-    void setUiItems(std::vector<UiItem> list) override { layer.setItems(std::move(list)); }
-    void setMinimapOverlay(MinimapOverlay overlay) override { minimapOverlay = std::move(overlay); }
-    ScreenLayer& screenLayer() override { return layer; }
+    void setUiItems(std::vector<ui::UiItem> list) override { layer.setItems(std::move(list)); }
+    void setMinimapOverlay(ui::MinimapOverlay overlay) override { minimapOverlay = std::move(overlay); }
+    ui::ScreenLayer& screenLayer() override { return layer; }
 
     // The theme's fonts for the painter; false when the theme could not be read.
-    bool loadTheme(const AssetResolver& resolver);
+    bool loadTheme(const assets::AssetResolver& resolver);
     void advance(float dt);
     // The frame's 2D drawing over the finished map: the live items rendered, then the map's labels, the
     // marks, the path, the host's panels or the screens, then what `over` draws on top, flushed to the
     // device.
-    void paint(MapView& view, const Camera& camera, bool globeView, double clock,
-               const std::function<void(Painter&)>& over = {});
+    void paint(mapview::MapView& view, const render::Camera& camera, bool globeView, double clock,
+               const std::function<void(ui::Painter&)>& over = {});
 
     // The four ground points under the window's corners, on the plane at the camera target's height
     // (the target's x and y where a corner sees no ground).
-    static std::array<std::array<float, 2>, 4> viewCorners(const Camera& camera, float width, float height);
+    static std::array<std::array<float, 2>, 4> viewCorners(const render::Camera& camera, float width,
+                                                           float height);
 
-    GpuDevice& device;
-    ImageCache images;
-    std::unique_ptr<Theme> theme;
-    Painter painter;
-    ScreenLayer layer;
+    render::GpuDevice& device;
+    ui::ImageCache images;
+    std::unique_ptr<ui::Theme> theme;
+    ui::Painter painter;
+    ui::ScreenLayer layer;
     ItemScenes items;
 
     // Over the map.
@@ -84,15 +85,15 @@ public:
     int hoveredPlotX = -1;
     int hoveredPlotY = -1;
     std::optional<PanelRect> minimapRect;
-    MinimapOverlay minimapOverlay;
+    ui::MinimapOverlay minimapOverlay;
     ScreenMap screenMap;
 
     int mouseX = -1;
     int mouseY = -1;
-    std::vector<UiClick> uiClicks;
+    std::vector<ui::UiClick> uiClicks;
 
 private:
-    void paintHostPanels(const MapView& view, const Camera& camera);
+    void paintHostPanels(const mapview::MapView& view, const render::Camera& camera);
 };
 
-} // namespace vrn::render
+} // namespace vrn::window

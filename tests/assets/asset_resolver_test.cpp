@@ -66,7 +66,7 @@ TEST(AssetResolver, KeysDropTheAssetsFolderDoubledSlashesAndBackslashesAndTurnLo
         {"\xC3\x89T\xC3\xA9", "\xC3\x89t\xC3\xA9"}, // bytes from 0x80 up stay
     };
     for (const auto& [input, expected] : cases)
-        EXPECT_EQ(AssetResolver::normalizeKey(input), expected) << input;
+        EXPECT_EQ(assets::AssetResolver::normalizeKey(input), expected) << input;
 }
 
 TEST(AssetResolver, LayersAreSearchedModThenExpansionsThenBase)
@@ -77,7 +77,7 @@ TEST(AssetResolver, LayersAreSearchedModThenExpansionsThenBase)
     g.loose("Graywatch/Assets", "XML/B.xml", "graywatch loose");
     g.loose("Assets", "XML/B.xml", "base loose");
 
-    const AssetResolver plain(g.game);
+    const assets::AssetResolver plain(g.game);
     EXPECT_EQ(plain.roots(), (std::vector<fs::path>{g.game / "Iron Vale/Assets", g.game / "Graywatch/Assets",
                                                     g.game / "Assets"}));
     const auto a = plain.resolve("Assets/XML/A.xml");
@@ -99,7 +99,7 @@ TEST(AssetResolver, LayersAreSearchedModThenExpansionsThenBase)
     EXPECT_EQ(text(plain.read(*b)), "graywatch loose");
 
     g.loose("Iron Vale/Mods/Sample/Assets", "xml/a.xml", "mod loose");
-    const AssetResolver modded(g.game, g.mod);
+    const assets::AssetResolver modded(g.game, g.mod);
     EXPECT_EQ(modded.roots().size(), 4u);
     const auto moddedA = modded.resolve("xml/a.xml");
     ASSERT_TRUE(moddedA);
@@ -116,7 +116,7 @@ TEST(AssetResolver, LooseBeforeArchivesAndArchivesInSortedNameOrder)
     g.loose("Assets", "y.txt", "loose");
     g.loose("Assets", "notes.zpk.txt", "not an archive");
 
-    const AssetResolver resolver(g.game);
+    const assets::AssetResolver resolver(g.game);
     EXPECT_EQ(text(resolver.read(*resolver.resolve("x.txt"))), "B");
     EXPECT_EQ(text(resolver.read(*resolver.resolve("y.txt"))), "loose");
     EXPECT_EQ(text(resolver.read(*resolver.resolve("z.txt"))), "C");
@@ -131,7 +131,7 @@ TEST(AssetResolver, LooseFilesAreFoundWhateverTheirCaseOnDisk)
     g.loose("Assets", "Art/ZZ.dds", "ZZ");
     g.loose("Assets", "Art/Zz.dds", "Zz");
 
-    const AssetResolver resolver(g.game);
+    const assets::AssetResolver resolver(g.game);
     const auto found = resolver.resolve("xml/gameinfo/civinfos.xml");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->path, mixed);
@@ -144,7 +144,7 @@ TEST(AssetResolver, LooseFilesAreFoundWhateverTheirCaseOnDisk)
     g.loose("Assets", "SOUNDS/only.wav", "SOUNDS");
     g.loose("Assets", "SOUNDS/first.wav", "SOUNDS");
     g.loose("Assets", "sounds/Deep/Last.wav", "sounds");
-    const AssetResolver again(g.game);
+    const assets::AssetResolver again(g.game);
     EXPECT_EQ(text(again.read(*again.resolve("sounds/first.wav"))), "SOUNDS");
     EXPECT_EQ(text(again.read(*again.resolve("sounds/only.wav"))), "SOUNDS");
     EXPECT_EQ(text(again.read(*again.resolve("sounds/deep/last.wav"))), "sounds");
@@ -157,7 +157,7 @@ TEST(AssetResolver, KeysThatNameNoFile)
     g.folder.write("game/outside.xml", "outside the layers");
     g.folder.write("secret.txt", "outside the game");
 
-    const AssetResolver resolver(g.game);
+    const assets::AssetResolver resolver(g.game);
     for (const std::string& key : std::vector<std::string>{
              "", "xml", "xml/", "xml/./", "../outside.xml", "xml/../xml/a.xml", "xml/..", "../../secret.txt",
              "..\\outside.xml", "/xml/a.xml", "\\xml\\a.xml", (g.folder.path() / "secret.txt").string()}) {
@@ -172,7 +172,7 @@ TEST(AssetResolver, AnswersAreKeptForTheWholeRun)
 {
     Game g;
     const auto hit = g.loose("Assets", "hit.txt", "hit");
-    const AssetResolver resolver(g.game);
+    const assets::AssetResolver resolver(g.game);
 
     EXPECT_FALSE(resolver.resolve("late.txt"));
     g.loose("Assets", "late.txt", "late");
@@ -205,7 +205,7 @@ TEST(AssetResolver, ResolveTextureFallsBackBesideTheModelThenAsNamedThenSharedFo
           "Art/Shared/Shared.dds", "Art/Interface/TeamColor/Shared.tga", "Art/Interface/TeamColor/Flag.dds",
           "Art/Terrain/PlotTextures/Grass.dds", "Textures/Plain", "Root.dds"})
         g.loose("Assets", file, file);
-    const AssetResolver resolver(g.game);
+    const assets::AssetResolver resolver(g.game);
     const std::string model = "art/units/warrior/warrior.nif";
 
     const std::vector<std::tuple<std::string, std::string, std::string>> cases{
@@ -236,7 +236,7 @@ TEST(AssetResolver, ReadsArchiveEntriesAndRefusesRangesPastTheEnd)
     bytes.resize(bytes.size() - 1);
     const auto path = g.folder.write("game/Assets/data.zpk", bytes);
 
-    const AssetResolver resolver(g.game);
+    const assets::AssetResolver resolver(g.game);
     EXPECT_EQ(text(resolver.read(*resolver.resolve("whole.bin"))), "0123456789");
     EXPECT_TRUE(resolver.read(*resolver.resolve("empty.bin")).empty());
     const auto cut = resolver.resolve("CUT.bin");
@@ -266,7 +266,7 @@ TEST(AssetResolver, ArchivesWithHugeRangesAreRefusedBeforeAllocating)
     bytes.insert(bytes.end(), 8, 0);
     bytes.insert(bytes.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0xFF, 0xFF, 0xFF}); // size and offset near 4 GiB
     const auto path = g.folder.write("game/Assets/huge.zpk", bytes);
-    const AssetResolver resolver(g.game);
+    const assets::AssetResolver resolver(g.game);
     try {
         resolver.read(*resolver.resolve("a"));
         FAIL();
@@ -293,7 +293,7 @@ TEST(AssetResolver, BrokenArchiveStopsConstructionNamingTheArchive)
         Game g;
         const auto path = g.folder.write("game/Graywatch/Assets/Assets0.zpk", c.bytes);
         try {
-            AssetResolver resolver(g.game);
+            assets::AssetResolver resolver(g.game);
             ADD_FAILURE() << c.message;
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(std::string(error.what()), path.string() + c.message);
@@ -314,7 +314,7 @@ TEST(AssetResolver, FindAllListsOneLocationPerKeyInKeyOrder)
     g.loose("Graywatch/Assets", "Python/Z.py", "graywatch z");
     g.archive("Iron Vale/Assets", "i.zpk", {entry("Python/Screens/x.py", "iron vale x")});
 
-    const AssetResolver resolver(g.game);
+    const assets::AssetResolver resolver(g.game);
     const auto lower = resolver.findAll(".py");
     std::vector<std::string> keys;
     std::vector<std::string> contents;
@@ -334,7 +334,7 @@ TEST(AssetResolver, FindAllListsOneLocationPerKeyInKeyOrder)
 
     Game g2;
     g2.loose("Assets", "Python/Screens/X.Py", "x");
-    const AssetResolver loose(g2.game);
+    const assets::AssetResolver loose(g2.game);
     ASSERT_EQ(loose.findAll(".py").size(), 1u);
     EXPECT_EQ(loose.findAll(".py")[0].key, "python/screens/x.py");
     EXPECT_EQ(loose.findAll(".py")[0].path, g2.game / "Assets/Python/Screens/X.Py");
@@ -355,7 +355,7 @@ TEST(AssetResolver, FindAllSeesFilesAddedAndRemovedSinceTheLastListing)
             fs::last_write_time(folder, longAgo);
     };
     settleEveryFolder();
-    const AssetResolver resolver(g.game);
+    const assets::AssetResolver resolver(g.game);
     const auto keys = [&resolver] {
         std::vector<std::string> found;
         for (const auto& location : resolver.findAll(".py"))
@@ -382,7 +382,7 @@ TEST(AssetResolver, ConcurrentLookupsAgreeWithOneThread)
         const std::string name = "Folder" + std::to_string(i % 5) + "/File" + std::to_string(i) + ".xml";
         if (i % 3 == 0)
             g.loose("Assets", name, name);
-        keys.push_back(AssetResolver::normalizeKey(name));
+        keys.push_back(assets::AssetResolver::normalizeKey(name));
     }
     std::vector<ZpkSource> entries;
     for (int i = 1; i < 40; i += 3)
@@ -390,14 +390,14 @@ TEST(AssetResolver, ConcurrentLookupsAgreeWithOneThread)
             entry("Folder" + std::to_string(i % 5) + "\\File" + std::to_string(i) + ".xml", "archived"));
     g.archive("Graywatch/Assets", "g.zpk", entries);
 
-    const AssetResolver reference(g.game);
+    const assets::AssetResolver reference(g.game);
     std::vector<std::optional<std::string>> expected;
     for (const auto& key : keys) {
         const auto found = reference.resolveKey(key);
         expected.push_back(found ? std::optional(text(reference.read(*found))) : std::nullopt);
     }
 
-    const AssetResolver shared(g.game);
+    const assets::AssetResolver shared(g.game);
     std::vector<std::vector<std::optional<std::string>>> seen(8);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < seen.size(); ++t) {
@@ -429,29 +429,29 @@ TEST(AssetResolver, FilesAreReadWholeOrRefusedByNameAndLowerCasingLeavesNonAscii
 {
     TempFolder folder;
     const auto file = folder.write("Data.bin", std::vector<uint8_t>{0, 1, 2, 255});
-    EXPECT_EQ(readFileBytes(file), (std::vector<uint8_t>{0, 1, 2, 255}));
-    EXPECT_TRUE(readFileBytes(folder.write("empty", "")).empty());
+    EXPECT_EQ(assets::readFileBytes(file), (std::vector<uint8_t>{0, 1, 2, 255}));
+    EXPECT_TRUE(assets::readFileBytes(folder.write("empty", "")).empty());
     try {
-        readFileBytes(folder.path() / "none");
+        assets::readFileBytes(folder.path() / "none");
         FAIL();
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), "cannot open " + (folder.path() / "none").string());
     }
     try {
-        readFileBytes(folder.path());
+        assets::readFileBytes(folder.path());
         FAIL();
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), "cannot open " + folder.path().string());
     }
-    EXPECT_EQ(toLowerAscii("AbC-\xC3\x89Z"), "abc-\xC3\x89z");
-    EXPECT_EQ(toUtf8(fs::path("Dir/\xC3\xA9t\xC3\xA9.txt")), "Dir/\xC3\xA9t\xC3\xA9.txt");
+    EXPECT_EQ(assets::toLowerAscii("AbC-\xC3\x89Z"), "abc-\xC3\x89z");
+    EXPECT_EQ(assets::toUtf8(fs::path("Dir/\xC3\xA9t\xC3\xA9.txt")), "Dir/\xC3\xA9t\xC3\xA9.txt");
 }
 
 // The sample game as the build lays it out.
 TEST(AssetResolver, TheSampleGameFindsItsFilesInArchivesAndLooseFoldersThroughItsLayers)
 {
     const fs::path game = VRN_SAMPLE_GAME;
-    const AssetResolver plain(game);
+    const assets::AssetResolver plain(game);
     ASSERT_EQ(plain.roots().size(), 3u);
 
     const auto defines = plain.resolve("Assets/XML/GlobalDefines.xml");
@@ -472,7 +472,7 @@ TEST(AssetResolver, TheSampleGameFindsItsFilesInArchivesAndLooseFoldersThroughIt
         EXPECT_TRUE(plain.resolveKey(key)) << key;
     EXPECT_FALSE(plain.resolveKey("xml/art/sampleharborart.xml"));
 
-    const AssetResolver modded(game, game / "Iron Vale/Mods/Harbor Lights/Assets");
+    const assets::AssetResolver modded(game, game / "Iron Vale/Mods/Harbor Lights/Assets");
     ASSERT_EQ(modded.roots().size(), 4u);
     EXPECT_NE(text(modded.read(*modded.resolve("xml/globaldefines.xml"))).find("harbor lights"),
               std::string::npos);
@@ -481,7 +481,7 @@ TEST(AssetResolver, TheSampleGameFindsItsFilesInArchivesAndLooseFoldersThroughIt
     EXPECT_EQ(harbor->entry->name, "Assets\\XML\\Art\\SampleHarborArt.xml");
 
     // Each file once, from the top layer that has it, whatever else the sample carries.
-    std::map<std::string, std::vector<AssetResolver::Location>> found;
+    std::map<std::string, std::vector<assets::AssetResolver::Location>> found;
     for (const auto& location : modded.findAll(".xml"))
         found[location.key].push_back(location);
     for (const char* key :

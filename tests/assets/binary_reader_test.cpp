@@ -6,8 +6,8 @@
 
 namespace {
 
-using vrn::BinaryReader;
-using vrn::ParseError;
+using vrn::assets::BinaryReader;
+using vrn::assets::ParseError;
 
 std::vector<uint8_t> bytesOf(std::string_view text)
 {

@@ -14,7 +14,7 @@ using tools::CursorImageSource;
 
 using Pixel = std::array<uint8_t, 4>; // blue, green, red, alpha
 
-std::vector<Pixel> pixelsOf(const CursorFrame& frame)
+std::vector<Pixel> pixelsOf(const assets::CursorFrame& frame)
 {
     std::vector<Pixel> out;
     for (size_t i = 0; i + 3 < frame.pixels.size(); i += 4)
@@ -93,7 +93,7 @@ TEST(CursorImage, OneBitImageTakesTransparencyFromItsMask)
     auto image = blackAndWhite(2, 2, {1, 0, 1, 0}, {false, true, true, false});
     image.hotspotX = 1;
     image.hotspotY = 0;
-    const auto frame = decodeCursorImage(tools::buildCursorFile(image));
+    const auto frame = assets::decodeCursorImage(tools::buildCursorFile(image));
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width, 2);
     EXPECT_EQ(frame->height, 2);
@@ -109,7 +109,7 @@ TEST(CursorImage, ThirtyTwoBitAlphaDecidesWhetherTheMaskCounts)
     auto noAlpha = trueColor(4, 1, 32, 0);
     noAlpha.pixels = {0x00112233, 0x00110000, 0x00000000, 0x00000000};
     noAlpha.mask = {false, true, true, false};
-    auto frame = decodeCursorImage(tools::buildCursorFile(noAlpha));
+    auto frame = assets::decodeCursorImage(tools::buildCursorFile(noAlpha));
     ASSERT_TRUE(frame);
     EXPECT_EQ(pixelsOf(*frame),
               (std::vector<Pixel>{{0x33, 0x22, 0x11, 255}, {0, 0, 0, 255}, {0, 0, 0, 0}, {0, 0, 0, 255}}));
@@ -117,14 +117,14 @@ TEST(CursorImage, ThirtyTwoBitAlphaDecidesWhetherTheMaskCounts)
     auto someAlpha = trueColor(3, 1, 32, 0);
     someAlpha.pixels = {0x01112233, 0x00445566, 0x00000000};
     someAlpha.mask = {true, true, false};
-    frame = decodeCursorImage(tools::buildCursorFile(someAlpha));
+    frame = assets::decodeCursorImage(tools::buildCursorFile(someAlpha));
     ASSERT_TRUE(frame);
     EXPECT_EQ(pixelsOf(*frame),
               (std::vector<Pixel>{{0x33, 0x22, 0x11, 1}, {0x66, 0x55, 0x44, 0}, {0, 0, 0, 0}}));
 
     auto rgb = trueColor(1, 2, 24, 0x00ABCDEF);
     rgb.mask = {true, false};
-    frame = decodeCursorImage(tools::buildCursorFile(rgb));
+    frame = assets::decodeCursorImage(tools::buildCursorFile(rgb));
     ASSERT_TRUE(frame);
     EXPECT_EQ(pixelsOf(*frame), (std::vector<Pixel>{{0, 0, 0, 255}, {0xEF, 0xCD, 0xAB, 255}}));
 }
@@ -139,7 +139,7 @@ TEST(CursorImage, PaletteIndexesBeyondTheTableStayBlack)
         image.palette = {0x0000FF, 0x00FF00};
         image.colorsUsed = 2;
         image.pixels = {1, 0, 3};
-        const auto frame = decodeCursorImage(tools::buildCursorFile(image));
+        const auto frame = assets::decodeCursorImage(tools::buildCursorFile(image));
         ASSERT_TRUE(frame) << bits;
         EXPECT_EQ(pixelsOf(*frame), (std::vector<Pixel>{{0, 255, 0, 255}, {255, 0, 0, 255}, {0, 0, 0, 255}}))
             << bits;
@@ -153,7 +153,7 @@ TEST(CursorImage, IconsAndOddHeightsAreRead)
     icon.hotspotX = 1;  // an icon's planes field
     icon.hotspotY = 32; // and its bit count
     icon.storedHeight = 65;
-    const auto frame = decodeCursorImage(tools::buildCursorFile(icon));
+    const auto frame = assets::decodeCursorImage(tools::buildCursorFile(icon));
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->height, 32);
     EXPECT_EQ(frame->hotspotX, 1);
@@ -197,7 +197,7 @@ TEST(CursorImage, RefusesWhatItCannotUse)
     cases.push_back({"huge colour table", tools::buildCursorFile(palette)});
 
     for (const Case& c : cases)
-        EXPECT_FALSE(decodeCursorImage(c.bytes)) << c.what;
+        EXPECT_FALSE(assets::decodeCursorImage(c.bytes)) << c.what;
 }
 
 std::vector<uint8_t> frameOf(int32_t size, uint32_t argb, uint16_t hotspot = 0)
@@ -214,7 +214,7 @@ TEST(AnimatedCursor, StepsFramesAndDurations)
     {
         const char* what;
         AnimatedCursorSource source;
-        std::vector<CursorImages::Step> steps;
+        std::vector<assets::CursorImages::Step> steps;
     };
     const auto three = std::vector<std::vector<uint8_t>>{frameOf(2, 0xFF0000FF, 1), frameOf(2, 0xFF00FF00),
                                                          frameOf(2, 0xFFFF0000)};
@@ -235,7 +235,7 @@ TEST(AnimatedCursor, StepsFramesAndDurations)
     };
 
     for (const Case& c : cases) {
-        const auto cursor = decodeCursorFile(tools::buildAnimatedCursorFile(c.source));
+        const auto cursor = assets::decodeCursorFile(tools::buildAnimatedCursorFile(c.source));
         ASSERT_TRUE(cursor) << c.what;
         ASSERT_EQ(cursor->steps.size(), c.steps.size()) << c.what;
         for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -244,7 +244,8 @@ TEST(AnimatedCursor, StepsFramesAndDurations)
         }
     }
 
-    const auto cursor = decodeCursorFile(tools::buildAnimatedCursorFile({three, true, 0, 10, {}, {}}));
+    const auto cursor =
+        assets::decodeCursorFile(tools::buildAnimatedCursorFile({three, true, 0, 10, {}, {}}));
     ASSERT_TRUE(cursor);
     ASSERT_EQ(cursor->frames.size(), 3u);
     EXPECT_EQ(cursor->hotspotX, 1);
@@ -256,23 +257,23 @@ TEST(AnimatedCursor, InconsistentFilesAreRefusedAndStepsAreCapped)
 {
     const auto frames = std::vector<std::vector<uint8_t>>{frameOf(2, 0xFF000000), frameOf(2, 0xFF000000),
                                                           frameOf(2, 0xFF000000)};
-    EXPECT_FALSE(decodeCursorFile(tools::buildAnimatedCursorFile({frames, true, 0, 10, {}, {0, 5}})));
-    EXPECT_FALSE(decodeCursorFile(
+    EXPECT_FALSE(assets::decodeCursorFile(tools::buildAnimatedCursorFile({frames, true, 0, 10, {}, {0, 5}})));
+    EXPECT_FALSE(assets::decodeCursorFile(
         tools::buildAnimatedCursorFile({{frameOf(2, 0), frameOf(3, 0)}, true, 0, 10, {}, {}})));
-    EXPECT_FALSE(decodeCursorFile(tools::buildAnimatedCursorFile({{}, true, 0, 10, {}, {}})));
+    EXPECT_FALSE(assets::decodeCursorFile(tools::buildAnimatedCursorFile({{}, true, 0, 10, {}, {}})));
     // A step count of four billion is refused at the first step past the frames, never reserved.
-    EXPECT_FALSE(
-        decodeCursorFile(tools::buildAnimatedCursorFile({{frames[0]}, true, 0xFFFFFFFF, 10, {}, {}})));
+    EXPECT_FALSE(assets::decodeCursorFile(
+        tools::buildAnimatedCursorFile({{frames[0]}, true, 0xFFFFFFFF, 10, {}, {}})));
 
-    const auto capped = decodeCursorFile(
+    const auto capped = assets::decodeCursorFile(
         tools::buildAnimatedCursorFile({{frames[0]}, true, 5000, 10, {}, std::vector<uint32_t>(5000, 0)}));
     ASSERT_TRUE(capped);
-    EXPECT_EQ(capped->steps.size(), maxCursorSteps);
+    EXPECT_EQ(capped->steps.size(), assets::maxCursorSteps);
 
     // The frame list cut short: its chunk runs past the end of the file, so no frame is read.
     auto cut = tools::buildAnimatedCursorFile({frames, true, 0, 10, {}, {}});
     cut.resize(cut.size() - 1);
-    EXPECT_FALSE(decodeCursorFile(cut));
+    EXPECT_FALSE(assets::decodeCursorFile(cut));
 }
 
 TEST(AnimatedCursor, UnknownChunksWithOddSizesAreSkippedWithTheirPadByte)
@@ -280,7 +281,7 @@ TEST(AnimatedCursor, UnknownChunksWithOddSizesAreSkippedWithTheirPadByte)
     auto bytes = tools::buildAnimatedCursorFile({{frameOf(2, 0xFF000000)}, true, 1, 30, {}, {}});
     const std::vector<uint8_t> junk{'j', 'u', 'n', 'k', 3, 0, 0, 0, 'x', 'y', 'z', 0};
     bytes.insert(bytes.begin() + 12, junk.begin(), junk.end());
-    const auto cursor = decodeCursorFile(bytes);
+    const auto cursor = assets::decodeCursorFile(bytes);
     ASSERT_TRUE(cursor);
     ASSERT_EQ(cursor->steps.size(), 1u);
     EXPECT_EQ(cursor->steps[0].durationMs, 500u);
@@ -292,7 +293,7 @@ TEST(CursorFile, StaticFilesGiveOneStepAndFilesAreReadFromDisk)
     auto image = trueColor(3, 3, 32, 0xFF102030);
     image.hotspotX = 2;
     image.hotspotY = 1;
-    const auto cursor = readCursorFile(folder.write("Arrow.cur", tools::buildCursorFile(image)));
+    const auto cursor = assets::readCursorFile(folder.write("Arrow.cur", tools::buildCursorFile(image)));
     ASSERT_TRUE(cursor);
     ASSERT_EQ(cursor->frames.size(), 1u);
     ASSERT_EQ(cursor->steps.size(), 1u);
@@ -301,8 +302,8 @@ TEST(CursorFile, StaticFilesGiveOneStepAndFilesAreReadFromDisk)
     EXPECT_EQ(cursor->hotspotY, 1);
     EXPECT_EQ(pixelsOf(cursor->frames[0]).at(8), (Pixel{0x30, 0x20, 0x10, 0xFF}));
 
-    EXPECT_FALSE(readCursorFile(folder.path() / "missing.cur"));
-    EXPECT_FALSE(readCursorFile(folder.write("text.cur", "not a cursor")));
+    EXPECT_FALSE(assets::readCursorFile(folder.path() / "missing.cur"));
+    EXPECT_FALSE(assets::readCursorFile(folder.write("text.cur", "not a cursor")));
 }
 
 } // namespace

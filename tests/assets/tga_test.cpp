@@ -17,14 +17,14 @@ std::vector<iw::Bgra> pattern(uint32_t count)
     return pixels;
 }
 
-iw::Bgra pixelAt(const vrn::Image& image, size_t level, uint32_t x, uint32_t y)
+iw::Bgra pixelAt(const vrn::assets::Image& image, size_t level, uint32_t x, uint32_t y)
 {
     const auto& mip = image.mips[level];
     const uint8_t* p = image.pixels.data() + mip.offset + uint64_t(y) * mip.rowPitch + x * 4;
     return {p[0], p[1], p[2], p[3]};
 }
 
-std::vector<iw::Bgra> level0(const vrn::Image& image)
+std::vector<iw::Bgra> level0(const vrn::assets::Image& image)
 {
     std::vector<iw::Bgra> pixels;
     for (uint32_t y = 0; y < image.height; ++y)
@@ -36,9 +36,9 @@ std::vector<iw::Bgra> level0(const vrn::Image& image)
 void expectParseError(const iw::Bytes& file, const std::string& text, uint64_t offset)
 {
     try {
-        vrn::decodeTga(file);
+        vrn::assets::decodeTga(file);
         ADD_FAILURE() << "expected " << text;
-    } catch (const vrn::ParseError& e) {
+    } catch (const vrn::assets::ParseError& e) {
         EXPECT_EQ(e.what(), text);
         EXPECT_EQ(e.offset, offset) << text;
     }
@@ -61,8 +61,8 @@ TEST(Tga, MipChainSizesAndLayout)
     };
     for (const Case& c : cases) {
         const auto image =
-            vrn::decodeTga(iw::tgaImage(c.w, c.h, pattern(c.w * c.h), 32, 0x20, false).bytes());
-        EXPECT_EQ(image.format, vrn::Image::Format::Bgra8);
+            vrn::assets::decodeTga(iw::tgaImage(c.w, c.h, pattern(c.w * c.h), 32, 0x20, false).bytes());
+        EXPECT_EQ(image.format, vrn::assets::Image::Format::Bgra8);
         ASSERT_EQ(image.mips.size(), c.levels.size()) << c.w << "x" << c.h;
         uint64_t offset = 0;
         for (size_t k = 0; k < c.levels.size(); ++k) {
@@ -87,7 +87,7 @@ TEST(Tga, BoxFilterRoundsAndDropsOddEdge)
     pixels[3] = {12, 2, 255, 255};
     pixels[4] = {12, 2, 254, 255};
     pixels[8] = {200, 200, 200, 200};
-    const auto image = vrn::decodeTga(iw::tgaImage(3, 3, pixels, 32, 0x28, false).bytes());
+    const auto image = vrn::assets::decodeTga(iw::tgaImage(3, 3, pixels, 32, 0x28, false).bytes());
     ASSERT_EQ(image.mips.size(), 2u);
     const iw::Bgra expected{(10 + 11 + 12 + 12 + 2) >> 2, (0 + 1 + 2 + 2 + 2) >> 2, (255 * 3 + 254 + 2) >> 2,
                             (0 + 0 + 255 + 255 + 2) >> 2};
@@ -95,15 +95,15 @@ TEST(Tga, BoxFilterRoundsAndDropsOddEdge)
 
     // A dimension of 1 repeats its single row: 2x1 -> 1x1 averages the two pixels with themselves.
     const auto strip =
-        vrn::decodeTga(iw::tgaImage(2, 1, {{0, 0, 0, 255}, {3, 3, 3, 255}}, 32, 0x20, false).bytes());
+        vrn::assets::decodeTga(iw::tgaImage(2, 1, {{0, 0, 0, 255}, {3, 3, 3, 255}}, 32, 0x20, false).bytes());
     EXPECT_EQ(pixelAt(strip, 1, 0, 0), (iw::Bgra{2, 2, 2, 255}));
 }
 
 TEST(Tga, OrientationBitsGiveTheSamePicture)
 {
     const auto picture = pattern(12);
-    const auto topDown = vrn::decodeTga(iw::tgaImage(4, 3, picture, 24, 0x20, false).bytes());
-    const auto bottomUp = vrn::decodeTga(iw::tgaImage(4, 3, picture, 24, 0x00, false).bytes());
+    const auto topDown = vrn::assets::decodeTga(iw::tgaImage(4, 3, picture, 24, 0x20, false).bytes());
+    const auto bottomUp = vrn::assets::decodeTga(iw::tgaImage(4, 3, picture, 24, 0x00, false).bytes());
     EXPECT_EQ(level0(topDown), picture);
     EXPECT_EQ(level0(bottomUp), picture);
     EXPECT_EQ(topDown.pixels, bottomUp.pixels);
@@ -111,7 +111,7 @@ TEST(Tga, OrientationBitsGiveTheSamePicture)
     // The same file bytes read with the mirror bit set come out with each row reversed.
     auto file = iw::tgaImage(4, 3, picture, 24, 0x20, false);
     file.descriptor = 0x30;
-    const auto mirrored = level0(vrn::decodeTga(file.bytes()));
+    const auto mirrored = level0(vrn::assets::decodeTga(file.bytes()));
     for (uint32_t y = 0; y < 3; ++y)
         for (uint32_t x = 0; x < 4; ++x)
             EXPECT_EQ(mirrored[y * 4 + x], picture[y * 4 + 3 - x]);
@@ -121,24 +121,24 @@ TEST(Tga, EveryPixelDepthBecomesBgraAndAttributeBitsGiveAlpha)
 {
     // 16-bit 5:5:5: without attribute bits the top bit is ignored, with them a clear bit means transparent.
     const std::vector<iw::Bgra> two{{255, 255, 255, 0}, {8, 16, 248, 255}};
-    auto opaque = vrn::decodeTga(iw::tgaImage(2, 1, two, 16, 0x20, false).bytes());
+    auto opaque = vrn::assets::decodeTga(iw::tgaImage(2, 1, two, 16, 0x20, false).bytes());
     EXPECT_FALSE(opaque.hasAlpha);
     EXPECT_EQ(pixelAt(opaque, 0, 0, 0), (iw::Bgra{255, 255, 255, 255}));
     EXPECT_EQ(pixelAt(opaque, 0, 1, 0), (iw::Bgra{(1 << 3) | 0, (2 << 3) | 0, (31 << 3) | 7, 255}));
-    auto keyed = vrn::decodeTga(iw::tgaImage(2, 1, two, 16, 0x21, false).bytes());
+    auto keyed = vrn::assets::decodeTga(iw::tgaImage(2, 1, two, 16, 0x21, false).bytes());
     EXPECT_TRUE(keyed.hasAlpha);
     EXPECT_EQ(pixelAt(keyed, 0, 0, 0).a, 0);
     EXPECT_EQ(pixelAt(keyed, 0, 1, 0).a, 255);
 
-    EXPECT_FALSE(vrn::decodeTga(iw::tgaImage(2, 2, pattern(4), 32, 0x28, false).bytes()).hasAlpha);
+    EXPECT_FALSE(vrn::assets::decodeTga(iw::tgaImage(2, 2, pattern(4), 32, 0x28, false).bytes()).hasAlpha);
     auto translucent = pattern(4);
     translucent[3].a = 254;
-    EXPECT_TRUE(vrn::decodeTga(iw::tgaImage(2, 2, translucent, 32, 0x28, false).bytes()).hasAlpha);
+    EXPECT_TRUE(vrn::assets::decodeTga(iw::tgaImage(2, 2, translucent, 32, 0x28, false).bytes()).hasAlpha);
 
     // Grey: one byte gives an opaque grey, two bytes grey and alpha.
-    auto grey8 = vrn::decodeTga(iw::tgaImage(1, 1, {{77, 0, 0, 255}}, 8, 0x20, false, true).bytes());
+    auto grey8 = vrn::assets::decodeTga(iw::tgaImage(1, 1, {{77, 0, 0, 255}}, 8, 0x20, false, true).bytes());
     EXPECT_EQ(pixelAt(grey8, 0, 0, 0), (iw::Bgra{77, 77, 77, 255}));
-    auto grey16 = vrn::decodeTga(iw::tgaImage(1, 1, {{77, 0, 0, 9}}, 16, 0x20, false, true).bytes());
+    auto grey16 = vrn::assets::decodeTga(iw::tgaImage(1, 1, {{77, 0, 0, 9}}, 16, 0x20, false, true).bytes());
     EXPECT_EQ(pixelAt(grey16, 0, 0, 0), (iw::Bgra{77, 77, 77, 9}));
 }
 
@@ -156,7 +156,7 @@ TEST(Tga, RunAndRawPacketsExpandIntoTheirPixels)
     ASSERT_EQ(raw[0], 0x03);
     file.data = run;
     file.data.insert(file.data.end(), raw.begin(), raw.end());
-    const auto image = vrn::decodeTga(file.bytes());
+    const auto image = vrn::assets::decodeTga(file.bytes());
     for (uint32_t x = 0; x < 4; ++x)
         EXPECT_EQ(pixelAt(image, 0, x, 0), (iw::Bgra{0, 0, 255, 255}));
     EXPECT_EQ(pixelAt(image, 0, 4, 0), (iw::Bgra{1, 2, 3, 255}));
@@ -164,7 +164,7 @@ TEST(Tga, RunAndRawPacketsExpandIntoTheirPixels)
 
     // A packet that reaches past the last pixel is cut there without error.
     file.width = 2;
-    EXPECT_EQ(level0(vrn::decodeTga(file.bytes())),
+    EXPECT_EQ(level0(vrn::assets::decodeTga(file.bytes())),
               (std::vector<iw::Bgra>{{0, 0, 255, 255}, {0, 0, 255, 255}}));
 
     // The writer's own packing round-trips through the decoder at every depth.
@@ -172,7 +172,7 @@ TEST(Tga, RunAndRawPacketsExpandIntoTheirPixels)
     for (uint32_t i = 10; i < 25; ++i)
         picture[i] = {uint8_t(8 * i), uint8_t(i), uint8_t(3 * i), 255};
     for (uint8_t depth : {24, 32}) {
-        const auto packed = vrn::decodeTga(iw::tgaImage(8, 5, picture, depth, 0x00, true).bytes());
+        const auto packed = vrn::assets::decodeTga(iw::tgaImage(8, 5, picture, depth, 0x00, true).bytes());
         EXPECT_EQ(level0(packed), picture) << int(depth);
     }
 }
@@ -192,7 +192,7 @@ TEST(Tga, ColourMappedIndicesAreNotRebased)
     for (uint8_t i = 0; i < 16; ++i)
         file.map.insert(file.map.end(), {uint8_t(i + 1), uint8_t(i + 2), uint8_t(i + 3)});
     file.data = {0, 3, 4, 200};
-    const auto image = vrn::decodeTga(file.bytes());
+    const auto image = vrn::assets::decodeTga(file.bytes());
     EXPECT_EQ(pixelAt(image, 0, 0, 0), (iw::Bgra{0, 0, 0, 0}));
     EXPECT_EQ(pixelAt(image, 0, 1, 0), (iw::Bgra{0, 0, 0, 0}));
     EXPECT_EQ(pixelAt(image, 0, 2, 0), (iw::Bgra{1, 2, 3, 255}));
@@ -204,7 +204,7 @@ TEST(Tga, ColourMappedIndicesAreNotRebased)
     file.descriptor = 0x21;
     file.map.assign(32, 0);
     file.data = {4, 4, 4, 4};
-    EXPECT_EQ(pixelAt(vrn::decodeTga(file.bytes()), 0, 0, 0), (iw::Bgra{0, 0, 0, 255}));
+    EXPECT_EQ(pixelAt(vrn::assets::decodeTga(file.bytes()), 0, 0, 0), (iw::Bgra{0, 0, 0, 255}));
 
     // A true-colour image with a colour map skips the map unread.
     auto plain = iw::tgaImage(1, 1, {{1, 2, 3, 255}}, 24, 0x20, false);
@@ -212,7 +212,7 @@ TEST(Tga, ColourMappedIndicesAreNotRebased)
     plain.mapLength = 2;
     plain.mapEntryBits = 15;
     plain.map = {0xEE, 0xEE, 0xEE, 0xEE};
-    EXPECT_EQ(pixelAt(vrn::decodeTga(plain.bytes()), 0, 0, 0), (iw::Bgra{1, 2, 3, 255}));
+    EXPECT_EQ(pixelAt(vrn::assets::decodeTga(plain.bytes()), 0, 0, 0), (iw::Bgra{1, 2, 3, 255}));
 }
 
 TEST(Tga, DamagedHeadersAndShortPixelsFailWithTheirOffset)
@@ -279,9 +279,9 @@ TEST(Tga, DamagedFilesFailCleanly)
             if (round % 3 == 0)
                 bytes.resize(random() % bytes.size());
             try {
-                const auto image = vrn::decodeTga(bytes);
+                const auto image = vrn::assets::decodeTga(bytes);
                 EXPECT_EQ(image.pixels.size(), image.mips.back().offset + image.mips.back().size);
-            } catch (const vrn::ParseError&) {
+            } catch (const vrn::assets::ParseError&) {
             }
         }
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-using vrn::XmlNode;
+using vrn::assets::XmlNode;
 
 struct Parsed
 {
@@ -19,8 +19,8 @@ Parsed parse(std::string_view text)
 {
     Parsed result;
     result.error = "untouched";
-    const bool ok = vrn::parseXml({reinterpret_cast<const uint8_t*>(text.data()), text.size()},
-                                  result.document, result.error);
+    const bool ok = vrn::assets::parseXml({reinterpret_cast<const uint8_t*>(text.data()), text.size()},
+                                          result.document, result.error);
     EXPECT_EQ(ok, result.document != nullptr);
     return result;
 }
@@ -35,7 +35,7 @@ std::wstring textOf(std::string_view xml)
     }
     EXPECT_EQ(parsed.error, "untouched");
     const XmlNode& document = *parsed.document;
-    return vrn::wideText(document.children().empty() ? document.text() : document.children()[0]->text());
+    return vrn::assets::wideText(document.children().empty() ? document.text() : document.children()[0]->text());
 }
 
 std::string hex(const std::wstring& text)
@@ -256,7 +256,7 @@ TEST(XmlParserTest, LongValuesAndLongTagsAreKeptWhole)
     const XmlNode& b = *manyParsed.document->children()[0];
     ASSERT_EQ(b.attributes().size(), count);
     EXPECT_EQ(b.attributes().back().name, fmt::format("a{}", count - 1));
-    EXPECT_EQ(vrn::narrowText(b.attributes().back().value), fmt::format("{}", count - 1));
+    EXPECT_EQ(vrn::assets::narrowText(b.attributes().back().value), fmt::format("{}", count - 1));
 }
 
 TEST(XmlParserTest, TextsValuesAndListsOfEverySizeKeepTheirContent)
@@ -439,18 +439,20 @@ TEST(XmlParserTest, NestingDepthIsLimited)
             xml += "</e>";
         return xml;
     };
-    const Parsed deepest = parse(nested(vrn::XmlParser::maxDepth));
+    const Parsed deepest = parse(nested(vrn::assets::XmlParser::maxDepth));
     ASSERT_NE(deepest.document, nullptr) << deepest.error;
     uint32_t count = 0;
     deepest.document->countDescendants("e", count);
-    EXPECT_EQ(count, vrn::XmlParser::maxDepth);
+    EXPECT_EQ(count, vrn::assets::XmlParser::maxDepth);
 
     // The element one level deeper fails just after its '<', empty or not.
-    const size_t at = 3 * vrn::XmlParser::maxDepth + 1;
-    EXPECT_EQ(parse(nested(vrn::XmlParser::maxDepth + 1)).error,
+    const size_t at = 3 * vrn::assets::XmlParser::maxDepth + 1;
+    EXPECT_EQ(parse(nested(vrn::assets::XmlParser::maxDepth + 1)).error,
               fmt::format("nesting too deep (byte {})", at));
-    EXPECT_EQ(parse(nested(vrn::XmlParser::maxDepth).insert(3 * vrn::XmlParser::maxDepth, "<x/>")).error,
-              fmt::format("nesting too deep (byte {})", at));
+    EXPECT_EQ(
+        parse(nested(vrn::assets::XmlParser::maxDepth).insert(3 * vrn::assets::XmlParser::maxDepth, "<x/>"))
+            .error,
+        fmt::format("nesting too deep (byte {})", at));
     EXPECT_EQ(parse(nested(1000000)).error, fmt::format("nesting too deep (byte {})", at));
 }
 
@@ -493,10 +495,10 @@ TEST(XmlNodeTest, NodesMadeOutsideTheParserAnswerTheSameCallsAndDestroyCleanly)
 
 TEST(XmlNodeTest, NarrowTextKeepsOneBytePerUnit)
 {
-    EXPECT_EQ(vrn::narrowText(u"Az\u00E9\u00FF\u0100\u20AC"), "Az\xE9\xFF??");
-    EXPECT_EQ(vrn::narrowText(std::u16string(2, u'\0')), std::string(2, '\0'));
-    EXPECT_EQ(vrn::narrowText(u""), "");
-    EXPECT_EQ(vrn::wideText(u"\u00E9\xD800\xFFFF"), L"\u00E9\xD800\xFFFF");
+    EXPECT_EQ(vrn::assets::narrowText(u"Az\u00E9\u00FF\u0100\u20AC"), "Az\xE9\xFF??");
+    EXPECT_EQ(vrn::assets::narrowText(std::u16string(2, u'\0')), std::string(2, '\0'));
+    EXPECT_EQ(vrn::assets::narrowText(u""), "");
+    EXPECT_EQ(vrn::assets::wideText(u"\u00E9\xD800\xFFFF"), L"\u00E9\xD800\xFFFF");
 }
 
 TEST(XmlSchemaTest, ElementTypesMapNamesToDataTypes)
@@ -515,7 +517,7 @@ TEST(XmlSchemaTest, ElementTypesMapNamesToDataTypes)
         <ElementType name="caf&#233;" dt:type="&#x20AC;uro"/>
     </Schema>)");
     ASSERT_NE(parsed.document, nullptr) << parsed.error;
-    const vrn::XmlSchema schema = vrn::buildXmlSchema(*parsed.document);
+    const vrn::assets::XmlSchema schema = vrn::assets::buildXmlSchema(*parsed.document);
     const std::unordered_map<std::string, std::string> expected = {
         // Same-named siblings: the first written wins. An element nested under an earlier sibling is
         // visited after the later siblings and wins over them too.

@@ -84,7 +84,7 @@ TEST(ZpkArchive, ReadsEntriesInStoredOrderAndIndexesTheFirstOfEachKey)
                                                 ZpkSource{"assets/xml/a.XML", {'b', 'b'}, 6},
                                                 ZpkSource{"Art\\B.dds", {}, 0},
                                             }));
-    const auto archive = ZpkArchive::open(path);
+    const auto archive = assets::ZpkArchive::open(path);
     EXPECT_EQ(archive->path(), path);
     ASSERT_EQ(archive->entries().size(), 3u);
     EXPECT_EQ(archive->entries()[0].name, "Assets\\XML\\A.xml");
@@ -93,7 +93,7 @@ TEST(ZpkArchive, ReadsEntriesInStoredOrderAndIndexesTheFirstOfEachKey)
     EXPECT_EQ(archive->entries()[1].size, 2u);
     EXPECT_EQ(archive->entries()[1].offset, archive->entries()[0].offset + 1);
 
-    const ZpkArchive::Entry* found = archive->find("xml/a.xml");
+    const assets::ZpkArchive::Entry* found = archive->find("xml/a.xml");
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found, &archive->entries()[0]);
     EXPECT_EQ(archive->find("art/b.dds"), &archive->entries()[2]);
@@ -108,7 +108,7 @@ TEST(ZpkArchive, UndoesTheNameShiftModulo256AndSkipsPaddingUnread)
     rawEntry(bytes, {0x00, 0x01, 'b'}, 1, 0, 0);     // 0xFF, 0x00, 'a'
     rawEntry(bytes, shifted("abcd"), 0, 0, 0);       // no padding
     rawEntry(bytes, shifted("abcde"), 3, 9, 0xFFFF); // range past the end of the file: found only on read
-    const auto archive = ZpkArchive::open(folder.write("x.zpk", bytes));
+    const auto archive = assets::ZpkArchive::open(folder.write("x.zpk", bytes));
     ASSERT_EQ(archive->entries().size(), 3u);
     EXPECT_EQ(archive->entries()[0].name, std::string("\xFF\x00"
                                                       "a",
@@ -122,13 +122,13 @@ TEST(ZpkArchive, UndoesTheNameShiftModulo256AndSkipsPaddingUnread)
 TEST(ZpkArchive, EmptyArchiveAndNameLengthLimits)
 {
     TempFolder folder;
-    EXPECT_TRUE(ZpkArchive::open(folder.write("empty.zpk", rawHeader(0)))->entries().empty());
+    EXPECT_TRUE(assets::ZpkArchive::open(folder.write("empty.zpk", rawHeader(0)))->entries().empty());
 
     const auto longest =
-        ZpkArchive::open(folder.write("long.zpk", tools::buildZpk({
-                                                      ZpkSource{"x", {}, 0},
-                                                      ZpkSource{std::string(1024, 'y'), {}, 0},
-                                                  })));
+        assets::ZpkArchive::open(folder.write("long.zpk", tools::buildZpk({
+                                                              ZpkSource{"x", {}, 0},
+                                                              ZpkSource{std::string(1024, 'y'), {}, 0},
+                                                          })));
     EXPECT_EQ(longest->entries().at(1).name.size(), 1024u);
 
     for (const uint32_t length : {0u, 1025u}) {
@@ -136,9 +136,9 @@ TEST(ZpkArchive, EmptyArchiveAndNameLengthLimits)
         putU32(bytes, length);
         bytes.resize(bytes.size() + 2000, 'a');
         try {
-            ZpkArchive::open(folder.write("bad.zpk", bytes));
+            assets::ZpkArchive::open(folder.write("bad.zpk", bytes));
             FAIL() << length;
-        } catch (const ParseError& error) {
+        } catch (const assets::ParseError& error) {
             EXPECT_EQ(std::string(error.what()),
                       "bad ZPK name length " + std::to_string(length) + " at offset 0x11");
             EXPECT_EQ(error.offset, 0x11u);
@@ -181,9 +181,9 @@ TEST(ZpkArchive, DamagedHeadersGiveTheirMessagesInCheckOrder)
     for (const Case& c : cases) {
         folder.write("d.zpk", c.bytes);
         try {
-            ZpkArchive::open(path);
+            assets::ZpkArchive::open(path);
             ADD_FAILURE() << c.message;
-        } catch (const ParseError& error) {
+        } catch (const assets::ParseError& error) {
             EXPECT_TRUE(c.parseError) << c.message;
             EXPECT_EQ(std::string(error.what()), c.message);
         } catch (const std::runtime_error& error) {
@@ -195,7 +195,7 @@ TEST(ZpkArchive, DamagedHeadersGiveTheirMessagesInCheckOrder)
     fs::create_directories(folder.path() / "folder.zpk");
     for (const char* unopenable : {"folder.zpk", "missing.zpk"}) {
         try {
-            ZpkArchive::open(folder.path() / unopenable);
+            assets::ZpkArchive::open(folder.path() / unopenable);
             ADD_FAILURE() << unopenable;
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(std::string(error.what()), "cannot open " + (folder.path() / unopenable).string());
@@ -217,7 +217,7 @@ TEST(ZpkArchive, IndexIsReadFromTheFirstEightMebibytesOnly)
     // 13 + 8035 * 1044 + (20 + 32) = 0x7FFFFD: the latest end an index can have; data lies beyond 8 MiB.
     auto fits = indexOfSize(8035, 32);
     fits.back().data.assign(100, 'd');
-    const auto archive = ZpkArchive::open(folder.write("fits.zpk", tools::buildZpk(fits)));
+    const auto archive = assets::ZpkArchive::open(folder.write("fits.zpk", tools::buildZpk(fits)));
     ASSERT_EQ(archive->entries().size(), 8036u);
     EXPECT_EQ(archive->entries().back().offset, 0x7FFFFDu);
 
@@ -226,9 +226,9 @@ TEST(ZpkArchive, IndexIsReadFromTheFirstEightMebibytesOnly)
     auto crosses = indexOfSize(8034, 52);
     crosses.push_back(ZpkSource{std::string(1023, 'c'), std::vector<uint8_t>(64, 'd'), 0});
     try {
-        ZpkArchive::open(folder.write("crosses.zpk", tools::buildZpk(crosses)));
+        assets::ZpkArchive::open(folder.write("crosses.zpk", tools::buildZpk(crosses)));
         FAIL();
-    } catch (const ParseError& error) {
+    } catch (const assets::ParseError& error) {
         EXPECT_EQ(std::string(error.what()), "unexpected end of data at offset 0x800000");
     }
 }

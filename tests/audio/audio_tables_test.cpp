@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-using vrn::host::AudioTables;
+using vrn::audio::AudioTables;
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST_F(Tables, ScriptsKeepFilePositionsDefaultsAndFirstNames)
           <SoundscapeElement><ScriptID>BOTH</ScriptID></SoundscapeElement>
           <SoundscapeElement><ScriptType>3D</ScriptType><ScriptID>MISSING</ScriptID></SoundscapeElement>
         </A></S>)");
-    const vrn::AssetResolver resolver(folder.path());
+    const vrn::assets::AssetResolver resolver(folder.path());
     const AudioTables tables(resolver);
 
     testing::internal::CaptureStderr(); // the files this test does not write are reported missing
@@ -109,7 +109,7 @@ TEST_F(Tables, DefinesTypeSoundscapesAndErasTakeTheirFirstRecord)
            <EraInfoSoundtracks><T>AS2D_A1</T><T>AS2D_A2</T></EraInfoSoundtracks></E>
         <E><Type>ERA_B</Type></E>
         <E><Type>ERA_A</Type></E></EraInfos></R>)");
-    const vrn::AssetResolver resolver(folder.path());
+    const vrn::assets::AssetResolver resolver(folder.path());
     const AudioTables tables(resolver);
     testing::internal::CaptureStderr();
     EXPECT_EQ(tables.soundFile("SND_A"), "Sounds/A");
@@ -135,7 +135,7 @@ TEST_F(Tables, AFileThatDoesNotParseIsSkippedAndTheRestLoads)
 {
     writeXml("XML/Audio/Audio3DScripts.xml", "<S><A><ScriptID>AS3D_X</ScriptID></S>");
     writeXml("XML/Audio/Audio2DScripts.xml", "<S><A><ScriptID>AS2D_X</ScriptID></A></S>");
-    const vrn::AssetResolver resolver(folder.path());
+    const vrn::assets::AssetResolver resolver(folder.path());
     const AudioTables tables(resolver);
     testing::internal::CaptureStderr();
     EXPECT_EQ(tables.findScript(1, "AS3D_X"), -1);
@@ -148,7 +148,7 @@ TEST_F(Tables, AFileThatDoesNotParseIsSkippedAndTheRestLoads)
 TEST_F(Tables, ALoadThatThrowsLeavesTheGuardUsableFromAnyThread)
 {
     writeXml("XML/Audio/Audio2DScripts.xml", "<S><A><ScriptID>AS2D_X</ScriptID></A></S>");
-    const vrn::AssetResolver resolver(folder.path());
+    const vrn::assets::AssetResolver resolver(folder.path());
     const AudioTables tables(resolver);
     // The resolver keeps its answer; the file vanishes before it is read.
     ASSERT_TRUE(resolver.resolve("xml/audio/audio2dscripts.xml"));

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-using vrn::MoviePlayer;
+using vrn::audio::MoviePlayer;
 
 namespace {
 

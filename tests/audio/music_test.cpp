@@ -266,7 +266,7 @@ TEST_F(Soundscapes, RepeatsComeAfterTheirDelayAndThreeDimensionalOnesAroundTheLi
 
 namespace {
 
-struct Infos : vrn::host::SoundscapeInfoSource
+struct Infos : vrn::audio::SoundscapeInfoSource
 {
     int32_t infoCount(Kind kind) override { return kind == Kind::feature ? 0 : 2; }
     std::string infoType(Kind kind, int32_t index) override
@@ -297,11 +297,11 @@ TEST(SoundscapeTables, TypesMapToTheirSoundscapesAndAFailureKeepsWhatWasRead)
         "Assets/XML/Terrain/TarqImprovementInfos.xml",
         "<R><L><I><Type>IMPROVEMENT_0</Type><WorldSoundscapeAudioScript>ASSS_X</WorldSoundscapeAudioScript>"
         "</I></L></R>");
-    const vrn::AssetResolver resolver(folder.path());
-    const vrn::host::AudioTables tables(resolver);
+    const vrn::assets::AssetResolver resolver(folder.path());
+    const vrn::audio::AudioTables tables(resolver);
     Infos infos;
     testing::internal::CaptureStderr();
-    const auto result = vrn::host::readSoundscapeTables(tables, infos);
+    const auto result = vrn::audio::readSoundscapeTables(tables, infos);
     const std::string messages = testing::internal::GetCapturedStderr();
     EXPECT_EQ(result.terrain, (std::vector<int32_t>{-1, 1}));
     EXPECT_TRUE(result.feature.empty());

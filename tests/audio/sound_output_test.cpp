@@ -30,10 +30,10 @@ struct SdlOutput : SoundService
     {
         ::setenv("SDL_AUDIODRIVER", driver, 1);
         ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-        resolver = std::make_unique<vrn::AssetResolver>(folder.path());
-        tables = std::make_unique<vrn::host::AudioTables>(*resolver);
+        resolver = std::make_unique<vrn::assets::AssetResolver>(folder.path());
+        tables = std::make_unique<vrn::audio::AudioTables>(*resolver);
         sounds =
-            std::make_unique<Sounds>(*resolver, *tables, vrn::host::SoundSeams{&clock, 3u, inlineDecodes()});
+            std::make_unique<Sounds>(*resolver, *tables, vrn::audio::SoundSeams{&clock, 3u, inlineDecodes()});
         sounds->open(muted);
     }
 

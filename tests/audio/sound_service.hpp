@@ -9,7 +9,7 @@
 
 namespace vrn::test {
 
-using vrn::host::Sounds;
+using vrn::audio::Sounds;
 
 // One entry of a script file.
 inline std::string scriptXml(const std::string& id, const std::string& soundId, const std::string& more = "")
@@ -34,13 +34,13 @@ struct HeldDecodes
 {
     struct Task
     {
-        std::function<Sounds::PcmPtr()> work;
-        std::promise<Sounds::PcmPtr> promise;
+        std::function<audio::Sounds::PcmPtr()> work;
+        std::promise<audio::Sounds::PcmPtr> promise;
     };
 
-    Sounds::DecodeRunner runner()
+    audio::Sounds::DecodeRunner runner()
     {
-        return [this](std::function<Sounds::PcmPtr()> work) {
+        return [this](std::function<audio::Sounds::PcmPtr()> work) {
             tasks.push_back(std::make_unique<Task>(Task{std::move(work), {}}));
             return tasks.back()->promise.get_future();
         };
@@ -50,10 +50,10 @@ struct HeldDecodes
     std::vector<std::unique_ptr<Task>> tasks;
 };
 
-inline Sounds::DecodeRunner inlineDecodes()
+inline audio::Sounds::DecodeRunner inlineDecodes()
 {
-    return [](std::function<Sounds::PcmPtr()> work) {
-        std::promise<Sounds::PcmPtr> promise;
+    return [](std::function<audio::Sounds::PcmPtr()> work) {
+        std::promise<audio::Sounds::PcmPtr> promise;
         promise.set_value(work());
         return promise.get_future();
     };
@@ -63,10 +63,10 @@ struct SoundService : testing::Test
 {
     SoundService()
     {
-        Sounds::setVolumes(1, 1, 1, 1, 1, 1);
+        audio::Sounds::setVolumes(1, 1, 1, 1, 1, 1);
         clock.advance(std::chrono::seconds(10));
     }
-    ~SoundService() override { Sounds::setVolumes(1, 1, 1, 1, 1, 1); }
+    ~SoundService() override { audio::Sounds::setVolumes(1, 1, 1, 1, 1, 1); }
 
     void writeGame(const std::vector<std::string>& scripts2d, const std::vector<std::string>& scripts3d,
                    const std::vector<std::pair<std::string, std::string>>& defines,
@@ -96,16 +96,16 @@ struct SoundService : testing::Test
         folder.write("Assets/" + relative, pcm16Wave(std::vector<int16_t>(frames, level), 1, 48000));
     }
 
-    void start(Sounds::DecodeRunner decode = inlineDecodes())
+    void start(audio::Sounds::DecodeRunner decode = inlineDecodes())
     {
-        resolver = std::make_unique<vrn::AssetResolver>(folder.path());
-        tables = std::make_unique<vrn::host::AudioTables>(*resolver);
-        sounds = std::make_unique<Sounds>(*resolver, *tables,
-                                          vrn::host::SoundSeams{&clock, 7u, std::move(decode), true});
+        resolver = std::make_unique<vrn::assets::AssetResolver>(folder.path());
+        tables = std::make_unique<vrn::audio::AudioTables>(*resolver);
+        sounds = std::make_unique<audio::Sounds>(*resolver, *tables,
+                                                 vrn::audio::SoundSeams{&clock, 7u, std::move(decode), true});
         sounds->open(false);
     }
 
-    void step(int milliseconds, const Sounds::Listener& listener = {}, const std::string& era = "")
+    void step(int milliseconds, const audio::Sounds::Listener& listener = {}, const std::string& era = "")
     {
         clock.advance(std::chrono::milliseconds(milliseconds));
         sounds->update(listener, era);
@@ -127,9 +127,9 @@ struct SoundService : testing::Test
 
     TempFolder folder;
     vrn::ManualClock clock;
-    std::unique_ptr<vrn::AssetResolver> resolver;
-    std::unique_ptr<vrn::host::AudioTables> tables;
-    std::unique_ptr<Sounds> sounds;
+    std::unique_ptr<vrn::assets::AssetResolver> resolver;
+    std::unique_ptr<vrn::audio::AudioTables> tables;
+    std::unique_ptr<audio::Sounds> sounds;
 };
 
 // The share of a mono voice's volume on each side at the centre.

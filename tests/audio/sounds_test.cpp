@@ -252,9 +252,9 @@ TEST_F(EventSounds, PlayFindsTheTwoDimensionalScriptFirstAndQueuesAtMost256)
 TEST_F(EventSounds, NothingIsQueuedBeforeOpen)
 {
     writeGame({scriptXml("AS2D_BEEP", "SND_TONE")}, {}, {{"SND_TONE", "Sounds/Tone"}});
-    resolver = std::make_unique<vrn::AssetResolver>(folder.path());
-    tables = std::make_unique<vrn::host::AudioTables>(*resolver);
-    Sounds closed(*resolver, *tables, vrn::host::SoundSeams{&clock, 1u, inlineDecodes(), true});
+    resolver = std::make_unique<vrn::assets::AssetResolver>(folder.path());
+    tables = std::make_unique<vrn::audio::AudioTables>(*resolver);
+    Sounds closed(*resolver, *tables, vrn::audio::SoundSeams{&clock, 1u, inlineDecodes(), true});
     closed.play("AS2D_BEEP", std::nullopt);
     closed.request(Sounds::Request{0, 0, std::nullopt});
     closed.setTalkMusic(-1, 0);

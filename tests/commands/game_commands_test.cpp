@@ -8,13 +8,13 @@
 
 namespace {
 
-using namespace vrn::host;
+using namespace vrn::commands;
 
 // This core's game messages, as the tests write them: player, unit, city, plot x and y.
-std::optional<MessageClaims> readClaims(uint32_t, std::span<const uint8_t> body)
+std::optional<vrn::net::MessageClaims> readClaims(uint32_t, std::span<const uint8_t> body)
 {
-    WireReader in(body);
-    MessageClaims claims;
+    vrn::net::WireReader in(body);
+    vrn::net::MessageClaims claims;
     claims.player = in.i32();
     claims.units = {in.i32()};
     claims.cities = {in.i32()};
@@ -29,8 +29,8 @@ std::vector<uint8_t> message(std::initializer_list<uint32_t> words)
 {
     std::vector<uint8_t> body;
     for (uint32_t word : words)
-        putU32(body, word);
-    return encodeNetMessage(0, 4, body);
+        vrn::net::putU32(body, word);
+    return vrn::net::encodeNetMessage(0, 4, body);
 }
 
 TEST(CoreCommands, CommandsBecomeTheCallsOfTheirSlotsForTheSenderOnly)
@@ -52,14 +52,14 @@ TEST(CoreCommands, CommandsBecomeTheCallsOfTheirSlotsForTheSenderOnly)
              message({0, 12, 21, 3, 3}),
              message({0, 11, 22, 3, 3}),
              message({0, 11, 21, 4, 0}),
-             encodeDiploEvent(0, 1, 7, 8, -9),
-             encodeImplementDeal(0, 1, &offer, nullptr),
-             encodeKillDeal(0, 5),
-             encodeKillDeal(0, 6),
-             encodeKillDeal(0, 99),
-             encodePlayerOption(0, 3, true),
-             encodePlayerLeft(4),
-             encodePlayerLeft(2),
+             vrn::net::encodeDiploEvent(0, 1, 7, 8, -9),
+             vrn::net::encodeImplementDeal(0, 1, &offer, nullptr),
+             vrn::net::encodeKillDeal(0, 5),
+             vrn::net::encodeKillDeal(0, 6),
+             vrn::net::encodeKillDeal(0, 99),
+             vrn::net::encodePlayerOption(0, 3, true),
+             vrn::net::encodePlayerLeft(4),
+             vrn::net::encodePlayerLeft(2),
          })
         applyGameCommand(command, commands);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -130,8 +130,8 @@ TEST(CoreCommands, OurCoresMessagesClaimTheirPlayerUnitCityAndPlotAsTheCoreReads
     for (const Case& c : cases) {
         std::vector<uint8_t> body;
         for (uint32_t word : c.words)
-            putU32(body, word);
-        const std::optional<MessageClaims> claims = readCoreMessage(c.type, body);
+            vrn::net::putU32(body, word);
+        const std::optional<vrn::net::MessageClaims> claims = readCoreMessage(c.type, body);
         if (c.player == -2) {
             EXPECT_FALSE(claims) << c.what;
             continue;

@@ -15,9 +15,9 @@ TEST(GameCoreImports, ACallBeforeBindingStopsWithAMessage)
 
 TEST(GameCoreImports, MissingNamesAreListedInImportOrder)
 {
-    const auto imports = vrn::host::gameCoreImports();
+    const auto imports = vrn::coreimports::gameCoreImports();
     ASSERT_GT(imports.size(), 3u);
-    const std::string missing = vrn::host::missingGameCoreImports([&](const char* name) -> void* {
+    const std::string missing = vrn::coreimports::missingGameCoreImports([&](const char* name) -> void* {
         static int found;
         const bool absent = name == imports[0].name || name == imports[2].name;
         return absent ? nullptr : &found;

@@ -9,8 +9,8 @@
 
 namespace {
 
-using vrn::host::DiplomacySession;
-using vrn::host::TradeItemRow;
+using vrn::diplomacy::DiplomacySession;
+using vrn::diplomacy::TradeItemRow;
 
 constexpr int gold = 1;
 constexpr int city = 2;
@@ -99,7 +99,7 @@ TEST_F(Diplomacy, BeginTakesTheOffersAndBuildsTheTables)
         EXPECT_EQ(session.aiOffer, c.aiOffer);
         EXPECT_EQ(session.ourPlayer, 0);
         EXPECT_EQ(session.otherPlayer, 1);
-        EXPECT_EQ(vrn::host::lastDiplomacyPartner(), 1);
+        EXPECT_EQ(vrn::diplomacy::lastDiplomacyPartner(), 1);
         EXPECT_EQ(session.comment, 17);
         EXPECT_FALSE(session.trading);
         EXPECT_EQ(session.revision, revision + 1);
@@ -187,7 +187,7 @@ TEST_F(Diplomacy, CommentArgumentsAreConvertedByType)
         arg(3, [](GkDiploCommentArg& a) { a.value.i32 = -7; }),
     };
     session.begin(p, 0);
-    const std::vector<vrn::host::TextArg> expected = {
+    const std::vector<vrn::texts::TextArg> expected = {
         int64_t{4000000000},
         1.5,
         2.25,

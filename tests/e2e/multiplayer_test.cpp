@@ -372,9 +372,9 @@ TEST_F(MultiplayerGame, AJoinerRefusesADamagedGameOrAnEmptySeatFromItsHostAndKee
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        vrn::host::Multiplayer fakeHost;
-        fakeHost.setHello(
-            {vrn::host::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
+        vrn::net::Multiplayer fakeHost;
+        fakeHost.setHello({vrn::net::protocolVersion,
+                           vrn::host::gameDataDigest(assets::AssetResolver(VRN_SAMPLE_GAME), "")});
         fakeHost.listen(0);
         const Player joiner(folder.path(), c.what);
         const auto joining = startJoiner(joiner, fakeHost.listeningPort(), 3);
@@ -409,42 +409,42 @@ TEST_F(MultiplayerGame, MoreHumansThanTheGameHasSeatsIsACommandLineError)
 class Attacker
 {
 public:
-    Attacker(uint16_t port, const vrn::host::Hello& hello)
+    Attacker(uint16_t port, const vrn::net::Hello& hello)
         : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_TRUE(vrn::host::connectWithin(socket_.fd(), &address, sizeof address, 5s));
-        send(vrn::host::MessageKind::hello, vrn::host::encodeHello(hello));
+        EXPECT_TRUE(vrn::net::connectWithin(socket_.fd(), &address, sizeof address, 5s));
+        send(vrn::net::MessageKind::hello, vrn::net::encodeHello(hello));
         for (auto message = next(); message; message = next())
-            if (message->first == vrn::host::MessageKind::start) {
-                seat = static_cast<int32_t>(vrn::host::WireReader(message->second).u32());
+            if (message->first == vrn::net::MessageKind::start) {
+                seat = static_cast<int32_t>(vrn::net::WireReader(message->second).u32());
                 break;
             }
     }
-    void send(vrn::host::MessageKind kind, const std::vector<uint8_t>& payload)
+    void send(vrn::net::MessageKind kind, const std::vector<uint8_t>& payload)
     {
-        const auto header = vrn::host::messageHeader(kind, payload.size());
+        const auto header = vrn::net::messageHeader(kind, payload.size());
         std::vector<uint8_t> bytes(header.begin(), header.end());
         bytes.insert(bytes.end(), payload.begin(), payload.end());
-        vrn::host::sendAll(socket_.fd(), bytes.data(), bytes.size(), 2000ms);
+        vrn::net::sendAll(socket_.fd(), bytes.data(), bytes.size(), 2000ms);
     }
     // The host's next message but keep-alives; nothing once the link closed or 60 s passed.
-    std::optional<std::pair<vrn::host::MessageKind, std::vector<uint8_t>>> next()
+    std::optional<std::pair<vrn::net::MessageKind, std::vector<uint8_t>>> next()
     {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (std::chrono::steady_clock::now() < deadline) {
             const auto step = in_.read(socket_.fd());
-            if (step == vrn::host::MessageReader::Step::message) {
-                if (in_.kind() != vrn::host::MessageKind::keepAlive)
+            if (step == vrn::net::MessageReader::Step::message) {
+                if (in_.kind() != vrn::net::MessageKind::keepAlive)
                     return std::pair{in_.kind(), in_.payload()};
                 continue;
             }
-            if (step != vrn::host::MessageReader::Step::waiting)
+            if (step != vrn::net::MessageReader::Step::waiting)
                 return std::nullopt;
-            vrn::host::waitReadable(socket_.fd(), 50ms);
+            vrn::net::waitReadable(socket_.fd(), 50ms);
         }
         return std::nullopt;
     }
@@ -453,33 +453,33 @@ public:
     {
         for (;;) {
             const auto step = in_.read(socket_.fd());
-            if (step == vrn::host::MessageReader::Step::waiting)
+            if (step == vrn::net::MessageReader::Step::waiting)
                 return true;
-            if (step != vrn::host::MessageReader::Step::message)
+            if (step != vrn::net::MessageReader::Step::message)
                 return false;
-            if (in_.kind() == vrn::host::MessageKind::frame)
-                send(vrn::host::MessageKind::sync,
-                     vrn::host::encodeSync(vrn::host::WireReader(in_.payload()).u32(), 0, false));
+            if (in_.kind() == vrn::net::MessageKind::frame)
+                send(vrn::net::MessageKind::sync,
+                     vrn::net::encodeSync(vrn::net::WireReader(in_.payload()).u32(), 0, false));
         }
     }
     // Reports every frame as it comes, with a checksum of its own on every one, until the link ends.
     void reportEveryFrameWrongly()
     {
         while (auto message = next())
-            if (message->first == vrn::host::MessageKind::frame) {
+            if (message->first == vrn::net::MessageKind::frame) {
                 std::vector<uint8_t> report;
-                vrn::host::putU32(report, vrn::host::WireReader(message->second).u32());
-                vrn::host::putU32(report, 0x1234);
-                vrn::host::putU32(report, 1);
-                send(vrn::host::MessageKind::sync, report);
+                vrn::net::putU32(report, vrn::net::WireReader(message->second).u32());
+                vrn::net::putU32(report, 0x1234);
+                vrn::net::putU32(report, 1);
+                send(vrn::net::MessageKind::sync, report);
             }
     }
 
     int32_t seat = -1;
 
 private:
-    vrn::host::Socket socket_;
-    vrn::host::MessageReader in_{false};
+    vrn::net::Socket socket_;
+    vrn::net::MessageReader in_{false};
 };
 
 enum class Attack
@@ -517,8 +517,8 @@ TEST_P(MultiplayerAttack, ThreeHonestPlayersFinishInSyncAndTheAttackIsNamedOnce)
         ASSERT_TRUE(hosting->waitForOutput("AI autoplay", 60s));
     }
 
-    const vrn::host::Hello hello{vrn::host::protocolVersion,
-                                 vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")};
+    const vrn::net::Hello hello{vrn::net::protocolVersion,
+                                vrn::host::gameDataDigest(assets::AssetResolver(VRN_SAMPLE_GAME), "")};
     Attacker attacker(port, hello);
     const std::string seat = std::to_string(attacker.seat);
     std::string line;
@@ -528,22 +528,22 @@ TEST_P(MultiplayerAttack, ThreeHonestPlayersFinishInSyncAndTheAttackIsNamedOnce)
         break;
     case Attack::staleReport: {
         auto frame = attacker.next();
-        while (frame && frame->first != vrn::host::MessageKind::frame)
+        while (frame && frame->first != vrn::net::MessageKind::frame)
             frame = attacker.next();
-        attacker.send(vrn::host::MessageKind::sync, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-        attacker.send(vrn::host::MessageKind::sync, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        attacker.send(vrn::net::MessageKind::sync, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        attacker.send(vrn::net::MessageKind::sync, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
         line = "  multiplayer: player at seat " + seat +
                " was dropped: it reported frame 0 when frame 1 was due\n";
         break;
     }
     case Attack::forgedCommand:
-        attacker.send(vrn::host::MessageKind::command, vrn::host::encodePlayerOption(1, 1, true));
+        attacker.send(vrn::net::MessageKind::command, vrn::net::encodePlayerOption(1, 1, true));
         line = "  multiplayer: player at seat " + seat + " was dropped: it sent a command for player 1\n";
         break;
     case Attack::flood:
         for (int i = 0; i < 2000; ++i)
-            attacker.send(vrn::host::MessageKind::command,
-                          vrn::host::encodePlayerOption(static_cast<uint32_t>(attacker.seat), 1, true));
+            attacker.send(vrn::net::MessageKind::command,
+                          vrn::net::encodePlayerOption(static_cast<uint32_t>(attacker.seat), 1, true));
         line = "  multiplayer: player at seat " + seat +
                " was dropped: it sent more than 250 commands a second\n";
         break;
@@ -557,8 +557,8 @@ TEST_P(MultiplayerAttack, ThreeHonestPlayersFinishInSyncAndTheAttackIsNamedOnce)
         const auto end = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < end && attacker.reportArrivedFrames()) {
             attacker.send(
-                vrn::host::MessageKind::command,
-                vrn::host::encodeImplementDeal(static_cast<uint32_t>(attacker.seat), 0, nullptr, nullptr));
+                vrn::net::MessageKind::command,
+                vrn::net::encodeImplementDeal(static_cast<uint32_t>(attacker.seat), 0, nullptr, nullptr));
             std::this_thread::sleep_for(std::chrono::microseconds(1'000'000 / 180));
         }
         // The game may end before the attacker runs out of patience: what counts is that the honest
@@ -608,16 +608,16 @@ TEST_F(MultiplayerGame, APeerThatReportsAFrameEveryFourSecondsIsDroppedAndTheOth
     ASSERT_NE(hosting, nullptr);
     const auto joining = startJoiner(joiner, port, 300, deadline);
     ASSERT_TRUE(hosting->waitForOutput("  multiplayer: player 2 joined\n", 60s));
-    Attacker slow(
-        port, {vrn::host::protocolVersion, vrn::host::gameDataDigest(AssetResolver(VRN_SAMPLE_GAME), "")});
+    Attacker slow(port, {vrn::net::protocolVersion,
+                         vrn::host::gameDataDigest(assets::AssetResolver(VRN_SAMPLE_GAME), "")});
     ASSERT_GE(slow.seat, 0);
     // Its reports come in order, each 4 s after the one before, until the host closes the link.
     uint32_t due = 0;
     while (auto message = slow.next()) {
-        if (message->first != vrn::host::MessageKind::frame)
+        if (message->first != vrn::net::MessageKind::frame)
             continue;
         std::this_thread::sleep_for(4s);
-        slow.send(vrn::host::MessageKind::sync, vrn::host::encodeSync(due++, 0, false));
+        slow.send(vrn::net::MessageKind::sync, vrn::net::encodeSync(due++, 0, false));
     }
     const RunResult hostRun = hosting->finish(runLimit);
     const RunResult joinRun = joining->finish(runLimit);

@@ -46,16 +46,16 @@ protected:
         vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
         vrn::test::beginPlay();
         player(0).setOption(typeOf("PLAYEROPTION_WAIT_END_TURN"), false);
-        ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
-                                         "gc = gk.GyGlobalContext()\n"
-                                         "m = gk.GyMap()\n"));
+        ASSERT_TRUE(vrn::python::runPython("import GkPythonExtensions as gk\n"
+                                           "gc = gk.GyGlobalContext()\n"
+                                           "m = gk.GyMap()\n"));
     }
 
     // A map made anew, all ocean but the plots `landTest` (a Python expression in x and y) names, which
     // become flat land of the terrain: no feature, resource, improvement or river anywhere.
     static void layOut(int width, int height, const std::string& landTest, const char* terrain)
     {
-        ASSERT_TRUE(vrn::host::runPython(fmt::format(R"(
+        ASSERT_TRUE(vrn::python::runPython(fmt::format(R"(
 m.rebuild({0}, {1}, 60, -60, False, False, gc.getInfoTypeForString("WORLDSIZE_DUEL"),
           gc.getInfoTypeForString("CLIMATE_TEMPERATE"), gc.getInfoTypeForString("SEALEVEL_MEDIUM"))
 terrain = gc.getInfoTypeForString("{3}")
@@ -67,12 +67,12 @@ for i in range(m.numPlots()):
         p.setTerrainType(terrain)
 m.recalculateAreas()
 )",
-                                                     width, height, landTest, terrain)));
+                                                       width, height, landTest, terrain)));
     }
 
     static void place(int p, const char* unit, int x, int y)
     {
-        ASSERT_TRUE(vrn::host::runPython(fmt::format(
+        ASSERT_TRUE(vrn::python::runPython(fmt::format(
             "gc.getPlayer({}).initUnit(gc.getInfoTypeForString('{}'), {}, {})\n", p, unit, x, y)));
     }
 
@@ -83,10 +83,10 @@ m.recalculateAreas()
         place(0, "UNIT_SETTLER", x, y);
         runPlayerZeroMessage(GAMEMESSAGE_MISSION, {globals().getMap().plot(x, y)->getUnitByIndex(0)->getID(),
                                                    typeOf("MISSION_FOUND"), -1, -1});
-        ASSERT_TRUE(vrn::host::runPython(fmt::format("city = m.plot({}, {}).getPlotCity()\n"
-                                                     "assert not city.isNone()\n"
-                                                     "gc.getPlayer(1).initCity({}, {})\n",
-                                                     x, y, x + 13, y)));
+        ASSERT_TRUE(vrn::python::runPython(fmt::format("city = m.plot({}, {}).getPlotCity()\n"
+                                                       "assert not city.isNone()\n"
+                                                       "gc.getPlayer(1).initCity({}, {})\n",
+                                                       x, y, x + 13, y)));
     }
 
     static void endTurn()
@@ -121,15 +121,15 @@ TEST_F(CombatAndGrowth, TheShareOfBattlesWonFollowsTheRoundOddsOfTheTwoStrengths
         // Pair (col, row): the attacker at (3 col, 2 row), the defender east of it; ocean between pairs.
         // Above them a strip where each side has a city, so that neither is beaten with its first loss.
         layOut(3 * columns, 2 * rows + 1, "x % 3 != 2 and y % 2 == 0", "TERRAIN_GRASS");
-        ASSERT_TRUE(vrn::host::runPython(fmt::format("gc.getPlayer(0).initCity(0, {0})\n"
-                                                     "gc.getPlayer(1).initCity(6, {0})\n",
-                                                     2 * rows)));
-        ASSERT_TRUE(vrn::host::runPython(fmt::format("for i in range(m.numPlots()):\n"
-                                                     "    p = m.plotByIndex(i)\n"
-                                                     "    if p.getX() % 3 == 1 and p.getY() % 2 == 0:\n"
-                                                     "        p.setPlotType(gk.PlotTypes.{})\n"
-                                                     "m.recalculateAreas()\n",
-                                                     c.defendersGround)));
+        ASSERT_TRUE(vrn::python::runPython(fmt::format("gc.getPlayer(0).initCity(0, {0})\n"
+                                                       "gc.getPlayer(1).initCity(6, {0})\n",
+                                                       2 * rows)));
+        ASSERT_TRUE(vrn::python::runPython(fmt::format("for i in range(m.numPlots()):\n"
+                                                       "    p = m.plotByIndex(i)\n"
+                                                       "    if p.getX() % 3 == 1 and p.getY() % 2 == 0:\n"
+                                                       "        p.setPlotType(gk.PlotTypes.{})\n"
+                                                       "m.recalculateAreas()\n",
+                                                       c.defendersGround)));
         for (int row = 0; row < rows; ++row)
             for (int col = 0; col < columns; ++col) {
                 place(0, "UNIT_WARRIOR", 3 * col, 2 * row);
@@ -206,7 +206,7 @@ TEST_F(CombatAndGrowth, ACityOfOneWorksThePlotWithTheMostFoodBeforeTheMostProduc
 {
     newGame();
     layOut(24, 12, "True", "TERRAIN_PLAINS");
-    ASSERT_TRUE(vrn::host::runPython(R"(
+    ASSERT_TRUE(vrn::python::runPython(R"(
 forest = gc.getInfoTypeForString("FEATURE_FOREST")
 for dy in range(-2, 3):
     for dx in range(-2, 3):
@@ -239,7 +239,7 @@ TEST_F(CombatAndGrowth, ACityThatCannotFeedItsPeopleLosesOneATurnDownToOne)
     newGame();
     layOut(24, 12, "True", "TERRAIN_DESERT");
     foundCity(5, 5);
-    ASSERT_TRUE(vrn::host::runPython("city.setPopulation(4)\n"));
+    ASSERT_TRUE(vrn::python::runPython("city.setPopulation(4)\n"));
     const int centreFood = std::max(2, desertFood);
     int population = 4;
     int starved = 0;

@@ -18,9 +18,9 @@ void endTurn()
 
 GkUnit* placeUnit(int p, const char* type, int x, int y)
 {
-    if (!host::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(" +
-                         std::to_string(p) + ").initUnit(" + std::to_string(typeOf(type)) + ", " +
-                         std::to_string(x) + ", " + std::to_string(y) + ")\n"))
+    if (!python::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(" +
+                           std::to_string(p) + ").initUnit(" + std::to_string(typeOf(type)) + ", " +
+                           std::to_string(x) + ", " + std::to_string(y) + ")\n"))
         return nullptr;
     GkUnit* placed = nullptr;
     for (GkUnit* unit : unitsOf(p))

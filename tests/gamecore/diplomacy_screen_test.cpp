@@ -30,6 +30,7 @@ namespace {
 
 using namespace vrn::test;
 using namespace vrn::render;
+using namespace vrn::ui;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 constexpr int width = 1280, height = 900;
@@ -72,7 +73,7 @@ protected:
         utility().diplomacy.pendingRequests.clear();
         run("import vrnscreens, GkDiplomacyInterface\nimport GkPythonExtensions as gk\ngc = "
             "gk.GyGlobalContext()");
-        bridge = std::make_unique<vrn::host::PythonScreens>(utility());
+        bridge = std::make_unique<vrn::ui::PythonScreens>(utility());
         ASSERT_TRUE(bridge->startMainInterface(width, height));
     }
 
@@ -109,7 +110,7 @@ protected:
         step();
     }
 
-    std::unique_ptr<vrn::host::PythonScreens> bridge;
+    std::unique_ptr<vrn::ui::PythonScreens> bridge;
     TestWindow window;
 };
 
@@ -155,7 +156,7 @@ TEST_F(DiplomacyScreen, ATalkFromFirstContactToASignedDeal)
         ui().showNextPopup(0);
         ASSERT_NE(ui().currentPopup, nullptr);
         std::vector<int> itemMap;
-        PopupDialog::Content content = vrn::host::popupDialogContent(*ui().currentPopup, itemMap);
+        PopupDialog::Content content = vrn::ui::popupDialogContent(*ui().currentPopup, itemMap);
         ASSERT_EQ(content.items.back().kind, PopupDialog::Edit);
         EXPECT_EQ(content.items.back().text, std::to_string(most));
         std::unique_ptr<Theme> noTheme;
@@ -167,7 +168,7 @@ TEST_F(DiplomacyScreen, ATalkFromFirstContactToASignedDeal)
         EXPECT_TRUE(dialog.key(13));
         std::optional<PopupDialog::Answer> answer = dialog.takeAnswer();
         ASSERT_TRUE(answer);
-        vrn::host::answerPopup(ui(), *answer, itemMap);
+        vrn::ui::answerPopup(ui(), *answer, itemMap);
         step();
         ASSERT_EQ(utility().diplomacy.theirOffer.getLength(), 2);
         EXPECT_EQ(utility().diplomacy.theirOffer.tail()->m_data.data, 1) << "one gold";

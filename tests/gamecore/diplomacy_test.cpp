@@ -29,9 +29,9 @@ constexpr int tradeGold = 0, tradeTech = 3, tradePeace = 6, tradeOpenBorders = 8
 
 void giveTech(int team, const char* tech)
 {
-    ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getTeam(" +
-                                     std::to_string(team) + ").setHasTech(" + std::to_string(typeOf(tech)) +
-                                     ", True)\n"));
+    ASSERT_TRUE(vrn::python::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getTeam(" +
+                                       std::to_string(team) + ").setHasTech(" + std::to_string(typeOf(tech)) +
+                                       ", True)\n"));
 }
 
 // A turn later, the AI (player 1) knows Tilling and the person Vassalage; answers the most gold the AI can
@@ -59,14 +59,14 @@ void showProposal()
 // A condition on the game as the scripts see it.
 bool holdsInPython(const std::string& condition)
 {
-    return vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\nassert " +
-                                condition + "\n");
+    return vrn::python::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\nassert " +
+                                  condition + "\n");
 }
 
 int evalPython(const std::string& expression)
 {
     namespace py = pybind11;
-    vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n");
+    vrn::python::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n");
     return py::eval(expression, py::module_::import("__main__").attr("__dict__")).cast<int>();
 }
 
@@ -356,14 +356,14 @@ TEST_F(Diplomacy, TheCommentOfAnOpenTalkTakesEffectAndUnknownOnesChangeNothing)
     const auto askGold = items({TradeData{tradeGold, 1, false, false}});
     ASSERT_TRUE(player(1).AI_considerOffer(0, &offerTech, &askGold, true));
     const auto state = [](const std::string& key) {
-        return vrn::host::runPython("import GkDiplomacyInterface as d\nassert " + key + "\n");
+        return vrn::python::runPython("import GkDiplomacyInterface as d\nassert " + key + "\n");
     };
     const int refuse = typeOf("AI_DIPLOCOMMENT_REFUSE_TO_TALK");
     const int accept = typeOf("AI_DIPLOCOMMENT_ACCEPT");
     const int exitAnswer = typeOf("USER_DIPLOCOMMENT_EXIT");
 
     // Without a talk the comment changes nothing.
-    ASSERT_TRUE(vrn::host::runPython("import GkDiplomacyInterface as d\nd.state['comment'] = -5\n"));
+    ASSERT_TRUE(vrn::python::runPython("import GkDiplomacyInterface as d\nd.state['comment'] = -5\n"));
     game().handleDiplomacySetAIComment(refuse);
     EXPECT_TRUE(state("d.state['comment'] == -5"));
     EXPECT_TRUE(player(1).AI_considerOffer(0, &offerTech, &askGold, true));
@@ -420,11 +420,11 @@ TEST_F(Diplomacy, ACounterProposalHoldsOnlyWhatItAddsToTheTable)
 // A deal as a peer sends it: the sender, the other player, what each gives.
 void dealFromPeer(int sender, int other, const CLinkList<TradeData>& gives, const CLinkList<TradeData>& gets)
 {
-    vrn::host::CoreCommands commands;
-    vrn::host::applyGameCommand(vrn::host::encodeImplementDeal(static_cast<std::uint32_t>(sender),
-                                                               static_cast<std::uint32_t>(other), &gives,
-                                                               &gets),
-                                commands);
+    vrn::commands::CoreCommands commands;
+    vrn::net::applyGameCommand(vrn::net::encodeImplementDeal(static_cast<std::uint32_t>(sender),
+                                                             static_cast<std::uint32_t>(other), &gives,
+                                                             &gets),
+                               commands);
 }
 
 TEST_F(Diplomacy, APeersDealWithTheComputerTakesEffectOnlyWithTheComputersConsent)
@@ -591,7 +591,7 @@ int foundSecondCity()
         if (plot->isWater() || plot->isPeak() || plot->getOwner() >= 0 || plot->getNumUnits() > 0 ||
             std::abs(plot->getX() - capital->getX()) < 4)
             continue;
-        EXPECT_TRUE(vrn::host::runPython(
+        EXPECT_TRUE(vrn::python::runPython(
             "import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(0).initCity(" +
             std::to_string(plot->getX()) + ", " + std::to_string(plot->getY()) + ")\n"));
         return plot->getPlotCity()->getID();
@@ -732,13 +732,13 @@ TEST_F(Diplomacy, TheNameTypedForANewCityIsCleanedOrKeptAsTheCityIsCalled)
 void nameCity(int city, std::vector<std::int32_t> name)
 {
     name.resize(static_cast<std::size_t>(maxCityNameLength), 0);
-    vrn::host::MemoryStream out;
+    vrn::streams::MemoryStream out;
     for (const std::int32_t word : {static_cast<std::int32_t>(GAMEMESSAGE_NAME_CITY), 0,
                                     static_cast<std::int32_t>(name.size() + 1), city})
         out.writeLong(word);
     for (const std::int32_t value : name)
         out.writeLong(value);
-    vrn::host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
+    vrn::streams::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
     std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(GAMEMESSAGE_NAME_CITY));
     message->read(&in);
     message->execute();
@@ -790,9 +790,9 @@ TEST_F(Diplomacy, ADealThatEndedIsANotice)
 TEST_F(Diplomacy, AScriptsPopupShowsItsButtonsAndHandsTheAnswerToItsCallback)
 {
     ASSERT_TRUE(
-        vrn::host::runPython("import sys, types\nm = types.ModuleType('popup_answers')\nm.clicked = []\n"
-                             "m.onClicked = lambda args: m.clicked.append(args[0])\n"
-                             "sys.modules['popup_answers'] = m\n"));
+        vrn::python::runPython("import sys, types\nm = types.ModuleType('popup_answers')\nm.clicked = []\n"
+                               "m.onClicked = lambda args: m.clicked.append(args[0])\n"
+                               "sys.modules['popup_answers'] = m\n"));
     auto* info = new GkPopupInfo(13, -1, -1, -1, 0, false, false);
     info->setText(L"Pick one");
     info->addPythonButton(L"First", "");
@@ -800,7 +800,7 @@ TEST_F(Diplomacy, AScriptsPopupShowsItsButtonsAndHandsTheAnswerToItsCallback)
     info->setPythonModule("popup_answers");
     info->setOnClickedPythonCallback("onClicked");
     showAndAnswer(info, L"Pick one", 2, 2);
-    EXPECT_TRUE(vrn::host::runPython("import popup_answers\nassert popup_answers.clicked == [1]\n"));
+    EXPECT_TRUE(vrn::python::runPython("import popup_answers\nassert popup_answers.clicked == [1]\n"));
 }
 
 TEST_F(Diplomacy, APopupWithNothingToShowClosesUnseen)

@@ -187,7 +187,7 @@ TEST_F(EventsAndStatistics, TheStatisticsAddUpAcrossThePlayersAndKeepAScoreForEv
             EXPECT_EQ(history[i].first, int(i));
         EXPECT_EQ(history.back().second, game().getPlayerScore(p));
     }
-    EXPECT_FALSE(vrn::host::runPython(
+    EXPECT_FALSE(vrn::python::runPython(
         "import GkPythonExtensions as gk\ngk.GyStatistics().getPlayerNumUnitsBuilt(99)\n"));
 }
 

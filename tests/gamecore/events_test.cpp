@@ -21,8 +21,8 @@ using namespace vrn::test;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
-using vrn::host::Engine;
-using vrn::host::Entities;
+using vrn::iface::Engine;
+using vrn::iface::Entities;
 
 GkUnit* unitAt(int p, int x, int y)
 {
@@ -113,7 +113,7 @@ protected:
                 }
             }
         ASSERT_GE(x0, 0);
-        ASSERT_TRUE(vrn::host::runPython(fmt::format(R"(
+        ASSERT_TRUE(vrn::python::runPython(fmt::format(R"(
 import GkPythonExtensions as gk
 m = gk.GyMap()
 grass = gk.GyGlobalContext().getInfoTypeForString("TERRAIN_GRASS")
@@ -124,12 +124,12 @@ for dx in range(5):
         p.setTerrainType(grass)
 m.recalculateAreas()
 )",
-                                                     x0, y0)));
+                                                       x0, y0)));
     }
 
     void place(int p, const char* unit, int dx, int dy)
     {
-        ASSERT_TRUE(vrn::host::runPython(
+        ASSERT_TRUE(vrn::python::runPython(
             fmt::format("import GkPythonExtensions as gk\n"
                         "gc = gk.GyGlobalContext()\n"
                         "gc.getPlayer({}).initUnit(gc.getInfoTypeForString('{}'), {}, {})\n",
@@ -138,10 +138,10 @@ m.recalculateAreas()
 
     void placeCity(int p, int dx, int dy, int population)
     {
-        ASSERT_TRUE(vrn::host::runPython(fmt::format("import GkPythonExtensions as gk\n"
-                                                     "gk.GyGlobalContext().getPlayer({}).initCity({}, {})"
-                                                     ".setPopulation({})\n",
-                                                     p, x0 + dx, y0 + dy, population)));
+        ASSERT_TRUE(vrn::python::runPython(fmt::format("import GkPythonExtensions as gk\n"
+                                                       "gk.GyGlobalContext().getPlayer({}).initCity({}, {})"
+                                                       ".setPopulation({})\n",
+                                                       p, x0 + dx, y0 + dy, population)));
     }
 
     int x0 = -1;
@@ -442,7 +442,7 @@ TEST_F(Events, WidgetHelpNamesTheActionItsKeyAndTheCity)
             !p->isWater() && !p->isRevealed(0, false) && p->getPlotCity() == nullptr)
             unseen = p;
     ASSERT_NE(unseen, nullptr);
-    ASSERT_TRUE(vrn::host::runPython(
+    ASSERT_TRUE(vrn::python::runPython(
         fmt::format("import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(1).initCity({}, {})\n",
                     unseen->getX(), unseen->getY())));
     GkCity* hidden = unseen->getPlotCity();
@@ -461,7 +461,7 @@ TEST_F(Events, WidgetHelpNamesTheActionItsKeyAndTheCity)
 
 TEST_F(Events, AScriptRebuildsAnEmptyMapOfTheAskedSize)
 {
-    ASSERT_TRUE(vrn::host::runPython(R"(
+    ASSERT_TRUE(vrn::python::runPython(R"(
 import GkPythonExtensions as gk
 gc = gk.GyGlobalContext()
 m = gk.GyMap()

@@ -71,7 +71,7 @@ std::string chronicleLine(const std::string& key)
 
 bool python(const std::string& source)
 {
-    return vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + source);
+    return vrn::python::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + source);
 }
 
 class FairRules : public ::testing::Test
@@ -173,7 +173,7 @@ TEST_F(FairRules, NoBarbariansQuickCombatAndTheVictoriesChosenActAsNamed)
     beginPlay();
     EXPECT_FALSE(player(globals().getBARBARIAN_PLAYER()).isAlive());
     // Battles of earlier games may still be on the engine's list until they age out.
-    std::vector<vrn::host::Entities::Action> actions;
+    std::vector<vrn::iface::Entities::Action> actions;
     utility().entities.snapshotActions(actions);
     std::set<std::uint64_t> earlier;
     for (const auto& action : actions)

@@ -36,7 +36,10 @@ protected:
 
     // A test may put a world-builder module of its own in place of the game's; the next test imports the
     // game's again.
-    void TearDown() override { vrn::host::runPython("import sys\nsys.modules.pop('GkWBInterface', None)\n"); }
+    void TearDown() override
+    {
+        vrn::python::runPython("import sys\nsys.modules.pop('GkWBInterface', None)\n");
+    }
 
     // No game in play: no map, every player gone, the game inactive.
     static void expectNothingInPlay()
@@ -54,7 +57,7 @@ protected:
 
 TEST_F(GameSessionTest, ANewGameSeatsTheHumanFirstAndGivesOnlyTheFirstPlayerTheTurn)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.seed = 1;
     settings.players = 3;
     settings.civilization = "CIVILIZATION_VALDOR";
@@ -111,7 +114,7 @@ TEST_F(GameSessionTest, AutoplayReportsEachTurnItCompletesAndNoneForZeroTurns)
 // under an active link the game moves only by frames.
 TEST_F(GameSessionTest, AMultiplayerSetupSeatsTheHumansHandsTheRestToTheAIAndWaitsForFrames)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.seed = 9;
     settings.players = 4;
     session.newGame(settings);
@@ -132,17 +135,17 @@ TEST_F(GameSessionTest, AMultiplayerSetupSeatsTheHumansHandsTheRestToTheAIAndWai
         EXPECT_EQ(GkPlayerAI::getPlayerNonInl(slot).isHuman(), statuses[slot] == SS_TAKEN) << "slot " << slot;
     }
     // Python's random numbers follow the game's seed and turn alike on every process.
-    ASSERT_TRUE(vrn::host::runPython(fmt::format("import random\n_drawn = random.random()\n"
-                                                 "random.seed({})\n"
-                                                 "assert _drawn == random.random()\n",
-                                                 9u ^ static_cast<unsigned>(turn))));
+    ASSERT_TRUE(vrn::python::runPython(fmt::format("import random\n_drawn = random.random()\n"
+                                                   "random.seed({})\n"
+                                                   "assert _drawn == random.random()\n",
+                                                   9u ^ static_cast<unsigned>(turn))));
 
     const int slice = globals().getGame().getTurnSlice();
     EXPECT_TRUE(session.pumpFrame()); // no link: a plain update
     EXPECT_EQ(globals().getGame().getTurnSlice(), slice + 1);
-    vrn::host::Multiplayer::instance().active.store(true);
+    vrn::net::Multiplayer::instance().active.store(true);
     EXPECT_FALSE(session.pumpFrame()); // no frame from a host: the game stands still
-    vrn::host::Multiplayer::instance().active.store(false);
+    vrn::net::Multiplayer::instance().active.store(false);
     EXPECT_EQ(globals().getGame().getTurnSlice(), slice + 1);
 }
 
@@ -151,18 +154,18 @@ TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
 {
     session.newGame({});
     std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(3));
-    vrn::host::MemoryStream sent;
+    vrn::streams::MemoryStream sent;
     for (const std::int32_t value : {3, 2, 1, 40})
         sent.writeLong(value);
-    vrn::host::MemoryStream incoming(std::vector<std::uint8_t>(sent.bytes().begin(), sent.bytes().end()));
+    vrn::streams::MemoryStream incoming(std::vector<std::uint8_t>(sent.bytes().begin(), sent.bytes().end()));
     message->read(&incoming);
-    vrn::host::MemoryStream written;
+    vrn::streams::MemoryStream written;
     message->write(&written);
 
-    vrn::host::CoreCommands commands(vrn::host::readCoreMessage);
+    vrn::commands::CoreCommands commands(vrn::commands::readCoreMessage);
     ::testing::internal::CaptureStderr();
-    vrn::host::applyGameCommand(vrn::host::encodeNetMessage(2, 3, written.bytes()), commands);
-    vrn::host::applyGameCommand(vrn::host::encodeNetMessage(1, 3, written.bytes()), commands);
+    vrn::net::applyGameCommand(vrn::net::encodeNetMessage(2, 3, written.bytes()), commands);
+    vrn::net::applyGameCommand(vrn::net::encodeNetMessage(1, 3, written.bytes()), commands);
     // The link lets player 2's own message through (the game itself may still refuse it, as it refuses
     // messages for a seat the computer plays) and refuses player 1's.
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -188,11 +191,11 @@ TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
     const auto send = [&commands](int type, std::vector<std::int32_t> values) {
         std::vector<std::uint8_t> body;
         for (const std::int32_t word : {type, 2, static_cast<std::int32_t>(values.size())})
-            vrn::host::putU32(body, static_cast<std::uint32_t>(word));
+            vrn::net::putU32(body, static_cast<std::uint32_t>(word));
         for (const std::int32_t value : values)
-            vrn::host::putU32(body, static_cast<std::uint32_t>(value));
-        vrn::host::applyGameCommand(vrn::host::encodeNetMessage(2, static_cast<std::uint32_t>(type), body),
-                                    commands);
+            vrn::net::putU32(body, static_cast<std::uint32_t>(value));
+        vrn::net::applyGameCommand(vrn::net::encodeNetMessage(2, static_cast<std::uint32_t>(type), body),
+                                   commands);
     };
     ::testing::internal::CaptureStderr();
     send(GAMEMESSAGE_MISSION, {stranger, move, 0, 0});
@@ -215,21 +218,21 @@ TEST_F(GameSessionTest, AGameMessageOfTheCoreActsOnlyForItsOwnPlayer)
 // A world-builder module of the test's own in place of the game's: it hands over exactly the values given.
 void fakeScenario(const std::string& gameData, const std::string& players, const std::string& texts)
 {
-    ASSERT_TRUE(vrn::host::runPython("import sys, types\n"
-                                     "class _Desc: pass\n"
-                                     "m = types.ModuleType('GkWBInterface')\n"
-                                     "m.readDesc = lambda path: 0\n"
-                                     "m.getGameData = lambda: " +
-                                     gameData + "\nm.getPlayerData = lambda: " + players +
-                                     "\nm.getPlayerDesc = lambda: " + texts +
-                                     "\nm.WBDesc = _Desc(); m.WBDesc.mapDesc = _Desc()\n"
-                                     "for k, v in (('iGridW', 8), ('iGridH', 6), ('iTopLatitude', 60),\n"
-                                     "             ('iBottomLatitude', -60), ('bWrapX', 0), ('bWrapY', 0)):\n"
-                                     "    setattr(m.WBDesc.mapDesc, k, v)\n"
-                                     "m.applyMapDesc = lambda: 0\n"
-                                     "m.getAssignedStartingPlots = lambda: None\n"
-                                     "m.applyInitialItems = lambda: None\n"
-                                     "sys.modules['GkWBInterface'] = m\n"));
+    ASSERT_TRUE(vrn::python::runPython(
+        "import sys, types\n"
+        "class _Desc: pass\n"
+        "m = types.ModuleType('GkWBInterface')\n"
+        "m.readDesc = lambda path: 0\n"
+        "m.getGameData = lambda: " +
+        gameData + "\nm.getPlayerData = lambda: " + players + "\nm.getPlayerDesc = lambda: " + texts +
+        "\nm.WBDesc = _Desc(); m.WBDesc.mapDesc = _Desc()\n"
+        "for k, v in (('iGridW', 8), ('iGridH', 6), ('iTopLatitude', 60),\n"
+        "             ('iBottomLatitude', -60), ('bWrapX', 0), ('bWrapY', 0)):\n"
+        "    setattr(m.WBDesc.mapDesc, k, v)\n"
+        "m.applyMapDesc = lambda: 0\n"
+        "m.getAssignedStartingPlots = lambda: None\n"
+        "m.applyInitialItems = lambda: None\n"
+        "sys.modules['GkWBInterface'] = m\n"));
 }
 
 // World size, climate, sea level, era, speed, calendar; options; multiplayer options; force controls;
@@ -248,7 +251,7 @@ std::string playerItems(int civ, bool playable, int leader, int team, int color 
 
 TEST_F(GameSessionTest, AScenarioSeatsTheHumanAndFillsTheSlotsFromItsValues)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.mapScript = "test.TarqIronValeWBSave";
     const std::string players = "[" + playerItems(0, false, 0, 0) + ", " + playerItems(1, true, 2, 1) + ", " +
                                 playerItems(-1, true, 0, 2) + ", " + playerItems(2, true, 4, 3, 3) + "]";
@@ -288,7 +291,7 @@ TEST_F(GameSessionTest, AScenarioSeatsTheHumanAndFillsTheSlotsFromItsValues)
 
 TEST_F(GameSessionTest, AScenarioIndexPastItsTableIsNamed)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.mapScript = "test.TarqIronValeWBSave";
     const GkGlobals& g = globals();
     const struct
@@ -326,7 +329,7 @@ TEST_F(GameSessionTest, AScenarioIndexPastItsTableIsNamed)
 
 TEST_F(GameSessionTest, AnUnknownSettingNamesItself)
 {
-    vrn::host::NewGameSettings settings;
+    vrn::ui::NewGameSettings settings;
     settings.climate = "CLIMATE_MOLTEN";
     try {
         session.newGame(settings);

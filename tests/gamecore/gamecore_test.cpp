@@ -224,7 +224,7 @@ TEST_F(GameCore, SoundsAndMusicTheDataNamesHaveTheEnginesScriptNumbers)
     EXPECT_EQ(civ.getSelectionSoundScriptId(), utility.getAudioTagIndex("AS2D_CIV_AMERICA_SELECT", 3));
     EXPECT_GE(civ.getSelectionSoundScriptId(), 0);
     EXPECT_GE(civ.getActionSoundScriptId(), 0);
-    EXPECT_TRUE(vrn::host::runPython(R"(
+    EXPECT_TRUE(vrn::python::runPython(R"(
 import GkPythonExtensions as gk
 gc = gk.GyGlobalContext()
 ancient = gc.getEraInfo(gc.getInfoTypeForString("ERA_ANCIENT"))
@@ -248,17 +248,17 @@ TEST_F(GameCore, EveryUnitBuildingTechAndActionHasAButtonPictureOfItsOwn)
     const vrn::test::TempFolder folder;
     const fs::path listed = folder.path() / "buttons.txt";
     ASSERT_TRUE(
-        vrn::host::runPython("import GkPythonExtensions as gk\n"
-                             "gc = gk.GyGlobalContext()\n"
-                             "kinds = ('Unit', 'Building', 'Tech', 'Action')\n"
-                             "with open(r'" +
-                             listed.string() +
-                             "', 'w') as out:\n"
-                             "    for kind in kinds:\n"
-                             "        for i in range(getattr(gc, 'getNum%sInfos' % kind)()):\n"
-                             "            info = getattr(gc, 'get%sInfo' % kind)(i)\n"
-                             "            out.write('%s %s\\n' % (info.getType(), info.getButton()))\n"));
-    const vrn::AssetResolver resolver(sampleGame, std::nullopt);
+        vrn::python::runPython("import GkPythonExtensions as gk\n"
+                               "gc = gk.GyGlobalContext()\n"
+                               "kinds = ('Unit', 'Building', 'Tech', 'Action')\n"
+                               "with open(r'" +
+                               listed.string() +
+                               "', 'w') as out:\n"
+                               "    for kind in kinds:\n"
+                               "        for i in range(getattr(gc, 'getNum%sInfos' % kind)()):\n"
+                               "            info = getattr(gc, 'get%sInfo' % kind)(i)\n"
+                               "            out.write('%s %s\\n' % (info.getType(), info.getButton()))\n"));
+    const vrn::assets::AssetResolver resolver(sampleGame, std::nullopt);
     std::map<std::vector<uint8_t>, std::string> pictures;
     std::istringstream lines(readFile(listed));
     size_t count = 0;
@@ -273,7 +273,7 @@ TEST_F(GameCore, EveryUnitBuildingTechAndActionHasAButtonPictureOfItsOwn)
 
 TEST_F(GameCore, EveryArtPathTheMapViewReadsIsInTheSampleGame)
 {
-    const vrn::AssetResolver resolver(sampleGame, std::nullopt);
+    const vrn::assets::AssetResolver resolver(sampleGame, std::nullopt);
     std::vector<std::string> paths;
     for (int t = 0; t < globals().getNumTerrainInfos(); ++t) {
         const GkArtInfoTerrain* art =
@@ -332,7 +332,7 @@ TEST_F(GameCore, TheLaunchPadHasAClipForEveryStateTheSpaceshipScreenShows)
             for (const std::uint32_t state : {5u, 10u, 11u})
                 wanted.insert(8100 + 100 * segment + 10 * kind + state);
     }
-    const vrn::AssetResolver resolver(sampleGame, std::nullopt);
+    const vrn::assets::AssetResolver resolver(sampleGame, std::nullopt);
     const auto read = [&](const std::string& path) {
         const auto location = resolver.resolve(path);
         EXPECT_TRUE(location.has_value()) << path;
@@ -448,13 +448,13 @@ TEST_F(GameCore, PlotGettersFollowWhatIsPlacedOnThem)
                              "plot = gk.GyMap().plot(" +
                              std::to_string(x) + ", " + std::to_string(y) + ")\n";
     // Whatever resource the start had gives way to iron, which adds production only.
-    ASSERT_TRUE(vrn::host::runPython(plot + "plot.setBonusType(gc.getInfoTypeForString('BONUS_IRON'))\n"));
+    ASSERT_TRUE(vrn::python::runPython(plot + "plot.setBonusType(gc.getInfoTypeForString('BONUS_IRON'))\n"));
     const int food = start->getYield(0);
-    ASSERT_TRUE(vrn::host::runPython(plot +
-                                     "plot.setImprovementType(gc.getInfoTypeForString('IMPROVEMENT_FARM'))\n"
-                                     "plot.setRouteType(gc.getInfoTypeForString('ROUTE_ROAD'))\n"
-                                     "gc.getPlayer(gc.getBARBARIAN_PLAYER()).initUnit("
-                                     "gc.getInfoTypeForString('UNIT_WARRIOR'), plot.getX(), plot.getY())\n"));
+    ASSERT_TRUE(vrn::python::runPython(
+        plot + "plot.setImprovementType(gc.getInfoTypeForString('IMPROVEMENT_FARM'))\n"
+               "plot.setRouteType(gc.getInfoTypeForString('ROUTE_ROAD'))\n"
+               "gc.getPlayer(gc.getBARBARIAN_PLAYER()).initUnit("
+               "gc.getInfoTypeForString('UNIT_WARRIOR'), plot.getX(), plot.getY())\n"));
     EXPECT_EQ(start->getImprovementType(), typeOf("IMPROVEMENT_FARM"));
     EXPECT_EQ(start->getRouteType(), typeOf("ROUTE_ROAD"));
     EXPECT_EQ(start->getYield(0), food + 1); // the farm's food; iron adds production only
@@ -462,9 +462,9 @@ TEST_F(GameCore, PlotGettersFollowWhatIsPlacedOnThem)
     EXPECT_EQ(start->getBonusType(-1), typeOf("BONUS_IRON"));
     EXPECT_EQ(start->getBonusType(0), -1);
     ASSERT_TRUE(
-        vrn::host::runPython("import GkPythonExtensions as gk\n"
-                             "gc = gk.GyGlobalContext()\n"
-                             "gc.getTeam(0).setHasTech(gc.getInfoTypeForString('TECH_SMELTING'), True)\n"));
+        vrn::python::runPython("import GkPythonExtensions as gk\n"
+                               "gc = gk.GyGlobalContext()\n"
+                               "gc.getTeam(0).setHasTech(gc.getInfoTypeForString('TECH_SMELTING'), True)\n"));
     EXPECT_EQ(start->getBonusType(0), typeOf("BONUS_IRON"));
     EXPECT_TRUE(start->isVisibleEnemyUnit(0)); // the barbarians are at war with everyone
     EXPECT_FALSE(start->isVisibleEnemyUnit(globals().getBARBARIAN_PLAYER())) << "own units are no enemies";
@@ -482,9 +482,9 @@ TEST_F(GameCore, PlotGettersFollowWhatIsPlacedOnThem)
     EXPECT_EQ(colors.size(), static_cast<std::size_t>(map.numPlots()));
     const int score = globals().getGame().getPlayerScore(0); // the tech counts
     EXPECT_GT(score, 0);
-    ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
-                                     "gk.GyGlobalContext().getPlayer(0).initCity(" +
-                                     std::to_string(x) + ", " + std::to_string(y) + ")\n"));
+    ASSERT_TRUE(vrn::python::runPython("import GkPythonExtensions as gk\n"
+                                       "gk.GyGlobalContext().getPlayer(0).initCity(" +
+                                       std::to_string(x) + ", " + std::to_string(y) + ")\n"));
     EXPECT_GT(globals().getGame().getPlayerScore(0), score);
     player.getGlobeLayerColors(0, 0, colors, indicators);
     EXPECT_EQ(colors[static_cast<std::size_t>(y * map.getGridWidth() + x)].b, 1.0f); // America's blue
@@ -505,7 +505,7 @@ TEST_F(GameCore, CitiesPlacedFromPythonAnswerTheCityGetters)
                                "city.setNumRealBuilding(gc.getInfoTypeForString('BUILDING_GRANARY'), 1)\n"
                                "city.setPopulation(5)\n"
                                "assert city.isCapital() and city.getName() == 'Port Hale'\n";
-    ASSERT_TRUE(vrn::host::runPython(script));
+    ASSERT_TRUE(vrn::python::runPython(script));
 
     ASSERT_EQ(player.getNumCities(), 1);
     EXPECT_EQ(player.getTotalPopulation(), 5);
@@ -544,7 +544,7 @@ TEST_F(GameCore, CitiesPlacedFromPythonAnswerTheCityGetters)
 TEST_F(GameCore, PythonSeesTheCoresClassesAndTheFractalTakesItsRandom)
 {
     vrn::test::startNewGame({});
-    EXPECT_TRUE(vrn::host::runPython(R"(
+    EXPECT_TRUE(vrn::python::runPython(R"(
 import GkPythonExtensions as gk
 gc = gk.GyGlobalContext()
 assert gc.getNumUnitInfos() == 25 and gc.getNumTechInfos() == 44 and gc.getNumCivilizationInfos() == 9
@@ -731,11 +731,11 @@ TEST_F(GameCore, AMissingFileOrADanglingNameFailsItsStepWithOneLine)
 TEST_F(GameCore, ASavedGameReadsBackToTheSameBytesAndChecksum)
 {
     vrn::test::startNewGame({"Continents", "WORLDSIZE_SMALL", 11, 3});
-    ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
-                                     "p = gk.GyGlobalContext().getPlayer(1)\n"
-                                     "u, it = p.firstUnit(False)\n"
-                                     "p.initCity(u.getX(), u.getY()).setPopulation(3)\n"
-                                     "gk.GyMap().plot(u.getX() + 1, u.getY()).setRouteType(0)\n"));
+    ASSERT_TRUE(vrn::python::runPython("import GkPythonExtensions as gk\n"
+                                       "p = gk.GyGlobalContext().getPlayer(1)\n"
+                                       "u, it = p.firstUnit(False)\n"
+                                       "p.initCity(u.getX(), u.getY()).setPopulation(3)\n"
+                                       "gk.GyMap().plot(u.getX() + 1, u.getY()).setRouteType(0)\n"));
     GkPlayerAI::getPlayerNonInl(0).addMessage(
         GkTalkingHeadMessage(0, 10, L"A message \u00e9", "AS2D_SOUND", 1, "icon.dds", 3, 4, 5, true, false));
     GkGame& game = globals().getGame();
@@ -814,7 +814,7 @@ TEST_F(GameCore, TurnsPassOnceTheAIPlaysTheHumansTurn)
         game.update();
     EXPECT_EQ(game.getGameTurn(), 0); // the human still has the turn
     ASSERT_TRUE(
-        vrn::host::runPython("import GkPythonExtensions\nGkPythonExtensions.GyGame().setAIAutoPlay(3)\n"));
+        vrn::python::runPython("import GkPythonExtensions\nGkPythonExtensions.GyGame().setAIAutoPlay(3)\n"));
     for (int i = 0; i < 100 && game.getGameTurn() < 3; ++i)
         game.update();
     EXPECT_EQ(game.getGameTurn(), 3);

@@ -34,7 +34,7 @@ int evalInt(const std::string& expression)
 
 bool python(const std::string& source)
 {
-    return vrn::host::runPython(source);
+    return vrn::python::runPython(source);
 }
 
 class LastingGame : public ::testing::Test

@@ -20,6 +20,7 @@
 namespace {
 
 using namespace vrn::render;
+using namespace vrn::ui;
 using test::bgra;
 using test::NearBgra;
 
@@ -72,7 +73,7 @@ struct Painted
 {
     std::vector<uint8_t> pixels;
     std::vector<UiItem> items;
-    std::vector<vrn::host::PythonScreens::Entry> entries;
+    std::vector<vrn::ui::PythonScreens::Entry> entries;
 };
 
 class MainInterfacePicture : public test::GpuTest
@@ -102,7 +103,7 @@ protected:
             painter.setFonts(theme->font(2).face, sizes);
             measureWith(painter, sizes);
             vrn::test::execOnGameThread(script);
-            painted.items = vrn::host::readDisplayList(0, vrn::host::gameLeaderArt, painted.entries);
+            painted.items = vrn::ui::readDisplayList(0, vrn::ui::gameLeaderArt, painted.entries);
             ScreenLayer layer(&images, &theme);
             layer.setItems(painted.items);
             painter.beginFrame();
@@ -113,8 +114,8 @@ protected:
             painter.endFrame();
             int32_t w = 0, h = 0;
             painted.pixels = device->readPixels(w, h);
-            vrn::host::setTextWidthMeasurer({});
-            vrn::host::setTextHeightMeasurer({});
+            vrn::python::setTextWidthMeasurer({});
+            vrn::python::setTextHeightMeasurer({});
         }
         const auto folder = std::filesystem::path(VRN_BUILD_DIR) / "screens";
         std::filesystem::create_directories(folder);
@@ -126,12 +127,12 @@ protected:
     static void measureWith(Painter& painter, const float sizes[5])
     {
         auto size = [sizes](int font) { return sizes[font >= 0 && font < 5 ? font : 2]; };
-        vrn::host::setTextWidthMeasurer([&painter, size](const std::string& markup, int font) {
+        vrn::python::setTextWidthMeasurer([&painter, size](const std::string& markup, int font) {
             const std::wstring text = vrn::wideFromUtf8(markup);
             return text.empty() ? 0
                                 : int(painter.layoutText(text, size(font), false, 4096, true).width + 0.5f);
         });
-        vrn::host::setTextHeightMeasurer([&painter, size](const std::string& markup, int w, int font) {
+        vrn::python::setTextHeightMeasurer([&painter, size](const std::string& markup, int w, int font) {
             const std::wstring text = vrn::wideFromUtf8(markup);
             return text.empty()
                        ? 0
@@ -145,7 +146,7 @@ protected:
         device.reset();
     }
 
-    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    vrn::assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     std::unique_ptr<Theme> theme;
 };
 

@@ -23,9 +23,9 @@ namespace py = pybind11;
 
 namespace {
 
-using vrn::host::MenuResult;
-using vrn::host::PythonScreens;
 using vrn::test::utility;
+using vrn::ui::MenuResult;
+using vrn::ui::PythonScreens;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
@@ -45,7 +45,7 @@ protected:
         vrn::test::coreSession(sampleGame, std::nullopt);
     }
 
-    vrn::AssetResolver resolver{sampleGame};
+    vrn::assets::AssetResolver resolver{sampleGame};
 };
 
 struct AnswerCase
@@ -134,7 +134,7 @@ protected:
 
 TEST_F(HeadlessMenu, ScriptedClicksPickTheSettingsAndLeaveTheRestOfTheScript)
 {
-    vrn::render::MapWindow window(resolver, 800, 600, true);
+    vrn::window::MapWindow window(resolver, 800, 600, true);
     std::string keys =
         "{MenuNew}{MenuSize}{MenuSize/0}{MenuHandicap}{MenuHandicap/0}{MenuNothing}{MenuLaunch}x";
     testing::internal::CaptureStdout();
@@ -158,7 +158,7 @@ TEST_F(HeadlessMenu, ScriptedClicksPickTheSettingsAndLeaveTheRestOfTheScript)
 TEST_F(HeadlessMenu, ATimeLimitEndsAnUnansweredMenuWithItsPicture)
 {
     vrn::test::TempFolder folder;
-    vrn::render::MapWindow window(resolver, 640, 480, true);
+    vrn::window::MapWindow window(resolver, 640, 480, true);
     Options o = options(0.5);
     o.screenshot = folder.path() / "menu.png";
     std::string keys;
@@ -177,7 +177,7 @@ TEST_F(HeadlessMenu, ATimeLimitEndsAnUnansweredMenuWithItsPicture)
 
 TEST_F(HeadlessMenu, AMenuModuleThatFailsToStartEndsTheMenu)
 {
-    vrn::render::MapWindow window(resolver, 320, 240, true);
+    vrn::window::MapWindow window(resolver, 320, 240, true);
     run("import vrnmenu\n_show = vrnmenu.show\ndef _broken(*args):\n    raise RuntimeError('broken menu')\n"
         "vrnmenu.show = _broken");
     std::string keys;
@@ -255,7 +255,7 @@ protected:
 
 TEST_F(MenuOnDisplay, PushedClicksAndEscReachTheMenu)
 {
-    vrn::render::MapWindow window(resolver, 640, 480, false);
+    vrn::window::MapWindow window(resolver, 640, 480, false);
     ASSERT_EQ(window.state().device->width, 640u);
     // The main page's panel is 360 x 406, centred: New Game at its top, Exit Game at its bottom.
     clickAt(600, 320, 37 + 80);
@@ -279,7 +279,7 @@ TEST_F(MenuOnDisplay, PushedClicksAndEscReachTheMenu)
 
 TEST_F(MenuOnDisplay, ClosingTheWindowEndsTheMenuWithoutAnAnswer)
 {
-    vrn::render::MapWindow window(resolver, 320, 240, false);
+    vrn::window::MapWindow window(resolver, 320, 240, false);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     at(500, quit);
@@ -303,8 +303,8 @@ p.setMasterVolume(10)
 p.setMusicNoSound(True)
 p.setGraphicOption(1, True)
 )");
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::masterVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::categoryVolume(1), 0.0f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::masterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::categoryVolume(1), 0.0f);
     EXPECT_EQ(utility().graphicOptions[1].load(), 2);
     std::ifstream written(profile);
     std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
@@ -313,11 +313,11 @@ p.setGraphicOption(1, True)
 
     // Read again as the next run reads it at start-up: the file's values come back and are applied.
     run("p.setMasterVolume(20)\np.setMusicNoSound(False)\np.readFromFile('')");
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::masterVolume(), 0.5f);
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::categoryVolume(1), 0.0f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::masterVolume(), 0.5f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::categoryVolume(1), 0.0f);
     run("p.resetOptions(gk.TabGroupTypes.TABGROUP_AUDIO)\np.resetOptions(gk.TabGroupTypes.TABGROUP_"
         "GRAPHICS)");
-    EXPECT_FLOAT_EQ(vrn::host::Sounds::masterVolume(), 1.0f);
+    EXPECT_FLOAT_EQ(vrn::audio::Sounds::masterVolume(), 1.0f);
     EXPECT_EQ(utility().graphicOptions[1].load(), 0);
 }
 

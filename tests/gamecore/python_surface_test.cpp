@@ -35,7 +35,7 @@ int evalInt(const std::string& expression)
 void run(const std::string& source)
 {
     ASSERT_TRUE(
-        vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + source));
+        vrn::python::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + source));
 }
 
 class PythonSurface : public ::testing::Test
@@ -81,7 +81,7 @@ TEST_F(PythonSurface, APlotsPointIsItsCentreInWorldUnitsAndMapsBackToThatPlot)
         EXPECT_EQ(utility().interface.lookAtPlot.x, x);
         EXPECT_EQ(utility().interface.lookAtPlot.y, y);
     }
-    EXPECT_EQ(vrn::host::runPython("import GkPythonExtensions as gk\ngk.GyMap().plot(-5, -5).getPoint()\n"),
+    EXPECT_EQ(vrn::python::runPython("import GkPythonExtensions as gk\ngk.GyMap().plot(-5, -5).getPoint()\n"),
               false)
         << "a plot off the map has no point";
 }
@@ -145,8 +145,8 @@ TEST_F(PythonSurface, ResearchAnswersItsCostAndProgressAndTheTurnsLeftAtTheLastT
     EXPECT_EQ(progress, rate) << "one turn of research went into the tech";
     ASSERT_LT(progress, cost);
     EXPECT_EQ(evalInt("p.getResearchTurnsLeft(tech)"), (cost - progress + rate - 1) / rate);
-    EXPECT_FALSE(vrn::host::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(0)"
-                                      ".getResearchCost(-1)\n"));
+    EXPECT_FALSE(vrn::python::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getPlayer(0)"
+                                        ".getResearchCost(-1)\n"));
 }
 
 TEST_F(PythonSurface, ScoresTheLogTheActionsAndTheMapSeedAnswerFromTheGame)
@@ -207,8 +207,7 @@ TEST_F(PythonSurface, TheSampleScreensSendTheProductionAndResearchAPersonPicks)
         "tech = [t for t in range(gc.getNumTechInfos()) if gc.getPlayer(0).canResearch(t)][-1]\n",
         capital->getID()));
     const int warrior = typeOf("UNIT_WARRIOR");
-    EXPECT_EQ(
-        evalInt(fmt::format("click(CityScreen, b'ProductionChoice', 'WIDGET_TRAIN', {})", warrior)), 1);
+    EXPECT_EQ(evalInt(fmt::format("click(CityScreen, b'ProductionChoice', 'WIDGET_TRAIN', {})", warrior)), 1);
     utility().runQueuedMessages();
     ASSERT_EQ(capital->getNumOrdersQueued(), 1);
     EXPECT_EQ(capital->getOrderData(0).type, 0);

@@ -38,7 +38,7 @@ protected:
 // A game message as a peer sends it: type, player, the count of values and the values.
 std::vector<std::uint8_t> payload(std::initializer_list<std::int32_t> words)
 {
-    vrn::host::MemoryStream stream;
+    vrn::streams::MemoryStream stream;
     for (const std::int32_t word : words)
         stream.writeLong(word);
     return {stream.bytes().begin(), stream.bytes().end()};
@@ -52,7 +52,7 @@ std::string receive(int type, const std::vector<std::uint8_t>& bytes)
     if (message == nullptr)
         return {};
     testing::internal::CaptureStderr();
-    vrn::host::MemoryStream incoming(bytes);
+    vrn::streams::MemoryStream incoming(bytes);
     message->read(&incoming);
     message->execute();
     return testing::internal::GetCapturedStderr();
@@ -101,7 +101,7 @@ TEST_F(Rules, EveryGameMessageTypeIsWrittenReadAndApplied)
     };
     for (const Case& c : cases) {
         const std::vector<std::int32_t> values = c.values();
-        vrn::host::MemoryStream sent;
+        vrn::streams::MemoryStream sent;
         for (const std::int32_t word : {c.type, 0, static_cast<std::int32_t>(values.size())})
             sent.writeLong(word);
         for (const std::int32_t value : values)
@@ -110,10 +110,10 @@ TEST_F(Rules, EveryGameMessageTypeIsWrittenReadAndApplied)
         std::unique_ptr<GkMessageData> message(GkMessageData::createMessage(c.type));
         ASSERT_NE(message, nullptr) << c.what;
         EXPECT_EQ(message->getType(), c.type);
-        vrn::host::MemoryStream incoming(bytes);
+        vrn::streams::MemoryStream incoming(bytes);
         message->read(&incoming);
         EXPECT_TRUE(incoming.atEnd()) << c.what;
-        vrn::host::MemoryStream echoed;
+        vrn::streams::MemoryStream echoed;
         message->write(&echoed);
         EXPECT_EQ(std::vector<std::uint8_t>(echoed.bytes().begin(), echoed.bytes().end()), bytes) << c.what;
         message->execute();
@@ -319,8 +319,8 @@ TEST_F(Rules, SimultaneousTurnsGiveEveryoneTheTurnAndAutoplayTakesBothForms)
     game().update(); // every AI turn ends in one update; the human's stays
     EXPECT_TRUE(player(0).isTurnActive());
     EXPECT_FALSE(player(1).isTurnActive());
-    ASSERT_TRUE(
-        vrn::host::runPython("import GkPythonExtensions\nGkPythonExtensions.GyGame().setAIAutoPlay(0, 2)\n"));
+    ASSERT_TRUE(vrn::python::runPython(
+        "import GkPythonExtensions\nGkPythonExtensions.GyGame().setAIAutoPlay(0, 2)\n"));
     EXPECT_GT(vrn::test::playTurn(), 0);
     EXPECT_GT(vrn::test::playTurn(), 0);
     EXPECT_EQ(game().getGameTurn(), 2);
@@ -344,7 +344,7 @@ TEST_F(Rules, DealsTradeAtOnceOrRunForTurnsAndTheAIWeighsThem)
     GkPlayerAI& human = player(0);
     GkPlayerAI& ai = player(1);
     const int tilling = typeOf("TECH_TILLING");
-    ASSERT_TRUE(vrn::host::runPython(
+    ASSERT_TRUE(vrn::python::runPython(
         "import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\ngc.getTeam(0).setHasTech(" +
         std::to_string(tilling) + ", True)\n"));
     // The AI takes a tech for a little gold, refuses a tech for nothing in return it values less.
@@ -403,7 +403,7 @@ TEST_F(Rules, DealsTradeAtOnceOrRunForTurnsAndTheAIWeighsThem)
 // traceback on stderr) when an assertion fails.
 bool sampleScriptsCheck(const std::string& check)
 {
-    return vrn::host::runPython(R"(
+    return vrn::python::runPython(R"(
 import os, tempfile
 import GkPythonExtensions as gk
 import GkEventInterface, GkScreensInterface, GkScreenEnums, GkDiplomacyInterface, GkWBInterface, GkAppInterface
@@ -635,7 +635,7 @@ TEST_F(Rules, AIGamesOfEveryWorldSizeAreDecidedWithinThreeHundredTurns)
         }
         // Research went on: someone learned techs of two eras at least, and of every era in a game that went
         // on for 250 turns or more.
-        EXPECT_TRUE(vrn::host::runPython(fmt::format(R"(
+        EXPECT_TRUE(vrn::python::runPython(fmt::format(R"(
 import GkPythonExtensions as gk
 gc = gk.GyGlobalContext()
 eras = set()
@@ -647,7 +647,7 @@ for t in range(gc.getMAX_TEAMS()):
 every = {{gc.getTechInfo(t).getEra() for t in range(gc.getNumTechInfos())}}
 assert len(eras) >= 2 and (eras == every or {0} < 250), eras
 )",
-                                                     record.turns)))
+                                                       record.turns)))
             << size;
     }
 }

@@ -72,7 +72,7 @@ TEST_F(SampleScreens, TheCityScreenFollowsTheCitySelectionBuildsWhatTheCityCanAn
 {
     GkCity* capital = foundCapital();
     ASSERT_NE(capital, nullptr);
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     // The engine raises the city screen when the player clicks their city: the sample's screens show it.
     ui.selectCity(capital);
     step();
@@ -104,7 +104,7 @@ TEST_F(SampleScreens, TheCityScreenFollowsTheCitySelectionBuildsWhatTheCityCanAn
         EXPECT_FALSE(entry.widgetType == construct && entry.data1 == palace) << "the capital has its palace";
         EXPECT_NE(window.layer.items()[size_t(index)].text.find(", costs "), std::string::npos);
         // Under the mouse the game says what it is and what it costs.
-        EXPECT_NE(vrn::host::widgetHelpText(entry.widgetType, entry.data1, -1, false).find("Costs "),
+        EXPECT_NE(vrn::ui::widgetHelpText(entry.widgetType, entry.data1, -1, false).find("Costs "),
                   std::string::npos)
             << entry.name;
         if (entry.widgetType == train && entry.data1 == typeOf("UNIT_WARRIOR"))
@@ -139,7 +139,7 @@ TEST_F(SampleScreens, AUnitInACityIsSelectedFromTheCityScreenAndStackedUnitsFrom
 {
     GkCity* capital = foundCapital();
     ASSERT_NE(capital, nullptr);
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     ui.selectCity(capital);
     step();
     const std::vector<int> inCity = entriesNamed("CityUnit");
@@ -225,7 +225,7 @@ TEST_F(SampleScreens, TheTechChooserMarksTheResearchFollowsAChangeAndSaysWhyATec
     const std::string bronzeRow = "TechButton" + std::to_string(bronze);
     ASSERT_GE(indexOf(bronzeRow), 0);
     EXPECT_NE(
-        vrn::host::widgetHelpText(eval("int(gk.WidgetTypes.WIDGET_RESEARCH)").cast<int>(), bronze, -1, false)
+        vrn::ui::widgetHelpText(eval("int(gk.WidgetTypes.WIDGET_RESEARCH)").cast<int>(), bronze, -1, false)
             .find("Needs Quarrying"),
         std::string::npos)
         << "the help under the mouse names what a tech needs";
@@ -284,12 +284,12 @@ TEST_F(SampleScreens, TheScoreListNamesOnlyTheLeadersMetAndTheNewsTellsTheGamesM
 
 TEST_F(SampleScreens, TheEscMenusOptionsButtonPutsUpTheOptionsScreen)
 {
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     ui.addPopup(new GkPopupInfo(1, -1, -1, -1, 0, false, false), static_cast<PlayerTypes>(0), true, false);
     ui.showNextPopup(0);
     ASSERT_NE(ui.currentPopup, nullptr);
     std::vector<int> itemMap;
-    const PopupDialog::Content content = vrn::host::popupDialogContent(*ui.currentPopup, itemMap);
+    const PopupDialog::Content content = vrn::ui::popupDialogContent(*ui.currentPopup, itemMap);
     int options = -1;
     for (size_t i = 0; i < content.items.size(); ++i)
         if (content.items[i].kind == PopupDialog::Button && content.items[i].text == "Options")
@@ -322,14 +322,14 @@ TEST_F(SampleScreens, EnterEndsTheTurnOnlyWhenNoUnitWaitsAndShiftEnterEndsItAllT
     ASSERT_GE(endTurn, 0);
     utility().interface.clearSelectionList();
     {
-        vrn::host::HeldModifiers held(utility(), false, false, false);
+        vrn::iface::HeldModifiers held(utility(), false, false, false);
         game.handleAction(endTurn);
     }
     utility().runQueuedMessages();
     EXPECT_EQ(game.getGameTurn(), turn) << "the units wait for orders";
     EXPECT_NE(utility().interface.getHeadSelectedUnit(), nullptr) << "the next of them is shown";
     {
-        vrn::host::HeldModifiers held(utility(), true, false, false);
+        vrn::iface::HeldModifiers held(utility(), true, false, false);
         game.handleAction(endTurn);
     }
     utility().runQueuedMessages();

@@ -19,9 +19,10 @@ namespace vrn::test::bridge {
 namespace py = pybind11;
 
 using namespace vrn::render;
-using vrn::host::PythonScreens;
+using namespace vrn::ui;
 using vrn::test::player;
 using vrn::test::utility;
+using vrn::ui::PythonScreens;
 
 inline const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 constexpr int width = 1024, height = 768;

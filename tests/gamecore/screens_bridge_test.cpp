@@ -31,9 +31,10 @@ namespace {
 
 using namespace vrn::test::bridge;
 using namespace vrn::render;
-using vrn::host::PythonScreens;
+using namespace vrn::ui;
 using vrn::test::player;
 using vrn::test::utility;
+using vrn::ui::PythonScreens;
 namespace py = pybind11;
 
 TEST_F(ScreensBridge, AnActionButtonRunsItsActionInTheGame)
@@ -48,11 +49,11 @@ TEST_F(ScreensBridge, ANewCityIsNamedAndSetToWorkInThePopupTheGameCoreOpens)
 {
     foundCityWithTheSettlersButton();
     ASSERT_EQ(player(0).getNumCities(), 1);
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     ui.showNextPopup(0);
     ASSERT_NE(ui.currentPopup, nullptr);
     std::vector<int> itemMap;
-    const PopupDialog::Content content = vrn::host::popupDialogContent(*ui.currentPopup, itemMap);
+    const PopupDialog::Content content = vrn::ui::popupDialogContent(*ui.currentPopup, itemMap);
     EXPECT_NE(content.text.find("You have founded"), std::string::npos) << content.text;
     const auto itemWith = [&](uint8_t kind, const std::string& text) {
         for (size_t i = 0; i < content.items.size(); ++i)
@@ -118,7 +119,7 @@ TEST_F(ScreensBridge, ANewCityIsNamedAndSetToWorkInThePopupTheGameCoreOpens)
         answer = dialog.takeAnswer();
     }
     ASSERT_TRUE(answer);
-    vrn::host::answerPopup(ui, *answer, itemMap);
+    vrn::ui::answerPopup(ui, *answer, itemMap);
     utility().runQueuedMessages();
     EXPECT_EQ(ui.currentPopup, nullptr);
 
@@ -224,7 +225,7 @@ s.setHelpLabel('Helped', '', 'x', 1, 300, 300, 0, 1, 'The help of a label')
     EXPECT_TRUE(bridge->hoverWidget(window, "Helped", -1));
     step();
     EXPECT_EQ(window.layer.helpText, L"The help of a label");
-    EXPECT_EQ(vrn::host::lastWidgetHelp(), L"The help of a label");
+    EXPECT_EQ(vrn::python::lastWidgetHelp(), L"The help of a label");
     // The main interface's help area places the box.
     EXPECT_EQ(window.layer.helpX, eval("vrnscreens.helpArea()[0]").cast<float>());
     EXPECT_EQ(window.layer.helpY, eval("vrnscreens.helpArea()[1]").cast<float>());
@@ -248,12 +249,12 @@ gk.GyInterface().selectUnit(unit, True, False)
     step();
     const auto& entry = bridge->entries()[size_t(action)];
     EXPECT_FALSE(window.layer.helpText.empty());
-    EXPECT_EQ(vrn::wideFromUtf8(vrn::host::widgetHelpText(15, entry.data1, -1, 0)), window.layer.helpText);
+    EXPECT_EQ(vrn::wideFromUtf8(vrn::ui::widgetHelpText(15, entry.data1, -1, 0)), window.layer.helpText);
     const GkUnit* head = utility().interface.getHeadSelectedUnit();
     ASSERT_NE(head, nullptr);
-    EXPECT_FALSE(vrn::host::selectionHelpText(utility().interface).empty());
-    EXPECT_FALSE(vrn::host::plotHelpText(0, 0).empty());
-    EXPECT_EQ(vrn::host::plotHelpText(-5, 100000), "");
+    EXPECT_FALSE(vrn::ui::selectionHelpText(utility().interface).empty());
+    EXPECT_FALSE(vrn::ui::plotHelpText(0, 0).empty());
+    EXPECT_EQ(vrn::ui::plotHelpText(-5, 100000), "");
 }
 
 TEST_F(ScreensBridge, PopupsShownInTheDialogAreAnsweredIntoTheGame)
@@ -274,11 +275,11 @@ popup.createEditBox('North', 3)
 popup.addButton('Done')
 popup.launch(False)
 )");
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     ui.showNextPopup(0);
     ASSERT_NE(ui.currentPopup, nullptr);
     std::vector<int> itemMap;
-    PopupDialog::Content content = vrn::host::popupDialogContent(*ui.currentPopup, itemMap);
+    PopupDialog::Content content = vrn::ui::popupDialogContent(*ui.currentPopup, itemMap);
     ASSERT_EQ(content.items.size(), 7u);
     // The player answers in the dialog, painted headless: the third radio, the second box, a typed name,
     // the button.
@@ -308,7 +309,7 @@ popup.launch(False)
         answer = dialog.takeAnswer();
     }
     ASSERT_TRUE(answer);
-    vrn::host::answerPopup(ui, *answer, itemMap);
+    vrn::ui::answerPopup(ui, *answer, itemMap);
     EXPECT_EQ(ui.currentPopup, nullptr);
     EXPECT_EQ(repr("GkEventInterface.log[-1]"), "('answer', 2, 2, 'Northern', 0)");
 
@@ -316,7 +317,7 @@ popup.launch(False)
     player(0).chooseTech(0, L"", false);
     ui.showNextPopup(0);
     ASSERT_NE(ui.currentPopup, nullptr);
-    PopupDialog::Content research = vrn::host::popupDialogContent(*ui.currentPopup, itemMap);
+    PopupDialog::Content research = vrn::ui::popupDialogContent(*ui.currentPopup, itemMap);
     int button = -1;
     for (size_t i = 0; i < research.items.size() && button < 0; ++i)
         if (research.items[i].kind == PopupDialog::Button)
@@ -327,7 +328,7 @@ popup.launch(False)
     plain.answer(button);
     answer = plain.takeAnswer();
     ASSERT_TRUE(answer);
-    vrn::host::answerPopup(ui, *answer, itemMap);
+    vrn::ui::answerPopup(ui, *answer, itemMap);
     utility().runQueuedMessages();
     EXPECT_GE(player(0).getCurrentResearch(), 0);
 }
@@ -473,7 +474,7 @@ s.setButtonQRX('Go', 'Go', '', 10, 10, 60, 20, -1, -1, -1, 0)
     step();
     EXPECT_FALSE(bridge->wheel(10, 10, 120));
     EXPECT_FALSE(bridge->escape());
-    EXPECT_FALSE(vrn::host::sendKeyboardEvent(*bridge, 59, true, false, false, 1, 1, 2, 2));
+    EXPECT_FALSE(vrn::ui::sendKeyboardEvent(*bridge, 59, true, false, false, 1, 1, 2, 2));
     EXPECT_FALSE(utility().shiftDown) << "the modifiers are cleared after a failing handler";
     clickOn("Go");
     window.layer.hovered = indexOf("Go");
@@ -484,29 +485,29 @@ for name, value in _saved.items():
 GkEventInterface.onEvent = _handler
 )");
     EXPECT_TRUE(bridge->active());
-    EXPECT_TRUE(vrn::host::sendKeyboardEvent(*bridge, 59, false, false, false, 1, 1, 2, 2))
+    EXPECT_TRUE(vrn::ui::sendKeyboardEvent(*bridge, 59, false, false, false, 1, 1, 2, 2))
         << "F1 is the game's";
 }
 
 TEST_F(ScreensBridge, PlayLookUpsAnswerFromPython)
 {
-    EXPECT_EQ(vrn::host::mapToViewport({12, 7}), std::make_pair(12, 7));
-    const vrn::host::EffectArt none = vrn::host::effectArt(100000);
+    EXPECT_EQ(vrn::python::mapToViewport({12, 7}), std::make_pair(12, 7));
+    const vrn::python::EffectArt none = vrn::python::effectArt(100000);
     EXPECT_TRUE(none.path.empty());
     EXPECT_EQ(none.scale, 1.0f);
     if (eval("gc.getNumEffectInfos()").cast<int>() > 0) {
-        const vrn::host::EffectArt art = vrn::host::effectArt(0);
+        const vrn::python::EffectArt art = vrn::python::effectArt(0);
         EXPECT_EQ(art.path, eval("gc.getEffectInfo(0).getPath()").cast<std::string>());
     }
-    const auto cities = vrn::host::borderObstacleCities();
+    const auto cities = vrn::python::borderObstacleCities();
     EXPECT_TRUE(cities.empty()) << "no city holds a wall at the start";
     {
-        vrn::host::WindowTextMeasurers measurers([](const std::string&, int) { return 5; },
-                                                 [](const std::string&, int, int) { return 6; });
+        vrn::python::WindowTextMeasurers measurers([](const std::string&, int) { return 5; },
+                                                   [](const std::string&, int, int) { return 6; });
         EXPECT_EQ(eval("vrnhost.ui_text_width('abc', 1)").cast<int>(), 5);
     }
-    EXPECT_FALSE(vrn::host::textWidthMeasurer()) << "gone with the window";
-    EXPECT_FALSE(vrn::host::textHeightMeasurer());
+    EXPECT_FALSE(vrn::python::textWidthMeasurer()) << "gone with the window";
+    EXPECT_FALSE(vrn::python::textHeightMeasurer());
 }
 
 } // namespace

@@ -73,15 +73,15 @@ protected:
         vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 5, 2});
         vrn::test::beginPlay();
         player(0).setOption(typeOf("PLAYEROPTION_WAIT_END_TURN"), false);
-        ASSERT_TRUE(vrn::host::runPython("import GkPythonExtensions as gk\n"
-                                         "gc = gk.GyGlobalContext()\n"
-                                         "m = gk.GyMap()\n"));
+        ASSERT_TRUE(vrn::python::runPython("import GkPythonExtensions as gk\n"
+                                           "gc = gk.GyGlobalContext()\n"
+                                           "m = gk.GyMap()\n"));
     }
 
     // The map keeps its size (the players' starting plots stay on it); the cases use its corner.
     static void layOut(const std::string& landTest)
     {
-        ASSERT_TRUE(vrn::host::runPython(fmt::format(R"(
+        ASSERT_TRUE(vrn::python::runPython(fmt::format(R"(
 m.rebuild(m.getGridWidth(), m.getGridHeight(), 60, -60, False, False, gc.getInfoTypeForString("WORLDSIZE_DUEL"),
           gc.getInfoTypeForString("CLIMATE_TEMPERATE"), gc.getInfoTypeForString("SEALEVEL_MEDIUM"))
 grass = gc.getInfoTypeForString("TERRAIN_GRASS")
@@ -93,13 +93,13 @@ for i in range(m.numPlots()):
         p.setTerrainType(grass)
 m.recalculateAreas()
 )",
-                                                     landTest)));
+                                                       landTest)));
     }
 
     // A unit of the player's at the plot; its id.
     static int place(int p, const char* unit, int x, int y)
     {
-        vrn::host::runPython(fmt::format(
+        vrn::python::runPython(fmt::format(
             "placed = gc.getPlayer({}).initUnit(gc.getInfoTypeForString('{}'), {}, {})\n", p, unit, x, y));
         GkPlot* plot = globals().getMap().plot(x, y);
         int id = -1;
@@ -209,9 +209,9 @@ TEST_F(ShipsAndUpgrades, AWayIsFoundAnewWhereTheGroundOnItChangedOrTheGoalMoved)
     order(warrior, "MISSION_MOVE_TO", 12, 4);
     EXPECT_EQ(where(warrior).first, 2);
     // A peak rises on the way ahead: the warrior goes round it and still gets there.
-    ASSERT_TRUE(vrn::host::runPython("m.plot(3, 4).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
-                                     "m.plot(4, 4).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
-                                     "m.recalculateAreas()\n"));
+    ASSERT_TRUE(vrn::python::runPython("m.plot(3, 4).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
+                                       "m.plot(4, 4).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
+                                       "m.recalculateAreas()\n"));
     for (int turn = 0; turn < 12 && where(warrior) != std::pair(12, 4); ++turn) {
         endTurn();
         EXPECT_NE(where(warrior), std::pair(3, 4));
@@ -255,17 +255,17 @@ TEST_F(ShipsAndUpgrades, AnOrderToAPlaceWithNoWayIsTriedAgainOnceAWayOpens)
     layOut("x < 16 and y < 9");
     // Peaks ring the goal: nothing reaches it.
     ASSERT_TRUE(
-        vrn::host::runPython("for dx in (-1, 0, 1):\n"
-                             "    for dy in (-1, 0, 1):\n"
-                             "        if dx or dy:\n"
-                             "            m.plot(10 + dx, 4 + dy).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
-                             "m.recalculateAreas()\n"));
+        vrn::python::runPython("for dx in (-1, 0, 1):\n"
+                               "    for dy in (-1, 0, 1):\n"
+                               "        if dx or dy:\n"
+                               "            m.plot(10 + dx, 4 + dy).setPlotType(gk.PlotTypes.PLOT_PEAK)\n"
+                               "m.recalculateAreas()\n"));
     const int warrior = place(0, "UNIT_WARRIOR", 1, 4);
     order(warrior, "MISSION_MOVE_TO", 10, 4);
     EXPECT_EQ(where(warrior), std::pair(1, 4));
     // A pass opens in the ring: the same order, given again, sets out at once.
-    ASSERT_TRUE(vrn::host::runPython("m.plot(9, 4).setPlotType(gk.PlotTypes.PLOT_LAND)\n"
-                                     "m.recalculateAreas()\n"));
+    ASSERT_TRUE(vrn::python::runPython("m.plot(9, 4).setPlotType(gk.PlotTypes.PLOT_LAND)\n"
+                                       "m.recalculateAreas()\n"));
     order(warrior, "MISSION_MOVE_TO", 10, 4);
     EXPECT_EQ(where(warrior).first, 2);
 }
@@ -273,16 +273,16 @@ TEST_F(ShipsAndUpgrades, AnOrderToAPlaceWithNoWayIsTriedAgainOnceAWayOpens)
 TEST_F(ShipsAndUpgrades, AnOldUnitIsUpgradedOnItsOwnLandForGold)
 {
     layOut("x < 16 and y < 8");
-    ASSERT_TRUE(vrn::host::runPython("gc.getPlayer(0).initCity(3, 3)\n"
-                                     "gc.getPlayer(1).initCity(13, 3)\n"));
+    ASSERT_TRUE(vrn::python::runPython("gc.getPlayer(0).initCity(3, 3)\n"
+                                       "gc.getPlayer(1).initCity(13, 3)\n"));
     const int warrior = place(0, "UNIT_WARRIOR", 3, 3);
     endTurn(); // the city's land is its owner's from the turn on
     const int price = std::max(20, 2 * (macemanCost - warriorCost));
     // Nothing to become before the maceman's tech is known.
     EXPECT_NE(stderrOf([&] { order(warrior, "MISSION_UPGRADE"); }).find("nothing to be upgraded to"),
               std::string::npos);
-    ASSERT_TRUE(vrn::host::runPython("gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc."
-                                     "getInfoTypeForString('TECH_BRONZE_WORKING'), True)\n"));
+    ASSERT_TRUE(vrn::python::runPython("gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc."
+                                       "getInfoTypeForString('TECH_BRONZE_WORKING'), True)\n"));
     // The treasury fills turn by turn; until it holds the price the upgrade is refused and costs nothing.
     for (int turn = 0; turn < 200 && goldOfPlayerZero() < price; ++turn) {
         const int gold = goldOfPlayerZero();
@@ -306,7 +306,7 @@ TEST_F(ShipsAndUpgrades, AnOldUnitIsUpgradedOnItsOwnLandForGold)
 TEST_F(ShipsAndUpgrades, AWorkBoatIsSpentOnFishingBoatsOnFishInItsOwnersWaters)
 {
     layOut(twoShores);
-    ASSERT_TRUE(vrn::host::runPython(R"(
+    ASSERT_TRUE(vrn::python::runPython(R"(
 gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc.getInfoTypeForString('TECH_NETMAKING'), True)
 fish = gc.getInfoTypeForString('BONUS_FISH')
 coast = gc.getInfoTypeForString('TERRAIN_COAST')
@@ -357,7 +357,7 @@ for x, y, bonus, owner in [(5, 4, fish, 0), (6, 4, fish, -1), (7, 4, -1, 0), (5,
 TEST_F(ShipsAndUpgrades, TheAIBuildsAWorkBoatForTheFishOfItsCoastalCity)
 {
     layOut(twoShores);
-    ASSERT_TRUE(vrn::host::runPython(R"(
+    ASSERT_TRUE(vrn::python::runPython(R"(
 gc.getTeam(gc.getPlayer(0).getTeam()).setHasTech(gc.getInfoTypeForString('TECH_NETMAKING'), True)
 gc.getPlayer(0).initCity(3, 4)
 p = m.plot(4, 5)
@@ -380,10 +380,10 @@ TEST_F(ShipsAndUpgrades, AnArmyKeepsGoingWhereItWentTheTurnBefore)
     // along the bottom: a soldier on its way from A to S never turns back into A.
     layOut("x < 21 and y < 11 and (y < 2 or x < 2 or y > 8)");
     ASSERT_TRUE(
-        vrn::host::runPython("gc.getPlayer(0).initCity(3, 10)\n"
-                             "gc.getPlayer(0).initCity(20, 1)\n"
-                             "gc.getPlayer(1).initCity(20, 10)\n"
-                             "gc.getTeam(gc.getPlayer(0).getTeam()).meet(gc.getPlayer(1).getTeam())\n"));
+        vrn::python::runPython("gc.getPlayer(0).initCity(3, 10)\n"
+                               "gc.getPlayer(0).initCity(20, 1)\n"
+                               "gc.getPlayer(1).initCity(20, 10)\n"
+                               "gc.getTeam(gc.getPlayer(0).getTeam()).meet(gc.getPlayer(1).getTeam())\n"));
     for (int i = 0; i < 2; ++i)
         place(0, "UNIT_WARRIOR", 20, 1); // S's guards
     std::vector<int> soldiers;
@@ -414,9 +414,9 @@ TEST_F(ShipsAndUpgrades, AShipAtAnotherPeoplesBorderMeetsThem)
 {
     // Player 1's waters at x 8..9, nobody of theirs in sight: a ship sailing up to them meets them there.
     layOut(twoShores);
-    ASSERT_TRUE(vrn::host::runPython("for y in range(0, 8):\n"
-                                     "    for x in (8, 9):\n"
-                                     "        m.plot(x, y).setOwner(1)\n"));
+    ASSERT_TRUE(vrn::python::runPython("for y in range(0, 8):\n"
+                                       "    for x in (8, 9):\n"
+                                       "        m.plot(x, y).setOwner(1)\n"));
     const auto met = [] {
         namespace py = pybind11;
         return py::eval("gc.getTeam(gc.getPlayer(0).getTeam()).isHasMet(gc.getPlayer(1).getTeam())",
@@ -441,8 +441,8 @@ TEST_F(ShipsAndUpgrades, AShipAtAnotherPeoplesBorderMeetsThem)
 TEST_F(ShipsAndUpgrades, AnAircraftStrikesEnemiesInRangeFromItsCityAndNeverLeavesIt)
 {
     layOut("x < 16 and y < 8");
-    ASSERT_TRUE(vrn::host::runPython("gc.getPlayer(0).initCity(3, 3)\n"
-                                     "gc.getPlayer(1).initCity(13, 3)\n"));
+    ASSERT_TRUE(vrn::python::runPython("gc.getPlayer(0).initCity(3, 3)\n"
+                                       "gc.getPlayer(1).initCity(13, 3)\n"));
     const int plane = place(0, "UNIT_BIPLANE", 3, 3);
     const int warrior = place(1, "UNIT_WARRIOR", 5, 3);
     const int maceman = place(1, "UNIT_MACEMAN", 5, 3);
@@ -488,8 +488,8 @@ TEST_F(ShipsAndUpgrades, AnAircraftStrikesEnemiesInRangeFromItsCityAndNeverLeave
 TEST_F(ShipsAndUpgrades, TheAIsAircraftStrikesTheEnemyInReachAndStaysHome)
 {
     layOut("x < 16 and y < 8");
-    ASSERT_TRUE(vrn::host::runPython("gc.getPlayer(0).initCity(3, 3)\n"
-                                     "gc.getPlayer(1).initCity(13, 3)\n"));
+    ASSERT_TRUE(vrn::python::runPython("gc.getPlayer(0).initCity(3, 3)\n"
+                                       "gc.getPlayer(1).initCity(13, 3)\n"));
     const int plane = place(0, "UNIT_BIPLANE", 3, 3);
     const int warrior = place(1, "UNIT_WARRIOR", 6, 3);
     vrn::test::meet(player(0).getTeam(), player(1).getTeam());

@@ -29,7 +29,7 @@ std::string send(int type, std::initializer_list<std::int32_t> values)
 
 bool python(const std::string& script)
 {
-    return vrn::host::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + script);
+    return vrn::python::runPython("import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\n" + script);
 }
 
 const char* const parts[] = {"PROJECT_SS_THRUSTERS",   "PROJECT_SS_ENGINE",       "PROJECT_SS_COCKPIT",

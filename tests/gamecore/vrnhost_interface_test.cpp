@@ -51,7 +51,7 @@ int actionOfType(const std::string& type)
 }
 
 // Records what the interface asks the sound service to play.
-class SoundRecorder : public vrn::host::SoundRequests
+class SoundRecorder : public vrn::audio::SoundRequests
 {
 public:
     void request(bool, std::int32_t, std::optional<Position>) override {}
@@ -94,7 +94,7 @@ protected:
 TEST_F(VrnhostInterface, EveryFunctionTheScreensCallIsRegisteredAndTakesOnlyItsParameterKinds)
 {
     py::list sources;
-    for (const vrn::host::EmbeddedModule& module : vrn::host::engineModules()) {
+    for (const vrn::python::EmbeddedModule& module : vrn::python::engineModules()) {
         if (std::string_view(module.name).starts_with("vrnscreens"))
             sources.append(py::str(module.source));
     }
@@ -140,7 +140,7 @@ TEST_F(VrnhostInterface, DirtyBitsModesPointerAndKeysReadAndWriteTheInterface)
     eval("h.ui_make_dirty()");
     EXPECT_TRUE(evalAs<bool>("all(h.ui_is_dirty(n) for n in range(35))"));
     eval("h.ui_set_dirty(34, False)");
-    EXPECT_EQ(ui().dirtyBits.load(), vrn::host::Interface::allDirtyBits >> 1);
+    EXPECT_EQ(ui().dirtyBits.load(), vrn::iface::Interface::allDirtyBits >> 1);
 
     ui().dirtyBits.store(0);
     eval("h.ui_set_show_interface(3)");
@@ -214,19 +214,19 @@ TEST_F(VrnhostInterface, TextsAreEstimatedUntilMeasurersAreInstalled)
         EXPECT_EQ(evalAs<int>(estimate.call), estimate.answer) << estimate.call;
 
     std::vector<std::pair<std::string, int>> widths;
-    vrn::host::setTextWidthMeasurer([&](const std::string& markup, int font) {
+    vrn::python::setTextWidthMeasurer([&](const std::string& markup, int font) {
         widths.emplace_back(markup, font);
         return 99;
     });
-    vrn::host::setTextHeightMeasurer([](const std::string& markup, int width, int font) {
+    vrn::python::setTextHeightMeasurer([](const std::string& markup, int width, int font) {
         return static_cast<int>(markup.size()) * 1000 + width * 10 + font;
     });
     EXPECT_TRUE(evalAs<bool>("h.ui_text_measured()"));
     EXPECT_EQ(evalAs<int>("h.ui_text_width(u'Ab\\xe9', 2)"), 99);
     EXPECT_EQ(evalAs<int>("h.ui_text_width(u'x')"), 99);
     EXPECT_EQ(evalAs<int>("h.ui_text_height(u'Ab', 7, 1)"), 2071);
-    vrn::host::setTextWidthMeasurer({});
-    vrn::host::setTextHeightMeasurer({});
+    vrn::python::setTextWidthMeasurer({});
+    vrn::python::setTextHeightMeasurer({});
     EXPECT_FALSE(evalAs<bool>("h.ui_text_measured()"));
     ASSERT_EQ(widths.size(), 2u);
     EXPECT_EQ(widths[0], (std::pair<std::string, int>{"Ab\xc3\xa9", 2})); // UTF-8 markup
@@ -240,15 +240,15 @@ TEST_F(VrnhostInterface, MeasurersReplacedOnAnotherThreadAreNeverHalfSeen)
     std::thread installer([&] {
         for (int i = 0; !stop.load(); ++i) {
             if (i % 2 == 0)
-                vrn::host::setTextWidthMeasurer([](const std::string&, int) { return 5; });
+                vrn::python::setTextWidthMeasurer([](const std::string&, int) { return 5; });
             else
-                vrn::host::setTextWidthMeasurer({});
+                vrn::python::setTextWidthMeasurer({});
         }
     });
     const std::string answers = repr("sorted(set(h.ui_text_width(u'abc') for _ in range(20000)))");
     stop.store(true);
     installer.join();
-    vrn::host::setTextWidthMeasurer({});
+    vrn::python::setTextWidthMeasurer({});
     EXPECT_TRUE(answers == "[5, 21]" || answers == "[5]" || answers == "[21]") << answers;
 }
 
@@ -385,17 +385,17 @@ TEST_F(VrnhostInterface, TurnAndDisplayStateComeFromTheGameAndTheEndTurnPrompt)
     EXPECT_FALSE(evalAs<bool>("h.ui_end_turn_message()"));
     EXPECT_EQ(evalAs<int>("h.ui_end_turn_state()"), 1);
 
-    vrn::host::setLastWidgetHelp(L"Ends the turn \u00e9");
+    vrn::python::setLastWidgetHelp(L"Ends the turn \u00e9");
     EXPECT_TRUE(evalAs<bool>("h.ui_help_string() == u'Ends the turn \\xe9'"));
-    vrn::host::setLastWidgetHelp({});
+    vrn::python::setLastWidgetHelp({});
     EXPECT_EQ(repr("h.ui_help_string()"), "''");
 }
 
 TEST_F(VrnhostInterface, MessagesReachTheActivePlayerWithTheGamesTimeAndCombatMessagesNeedAPlayer)
 {
     SoundRecorder recorder;
-    const std::unique_ptr<vrn::host::SoundRequests*, void (*)(vrn::host::SoundRequests**)> restore(
-        &ui().sounds, [](vrn::host::SoundRequests** slot) { *slot = &vrn::test::coreUtility().sounds; });
+    const std::unique_ptr<vrn::audio::SoundRequests*, void (*)(vrn::audio::SoundRequests**)> restore(
+        &ui().sounds, [](vrn::audio::SoundRequests** slot) { *slot = &vrn::test::coreUtility().sounds; });
     ui().sounds = &recorder;
     ui().clearEventMessages();
     const auto logSize = [](int p) { return player(p).getGameMessages().size(); };
@@ -549,9 +549,9 @@ TEST_F(VrnhostCallbacks, ModalUpIsTheScriptsTruthOrFalse)
 
 TEST_F(VrnhostCallbacks, PopupAnswersReachTheScriptsInKeyOrderAndTheirFailuresStayThere)
 {
-    vrn::host::Interface::Popup popup;
+    vrn::iface::Interface::Popup popup;
     popup.id = 42;
-    vrn::host::Interface::PopupAnswer answer;
+    vrn::iface::Interface::PopupAnswer answer;
     answer.button = 3;
     answer.radio[{1, 2}] = 7;
     answer.radio[{0, 5}] = 1;

@@ -109,7 +109,7 @@ TEST_F(VrnhostMap, ClearingRemovesOneKindOnOneLayerOrOnEveryLayer)
         {"vrnhost.engine_clear(-1, False)", {{0, 1}, {2, 1}}},
         {"vrnhost.engine_clear(2, True)", {{0, 0}, {0, 1}, {2, 0}}},
     };
-    vrn::host::Engine& engine = utility().engine;
+    vrn::iface::Engine& engine = utility().engine;
     for (const Case& c : cases) {
         engine.marks.clear();
         execOnGameThread("for layer in (0, 2):\n"
@@ -124,13 +124,13 @@ TEST_F(VrnhostMap, ClearingRemovesOneKindOnOneLayerOrOnEveryLayer)
         if (wraps) {
             EXPECT_EQ(engine.marks.back().x, globals().getMap().getGridWidth() - 1);
         }
-        const vrn::host::Engine::Mark& first = engine.marks.front();
+        const vrn::iface::Engine::Mark& first = engine.marks.front();
         EXPECT_EQ(std::make_pair(first.x, first.y), std::make_pair(3, 4));
         EXPECT_EQ(first.colour.g, 0.5f);
         EXPECT_EQ(first.mapCoordinates, 1);
         evalOnGameThread(c.clear);
         Marked left;
-        for (const vrn::host::Engine::Mark& mark : engine.marks)
+        for (const vrn::iface::Engine::Mark& mark : engine.marks)
             left.insert({mark.layer, mark.kind});
         EXPECT_EQ(left, c.left) << c.clear;
     }
@@ -139,7 +139,7 @@ TEST_F(VrnhostMap, ClearingRemovesOneKindOnOneLayerOrOnEveryLayer)
 
 TEST_F(VrnhostMap, ScriptSignsReplaceOnePlayersSignAndNeverTouchTheCoresSigns)
 {
-    vrn::host::Engine& engine = utility().engine;
+    vrn::iface::Engine& engine = utility().engine;
     engine.signs.clear();
     engine.addLandmark(globals().getMap().plot(2, 3), L"the core's");
     execOnGameThread("vrnhost.engine_sign(2, 3, 0, 'first')\n"
@@ -162,7 +162,7 @@ TEST_F(VrnhostMap, ScriptSignsReplaceOnePlayersSignAndNeverTouchTheCoresSigns)
 
 TEST_F(VrnhostMap, EffectsWithANegativeNumberAreNotQueued)
 {
-    vrn::host::Engine& engine = utility().engine;
+    vrn::iface::Engine& engine = utility().engine;
     engine.takePlotEffects();
     execOnGameThread(
         "vrnhost.engine_effect(-1, 0.0, 0.0, 0.0, 0.0)\nvrnhost.engine_effect(3, 0, 0, 0, 1.5)\n");
@@ -210,7 +210,7 @@ TEST_F(VrnhostMap, TheGlobeListsTheCoresLayersAndTheIconsStandInForAnUnchosenLay
         {-1, 0, true, false, {1, 0}},   {-1, 0, true, true, {1, 0}}, // both: the last such layer
         {-3, 2, false, false, {-3, 2}}, {0, 1, true, false, {0, 1}}, // a chosen layer stands
     };
-    vrn::host::Engine& engine = utility().engine;
+    vrn::iface::Engine& engine = utility().engine;
     for (const Case& c : cases) {
         engine.globeLayer = c.layer;
         engine.globeOption = c.option;
@@ -230,7 +230,7 @@ TEST_F(VrnhostMap, TheGlobeListsTheCoresLayersAndTheIconsStandInForAnUnchosenLay
 
 TEST_F(VrnhostMap, TheCameraLooksAtThePlotHoldingAPointOnTheMap)
 {
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     const GkMap& map = globals().getMap();
     ui.lookAtPlot = {};
     evalOnGameThread("vrnhost.camera_look_at(0.0, 0.0)");
@@ -256,7 +256,7 @@ TEST_F(VrnhostMap, AScriptPopupIsQueuedWholeOrNotAtAll)
         {"[(1.5, u'Go', u'help', 'b.dds', 7, 2, True, 1)]", "RuntimeError", 0}, // the binding's cast error
         {"((1, u'Go', u'help', 'b.dds', 7, 2, True, 1),)", "TypeError", 0},
     };
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     for (const Case& c : cases) {
         ui.clearPopupQueue();
         EXPECT_EQ(raised(std::string("vrnhost.popup_launch(41, u'Head', ") + c.items + ", False, True)"),
@@ -267,7 +267,7 @@ TEST_F(VrnhostMap, AScriptPopupIsQueuedWholeOrNotAtAll)
             continue;
         }
         ASSERT_EQ(ui.popupQueue.size(), 1u) << c.items;
-        const vrn::host::Interface::Popup& popup = *ui.popupQueue.front().scriptPopup;
+        const vrn::iface::Interface::Popup& popup = *ui.popupQueue.front().scriptPopup;
         EXPECT_EQ(popup.id, 41);
         EXPECT_EQ(popup.player, globals().getGame().getActivePlayer());
         EXPECT_EQ(popup.text, L"Head");
@@ -276,7 +276,7 @@ TEST_F(VrnhostMap, AScriptPopupIsQueuedWholeOrNotAtAll)
         ASSERT_EQ(popup.items.size(), c.itemCount);
         if (c.itemCount == 0)
             continue;
-        const vrn::host::Interface::PopupItem& button = popup.items[0];
+        const vrn::iface::Interface::PopupItem& button = popup.items[0];
         EXPECT_EQ(button.kind, 1);
         EXPECT_EQ(button.text, L"Go");
         EXPECT_EQ(button.text2, L"help");
@@ -398,7 +398,7 @@ TEST_F(VrnhostMap, TheTurnLogLooksOnlyAtPlotsOnTheMapAsTheModConvertsThem)
         {"class Map:\n    pass\n", {5, 6}, {5, 6}, nullptr},
     };
     execOnGameThread("import GkPythonExtensions\n_gameMap = GkPythonExtensions.GyMap\n");
-    vrn::host::Interface& ui = utility().interface;
+    vrn::iface::Interface& ui = utility().interface;
     for (const Case& c : cases) {
         const std::string name = c.mapClass != nullptr ? c.mapClass : "the game's map";
         if (c.mapClass != nullptr)

@@ -31,7 +31,7 @@ const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 // master, music, effects, speech, ambience, interface
 std::array<float, 6> volumes()
 {
-    using vrn::host::Sounds;
+    using vrn::audio::Sounds;
     return {Sounds::masterVolume(),    Sounds::categoryVolume(1), Sounds::categoryVolume(0),
             Sounds::categoryVolume(2), Sounds::categoryVolume(3), Sounds::categoryVolume(4)};
 }
@@ -119,19 +119,19 @@ TEST_F(VrnhostOptions, SetVolumesCopiesTheFirstSixClampsAndDefaultsTheRestToOne)
         {"(0.25, 0.75)", {0.25f, 0.75f, 1, 1, 1, 1}}, // any sequence of numbers but a string
     };
     for (const Case& c : cases) {
-        vrn::host::Sounds::setVolumes(0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f);
+        vrn::audio::Sounds::setVolumes(0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f);
         execOnGameThread(std::string("vrnhost.set_volumes(") + c.levels + ")");
         EXPECT_EQ(volumes(), c.expected) << c.levels;
     }
 
     // Anything but a sequence of numbers is refused before a level changes.
-    vrn::host::Sounds::setVolumes(0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f);
+    vrn::audio::Sounds::setVolumes(0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f);
     for (const char* call :
          {"vrnhost.set_volumes([0.5, 'a'])", "vrnhost.set_volumes('0.5')", "vrnhost.set_volumes(0.5)",
           "vrnhost.set_volumes([None])", "vrnhost.set_volumes(levels=[0.5])"})
         EXPECT_EQ(typeErrorOf(call), "TypeError") << call;
     EXPECT_EQ(volumes(), (std::array<float, 6>{0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f}));
-    vrn::host::Sounds::setVolumes(1, 1, 1, 1, 1, 1);
+    vrn::audio::Sounds::setVolumes(1, 1, 1, 1, 1, 1);
 }
 
 TEST_F(VrnhostOptions, GraphicOptionsOverrideTheDefaultsInsideTheTableOnly)
@@ -149,7 +149,7 @@ TEST_F(VrnhostOptions, GraphicOptionsOverrideTheDefaultsInsideTheTableOnly)
     EXPECT_EQ(utility().graphicOptions[63].load(), 2);
     EXPECT_EQ(utility().graphicOptions[1].load(), 1);
 
-    std::array<std::uint8_t, vrn::host::Utility::graphicOptionCount> before{};
+    std::array<std::uint8_t, vrn::iface::Utility::graphicOptionCount> before{};
     for (std::size_t i = 0; i < before.size(); ++i)
         before[i] = utility().graphicOptions[i].load();
     execOnGameThread("vrnhost.set_graphic_option(64, True); vrnhost.set_graphic_option(-1, False)");
@@ -223,12 +223,12 @@ vrnhost.audio_play_id(9, 1, {6}, {7})
 
 TEST_F(VrnhostOptions, OnlyALooseMovieCanBePlayed)
 {
-    const vrn::AssetResolver& resolver = *utility().resolver;
+    const vrn::assets::AssetResolver& resolver = *utility().resolver;
     // A file that lies only in an archive: the movie player could not open it.
     const auto archived =
-        resolver.resolveKey(vrn::AssetResolver::normalizeKey("XML/Art/SampleArtDefines.xml"));
+        resolver.resolveKey(vrn::assets::AssetResolver::normalizeKey("XML/Art/SampleArtDefines.xml"));
     ASSERT_TRUE(archived && archived->path.empty());
-    const bool decoders = vrn::MoviePlayer::available();
+    const bool decoders = vrn::audio::MoviePlayer::available();
 
     EXPECT_EQ(py::cast<bool>(evalOnGameThread("vrnhost.movie_playable('Assets/Movies/Intro.mp4')")),
               decoders);

@@ -27,8 +27,8 @@ TEST(VrnhostRegistration, EveryFunctionTheEmbeddedModulesCallIsThere)
     vrn::test::coreSession(sampleGame, std::nullopt);
     // The modules' sources as the engine embeds them, handed over as texts.
     py::list sources;
-    sources.append(py::str(vrn::host::embeddedPythonSource("asset_importer")));
-    for (const vrn::host::EmbeddedModule& module : vrn::host::engineModules())
+    sources.append(py::str(vrn::python::embeddedPythonSource("asset_importer")));
+    for (const vrn::python::EmbeddedModule& module : vrn::python::engineModules())
         sources.append(py::str(module.source));
     py::module_::import("__main__").attr("embedded") = sources;
     vrn::test::execOnGameThread(R"(
@@ -49,7 +49,7 @@ TEST(VrnhostRegistration, RegisteringAgainReplacesEveryFunction)
 {
     vrn::test::coreSession(sampleGame, std::nullopt);
     vrn::test::execOnGameThread("import vrnhost\nkept = vrnhost.ui_mouse_buttons\n");
-    vrn::host::registerScreenFunctions(vrn::test::coreUtility());
+    vrn::python::registerScreenFunctions(vrn::test::coreUtility());
     // An overload chained to the old function would show in its signature list.
     EXPECT_TRUE(py::cast<bool>(vrn::test::evalOnGameThread(
         "vrnhost.ui_mouse_buttons is not kept and "

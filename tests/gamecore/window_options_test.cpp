@@ -26,10 +26,10 @@ TEST_F(WindowOptionsOnDevice, StoredGraphicOptionsChangeTheNextFrame)
     vrn::test::coreSession(sampleGame, std::nullopt);
     vrn::test::startNewGame({"Continents", "WORLDSIZE_DUEL", 3, 2});
     test::useCpuDriver();
-    AssetResolver resolver(sampleGame);
-    MapWindow window(resolver, 64, 48, true);
+    assets::AssetResolver resolver(sampleGame);
+    window::MapWindow window(resolver, 64, 48, true);
     host::followPlayerGraphicOptions(window, vrn::test::utility());
-    MapWindow::Impl& state = window.state();
+    window::MapWindow::Impl& state = window.state();
     auto set = [](const char* option, bool on) {
         vrn::test::execOnGameThread(std::string("import vrnhost, GkPythonExtensions as gk\n"
                                                 "vrnhost.set_graphic_option("

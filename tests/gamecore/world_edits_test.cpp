@@ -15,7 +15,7 @@ using namespace vrn::test;
 
 bool python(const std::string& source)
 {
-    return vrn::host::runPython(
+    return vrn::python::runPython(
         "import GkPythonExtensions as gk\ngc = gk.GyGlobalContext()\nm = gk.GyMap()\n" + source);
 }
 

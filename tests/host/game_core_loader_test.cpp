@@ -134,7 +134,7 @@ TEST(GameCoreLoader, RefusesACoreThatLacksImportedNames)
 {
     ModFolder mod("lacking");
     const fs::path copy = mod.placeCore(VRN_TESTCORE_LACKING);
-    const auto imports = vrn::host::gameCoreImports();
+    const auto imports = vrn::coreimports::gameCoreImports();
     const std::string expected = "the game core " + vrn::pathUtf8(copy) +
                                  " does not export what the engine uses:\n  " + imports[1].name + "\n  " +
                                  imports[100].name + "\n  " + imports.back().name;
@@ -147,12 +147,12 @@ TEST(GameCoreLoader, NamesOnlyADependencyExportsAreMissing)
     const fs::path copy = mod.placeCore(VRN_TESTCORE_DEPENDENT);
     fs::copy_file(VRN_TESTCORE_ALL, mod.assets() / fs::path(VRN_TESTCORE_ALL).filename());
     std::string expected = "the game core " + vrn::pathUtf8(copy) + " does not export what the engine uses:";
-    for (const auto& import : vrn::host::gameCoreImports())
+    for (const auto& import : vrn::coreimports::gameCoreImports())
         expected += std::string("\n  ") + import.name;
     EXPECT_EQ(loadError(mod.assets()), expected);
 
     // The dependency is loaded and does export the names; the library itself still has none of them.
-    const char* first = vrn::host::gameCoreImports()[0].name;
+    const char* first = vrn::coreimports::gameCoreImports()[0].name;
     EXPECT_EQ(vrn::platform::librarySymbol(vrn::host::gameCoreModule(), first), nullptr);
     std::string error;
     void* dependency =

@@ -71,7 +71,7 @@ TEST(MainMenuPieces, TheMenuHostsOnThePortTheSettingNamesElseOnTheMultiplayerPor
 TEST(MainMenuPieces, SaveFoldersLieUnderTheDocumentsFolder)
 {
     EXPECT_TRUE(vrn::host::menuSaveFolders({}).empty());
-    const std::vector<vrn::host::SaveFolder> folders = vrn::host::menuSaveFolders("/d");
+    const std::vector<vrn::ui::SaveFolder> folders = vrn::host::menuSaveFolders("/d");
     ASSERT_EQ(folders.size(), 5u);
     EXPECT_EQ(folders[0].path, fs::path("/d/My Games/Iron Vale/Saves/single"));
     EXPECT_EQ(folders[1].path, fs::path("/d/My Games/Iron Vale/Saves/single/quick")) << "play's quick save";

@@ -13,19 +13,19 @@
 namespace vrn::host {
 namespace {
 
-using render::MapWindow;
-using render::UiItem;
-using render::UiItemKind;
+using ui::UiItem;
+using ui::UiItemKind;
+using window::MapWindow;
 
 class PlayMovieSoundOnDevice : public render::test::GpuTest
 {
 protected:
     void SetUp() override
     {
-        if (!MoviePlayer::available())
+        if (!audio::MoviePlayer::available())
             GTEST_SKIP() << "no FFmpeg";
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        sounds = std::make_unique<Sounds>(resolver, tables);
+        sounds = std::make_unique<audio::Sounds>(resolver, tables);
         sounds->open(false);
         ASSERT_TRUE(sounds->mixer() && sounds->mixer()->hasOutput()) << "the dummy driver gives an output";
         window = std::make_unique<MapWindow>(resolver, width, height, true);
@@ -40,10 +40,10 @@ protected:
         ::unsetenv("SDL_AUDIODRIVER");
     }
 
-    static UiItem movieItem()
+    static ui::UiItem movieItem()
     {
-        UiItem item;
-        item.kind = UiItemKind::Movie;
+        ui::UiItem item;
+        item.kind = ui::UiItemKind::Movie;
         item.texture = "Art\\Movies\\Wonders\\Shrine.mp4";
         item.x0 = 40;
         item.y0 = 30;
@@ -54,9 +54,9 @@ protected:
 
     // Frames of `items` until the movie's voice has started (the movie is decoded on its own thread);
     // the voice, 0 when it never started.
-    uint64_t framesUntilHeard(const std::vector<UiItem>& items)
+    uint64_t framesUntilHeard(const std::vector<ui::UiItem>& items)
     {
-        render::WindowInterface& ui = *window->state().interface;
+        window::WindowInterface& ui = *window->state().interface;
         for (int i = 0; i < 600; ++i) {
             ui.setUiItems(items);
             window->state().frame(0.02f);
@@ -70,9 +70,9 @@ protected:
 
     static constexpr int width = 320;
     static constexpr int height = 200;
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    AudioTables tables{resolver};
-    std::unique_ptr<Sounds> sounds;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    audio::AudioTables tables{resolver};
+    std::unique_ptr<audio::Sounds> sounds;
     std::unique_ptr<MapWindow> window;
 };
 

@@ -10,9 +10,9 @@ namespace {
 
 // Terrains 0 and 1 sound 10 and 11, terrain 2 none; feature 0 sounds 20, feature 1 none; improvement 0
 // sounds 30; era 0's city sizes sound 40, 41 and 42, era 1 knows no size 2.
-SoundscapeTables tables()
+audio::SoundscapeTables tables()
 {
-    SoundscapeTables t;
+    audio::SoundscapeTables t;
     t.terrain = {10, 11, -1};
     t.feature = {20, -1};
     t.improvement = {30};
@@ -40,7 +40,7 @@ TEST(Soundscape, TheCityNearestInReadingOrderThenFeatureImprovementAndTerrainDec
     {
         const char* name;
         Places places;
-        Sounds::Listener listener;
+        audio::Sounds::Listener listener;
         int32_t expected;
     } cases[] = {
         {"terrain alone", {{{5, 5}, grass}}, {5.5f, 5.5f, 9}, 11},
@@ -49,14 +49,24 @@ TEST(Soundscape, TheCityNearestInReadingOrderThenFeatureImprovementAndTerrainDec
         {"no plot there", {{{5, 5}, grass}}, {7.5f, 5.5f, 9}, -1},
         {"not revealed", {{{5, 5}, with(grass, [](auto& p) { p.revealed = false; })}}, {5.5f, 5.5f, 9}, -1},
         {"a point left of 0 floors to -1", {{{-1, 5}, grass}}, {-0.5f, 5.5f, 9}, 11},
-        {"feature before improvement", {{{5, 5}, with(grass, [](auto& p) { p.feature = 0, p.improvement = 0; })}},
-         {5.5f, 5.5f, 9}, 20},
+        {"feature before improvement",
+         {{{5, 5}, with(grass, [](auto& p) { p.feature = 0, p.improvement = 0; })}},
+         {5.5f, 5.5f, 9},
+         20},
         {"a silent feature passes to the improvement",
-         {{{5, 5}, with(grass, [](auto& p) { p.feature = 1, p.improvement = 0; })}}, {5.5f, 5.5f, 9}, 30},
-        {"a terrain the table lacks", {{{5, 5}, with(grass, [](auto& p) { p.terrain = 7; })}}, {5.5f, 5.5f, 9}, -1},
+         {{{5, 5}, with(grass, [](auto& p) { p.feature = 1, p.improvement = 0; })}},
+         {5.5f, 5.5f, 9},
+         30},
+        {"a terrain the table lacks",
+         {{{5, 5}, with(grass, [](auto& p) { p.terrain = 7; })}},
+         {5.5f, 5.5f, 9},
+         -1},
         {"a silent terrain", {{{5, 5}, with(grass, [](auto& p) { p.terrain = 2; })}}, {5.5f, 5.5f, 9}, -1},
         {"a neighbouring city", {{{5, 5}, grass}, {{6, 6}, city(0, 1)}}, {5.5f, 5.5f, 9}, 41},
-        {"the first city in reading order", {{{5, 5}, city(0, 2)}, {{4, 4}, city(1, 0)}}, {5.5f, 5.5f, 9}, 50},
+        {"the first city in reading order",
+         {{{5, 5}, city(0, 2)}, {{4, 4}, city(1, 0)}},
+         {5.5f, 5.5f, 9},
+         50},
         {"a hidden city is not heard", {{{5, 5}, grass}, {{4, 5}, city(0, 0, false)}}, {5.5f, 5.5f, 9}, 11},
         {"a city two plots off is not heard", {{{5, 5}, grass}, {{7, 5}, city(0, 0)}}, {5.5f, 5.5f, 9}, 11},
         {"an era without the size falls through", {{{5, 5}, city(1, 2)}}, {5.5f, 5.5f, 9}, 11},

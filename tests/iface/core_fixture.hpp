@@ -21,7 +21,7 @@ struct TestRoot : vrn::test::RootWithoutMemory
 };
 
 // Sound requests as the sound service would receive them.
-struct RecordedSounds : vrn::host::SoundRequests
+struct RecordedSounds : vrn::audio::SoundRequests
 {
     struct Request
     {
@@ -59,8 +59,8 @@ protected:
 
     // Made first, so that the core answers for as long as the engine objects live.
     Core gameCore;
-    vrn::host::Interface ui;
-    vrn::host::Engine engine;
+    vrn::iface::Interface ui;
+    vrn::iface::Engine engine;
     TestRoot root;
     // The game core only ever holds the interfaces as their SDK bases and calls them by slot.
     GkDLLInterfaceIFaceBase& uiSlots = ui;

@@ -5,7 +5,7 @@
 namespace {
 
 using fake::core;
-using vrn::host::Engine;
+using vrn::iface::Engine;
 
 class EngineTest : public fake::CoreTest
 {};
@@ -113,7 +113,7 @@ TEST_F(EngineTest, GlobeViewMakesTheWholeInterfaceDirty)
     engineSlots.toggleGlobeView();
     EXPECT_TRUE(engineSlots.isGlobeViewUp());
     EXPECT_EQ(engine.viewRevision.load(), 1u);
-    EXPECT_EQ(ui.dirtyBits.load(), vrn::host::Interface::allDirtyBits);
+    EXPECT_EQ(ui.dirtyBits.load(), vrn::iface::Interface::allDirtyBits);
     engineSlots.toggleGlobeView();
     EXPECT_FALSE(engineSlots.isGlobeViewUp());
 

@@ -8,7 +8,7 @@
 namespace {
 
 using fake::core;
-using vrn::host::Entities;
+using vrn::iface::Entities;
 using namespace std::chrono_literals;
 
 class EntitiesTest : public fake::CoreTest

@@ -9,8 +9,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using vrn::host::EventMessages;
-using vrn::host::GameInterface;
+using vrn::iface::EventMessages;
+using vrn::iface::GameInterface;
 
 std::vector<std::string> shown(const std::vector<EventMessages::LiveMessage>& live)
 {
@@ -64,11 +64,11 @@ TEST(EventMessages, AreConvertedToMarkupWhenPosted)
     const std::wstring text = std::wstring(L"Gold ") + static_cast<wchar_t>(8483) + L" <b>";
     messages.push(text, 5);
     EXPECT_EQ(messages.snapshot().at(0).text, text);
-    EXPECT_EQ(messages.live().at(0).markup, vrn::host::convertGameText(text, true));
+    EXPECT_EQ(messages.live().at(0).markup, vrn::texts::convertGameText(text, true));
     EXPECT_NE(messages.live().at(0).markup.find("<img=font:8483>"), std::string::npos);
 }
 
-struct Sounds : vrn::host::SoundRequests
+struct Sounds : vrn::audio::SoundRequests
 {
     void request(bool, std::int32_t, std::optional<Position>) override {}
     void play(const std::string& script, std::optional<Position> position) override

@@ -8,7 +8,7 @@
 namespace {
 
 using fake::core;
-using vrn::host::Interface;
+using vrn::iface::Interface;
 
 constexpr std::uint64_t bitsOf(std::initializer_list<int> bits)
 {
@@ -326,7 +326,7 @@ TEST_F(InterfaceTest, TogglesFlipCountersAddAndTurnLogRefreshesWaitForTheActiveP
     EXPECT_TRUE(uiSlots.alwaysTrue());
 
     EXPECT_EQ(uiSlots.getSymbolID(-5), 8478);
-    vrn::host::setFontSymbolId(17, 9000);
+    vrn::texts::setFontSymbolId(17, 9000);
     EXPECT_EQ(uiSlots.getSymbolID(17), 9000);
     EXPECT_EQ(uiSlots.getSymbolID(18), 8501);
 }

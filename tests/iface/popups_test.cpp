@@ -5,7 +5,7 @@
 namespace {
 
 using fake::core;
-using vrn::host::Interface;
+using vrn::iface::Interface;
 
 class PopupTest : public fake::CoreTest
 {

@@ -25,26 +25,26 @@ template <typename Function, typename Owner> Owner declaringClass(Function Owner
                   #Real " answers " #name " itself: mark the slot served in its list");
 // clang-format on
 
-#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::host::Utility, __VA_ARGS__)
+#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::iface::Utility, __VA_ARGS__)
 #include "iface/utility_slots.inc"
 #undef VRN_SLOT
-#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::host::Interface, __VA_ARGS__)
+#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::iface::Interface, __VA_ARGS__)
 #include "iface/interface_slots.inc"
 #undef VRN_SLOT
-#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::host::Engine, __VA_ARGS__)
+#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::iface::Engine, __VA_ARGS__)
 #include "iface/engine_slots.inc"
 #undef VRN_SLOT
-#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::host::Entities, __VA_ARGS__)
+#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::iface::Entities, __VA_ARGS__)
 #include "iface/entity_slots.inc"
 #undef VRN_SLOT
-#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::host::Xml, __VA_ARGS__)
+#define VRN_SLOT(...) VRN_STUB_KEPT(vrn::iface::Xml, __VA_ARGS__)
 #include "iface/xml_slots.inc"
 #undef VRN_SLOT
 
-static_assert(!std::is_abstract_v<vrn::host::Utility>);
-static_assert(!std::is_abstract_v<vrn::host::Interface>);
-static_assert(!std::is_abstract_v<vrn::host::Engine>);
-static_assert(!std::is_abstract_v<vrn::host::Entities>);
-static_assert(!std::is_abstract_v<vrn::host::Xml>);
+static_assert(!std::is_abstract_v<vrn::iface::Utility>);
+static_assert(!std::is_abstract_v<vrn::iface::Interface>);
+static_assert(!std::is_abstract_v<vrn::iface::Engine>);
+static_assert(!std::is_abstract_v<vrn::iface::Entities>);
+static_assert(!std::is_abstract_v<vrn::iface::Xml>);
 
 } // namespace

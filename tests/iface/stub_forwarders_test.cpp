@@ -27,8 +27,8 @@ struct RecordingEntities : vrn::test::EntityStandIn
 
 struct TestRoot : vrn::test::RootWithoutMemory
 {
-    vrn::host::stubs::SymbolIFace symbol;
-    vrn::host::stubs::RouteIFace route;
+    vrn::iface::stubs::SymbolIFace symbol;
+    vrn::iface::stubs::RouteIFace route;
     RecordingEntities entities;
 
     GkDLLSymbolIFaceBase* getSymbolIFace() override { return &symbol; }
@@ -45,8 +45,8 @@ protected:
         void* core = vrn::platform::openLibrary(VRN_GAME_CORE, error);
         ASSERT_NE(core, nullptr) << error;
         auto lookup = [core](const char* name) { return vrn::platform::librarySymbol(core, name); };
-        ASSERT_EQ(vrn::host::missingGameCoreImports(lookup), "");
-        vrn::host::bindGameCoreImports(lookup);
+        ASSERT_EQ(vrn::coreimports::missingGameCoreImports(lookup), "");
+        vrn::coreimports::bindGameCoreImports(lookup);
     }
 
     void SetUp() override { GkGlobals::getInstance().setDLLIFace(&root); }
@@ -54,7 +54,7 @@ protected:
 
     static std::uint64_t countOf(const std::string& name)
     {
-        for (const vrn::host::UnimplementedRow& row : vrn::host::collectUnimplemented())
+        for (const vrn::iface::UnimplementedRow& row : vrn::iface::collectUnimplemented())
             if (row.name == name)
                 return row.count;
         return 0;
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(StubForwarders, RouteReachesTheSymbolInterface)
 {
-    vrn::host::stubs::RouteIFace route;
+    vrn::iface::stubs::RouteIFace route;
     GkDLLRouteIFaceBase& slots = route;
     const std::uint64_t before = countOf("GkDLLSymbolIFaceBase::IsHidden");
     testing::internal::CaptureStderr();
@@ -77,15 +77,15 @@ TEST_F(StubForwarders, RouteReachesTheSymbolInterface)
 
 TEST_F(StubForwarders, RiverChainsThroughRouteToSymbolWithoutATrace)
 {
-    vrn::host::stubs::RiverIFace river;
+    vrn::iface::stubs::RiverIFace river;
     GkDLLRiverIFaceBase& slots = river;
-    const std::size_t rowsBefore = vrn::host::collectUnimplemented().size();
+    const std::size_t rowsBefore = vrn::iface::collectUnimplemented().size();
     testing::internal::CaptureStderr();
     slots.reserved2(nullptr, true);
     slots.reserved3(nullptr, false);
     slots.reserved5(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(vrn::host::collectUnimplemented().size(), rowsBefore);
+    EXPECT_EQ(vrn::iface::collectUnimplemented().size(), rowsBefore);
 
     const std::uint64_t before = countOf("GkDLLSymbolIFaceBase::IsHidden");
     testing::internal::CaptureStderr();
@@ -96,8 +96,8 @@ TEST_F(StubForwarders, RiverChainsThroughRouteToSymbolWithoutATrace)
 
 TEST_F(StubForwarders, PlotBuilderAndFlagEntityReachTheEntityInterface)
 {
-    vrn::host::stubs::PlotBuilderIFace plotBuilder;
-    vrn::host::stubs::FlagEntityIFace flagEntity;
+    vrn::iface::stubs::PlotBuilderIFace plotBuilder;
+    vrn::iface::stubs::FlagEntityIFace flagEntity;
     std::uint64_t handle = 42;
     static_cast<GkDLLPlotBuilderIFaceBase&>(plotBuilder).destroy(&handle, true);
     EXPECT_EQ(root.entities.removedHandle, &handle);
@@ -111,7 +111,7 @@ TEST_F(StubForwarders, PlotBuilderAndFlagEntityReachTheEntityInterface)
 TEST_F(StubForwarders, AnswerNeutrallyWithoutARoot)
 {
     GkGlobals::getInstance().setDLLIFace(nullptr);
-    vrn::host::stubs::FeatureIFace feature;
+    vrn::iface::stubs::FeatureIFace feature;
     GkDLLFeatureIFaceBase& slots = feature;
     const std::uint64_t before = countOf("GkDLLSymbolIFaceBase::IsHidden");
     testing::internal::CaptureStderr();

@@ -12,7 +12,7 @@ namespace {
 
 std::uint64_t countOf(const std::string& name)
 {
-    for (const vrn::host::UnimplementedRow& row : vrn::host::collectUnimplemented())
+    for (const vrn::iface::UnimplementedRow& row : vrn::iface::collectUnimplemented())
         if (row.name == name)
             return row.count;
     return 0;
@@ -36,7 +36,7 @@ TEST(Unimplemented, FirstCallIsReportedOnceAndEveryCallCounted)
 
 TEST(Unimplemented, SharedBodiesCountUnderOneName)
 {
-    vrn::host::stubs::IniParserIFace iniParser;
+    vrn::iface::stubs::IniParserIFace iniParser;
     GkDLLIniParserIFaceBase& ini = iniParser;
     const std::uint64_t before = countOf("GkDLLIniParserIFaceBase::GetKeyValue");
     bool flag = true;
@@ -56,10 +56,10 @@ TEST(Unimplemented, SharedBodiesCountUnderOneName)
 
 TEST(Unimplemented, SilentSlotsLeaveNoTrace)
 {
-    vrn::host::stubs::SymbolIFace symbol;
-    vrn::host::stubs::PlotBuilderIFace plotBuilder;
+    vrn::iface::stubs::SymbolIFace symbol;
+    vrn::iface::stubs::PlotBuilderIFace plotBuilder;
     vrn::test::InterfaceStandIn interface;
-    const std::size_t rowsBefore = vrn::host::collectUnimplemented().size();
+    const std::size_t rowsBefore = vrn::iface::collectUnimplemented().size();
     testing::internal::CaptureStderr();
     static_cast<GkDLLSymbolIFaceBase&>(symbol).reserved0();
     GkDLLPlotBuilderIFaceBase& builder = plotBuilder;
@@ -70,7 +70,7 @@ TEST(Unimplemented, SilentSlotsLeaveNoTrace)
     EXPECT_EQ(ui.reserved3(), 0);
     EXPECT_FALSE(ui.reserved67());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(vrn::host::collectUnimplemented().size(), rowsBefore);
+    EXPECT_EQ(vrn::iface::collectUnimplemented().size(), rowsBefore);
 }
 
 TEST(Unimplemented, StringStubsAnswerEmptyStringsOfTheirOwnWidth)
@@ -99,14 +99,14 @@ TEST(Unimplemented, StringStubsAnswerEmptyStringsOfTheirOwnWidth)
 
 // Every stub-only class answers every slot, and every stand-in made from the slot lists; only the engine's
 // own classes serve the rest of theirs.
-static_assert(!std::is_abstract_v<vrn::host::stubs::SymbolIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::IniParserIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::FeatureIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::RouteIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::RiverIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::PlotBuilderIFace>);
-static_assert(!std::is_abstract_v<vrn::host::stubs::FlagEntityIFace>);
-static_assert(!std::is_abstract_v<vrn::host::MemoryOnlyRoot>);
+static_assert(!std::is_abstract_v<vrn::iface::stubs::SymbolIFace>);
+static_assert(!std::is_abstract_v<vrn::iface::stubs::IniParserIFace>);
+static_assert(!std::is_abstract_v<vrn::iface::stubs::FeatureIFace>);
+static_assert(!std::is_abstract_v<vrn::iface::stubs::RouteIFace>);
+static_assert(!std::is_abstract_v<vrn::iface::stubs::RiverIFace>);
+static_assert(!std::is_abstract_v<vrn::iface::stubs::PlotBuilderIFace>);
+static_assert(!std::is_abstract_v<vrn::iface::stubs::FlagEntityIFace>);
+static_assert(!std::is_abstract_v<vrn::iface::MemoryOnlyRoot>);
 static_assert(!std::is_abstract_v<vrn::test::EngineStandIn>);
 static_assert(!std::is_abstract_v<vrn::test::InterfaceStandIn>);
 static_assert(!std::is_abstract_v<vrn::test::EntityStandIn>);
@@ -124,7 +124,7 @@ TEST_F(UnimplementedReport, SaysSoWhenNothingWasCalled)
 {
     EXPECT_EXIT(
         {
-            vrn::host::printUnimplementedReport();
+            vrn::iface::printUnimplementedReport();
             std::exit(0);
         },
         testing::ExitedWithCode(0), "^\\[vrncore\\] no unimplemented interface methods were called\n$");
@@ -137,13 +137,13 @@ TEST_F(UnimplementedReport, ListsRowsLargestCountFirst)
             vrn::test::EngineStandIn engine;
             for (int i = 0; i < 100; ++i)
                 static_cast<GkDLLEngineIFaceBase&>(engine).IsDirty();
-            vrn::host::recordUnimplemented("GyPlayer.isAlive");
-            vrn::host::recordUnimplemented("GyPlayer.isAlive");
+            vrn::iface::recordUnimplemented("GyPlayer.isAlive");
+            vrn::iface::recordUnimplemented("GyPlayer.isAlive");
             vrn::test::XmlStandIn xml;
             static_cast<GkDLLXmlIFaceBase&>(xml).WriteXml(nullptr, "a.xml");
             std::fflush(stderr);
             std::fprintf(stderr, "--\n");
-            vrn::host::printUnimplementedReport();
+            vrn::iface::printUnimplementedReport();
             std::exit(0);
         },
         testing::ExitedWithCode(0),

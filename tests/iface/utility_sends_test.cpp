@@ -12,8 +12,8 @@
 
 namespace {
 
-using vrn::host::Multiplayer;
-using vrn::host::Utility;
+using vrn::iface::Utility;
+using vrn::net::Multiplayer;
 
 struct Python : vrn::test::PythonStandIn
 {};
@@ -58,8 +58,8 @@ protected:
     int deletions = 0;
     vrn::test::TempFolder game;
     fake::Core core;
-    vrn::AssetResolver resolver{game.path()};
-    vrn::host::Xml xml{resolver};
+    vrn::assets::AssetResolver resolver{game.path()};
+    vrn::iface::Xml xml{resolver};
     Python python;
     Utility utility{resolver, python, xml, {}};
     GkDLLUtilityIFaceBase& root = utility;
@@ -89,8 +89,8 @@ TEST_F(RootSends, AConversationOpensIsEditedAndCloses)
     EXPECT_TRUE(utility.interface.pendingDiplomacyTest());
 
     // The player offers a tech for a city; the deal goes to the game core at once.
-    vrn::host::DiplomacySession::appendTradeItem(utility.diplomacy.ourOffer, {3, 5});
-    vrn::host::DiplomacySession::appendTradeItem(utility.diplomacy.theirOffer, {2, 9});
+    vrn::diplomacy::DiplomacySession::appendTradeItem(utility.diplomacy.ourOffer, {3, 5});
+    vrn::diplomacy::DiplomacySession::appendTradeItem(utility.diplomacy.theirOffer, {2, 9});
     utility.diplomacy.rebuildTradeTables();
     EXPECT_TRUE(utility.diplomacy.tradeItemRows(0).empty()); // the only item is on the table
     utility.diplomacy.implementOffer();
@@ -122,13 +122,13 @@ TEST_F(RootSends, BeginDiplomacyHandsTheContactToThePlayer)
 }
 
 // The translator's player of the calling thread wins over the open session's partner.
-struct Translator : vrn::host::GameTextCore
+struct Translator : vrn::texts::GameTextCore
 {
     int32_t infoTypeForString(const std::string&) override { return -1; }
     int32_t numColorInfos() override { return 0; }
     Color color(int32_t) override { return {}; }
     int32_t diplomacyPlayer() override { return root->getDiplomacyPlayer(); }
-    int32_t lastDiplomacyPartner() override { return vrn::host::lastDiplomacyPartner(); }
+    int32_t lastDiplomacyPartner() override { return vrn::diplomacy::lastDiplomacyPartner(); }
     int32_t activePlayer() override { return 2; }
     bool replaceOur(const std::wstring&, int32_t, std::wstring& out) override { return answer(out); }
     bool replaceCt(const std::wstring&, int32_t, std::wstring& out) override { return answer(out); }
@@ -144,15 +144,15 @@ TEST_F(RootSends, TheTranslatorsPlayerWinsOverTheSession)
 {
     Translator translator;
     translator.root = &root;
-    vrn::host::setGameTextCore(&translator);
+    vrn::texts::setGameTextCore(&translator);
     utility.diplomacy.begin(new fake::DiploParameters(1, &deletions), 0);
     std::wstring out;
-    EXPECT_TRUE(vrn::host::expandGameTextTags(L"CT_NAME", out));
+    EXPECT_TRUE(vrn::texts::expandGameTextTags(L"CT_NAME", out));
     EXPECT_EQ(out, L"2");
-    EXPECT_TRUE(vrn::host::expandGameTextTags(L"OUR_NAME", out));
+    EXPECT_TRUE(vrn::texts::expandGameTextTags(L"OUR_NAME", out));
     EXPECT_EQ(out, L"1");
     EXPECT_EQ(root.getDiplomacyPlayer(), 1);
-    vrn::host::setGameTextCore(nullptr);
+    vrn::texts::setGameTextCore(nullptr);
 }
 
 // The root installs the game core's side of tag expansion, so colour, player and calendar tags expand in
@@ -172,21 +172,21 @@ TEST_F(RootSends, ColorPlayerAndCalendarTagsAskTheBoundGameCore)
     EXPECT_EQ(root.getText(L"TXT_KEY_TAGGED", name),
               L"<color=255,127,0,255>x</color> [CT_NAME:2] [OUR_NAME] [COLOR_GONE]");
     core.playerNames = {{2, L"Ann"}, {3, L""}};
-    EXPECT_EQ(vrn::host::gameTextToPlain(L"[CT_NAME] wins"), "[CT_NAME] wins");
+    EXPECT_EQ(vrn::texts::gameTextToPlain(L"[CT_NAME] wins"), "[CT_NAME] wins");
 
     core.playerNames[3] = L"Bo";
     utility.diplomacy.begin(new fake::DiploParameters(2, &deletions), 3);
     EXPECT_EQ(root.getText(L"TXT_KEY_TAGGED", name), L"<color=255,127,0,255>x</color> Bo:1 Ann [COLOR_GONE]");
-    EXPECT_EQ(vrn::host::gameTextToPlain(L"[CT_NAME] meets [OUR_NAME]"), "Bo meets Ann");
+    EXPECT_EQ(vrn::texts::gameTextToPlain(L"[CT_NAME] meets [OUR_NAME]"), "Bo meets Ann");
     utility.diplomacy.close();
 
     // A root that goes takes its installation along: no tag reaches a core that may be gone with it.
     std::optional<Utility> second;
     second.emplace(resolver, python, xml, std::filesystem::path());
     std::wstring out;
-    EXPECT_TRUE(vrn::host::expandGameTextTags(L"CT_NAME", out));
+    EXPECT_TRUE(vrn::texts::expandGameTextTags(L"CT_NAME", out));
     second.reset();
-    EXPECT_FALSE(vrn::host::expandGameTextTags(L"CT_NAME", out));
+    EXPECT_FALSE(vrn::texts::expandGameTextTags(L"CT_NAME", out));
 }
 
 TEST_F(RootSends, WithoutASessionActionsTakeEffectAtOnce)

@@ -19,7 +19,7 @@
 
 namespace {
 
-using vrn::host::Utility;
+using vrn::iface::Utility;
 namespace fs = std::filesystem;
 
 struct Python : vrn::test::PythonStandIn
@@ -50,7 +50,7 @@ void writeFile(const fs::path& path, const std::string& text = "x")
 
 std::uint64_t unimplementedCount(const std::string& name)
 {
-    for (const vrn::host::UnimplementedRow& row : vrn::host::collectUnimplemented())
+    for (const vrn::iface::UnimplementedRow& row : vrn::iface::collectUnimplemented())
         if (row.name == name)
             return row.count;
     return 0;
@@ -80,8 +80,8 @@ protected:
     bool assetsWritten = writeAssets(game.path()); // before the resolver looks for its layers
     vrn::test::TempFolder folder;
     fake::Core core;
-    vrn::AssetResolver resolver{game.path()};
-    vrn::host::Xml xml{resolver};
+    vrn::assets::AssetResolver resolver{game.path()};
+    vrn::iface::Xml xml{resolver};
     Python python;
     Utility utility{resolver, python, xml, logs()};
     GkDLLUtilityIFaceBase& root = utility;
@@ -139,7 +139,7 @@ TEST_F(Root, FixedSlotsAnswerQuietlyAndOnlyUnservedOnesAreCounted)
     EXPECT_TRUE(root.cacheWrite(*reinterpret_cast<GkCacheObject*>(&utility)));
     EXPECT_TRUE(root.fileManagerEnabled());
 
-    const size_t rowsBefore = vrn::host::collectUnimplemented().size();
+    const size_t rowsBefore = vrn::iface::collectUnimplemented().size();
     testing::internal::CaptureStderr();
     EXPECT_FALSE(root.isConnected(1));
     EXPECT_EQ(root.getChtLvl(), 0);
@@ -151,7 +151,7 @@ TEST_F(Root, FixedSlotsAnswerQuietlyAndOnlyUnservedOnesAreCounted)
     root.ProfilerBegin();
     root.reportStatistics();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(vrn::host::collectUnimplemented().size(), rowsBefore);
+    EXPECT_EQ(vrn::iface::collectUnimplemented().size(), rowsBefore);
 
     const std::uint64_t before = unimplementedCount("GkDLLUtilityIFaceBase::GetSyncOOS");
     testing::internal::CaptureStderr();
@@ -193,7 +193,7 @@ TEST_F(Root, FlagKeyAndLanguageSlotsAnswerTheRootsState)
 
 TEST(EngineMemory, AllocatesOnTheSharedHeapAndOutlivesTheRoot)
 {
-    static vrn::host::MemoryOnlyRoot memory;
+    static vrn::iface::MemoryOnlyRoot memory;
     GkDLLUtilityIFaceBase& root = memory;
     void* block = root.allocateMemory(40);
     ASSERT_NE(block, nullptr);
@@ -442,7 +442,7 @@ TEST_F(Root, EnumeratedFilesMatchThePatternAndAreAppended)
 
 TEST(AssetPattern, StarsStayInTheirFolderUnlessTold)
 {
-    using vrn::host::matchAssetPattern;
+    using vrn::iface::matchAssetPattern;
     EXPECT_TRUE(matchAssetPattern("a/*", "a/b", false));
     EXPECT_FALSE(matchAssetPattern("a/*", "a/b/c", false));
     EXPECT_TRUE(matchAssetPattern("a/*", "a/b/c", true));

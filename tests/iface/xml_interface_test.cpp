@@ -34,8 +34,8 @@ protected:
     {
         if (!xml) {
             folder.makeFolder("game/Assets");
-            resolver = std::make_unique<AssetResolver>(folder.path() / "game");
-            xml = std::make_unique<Xml>(*resolver);
+            resolver = std::make_unique<assets::AssetResolver>(folder.path() / "game");
+            xml = std::make_unique<iface::Xml>(*resolver);
             handle = xml->createHandle();
         }
         return *xml;
@@ -74,8 +74,8 @@ protected:
     }
 
     test::TempFolder folder;
-    std::unique_ptr<AssetResolver> resolver;
-    std::unique_ptr<Xml> xml;
+    std::unique_ptr<assets::AssetResolver> resolver;
+    std::unique_ptr<iface::Xml> xml;
     GkXmlHandle* handle = nullptr;
 };
 
@@ -86,7 +86,7 @@ TEST_F(XmlTest, LoadFindsTheKeyHoweverTheCoreSpellsIt)
     for (const char* name : {"Assets//xml/a.xml", "Assets\\\\xml\\a.xml", "xml/A.XML", "Assets/xml/a.xml"}) {
         EXPECT_TRUE(slots.load(handle, name)) << name;
         EXPECT_EQ(text(), "a");
-        EXPECT_EQ(static_cast<Xml::Handle*>(handle)->key, "xml/a.xml");
+        EXPECT_EQ(static_cast<iface::Xml::Handle*>(handle)->key, "xml/a.xml");
     }
     EXPECT_EQ(xml->loads(), 4u);
 
@@ -398,7 +398,7 @@ TEST_F(XmlTest, DocumentsShareTheirFoldersSchemaReadOnce)
     ASSERT_TRUE(slots.load(handle, "xml/two.xml"));
     ASSERT_TRUE(slots.moveToNamedChild(handle, "Name"));
     EXPECT_EQ(dataType(), "string");
-    EXPECT_EQ(static_cast<Xml::Handle*>(handle)->schema->types.size(), 2u);
+    EXPECT_EQ(static_cast<iface::Xml::Handle*>(handle)->schema->types.size(), 2u);
 
     // The schema is looked for beside the document.
     ASSERT_TRUE(slots.load(handle, "xml/sub/three.xml"));
@@ -440,7 +440,7 @@ TEST_F(XmlTest, WithoutHandleCursorOrArgumentEverySlotAnswersNothing)
     testing::internal::CaptureStderr();
     ASSERT_FALSE(slots.load(handle, "xml/text.xml")); // no element: refused, and the cursor stays null
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(static_cast<Xml::Handle*>(handle)->current, nullptr);
+    EXPECT_EQ(static_cast<iface::Xml::Handle*>(handle)->current, nullptr);
     GkXmlHandle* empty = slots.createHandle();
     char buffer[8] = "#";
     wchar_t wide[8] = L"#";
@@ -511,7 +511,7 @@ TEST_F(XmlTest, PlaceholdersAreMadeAndFreedAndWritingSlotsOnlyCountTheirCalls)
     slots.destroyPlaceholder(nullptr);
 
     const auto countOf = [](const std::string& name) -> uint64_t {
-        for (const UnimplementedRow& row : collectUnimplemented())
+        for (const iface::UnimplementedRow& row : iface::collectUnimplemented())
             if (row.name == "GkDLLXmlIFaceBase::" + name)
                 return row.count;
         return 0;
@@ -559,8 +559,8 @@ TEST(XmlSample, ReadsTheGlobalDefinesWithTheirSchema)
     for (const SampleCase& c : {SampleCase{std::nullopt, "iron vale archive"},
                                 SampleCase{game / "Iron Vale/Mods/Harbor Lights/Assets", "harbor lights"}}) {
         SCOPED_TRACE(c.layer);
-        const AssetResolver resolver(game, c.mod);
-        Xml xml(resolver);
+        const assets::AssetResolver resolver(game, c.mod);
+        iface::Xml xml(resolver);
         GkDLLXmlIFaceBase& slots = xml;
         GkXmlHandle* handle = slots.createHandle();
         ASSERT_TRUE(slots.load(handle, "Assets\\\\XML\\GlobalDefines.xml"));
@@ -602,7 +602,7 @@ TEST(XmlSample, ReadsTheGlobalDefinesWithTheirSchema)
 
         ASSERT_TRUE(slots.load(handle, "Assets//XML/GameInfo/SampleEras.xml"));
         EXPECT_EQ(slots.countNamedChildren(handle, "EraInfo"), 2);
-        EXPECT_EQ(static_cast<Xml::Handle*>(handle)->schema, nullptr);
+        EXPECT_EQ(static_cast<iface::Xml::Handle*>(handle)->schema, nullptr);
         EXPECT_EQ(xml.loads(), 2u);
         slots.destroyHandle(&handle);
     }

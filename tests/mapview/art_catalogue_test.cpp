@@ -9,33 +9,33 @@
 namespace vrn::host {
 namespace {
 
-using Snapshot = render::MapSnapshot;
+using Snapshot = mapview::MapSnapshot;
 
 TEST(ArtCatalogues, ConnectStringsGiveDirectionMasks)
 {
-    EXPECT_EQ(connectionMask("n  Se\tw"), 1 + 8 + 64);
-    EXPECT_EQ(connectionMask("NNE"), 0);
-    EXPECT_EQ(connectionMask("NW sw E ne S"), 128 + 32 + 4 + 2 + 16);
-    EXPECT_EQ(connectionMask(nullptr), 0);
-    EXPECT_EQ(connectionMask(""), 0);
+    EXPECT_EQ(mapview::connectionMask("n  Se\tw"), 1 + 8 + 64);
+    EXPECT_EQ(mapview::connectionMask("NNE"), 0);
+    EXPECT_EQ(mapview::connectionMask("NW sw E ne S"), 128 + 32 + 4 + 2 + 16);
+    EXPECT_EQ(mapview::connectionMask(nullptr), 0);
+    EXPECT_EQ(mapview::connectionMask(""), 0);
 }
 
 TEST(ArtCatalogues, RotateStringsGiveTheNumbersInOrder)
 {
-    EXPECT_EQ(rotationList("0, 180"), (std::vector<int32_t>{0, 180}));
-    EXPECT_EQ(rotationList("0 90, 180"), (std::vector<int32_t>{0, 90, 180}));
-    EXPECT_EQ(rotationList("90,x-90 abc 180"), (std::vector<int32_t>{90, -90, 180}));
-    EXPECT_EQ(rotationList(nullptr), std::vector<int32_t>{});
-    EXPECT_EQ(rotationList("99999999999999 45"), (std::vector<int32_t>{45}));
+    EXPECT_EQ(mapview::rotationList("0, 180"), (std::vector<int32_t>{0, 180}));
+    EXPECT_EQ(mapview::rotationList("0 90, 180"), (std::vector<int32_t>{0, 90, 180}));
+    EXPECT_EQ(mapview::rotationList("90,x-90 abc 180"), (std::vector<int32_t>{90, -90, 180}));
+    EXPECT_EQ(mapview::rotationList(nullptr), std::vector<int32_t>{});
+    EXPECT_EQ(mapview::rotationList("99999999999999 45"), (std::vector<int32_t>{45}));
 }
 
 TEST(ArtCatalogues, RiverDeltasAreReadExactly)
 {
-    EXPECT_EQ(riverDelta("DELTA_STRAIGHT"), 1);
-    EXPECT_EQ(riverDelta("DELTA_CLOCKWISE"), 2);
-    EXPECT_EQ(riverDelta("DELTA_COUNTER_CLOCKWISE"), 3);
-    EXPECT_EQ(riverDelta("delta_straight"), 0);
-    EXPECT_EQ(riverDelta(nullptr), 0);
+    EXPECT_EQ(mapview::riverDelta("DELTA_STRAIGHT"), 1);
+    EXPECT_EQ(mapview::riverDelta("DELTA_CLOCKWISE"), 2);
+    EXPECT_EQ(mapview::riverDelta("DELTA_COUNTER_CLOCKWISE"), 3);
+    EXPECT_EQ(mapview::riverDelta("delta_straight"), 0);
+    EXPECT_EQ(mapview::riverDelta(nullptr), 0);
 }
 
 class CatalogueFiles : public ::testing::Test
@@ -43,20 +43,20 @@ class CatalogueFiles : public ::testing::Test
 protected:
     test::TempFolder game;
 
-    MapCapture& captureOver()
+    mapview::MapCapture& captureOver()
     {
-        resolver = std::make_unique<AssetResolver>(game.path());
-        capture = std::make_unique<MapCapture>(*resolver);
+        resolver = std::make_unique<assets::AssetResolver>(game.path());
+        capture = std::make_unique<mapview::MapCapture>(*resolver);
         return *capture;
     }
 
-    std::unique_ptr<AssetResolver> resolver;
-    std::unique_ptr<MapCapture> capture;
+    std::unique_ptr<assets::AssetResolver> resolver;
+    std::unique_ptr<mapview::MapCapture> capture;
 };
 
 TEST_F(CatalogueFiles, ModelArtIsSharedByArtObjectAndByKey)
 {
-    MapCapture& c = captureOver();
+    mapview::MapCapture& c = captureOver();
     const int first = 1, second = 2, third = 3;
     EXPECT_EQ(c.modelArtIndex(&first, "a.nif", "a.kfm", 1.0f, nullptr, nullptr, 0.5f), 0);
     // The same object again keeps its index whatever it now says.
@@ -84,7 +84,7 @@ TEST_F(CatalogueFiles, ArtInfosComeOutInReverseDocumentOrderWithTheirScale)
   <MiscArtInfo><Type>art_great_wall_segment</Type><Path>lower.nif</Path></MiscArtInfo>
 </M>)");
     game.write("Assets/XML/Misc/TARQAttachableInfos.xml", "<broken>");
-    MapCapture& c = captureOver();
+    mapview::MapCapture& c = captureOver();
     c.loadMiscArt();
     ASSERT_EQ(c.snapshot.effects.size(), 3u);
     EXPECT_EQ(c.snapshot.effects[0].type, "C");
@@ -120,7 +120,7 @@ TEST_F(CatalogueFiles, CityLSystemFillsGenericBuildingsWallBuildersAndSpecialLay
     <ArtRef Name="building:LSYSTEM_PLAIN"><Attribute Class="Scalar">noColon</Attribute></ArtRef>
   </LNode>
 </LSystem>)");
-    MapCapture& c = captureOver();
+    mapview::MapCapture& c = captureOver();
     c.loadCityLSystem();
     // The second LNode's subtree is walked first.
     ASSERT_EQ(c.snapshot.genericBuildings.size(), 2u);
@@ -143,12 +143,12 @@ TEST_F(CatalogueFiles, CityLSystemFillsGenericBuildingsWallBuildersAndSpecialLay
 
 TEST_F(CatalogueFiles, AnUnparsableLSystemIsReportedAndAMissingOneIsNot)
 {
-    MapCapture& missing = captureOver();
+    mapview::MapCapture& missing = captureOver();
     testing::internal::CaptureStdout();
     missing.loadCityLSystem();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     game.write("Assets/XML/Buildings/TARQCityLSystem.xml", "<LSystem><LNode></LSystem>");
-    MapCapture& broken = captureOver();
+    mapview::MapCapture& broken = captureOver();
     testing::internal::CaptureStdout();
     broken.loadCityLSystem();
     const std::string out = testing::internal::GetCapturedStdout();
@@ -159,7 +159,7 @@ TEST_F(CatalogueFiles, AnUnparsableLSystemIsReportedAndAMissingOneIsNot)
 
 TEST_F(CatalogueFiles, BuildingsArePlacedByTheirLSystemName)
 {
-    MapCapture& c = captureOver();
+    mapview::MapCapture& c = captureOver();
     c.specialLayouts["LSYSTEM_HARBOR"] = 0.8f;
     c.specialLayouts["LSYSTEM_0x2"] = 0.6f;
     c.wallBuilders["LSYSTEM_WALLS"] = {"", ""};

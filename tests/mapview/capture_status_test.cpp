@@ -11,9 +11,9 @@ namespace {
 TEST(CaptureStatusLine, CountsCitiesStacksAndLivingPlayersWithTheDateWhenThereIsOne)
 {
     const test::TempFolder folder;
-    const AssetResolver resolver(folder.path());
-    MapCapture capture(resolver);
-    render::MapSnapshot& s = capture.snapshot;
+    const assets::AssetResolver resolver(folder.path());
+    mapview::MapCapture capture(resolver);
+    mapview::MapSnapshot& s = capture.snapshot;
     s.turn = 0;
     s.cities.resize(3);
     s.unitStacks.resize(12);

@@ -7,6 +7,7 @@
 #include <functional>
 
 using namespace vrn::render;
+using namespace vrn::mapview;
 namespace nif = vrn::nif;
 
 namespace {

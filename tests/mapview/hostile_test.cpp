@@ -10,6 +10,7 @@
 
 namespace fs = std::filesystem;
 using namespace vrn::render;
+using namespace vrn::mapview;
 
 namespace {
 
@@ -26,7 +27,7 @@ std::shared_ptr<const vrn::nif::File> parseDamaged(const std::vector<uint8_t>& b
 {
     try {
         return std::make_shared<vrn::nif::File>(vrn::nif::parseFile(bytes.data(), bytes.size()));
-    } catch (const vrn::ParseError&) {
+    } catch (const vrn::assets::ParseError&) {
         return nullptr;
     }
 }

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         start(64, 64);
-        impl = std::make_unique<MapView::Impl>(*device, resolver);
+        impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
     }
     void TearDown() override
     {
@@ -24,15 +24,15 @@ protected:
     // The plot index a city piece centred at (x, y), in plots, is given.
     int32_t plotOf(float x, float y)
     {
-        MapView::Instance piece;
+        mapview::MapView::Instance piece;
         piece.centre = {x * impl->snapshot.plotSize, y * impl->snapshot.plotSize, 0};
         impl->cityInstances = {piece};
         impl->assignPlots();
         return impl->cityInstances.front().plot;
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    std::unique_ptr<MapView::Impl> impl;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    std::unique_ptr<mapview::MapView::Impl> impl;
 };
 
 TEST_F(InstancePlotsOnDevice, APieceOverTheEdgeBelongsToThePlotAcrossItOnlyOnAWrappingAxis)

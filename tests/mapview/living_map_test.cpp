@@ -23,23 +23,23 @@ enum Art : int32_t
     Palace,
 };
 
-MapSnapshot::ModelArt art(const std::string& nif, const std::string& kfm, float scale)
+mapview::MapSnapshot::ModelArt art(const std::string& nif, const std::string& kfm, float scale)
 {
-    MapSnapshot::ModelArt a;
+    mapview::MapSnapshot::ModelArt a;
     a.nif = nif;
     a.kfm = kfm;
     a.scale = scale;
     return a;
 }
 
-MapSnapshot livingIsland()
+mapview::MapSnapshot livingIsland()
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.modelArt = {art("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm", 0.45f),
                   art("Art/Structures/Improvements/Farm/Farm.nif", "", 1),
                   art("Art/Structures/Buildings/SampleHall/SampleHall.nif", "", 2.4f),
                   art("Art/Structures/Buildings/Palace/Palace.nif", "", 4.6f)};
-    MapSnapshot::FeatureArt forest;
+    mapview::MapSnapshot::FeatureArt forest;
     forest.tileArt = 3;
     forest.varieties = {{{0, {{"Art/Terrain/Features/SampleForest/SampleForest.nif", 0}}}}};
     s.featureArt = {forest};
@@ -48,14 +48,16 @@ MapSnapshot livingIsland()
                      {0, "Art/Terrain/Routes/Roads/RoadEnd.nif", 1, {0, 90, 180, 270}}};
     s.riverModels = {{"Art/Terrain/Routes/Rivers/RiverStraight.nif", 1 | 16, 0, {0, 90}},
                      {"Art/Terrain/Routes/Rivers/RiverMouth.nif", 1, 1, {0, 90, 180, 270}}};
-    auto plot = [&s](int x, int y) -> MapSnapshot::Plot& { return s.plots[size_t(y * s.width + x)]; };
+    auto plot = [&s](int x, int y) -> mapview::MapSnapshot::Plot& {
+        return s.plots[size_t(y * s.width + x)];
+    };
     for (int x = 3; x < 6; ++x)
         plot(x, 10).feature = 0;
     for (int x = 8; x < 12; ++x)
         plot(x, 5).route = 0;
     plot(9, 6).improvement = 0;
 
-    MapSnapshot::City city;
+    mapview::MapSnapshot::City city;
     city.x = 12;
     city.y = 7;
     city.owner = 0;
@@ -65,7 +67,7 @@ MapSnapshot livingIsland()
     city.walls = {{walls + "post01_eu_an.nif", walls + "wall%1_eu_an.nif", walls + "gate01_eu_an.nif"}};
     s.cities = {city};
 
-    MapSnapshot::UnitStack stack;
+    mapview::MapSnapshot::UnitStack stack;
     stack.unitId = 7;
     stack.x = 10;
     stack.y = 7;
@@ -82,7 +84,7 @@ protected:
     void SetUp() override
     {
         start(320, 200);
-        view.impl = std::make_unique<MapView::Impl>(*device, resolver);
+        view.impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
     }
     void TearDown() override
     {
@@ -94,7 +96,7 @@ protected:
     // The meshes the frame drew, looking down on the island's middle from `plots` away.
     std::set<const GpuMesh*> drawFrame(float plots = 9)
     {
-        const MapSnapshot& s = view.impl->snapshot;
+        const mapview::MapSnapshot& s = view.impl->snapshot;
         device->camera.target = {10.5f * s.plotSize, 7.5f * s.plotSize, 0};
         device->camera.pitch = 1.1f;
         device->camera.distance = plots * s.plotSize;
@@ -106,11 +108,11 @@ protected:
     std::set<uint32_t> labelColours(float plots)
     {
         drawFrame(plots);
-        Painter painter(*device, vrn::test::pinnedRasterizer());
+        ui::Painter painter(*device, vrn::test::pinnedRasterizer());
         painter.beginFrame();
-        drawMapLabels(view, painter);
+        window::drawMapLabels(view, painter);
         std::set<uint32_t> colours;
-        for (const Painter::Vertex& vertex : painter.vertices())
+        for (const ui::Painter::Vertex& vertex : painter.vertices())
             colours.insert(uint32_t(vertex.color[0]) | uint32_t(vertex.color[1]) << 8 |
                            uint32_t(vertex.color[2]) << 16 | uint32_t(vertex.color[3]) << 24);
         painter.endFrame();
@@ -119,10 +121,10 @@ protected:
 
     static uint32_t painted(float r, float g, float b, float alpha)
     {
-        return packColor(r * alpha, g * alpha, b * alpha, alpha);
+        return ui::packColor(r * alpha, g * alpha, b * alpha, alpha);
     }
 
-    static bool drawsModel(const std::set<const GpuMesh*>& drawn, const MapView::Model* model)
+    static bool drawsModel(const std::set<const GpuMesh*>& drawn, const mapview::MapView::Model* model)
     {
         if (!model || !model->gpu)
             return false;
@@ -132,19 +134,19 @@ protected:
         return false;
     }
 
-    MapView::Model* model(const std::string& path, const std::string& kfm = "")
+    mapview::MapView::Model* model(const std::string& path, const std::string& kfm = "")
     {
         return view.impl->model(path, kfm);
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapView view;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    mapview::MapView view;
 };
 
 TEST_F(LivingMapOnDevice, EveryListIsBuiltAndDrawn)
 {
     view.update(livingIsland());
-    const MapView::Impl& v = *view.impl;
+    const mapview::MapView::Impl& v = *view.impl;
     ASSERT_TRUE(v.built);
     EXPECT_EQ(v.featureInstances.size(), 3u);
     EXPECT_EQ(v.unitInstances.size(), 3u);
@@ -168,12 +170,12 @@ TEST_F(LivingMapOnDevice, EveryListIsBuiltAndDrawn)
 
 TEST_F(LivingMapOnDevice, ACityKeepsItsLayoutUntilWhatShapesItChanges)
 {
-    MapSnapshot s = livingIsland();
+    mapview::MapSnapshot s = livingIsland();
     view.update(s);
-    const MapView::Impl& v = *view.impl;
+    const mapview::MapView::Impl& v = *view.impl;
     auto positions = [&v] {
         std::vector<Vec3> out;
-        for (const MapView::Instance& instance : v.cityInstances)
+        for (const mapview::MapView::Instance& instance : v.cityInstances)
             out.push_back(instance.transform.translation);
         return out;
     };
@@ -194,9 +196,9 @@ TEST_F(LivingMapOnDevice, ACityKeepsItsLayoutUntilWhatShapesItChanges)
 
 TEST_F(LivingMapOnDevice, AUnitsEffectStartsOnceAndItsMemoryGoesWithIt)
 {
-    MapSnapshot s = livingIsland();
+    mapview::MapSnapshot s = livingIsland();
     s.effects = {{"EFFECT_TEST", "Art/Effects/SampleFire/SampleFire.nif", 1}};
-    MapSnapshot::UnitStack& stack = s.unitStacks[0];
+    mapview::MapSnapshot::UnitStack& stack = s.unitStacks[0];
     stack.effectKind = 2;
     stack.effectType = "EFFECT_TEST";
     stack.effectX = stack.x;
@@ -204,7 +206,7 @@ TEST_F(LivingMapOnDevice, AUnitsEffectStartsOnceAndItsMemoryGoesWithIt)
     stack.effectDuration = 2;
     stack.effectStamp = 123456789;
     view.update(s);
-    MapView::Impl& v = *view.impl;
+    mapview::MapView::Impl& v = *view.impl;
     EXPECT_EQ(v.liveEffects.size(), 1u);
     // Seen again a little older: its age is rounded differently, its record is the same.
     for (float age : {0.04f, 0.06f, 0.5f}) {
@@ -222,9 +224,9 @@ TEST_F(LivingMapOnDevice, AUnitsEffectStartsOnceAndItsMemoryGoesWithIt)
 
 TEST_F(LivingMapOnDevice, StacksWalkBetweenPlotsAndSoundKeysReachTheHandlerOnce)
 {
-    MapSnapshot s = livingIsland();
+    mapview::MapSnapshot s = livingIsland();
     view.update(s);
-    MapView::Impl& v = *view.impl;
+    mapview::MapView::Impl& v = *view.impl;
     s.unitStacks[0].x += 1;
     view.update(s);
     ASSERT_EQ(v.moves.size(), 1u);
@@ -234,11 +236,12 @@ TEST_F(LivingMapOnDevice, StacksWalkBetweenPlotsAndSoundKeysReachTheHandlerOnce)
 
     std::vector<std::string> sounds;
     v.soundHandler = [&sounds](const std::string& name, float, float) { sounds.push_back(name); };
-    const MapView::Model* warrior = model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
+    const mapview::MapView::Model* warrior =
+        model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
     ASSERT_NE(warrior, nullptr);
-    const AnimationClip* attack = warrior->clip(1022);
+    const mapview::AnimationClip* attack = warrior->clip(1022);
     ASSERT_NE(attack, nullptr);
-    const MapView::Instance& figure = v.unitInstances.front();
+    const mapview::MapView::Instance& figure = v.unitInstances.front();
     for (float t : {0.1f, 0.5f, 0.7f, 0.9f})
         v.fireTextKeys(figure, *attack, t, true);
     EXPECT_EQ(sounds, (std::vector<std::string>{"AS3D_SWORD"}));
@@ -252,12 +255,13 @@ TEST_F(LivingMapOnDevice, StacksWalkBetweenPlotsAndSoundKeysReachTheHandlerOnce)
 
 TEST_F(LivingMapOnDevice, AnAttachmentIsFoundByItsExactTypeOnceAndDrawnAtItsNode)
 {
-    MapSnapshot s = livingIsland();
+    mapview::MapSnapshot s = livingIsland();
     // The warrior's hand carries the point "ATTACH:Bip01 R Hand:WEAPON".
     s.attachables = {{"weapon", "Art/Structures/Improvements/Farm/Farm.nif", 1},
                      {"WEAPON", "Art/Effects/SampleFire/SampleFire.nif", 0.5f}};
     view.update(s);
-    MapView::Model* warrior = model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
+    mapview::MapView::Model* warrior =
+        model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
     ASSERT_NE(warrior, nullptr);
     ASSERT_EQ(warrior->attachments.size(), 1u);
     drawFrame();
@@ -274,11 +278,11 @@ TEST_F(LivingMapOnDevice, AnAttachmentIsFoundByItsExactTypeOnceAndDrawnAtItsNode
 
     // Letter case counts: a type that names no attachable adds nothing, and is not looked up again once
     // one appears.
-    MapView second;
-    second.impl = std::make_unique<MapView::Impl>(*device, resolver);
+    mapview::MapView second;
+    second.impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
     s.attachables.pop_back();
     second.update(s);
-    MapView::Model* unarmed =
+    mapview::MapView::Model* unarmed =
         second.impl->model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
     ASSERT_NE(unarmed, nullptr);
     second.impl->resolveAttachments(*unarmed);
@@ -292,8 +296,8 @@ TEST_F(LivingMapOnDevice, AnAttachmentIsFoundByItsExactTypeOnceAndDrawnAtItsNode
 TEST_F(LivingMapOnDevice, ParticlesOfAModelFirstDrawnHaveRunOneLifetimeAndGoOnFromThere)
 {
     view.update(livingIsland());
-    MapView::Impl& v = *view.impl;
-    MapView::Model* fire = model("Art/Effects/SampleFire/SampleFire.nif");
+    mapview::MapView::Impl& v = *view.impl;
+    mapview::MapView::Model* fire = model("Art/Effects/SampleFire/SampleFire.nif");
     ASSERT_NE(fire, nullptr);
     ASSERT_EQ(fire->scene.particleSystems.size(), 1u);
     const Scene::ParticleSystem& system = fire->scene.particleSystems[0];
@@ -307,7 +311,7 @@ TEST_F(LivingMapOnDevice, ParticlesOfAModelFirstDrawnHaveRunOneLifetimeAndGoOnFr
     };
     draw();
     ASSERT_EQ(v.instanceStates.count(42), 1u);
-    const ParticleRuntime& runtime = v.instanceStates.at(42).runtime;
+    const mapview::ParticleRuntime& runtime = v.instanceStates.at(42).runtime;
     EXPECT_NEAR(runtime.emitters[0].age, 1.8f, 1e-3f);
     EXPECT_FALSE(runtime.emitters[0].particles.empty()) << "a full cloud at once";
     draw();
@@ -326,7 +330,7 @@ TEST_F(LivingMapOnDevice, ParticlesOfAModelFirstDrawnHaveRunOneLifetimeAndGoOnFr
 
 TEST_F(LivingMapOnDevice, LabelsShowBannersWithinFortyFivePlotsAndFlagsWithinTwentyTwo)
 {
-    MapSnapshot s = livingIsland();
+    mapview::MapSnapshot s = livingIsland();
     s.unitStacks[0].health = 0.5f;
     view.update(s);
     const uint32_t bannerBox = painted(0.05f, 0.06f, 0.08f, 0.72f);
@@ -352,8 +356,8 @@ TEST_F(LivingMapOnDevice, LabelsShowBannersWithinFortyFivePlotsAndFlagsWithinTwe
 
 TEST_F(LivingMapOnDevice, UnderFogACityKeepsItsBannerWhereAStackLosesItsFlag)
 {
-    MapSnapshot s = livingIsland();
-    for (MapSnapshot::Plot& plot : s.plots)
+    mapview::MapSnapshot s = livingIsland();
+    for (mapview::MapSnapshot::Plot& plot : s.plots)
         plot.visible = false; // all seen once, nothing in sight now
     s.unitStacks[0].visualOwner = -1;
     view.update(s);
@@ -370,8 +374,8 @@ TEST_F(LivingMapOnDevice, UnderFogACityKeepsItsBannerWhereAStackLosesItsFlag)
 
 TEST_F(LivingMapOnDevice, SelectedStacksGetTheRingOfTheirStateOrAnEllipseWithoutIt)
 {
-    MapSnapshot s = livingIsland();
-    MapSnapshot::UnitStack other = s.unitStacks[0];
+    mapview::MapSnapshot s = livingIsland();
+    mapview::MapSnapshot::UnitStack other = s.unitStacks[0];
     other.unitId = 8;
     other.x = 8;
     other.models = {Warrior};
@@ -380,7 +384,7 @@ TEST_F(LivingMapOnDevice, SelectedStacksGetTheRingOfTheirStateOrAnEllipseWithout
     other.state = 1;           // has moved: "allyelo"
     s.unitStacks.push_back(other);
     view.update(s);
-    MapView::Impl& v = *view.impl;
+    mapview::MapView::Impl& v = *view.impl;
     const std::set<const GpuMesh*> drawn = drawFrame();
     ASSERT_TRUE(v.ringReady) << (v.problems.list().empty() ? "" : v.problems.list().front());
     EXPECT_TRUE(v.ringDrawn);

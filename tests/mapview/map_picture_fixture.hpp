@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         start(width, height);
-        view.impl = std::make_unique<MapView::Impl>(*device, resolver);
+        view.impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
         view.labels = 0;
     }
     void TearDown() override
@@ -56,8 +56,8 @@ protected:
         return pictureSpot(device->mainViewProj, p, int(width), int(height));
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapView view;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    mapview::MapView view;
 };
 
 } // namespace vrn::render::test

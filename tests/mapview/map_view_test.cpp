@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         start(320, 200);
-        view.impl = std::make_unique<MapView::Impl>(*device, resolver);
+        view.impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
     }
     void TearDown() override
     {
@@ -25,9 +25,9 @@ protected:
     }
 
     // The camera far above the map's middle, a frame started, the view drawn; the terrain draws it traced.
-    std::vector<TerrainRenderer::Draw> drawFrame(float distance = 2600)
+    std::vector<mapview::TerrainRenderer::Draw> drawFrame(float distance = 2600)
     {
-        const MapSnapshot& s = view.impl->snapshot;
+        const mapview::MapSnapshot& s = view.impl->snapshot;
         device->camera.target = {float(s.width) * s.plotSize / 2, float(s.height) * s.plotSize / 2, 0};
         device->camera.pitch = 1.15f;
         device->camera.yaw = -1.5707964f;
@@ -49,22 +49,22 @@ protected:
     };
     Built built() const
     {
-        const MapView::Impl& v = *view.impl;
+        const mapview::MapView::Impl& v = *view.impl;
         return {v.textures.atlas.get(), v.terrain.heightsTexture.get(), v.textures.plots.get(),
                 v.minimapRevision};
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapView view;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    mapview::MapView view;
 };
 
 TEST_F(MapViewOnDevice, SnapshotsWithoutTheirPlotsAreIgnoredAndNothingIsDrawn)
 {
-    MapSnapshot none = island();
+    mapview::MapSnapshot none = island();
     none.width = 0;
-    MapSnapshot short_ = island();
+    mapview::MapSnapshot short_ = island();
     short_.plots.pop_back();
-    for (const MapSnapshot* s : {&none, &short_}) {
+    for (const mapview::MapSnapshot* s : {&none, &short_}) {
         view.update(*s);
         EXPECT_FALSE(view.impl->built);
         EXPECT_TRUE(view.minimapPixels(1, true).empty());
@@ -75,7 +75,7 @@ TEST_F(MapViewOnDevice, SnapshotsWithoutTheirPlotsAreIgnoredAndNothingIsDrawn)
         EXPECT_TRUE(device->trace.empty());
     }
     // A view without its state does nothing either.
-    MapView bare;
+    mapview::MapView bare;
     bare.update(island());
     bare.draw();
     EXPECT_TRUE(bare.minimapPixels(1, true).empty());
@@ -83,7 +83,7 @@ TEST_F(MapViewOnDevice, SnapshotsWithoutTheirPlotsAreIgnoredAndNothingIsDrawn)
 
 TEST_F(MapViewOnDevice, EachUpdateRebuildsOnlyWhatItsDifferenceAsksFor)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     view.update(s);
     ASSERT_TRUE(view.impl->built);
     Built before = built();
@@ -93,22 +93,23 @@ TEST_F(MapViewOnDevice, EachUpdateRebuildsOnlyWhatItsDifferenceAsksFor)
     struct Case
     {
         const char* change;
-        void (*apply)(MapSnapshot&);
+        void (*apply)(mapview::MapSnapshot&);
         bool newAtlas;
         bool newHeights;
         bool newPlots;
     };
     const Case cases[] = {
-        {"nothing", [](MapSnapshot&) {}, false, false, false},
-        {"an owner", [](MapSnapshot& m) { m.plots[100].owner = 1; }, false, false, false},
-        {"a feature's variety", [](MapSnapshot& m) { m.plots[100].variety = 3; }, false, false, false},
-        {"hills", [](MapSnapshot& m) { m.plots[150].hills = true; }, false, true, false},
-        {"a river", [](MapSnapshot& m) { m.plots[150].riverNorth = true; }, false, true, false},
-        {"the art", [](MapSnapshot& m) { ++m.artGeneration; }, true, false, false},
-        {"the plot size", [](MapSnapshot& m) { m.plotSize = 100; }, false, true, false},
-        {"a wrap", [](MapSnapshot& m) { m.wrapX = true; }, false, true, false},
+        {"nothing", [](mapview::MapSnapshot&) {}, false, false, false},
+        {"an owner", [](mapview::MapSnapshot& m) { m.plots[100].owner = 1; }, false, false, false},
+        {"a feature's variety", [](mapview::MapSnapshot& m) { m.plots[100].variety = 3; }, false, false,
+         false},
+        {"hills", [](mapview::MapSnapshot& m) { m.plots[150].hills = true; }, false, true, false},
+        {"a river", [](mapview::MapSnapshot& m) { m.plots[150].riverNorth = true; }, false, true, false},
+        {"the art", [](mapview::MapSnapshot& m) { ++m.artGeneration; }, true, false, false},
+        {"the plot size", [](mapview::MapSnapshot& m) { m.plotSize = 100; }, false, true, false},
+        {"a wrap", [](mapview::MapSnapshot& m) { m.wrapX = true; }, false, true, false},
         {"the size",
-         [](MapSnapshot& m) {
+         [](mapview::MapSnapshot& m) {
              m.height -= 1;
              m.plots.resize(size_t(m.width * m.height));
          },
@@ -130,7 +131,7 @@ TEST_F(MapViewOnDevice, EachUpdateRebuildsOnlyWhatItsDifferenceAsksFor)
 
 TEST_F(MapViewOnDevice, DrawingPutsTheTerrainAndTheFogOfWarOnTheDevice)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.wrapX = true;
     view.update(s);
     const uint64_t revision = view.impl->minimapRevision;
@@ -189,7 +190,7 @@ TEST_F(MapViewOnDevice, TheViewLetsGoOfTheDevicesFogAndGroundWhenItGoes)
 
 TEST_F(MapViewOnDevice, TerrainsWithoutTexturesAndTerrainIdsPastTheTableGiveOneLineAndADrawnMap)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.terrainArt[Grass].baseTexture = "Art/Terrain/Textures/Gone/GoneBlend.dds";
     s.terrainArt[Grass].detailTexture = "Art/Terrain/Textures/Gone/GoneDetail.dds";
     s.plots[5 * 24 + 5].terrain = 99;

@@ -1,7 +1,7 @@
 // The map view's model cache over the sample game on the CPU driver: models load once with their clips,
 // attachment points and clearing markers; failures are remembered and reported once.
-#include "gpu_test.hpp"
 #include "assets/asset_resolver.hpp"
+#include "gpu_test.hpp"
 #include "mapview/model_cache.hpp"
 
 namespace vrn::render::test {
@@ -12,14 +12,15 @@ class ModelCacheOnDevice : public GpuTest
 protected:
     void SetUp() override { start(16, 16); }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapProblems problems;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    mapview::MapProblems problems;
 };
 
 TEST_F(ModelCacheOnDevice, AUnitLoadsOnceWithItsClipsAndAttachmentPoints)
 {
-    ModelCache cache(*device, resolver, problems);
-    MapView::Model* warrior = cache.model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
+    mapview::ModelCache cache(*device, resolver, problems);
+    mapview::MapView::Model* warrior =
+        cache.model("Art/Units/Warrior/Warrior.nif", "Art/Units/Warrior/Warrior.kfm");
     ASSERT_NE(warrior, nullptr) << (problems.list().empty() ? "" : problems.list().front());
     EXPECT_TRUE(warrior->loaded);
     EXPECT_EQ(cache.model("ART\\units\\warrior\\WARRIOR.NIF", "art/units/warrior/warrior.kfm"), warrior);
@@ -28,7 +29,7 @@ TEST_F(ModelCacheOnDevice, AUnitLoadsOnceWithItsClipsAndAttachmentPoints)
     EXPECT_NE(warrior->clip(1010), nullptr);
     EXPECT_EQ(warrior->clip(1004), nullptr); // not in the set
     // Without a KFM path the set beside the NIF is found; its KF files are shared.
-    MapView::Model* same = cache.model("Art/Units/Warrior/Warrior.nif", "");
+    mapview::MapView::Model* same = cache.model("Art/Units/Warrior/Warrior.nif", "");
     ASSERT_NE(same, nullptr);
     EXPECT_NE(same, warrior);
     EXPECT_NE(same->clip(1000), nullptr);
@@ -44,8 +45,8 @@ TEST_F(ModelCacheOnDevice, AUnitLoadsOnceWithItsClipsAndAttachmentPoints)
 
 TEST_F(ModelCacheOnDevice, ClearingMarkersAreHiddenAndGiveCutParts)
 {
-    ModelCache cache(*device, resolver, problems);
-    MapView::Model* forest = cache.model("Art/Terrain/Features/SampleForest/SampleForest.nif", "");
+    mapview::ModelCache cache(*device, resolver, problems);
+    mapview::MapView::Model* forest = cache.model("Art/Terrain/Features/SampleForest/SampleForest.nif", "");
     ASSERT_NE(forest, nullptr);
     ASSERT_EQ(forest->cutParts.size(), 1u);
     const int32_t marker = forest->scene.findNode("TreeCut01");
@@ -59,7 +60,7 @@ TEST_F(ModelCacheOnDevice, ClearingMarkersAreHiddenAndGiveCutParts)
     EXPECT_GT(parts, 0u);
     cache.buildParts(*forest);
     EXPECT_EQ(forest->parts.size(), parts);
-    for (const MapView::ModelPart& part : forest->parts) {
+    for (const mapview::MapView::ModelPart& part : forest->parts) {
         EXPECT_EQ(forest->scene.nodes[size_t(part.node)].parent, forest->groundNode);
         EXPECT_LE(part.boxMin[0], part.boxMax[0]);
         EXPECT_EQ(part.nodeMask[size_t(marker)], 0);
@@ -68,7 +69,7 @@ TEST_F(ModelCacheOnDevice, ClearingMarkersAreHiddenAndGiveCutParts)
 
 TEST_F(ModelCacheOnDevice, FailuresAreRememberedAndReportedOnce)
 {
-    ModelCache cache(*device, resolver, problems);
+    mapview::ModelCache cache(*device, resolver, problems);
     EXPECT_EQ(cache.model("", "x.kfm"), nullptr);
     EXPECT_EQ(cache.entries(), 0u);
     testing::internal::CaptureStderr();
@@ -78,7 +79,7 @@ TEST_F(ModelCacheOnDevice, FailuresAreRememberedAndReportedOnce)
     EXPECT_EQ(cache.model("/etc/hostile.nif", ""), nullptr);
     EXPECT_EQ(cache.model("../../outside.nif", ""), nullptr);
     // A KFM path that leaves the asset folders is refused; the model loads without its clips.
-    MapView::Model* unit = cache.model("Art/Units/Warrior/Warrior.nif", "..\\..\\Warrior.kfm");
+    mapview::MapView::Model* unit = cache.model("Art/Units/Warrior/Warrior.nif", "..\\..\\Warrior.kfm");
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(unit->clip(1000), nullptr);

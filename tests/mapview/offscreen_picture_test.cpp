@@ -139,7 +139,7 @@ Picture readPng(const std::filesystem::path& path, const Vec3& background)
     return picture;
 }
 
-std::shared_ptr<const nif::File> load(const AssetResolver& resolver, const std::string& key)
+std::shared_ptr<const nif::File> load(const assets::AssetResolver& resolver, const std::string& key)
 {
     const auto location = resolver.resolve(key);
     if (!location)
@@ -188,7 +188,7 @@ protected:
             EXPECT_FALSE(picture.drawn(x, y)) << x << ", " << y;
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
 
 private:
     vrn::test::TempFolder folder_;
@@ -198,8 +198,9 @@ private:
 TEST_F(OffscreenPicturesOnDevice, TheWalkingUnitStandsWhereTheCameraLooksAndRisesAndTurnsWithItsBones)
 {
     const std::string unitPath = "Art/Units/Warrior/Warrior.nif";
-    const Scene scene = buildScene(*load(resolver, unitPath));
-    const AnimationClip walk = bindSequence(load(resolver, "Art/Units/Warrior/Warrior_Move.kf"), 0, scene);
+    const Scene scene = mapview::buildScene(*load(resolver, unitPath));
+    const mapview::AnimationClip walk =
+        mapview::bindSequence(load(resolver, "Art/Units/Warrior/Warrior_Move.kf"), 0, scene);
     ASSERT_GT(walk.channelCount(), 0u);
     const auto model = device->buildModel(scene, resolver, unitPath);
     EXPECT_EQ(model->stats.texturesMissing, 0u);
@@ -217,7 +218,7 @@ TEST_F(OffscreenPicturesOnDevice, TheWalkingUnitStandsWhereTheCameraLooksAndRise
     std::vector<Picture> pictures;
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.time);
-        Pose pose(scene);
+        mapview::Pose pose(scene);
         walk.sample(moment.time, pose);
         const std::vector<Transform> world = scene.worldTransforms(pose.local);
         const std::vector<uint8_t> visible = scene.visibility(pose.hidden);
@@ -261,14 +262,14 @@ TEST_F(OffscreenPicturesOnDevice, TheWalkingUnitStandsWhereTheCameraLooksAndRise
 TEST_F(OffscreenPicturesOnDevice, TheBiplaneShowsItsFuselageWingsAndTailFromTheSide)
 {
     const std::string planePath = "Art/Units/Biplane/Biplane.nif";
-    const Scene scene = buildScene(*load(resolver, planePath));
+    const Scene scene = mapview::buildScene(*load(resolver, planePath));
     const auto model = device->buildModel(scene, resolver, planePath);
     EXPECT_EQ(model->stats.texturesMissing, 0u);
 
     // Seen from the side: the fuselage runs along x at z 2 to 4 from the tail at -6 to the propeller at 6.3,
     // the upper wing sits at z 5.5 to 6.1 over x -2 to 1, the fin rises to z 6.5 at the tail.
     const ViewCamera camera({0, 0, 3.5f}, 30);
-    Pose pose(scene);
+    mapview::Pose pose(scene);
     const std::vector<Transform> world = scene.worldTransforms(pose.local);
     const std::vector<uint8_t> visible = scene.visibility(pose.hidden);
     std::vector<Material> materials;
@@ -296,13 +297,13 @@ TEST_F(OffscreenPicturesOnDevice, TheBiplaneShowsItsFuselageWingsAndTailFromTheS
 TEST_F(OffscreenPicturesOnDevice, TheFireBurnsWhereItsParticlesAreAfterOneSecond)
 {
     const std::string firePath = "Art/Effects/SampleFire/SampleFire.nif";
-    const Scene fire = buildScene(*load(resolver, firePath));
+    const Scene fire = mapview::buildScene(*load(resolver, firePath));
     ASSERT_EQ(fire.particleSystems.size(), 1u);
     const auto model = device->buildModel(fire, resolver, firePath);
     ASSERT_EQ(model->textures.size(), 1u);
     EXPECT_NE(model->textures[0], nullptr);
 
-    ParticleRuntime runtime(fire, 7);
+    mapview::ParticleRuntime runtime(fire, 7);
     const std::vector<Transform> world = fire.worldTransforms(fire.restPose());
     const std::vector<uint8_t> visible = fire.visibility(fire.hiddenFlags());
     for (int frame = 0; frame < 30; ++frame)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using namespace vrn::render;
+using namespace vrn::mapview;
 
 namespace {
 

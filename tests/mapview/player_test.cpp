@@ -6,6 +6,7 @@
 #include <cmath>
 
 using namespace vrn::render;
+using namespace vrn::mapview;
 using Kfm = vrn::nif::Kfm;
 
 namespace {
@@ -258,7 +259,7 @@ TEST(AnimationPlayer, BlendsTurnAlongTheArcAndTakeFlagsFromTheNearerPose)
     const Pose p = player.pose(r.scene);
     const size_t arm = 1;
     EXPECT_FLOAT_EQ(p.local[arm].translation[0], 2);
-    const Vec3 x = vrn::render::rotate(p.local[arm].rotation, Vec3{1, 0, 0});
+    const Vec3 x = vrn::mapview::rotate(p.local[arm].rotation, Vec3{1, 0, 0});
     EXPECT_NEAR(x[0], std::cos(0.7853982f), 1e-6f);
     EXPECT_NEAR(x[1], std::sin(0.7853982f), 1e-6f);
     // At exactly 0.5 the newer pose decides the flags and colours; the alpha blends with NaN read as 1.

@@ -10,9 +10,9 @@ namespace {
 
 // The island's river down the east edges of column 6, from a spring at corner (7, 9) to the sea at (7, 4),
 // with a branch joining it at (7, 7) from a spring at (9, 7), and a forest on both banks of its lower run.
-MapSnapshot riverIsland(bool rivers)
+mapview::MapSnapshot riverIsland(bool rivers)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.plotSize = 60;
     const std::string folder = "Art/Terrain/Routes/Rivers/";
     constexpr int32_t n = 1, e = 4, south = 16, w = 64;
@@ -22,13 +22,15 @@ MapSnapshot riverIsland(bool rivers)
                      {folder + "RiverSource.nif", n, 0, {0, 90, 180, 270}},
                      {folder + "RiverFork.nif", n | e | south, 0, {0, 90, 180, 270}},
                      {folder + "RiverCross.nif", n | e | south | w, 0, {0}}};
-    MapSnapshot::FeatureArt forest;
+    mapview::MapSnapshot::FeatureArt forest;
     forest.tileArt = 3;
     forest.varieties = {{{0, {{"Art/Terrain/Features/SampleForest/SampleForest.nif", 0}}}}};
     s.featureArt.push_back(forest);
     const int16_t forestFeature = int16_t(s.featureArt.size() - 1);
-    auto plot = [&s](int x, int y) -> MapSnapshot::Plot& { return s.plots[size_t(y * s.width + x)]; };
-    for (MapSnapshot::Plot& p : s.plots) {
+    auto plot = [&s](int x, int y) -> mapview::MapSnapshot::Plot& {
+        return s.plots[size_t(y * s.width + x)];
+    };
+    for (mapview::MapSnapshot::Plot& p : s.plots) {
         p.revealed = p.visible = true;
         p.owner = -1;
         p.riverWest = p.riverNorth = false;
@@ -48,7 +50,7 @@ class RiverPicturesOnDevice : public MapPictureTest
 {
 protected:
     // The river's island updated into the view and drawn looking north over its fork.
-    std::vector<uint8_t> picture(const MapSnapshot& s, const std::string& name = "")
+    std::vector<uint8_t> picture(const mapview::MapSnapshot& s, const std::string& name = "")
     {
         view.update(s);
         EXPECT_TRUE(view.impl->problems.list().empty()) << view.impl->problems.list().front();
@@ -111,7 +113,7 @@ TEST_F(RiverPicturesOnDevice, ARoadRunsOverHillsOnTheGround)
 {
     // A road along row 8 over the island's three hills, seen from low down the road's side: on the crests
     // and the slopes between them the road shows, neither sunk into the hills nor standing off them.
-    MapSnapshot s = riverIsland(false);
+    mapview::MapSnapshot s = riverIsland(false);
     s.routeModels = {{0, "Art/Terrain/Routes/Roads/RoadStraight.nif", 1 | 16, {0, 90}},
                      {0, "Art/Terrain/Routes/Roads/RoadEnd.nif", 1, {0, 90, 180, 270}}};
     for (int x = 8; x < 13; ++x)

@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using namespace vrn::render;
+using namespace vrn::mapview;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <string>
 
 using namespace vrn::render;
+using namespace vrn::mapview;
 
 namespace {
 

@@ -6,9 +6,9 @@
 namespace vrn::render {
 namespace {
 
-MapSnapshot grid(int width, int height, bool wrapX, bool wrapY)
+mapview::MapSnapshot grid(int width, int height, bool wrapX, bool wrapY)
 {
-    MapSnapshot s;
+    mapview::MapSnapshot s;
     s.width = width;
     s.height = height;
     s.wrapX = wrapX;
@@ -20,20 +20,20 @@ MapSnapshot grid(int width, int height, bool wrapX, bool wrapY)
 }
 
 // The plot index the lookup lands on, or -1 for none.
-int landing(const MapSnapshot& s, int x, int y)
+int landing(const mapview::MapSnapshot& s, int x, int y)
 {
-    const MapSnapshot::Plot* p = s.plot(x, y);
+    const mapview::MapSnapshot::Plot* p = s.plot(x, y);
     return p ? p->terrain : -1;
 }
 
 TEST(MapSnapshot, PlotLookupWrapsOnlyTheWrappingAxes)
 {
-    const MapSnapshot eastWest = grid(4, 3, true, false);
-    const MapSnapshot flat = grid(4, 3, false, false);
-    const MapSnapshot both = grid(4, 3, true, true);
+    const mapview::MapSnapshot eastWest = grid(4, 3, true, false);
+    const mapview::MapSnapshot flat = grid(4, 3, false, false);
+    const mapview::MapSnapshot both = grid(4, 3, true, true);
     struct Case
     {
-        const MapSnapshot* map;
+        const mapview::MapSnapshot* map;
         int x, y, expected;
     };
     for (const Case& c : {Case{&eastWest, -1, 0, 3}, Case{&flat, -1, 0, -1}, Case{&eastWest, 4, 0, 0},
@@ -45,10 +45,10 @@ TEST(MapSnapshot, PlotLookupWrapsOnlyTheWrappingAxes)
 
 TEST(MapSnapshot, PlotLookupOnAnEmptyOrShortGridFindsNothing)
 {
-    MapSnapshot empty;
+    mapview::MapSnapshot empty;
     empty.wrapX = empty.wrapY = true;
     EXPECT_EQ(empty.plot(0, 0), nullptr); // a zero size has nothing to wrap into
-    MapSnapshot shortGrid = grid(4, 3, false, false);
+    mapview::MapSnapshot shortGrid = grid(4, 3, false, false);
     shortGrid.plots.resize(5);
     EXPECT_EQ(shortGrid.plot(3, 2), nullptr);
     EXPECT_NE(shortGrid.plot(0, 1), nullptr);
@@ -56,7 +56,7 @@ TEST(MapSnapshot, PlotLookupOnAnEmptyOrShortGridFindsNothing)
 
 TEST(MapSnapshot, DefaultsAreThoseTheMapViewExpects)
 {
-    const MapSnapshot s;
+    const mapview::MapSnapshot s;
     EXPECT_EQ(s.plotSize, 120.0f);
     EXPECT_EQ(s.cityFootprint, 0.72f);
     EXPECT_EQ(s.cityAngle, -0.7853982f);
@@ -65,7 +65,7 @@ TEST(MapSnapshot, DefaultsAreThoseTheMapViewExpects)
     EXPECT_EQ(s.hillTerrain, -1);
     EXPECT_EQ(s.peakTerrain, -1);
     EXPECT_TRUE(s.plots.empty());
-    const MapSnapshot::Plot plot;
+    const mapview::MapSnapshot::Plot plot;
     EXPECT_TRUE(plot.revealed && plot.visible);
     EXPECT_EQ(plot.terrain, -1);
 }

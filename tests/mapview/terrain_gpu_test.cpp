@@ -25,7 +25,7 @@ protected:
     void SetUp() override { start(width, height); }
 
     // Looks at the middle of the map from the south, steeply, and starts a frame.
-    void frameOver(const MapSnapshot& s, float distance)
+    void frameOver(const mapview::MapSnapshot& s, float distance)
     {
         device->camera.target = {float(s.width) * s.plotSize / 2, float(s.height) * s.plotSize / 2, 0};
         device->camera.yaw = -1.5707964f;
@@ -46,8 +46,8 @@ protected:
     }
 
     // The pixel at the middle of a plot, on the ground.
-    std::array<int, 4> plotPixel(const std::vector<uint8_t>& pixels, const MapSnapshot& s,
-                                 const TerrainRenderer& terrain, int x, int y) const
+    std::array<int, 4> plotPixel(const std::vector<uint8_t>& pixels, const mapview::MapSnapshot& s,
+                                 const mapview::TerrainRenderer& terrain, int x, int y) const
     {
         const float wx = (float(x) + 0.5f) * s.plotSize, wy = (float(y) + 0.5f) * s.plotSize;
         const auto at = project({wx, wy, terrain.groundHeight(wx, wy)});
@@ -55,7 +55,7 @@ protected:
     }
 
     // The snapshot's terrain textures and mesh, built on the device.
-    void build(const MapSnapshot& s)
+    void build(const mapview::MapSnapshot& s)
     {
         terrain.reset();
         textures.emplace(*device, resolver, problems);
@@ -67,15 +67,16 @@ protected:
     }
 
     // The built terrain drawn from `distance` (world units) at `pitch`, looking north at `target`, read back.
-    std::vector<uint8_t> drawFrom(const MapSnapshot& s, const Vec3& target, float distance, float pitch,
-                                  const MapView& switches = {})
+    std::vector<uint8_t> drawFrom(const mapview::MapSnapshot& s, const Vec3& target, float distance,
+                                  float pitch, const mapview::MapView& switches = {})
     {
         device->camera.target = target;
         device->camera.yaw = -1.5707964f;
         device->camera.pitch = pitch;
         device->camera.distance = distance;
         device->startFrame();
-        terrain->drawTerrain(s, *textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+        terrain->drawTerrain(s, *textures, mapview::Frustum::fromViewProj(device->mainViewProj, false),
+                             switches);
         device->submit();
         int32_t w = 0, h = 0;
         std::vector<uint8_t> pixels = device->readPixels(w, h);
@@ -84,26 +85,27 @@ protected:
     }
 
     // The same over the middle of the map from the south, steeply.
-    std::vector<uint8_t> drawOver(const MapSnapshot& s, float distance, const MapView& switches = {})
+    std::vector<uint8_t> drawOver(const mapview::MapSnapshot& s, float distance,
+                                  const mapview::MapView& switches = {})
     {
         return drawFrom(s, {float(s.width) * s.plotSize / 2, float(s.height) * s.plotSize / 2, 0}, distance,
                         1.15f, switches);
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapProblems problems;
-    std::optional<TerrainTextures> textures;
-    std::optional<TerrainRenderer> terrain;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    mapview::MapProblems problems;
+    std::optional<mapview::TerrainTextures> textures;
+    std::optional<mapview::TerrainRenderer> terrain;
 };
 
 TEST_F(TerrainOnDevice, SampleTerrainTexturesBuildEveryResourceWithoutProblems)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.featureArt.resize(3);
     s.featureArt[0] = {};
     s.featureArt[1].varieties = {{{0, {{"Art/Terrain/Features/Marsh/MarshDecal.dds", 0}, {"x.nif", 0}}}}};
     s.featureArt[2].varieties = {{{0, {{"ART\\Terrain\\Features\\marsh\\MARSHDECAL.DDS", 0}}}}};
-    TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainTextures textures(*device, resolver, problems);
     textures.buildTerrainAtlas(s);
     textures.buildDecals(s);
     textures.uploadPlotsTexture(s);
@@ -136,14 +138,14 @@ TEST_F(TerrainOnDevice, SampleTerrainTexturesBuildEveryResourceWithoutProblems)
 
 TEST_F(TerrainOnDevice, MissingAndHostileArtGiveGreyTilesAndOneLineEach)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.terrainArt[Plains].baseTexture = "Art/Terrain/Textures/Nowhere/NowhereBlend.dds";
     s.terrainArt[Desert].baseTexture = "../../../etc/passwd";
     s.terrainArt[Tundra].baseTexture = "";
     s.terrainArt[Snow].detailTexture = "Art/Terrain/Textures/Nowhere/NowhereDetail.dds";
     s.featureArt.resize(1);
     s.featureArt[0].varieties = {{{0, {{"Art/Missing/Decal.dds", 0}}}}};
-    TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainTextures textures(*device, resolver, problems);
     testing::internal::CaptureStderr();
     textures.buildTerrainAtlas(s);
     textures.buildTerrainAtlas(s);
@@ -168,12 +170,12 @@ TEST_F(TerrainOnDevice, MissingAndHostileArtGiveGreyTilesAndOneLineEach)
 
 TEST_F(TerrainOnDevice, TheTerrainIsDrawnOnceOrInThreeCopiesWhereTheyShow)
 {
-    MapSnapshot s = island();
-    TerrainTextures textures(*device, resolver, problems);
-    TerrainRenderer terrain(*device);
-    MapView switches;
+    mapview::MapSnapshot s = island();
+    mapview::TerrainTextures textures(*device, resolver, problems);
+    mapview::TerrainRenderer terrain(*device);
+    mapview::MapView switches;
     frameOver(s, 2600);
-    const Frustum view = Frustum::fromViewProj(device->mainViewProj, false);
+    const mapview::Frustum view = mapview::Frustum::fromViewProj(device->mainViewProj, false);
     // Nothing is drawn before the mesh and the textures exist.
     device->tracing = true;
     terrain.drawTerrain(s, textures, view, switches);
@@ -195,14 +197,14 @@ TEST_F(TerrainOnDevice, TheTerrainIsDrawnOnceOrInThreeCopiesWhereTheyShow)
     terrain.buildHeightGrid(s);
     terrain.trace.clear();
     frameOver(s, 9000);
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    terrain.drawTerrain(s, textures, mapview::Frustum::fromViewProj(device->mainViewProj, false), switches);
     ASSERT_EQ(terrain.trace.size(), 3u);
     EXPECT_EQ(terrain.trace[0].offsetX, -24 * s.plotSize);
     EXPECT_EQ(terrain.trace[2].uniforms.worldOffset[0], 24 * s.plotSize);
     // Close in, only the copy under the camera shows.
     terrain.trace.clear();
     frameOver(s, 600);
-    terrain.drawTerrain(s, textures, Frustum::fromViewProj(device->mainViewProj, false), switches);
+    terrain.drawTerrain(s, textures, mapview::Frustum::fromViewProj(device->mainViewProj, false), switches);
     ASSERT_EQ(terrain.trace.size(), 1u);
     EXPECT_EQ(terrain.trace[0].offsetX, 0.0f);
     device->submit();
@@ -210,13 +212,13 @@ TEST_F(TerrainOnDevice, TheTerrainIsDrawnOnceOrInThreeCopiesWhereTheyShow)
 
 TEST_F(TerrainOnDevice, PixelsShowTheTerrainOfEachPlotBordersAndFog)
 {
-    const MapSnapshot s = island();
+    const mapview::MapSnapshot s = island();
     build(s);
-    MapView switches;
+    mapview::MapView switches;
     switches.fogOfWar = 1;
     const std::vector<uint8_t> pixels = drawOver(s, 2600, switches);
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain.png", pixels, width, height);
-    const TerrainRenderer& terrain = *this->terrain;
+    const mapview::TerrainRenderer& terrain = *this->terrain;
 
     auto is = [](const std::array<int, 4>& p, int b, int g, int r) {
         return std::abs(p[0] - b) <= 70 && std::abs(p[1] - g) <= 70 && std::abs(p[2] - r) <= 70;
@@ -245,12 +247,12 @@ TEST_F(TerrainOnDevice, BordersStayAVisibleLineFromFarAway)
 {
     // The red player's land seen from so far that a plot is a few pixels wide: its west border still
     // reads as a line of its colour, not a faint tint under a pixel wide.
-    const MapSnapshot s = island();
+    const mapview::MapSnapshot s = island();
     build(s);
     const std::vector<uint8_t> pixels = drawOver(s, 9000);
     const int32_t w = width;
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_far_borders.png", pixels, width, height);
-    const TerrainRenderer& terrain = *this->terrain;
+    const mapview::TerrainRenderer& terrain = *this->terrain;
 
     const float P = s.plotSize;
     const auto west = project({3 * P, 5.5f * P, terrain.groundHeight(3 * P, 5.5f * P)});
@@ -275,13 +277,13 @@ TEST_F(TerrainOnDevice, PastAnEdgeThatDoesNotWrapTheEdgesGroundRunsOn)
 {
     // The camera held at the island's north edge sees past it: the sea of the edge row, not the empty
     // background. On a map that wraps north-south there is no edge and nothing runs on.
-    const MapSnapshot s = island();
+    const mapview::MapSnapshot s = island();
     build(s);
     const float P = s.plotSize;
     const std::vector<uint8_t> pixels = drawFrom(s, {12 * P, 16 * P, 0}, 12 * P, 1.0f);
     const int32_t w = width;
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_past_edge.png", pixels, width, height);
-    const TerrainRenderer& terrain = *this->terrain;
+    const mapview::TerrainRenderer& terrain = *this->terrain;
 
     const auto edgeSea = plotPixel(pixels, s, terrain, 12, 15);
     for (const float beyond : {17.0f, 19.5f}) {
@@ -299,11 +301,11 @@ TEST_F(TerrainOnDevice, AFieldOfIceDoesNotRepeatItselfPlotAfterPlot)
 {
     // Ice over a long sea, seen from above twice, 27 plots apart: where the ragged pattern inside the ice
     // came from one sample it repeated every 2.7 plots, so the two pictures were nearly the same.
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.width = 64;
     s.height = 12;
     s.plots.assign(size_t(s.width * s.height), {});
-    for (MapSnapshot::Plot& p : s.plots) {
+    for (mapview::MapSnapshot::Plot& p : s.plots) {
         p.terrain = Ocean;
         p.water = true;
         p.feature = 1;
@@ -328,10 +330,10 @@ TEST_F(TerrainOnDevice, TheIceEdgeMeetsItselfWhereTheMapWraps)
     // Ice on every other column of a map that wraps east-west, seen from straight above where its last
     // column meets its first: the ragged edge of the ice runs over that line as over any other of its
     // column boundaries.
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.wrapX = true;
     for (size_t i = 0; i < s.plots.size(); ++i) {
-        MapSnapshot::Plot& p = s.plots[i];
+        mapview::MapSnapshot::Plot& p = s.plots[i];
         p = {};
         p.terrain = Grass;
         p.feature = int16_t(i % size_t(s.width) % 2 == 0 ? 1 : -1);

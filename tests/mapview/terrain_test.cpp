@@ -12,9 +12,9 @@ namespace {
 
 constexpr float P = 120.0f;
 
-MapSnapshot landMap(int width, int height)
+mapview::MapSnapshot landMap(int width, int height)
 {
-    MapSnapshot s;
+    mapview::MapSnapshot s;
     s.width = width;
     s.height = height;
     s.plots.resize(size_t(width * height));
@@ -23,14 +23,14 @@ MapSnapshot landMap(int width, int height)
     return s;
 }
 
-MapSnapshot::Plot& at(MapSnapshot& s, int x, int y)
+mapview::MapSnapshot::Plot& at(mapview::MapSnapshot& s, int x, int y)
 {
     return s.plots[size_t(y * s.width + x)];
 }
 
 TEST(LayerTable, HeadsCountTheirEntriesAndEntriesNameSlotAndQuarterTurns)
 {
-    std::vector<MapSnapshot::TerrainArt> art(2);
+    std::vector<mapview::MapSnapshot::TerrainArt> art(2);
     art[0].layerOrder = -3;
     art[1].layerOrder = 7;
     art[0].blendLists[15] = {{7, 90}, {0, 0}, {40, 0}, {3, -90}, {3, 450}};
@@ -69,10 +69,10 @@ std::vector<uint8_t> tiledPicture(uint32_t width, uint32_t height, uint32_t tile
 
 TEST(AtlasSlots, TilesAreCutFourARowAndTheLastRepeats)
 {
-    const auto big = atlasSlots(tiledPicture(512, 1024, 128), 512, 1024);
+    const auto big = mapview::atlasSlots(tiledPicture(512, 1024, 128), 512, 1024);
     ASSERT_EQ(big.size(), 32u);
     EXPECT_EQ(big[31][0], 31);
-    const auto small = atlasSlots(tiledPicture(256, 64, 64), 256, 64);
+    const auto small = mapview::atlasSlots(tiledPicture(256, 64, 64), 256, 64);
     ASSERT_EQ(small.size(), 32u);
     EXPECT_EQ(small[3][0], 3);
     EXPECT_EQ(small[4][0], 3); // only 4 tiles: slots 4 to 31 repeat tile 3
@@ -81,20 +81,20 @@ TEST(AtlasSlots, TilesAreCutFourARowAndTheLastRepeats)
     EXPECT_EQ(small[0][(1 * 128 + 3) * 4 + 1], 1);
     EXPECT_EQ(small[0][(1 * 128 + 3) * 4 + 2], 0);
     // Tiles of 256 pixels: each slot pixel is the truncated average of a 2x2 block.
-    const auto large = atlasSlots(tiledPicture(1024, 256, 256), 1024, 256);
+    const auto large = mapview::atlasSlots(tiledPicture(1024, 256, 256), 1024, 256);
     ASSERT_EQ(large.size(), 32u);
     EXPECT_EQ(large[0][(0 * 128 + 5) * 4 + 1], 10); // columns 10 and 11 average to 10.5
-    EXPECT_TRUE(atlasSlots(tiledPicture(3, 8, 1), 3, 8).empty());
+    EXPECT_TRUE(mapview::atlasSlots(tiledPicture(3, 8, 1), 3, 8).empty());
 }
 
 TEST(MipLevels, AreRoundedAveragesDownToOnePixel)
 {
-    MipChain chain;
+    mapview::MipChain chain;
     chain.levels.push_back({0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 255});
     addMipLevels(chain, 2);
     ASSERT_EQ(chain.levels.size(), 2u);
     EXPECT_EQ(chain.levels[1], (std::vector<uint8_t>{1, 1, 1, 64}));
-    MipChain big;
+    mapview::MipChain big;
     big.levels.push_back(std::vector<uint8_t>(128 * 128 * 4, 9));
     addMipLevels(big, 128);
     EXPECT_EQ(big.levels.size(), 8u);
@@ -103,7 +103,7 @@ TEST(MipLevels, AreRoundedAveragesDownToOnePixel)
 
 TEST(PlotTexels, CarryTerrainOverlayOwnerAndFlags)
 {
-    MapSnapshot s = landMap(4, 1);
+    mapview::MapSnapshot s = landMap(4, 1);
     s.terrainArt.resize(3);
     s.hillTerrain = 1;
     s.peakTerrain = -1;
@@ -137,12 +137,12 @@ TEST(PlotTexels, AnOwnedPlotMarksTheSidesThatFaceAnotherOwner)
 {
     // Player 0 holds the middle row's west and middle plots; bits 12 to 15: west, east, south, north. Past
     // an edge that does not wrap the plot faces itself; across one that wraps, the far side's plot.
-    MapSnapshot s = landMap(3, 3);
+    mapview::MapSnapshot s = landMap(3, 3);
     at(s, 0, 1).owner = 0;
     at(s, 1, 1).owner = 0;
     at(s, 2, 1).owner = 1;
-    auto sides = [&](const MapSnapshot& map, int x, int y) {
-        return plotTexels(map, {})[size_t(y * map.width + x) * 4 + 2] >> 12;
+    auto sides = [&](const mapview::MapSnapshot& map, int x, int y) {
+        return mapview::plotTexels(map, {})[size_t(y * map.width + x) * 4 + 2] >> 12;
     };
     EXPECT_EQ(sides(s, 1, 1), 2 | 4 | 8);
     EXPECT_EQ(sides(s, 0, 1), 4 | 8);
@@ -150,19 +150,19 @@ TEST(PlotTexels, AnOwnedPlotMarksTheSidesThatFaceAnotherOwner)
     EXPECT_EQ(sides(s, 1, 0), 0) << "an unowned plot marks nothing";
     s.wrapX = true;
     EXPECT_EQ(sides(s, 0, 1), 1 | 4 | 8) << "player 1's plot lies west across the seam";
-    EXPECT_EQ(plotTexels(s, {})[size_t(1 * 3 + 2) * 4 + 2] & 0xFFF, 2);
+    EXPECT_EQ(mapview::plotTexels(s, {})[size_t(1 * 3 + 2) * 4 + 2] & 0xFFF, 2);
 }
 
 TEST(TerrainHeight, FollowsWaterHillsPeaksAndRivers)
 {
-    MapSnapshot land = landMap(5, 5);
+    mapview::MapSnapshot land = landMap(5, 5);
     EXPECT_FLOAT_EQ(terrainHeight(land, 2.5f * P, 2.5f * P), 0.012f * P);
-    MapSnapshot sea = landMap(3, 3);
+    mapview::MapSnapshot sea = landMap(3, 3);
     for (auto& plot : sea.plots)
         plot.water = true;
     EXPECT_FLOAT_EQ(terrainHeight(sea, 1.2f * P, 0.7f * P), -0.05f * P);
 
-    MapSnapshot coast = landMap(6, 5);
+    mapview::MapSnapshot coast = landMap(6, 5);
     for (int y = 0; y < 5; ++y)
         for (int x = 3; x < 6; ++x)
             at(coast, x, y).water = true;
@@ -170,16 +170,16 @@ TEST(TerrainHeight, FollowsWaterHillsPeaksAndRivers)
 
     // An island of one plot, and a cape: the land stays above the water but for a beach at its edge, where
     // farms and mines never stand in the sea; the water beside it stays below.
-    MapSnapshot island = landMap(5, 5);
+    mapview::MapSnapshot island = landMap(5, 5);
     for (auto& plot : island.plots)
         plot.water = true;
     at(island, 2, 2).water = false;
-    MapSnapshot cape = landMap(5, 5);
+    mapview::MapSnapshot cape = landMap(5, 5);
     for (int y = 0; y < 5; ++y)
         for (int x = 3; x < 5; ++x)
             at(cape, x, y).water = true;
     at(cape, 2, 4).water = true;
-    for (const MapSnapshot* map : {&island, &cape}) {
+    for (const mapview::MapSnapshot* map : {&island, &cape}) {
         for (const auto& [u, v] : {std::pair{0.5f, 0.5f},
                                    {0.1f, 0.5f},
                                    {0.9f, 0.5f},
@@ -193,17 +193,17 @@ TEST(TerrainHeight, FollowsWaterHillsPeaksAndRivers)
     // Between two land plots the smoothed level is left alone.
     EXPECT_FLOAT_EQ(terrainHeight(cape, 2.0f * P, 2.5f * P), 0.012f * P);
 
-    MapSnapshot hill = landMap(5, 5);
+    mapview::MapSnapshot hill = landMap(5, 5);
     at(hill, 2, 2).hills = true;
     EXPECT_GT(terrainHeight(hill, 2.5f * P, 2.5f * P), 0.012f * P);
     // Nothing beyond 0.48 + 0.2·√2 plot units from the plot's centre.
     EXPECT_FLOAT_EQ(terrainHeight(hill, (2.5f + 0.77f) * P, 2.5f * P), 0.012f * P);
-    MapSnapshot peak = landMap(5, 5);
+    mapview::MapSnapshot peak = landMap(5, 5);
     at(peak, 2, 2).peak = true;
     EXPECT_GT(terrainHeight(peak, 2.5f * P, 2.5f * P), terrainHeight(hill, 2.5f * P, 2.5f * P));
     EXPECT_FLOAT_EQ(terrainHeight(peak, 2.5f * P, (2.5f - 0.75f) * P), 0.012f * P);
 
-    MapSnapshot river = landMap(5, 5);
+    mapview::MapSnapshot river = landMap(5, 5);
     at(river, 2, 2).riverNorth = true; // along the plot's south edge, y = 2
     EXPECT_NEAR(terrainHeight(river, 2.5f * P, 2.0f * P), (0.012f - 0.025f) * P, 1e-4);
     EXPECT_FLOAT_EQ(terrainHeight(river, 2.5f * P, 2.23f * P), 0.012f * P);
@@ -211,8 +211,8 @@ TEST(TerrainHeight, FollowsWaterHillsPeaksAndRivers)
 
 TEST(HeightGrid, HasEightCellsAPlotAndAMeshOfTwoTrianglesACell)
 {
-    const MapSnapshot s = landMap(4, 3);
-    const HeightGrid grid = buildHeightGrid(s);
+    const mapview::MapSnapshot s = landMap(4, 3);
+    const mapview::HeightGrid grid = buildHeightGrid(s);
     EXPECT_EQ(grid.columns, 33);
     EXPECT_EQ(grid.rows, 25);
     EXPECT_EQ(terrainVertices(grid).size(), 825u);
@@ -220,7 +220,7 @@ TEST(HeightGrid, HasEightCellsAPlotAndAMeshOfTwoTrianglesACell)
     ASSERT_EQ(indices.size(), 4608u);
     EXPECT_EQ((std::vector<uint32_t>(indices.begin(), indices.begin() + 6)),
               (std::vector<uint32_t>{0, 1, 34, 0, 34, 33}));
-    for (const TerrainVertex& v : terrainVertices(grid))
+    for (const mapview::TerrainVertex& v : terrainVertices(grid))
         EXPECT_FLOAT_EQ(v.normal[2], 1.0f);
 }
 
@@ -228,7 +228,7 @@ TEST(HeightGrid, TheGroundRunsOnPastEveryEdgeThatDoesNotWrap)
 {
     // A ring of long cells round the map's edge, far out, at the edge's heights; none along an edge that
     // wraps.
-    MapSnapshot s = landMap(4, 3);
+    mapview::MapSnapshot s = landMap(4, 3);
     at(s, 0, 2).hills = true; // the north-west corner stands higher
     struct Case
     {
@@ -242,8 +242,8 @@ TEST(HeightGrid, TheGroundRunsOnPastEveryEdgeThatDoesNotWrap)
         SCOPED_TRACE(testing::Message() << "wrap " << c.wrapX << c.wrapY);
         s.wrapX = c.wrapX;
         s.wrapY = c.wrapY;
-        const HeightGrid grid = buildHeightGrid(s);
-        const TerrainSkirt skirt = terrainSkirt(grid);
+        const mapview::HeightGrid grid = buildHeightGrid(s);
+        const mapview::TerrainSkirt skirt = terrainSkirt(grid);
         ASSERT_EQ(skirt.indices.size(), c.cells * 6);
         const float far = terrainSkirtLength(grid);
         EXPECT_GE(far, 2 * 4 * P) << "farther than the camera sees past the edge";
@@ -266,27 +266,27 @@ TEST(HeightGrid, TheGroundRunsOnPastEveryEdgeThatDoesNotWrap)
 
 TEST(HeightGrid, GroundQueriesWrapEastWestAndClampEverywhereElse)
 {
-    MapSnapshot s = landMap(4, 3);
+    mapview::MapSnapshot s = landMap(4, 3);
     at(s, 0, 1).hills = true;
     at(s, 3, 2).peak = true;
     s.wrapX = true;
-    const HeightGrid wrapping = buildHeightGrid(s);
+    const mapview::HeightGrid wrapping = buildHeightGrid(s);
     const float c = wrapping.cell;
     EXPECT_FLOAT_EQ(wrapping.groundHeight(-c / 2, 1.3f * P),
                     wrapping.groundHeight(float(wrapping.columns - 1) * c - c / 2, 1.3f * P));
     s.wrapY = true;
-    const HeightGrid both = buildHeightGrid(s);
+    const mapview::HeightGrid both = buildHeightGrid(s);
     const float north = both.heights[size_t(both.rows - 1) * size_t(both.columns) + 4];
     EXPECT_NEAR(both.groundHeight(4 * c, 50 * P), north, 1e-4);
     s.wrapX = s.wrapY = false;
-    const HeightGrid flat = buildHeightGrid(s);
+    const mapview::HeightGrid flat = buildHeightGrid(s);
     EXPECT_FLOAT_EQ(flat.groundHeight(-3 * P, 1.25f * P), flat.groundHeight(0, 1.25f * P));
-    EXPECT_EQ(HeightGrid{}.groundHeight(10, 10), 0.0f);
+    EXPECT_EQ(mapview::HeightGrid{}.groundHeight(10, 10), 0.0f);
 }
 
 TEST(Minimap, PaintsOnePixelAPlotNorthRowFirst)
 {
-    MapSnapshot s = landMap(2, 2);
+    mapview::MapSnapshot s = landMap(2, 2);
     s.players.resize(2);
     s.players[1].primary = {1, 0, 0};
     at(s, 0, 1).terrain = 1;
@@ -318,7 +318,8 @@ TEST(Minimap, PaintsOnePixelAPlotNorthRowFirst)
 TEST(Frustum, RejectsSpheresWhollyOutsideAPlane)
 {
     const Matrix view = lookAt({0, -10, 0}, {0, -1, 0}, {0, 0, 1});
-    const Frustum f = Frustum::fromViewProj(transpose(multiply(view, perspective(0.8f, 1, 1, 100))), false);
+    const mapview::Frustum f =
+        mapview::Frustum::fromViewProj(transpose(multiply(view, perspective(0.8f, 1, 1, 100))), false);
     EXPECT_TRUE(f.sphereInside({0, 10, 0}, 1));
     EXPECT_FALSE(f.sphereInside({0, -30, 0}, 1)); // behind the eye
     EXPECT_FALSE(f.sphereInside({200, 10, 0}, 5));
@@ -327,7 +328,7 @@ TEST(Frustum, RejectsSpheresWhollyOutsideAPlane)
     EXPECT_TRUE(f.boxInside({-1000, 9, -1}, {1000, 11, 1}));
     EXPECT_FALSE(f.boxInside({150, 9, -1}, {1000, 11, 1}));
     EXPECT_FALSE(f.boxInside({-1000, -40, -1}, {1000, -20, 1})); // behind the eye
-    Frustum globe = f;
+    mapview::Frustum globe = f;
     globe.alwaysInside = true;
     EXPECT_TRUE(globe.sphereInside({0, -30, 0}, 1));
     EXPECT_TRUE(globe.boxInside({150, 9, -1}, {1000, 11, 1}));

@@ -24,9 +24,9 @@ enum Art : int32_t
 
 const char* const bonusNames[] = {"Wheat", "Cattle", "Horse", "Iron", "Gold", "Fish"};
 
-MapSnapshot::ModelArt art(const std::string& nif, float scale)
+mapview::MapSnapshot::ModelArt art(const std::string& nif, float scale)
 {
-    MapSnapshot::ModelArt a;
+    mapview::MapSnapshot::ModelArt a;
     a.nif = nif;
     a.scale = scale;
     return a;
@@ -34,9 +34,9 @@ MapSnapshot::ModelArt art(const std::string& nif, float scale)
 
 // The island at the sample game's plot size: a grown walled town at (11, 7), a farm and a mine west of
 // it, and a resource of each kind on the plots south of it (the fish on the sea).
-MapSnapshot townIsland()
+mapview::MapSnapshot townIsland()
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.plotSize = 60;
     s.modelArt = {art("Art/Structures/Improvements/Farm/Farm.nif", 1),
                   art("Art/Structures/Improvements/Mine/Mine.nif", 1),
@@ -50,8 +50,10 @@ MapSnapshot townIsland()
                           {"Art/Structures/Cities/SampleHouses.nif", "Row1", 2, 1},
                           {"Art/Structures/Cities/SampleHouses.nif", "Quarter1", 2, 2}};
     s.genericBuildingLists = {{0, 1, 2}};
-    auto plot = [&s](int x, int y) -> MapSnapshot::Plot& { return s.plots[size_t(y * s.width + x)]; };
-    for (MapSnapshot::Plot& p : s.plots)
+    auto plot = [&s](int x, int y) -> mapview::MapSnapshot::Plot& {
+        return s.plots[size_t(y * s.width + x)];
+    };
+    for (mapview::MapSnapshot::Plot& p : s.plots)
         p.revealed = p.visible = true;
     plot(9, 7).improvement = 0;
     plot(10, 7).improvement = 1;
@@ -59,7 +61,7 @@ MapSnapshot townIsland()
         plot(8 + b, 5).bonus = int16_t(b);
     plot(13, 2).bonus = 5; // on the coast
 
-    MapSnapshot::City city;
+    mapview::MapSnapshot::City city;
     city.x = 11;
     city.y = 7;
     city.owner = 0;
@@ -128,12 +130,12 @@ protected:
     }
 
     // The points a little above the ground where the instances of a model stand.
-    std::vector<Vec3> standing(const std::vector<MapView::Instance>& list, const std::string& path,
+    std::vector<Vec3> standing(const std::vector<mapview::MapView::Instance>& list, const std::string& path,
                                float lift)
     {
-        const MapView::Model* m = view.impl->model(path, "");
+        const mapview::MapView::Model* m = view.impl->model(path, "");
         std::vector<Vec3> points;
-        for (const MapView::Instance& instance : list)
+        for (const mapview::MapView::Instance& instance : list)
             if (instance.model == m)
                 points.push_back({instance.transform.translation[0], instance.transform.translation[1],
                                   instance.transform.translation[2] + lift});
@@ -143,18 +145,18 @@ protected:
 
 TEST_F(TownPicturesOnDevice, AWalledTownShowsItsWallsAroundManyHouses)
 {
-    MapSnapshot s = townIsland();
+    mapview::MapSnapshot s = townIsland();
     view.update(s);
-    const MapView::Impl& v = *view.impl;
+    const mapview::MapView::Impl& v = *view.impl;
     ASSERT_TRUE(v.problems.list().empty()) << v.problems.list().front();
     const Vec3 centre{11.5f * s.plotSize, 7.5f * s.plotSize, 0};
 
     // Nine picks of single houses, rows and quarters: every one finds room, and the town holds far more
     // houses than picks.
-    const MapView::Model* houses = view.impl->model("Art/Structures/Cities/SampleHouses.nif", "");
+    const mapview::MapView::Model* houses = view.impl->model("Art/Structures/Cities/SampleHouses.nif", "");
     ASSERT_NE(houses, nullptr);
     size_t generic = 0;
-    for (const MapView::Instance& instance : v.cityInstances)
+    for (const mapview::MapView::Instance& instance : v.cityInstances)
         generic += instance.model == houses;
     EXPECT_EQ(generic, 9u);
 
@@ -179,19 +181,19 @@ TEST_F(TownPicturesOnDevice, AWalledTownShowsItsWallsAroundManyHouses)
 
 TEST_F(TownPicturesOnDevice, FarmsAndMinesWorkAndEveryResourceHasItsOwnLook)
 {
-    MapSnapshot s = townIsland();
+    mapview::MapSnapshot s = townIsland();
     s.cities.clear();
     view.update(s);
-    MapView::Impl& v = *view.impl;
+    mapview::MapView::Impl& v = *view.impl;
     ASSERT_TRUE(v.problems.list().empty()) << v.problems.list().front();
     for (const char* path :
          {"Art/Structures/Improvements/Farm/Farm.nif", "Art/Structures/Improvements/Mine/Mine.nif"}) {
-        const MapView::Model* m = v.model(path, "");
+        const mapview::MapView::Model* m = v.model(path, "");
         ASSERT_NE(m, nullptr) << path;
         EXPECT_NE(m->clip(1000), nullptr) << path << " has its work clip";
     }
     size_t working = 0;
-    for (const MapView::Instance& instance : v.improvementInstances)
+    for (const mapview::MapView::Instance& instance : v.improvementInstances)
         working += instance.animated;
     EXPECT_EQ(working, 2u);
 

@@ -14,11 +14,11 @@ namespace {
 
 constexpr float pi = 3.14159265358979f;
 
-void giveClip(MapView::Model& model, int32_t id, float length)
+void giveClip(mapview::MapView::Model& model, int32_t id, float length)
 {
-    for (size_t i = 0; i < MapView::Model::clipCount; ++i)
-        if (MapView::Model::clipIds[i] == id) {
-            AnimationClip clip;
+    for (size_t i = 0; i < mapview::MapView::Model::clipCount; ++i)
+        if (mapview::MapView::Model::clipIds[i] == id) {
+            mapview::AnimationClip clip;
             clip.name = std::to_string(id);
             clip.stop = length;
             model.clips[i] = std::move(clip);
@@ -33,8 +33,8 @@ protected:
     void SetUp() override
     {
         start(64, 64);
-        view.impl = std::make_unique<MapView::Impl>(*device, resolver);
-        MapSnapshot& s = view.impl->snapshot;
+        view.impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
+        mapview::MapSnapshot& s = view.impl->snapshot;
         s.width = 40;
         s.height = 20;
         s.plotSize = 60;
@@ -55,7 +55,7 @@ protected:
     // defenders, of whom member 1 falls in round 1; three attackers, none falls.
     void startBattle()
     {
-        MapSnapshot::Action battle;
+        mapview::MapSnapshot::Action battle;
         battle.battle = 77;
         battle.slices = 20;
         battle.attackerX = 2;
@@ -67,9 +67,9 @@ protected:
         view.impl->battleStarts[77] = 10;
     }
 
-    MapView::Instance fighter(int32_t member, bool attacker)
+    mapview::MapView::Instance fighter(int32_t member, bool attacker)
     {
-        MapView::Instance figure;
+        mapview::MapView::Instance figure;
         figure.model = &melee;
         figure.unit = 1;
         figure.actionIndex = 0;
@@ -78,9 +78,9 @@ protected:
         return figure;
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    MapView view;
-    MapView::Model melee;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    mapview::MapView view;
+    mapview::MapView::Model melee;
 };
 
 struct Moment
@@ -99,7 +99,7 @@ struct Moment
 TEST_F(UnitTimelineOnDevice, ABattleShowsItsLeadInRoundsDeathsAndEnd)
 {
     startBattle();
-    MapView::Impl& v = *view.impl;
+    mapview::MapView::Impl& v = *view.impl;
     const Moment moments[] = {
         // Before it began, and once its 3 s and the last second are over, the battle shows nothing.
         {-0.1f, 0, true, false, false, false, std::nullopt, 0, 0},
@@ -129,7 +129,7 @@ TEST_F(UnitTimelineOnDevice, ABattleShowsItsLeadInRoundsDeathsAndEnd)
         SCOPED_TRACE(testing::Message() << "at " << m.sinceStart << " s, "
                                         << (m.attacker ? "attacker" : "defender") << " member " << m.member);
         v.clock = 10 + m.sinceStart;
-        const MapView::CombatState state = v.combatState(fighter(m.member, m.attacker));
+        const mapview::MapView::CombatState state = v.combatState(fighter(m.member, m.attacker));
         EXPECT_EQ(state.active, m.active);
         EXPECT_EQ(state.hidden, m.hidden);
         EXPECT_EQ(state.dying, m.dying);
@@ -147,9 +147,9 @@ TEST_F(UnitTimelineOnDevice, ABattleShowsItsLeadInRoundsDeathsAndEnd)
 TEST_F(UnitTimelineOnDevice, ABattleThatIsNotKnownOrHasNoRoundsShowsNothing)
 {
     startBattle();
-    MapView::Impl& v = *view.impl;
+    mapview::MapView::Impl& v = *view.impl;
     v.clock = 11;
-    MapView::Instance outOfRange = fighter(0, true);
+    mapview::MapView::Instance outOfRange = fighter(0, true);
     outOfRange.actionIndex = 1;
     EXPECT_EQ(v.combatState(outOfRange).active, 0);
     v.battleStarts.clear();
@@ -161,11 +161,11 @@ TEST_F(UnitTimelineOnDevice, ABattleThatIsNotKnownOrHasNoRoundsShowsNothing)
 
 TEST_F(UnitTimelineOnDevice, AMissingVariantFallsBackWithinItsKindBeforeTheOtherKind)
 {
-    MapView::Model m;
+    mapview::MapView::Model m;
     giveClip(m, 2022, 1); // melee attack, variant 1
     giveClip(m, 1032, 1); // ranged attack, variant 0
     giveClip(m, 3023, 1); // alternative melee, variant 2
-    const MapView::Impl& v = *view.impl;
+    const mapview::MapView::Impl& v = *view.impl;
     struct Case
     {
         int32_t group, variant;
@@ -184,11 +184,11 @@ TEST_F(UnitTimelineOnDevice, AMissingVariantFallsBackWithinItsKindBeforeTheOther
 
 TEST_F(UnitTimelineOnDevice, WorkPlaysItsIntroThenItsLoopsEachMemberLater)
 {
-    MapView::Impl& v = *view.impl;
-    MapView::Model m;
+    mapview::MapView::Impl& v = *view.impl;
+    mapview::MapView::Model m;
     giveClip(m, 1053, 1.0f); // work 53: intro, loop and alternative loop are 1053, 1054 and 1055
     giveClip(m, 1054, 2.0f);
-    MapView::Instance figure;
+    mapview::MapView::Instance figure;
     figure.model = &m;
     figure.unit = 1;
     figure.unitKey = 5;
@@ -215,9 +215,9 @@ TEST_F(UnitTimelineOnDevice, WorkPlaysItsIntroThenItsLoopsEachMemberLater)
 // in plots, before any turn (facing 4 looks along +y and turns nothing).
 TEST_F(UnitTimelineOnDevice, StacksStandInAFormationOfRowsAroundThePlotCentre)
 {
-    MapView::Impl& v = *view.impl;
-    MapSnapshot s = v.snapshot;
-    MapSnapshot::ModelArt warrior;
+    mapview::MapView::Impl& v = *view.impl;
+    mapview::MapSnapshot s = v.snapshot;
+    mapview::MapSnapshot::ModelArt warrior;
     warrior.nif = "Art/Units/Warrior/Warrior.nif";
     warrior.kfm = "Art/Units/Warrior/Warrior.kfm";
     warrior.scale = 0.5f;
@@ -235,7 +235,7 @@ TEST_F(UnitTimelineOnDevice, StacksStandInAFormationOfRowsAroundThePlotCentre)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.members << " members");
-        MapSnapshot::UnitStack stack;
+        mapview::MapSnapshot::UnitStack stack;
         stack.unitId = 1;
         stack.x = stack.y = 5;
         stack.owner = 0;
@@ -244,7 +244,7 @@ TEST_F(UnitTimelineOnDevice, StacksStandInAFormationOfRowsAroundThePlotCentre)
         view.update(s);
         ASSERT_EQ(v.unitInstances.size(), size_t(c.members));
         for (size_t f = 0; f < c.offsets.size(); ++f) {
-            const MapView::Instance& figure = v.unitInstances[f];
+            const mapview::MapView::Instance& figure = v.unitInstances[f];
             EXPECT_NEAR(figure.memberOffset[0] / s.plotSize, c.offsets[f].first, 1e-5f) << "member " << f;
             EXPECT_NEAR(figure.memberOffset[1] / s.plotSize, c.offsets[f].second, 1e-5f) << "member " << f;
             EXPECT_FLOAT_EQ(figure.unitPosition[0], 5.5f * s.plotSize);
@@ -255,13 +255,13 @@ TEST_F(UnitTimelineOnDevice, StacksStandInAFormationOfRowsAroundThePlotCentre)
 
 TEST_F(UnitTimelineOnDevice, AStackFacesItsDirectionAndItsFormationTurnsWithIt)
 {
-    MapView::Impl& v = *view.impl;
-    MapSnapshot s = v.snapshot;
-    MapSnapshot::ModelArt warrior;
+    mapview::MapView::Impl& v = *view.impl;
+    mapview::MapSnapshot s = v.snapshot;
+    mapview::MapSnapshot::ModelArt warrior;
     warrior.nif = "Art/Units/Warrior/Warrior.nif";
     warrior.kfm = "Art/Units/Warrior/Warrior.kfm";
     s.modelArt = {warrior};
-    MapSnapshot::UnitStack stack;
+    mapview::MapSnapshot::UnitStack stack;
     stack.unitId = 1;
     stack.x = stack.y = 5;
     stack.owner = 0;
@@ -280,7 +280,7 @@ TEST_F(UnitTimelineOnDevice, AStackFacesItsDirectionAndItsFormationTurnsWithIt)
         EXPECT_NEAR(v.unitInstances[1].memberOffset[1] / s.plotSize, y, 1e-5f);
     }
     // A stack on a city's plot stands 0.3 plots south of the plot centre, in front of the city.
-    MapSnapshot::City city;
+    mapview::MapSnapshot::City city;
     city.x = city.y = 5;
     s.cities = {city};
     view.update(s);
@@ -289,14 +289,14 @@ TEST_F(UnitTimelineOnDevice, AStackFacesItsDirectionAndItsFormationTurnsWithIt)
 
 TEST_F(UnitTimelineOnDevice, StacksWalkShortDistancesTheShortWayRoundAndJumpLongOnes)
 {
-    MapView::Impl& v = *view.impl;
-    MapSnapshot s = v.snapshot;
+    mapview::MapView::Impl& v = *view.impl;
+    mapview::MapSnapshot s = v.snapshot;
     s.wrapX = true;
-    MapSnapshot::ModelArt warrior;
+    mapview::MapSnapshot::ModelArt warrior;
     warrior.nif = "Art/Units/Warrior/Warrior.nif";
     warrior.kfm = "Art/Units/Warrior/Warrior.kfm";
     s.modelArt = {warrior};
-    MapSnapshot::UnitStack stack;
+    mapview::MapSnapshot::UnitStack stack;
     stack.unitId = 3;
     stack.owner = 1;
     stack.models = {0};
@@ -311,7 +311,7 @@ TEST_F(UnitTimelineOnDevice, StacksWalkShortDistancesTheShortWayRoundAndJumpLong
     EXPECT_TRUE(v.moves.empty()) << "a stack seen for the first time stands where it is";
     standAt(0, 4); // across the seam: one plot east, not 39 west
     ASSERT_EQ(v.moves.count(key), 1u);
-    const MapView::UnitMove move = v.moves.at(key);
+    const mapview::MapView::UnitMove move = v.moves.at(key);
     EXPECT_FLOAT_EQ(move.to[0] - move.from[0], s.plotSize);
     EXPECT_FLOAT_EQ(move.duration, 0.25f + 0.3f);
     EXPECT_EQ(v.movePosition(move), move.from) << "at its start";
@@ -328,16 +328,16 @@ TEST_F(UnitTimelineOnDevice, StacksWalkShortDistancesTheShortWayRoundAndJumpLong
 
 TEST_F(UnitTimelineOnDevice, AnEffectPlaysForItsAnimationOrItsEmittersAndStaysWhileItsParticlesLive)
 {
-    MapView::Impl& v = *view.impl;
+    mapview::MapView::Impl& v = *view.impl;
     v.clock = 50;
-    MapView::Model still, animated, looping, oneShot;
+    mapview::MapView::Model still, animated, looping, oneShot;
     animated.embedded.emplace().stop = 2;
     looping.scene.particleSystems.emplace_back().loops = 1;
     Scene::ParticleSystem& burst = oneShot.scene.particleSystems.emplace_back();
     burst.loops = 0;
     burst.stopTime = 40; // forty seconds of emission is cut to ten
     // Without animation or particles half a second; the embedded clip's 2 s; 3 s of a looping emitter.
-    const std::pair<MapView::Model*, float> lengths[] = {
+    const std::pair<mapview::MapView::Model*, float> lengths[] = {
         {&still, 0.5f}, {&animated, 2}, {&looping, 3}, {&oneShot, 10}};
     for (const auto& [model, length] : lengths) {
         v.startEffect(model, Transform{});
@@ -367,8 +367,8 @@ TEST_F(UnitTimelineOnDevice, AnEffectPlaysForItsAnimationOrItsEmittersAndStaysWh
 
 TEST_F(UnitTimelineOnDevice, NoEffectStartsPastFortyEightOrWithEffectsOff)
 {
-    MapView::Impl& v = *view.impl;
-    MapView::Model still;
+    mapview::MapView::Impl& v = *view.impl;
+    mapview::MapView::Model still;
     for (int i = 0; i < 50; ++i)
         v.startEffect(&still, Transform{});
     EXPECT_EQ(v.liveEffects.size(), 48u);

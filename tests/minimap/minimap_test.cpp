@@ -7,7 +7,7 @@
 
 namespace {
 
-namespace minimap = vrn::host::minimap;
+namespace minimap = vrn::minimap;
 
 constexpr uint32_t rgb(uint32_t r, uint32_t g, uint32_t b)
 {
@@ -89,13 +89,13 @@ TEST_F(MinimapOfTheMap, SurvivesARoundTripThroughTheDecoder)
     ASSERT_EQ(bytes.size(), 32u);
     EXPECT_EQ(first, bytes.data());
 
-    vrn::Image image;
-    image.format = vrn::Image::Format::Dxt1;
+    vrn::assets::Image image;
+    image.format = vrn::assets::Image::Format::Dxt1;
     image.width = 8;
     image.height = 8;
     image.mips.push_back({8, 8, 16, 0, 32});
     image.pixels = bytes;
-    const std::vector<uint8_t> bgra = vrn::decompressDxt(image);
+    const std::vector<uint8_t> bgra = vrn::assets::decompressDxt(image);
     ASSERT_EQ(bgra.size(), 8u * 8u * 4u);
 
     auto expectPixel = [&](int x, int y, uint32_t color, const char* what) {

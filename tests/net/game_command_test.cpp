@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace vrn::host;
+using namespace vrn::net;
 
 std::vector<uint8_t> hex(std::initializer_list<int> bytes)
 {

@@ -6,7 +6,7 @@
 
 namespace {
 
-using vrn::host::HoldBudget;
+using vrn::net::HoldBudget;
 
 constexpr int64_t second = 1'000'000'000;
 constexpr int64_t deadline = 15 * second;

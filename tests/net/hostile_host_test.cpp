@@ -12,7 +12,7 @@
 
 namespace {
 
-using namespace vrn::host;
+using namespace vrn::net;
 using namespace std::chrono_literals;
 using vrn::test::count;
 using vrn::test::FakeGame;
@@ -22,7 +22,6 @@ using vrn::test::message;
 using vrn::test::RawPeer;
 using vrn::test::wholeMessage;
 using vrn::test::words;
-
 
 // Deadlines of well under a second on the fast clock: the start is due within 30 s of it, a message and
 // the silence within 20 s, a frame's memory within 1 MiB.

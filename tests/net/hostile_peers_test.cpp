@@ -10,10 +10,10 @@
 
 namespace {
 
-using namespace vrn::host;
+using namespace vrn::net;
 using namespace std::chrono_literals;
-using vrn::test::eventually;
 using vrn::test::count;
+using vrn::test::eventually;
 using vrn::test::FakeGame;
 using vrn::test::fastClock;
 using vrn::test::goodHello;
@@ -23,7 +23,6 @@ using vrn::test::shortLimits;
 using vrn::test::tightLimits;
 using vrn::test::wholeMessage;
 using vrn::test::words;
-
 
 // A host at seat 0, raw peers at seats 1, 2, ... and, when asked, a real joiner at the seat after them;
 // all have their start and the link runs.

@@ -27,14 +27,14 @@ inline FastClock& fastClock()
     return clock;
 }
 
-class FakeGame final : public vrn::host::LockstepGame, public vrn::host::CommandTarget
+class FakeGame final : public vrn::net::LockstepGame, public vrn::net::CommandTarget
 {
 public:
     explicit FakeGame(int32_t seat) : seat_(seat) {}
 
     void applyCommand(const std::vector<uint8_t>& command) override
     {
-        vrn::host::applyGameCommand(command, *this);
+        vrn::net::applyGameCommand(command, *this);
     }
     void update() override
     {
@@ -48,7 +48,7 @@ public:
     std::vector<StatePart> stateParts() override
     {
         std::vector<uint8_t> bytes;
-        vrn::host::putU32(bytes, state);
+        vrn::net::putU32(bytes, state);
         return {{"game", bytes}, {"player00", {static_cast<uint8_t>(ai[0])}}};
     }
     // Records the frame that the script finds in its environment.
@@ -60,11 +60,11 @@ public:
     }
 
     // Game messages carry their player first.
-    std::optional<vrn::host::MessageClaims> messageClaims(uint32_t,
-                                                          std::span<const uint8_t> body) const override
+    std::optional<vrn::net::MessageClaims> messageClaims(uint32_t,
+                                                         std::span<const uint8_t> body) const override
     {
-        vrn::host::WireReader in(body);
-        vrn::host::MessageClaims claims;
+        vrn::net::WireReader in(body);
+        vrn::net::MessageClaims claims;
         claims.player = in.i32();
         return claims;
     }
@@ -114,7 +114,7 @@ private:
 inline constexpr std::chrono::seconds patience{60};
 
 // Pumps until a frame was applied; false after `patience` without one.
-inline bool pumpOne(vrn::host::Multiplayer& link, FakeGame& game)
+inline bool pumpOne(vrn::net::Multiplayer& link, FakeGame& game)
 {
     const auto deadline = std::chrono::steady_clock::now() + patience;
     while (!link.pumpFrame(game)) {
@@ -138,10 +138,10 @@ template <typename Condition> bool eventually(Condition condition)
 }
 
 // Short socket waits; deadlines on the fast clock far beyond any pause of a test whose players are honest.
-inline vrn::host::Multiplayer::Limits shortLimits()
+inline vrn::net::Multiplayer::Limits shortLimits()
 {
     using namespace std::chrono_literals;
-    vrn::host::Multiplayer::Limits limits;
+    vrn::net::Multiplayer::Limits limits;
     limits.firstMessage = 300ms;
     limits.sendStall = 300ms;
     limits.connectWait = 300ms;
@@ -155,10 +155,10 @@ inline vrn::host::Multiplayer::Limits shortLimits()
 }
 
 // Deadlines of a fraction of a second on the fast clock, for peers that stall the game.
-inline vrn::host::Multiplayer::Limits tightLimits()
+inline vrn::net::Multiplayer::Limits tightLimits()
 {
     using namespace std::chrono_literals;
-    vrn::host::Multiplayer::Limits limits = shortLimits();
+    vrn::net::Multiplayer::Limits limits = shortLimits();
     limits.waitingNotice = 6s;
     limits.peerDeadline = 20s;
     limits.firstReport = 40s;
@@ -169,14 +169,14 @@ inline vrn::host::Multiplayer::Limits tightLimits()
 struct LoopbackGame
 {
     explicit LoopbackGame(int joiners, const std::string& hostName = "127.0.0.1",
-                          vrn::host::Multiplayer::Limits limits = shortLimits())
-        : host(std::make_unique<vrn::host::Multiplayer>(fastClock(), limits))
+                          vrn::net::Multiplayer::Limits limits = shortLimits())
+        : host(std::make_unique<vrn::net::Multiplayer>(fastClock(), limits))
     {
         host->listen(0);
         const std::string address = hostName + ":" + std::to_string(host->listeningPort());
         std::thread accepting([&] { host->acceptPlayers(joiners, {}); });
         for (int i = 0; i < joiners; ++i) {
-            links.push_back(std::make_unique<vrn::host::Multiplayer>(fastClock(), limits));
+            links.push_back(std::make_unique<vrn::net::Multiplayer>(fastClock(), limits));
             links.back()->join(address);
         }
         accepting.join();
@@ -204,7 +204,7 @@ struct LoopbackGame
             link->stop();
     }
 
-    vrn::host::Multiplayer& link(int seat) { return *links[seat]; }
+    vrn::net::Multiplayer& link(int seat) { return *links[seat]; }
     FakeGame& game(int seat) { return *games[seat]; }
 
     // Every process applies its next frame, the host first.
@@ -216,8 +216,8 @@ struct LoopbackGame
         return true;
     }
 
-    std::unique_ptr<vrn::host::Multiplayer> host;
-    std::vector<std::unique_ptr<vrn::host::Multiplayer>> links;
+    std::unique_ptr<vrn::net::Multiplayer> host;
+    std::vector<std::unique_ptr<vrn::net::Multiplayer>> links;
     std::vector<std::unique_ptr<FakeGame>> games;
 };
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-using namespace vrn::host;
 using vrn::test::eventually;
 using vrn::test::LoopbackGame;
 
@@ -30,9 +29,9 @@ TEST(Lockstep, AHostAndTwoJoinersPlayTheSameFrames)
     testing::internal::CaptureStdout();
     for (int frame = 0; frame <= 60; ++frame) {
         if (frame == 3) {
-            game.link(0).sendCommand(encodeDiploEvent(0, 1, 7, 0, 0));
-            game.link(1).sendCommand(encodePlayerOption(1, 4, true));
-            game.link(2).sendCommand(encodeNetMessage(2, 3, std::vector<uint8_t>{2, 0, 0, 0, 9}));
+            game.link(0).sendCommand(vrn::net::encodeDiploEvent(0, 1, 7, 0, 0));
+            game.link(1).sendCommand(vrn::net::encodePlayerOption(1, 4, true));
+            game.link(2).sendCommand(vrn::net::encodeNetMessage(2, 3, std::vector<uint8_t>{2, 0, 0, 0, 9}));
         }
         ASSERT_TRUE(game.pumpRound({0, 1, 2})) << "frame " << frame;
         EXPECT_EQ(game.game(1).state, game.game(0).state) << "frame " << frame;
@@ -99,7 +98,7 @@ TEST(Lockstep, TheHostRunsAtMostEightFramesAheadOfTheSlowestLivePlayer)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "  multiplayer: player at seat 2 left\n");
     EXPECT_TRUE(game.link(0).takeDepartedSeats().empty());
     for (int32_t seat : departed)
-        game.link(0).sendCommand(encodePlayerLeft(static_cast<uint32_t>(seat)));
+        game.link(0).sendCommand(vrn::net::encodePlayerLeft(static_cast<uint32_t>(seat)));
     for (int frame = 1; frame < applied; ++frame)
         ASSERT_TRUE(vrn::test::pumpOne(game.link(1), game.game(1)));
     EXPECT_EQ(game.game(1).state, game.game(0).state);
@@ -202,7 +201,7 @@ struct InstantClock final : vrn::Clock
 
 TEST(Lockstep, WaitingForPlayersAndForTheHostEnds)
 {
-    Multiplayer host;
+    vrn::net::Multiplayer host;
     host.listen(0);
     testing::internal::CaptureStdout();
     host.acceptPlayers(0, [](int) { return false; });
@@ -225,7 +224,7 @@ TEST(Lockstep, WaitingForPlayersAndForTheHostEnds)
     const std::string address = "127.0.0.1:" + std::to_string(host.listeningPort());
     host.stop();
     InstantClock clock;
-    Multiplayer joiner(clock, vrn::test::shortLimits());
+    vrn::net::Multiplayer joiner(clock, vrn::test::shortLimits());
     try {
         joiner.join(address);
         ADD_FAILURE() << "joined nobody";
@@ -246,7 +245,7 @@ TEST(Lockstep, CommandsBeyondWhatAFrameMayCarryWaitForTheNextFrame)
     std::vector<uint8_t> body(60000, 7);
     body[0] = body[1] = body[2] = body[3] = 0; // the host's own player
     for (int i = 0; i < 300; ++i)              // 18 MB: more than one frame may carry
-        game.link(0).sendCommand(encodeNetMessage(0, 1, body));
+        game.link(0).sendCommand(vrn::net::encodeNetMessage(0, 1, body));
     for (int frame = 0; frame < 4; ++frame)
         ASSERT_TRUE(game.pumpRound({0, 1}));
     EXPECT_EQ(game.game(1).state, game.game(0).state);

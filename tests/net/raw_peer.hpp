@@ -16,13 +16,13 @@ namespace vrn::test {
 inline std::vector<uint8_t> message(uint32_t length, uint8_t kind, std::vector<uint8_t> payload = {})
 {
     std::vector<uint8_t> out;
-    vrn::host::putU32(out, length);
+    vrn::net::putU32(out, length);
     out.push_back(kind);
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
 
-inline std::vector<uint8_t> wholeMessage(vrn::host::MessageKind kind, const std::vector<uint8_t>& payload)
+inline std::vector<uint8_t> wholeMessage(vrn::net::MessageKind kind, const std::vector<uint8_t>& payload)
 {
     return message(static_cast<uint32_t>(payload.size() + 1), static_cast<uint8_t>(kind), payload);
 }
@@ -31,20 +31,19 @@ inline std::vector<uint8_t> words(std::initializer_list<uint32_t> values)
 {
     std::vector<uint8_t> out;
     for (uint32_t value : values)
-        vrn::host::putU32(out, value);
+        vrn::net::putU32(out, value);
     return out;
 }
 
 // The hello of this program with no game digest, as the test links send it.
 inline std::vector<uint8_t> goodHello()
 {
-    return wholeMessage(vrn::host::MessageKind::hello,
-                        vrn::host::encodeHello({vrn::host::protocolVersion, {}}));
+    return wholeMessage(vrn::net::MessageKind::hello, vrn::net::encodeHello({vrn::net::protocolVersion, {}}));
 }
 
 struct RawMessage
 {
-    vrn::host::MessageKind kind;
+    vrn::net::MessageKind kind;
     std::vector<uint8_t> payload;
     std::string text() const { return {payload.begin(), payload.end()}; }
 };
@@ -57,37 +56,36 @@ struct RawPeer
         address.sin_family = AF_INET;
         address.sin_port = htons(port);
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_TRUE(
-            vrn::host::connectWithin(socket.fd(), &address, sizeof address, std::chrono::seconds(30)));
+        EXPECT_TRUE(vrn::net::connectWithin(socket.fd(), &address, sizeof address, std::chrono::seconds(30)));
     }
-    explicit RawPeer(vrn::host::Socket accepted) : socket(std::move(accepted)) {}
+    explicit RawPeer(vrn::net::Socket accepted) : socket(std::move(accepted)) {}
 
     void send(const std::vector<uint8_t>& bytes)
     {
-        EXPECT_TRUE(vrn::host::sendAll(socket.fd(), bytes.data(), bytes.size(), std::chrono::seconds(30)));
+        EXPECT_TRUE(vrn::net::sendAll(socket.fd(), bytes.data(), bytes.size(), std::chrono::seconds(30)));
     }
     // Sends what it can, whether or not the other side still listens.
     void trySend(const std::vector<uint8_t>& bytes)
     {
-        vrn::host::sendAll(socket.fd(), bytes.data(), bytes.size(), std::chrono::milliseconds(100));
+        vrn::net::sendAll(socket.fd(), bytes.data(), bytes.size(), std::chrono::milliseconds(100));
     }
-    void send(vrn::host::MessageKind kind, const std::vector<uint8_t>& payload = {})
+    void send(vrn::net::MessageKind kind, const std::vector<uint8_t>& payload = {})
     {
         send(wholeMessage(kind, payload));
     }
     // The next message of a kind not in `skip`; nothing when the link closed or a minute passed.
-    std::optional<RawMessage> next(std::initializer_list<vrn::host::MessageKind> skip = {
-                                       vrn::host::MessageKind::keepAlive})
+    std::optional<RawMessage> next(std::initializer_list<vrn::net::MessageKind> skip = {
+                                       vrn::net::MessageKind::keepAlive})
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
             switch (in.read(socket.fd())) {
-            case vrn::host::MessageReader::Step::message:
+            case vrn::net::MessageReader::Step::message:
                 if (std::find(skip.begin(), skip.end(), in.kind()) == skip.end())
                     return RawMessage{in.kind(), in.payload()};
                 continue;
-            case vrn::host::MessageReader::Step::waiting:
-                vrn::host::waitReadable(socket.fd(), std::chrono::milliseconds(20));
+            case vrn::net::MessageReader::Step::waiting:
+                vrn::net::waitReadable(socket.fd(), std::chrono::milliseconds(20));
                 continue;
             default:
                 return std::nullopt;
@@ -111,8 +109,8 @@ struct RawPeer
         return false;
     }
 
-    vrn::host::Socket socket;
-    vrn::host::MessageReader in{false};
+    vrn::net::Socket socket;
+    vrn::net::MessageReader in{false};
 };
 
 } // namespace vrn::test

@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace vrn::host;
+using namespace vrn::net;
 
 std::vector<uint8_t> words(std::initializer_list<uint32_t> values)
 {

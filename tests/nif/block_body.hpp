@@ -41,7 +41,7 @@ void expectBodyFailure(ReadFn read, uint32_t version, const nw::Bytes& bytes, co
     try {
         read(r);
         ADD_FAILURE() << "expected " << message;
-    } catch (const vrn::ParseError& e) {
+    } catch (const vrn::assets::ParseError& e) {
         EXPECT_EQ(std::string(e.what()), fmt::format("{} at offset 0x{:X}", message, offset));
         EXPECT_EQ(e.offset, offset);
     }

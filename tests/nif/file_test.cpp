@@ -40,7 +40,7 @@ void expectHeaderError(const nw::Bytes& bytes, const std::string& text)
     try {
         parse(bytes);
         ADD_FAILURE() << "expected " << text;
-    } catch (const vrn::ParseError& e) {
+    } catch (const vrn::assets::ParseError& e) {
         EXPECT_EQ(e.what(), text);
         EXPECT_EQ(e.what(), fmt::format("{}{}", text.substr(0, text.find(" at offset")), at(e.offset)));
     }

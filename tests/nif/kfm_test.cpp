@@ -40,7 +40,7 @@ void expectError(const nw::Bytes& bytes, const std::string& text)
     try {
         parse(bytes);
         ADD_FAILURE() << "expected " << text;
-    } catch (const vrn::ParseError& e) {
+    } catch (const vrn::assets::ParseError& e) {
         EXPECT_EQ(std::string(e.what()), text);
     }
 }
@@ -127,7 +127,7 @@ TEST(Kfm, DamagedFilesFailWithTheirMessageAndOffset)
     try {
         parse(f.bytes());
         ADD_FAILURE();
-    } catch (const vrn::ParseError& e) {
+    } catch (const vrn::assets::ParseError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("unknown KFM transition type 6 at offset", 0), 0u) << e.what();
     }
 
@@ -164,5 +164,5 @@ TEST(Kfm, TruncatedFilesNeverReadPastTheEnd)
 {
     const auto bytes = unitSet("1.2.4b").bytes();
     for (size_t cut = 0; cut < bytes.size(); ++cut)
-        EXPECT_THROW(parse(nw::Bytes(bytes.begin(), bytes.begin() + cut)), vrn::ParseError) << cut;
+        EXPECT_THROW(parse(nw::Bytes(bytes.begin(), bytes.begin() + cut)), vrn::assets::ParseError) << cut;
 }

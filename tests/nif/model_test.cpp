@@ -90,7 +90,7 @@ TEST(NifModel, EveryTruncationGivesAPartialFileOrAHeaderError)
     for (size_t cut = 0; cut < model.bytes.size(); ++cut) {
         const nw::Bytes bytes(model.bytes.begin(), model.bytes.begin() + cut);
         if (cut < headerEnd) {
-            EXPECT_THROW(parseFile(bytes.data(), bytes.size()), vrn::ParseError) << cut;
+            EXPECT_THROW(parseFile(bytes.data(), bytes.size()), vrn::assets::ParseError) << cut;
             continue;
         }
         const File file = parseFile(bytes.data(), bytes.size());
@@ -128,7 +128,7 @@ TEST(NifModel, DamagedBytesNeverCrash)
                 const File file = parseFile(bytes.data(), bytes.size());
                 for (const auto& b : file.blocks)
                     ASSERT_NE(b, nullptr);
-            } catch (const vrn::ParseError&) {
+            } catch (const vrn::assets::ParseError&) {
             }
         }
     }

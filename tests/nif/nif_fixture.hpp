@@ -54,7 +54,7 @@ template <class F> void expectFailure(F&& f, const std::string& message)
     try {
         f();
         ADD_FAILURE() << "expected " << message;
-    } catch (const vrn::ParseError& e) {
+    } catch (const vrn::assets::ParseError& e) {
         EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message) << e.what();
     }
 }

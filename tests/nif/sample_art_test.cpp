@@ -160,7 +160,7 @@ TEST(SampleArt, EveryModelAndAnimationReadsCompletely)
 
     // And those that only the archives of the layers hold, with the sample mod on top.
     const fs::path game = VRN_SAMPLE_GAME;
-    const vrn::AssetResolver resolver(game, game / "Iron Vale/Mods/Harbor Lights/Assets");
+    const vrn::assets::AssetResolver resolver(game, game / "Iron Vale/Mods/Harbor Lights/Assets");
     size_t archived = 0;
     for (const char* extension : {".nif", ".kf", ".kfm"})
         for (const auto& location : resolver.findAll(extension)) {
@@ -487,8 +487,8 @@ TEST(SampleArt, RunIsABSplineThroughThePoses)
 TEST(SampleArt, ModShipAndItsTexturesComeFromTheArchives)
 {
     const fs::path game = VRN_SAMPLE_GAME;
-    const vrn::AssetResolver plain(game);
-    const vrn::AssetResolver modded(game, game / "Iron Vale/Mods/Harbor Lights/Assets");
+    const vrn::assets::AssetResolver plain(game);
+    const vrn::assets::AssetResolver modded(game, game / "Iron Vale/Mods/Harbor Lights/Assets");
     const std::string modelName = "Art/Units/Lightship/Lightship.nif";
     EXPECT_FALSE(plain.resolve(modelName));
     const auto location = modded.resolve(modelName);
@@ -521,7 +521,7 @@ TEST(SampleArt, ModShipAndItsTexturesComeFromTheArchives)
         EXPECT_EQ(found->archive->path().filename(), e.archive);
         EXPECT_EQ(found->layer, e.layer);
         const auto bytes = modded.read(*found);
-        const vrn::Image image = vrn::decodeDds(bytes);
+        const vrn::assets::Image image = vrn::assets::decodeDds(bytes);
         EXPECT_EQ(image.width, e.width);
         EXPECT_EQ(image.height, e.width);
         EXPECT_FALSE(image.mips.empty());
@@ -534,7 +534,7 @@ TEST(SampleArt, ModShipAndItsTexturesComeFromTheArchives)
     ASSERT_NE(set->archive, nullptr);
     const auto setBytes = modded.read(*set);
     const Kfm kfm = parseKfm(setBytes.data(), setBytes.size());
-    EXPECT_EQ(vrn::AssetResolver::normalizeKey(kfm.modelPath), "lightship.nif");
+    EXPECT_EQ(vrn::assets::AssetResolver::normalizeKey(kfm.modelPath), "lightship.nif");
     expectAnimationSetBinds(
         kfm,
         [&](const std::string& name) {

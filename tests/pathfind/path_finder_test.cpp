@@ -38,7 +38,7 @@ int chebyshev(int x, int y, int destX, int destY)
 
 TEST(PathFinder, SearchesThroughTheInterfaceAsTheGameCoreDoes)
 {
-    vrn::host::PathFinder finder;
+    vrn::pathfind::PathFinder finder;
     GkDLLZAStarIFaceBase* iface = &finder;
     Unit unit;
     GkAStarState* state = iface->createState();
@@ -101,7 +101,7 @@ int throwsInColumnThree(GkPathNode*, GkPathNode* node, int, const void*, GkAStar
 // is not continued, and the next search runs normally.
 TEST(PathFinder, AThrowingCallbackFailsTheSearchWithOneLine)
 {
-    vrn::host::PathFinder finder;
+    vrn::pathfind::PathFinder finder;
     GkDLLZAStarIFaceBase* iface = &finder;
     GkAStarState* state = iface->createState();
     iface->initialize(state, 8, 1, false, false, nullptr, nullptr, nullptr, throwsInColumnThree, nullptr,
@@ -133,7 +133,7 @@ TEST(PathFinder, AThrowingCallbackFailsTheSearchWithOneLine)
     const rlimit limit{cap, cap};
     setrlimit(RLIMIT_AS, &limit);
 
-    vrn::host::PathFinder finder;
+    vrn::pathfind::PathFinder finder;
     GkDLLZAStarIFaceBase* iface = &finder;
     GkAStarState* state = iface->createState();
     bool sound = true;

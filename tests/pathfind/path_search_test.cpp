@@ -11,8 +11,8 @@
 
 namespace {
 
-using vrn::host::PathNode;
-using vrn::host::ZAStar;
+using vrn::pathfind::PathNode;
+using vrn::pathfind::ZAStar;
 
 // A map of entry costs (0 = blocked) and a log of every callback, reached through the search's data value.
 struct World

@@ -23,9 +23,9 @@ protected:
     {
         sharedPython();
         coreRecord().fractalCalls.clear();
-        ASSERT_TRUE(vrn::host::runPython("from GkPythonExtensions import *\n"
-                                         "import vrnhost, sys\n"
-                                         "rand = GkRandom()\nrand.seed = 41\n"));
+        ASSERT_TRUE(vrn::python::runPython("from GkPythonExtensions import *\n"
+                                           "import vrnhost, sys\n"
+                                           "rand = GkRandom()\nrand.seed = 41\n"));
     }
 
     static std::string pythonError(const std::string& statement)
@@ -33,13 +33,13 @@ protected:
         const std::string code = "try:\n    " + statement +
                                  "\n    caught = 'nothing'\nexcept Exception as error:\n"
                                  "    caught = type(error).__name__\n";
-        EXPECT_TRUE(vrn::host::runPython(code));
+        EXPECT_TRUE(vrn::python::runPython(code));
         return evalPython("caught").cast<std::string>();
     }
 
     static std::uint64_t unimplementedCount(const std::string& name)
     {
-        for (const vrn::host::UnimplementedRow& row : vrn::host::collectUnimplemented()) {
+        for (const vrn::iface::UnimplementedRow& row : vrn::iface::collectUnimplemented()) {
             if (row.name == name)
                 return row.count;
         }
@@ -49,13 +49,13 @@ protected:
 
 TEST_F(EngineClasses, FractalPassesArgumentsAndDefaultsToTheGameCore)
 {
-    ASSERT_TRUE(vrn::host::runPython("f = GyFractal()\n"
-                                     "f.fracInit(10, 8, 3, rand, GyFractal.FracVals.FRAC_WRAP_X)\n"
-                                     "f.fracInit(10, 8, 3, rand, 0, fracYExp=2)\n"
-                                     "f.fracInitHints(4, 4, 1, rand, 0, [256, 257, -1])\n"
-                                     "f.fracInitHints(4, 4, 1, rand, 0, [])\n"
-                                     "f.fracInitRifts(4, 4, 1, rand, 0, GyFractal(), 5, 4)\n"
-                                     "height = f.getHeight(1, 2) + f.getHeightFromPercent(50)\n"));
+    ASSERT_TRUE(vrn::python::runPython("f = GyFractal()\n"
+                                       "f.fracInit(10, 8, 3, rand, GyFractal.FracVals.FRAC_WRAP_X)\n"
+                                       "f.fracInit(10, 8, 3, rand, 0, fracYExp=2)\n"
+                                       "f.fracInitHints(4, 4, 1, rand, 0, [256, 257, -1])\n"
+                                       "f.fracInitHints(4, 4, 1, rand, 0, [])\n"
+                                       "f.fracInitRifts(4, 4, 1, rand, 0, GyFractal(), 5, 4)\n"
+                                       "height = f.getHeight(1, 2) + f.getHeightFromPercent(50)\n"));
     const auto& calls = coreRecord().fractalCalls;
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].width, 10);
@@ -75,7 +75,7 @@ TEST_F(EngineClasses, FractalPassesArgumentsAndDefaultsToTheGameCore)
 
 TEST_F(EngineClasses, FractalRefusesBadArguments)
 {
-    ASSERT_TRUE(vrn::host::runPython("f = GyFractal()"));
+    ASSERT_TRUE(vrn::python::runPython("f = GyFractal()"));
     EXPECT_EQ(pythonError("f.fracInit(1, 1, 1, None, 0)"), "TypeError");
     EXPECT_EQ(pythonError("f.fracInit(1, 1, 1, 'not a generator', 0)"), "TypeError");
     EXPECT_EQ(pythonError("f.fracInitRifts(1, 1, 1, rand, 0, None)"), "TypeError");
@@ -112,10 +112,10 @@ TEST_F(EngineClasses, LogWritesTextAndBytesToTheNamedLog)
 {
     auto& logs = sharedPython().services.logs;
     logs.erase("Mine.log");
-    ASSERT_TRUE(vrn::host::runPython("vrnhost.log('Mine.log', 'caf\\u00e9\\x00hidden')\n"
-                                     "vrnhost.log(b'Mine.log', b'|a\\x00b|')\n"
-                                     "assert vrnhost.log('Mine.log', 5) is None\n"
-                                     "vrnhost.log('Mine.log', '\\ud800')\n"));
+    ASSERT_TRUE(vrn::python::runPython("vrnhost.log('Mine.log', 'caf\\u00e9\\x00hidden')\n"
+                                       "vrnhost.log(b'Mine.log', b'|a\\x00b|')\n"
+                                       "assert vrnhost.log('Mine.log', 5) is None\n"
+                                       "vrnhost.log('Mine.log', '\\ud800')\n"));
     EXPECT_EQ(logs["Mine.log"], std::string("caf\xc3\xa9|a\0b|", 10));
     EXPECT_EQ(pythonError("vrnhost.log(3, 'x')"), "TypeError");
 }
@@ -126,7 +126,7 @@ TEST_F(EngineClasses, PrintGoesToTheDebugLogOnly)
     logs.erase("PythonDbg.log");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(vrn::host::runPython("print('hello from a script', 42)\nGyPythonMgr().debugMsg('direct')"));
+    ASSERT_TRUE(vrn::python::runPython("print('hello from a script', 42)\nGyPythonMgr().debugMsg('direct')"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(logs["PythonDbg.log"], "hello from a script 42\ndirect");
@@ -138,7 +138,7 @@ TEST_F(EngineClasses, StubsReportTheirUseOnce)
     EXPECT_EQ(evalPython("GyStatistics().anything(1, 2)").cast<int>(), 0);
     EXPECT_EQ(evalPython("GyStatistics().anything()").cast<int>(), 0);
     EXPECT_EQ(evalPython("GyGFlyoutMenu().whatever(3)").cast<int>(), 0);
-    ASSERT_TRUE(vrn::host::runPython("vrnhost.unimplemented(b'GyBytes.name')"));
+    ASSERT_TRUE(vrn::python::runPython("vrnhost.unimplemented(b'GyBytes.name')"));
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed, "[vrncore] unimplemented: GyStatistics.anything\n"
                        "[vrncore] unimplemented: GyBytes.name\n");
@@ -152,20 +152,20 @@ TEST_F(EngineClasses, StubsReportTheirUseOnce)
 TEST(EmbeddedModules, AFailingModuleStopsTheInstallation)
 {
     sharedPython();
-    const vrn::host::EmbeddedModule modules[] = {
+    const vrn::python::EmbeddedModule modules[] = {
         {"vrntest_first", "value = 1\n"},
         {"vrntest_broken", "def (:\n"},
         {"vrntest_later", "value = 3\n"},
     };
     testing::internal::CaptureStderr();
     try {
-        vrn::host::installEmbeddedModules(modules);
+        vrn::python::installEmbeddedModules(modules);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "vrntest_broken.py failed");
     }
-    const vrn::host::EmbeddedModule exits[] = {{"vrntest_exit", "raise SystemExit(2)\n"}};
-    EXPECT_THROW(vrn::host::installEmbeddedModules(exits), std::runtime_error);
+    const vrn::python::EmbeddedModule exits[] = {{"vrntest_exit", "raise SystemExit(2)\n"}};
+    EXPECT_THROW(vrn::python::installEmbeddedModules(exits), std::runtime_error);
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("SyntaxError"), std::string::npos) << printed;
     EXPECT_NE(printed.find("SystemExit: 2"), std::string::npos) << printed;
@@ -196,8 +196,8 @@ const std::string threeCode = "compile('value = 3\\n', 'vrntest.py', 'exec')";
 // Installs one module made of `text` and `record` and answers its `value`.
 int installedValue(const char* name, const char* text, const std::vector<unsigned char>& record)
 {
-    const vrn::host::EmbeddedModule modules[] = {{name, text, record}};
-    vrn::host::installEmbeddedModules(modules);
+    const vrn::python::EmbeddedModule modules[] = {{name, text, record}};
+    vrn::python::installEmbeddedModules(modules);
     return evalPython(std::string("__import__('") + name + "').value").cast<int>();
 }
 
@@ -244,20 +244,20 @@ TEST(EmbeddedModules, DamagedCompiledCodeIsSaidOnceAndTheTextIsCompiled)
 TEST(EmbeddedModules, AnEngineModuleWithOneByteChangedRunsItsNewText)
 {
     sharedPython();
-    std::string text = vrn::host::embeddedPythonSource("vrncommon");
-    const std::span<const unsigned char> built = vrn::host::embeddedPythonCode("vrncommon");
+    std::string text = vrn::python::embeddedPythonSource("vrncommon");
+    const std::span<const unsigned char> built = vrn::python::embeddedPythonCode("vrncommon");
     const std::vector<unsigned char> record(built.begin(), built.end());
     const size_t at = text.find("decode('utf-8')");
     ASSERT_NE(at, std::string::npos);
     const auto decodedText = [](const char* name) {
         return evalPython(std::string("__import__('") + name + "').decoded(b'+AKE-')").cast<std::string>();
     };
-    const vrn::host::EmbeddedModule asBuilt[] = {{"vrntest_common_built", text.c_str(), record}};
-    vrn::host::installEmbeddedModules(asBuilt);
+    const vrn::python::EmbeddedModule asBuilt[] = {{"vrntest_common_built", text.c_str(), record}};
+    vrn::python::installEmbeddedModules(asBuilt);
     EXPECT_EQ(decodedText("vrntest_common_built"), "+AKE-");
     text[at + std::string("decode('utf-").size()] = '7';
-    const vrn::host::EmbeddedModule edited[] = {{"vrntest_common_edited", text.c_str(), record}};
-    vrn::host::installEmbeddedModules(edited);
+    const vrn::python::EmbeddedModule edited[] = {{"vrntest_common_edited", text.c_str(), record}};
+    vrn::python::installEmbeddedModules(edited);
     EXPECT_EQ(decodedText("vrntest_common_edited"), "\u00A1") << "read as UTF-7: the edited text ran";
 }
 
@@ -265,10 +265,10 @@ TEST(EmbeddedModules, TheBuildsCompiledCodeIsWhatTheTextCompilesTo)
 {
     sharedPython();
     for (const char* name : {"vrnengine", "vrnscreens", "vrnwb"}) {
-        const std::span<const unsigned char> record = vrn::host::embeddedPythonCode(name);
+        const std::span<const unsigned char> record = vrn::python::embeddedPythonCode(name);
         ASSERT_GT(record.size(), 68u) << name;
         py::dict scope;
-        scope["text"] = vrn::host::embeddedPythonSource(name);
+        scope["text"] = vrn::python::embeddedPythonSource(name);
         scope["body"] = py::bytes(reinterpret_cast<const char*>(record.data()) + 68, record.size() - 68);
         scope["file"] = std::string(name) + ".py";
         py::exec("import marshal\n"

@@ -80,9 +80,9 @@ void bindRecordingCore()
             return reinterpret_cast<void*>(&recordFracInitHinted);
         return platform::librarySymbol(core, name);
     };
-    if (!host::missingGameCoreImports(lookup).empty())
+    if (!coreimports::missingGameCoreImports(lookup).empty())
         throw std::runtime_error("the game core lacks imports");
-    host::bindGameCoreImports(lookup);
+    coreimports::bindGameCoreImports(lookup);
 }
 
 TestGame writeTestGame(const fs::path& root)
@@ -200,14 +200,14 @@ SharedPython& sharedPython()
             fs::remove_all(fs::temp_directory_path() / ("vrn_python_" + std::to_string(::getpid())), ignored);
         });
         bindRecordingCore();
-        made->resolver = std::make_unique<AssetResolver>(made->game.game);
-        made->host = std::make_unique<host::PythonHost>(*made->resolver);
+        made->resolver = std::make_unique<assets::AssetResolver>(made->game.game);
+        made->host = std::make_unique<python::PythonHost>(*made->resolver);
         made->host->publicMapsFolders = made->game.publicMaps;
         made->host->setExecutablePath(made->game.game / "Iron Vale" / "TarqIronVale.exe");
         made->host->start(L"/usr");
         made->services.texts.addText("TXT_KEY_GREETING", L"Hello %s1, you have %d2 coins", nullptr, nullptr);
         made->services.texts.addText("TXT_KEY_FORMS", L"sword:swords", nullptr, nullptr);
-        host::registerEngineClasses(made->services);
+        python::registerEngineClasses(made->services);
         return made;
     }();
     return *shared;

@@ -54,13 +54,13 @@ CoreRecord& coreRecord();
 // fractal's two initialisers replaced by recorders. The replaced DLLPublishToPython registers GkRandom.
 void bindRecordingCore();
 
-class RecordingServices : public host::PythonServices
+class RecordingServices : public python::PythonServices
 {
 public:
-    const host::TextStore& textStore() const override { return texts; }
+    const texts::TextStore& textStore() const override { return texts; }
     void logBytes(const std::string& file, std::string_view bytes) override { logs[file].append(bytes); }
 
-    host::TextStore texts;
+    texts::TextStore texts;
     std::map<std::string, std::string> logs;
 };
 
@@ -78,8 +78,8 @@ TestGame writeTestGame(const std::filesystem::path& root);
 struct SharedPython
 {
     TestGame game;
-    std::unique_ptr<AssetResolver> resolver;
-    std::unique_ptr<host::PythonHost> host;
+    std::unique_ptr<assets::AssetResolver> resolver;
+    std::unique_ptr<python::PythonHost> host;
     RecordingServices services;
 };
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 namespace py = pybind11;
-using vrn::host::PythonHost;
+using vrn::python::PythonHost;
 using vrn::test::evalPython;
 using vrn::test::sharedPython;
 
@@ -27,7 +27,7 @@ PythonHost& host()
 std::string run(const std::string& code)
 {
     sharedPython();
-    EXPECT_TRUE(vrn::host::runPython(code)) << code;
+    EXPECT_TRUE(vrn::python::runPython(code)) << code;
     return {};
 }
 
@@ -200,7 +200,7 @@ TEST(PythonHost, SlotsOfAHostNotStartedAnswerFalseAndReleaseArgs)
     EXPECT_FALSE(idle.callWithInt("hosttest", "echo", 1, &value));
     EXPECT_STREQ(idle.storedName(), "");
     Py_DECREF(args);
-    vrn::host::pythonHostInstance = &running;
+    vrn::python::pythonHostInstance = &running;
 }
 
 TEST(PythonHost, BrokenScriptsArePrintedAndSurvived)
@@ -248,7 +248,7 @@ TEST(PythonHost, AnErrorPrinterThatExitsDoesNotEndTheEngine)
     testing::internal::CaptureStderr();
     run("sys.excepthook = exitingHook");
     EXPECT_FALSE(host().call("hosttest", "raiser", nullptr));
-    EXPECT_FALSE(vrn::host::runPython("raise KeyError('second')"));
+    EXPECT_FALSE(vrn::python::runPython("raise KeyError('second')"));
     run("sys.excepthook = savedHook\nsys.stderr = ExitingStream()");
     EXPECT_FALSE(host().call("hosttest", "raiser", nullptr));
     run("sys.stderr = savedStderr");
@@ -287,7 +287,7 @@ TEST(PythonHost, ImportsFindScriptsInLayersArchivesAndPublicMaps)
     EXPECT_TRUE(evalPython("vrnhost.find('nothing') is None").cast<bool>());
     EXPECT_TRUE(evalPython("vrnhost.find('hosttest.') is None").cast<bool>());
     EXPECT_TRUE(evalPython("vrnhost.source('zpkonly').startswith(b'def fail():\\r\\n')").cast<bool>());
-    EXPECT_FALSE(vrn::host::runPython("vrnhost.source('nothing')"));
+    EXPECT_FALSE(vrn::python::runPython("vrnhost.source('nothing')"));
     EXPECT_TRUE(evalPython("sys.executable.endswith('TarqIronVale.exe')").cast<bool>());
 }
 
@@ -362,11 +362,11 @@ TEST(PythonHost, StartRunsOnceAndStoredNameIsTheSessionsMapScript)
 TEST(PythonHost, RunPythonReportsErrorsAndSurvivesSystemExit)
 {
     sharedPython();
-    EXPECT_TRUE(vrn::host::runPython("x_from_test = 3"));
+    EXPECT_TRUE(vrn::python::runPython("x_from_test = 3"));
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(vrn::host::runPython("raise SystemExit(9)"));
-    EXPECT_FALSE(vrn::host::runPython("import sys\nsys.exit()"));
-    EXPECT_FALSE(vrn::host::runPython("def (:"));
+    EXPECT_FALSE(vrn::python::runPython("raise SystemExit(9)"));
+    EXPECT_FALSE(vrn::python::runPython("import sys\nsys.exit()"));
+    EXPECT_FALSE(vrn::python::runPython("def (:"));
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("SystemExit: 9"), std::string::npos) << printed;
     EXPECT_NE(printed.find("SyntaxError"), std::string::npos) << printed;
@@ -377,13 +377,13 @@ TEST(PythonHost, ScriptFunctionsCalledForTheInterfaceReportTheirErrorText)
 {
     sharedPython();
     std::string error;
-    EXPECT_TRUE(vrn::host::callScriptFunction("GkAppInterface", "init", error));
+    EXPECT_TRUE(vrn::python::callScriptFunction("GkAppInterface", "init", error));
     EXPECT_EQ(evalPython("__import__('GkAppInterface').started").cast<py::list>().size(), 1u);
-    EXPECT_FALSE(vrn::host::callScriptFunction("hosttest", "raiser", error));
+    EXPECT_FALSE(vrn::python::callScriptFunction("hosttest", "raiser", error));
     EXPECT_EQ(error, "ValueError: boom from a script");
-    EXPECT_FALSE(vrn::host::callScriptFunction("hosttest", "exiter", error));
+    EXPECT_FALSE(vrn::python::callScriptFunction("hosttest", "exiter", error));
     EXPECT_EQ(error, "SystemExit: 4");
-    EXPECT_FALSE(vrn::host::callScriptFunction("hosttest", "missing", error));
+    EXPECT_FALSE(vrn::python::callScriptFunction("hosttest", "missing", error));
     EXPECT_EQ(error, "AttributeError: module 'hosttest' has no attribute 'missing'");
     EXPECT_FALSE(PyErr_Occurred());
 }
@@ -391,8 +391,8 @@ TEST(PythonHost, ScriptFunctionsCalledForTheInterfaceReportTheirErrorText)
 TEST(PythonHost, TheWorldBuilderSwitchRunsTheGamesScreensScripts)
 {
     sharedPython();
-    vrn::host::Interface ui;
-    vrn::host::connectScreensScripts(ui);
+    vrn::iface::Interface ui;
+    vrn::python::connectScreensScripts(ui);
     GkDLLInterfaceIFaceBase& slots = ui;
     slots.setWorldBuilder(true);
     EXPECT_EQ(evalPython("repr(__import__('GkScreensInterface').shown)").cast<std::string>(),
@@ -407,7 +407,7 @@ TEST(PythonHost, TheWorldBuilderSwitchRunsTheGamesScreensScripts)
 TEST(PythonHost, ModFolderModuleHoldsTheFolderWhateverItsName)
 {
     sharedPython();
-    vrn::host::createModFolderModule("/games/it's a \"mod\"\\\nnext");
+    vrn::python::createModFolderModule("/games/it's a \"mod\"\\\nnext");
     EXPECT_EQ(evalPython("__import__('GkModFolder').modFolder").cast<std::string>(),
               "/games/it's a \"mod\"\\\nnext");
 }
@@ -416,16 +416,16 @@ TEST(PythonHost, TheInterpreterLockPassesToAWorkerAndBack)
 {
     sharedPython();
     run("import hosttest\nhosttest.received.clear()");
-    void* saved = vrn::host::releaseInterpreterLock();
+    void* saved = vrn::python::releaseInterpreterLock();
     ASSERT_NE(saved, nullptr);
     bool called = false;
     std::thread worker([&] {
-        vrn::host::InterpreterLockHold hold;
+        vrn::python::InterpreterLockHold hold;
         called = host().call("hosttest", "echo", nullptr) &&
-                 vrn::host::runPython("import threading\nworker = threading.get_ident()");
+                 vrn::python::runPython("import threading\nworker = threading.get_ident()");
     });
     worker.join();
-    vrn::host::retakeInterpreterLock(saved);
+    vrn::python::retakeInterpreterLock(saved);
     EXPECT_TRUE(called);
     EXPECT_NE(evalPython("worker").cast<long>(), evalPython("threading.get_ident()").cast<long>());
     EXPECT_EQ(evalPython("len(hosttest.received)").cast<int>(), 1);
@@ -446,15 +446,15 @@ TEST_F(PythonHostFreshProcess, StartsOverTheSampleGame)
     EXPECT_EXIT(
         {
             vrn::test::bindRecordingCore();
-            vrn::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
+            vrn::assets::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
             PythonHost python(resolver);
             python.setExecutablePath(std::filesystem::path(VRN_SAMPLE_GAME) / "Iron Vale" /
                                      "TarqIronVale.exe");
             python.publicMapsFolders = {std::filesystem::path(VRN_SAMPLE_GAME) / "PublicMaps"};
             NoServices services;
-            const bool ok = vrn::host::initGamePython(python, services, "/usr",
-                                                      std::filesystem::path("/mods/it's"), true);
-            vrn::host::printScriptIndexSize(python, stderr);
+            const bool ok = vrn::python::initGamePython(python, services, "/usr",
+                                                        std::filesystem::path("/mods/it's"), true);
+            vrn::python::printScriptIndexSize(python, stderr);
             const bool installed = evalPython("'vrnengine' in __import__('sys').modules").cast<bool>();
             const bool modFolder =
                 evalPython("__import__('GkModFolder').modFolder == \"/mods/it's\"").cast<bool>();
@@ -470,10 +470,10 @@ TEST_F(PythonHostFreshProcess, GameScriptsNeverStandInForPythonsOwnModules)
     EXPECT_EXIT(
         {
             vrn::test::bindRecordingCore();
-            vrn::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
+            vrn::assets::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
             PythonHost python(resolver);
             python.start(L"/usr");
-            const bool ok = vrn::host::runPython(R"(import sys
+            const bool ok = vrn::python::runPython(R"(import sys
 import random, json, email.utils, utils, decoder
 checks = [
     ('random', not hasattr(random, 'origin') and random.Random(5).randint(1, 6) in range(1, 7)),
@@ -497,7 +497,7 @@ TEST_F(PythonHostFreshProcess, ScriptFunctionsBeforeTheInterpreterRunsFailWithou
         {
             std::string error;
             const bool called =
-                vrn::host::callScriptFunction("GkScreensInterface", "showWorldBuilderScreen", error);
+                vrn::python::callScriptFunction("GkScreensInterface", "showWorldBuilderScreen", error);
             std::fprintf(stderr, "%s\n", error.c_str());
             std::exit(called ? 1 : 0);
         },
@@ -510,7 +510,7 @@ TEST_F(PythonHostFreshProcess, PublishFailureEndsStartWithTheCoresMessage)
         {
             vrn::test::coreRecord().publishFailure = "no classes today";
             vrn::test::bindRecordingCore();
-            vrn::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
+            vrn::assets::AssetResolver resolver{std::filesystem::path(VRN_SAMPLE_GAME)};
             PythonHost python(resolver);
             try {
                 python.start(L"/usr");

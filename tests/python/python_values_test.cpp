@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 namespace py = pybind11;
-using vrn::host::TextArg;
 using vrn::test::evalPython;
+using vrn::texts::TextArg;
 
 namespace {
 
@@ -44,40 +44,40 @@ TEST_F(PythonValues, WideAndNarrowTextFollowTheBoundaryRules)
     };
     for (const Row& row : rows) {
         const py::object value = evalPython(row.expression);
-        EXPECT_EQ(vrn::host::toWideString(value), row.wide) << row.expression;
-        EXPECT_EQ(vrn::host::toWideText(value), row.wideText) << row.expression;
-        EXPECT_EQ(vrn::host::toNarrowString(value), row.narrow) << row.expression;
+        EXPECT_EQ(vrn::python::toWideString(value), row.wide) << row.expression;
+        EXPECT_EQ(vrn::python::toWideText(value), row.wideText) << row.expression;
+        EXPECT_EQ(vrn::python::toNarrowString(value), row.narrow) << row.expression;
     }
 }
 
 TEST_F(PythonValues, AFailingStrIsRaisedAsThePythonError)
 {
     ASSERT_TRUE(
-        vrn::host::runPython("class Bad:\n    def __str__(self):\n        raise KeyError('no text')\n"));
-    EXPECT_THROW(vrn::host::toWideString(evalPython("Bad()")), py::error_already_set);
+        vrn::python::runPython("class Bad:\n    def __str__(self):\n        raise KeyError('no text')\n"));
+    EXPECT_THROW(vrn::python::toWideString(evalPython("Bad()")), py::error_already_set);
     EXPECT_FALSE(PyErr_Occurred());
 }
 
 TEST_F(PythonValues, EachItemBecomesATextArgumentOfItsTypeAndAValueThatIsNoSequenceGivesNone)
 {
-    const std::vector<TextArg> args = vrn::host::toTextArgs(evalPython("('a', 1.5, 7, True, b'z')"));
+    const std::vector<TextArg> args = vrn::python::toTextArgs(evalPython("('a', 1.5, 7, True, b'z')"));
     ASSERT_EQ(args.size(), 5u);
     EXPECT_EQ(std::get<std::wstring>(args[0]), L"a");
     EXPECT_EQ(std::get<double>(args[1]), 1.5);
     EXPECT_EQ(std::get<std::int64_t>(args[2]), 7);
     EXPECT_EQ(std::get<std::int64_t>(args[3]), 1);
     EXPECT_EQ(std::get<std::wstring>(args[4]), L"z");
-    EXPECT_EQ(vrn::host::toTextArgs(evalPython("'abc'")).size(), 3u);
-    EXPECT_TRUE(vrn::host::toTextArgs(evalPython("None")).empty());
-    EXPECT_TRUE(vrn::host::toTextArgs(evalPython("5")).empty());
-    EXPECT_THROW(vrn::host::toTextArgs(evalPython("[None]")), py::cast_error);
+    EXPECT_EQ(vrn::python::toTextArgs(evalPython("'abc'")).size(), 3u);
+    EXPECT_TRUE(vrn::python::toTextArgs(evalPython("None")).empty());
+    EXPECT_TRUE(vrn::python::toTextArgs(evalPython("5")).empty());
+    EXPECT_THROW(vrn::python::toTextArgs(evalPython("[None]")), py::cast_error);
 }
 
 TEST_F(PythonValues, NoUnitIsAPairOfMinusOnesAndWideTextWithLoneSurrogatesRoundTrips)
 {
-    EXPECT_EQ(py::repr(vrn::host::unitTuple(nullptr)).cast<std::string>(), "(-1, -1)");
+    EXPECT_EQ(py::repr(vrn::python::unitTuple(nullptr)).cast<std::string>(), "(-1, -1)");
     const std::wstring units{L'a', wchar_t(0xDC00), L'\0', wchar_t(0xD83D), wchar_t(0xDE00)};
-    EXPECT_EQ(vrn::host::wideFromPyUnicode(vrn::host::pyUnicodeFromWide(units).ptr()), units);
+    EXPECT_EQ(vrn::python::wideFromPyUnicode(vrn::python::pyUnicodeFromWide(units).ptr()), units);
 }
 
 TEST_F(PythonValues, PyToWStringTakesTextAndUtf8Bytes)
@@ -96,13 +96,13 @@ TEST_F(PythonValues, PyToWStringTakesTextAndUtf8Bytes)
     };
     for (const Row& row : rows) {
         std::wstring out = L"unchanged";
-        EXPECT_EQ(vrn::host::pyToWString(evalPython(row.expression).ptr(), out), row.converts)
+        EXPECT_EQ(vrn::python::pyToWString(evalPython(row.expression).ptr(), out), row.converts)
             << row.expression;
         EXPECT_EQ(out, row.out) << row.expression;
         EXPECT_FALSE(PyErr_Occurred());
     }
     std::wstring out = L"unchanged";
-    EXPECT_FALSE(vrn::host::pyToWString(nullptr, out));
+    EXPECT_FALSE(vrn::python::pyToWString(nullptr, out));
 }
 
 TEST_F(PythonValues, PrintedErrorsGoToPythonsErrorStream)
@@ -112,7 +112,7 @@ TEST_F(PythonValues, PrintedErrorsGoToPythonsErrorStream)
         evalPython("1 / 0");
         ADD_FAILURE() << "no error";
     } catch (py::error_already_set& error) {
-        vrn::host::printPythonError(error);
+        vrn::python::printPythonError(error);
     }
     const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("ZeroDivisionError"), std::string::npos) << printed;

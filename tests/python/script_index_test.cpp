@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
-using vrn::host::PythonHost;
+using vrn::python::PythonHost;
 
 namespace {
 
@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         game = vrn::test::writeTestGame(folder.path());
-        resolver = std::make_unique<vrn::AssetResolver>(game.game);
+        resolver = std::make_unique<vrn::assets::AssetResolver>(game.game);
         host = std::make_unique<PythonHost>(*resolver);
         host->publicMapsFolders = game.publicMaps;
         host->buildScriptIndex();
@@ -24,7 +24,7 @@ protected:
 
     vrn::test::TempFolder folder;
     vrn::test::TestGame game;
-    std::unique_ptr<vrn::AssetResolver> resolver;
+    std::unique_ptr<vrn::assets::AssetResolver> resolver;
     std::unique_ptr<PythonHost> host;
 };
 
@@ -94,17 +94,17 @@ TEST(ScriptIndexLifetime, TheInstancePointerFollowsTheHost)
 {
     vrn::test::TempFolder folder;
     fs::create_directories(folder.path() / "Assets");
-    vrn::AssetResolver resolver(folder.path());
+    vrn::assets::AssetResolver resolver(folder.path());
     {
         PythonHost first(resolver);
-        EXPECT_EQ(vrn::host::pythonHostInstance, &first);
+        EXPECT_EQ(vrn::python::pythonHostInstance, &first);
         {
             PythonHost second(resolver);
-            EXPECT_EQ(vrn::host::pythonHostInstance, &second);
+            EXPECT_EQ(vrn::python::pythonHostInstance, &second);
         }
-        EXPECT_EQ(vrn::host::pythonHostInstance, nullptr);
+        EXPECT_EQ(vrn::python::pythonHostInstance, nullptr);
     }
-    EXPECT_EQ(vrn::host::pythonHostInstance, nullptr);
+    EXPECT_EQ(vrn::python::pythonHostInstance, nullptr);
 }
 
 } // namespace

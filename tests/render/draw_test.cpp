@@ -69,7 +69,7 @@ protected:
     }
 
     vrn::test::TempFolder game;
-    AssetResolver resolver{game.path()};
+    assets::AssetResolver resolver{game.path()};
     int32_t width = 0;
 };
 

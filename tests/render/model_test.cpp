@@ -65,7 +65,7 @@ protected:
     }
 
     vrn::test::TempFolder game;
-    AssetResolver resolver{game.path()};
+    assets::AssetResolver resolver{game.path()};
 };
 
 TEST_F(ModelTest, OpaqueMeshesDrawAtOnceAndTransparentOnesAtFlushFarthestFirstThenTheBatches)

@@ -14,7 +14,7 @@ namespace iw = vrn::imagewriter;
 TEST_F(GpuTest, TheSampleGamesTexturesLoadOnceThroughTheCacheAndDrawTheirDecodedTexels)
 {
     start(64, 64);
-    AssetResolver resolver(VRN_SAMPLE_GAME);
+    assets::AssetResolver resolver(VRN_SAMPLE_GAME);
     ModelStats stats;
     GpuImage* panel =
         device->loadTextureFor(resolver, "art/interface/screens/frame.nif", "Panel.tga", &stats);
@@ -42,7 +42,7 @@ TEST_F(GpuTest, TheSampleGamesTexturesLoadOnceThroughTheCacheAndDrawTheirDecoded
     const auto pixels = device->readPixels(width, height);
     const auto location = resolver.resolve("art/interface/buttons/buildings/samplehall.dds");
     ASSERT_TRUE(location);
-    const std::vector<uint8_t> texels = decompressDxt(decodeDds(resolver.read(*location)));
+    const std::vector<uint8_t> texels = assets::decompressDxt(assets::decodeDds(resolver.read(*location)));
     const std::array<float, 3> background = {0.1f, 0.07f, 0.05f}; // blue, green, red
     for (auto [x, y] : {std::pair{5, 9}, std::pair{32, 32}, std::pair{60, 3}, std::pair{17, 50}}) {
         const uint8_t* t = &texels[(size_t(y) * 64 + size_t(x)) * 4];
@@ -63,7 +63,7 @@ TEST_F(GpuTest, FailedTexturesAreCachedAsMissingAndUnknownNamesAreReportedEachTi
     game.write("Assets/art/odd/blocks.dds",
                iw::ddsCompressed("DXT1", 30, 32, 1, iw::Bytes(iw::dxtLevelBytes(30, 32, 8), 0)).bytes());
     game.write("Assets/art/odd/tiny.tga", std::string("DDS"));
-    AssetResolver resolver(game.path());
+    assets::AssetResolver resolver(game.path());
 
     ModelStats stats;
     EXPECT_NE(device->loadTextureFor(resolver, "art/odd/m.nif", "wide.tga", &stats), nullptr);

@@ -9,7 +9,7 @@
 
 namespace {
 
-using vrn::host::MemoryStream;
+using vrn::streams::MemoryStream;
 using Bytes = std::vector<uint8_t>;
 
 // The game core sees only the interface; every test calls through it.
@@ -336,7 +336,7 @@ TEST(MemoryStream, ReleasedBytesLeaveAnEmptyStream)
 // mapping): every value written before must survive both, as must a stream made from a large block.
 TEST(MemoryStream, LargeStreamsKeepTheirBytesAsTheyGrow)
 {
-    const auto count = static_cast<int>(2 * vrn::host::StreamStorage::mappedFrom / 4 + 1000);
+    const auto count = static_cast<int>(2 * vrn::streams::StreamStorage::mappedFrom / 4 + 1000);
     Stream s;
     for (int i = 0; i < count; ++i)
         s.core.writeInt(i);

@@ -626,7 +626,7 @@ Answers answers()
 
 void bindTo(const Answers& answers)
 {
-    vrn::host::bindGameCoreImports([&answers](const char* name) -> void* {
+    vrn::coreimports::bindGameCoreImports([&answers](const char* name) -> void* {
         const auto found = answers.find(name);
         return found != answers.end() ? found->second : fn(&unansweredCall);
     });
@@ -701,7 +701,7 @@ Core::Core()
         // A misspelt name would leave its slot unanswered without a word; each must be an import.
         for (const auto& [name, address] : a) {
             bool known = false;
-            for (const vrn::host::GameCoreImport& import : vrn::host::gameCoreImports())
+            for (const vrn::coreimports::GameCoreImport& import : vrn::coreimports::gameCoreImports())
                 known = known || name == import.name;
             EXPECT_TRUE(known) << name;
         }

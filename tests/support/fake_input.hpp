@@ -6,10 +6,10 @@
 
 namespace vrn::test {
 
-class FakeInput final : public render::InputState
+class FakeInput final : public window::InputState
 {
 public:
-    render::Modifiers modifiers() const override { return held; }
+    window::Modifiers modifiers() const override { return held; }
     bool keyDown(uint32_t virtualKey) const override { return keys.count(virtualKey) != 0; }
     bool mouseButtonDown(bool left) const override { return left ? leftButton : rightButton; }
     bool hasKeyboardFocus(SDL_Window*) const override { return focus; }
@@ -20,7 +20,7 @@ public:
         y = mouseY;
     }
 
-    render::Modifiers held;
+    window::Modifiers held;
     std::set<uint32_t> keys;
     bool leftButton = false;
     bool rightButton = false;

@@ -23,12 +23,12 @@ enum Terrain : int16_t
 };
 
 // The sample game's terrain art, as the capture reads it from the game core.
-inline std::vector<MapSnapshot::TerrainArt> sampleTerrainArt()
+inline std::vector<mapview::MapSnapshot::TerrainArt> sampleTerrainArt()
 {
-    std::vector<MapSnapshot::TerrainArt> art;
+    std::vector<mapview::MapSnapshot::TerrainArt> art;
     for (const char* name :
          {"Grassland", "Plains", "Desert", "Tundra", "Snow", "Coast", "Ocean", "Hills", "Peaks"}) {
-        MapSnapshot::TerrainArt& t = art.emplace_back();
+        mapview::MapSnapshot::TerrainArt& t = art.emplace_back();
         const std::string folder = std::string("Art/Terrain/Textures/") + name + "/" + name;
         t.baseTexture = folder + "Blend.dds";
         t.detailTexture = folder + "Detail.dds";
@@ -40,9 +40,9 @@ inline std::vector<MapSnapshot::TerrainArt> sampleTerrainArt()
 }
 
 // An island of every land terrain in a sea, with hills, a peak, a river, two players' land and fog.
-inline MapSnapshot island()
+inline mapview::MapSnapshot island()
 {
-    MapSnapshot s;
+    mapview::MapSnapshot s;
     s.width = 24;
     s.height = 16;
     s.terrainArt = sampleTerrainArt();
@@ -54,7 +54,7 @@ inline MapSnapshot island()
     s.plots.resize(size_t(s.width * s.height));
     for (int y = 0; y < s.height; ++y) {
         for (int x = 0; x < s.width; ++x) {
-            MapSnapshot::Plot& p = s.plots[size_t(y * s.width + x)];
+            mapview::MapSnapshot::Plot& p = s.plots[size_t(y * s.width + x)];
             const float dx = (float(x) - 11.5f) / 9.0f, dy = (float(y) - 7.5f) / 5.5f;
             const float r = std::sqrt(dx * dx + dy * dy);
             if (r > 1.15f) {
@@ -70,7 +70,9 @@ inline MapSnapshot island()
             p.visible = x < 17;
         }
     }
-    auto plot = [&s](int x, int y) -> MapSnapshot::Plot& { return s.plots[size_t(y * s.width + x)]; };
+    auto plot = [&s](int x, int y) -> mapview::MapSnapshot::Plot& {
+        return s.plots[size_t(y * s.width + x)];
+    };
     for (int x : {9, 10, 11})
         plot(x, 8).hills = true;
     plot(12, 9).peak = true;

@@ -11,7 +11,7 @@
 
 namespace vrn::test {
 
-inline std::unique_ptr<render::GlyphRasterizer> pinnedRasterizer()
+inline std::unique_ptr<ui::GlyphRasterizer> pinnedRasterizer()
 {
     static const std::filesystem::path config = [] {
         const auto folder =
@@ -24,7 +24,7 @@ inline std::unique_ptr<render::GlyphRasterizer> pinnedRasterizer()
         return file;
     }();
     ::setenv("FONTCONFIG_FILE", config.c_str(), 1);
-    return render::GlyphRasterizer::create();
+    return ui::GlyphRasterizer::create();
 }
 
 } // namespace vrn::test

@@ -13,7 +13,7 @@
 namespace vrn::test {
 
 // A root of a test's own whose memory slots hand out nothing.
-struct RootWithoutMemory : vrn::host::MemoryOnlyRoot
+struct RootWithoutMemory : vrn::iface::MemoryOnlyRoot
 {
     void freeMemory(void*) override {}
     void freeMemoryArray(void*) override {}
@@ -25,28 +25,28 @@ struct RootWithoutMemory : vrn::host::MemoryOnlyRoot
     std::size_t memoryBlockSize(void*) override { return 0; }
 };
 
-struct EngineStandIn : vrn::host::stubs::EngineIFace
+struct EngineStandIn : vrn::iface::stubs::EngineIFace
 {
 #define VRN_SLOT(...) VRN_NOISY_STAND_IN(GkDLLEngineIFaceBase, __VA_ARGS__)
 #include "iface/engine_slots.inc"
 #undef VRN_SLOT
 };
 
-struct InterfaceStandIn : vrn::host::stubs::InterfaceIFace
+struct InterfaceStandIn : vrn::iface::stubs::InterfaceIFace
 {
 #define VRN_SLOT(...) VRN_NOISY_STAND_IN(GkDLLInterfaceIFaceBase, __VA_ARGS__)
 #include "iface/interface_slots.inc"
 #undef VRN_SLOT
 };
 
-struct EntityStandIn : vrn::host::stubs::EntityIFace
+struct EntityStandIn : vrn::iface::stubs::EntityIFace
 {
 #define VRN_SLOT(...) VRN_NOISY_STAND_IN(GkDLLEntityIFaceBase, __VA_ARGS__)
 #include "iface/entity_slots.inc"
 #undef VRN_SLOT
 };
 
-struct XmlStandIn : vrn::host::stubs::XmlIFace
+struct XmlStandIn : vrn::iface::stubs::XmlIFace
 {
 #define VRN_SLOT(...) VRN_NOISY_STAND_IN(GkDLLXmlIFaceBase, __VA_ARGS__)
 #include "iface/xml_slots.inc"
@@ -54,7 +54,7 @@ struct XmlStandIn : vrn::host::stubs::XmlIFace
 };
 
 // The Python host as the root knows it, with no scripts.
-struct PythonStandIn : vrn::host::PythonHostLink
+struct PythonStandIn : vrn::iface::PythonHostLink
 {
 #define VRN_SLOT(...) VRN_NOISY_STAND_IN(GkDLLPythonIFaceBase, __VA_ARGS__)
 #include "iface/python_slots.inc"

@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace vrn::host;
+using namespace vrn::texts;
 
 std::wstring chars(std::initializer_list<int> codes)
 {

@@ -15,10 +15,10 @@ inline const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 inline const std::filesystem::path sampleMod = sampleGame / "Iron Vale/Mods/Harbor Lights/Assets";
 
 // Loads the texts of the sample game without its mod; returns the number of texts added.
-inline size_t loadSampleTexts(host::TextStore& store, std::string_view language = "English")
+inline size_t loadSampleTexts(texts::TextStore& store, std::string_view language = "English")
 {
-    const AssetResolver resolver(sampleGame);
-    return host::loadGameTexts(store, resolver, language);
+    const assets::AssetResolver resolver(sampleGame);
+    return texts::loadGameTexts(store, resolver, language);
 }
 
 } // namespace vrn::test

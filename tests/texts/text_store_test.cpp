@@ -5,9 +5,9 @@
 
 namespace {
 
-using vrn::host::FormatArg;
-using vrn::host::TextArg;
-using vrn::host::TextStore;
+using vrn::texts::FormatArg;
+using vrn::texts::TextArg;
+using vrn::texts::TextStore;
 
 FormatArg integer(int64_t value)
 {

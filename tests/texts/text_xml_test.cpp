@@ -12,8 +12,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vrn::host::TextArg;
-using vrn::host::TextStore;
+using vrn::texts::TextArg;
+using vrn::texts::TextStore;
 
 std::span<const uint8_t> bytesOf(std::string_view text)
 {
@@ -26,9 +26,9 @@ protected:
     TextXmlTest()
     {
         for (int32_t i = 0; i < 23; ++i)
-            vrn::host::setFontSymbolId(i, 0);
-        vrn::host::buildFontSymbolTable({{9000}}, {0});
-        store.setTagExpander(vrn::host::expandGameTextTags);
+            vrn::texts::setFontSymbolId(i, 0);
+        vrn::texts::buildFontSymbolTable({{9000}}, {0});
+        store.setTagExpander(vrn::texts::expandGameTextTags);
     }
 
     TextStore store;
@@ -45,10 +45,10 @@ TEST_F(TextXmlTest, LoadsEveryLayerWithTheUpperOneWinning)
     for (const LayerCase& c :
          {LayerCase{std::nullopt, L"iron vale", 2}, LayerCase{vrn::test::sampleMod, L"harbor lights", 3}}) {
         SCOPED_TRACE(vrn::utf8FromWide(c.layer));
-        const vrn::AssetResolver resolver(vrn::test::sampleGame, c.mod);
+        const vrn::assets::AssetResolver resolver(vrn::test::sampleGame, c.mod);
         TextStore english;
         // Every definition counts, the replaced ones too.
-        const size_t added = vrn::host::loadGameTexts(english, resolver, "English");
+        const size_t added = vrn::texts::loadGameTexts(english, resolver, "English");
         EXPECT_EQ(added, english.size() + c.replaced);
         EXPECT_EQ(english.formText(L"TXT_KEY_SAMPLE_LAYER", 0), c.layer);
         EXPECT_NE(english.findEntry(L"TXT_KEY_UNIT_SCOUT"), nullptr);
@@ -57,7 +57,7 @@ TEST_F(TextXmlTest, LoadsEveryLayerWithTheUpperOneWinning)
         EXPECT_EQ(english.findEntry(L"TXT_KEY_UNIT_LIGHTSHIP") != nullptr, c.mod.has_value());
 
         TextStore german;
-        const size_t addedGerman = vrn::host::loadGameTexts(german, resolver, "Deutsch");
+        const size_t addedGerman = vrn::texts::loadGameTexts(german, resolver, "Deutsch");
         EXPECT_EQ(addedGerman, german.size());
         EXPECT_EQ(german.formText(L"TXT_KEY_UNIT_WORKER", 1), L"Arbeiter");
         EXPECT_EQ(german.formText(L"TXT_KEY_UNIT_SCOUT", 1), L"Sp\u00E4herinnen");
@@ -93,9 +93,9 @@ TEST_F(TextXmlTest, GenderAndPluralAreKeptAsWritten)
 TEST_F(TextXmlTest, OnlyTheTextFolderIsRead)
 {
     for (const auto& mod : {std::optional<fs::path>{}, std::optional<fs::path>{vrn::test::sampleMod}}) {
-        const vrn::AssetResolver resolver(vrn::test::sampleGame, mod);
+        const vrn::assets::AssetResolver resolver(vrn::test::sampleGame, mod);
         ASSERT_TRUE(resolver.resolve("XML/GameInfo/SampleEras.xml"));
-        EXPECT_EQ(vrn::host::loadGameTexts(store, resolver, "Description"), 0u);
+        EXPECT_EQ(vrn::texts::loadGameTexts(store, resolver, "Description"), 0u);
         EXPECT_EQ(store.size(), 0u);
     }
 }
@@ -159,7 +159,7 @@ TEST_F(TextXmlTest, LoadedTextsFormatWithTheirArgumentsGendersAndPlurals)
     };
     for (const auto& c : converted)
         EXPECT_EQ(store.formatTextArgs(c.key, c.args), c.expected) << std::wstring(c.key);
-    EXPECT_EQ(vrn::host::gameTextToPlain(store.getText(L"TXT_KEY_WELCOME", {})),
+    EXPECT_EQ(vrn::texts::gameTextToPlain(store.getText(L"TXT_KEY_WELCOME", {})),
               "Welcome\n\nRule wisely & well, 100%.");
 
     // Six forms: masculine, feminine and neuter, singular and plural.
@@ -181,9 +181,9 @@ TEST_F(TextXmlTest, DamagedFilesAreReportedAndSkipped)
         "<GameText><TXT_KEY_A><English>a</English></TXT_KEY_A><TXT_KEY_B><English>b</English></TXT_KEY_B>"
         "</GameText>");
     game.write("Graywatch/Assets/XML/Text/Broken.xml", "<GameText><TXT_KEY_A><English>x</GameText>");
-    const vrn::AssetResolver resolver(game.path());
+    const vrn::assets::AssetResolver resolver(game.path());
     testing::internal::CaptureStderr();
-    EXPECT_EQ(vrn::host::loadGameTexts(store, resolver, "English"), 2u);
+    EXPECT_EQ(vrn::texts::loadGameTexts(store, resolver, "English"), 2u);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.rfind("[vrncore] cannot read the game texts ", 0), 0u) << errors;
     EXPECT_NE(errors.find("Broken.xml"), std::string::npos) << errors;
@@ -192,9 +192,9 @@ TEST_F(TextXmlTest, DamagedFilesAreReportedAndSkipped)
 
     size_t added = 7;
     std::string error;
-    EXPECT_FALSE(vrn::host::addGameTexts(store, bytesOf("<a><b></a>"), "English", added, error));
+    EXPECT_FALSE(vrn::texts::addGameTexts(store, bytesOf("<a><b></a>"), "English", added, error));
     EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(vrn::host::addGameTexts(store, bytesOf("<a/>"), "English", added, error));
+    EXPECT_TRUE(vrn::texts::addGameTexts(store, bytesOf("<a/>"), "English", added, error));
     EXPECT_EQ(added, 0u);
 }
 

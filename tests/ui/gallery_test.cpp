@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace vrn::render;
+using namespace vrn::ui;
 using test::bgra;
 using test::NearBgra;
 
@@ -222,7 +223,7 @@ protected:
         device.reset();
     }
 
-    vrn::AssetResolver resolver{VRN_SAMPLE_GAME};
+    vrn::assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     std::unique_ptr<Theme> theme;
     UiImage scoutImage;
 };

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-using vrn::render::GlyphAtlas;
-using vrn::render::GlyphRasterizer;
+using vrn::ui::GlyphAtlas;
+using vrn::ui::GlyphRasterizer;
 
 namespace {
 

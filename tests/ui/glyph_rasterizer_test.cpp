@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-using vrn::render::GlyphRasterizer;
+using vrn::ui::GlyphRasterizer;
 
 namespace {
 

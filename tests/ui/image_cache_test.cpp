@@ -6,7 +6,7 @@
 
 using vrn::imagewriter::Bgra;
 using vrn::imagewriter::tgaImage;
-using vrn::render::ImageCache;
+using vrn::ui::ImageCache;
 
 namespace {
 
@@ -33,7 +33,7 @@ TEST(ImageCache, PicturesAreDecodedOnceAndKeyedApart)
 {
     CacheGame g;
     g.picture("Assets/Art/A.tga", 2, 1, Bgra{100, 50, 20, 128});
-    vrn::AssetResolver resolver(g.game);
+    vrn::assets::AssetResolver resolver(g.game);
     ImageCache cache(resolver);
 
     EXPECT_EQ(cache.get(""), nullptr);
@@ -67,7 +67,7 @@ TEST(ImageCache, AtlasCellsFallBackToTheSinglePicture)
     g.picture("Assets/b.tga", 3, 3, Bgra{7, 7, 7, 255});
     g.picture("Resource/X.tga", 1, 1, Bgra{5, 5, 5, 255});
     g.temp.write("game/Assets/broken.tga", std::string("not a picture"));
-    vrn::AssetResolver resolver(g.game);
+    vrn::assets::AssetResolver resolver(g.game);
     ImageCache cache(resolver);
 
     const auto* cell = cache.get(",b.tga,atlas.tga,2,3");
@@ -120,7 +120,7 @@ TEST(ImageCache, GameFontGlyphsFollowTheSymbolGroups)
     uint16_t w = 0, h = 0;
     const auto pixels = gameFont(w, h);
     g.picture("Assets/res/fonts/GameFont.tga", w, h, pixels);
-    vrn::AssetResolver resolver(g.game);
+    vrn::assets::AssetResolver resolver(g.game);
     ImageCache cache(resolver);
 
     EXPECT_EQ(cache.get("font:8532"), nullptr) << "no groups yet: the cells have no code points";
@@ -157,7 +157,7 @@ TEST(ImageCache, CellsAreSeparatedByMostlyMagentaColumns)
     for (size_t y = 0; y < 3; ++y)
         pixels[y * w + 5] = magenta;
     g.picture("Assets/res/fonts/gamefont.tga", w, h, pixels);
-    vrn::AssetResolver resolver(g.game);
+    vrn::assets::AssetResolver resolver(g.game);
     ImageCache cache(resolver);
     cache.setFontSymbols({{{8483, 8484}, 1}});
     ASSERT_TRUE(cache.get("font:8483"));

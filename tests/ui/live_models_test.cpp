@@ -46,7 +46,7 @@ TEST(ModelPreviewSpec, EntriesGiveCameraNamesIdsAndModes)
         {"", {}},
     };
     for (const Row& row : rows) {
-        const auto entries = ModelPreview::parseSpec(row.spec);
+        const auto entries = ui::ModelPreview::parseSpec(row.spec);
         ASSERT_EQ(entries.size(), row.expected.size()) << row.spec;
         for (size_t i = 0; i < entries.size(); ++i) {
             const auto& [camera, name, id, mode] = row.expected[i];
@@ -62,11 +62,11 @@ TEST(ModelPreviewSpec, ScalesThatAreNotPositiveOrNotFiniteDrawAtOne)
 {
     for (const float bad :
          {0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
-        EXPECT_EQ(previewScale(bad), 1.0f) << bad;
-    EXPECT_EQ(previewScale(2.5f), 2.5f);
-    EXPECT_EQ(folderOf("art/units/warrior.kfm"), "art/units/");
-    EXPECT_EQ(folderOf("art\\a.nif"), "art\\");
-    EXPECT_EQ(folderOf("plain.nif"), "");
+        EXPECT_EQ(ui::previewScale(bad), 1.0f) << bad;
+    EXPECT_EQ(ui::previewScale(2.5f), 2.5f);
+    EXPECT_EQ(ui::folderOf("art/units/warrior.kfm"), "art/units/");
+    EXPECT_EQ(ui::folderOf("art\\a.nif"), "art\\");
+    EXPECT_EQ(ui::folderOf("plain.nif"), "");
 }
 
 class LiveModels : public GpuTest
@@ -108,13 +108,13 @@ protected:
 
     static constexpr uint32_t width = 240;
     static constexpr uint32_t height = 300;
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
 };
 
 TEST_F(LiveModels, TheLaunchPadPlaysItsNamedClipsThroughItsAimedCamera)
 {
-    ModelPreview pad(*device, resolver, padFolder + "LaunchPad.nif", padFolder + "LaunchPad.kfm", 0, 0, 1,
-                     true, "camera=Spacecraft Camera;1000:l;8100:e;8111:e;4010:o;99999:e");
+    ui::ModelPreview pad(*device, resolver, padFolder + "LaunchPad.nif", padFolder + "LaunchPad.kfm", 0, 0, 1,
+                         true, "camera=Spacecraft Camera;1000:l;8100:e;8111:e;4010:o;99999:e");
     ASSERT_TRUE(pad.loaded());
     EXPECT_TRUE(pad.hasSpec());
     EXPECT_EQ(pad.layers().size(), 4u) << "the missing sequence is skipped";
@@ -134,7 +134,7 @@ TEST_F(LiveModels, TheLaunchPadPlaysItsNamedClipsThroughItsAimedCamera)
 
 TEST_F(LiveModels, AFoundingScenePlaysItsOwnAnimationThroughItsOwnCamera)
 {
-    ModelPreview scene(*device, resolver, "Art/Movies/Religion/Founding.nif", "", 0, 0, 1, true, "");
+    ui::ModelPreview scene(*device, resolver, "Art/Movies/Religion/Founding.nif", "", 0, 0, 1, true, "");
     ASSERT_TRUE(scene.loaded());
     ASSERT_GE(scene.cameraNode(), 0);
     EXPECT_EQ(scene.scene().nodes[size_t(scene.cameraNode())].name, "Founding Camera");
@@ -149,9 +149,9 @@ TEST_F(LiveModels, AFoundingScenePlaysItsOwnAnimationThroughItsOwnCamera)
 TEST_F(LiveModels, ATurnedBuildingIsFramedFromItsBoundsAtAnyScale)
 {
     const std::string shrine = "Art/Effects/SampleShrine/SampleShrine.nif";
-    ModelPreview model(*device, resolver, shrine, "", -20, 30, 1, true, "");
-    ModelPreview bad(*device, resolver, shrine, "", -20, 30, -3, true, "");
-    ModelPreview missing(*device, resolver, "Art/Nothing.nif", "", 0, 0, 1, true, "");
+    ui::ModelPreview model(*device, resolver, shrine, "", -20, 30, 1, true, "");
+    ui::ModelPreview bad(*device, resolver, shrine, "", -20, 30, -3, true, "");
+    ui::ModelPreview missing(*device, resolver, "Art/Nothing.nif", "", 0, 0, 1, true, "");
     ASSERT_TRUE(model.loaded());
     EXPECT_EQ(bad.scale(), 1.0f);
     EXPECT_FALSE(missing.loaded());
@@ -165,11 +165,11 @@ TEST_F(LiveModels, ATurnedBuildingIsFramedFromItsBoundsAtAnyScale)
 
 TEST_F(LiveModels, ALeaderGreetsRestsInTheIdleOfItsAttitudeAndGesturesWhenAsked)
 {
-    LeaderheadScene head(*device, resolver, leaderFolder + "SampleLeader.nif",
-                         leaderFolder + "SampleLeader.kfm", leaderFolder + "SampleLeader_Background.kfm");
+    ui::LeaderheadScene head(*device, resolver, leaderFolder + "SampleLeader.nif",
+                             leaderFolder + "SampleLeader.kfm", leaderFolder + "SampleLeader_Background.kfm");
     ASSERT_TRUE(head.loaded());
     EXPECT_TRUE(head.backgroundLoaded());
-    const AnimationPlayer& player = head.leaderPlayer();
+    const mapview::AnimationPlayer& player = head.leaderPlayer();
     auto playing = [&] { return player.clips()[player.current()].sequenceId; };
     EXPECT_EQ(playing(), 0) << "the greeting first";
     ASSERT_TRUE(player.hasReturnClip);
@@ -206,8 +206,8 @@ TEST_F(LiveModels, ALeaderGreetsRestsInTheIdleOfItsAttitudeAndGesturesWhenAsked)
 
 TEST_F(LiveModels, ALeaderIsSeenThroughItsArtsCameraAndLitByItsLights)
 {
-    LeaderheadScene head(*device, resolver, leaderFolder + "SampleLeader.nif",
-                         leaderFolder + "SampleLeader.kfm", leaderFolder + "SampleLeader_Background.kfm");
+    ui::LeaderheadScene head(*device, resolver, leaderFolder + "SampleLeader.nif",
+                             leaderFolder + "SampleLeader.kfm", leaderFolder + "SampleLeader_Background.kfm");
     ASSERT_TRUE(head.loaded());
     EXPECT_EQ(head.cameraSlot(), 0);
     EXPECT_FLOAT_EQ(head.frustum().top, 0.4f);
@@ -241,7 +241,7 @@ TEST_F(LiveModels, ALeaderIsSeenThroughItsArtsCameraAndLitByItsLights)
     EXPECT_EQ(wall[3], 255);
     EXPECT_FALSE(isBackdrop(pixels, 4, int(height) - 4));
 
-    LeaderheadScene empty(*device, resolver, "Art/Nobody.nif", "", "");
+    ui::LeaderheadScene empty(*device, resolver, "Art/Nobody.nif", "", "");
     EXPECT_FALSE(empty.loaded());
     EXPECT_EQ(empty.render(10, 10), nullptr);
     empty.playAction(1);

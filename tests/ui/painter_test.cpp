@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace vrn::render;
+using namespace vrn::ui;
 
 namespace {
 

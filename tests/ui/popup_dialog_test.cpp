@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace vrn::render;
+using namespace vrn::ui;
 using test::bgra;
 using test::NearBgra;
 

@@ -7,10 +7,10 @@
 #include <pybind11/embed.h>
 
 namespace py = pybind11;
-using vrn::host::LeaderArt;
-using vrn::host::PythonScreens;
-using vrn::render::UiItem;
-using vrn::render::UiItemKind;
+using vrn::ui::LeaderArt;
+using vrn::ui::PythonScreens;
+using vrn::ui::UiItem;
+using vrn::ui::UiItemKind;
 
 namespace {
 
@@ -70,7 +70,7 @@ def item(kind, key=(7, "w", -1), rect=(1, 2, 3, 4), clip=None, style="", text=""
 import sys
 sys.modules["vrnscreens"].items = )" +
              items);
-    return vrn::host::readDisplayList(mainScreen, leaders, entries);
+    return vrn::ui::readDisplayList(mainScreen, leaders, entries);
 }
 
 std::vector<UiItem> read(const std::string& items)
@@ -358,20 +358,20 @@ def widgetText(fileId, name):
     return u'Found a city \xe9'
 sys.modules['vrnscreens'].widgetText = widgetText
 )");
-    vrn::host::setLastWidgetHelp(L"older");
+    vrn::python::setLastWidgetHelp(L"older");
     PythonScreens::Entry entry;
     entry.fileId = 31;
     entry.name = "Button3";
     EXPECT_EQ(PythonScreens::widgetText(entry), "Found a city \u00e9");
-    EXPECT_EQ(vrn::host::lastWidgetHelp(), L"Found a city \u00e9");
+    EXPECT_EQ(vrn::python::lastWidgetHelp(), L"Found a city \u00e9");
     entry.name = "Broken";
-    vrn::host::setLastWidgetHelp(L"older");
+    vrn::python::setLastWidgetHelp(L"older");
     EXPECT_EQ(PythonScreens::widgetText(entry), "") << "the error is printed";
-    EXPECT_EQ(vrn::host::lastWidgetHelp(), L"older");
+    EXPECT_EQ(vrn::python::lastWidgetHelp(), L"older");
     EXPECT_EQ(py::repr(py::module_::import("__main__").attr("asked")).cast<std::string>(),
               "[(31, 'Button3'), (31, 'Broken')]");
     py::exec("del sys.modules['vrnscreens'].widgetText\n");
-    vrn::host::setLastWidgetHelp({});
+    vrn::python::setLastWidgetHelp({});
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-using namespace vrn::render;
+using namespace vrn::ui;
 
 namespace {
 

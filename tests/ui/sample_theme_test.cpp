@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-using vrn::render::Theme;
+using vrn::ui::Theme;
 
 namespace {
 
 TEST(SampleTheme, LoadsWithoutMessagesAndBuildsItsSkins)
 {
-    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    vrn::assets::AssetResolver resolver(VRN_SAMPLE_GAME);
     Theme theme;
     ASSERT_TRUE(theme.load(resolver.roots()));
     EXPECT_TRUE(theme.errors().empty()) << theme.errors().front();
@@ -69,8 +69,8 @@ TEST(SampleTheme, LoadsWithoutMessagesAndBuildsItsSkins)
 
 TEST(SampleTheme, TheGameFontIsCutIntoRowsOfSymbols)
 {
-    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
-    vrn::render::ImageCache cache(resolver);
+    vrn::assets::AssetResolver resolver(VRN_SAMPLE_GAME);
+    vrn::ui::ImageCache cache(resolver);
     std::vector<int> symbols;
     for (int c = 8483; c < 8483 + 200; ++c)
         symbols.push_back(c);
@@ -87,10 +87,10 @@ TEST(SampleTheme, TheGameFontIsCutIntoRowsOfSymbols)
 
 TEST(SampleTheme, EveryGameStyleHasALookAndTheScreenLayersPartsHaveSkins)
 {
-    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    vrn::assets::AssetResolver resolver(VRN_SAMPLE_GAME);
     Theme theme;
     ASSERT_TRUE(theme.load(resolver.roots()));
-    for (const auto& [constant, style] : vrn::render::gameStyleNames()) {
+    for (const auto& [constant, style] : vrn::ui::gameStyleNames()) {
         if (constant.starts_with("PANEL_STYLE_")) {
             const auto* look = theme.panelSkin(constant);
             ASSERT_TRUE(look) << constant;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace vrn::render;
+using namespace vrn::ui;
 namespace fs = std::filesystem;
 
 namespace {
@@ -312,7 +313,7 @@ TEST_F(HelpBox, TheSampleThemesBoxIsOneEvenGroundUnderItsText)
     start(400, 200);
     device->startFrame();
     Painter painter(*device, std::make_unique<EvenRasterizer>());
-    vrn::AssetResolver resolver(VRN_SAMPLE_GAME);
+    vrn::assets::AssetResolver resolver(VRN_SAMPLE_GAME);
     auto theme = std::make_unique<Theme>();
     ASSERT_TRUE(theme->load(resolver.roots()));
     ImageCache images(resolver);

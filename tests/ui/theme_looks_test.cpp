@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using vrn::render::Theme;
 using vrn::test::TempFolder;
+using vrn::ui::Theme;
 namespace fs = std::filesystem;
 
 namespace {
@@ -143,7 +143,7 @@ TEST(ThemeLooks, FontsReadFaceAndSizeFromAGFontCall)
         auto theme =
             files.load(std::string("style Any_Style { SF_CtrlTheme_Tarq_Control_Font_Size2_Normal = ") +
                        c.value + "; }\n");
-        const vrn::render::FontSpec font = theme->font(c.type);
+        const vrn::ui::FontSpec font = theme->font(c.type);
         EXPECT_EQ(font.face, c.face) << c.value << " type " << c.type;
         EXPECT_EQ(font.size, c.size) << c.value << " type " << c.type;
     }

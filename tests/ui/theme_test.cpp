@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-using vrn::render::Theme;
 using vrn::test::TempFolder;
+using vrn::ui::Theme;
 namespace fs = std::filesystem;
 
 namespace {
@@ -257,13 +257,13 @@ TEST(ThemeTga, PixelsAreFlippedWidenedAndPremultiplied)
 {
     const std::vector<Bgra> topDown = {{1, 2, 3, 255}, {4, 5, 6, 255}, {7, 8, 9, 255}, {10, 11, 12, 255}};
     auto bottomUp = tgaImage(2, 2, topDown, 24, 0x00, false);
-    auto decoded = vrn::render::decodeThemeTga(bottomUp.bytes());
+    auto decoded = vrn::ui::decodeThemeTga(bottomUp.bytes());
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.pixels,
               (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 10, 11, 12, 255}));
 
     auto translucent = tgaImage(1, 1, {{200, 100, 50, 128}}, 32, 0x20, true);
-    decoded = vrn::render::decodeThemeTga(translucent.bytes());
+    decoded = vrn::ui::decodeThemeTga(translucent.bytes());
     ASSERT_TRUE(decoded.ok);
     EXPECT_EQ(decoded.pixels, (std::vector<uint8_t>{100, 50, 25, 128}));
 }
@@ -305,9 +305,9 @@ TEST(ThemeTga, DamagedOrOversizedFilesFail)
         {"no pixels", raw(0, 5, 0)},
     };
     for (const Case& c : cases)
-        EXPECT_FALSE(vrn::render::decodeThemeTga(c.file.bytes()).ok) << c.what;
-    EXPECT_TRUE(vrn::render::decodeThemeTga(rle(4, 1, tgaRaw({pixel, pixel, pixel, pixel})).bytes()).ok);
-    EXPECT_FALSE(vrn::render::decodeThemeTga({1, 2, 3}).ok);
+        EXPECT_FALSE(vrn::ui::decodeThemeTga(c.file.bytes()).ok) << c.what;
+    EXPECT_TRUE(vrn::ui::decodeThemeTga(rle(4, 1, tgaRaw({pixel, pixel, pixel, pixel})).bytes()).ok);
+    EXPECT_FALSE(vrn::ui::decodeThemeTga({1, 2, 3}).ok);
 }
 
 // A themed game with pictures in its Resource folder.

@@ -20,7 +20,7 @@ struct DrawnLine
     float right = -1e9f;
 };
 
-DrawnLine drawnBetween(std::span<const Painter::Vertex> vertices, float top, float bottom)
+DrawnLine drawnBetween(std::span<const ui::Painter::Vertex> vertices, float top, float bottom)
 {
     DrawnLine line;
     for (const auto& v : vertices) {
@@ -57,7 +57,7 @@ TEST_F(EventLinesTest, EachLineHasItsPlaceColourAndOpacity)
     struct Case
     {
         const char* name;
-        std::vector<EventLine> lines;
+        std::vector<window::EventLine> lines;
         float top;
         // For each line, the red byte of its text (0: the line draws nothing).
         std::vector<int> red;
@@ -66,31 +66,31 @@ TEST_F(EventLinesTest, EachLineHasItsPlaceColourAndOpacity)
     const std::vector<Case> cases = {
         {"three lines over the panels, 14 x 1.4 rounds to a step of 20",
          {{L"Game saved: Ana 3000 BC", 1}, {L"Tarrow has grown to size 2", 1}, {L"A worker is finished", 1}},
-         eventLinesTopOverPanels,
+         window::eventLinesTopOverPanels,
          {shade(0.93f, 1), shade(0.93f, 1), shade(0.93f, 1)},
          {255, 255, 255}},
         {"over the screens the first line sits lower",
          {{L"Game saved: Ana 3000 BC", 1}},
-         eventLinesTopOverScreens,
+         window::eventLinesTopOverScreens,
          {shade(0.93f, 1)},
          {255}},
         {"a line in its last second fades, the others do not",
          {{L"old news", 0.25f}, {L"fresh news", 1}},
-         eventLinesTopOverPanels,
+         window::eventLinesTopOverPanels,
          {shade(0.93f, 0.25f), shade(0.93f, 1)},
          {64, 255}},
         {"a colour in the text wins over the line's own",
          {{L"<color=255,64,64,255>Your city is under attack</color>", 1}},
-         eventLinesTopOverPanels,
+         window::eventLinesTopOverPanels,
          {255},
          {255}},
         {"an empty line keeps its place",
          {{L"first", 1}, {L"", 1}, {L"third", 1}},
-         eventLinesTopOverPanels,
+         window::eventLinesTopOverPanels,
          {shade(0.93f, 1), 0, shade(0.93f, 1)},
          {255, 0, 255}},
     };
-    Painter& painter = state().interface->painter;
+    ui::Painter& painter = state().interface->painter;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         painter.beginFrame();

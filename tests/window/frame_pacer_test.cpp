@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vrn::render {
+namespace vrn::window {
 namespace {
 
 using std::chrono::milliseconds;
@@ -99,4 +99,4 @@ TEST(FramePacer, TheRateSettingGivesTheShortestIntervalAndABadOneTheDefaultWithA
 }
 
 } // namespace
-} // namespace vrn::render
+} // namespace vrn::window

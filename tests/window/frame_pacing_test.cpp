@@ -36,14 +36,14 @@ protected:
     // then the next frame is an hour away once the loop has woken for this one.
     void open()
     {
-        window_ = std::make_unique<MapWindow>(resolver_, 320, 200, false);
+        window_ = std::make_unique<window::MapWindow>(resolver_, 320, 200, false);
         ASSERT_NE(state().window, nullptr);
         window_->update(island(), -1, -1);
         for (int i = 0; i < 5; ++i) {
             ASSERT_TRUE(window_->pollEvents());
             state().frame(0.016f);
         }
-        state().pacer = FramePacer(anHour);
+        state().pacer = window::FramePacer(anHour);
         ASSERT_TRUE(window_->pollEvents()) << "a pacer that never saw a frame wakes at once";
     }
     void TearDown() override
@@ -52,7 +52,7 @@ protected:
         GpuTest::TearDown();
     }
 
-    MapWindow::Impl& state() { return window_->state(); }
+    window::MapWindow::Impl& state() { return window_->state(); }
 
     static void press(SDL_Keycode key)
     {
@@ -72,8 +72,8 @@ protected:
     }
 
     vrn::test::VirtualDisplay display_;
-    AssetResolver resolver_{VRN_SAMPLE_GAME};
-    std::unique_ptr<MapWindow> window_;
+    assets::AssetResolver resolver_{VRN_SAMPLE_GAME};
+    std::unique_ptr<window::MapWindow> window_;
 };
 
 // Ends a wait that nothing else ends, so that a broken pacer fails the test instead of holding it.
@@ -112,7 +112,7 @@ TEST_F(PacedWindow, AKeyPressedWhileAFrameIsDrawnIsShownByTheNextFrame)
     open();
     // The frame's first step presses G (the grid) as a player would while the picture is made.
     bool pressed = false;
-    state().followOptions = [&](MapWindow::Impl&) {
+    state().followOptions = [&](window::MapWindow::Impl&) {
         if (!std::exchange(pressed, true))
             press(SDLK_g);
     };

@@ -18,12 +18,14 @@ protected:
     void SetUp() override
     {
         openWindow(width, height);
-        MapSnapshot s = island();
-        auto plot = [&s](int x, int y) -> MapSnapshot::Plot& { return s.plots[size_t(y * s.width + x)]; };
+        mapview::MapSnapshot s = island();
+        auto plot = [&s](int x, int y) -> mapview::MapSnapshot::Plot& {
+            return s.plots[size_t(y * s.width + x)];
+        };
         plot(yieldsAt[0], yieldsAt[1]).yields = {3, 0, 0};
         s.bonusButtons = {"Art/Interface/Buttons/Bonuses/Fish.dds"};
         plot(bonusAt[0], bonusAt[1]).bonus = 0;
-        MapSnapshot::UnitStack stack;
+        mapview::MapSnapshot::UnitStack stack;
         stack.x = stackAt[0];
         stack.y = stackAt[1];
         stack.owner = stack.visualOwner = 0;
@@ -40,7 +42,7 @@ protected:
     // Where a point of a plot (in plots, lifted in world units) lands on the picture the last frame drew.
     std::array<int, 2> spot(float px, float py, float lift)
     {
-        const MapView::Impl& map = *state().mapView->impl;
+        const mapview::MapView::Impl& map = *state().mapView->impl;
         const float size = map.snapshot.plotSize;
         const auto at =
             pictureSpot(state().device->mainViewProj,
@@ -83,7 +85,7 @@ TEST_F(GameOverlaysTest, EachSwitchShowsItsOwnMarksWhereTheyBelong)
     struct Case
     {
         const char* name;
-        MapWindow::GameOverlays overlays;
+        window::MapWindow::GameOverlays overlays;
         bool yields, resources, unitIcons;
     };
     const Case cases[] = {
@@ -110,7 +112,7 @@ TEST_F(GameOverlaysTest, EachSwitchShowsItsOwnMarksWhereTheyBelong)
 
 TEST_F(GameOverlaysTest, TheGridAndTheBareMapSwitchTheMapViewOnlyWhenTheyChange)
 {
-    MapView& view = *state().mapView;
+    mapview::MapView& view = *state().mapView;
     window->setGameOverlays({false, false, false, false, true});
     EXPECT_TRUE(view.grid);
     // The window's own key switched the grid off: the same switches again leave it so.

@@ -23,9 +23,9 @@ void store(Stored& stored, std::initializer_list<std::pair<int, uint8_t>> states
 
 // The game's options as the sample game numbers them: health bars 1 (on by default), frozen animations 2,
 // effects disabled 3, full screen 4 (both off by default), and no option of another name.
-WindowGraphicOptions sampleOptions()
+window::WindowGraphicOptions sampleOptions()
 {
-    return findWindowGraphicOptions(
+    return window::findWindowGraphicOptions(
         [](const char* name) {
             const std::string n(name);
             return n == "GRAPHICOPTION_HEALTH_BARS"         ? 1
@@ -42,7 +42,7 @@ TEST(GraphicOptions, AnOptionIsItsStoredStateElseTheGamesDefault)
     Stored stored;
     const struct
     {
-        GraphicOption option;
+        window::GraphicOption option;
         uint8_t state;
         bool on;
     } cases[] = {{{1, true}, 0, true},   {{1, true}, 1, false},  {{1, false}, 2, true},
@@ -54,7 +54,7 @@ TEST(GraphicOptions, AnOptionIsItsStoredStateElseTheGamesDefault)
             stored[size_t(c.option.index)] = c.state;
         EXPECT_EQ(graphicOptionOn(c.option, stored), c.on) << c.option.index << " " << int(c.state);
     }
-    const WindowGraphicOptions found = sampleOptions();
+    const window::WindowGraphicOptions found = sampleOptions();
     EXPECT_EQ(found.healthBars.index, 1);
     EXPECT_TRUE(found.healthBars.byDefault);
     EXPECT_EQ(found.fullScreen.index, 4);
@@ -64,16 +64,16 @@ TEST(GraphicOptions, AnOptionIsItsStoredStateElseTheGamesDefault)
 class GraphicOptionsOnDevice : public GpuTest
 {
 protected:
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
 };
 
 TEST_F(GraphicOptionsOnDevice, EachFrameTheMapViewFollowsTheOptionsAsTheyAreStoredThen)
 {
     useCpuDriver();
-    MapWindow window(resolver, 64, 48, true);
-    MapWindow::Impl& state = window.state();
+    window::MapWindow window(resolver, 64, 48, true);
+    window::MapWindow::Impl& state = window.state();
     Stored stored;
-    state.followOptions = [&stored, options = sampleOptions()](MapWindow::Impl& w) {
+    state.followOptions = [&stored, options = sampleOptions()](window::MapWindow::Impl& w) {
         followGraphicOptions(w, options, stored);
     };
     const struct
@@ -102,14 +102,14 @@ TEST_F(GraphicOptionsOnDevice, AWindowOnADisplayFillsTheScreenOnlyWhileFullScree
     setenv("SDL_VIDEODRIVER", "x11", 1);
     useCpuDriver();
     {
-        MapWindow window(resolver, 160, 100, false);
-        MapWindow::Impl& state = window.state();
+        window::MapWindow window(resolver, 160, 100, false);
+        window::MapWindow::Impl& state = window.state();
         ASSERT_NE(state.window, nullptr);
         Stored stored;
         // Full screen on by default counts for nothing: only the player's own choice fills the screen.
-        WindowGraphicOptions options = sampleOptions();
+        window::WindowGraphicOptions options = sampleOptions();
         options.fullScreen.byDefault = true;
-        state.followOptions = [&stored, options](MapWindow::Impl& w) {
+        state.followOptions = [&stored, options](window::MapWindow::Impl& w) {
             followGraphicOptions(w, options, stored);
         };
         auto fullScreen = [&] {

@@ -17,7 +17,7 @@ protected:
     void openWindow(int width, int height)
     {
         useCpuDriver();
-        window = std::make_unique<MapWindow>(resolver, width, height, true);
+        window = std::make_unique<window::MapWindow>(resolver, width, height, true);
     }
     void TearDown() override
     {
@@ -25,7 +25,7 @@ protected:
         GpuTest::TearDown();
     }
 
-    MapWindow::Impl& state() { return window->state(); }
+    window::MapWindow::Impl& state() { return window->state(); }
 
     // The picture as a screenshot would save it.
     std::vector<uint8_t> picture()
@@ -35,8 +35,8 @@ protected:
         return state().device->readPixels(w, h);
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    std::unique_ptr<MapWindow> window;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    std::unique_ptr<window::MapWindow> window;
 };
 
 } // namespace vrn::render::test

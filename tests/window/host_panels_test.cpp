@@ -15,7 +15,7 @@ protected:
         ASSERT_TRUE(state().interface->loadTheme(resolver));
     }
 
-    Painter& painter() { return state().interface->painter; }
+    ui::Painter& painter() { return state().interface->painter; }
 
     // The horizontal extent of the vertices of one colour (premultiplied, opaque), or none.
     std::optional<std::pair<float, float>> extentOf(std::array<uint8_t, 4> colour)
@@ -47,29 +47,29 @@ TEST_F(HostPanelsTest, TheStatusBoxIsDrawnOnlyWhenItHasSomethingToSay)
     const Case cases[] = {
         {"", L"", false},
         {"turn 3 (Turn 3), 2 cities", L"", true},
-        {"", statusModeLine(true, false), true},
-        {"your turn", statusModeLine(false, true), true},
+        {"", window::statusModeLine(true, false), true},
+        {"your turn", window::statusModeLine(false, true), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         painter().beginFrame();
-        drawStatusBox(painter(), c.status, c.modeLine);
+        window::drawStatusBox(painter(), c.status, c.modeLine);
         EXPECT_EQ(!painter().vertices().empty(), c.drawn);
         painter().endFrame();
     }
-    EXPECT_EQ(statusModeLine(true, true), L"click: select, right click: go, Enter: end turn");
-    EXPECT_EQ(statusModeLine(false, false), L"paused  (Space: run, N: next turn)");
+    EXPECT_EQ(window::statusModeLine(true, true), L"click: select, right click: go, Enter: end turn");
+    EXPECT_EQ(window::statusModeLine(false, false), L"paused  (Space: run, N: next turn)");
 }
 
 TEST_F(HostPanelsTest, ALongNameAndALargeScoreKeepTheirDistance)
 {
-    MapSnapshot map;
+    mapview::MapSnapshot map;
     map.players.resize(2);
     map.players[0] = {{0.2f, 0.3f, 0.9f}, {1, 1, 1}, true, "Ana", "America", 12874, 14, false};
     map.players[1] = {
         {0.9f, 0.2f, 0.2f}, {1, 1, 1}, true, "Bo", "The Very Long Kingdom of Valdor", 7, 1, false};
     painter().beginFrame();
-    drawPlayerList(painter(), map, width);
+    window::drawPlayerList(painter(), map, width);
     const auto names = extentOf({255, 255, 255, 255});
     const auto scores = extentOf({255, 235, 179, 255});
     ASSERT_TRUE(names && scores);

@@ -10,9 +10,9 @@
 namespace vrn::render::test {
 namespace {
 
-UiItem itemOf(UiItemKind kind, const std::string& texture, float scale = 1)
+ui::UiItem itemOf(ui::UiItemKind kind, const std::string& texture, float scale = 1)
 {
-    UiItem item;
+    ui::UiItem item;
     item.kind = kind;
     item.texture = texture;
     item.x1 = 160;
@@ -26,7 +26,7 @@ class ItemScenesTest : public GpuTest
 protected:
     void SetUp() override
     {
-        painter = std::make_unique<Painter>(*device, vrn::test::pinnedRasterizer());
+        painter = std::make_unique<ui::Painter>(*device, vrn::test::pinnedRasterizer());
         scenes.setMovieAudio(
             [this](std::shared_ptr<const audio::Pcm> pcm) {
                 started.push_back(pcm->samples.size());
@@ -42,22 +42,22 @@ protected:
     }
 
     // One frame of the items: matched, rendered and drawn.
-    void frame(const std::vector<UiItem>& items)
+    void frame(const std::vector<ui::UiItem>& items)
     {
         scenes.update(items);
         scenes.render(items);
         device->startFrame();
         painter->beginFrame();
-        for (const UiItem& item : items)
+        for (const ui::UiItem& item : items)
             scenes.draw(*painter, item);
         painter->endFrame();
         device->endPass();
         device->submit();
     }
 
-    AssetResolver resolver{VRN_SAMPLE_GAME};
-    ItemScenes scenes{*device_or_null(), resolver};
-    std::unique_ptr<Painter> painter;
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
+    window::ItemScenes scenes{*device_or_null(), resolver};
+    std::unique_ptr<ui::Painter> painter;
     std::vector<size_t> started;
     std::vector<uint64_t> stopped;
 
@@ -73,22 +73,23 @@ private:
 TEST_F(ItemScenesTest, ModelItemsShareAPreviewOnlyWhenAllTheirValuesAgree)
 {
     const std::string shrine = "Art/Effects/SampleShrine/SampleShrine.nif";
-    frame({itemOf(UiItemKind::Model, shrine), itemOf(UiItemKind::Model, shrine),
-           itemOf(UiItemKind::Model, shrine, 2)});
+    frame({itemOf(ui::UiItemKind::Model, shrine), itemOf(ui::UiItemKind::Model, shrine),
+           itemOf(ui::UiItemKind::Model, shrine, 2)});
     EXPECT_EQ(scenes.previews().size(), 2u);
     EXPECT_TRUE(scenes.previews().begin()->second.frameTexture);
-    frame({itemOf(UiItemKind::Model, shrine, 2)});
+    frame({itemOf(ui::UiItemKind::Model, shrine, 2)});
     EXPECT_EQ(scenes.previews().size(), 1u) << "a preview goes with its last item";
-    EXPECT_EQ(ItemScenes::previewKey(itemOf(UiItemKind::Model, shrine, 2)), shrine + "||0|0|2|true|");
+    EXPECT_EQ(window::ItemScenes::previewKey(itemOf(ui::UiItemKind::Model, shrine, 2)),
+              shrine + "||0|0|2|true|");
 }
 
 TEST_F(ItemScenesTest, LeaderheadItemsPlayAGestureOnceForEachCountAndApplyChangedAttitudes)
 {
-    UiItem head = itemOf(UiItemKind::Leaderhead, "Art/Leaderheads/SampleLeader/SampleLeader.nif");
+    ui::UiItem head = itemOf(ui::UiItemKind::Leaderhead, "Art/Leaderheads/SampleLeader/SampleLeader.nif");
     head.texture2 = "Art/Leaderheads/SampleLeader/SampleLeader.kfm";
     head.attitude = 2;
     frame({head});
-    const LeaderheadScene& scene = *scenes.leaderheads().begin()->second.scene;
+    const ui::LeaderheadScene& scene = *scenes.leaderheads().begin()->second.scene;
     ASSERT_TRUE(scene.loaded());
     EXPECT_EQ(scene.attitude(), 2);
     auto playing = [&] { return scene.leaderPlayer().clips()[scene.leaderPlayer().current()].sequenceId; };
@@ -110,10 +111,10 @@ TEST_F(ItemScenesTest, LeaderheadItemsPlayAGestureOnceForEachCountAndApplyChange
 
 TEST_F(ItemScenesTest, AMoviePlaysWithItsSoundReportsItsEndAndStopsWhenItsItemGoes)
 {
-    if (!MoviePlayer::available())
+    if (!audio::MoviePlayer::available())
         GTEST_SKIP() << "no FFmpeg";
-    const UiItem movie = itemOf(UiItemKind::Movie, "art\\movies\\wonders\\shrine.mp4");
-    auto clock = ItemScenes::Clock::now();
+    const ui::UiItem movie = itemOf(ui::UiItemKind::Movie, "art\\movies\\wonders\\shrine.mp4");
+    auto clock = window::ItemScenes::Clock::now();
     scenes.now = [&] { return clock; };
     for (int i = 0; i < 400 && started.empty(); ++i) {
         frame({movie});
@@ -136,7 +137,7 @@ TEST_F(ItemScenesTest, AMoviePlaysWithItsSoundReportsItsEndAndStopsWhenItsItemGo
 
 TEST_F(ItemScenesTest, AMovieThatCannotBeOpenedIsReportedAtOnce)
 {
-    const UiItem missing = itemOf(UiItemKind::Movie, "art\\movies\\none.mp4");
+    const ui::UiItem missing = itemOf(ui::UiItemKind::Movie, "art\\movies\\none.mp4");
     frame({missing});
     EXPECT_EQ(scenes.takeFinishedMovies(), std::vector<std::string>{missing.texture});
     EXPECT_TRUE(started.empty());

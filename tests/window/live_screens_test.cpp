@@ -13,9 +13,9 @@
 namespace vrn::render::test {
 namespace {
 
-UiItem itemAt(UiItemKind kind, float x0, float y0, float x1, float y1)
+ui::UiItem itemAt(ui::UiItemKind kind, float x0, float y0, float x1, float y1)
 {
-    UiItem item;
+    ui::UiItem item;
     item.kind = kind;
     item.x0 = x0;
     item.y0 = y0;
@@ -25,26 +25,26 @@ UiItem itemAt(UiItemKind kind, float x0, float y0, float x1, float y1)
 }
 
 // A screen's frame: the page panel, its title, a panel behind the live item and a few lines of text.
-std::vector<UiItem> screenFrame(const std::string& title, const std::array<float, 4>& live)
+std::vector<ui::UiItem> screenFrame(const std::string& title, const std::array<float, 4>& live)
 {
-    std::vector<UiItem> items;
-    UiItem page = itemAt(UiItemKind::Panel, 0, 0, 800, 560);
+    std::vector<ui::UiItem> items;
+    ui::UiItem page = itemAt(ui::UiItemKind::Panel, 0, 0, 800, 560);
     page.style = "PANEL_STYLE_STANDARD";
     items.push_back(page);
-    UiItem header = itemAt(UiItemKind::Label, 0, 16, 800, 44);
+    ui::UiItem header = itemAt(ui::UiItemKind::Label, 0, 16, 800, 44);
     header.text = "<font=3b>" + title + "</font>";
     header.flags = 4; // centred
     items.push_back(header);
-    UiItem frame = itemAt(UiItemKind::Panel, live[0] - 8, live[1] - 8, live[2] + 8, live[3] + 8);
+    ui::UiItem frame = itemAt(ui::UiItemKind::Panel, live[0] - 8, live[1] - 8, live[2] + 8, live[3] + 8);
     frame.style = "PANEL_STYLE_MAIN_BOTTOMBAR";
     items.push_back(frame);
     return items;
 }
 
-void addLines(std::vector<UiItem>& items, const std::vector<std::string>& lines)
+void addLines(std::vector<ui::UiItem>& items, const std::vector<std::string>& lines)
 {
     for (size_t i = 0; i < lines.size(); ++i) {
-        UiItem line = itemAt(UiItemKind::Label, 460, 90 + float(i) * 32, 780, 116 + float(i) * 32);
+        ui::UiItem line = itemAt(ui::UiItemKind::Label, 460, 90 + float(i) * 32, 780, 116 + float(i) * 32);
         line.text = lines[i];
         items.push_back(line);
     }
@@ -61,9 +61,9 @@ protected:
     }
 
     // The screen shown for `seconds` of frames, then written as a PNG and read back.
-    std::vector<uint8_t> shown(const std::string& name, std::vector<UiItem> items, float seconds)
+    std::vector<uint8_t> shown(const std::string& name, std::vector<ui::UiItem> items, float seconds)
     {
-        WindowInterface& ui = *window->state().interface;
+        window::WindowInterface& ui = *window->state().interface;
         ui.setUiItems(std::move(items));
         for (float t = 0; t < seconds; t += 0.25f)
             window->state().frame(0.25f);
@@ -88,9 +88,9 @@ protected:
 TEST_F(LiveScreensTest, TheDiplomacyScreenShowsItsLeaderThroughTheArtsCameraInsideTheScreen)
 {
     const std::array<float, 4> live{40, 70, 400, 520};
-    std::vector<UiItem> items = screenFrame("Diplomacy", live);
+    std::vector<ui::UiItem> items = screenFrame("Diplomacy", live);
     const std::string folder = "Art/Leaderheads/SampleLeader/";
-    UiItem leader = itemAt(UiItemKind::Leaderhead, live[0], live[1], live[2], live[3]);
+    ui::UiItem leader = itemAt(ui::UiItemKind::Leaderhead, live[0], live[1], live[2], live[3]);
     leader.texture = folder + "SampleLeader.nif";
     leader.texture2 = folder + "SampleLeader.kfm";
     leader.background = folder + "SampleLeader_Background.kfm";
@@ -114,8 +114,8 @@ TEST_F(LiveScreensTest, TheDiplomacyScreenShowsItsLeaderThroughTheArtsCameraInsi
 TEST_F(LiveScreensTest, TheCityScreenShowsItsBuildingTurnedInsideItsItem)
 {
     const std::array<float, 4> live{60, 100, 380, 420};
-    std::vector<UiItem> items = screenFrame("City of Avel", live);
-    UiItem model = itemAt(UiItemKind::Model, live[0], live[1], live[2], live[3]);
+    std::vector<ui::UiItem> items = screenFrame("City of Avel", live);
+    ui::UiItem model = itemAt(ui::UiItemKind::Model, live[0], live[1], live[2], live[3]);
     model.texture = "Art/Effects/SampleShrine/SampleShrine.nif";
     model.xRotation = -20;
     model.zRotation = 30;
@@ -131,8 +131,8 @@ TEST_F(LiveScreensTest, TheCityScreenShowsItsBuildingTurnedInsideItsItem)
     EXPECT_EQ(at(turned, int(live[2]) - 3, int(live[3]) - 3), corner) << "the frame shows around it";
 
     // Turned an eighth further, as the screen turns it, the building shows another side in the same place.
-    for (UiItem& item : items)
-        if (item.kind == UiItemKind::Model)
+    for (ui::UiItem& item : items)
+        if (item.kind == ui::UiItemKind::Model)
             item.zRotation = 75; // the shrine is the same every quarter turn
     const auto other = shown("city_other_side", items, 0.25f);
     int changed = 0;
@@ -146,9 +146,9 @@ TEST_F(LiveScreensTest, TheCityScreenShowsItsBuildingTurnedInsideItsItem)
 TEST_F(LiveScreensTest, TheSpaceshipScreenPlaysAClipForEachBuiltPart)
 {
     const std::array<float, 4> live{40, 70, 440, 520};
-    std::vector<UiItem> items = screenFrame("Spaceship", live);
+    std::vector<ui::UiItem> items = screenFrame("Spaceship", live);
     const std::string folder = "Art/Interface/Screens/Spaceship/";
-    UiItem pad = itemAt(UiItemKind::Model, live[0], live[1], live[2], live[3]);
+    ui::UiItem pad = itemAt(ui::UiItemKind::Model, live[0], live[1], live[2], live[3]);
     pad.texture = folder + "LaunchPad.nif";
     pad.texture2 = folder + "LaunchPad.kfm";
     pad.spec = "camera=Spacecraft Camera;1000:l;8100:e;8111:e;4010:o";
@@ -158,7 +158,7 @@ TEST_F(LiveScreensTest, TheSpaceshipScreenPlaysAClipForEachBuiltPart)
 
     const auto& previews = window->state().interface->items.previews();
     ASSERT_EQ(previews.size(), 1u);
-    const ModelPreview& preview = *previews.begin()->second.preview;
+    const ui::ModelPreview& preview = *previews.begin()->second.preview;
     EXPECT_EQ(preview.layers().size(), 4u) << "a clip for each built part";
     // The camera aims at the ship over the pad: it stands in the middle of the item.
     const auto corner = at(pixels, int(live[0]) + 3, int(live[1]) + 3);

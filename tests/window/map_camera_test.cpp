@@ -15,9 +15,9 @@ namespace {
 constexpr float plot = 120;
 constexpr float halfPi = 1.5707964f;
 
-CameraGround flatMap(int32_t width, int32_t height, bool wrap)
+window::CameraGround flatMap(int32_t width, int32_t height, bool wrap)
 {
-    CameraGround g;
+    window::CameraGround g;
     g.width = width;
     g.height = height;
     g.wrapX = wrap;
@@ -26,7 +26,7 @@ CameraGround flatMap(int32_t width, int32_t height, bool wrap)
     return g;
 }
 
-Camera lookingAt(const CameraGround& g, int32_t x, int32_t y, float plots)
+Camera lookingAt(const window::CameraGround& g, int32_t x, int32_t y, float plots)
 {
     Camera c;
     c.yaw = -halfPi;
@@ -42,12 +42,13 @@ TEST(CameraRules, PitchRisesWithDistanceWithinItsLimits)
     } cases[] = {{2, 0, 0.85f},   {8, 0, 0.85f},  {38, 0, 1.125f}, {68, 0, 1.40f},
                  {200, 0, 1.40f}, {68, 1, 1.55f}, {2, -1, 0.2f}};
     for (const auto& c : cases)
-        EXPECT_NEAR(pitchFor(c.plots * plot, plot, c.offset), c.pitch, 1e-5f) << c.plots << " " << c.offset;
+        EXPECT_NEAR(window::pitchFor(c.plots * plot, plot, c.offset), c.pitch, 1e-5f)
+            << c.plots << " " << c.offset;
 }
 
 TEST(CameraRules, ZoomStopsAtOneAndAHalfPlotsAndAtTheMapsSizeAndAMapOfNothingIsLeftAlone)
 {
-    const CameraGround g = flatMap(40, 25, false);
+    const window::CameraGround g = flatMap(40, 25, false);
     Camera c = lookingAt(g, 5, 5, 2);
     zoomCamera(c, g, 0, 120);
     EXPECT_FLOAT_EQ(c.distance, 1.7f * plot); // 2 x 0.85
@@ -59,7 +60,7 @@ TEST(CameraRules, ZoomStopsAtOneAndAHalfPlotsAndAtTheMapsSizeAndAMapOfNothingIsL
     for (int i = 0; i < 60; ++i)
         zoomCamera(c, g, 0, -120);
     EXPECT_FLOAT_EQ(c.distance, 61 * plot); // 40 x 1.5 + 1
-    EXPECT_FLOAT_EQ(c.pitch, pitchFor(61 * plot, plot, 0));
+    EXPECT_FLOAT_EQ(c.pitch, window::pitchFor(61 * plot, plot, 0));
     Camera untouched = c;
     zoomCamera(untouched, flatMap(0, 0, false), 0, 120);
     EXPECT_EQ(untouched.distance, c.distance);
@@ -76,7 +77,7 @@ TEST(CameraRules, TheTargetWrapsEastWestOnAWrappingMapAndStaysOnAnyOtherAndAbove
                  {false, -60, -5, 0, 0},
                  {false, 41 * plot, 26 * plot, 40 * plot, 25 * plot}};
     for (const auto& c : cases) {
-        CameraGround g = flatMap(40, 25, c.wrap);
+        window::CameraGround g = flatMap(40, 25, c.wrap);
         g.heightAt = [](float, float) { return -30.0f; }; // water below the zero level
         Camera camera;
         camera.target = {c.x, c.y, 5};
@@ -105,17 +106,17 @@ TEST(CameraRules, TheWholeMapIsFramedByItsHeightWhenTallAndByItsWidthOverTheAspe
 
 TEST(CameraRules, KeysAndTheBorderPanAlongTheViewAndAddUp)
 {
-    const CameraGround g = flatMap(40, 25, false);
+    const window::CameraGround g = flatMap(40, 25, false);
     Camera c = lookingAt(g, 20, 12, 10); // looking towards +y
     const Vec3 start = c.target;
-    ScrollInput up;
+    window::ScrollInput up;
     up.up = true;
     scrollCamera(c, g, up, 0.1f);
     EXPECT_NEAR(c.target[1] - start[1], 10 * plot * 0.9f * 0.1f, 0.05f);
     EXPECT_NEAR(c.target[0], start[0], 0.05f);
 
     c.target = start;
-    ScrollInput both = up;
+    window::ScrollInput both = up;
     both.edgeMouse = true;
     both.width = 400;
     both.height = 300;
@@ -125,7 +126,7 @@ TEST(CameraRules, KeysAndTheBorderPanAlongTheViewAndAddUp)
     EXPECT_NEAR(c.target[1] - start[1], 2 * 10 * plot * 0.9f * 0.1f, 0.05f);
 
     c.target = start;
-    ScrollInput rightEdge;
+    window::ScrollInput rightEdge;
     rightEdge.edgeMouse = true;
     rightEdge.width = 400;
     rightEdge.height = 300;
@@ -141,7 +142,7 @@ TEST(CameraRules, KeysAndTheBorderPanAlongTheViewAndAddUp)
 
 TEST(CameraRules, TheMinimapJumpMapsItsTopToTheMapsNorthAndAnEmptyMinimapDoesNothing)
 {
-    const CameraGround g = flatMap(40, 20, false);
+    const window::CameraGround g = flatMap(40, 20, false);
     Camera c = lookingAt(g, 1, 1, 10);
     minimapJump(c, g, {100, 50, 180, 90}, 120, 50);
     EXPECT_FLOAT_EQ(c.target[0], 10 * plot);
@@ -149,50 +150,50 @@ TEST(CameraRules, TheMinimapJumpMapsItsTopToTheMapsNorthAndAnEmptyMinimapDoesNot
     const Vec3 before = c.target;
     minimapJump(c, g, {100, 50, 100, 90}, 100, 60);
     EXPECT_EQ(c.target, before);
-    EXPECT_FALSE((PixelRect{100, 50, 100, 90}.contains(100, 60)));
-    EXPECT_TRUE((PixelRect{100, 50, 180, 90}.contains(180, 90))) << "both bounds belong to it";
+    EXPECT_FALSE((window::PixelRect{100, 50, 100, 90}.contains(100, 60)));
+    EXPECT_TRUE((window::PixelRect{100, 50, 180, 90}.contains(180, 90))) << "both bounds belong to it";
 }
 
 class Picking : public ::testing::Test
 {
 protected:
-    CameraGround ground = flatMap(24, 16, true);
-    Viewport view{400, 300};
+    window::CameraGround ground = flatMap(24, 16, true);
+    window::Viewport view{400, 300};
     Camera camera = lookingAt(ground, 12, 8, 10);
 };
 
 TEST_F(Picking, TheMiddlePixelHitsTheTargetsPlotAndAPointOffTheNorthEdgeIsNone)
 {
-    EXPECT_EQ(plotAt(camera, view, ground, 199.5f, 149.5f), packPlot(12, 8));
+    EXPECT_EQ(plotAt(camera, view, ground, 199.5f, 149.5f), window::packPlot(12, 8));
     const auto hit = pickGround(camera, view, 199.5f, 149.5f, 0);
     ASSERT_TRUE(hit);
     EXPECT_NEAR((*hit)[0], 12.5f * plot, 0.5f);
     EXPECT_NEAR((*hit)[1], 8.5f * plot, 0.5f);
     camera = lookingAt(ground, 12, 15, 10);
     camera.target[1] = 15.9f * plot;
-    EXPECT_EQ(plotAt(camera, view, ground, 200, 0), noPlot) << "the y axis never wraps";
+    EXPECT_EQ(plotAt(camera, view, ground, 200, 0), window::noPlot) << "the y axis never wraps";
 }
 
 TEST_F(Picking, WestOfTheFirstColumnIsTheLastOnAWrappingMapAndNothingOnAnotherMap)
 {
     camera.target[0] = 0.1f * plot;
-    const PackedPlot west = plotAt(camera, view, ground, 190, 150); // a few world units west of x = 0
-    EXPECT_EQ(unpackPlot(west).first, 23);
-    CameraGround flat = ground;
+    const window::PackedPlot west = plotAt(camera, view, ground, 190, 150); // a few world units west of x = 0
+    EXPECT_EQ(window::unpackPlot(west).first, 23);
+    window::CameraGround flat = ground;
     flat.wrapX = false;
-    EXPECT_EQ(plotAt(camera, view, flat, 190, 150), noPlot);
+    EXPECT_EQ(plotAt(camera, view, flat, 190, 150), window::noPlot);
 }
 
 TEST_F(Picking, ARayAlongTheGroundBehindTheEyeOrFarOverTheHorizonPicksNoPlot)
 {
     camera.pitch = 0.2f; // shallow: the top rows look far beyond the map
-    EXPECT_EQ(plotAt(camera, view, ground, 200, 0), noPlot);
+    EXPECT_EQ(plotAt(camera, view, ground, 200, 0), window::noPlot);
     Camera flat = camera;
     flat.pitch = 0;
     EXPECT_FALSE(pickGround(flat, view, 200, 149.5f, flat.target[2]));
     Camera nan = camera;
     nan.distance = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(plotAt(nan, view, ground, 200, 150), noPlot);
+    EXPECT_EQ(plotAt(nan, view, ground, 200, 150), window::noPlot);
 }
 
 TEST_F(Picking, AUnitFigureIsPickedBeforeThePlotBehindItAndTheNearestFigureWins)
@@ -207,7 +208,8 @@ TEST_F(Picking, AUnitFigureIsPickedBeforeThePlotBehindItAndTheNearestFigureWins)
     const Vec3 nearest{eye[0] + toward[0] * 0.8f, eye[1] + toward[1] * 0.8f, eye[2] + toward[2] * 0.8f};
     const int32_t south = (groundY - 1) * ground.width + groundX;
     const int32_t farther = (groundY - 2) * ground.width + groundX;
-    const std::vector<UnitSphere> figures{{nearer, 30, south}, {nearest, 30, farther}, {{0, 0, 0}, 30, 0}};
+    const std::vector<window::UnitSphere> figures{
+        {nearer, 30, south}, {nearest, 30, farther}, {{0, 0, 0}, 30, 0}};
     const auto unit = pickUnit(camera, view, ground.width, figures, 200, 120);
     ASSERT_TRUE(unit);
     EXPECT_EQ(*unit, (std::pair{groundX, groundY - 2}));
@@ -227,12 +229,12 @@ TEST(KeyTranslation, SdlKeysBecomeVirtualKeysAndBack)
                  {SDLK_KP_7, 103},    {SDLK_QUOTE, 222},   {SDLK_BACKQUOTE, 192}, {SDLK_DELETE, 46},
                  {SDLK_F13, 0},       {SDLK_CAPSLOCK, 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(virtualKeyOf(c.key), c.vk) << c.key;
-    EXPECT_EQ(keycodeOf(13), SDLK_RETURN) << "the first row answers";
-    EXPECT_EQ(keycodeOf(16), SDLK_LSHIFT);
-    EXPECT_EQ(keycodeOf('Q'), SDLK_q);
-    EXPECT_EQ(keycodeOf(121), SDLK_F10);
-    EXPECT_EQ(keycodeOf(250), SDLK_UNKNOWN);
+        EXPECT_EQ(window::virtualKeyOf(c.key), c.vk) << c.key;
+    EXPECT_EQ(window::keycodeOf(13), SDLK_RETURN) << "the first row answers";
+    EXPECT_EQ(window::keycodeOf(16), SDLK_LSHIFT);
+    EXPECT_EQ(window::keycodeOf('Q'), SDLK_q);
+    EXPECT_EQ(window::keycodeOf(121), SDLK_F10);
+    EXPECT_EQ(window::keycodeOf(250), SDLK_UNKNOWN);
 }
 
 } // namespace

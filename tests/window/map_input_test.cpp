@@ -21,7 +21,7 @@ using vrn::test::FakeInput;
 
 constexpr int width = 480, height = 320;
 
-class FakePopup final : public PopupInput
+class FakePopup final : public window::PopupInput
 {
 public:
     bool shown() const override { return visible; }
@@ -47,7 +47,7 @@ public:
 };
 
 // One item covering the top 40 pixels.
-class FakeScreens final : public ScreenInput
+class FakeScreens final : public window::ScreenInput
 {
 public:
     bool empty() const override { return false; }
@@ -78,17 +78,17 @@ protected:
         window->lookAt(12, 8, 10);
     }
 
-    std::pair<int32_t, int32_t> plotUnder(int x, int y) { return unpackPlot(state().plotAt(x, y)); }
+    std::pair<int32_t, int32_t> plotUnder(int x, int y) { return window::unpackPlot(state().plotAt(x, y)); }
 
     // Keys and buttons carry the modifiers held at their own event.
     void key(uint32_t virtualKey) { state().onKey(virtualKey, held); }
     void press(bool left, int x, int y) { state().onMouseButton(left, true, x, y, held); }
     void release(int x, int y) { state().onMouseButton(false, false, x, y, held); }
 
-    Modifiers held;
+    window::Modifiers held;
 
     FakeInput input;
-    ScopedInputState useInput{input};
+    window::ScopedInputState useInput{input};
 };
 
 TEST_F(MapInput, InPlayModeKeysAreQueuedForTheGameAndOnlyCtrlCommandsStayWithTheWindow)
@@ -110,11 +110,11 @@ TEST_F(MapInput, InPlayModeKeysAreQueuedForTheGameAndOnlyCtrlCommandsStayWithThe
     EXPECT_EQ(state().mapView->grid, 1);
     EXPECT_TRUE(state().running) << "Esc is the game's in play mode";
     EXPECT_FALSE(state().aiRunning);
-    EXPECT_EQ(window->takeKeys(), (std::vector<KeyPress>{{71, false, false, false},
-                                                         {65, true, false, false},
-                                                         {78, true, true, false},
-                                                         {27, false, false, false},
-                                                         {32, false, false, false}}));
+    EXPECT_EQ(window->takeKeys(), (std::vector<window::KeyPress>{{71, false, false, false},
+                                                                 {65, true, false, false},
+                                                                 {78, true, true, false},
+                                                                 {27, false, false, false},
+                                                                 {32, false, false, false}}));
     EXPECT_TRUE(window->takeKeys().empty()) << "taken once";
 }
 
@@ -142,7 +142,8 @@ TEST_F(MapInput, ALeftClickSelectsOnlyWithinFivePixelsAndARightDragLeadsAPathToI
     press(true, 200, 150);
     release(203, 152); // 3 + 2 = 5: a drag
     const auto [x, y] = plotUnder(204, 150);
-    EXPECT_EQ(window->takePlotClicks(), (std::vector<PlotClick>{{x, y, false, false, false, false, false}}));
+    EXPECT_EQ(window->takePlotClicks(),
+              (std::vector<window::PlotClick>{{x, y, false, false, false, false, false}}));
 
     press(false, 200, 150);
     EXPECT_TRUE(state().pathMode);
@@ -153,7 +154,8 @@ TEST_F(MapInput, ALeftClickSelectsOnlyWithinFivePixelsAndARightDragLeadsAPathToI
     held.shift = true;
     release(300, 200);
     const auto [tx, ty] = plotUnder(300, 200);
-    EXPECT_EQ(window->takePlotClicks(), (std::vector<PlotClick>{{tx, ty, true, true, false, false, false}}));
+    EXPECT_EQ(window->takePlotClicks(),
+              (std::vector<window::PlotClick>{{tx, ty, true, true, false, false, false}}));
     EXPECT_FALSE(state().pathMode);
     EXPECT_TRUE(state().path.empty()) << "the preview goes with the release";
     EXPECT_FALSE(window->pathTarget());
@@ -181,7 +183,8 @@ TEST_F(MapInput, AClickOnAUnitFigureReportsTheFiguresPlot)
                      eye[2] + ((*hit)[2] - eye[2]) * 0.9f};
     state().unitSpheres = {{onRay, 20, 3 * 24 + 5}};
     window->click(200, 150);
-    EXPECT_EQ(window->takePlotClicks(), (std::vector<PlotClick>{{5, 3, false, false, false, false, true}}));
+    EXPECT_EQ(window->takePlotClicks(),
+              (std::vector<window::PlotClick>{{5, 3, false, false, false, false, true}}));
     const auto picked = window->pick(200, 150);
     ASSERT_TRUE(picked);
     EXPECT_TRUE(picked->unitHit);
@@ -298,18 +301,18 @@ TEST_F(MapInput, TheGlobeViewReturnsTheCameraWhereItWasAndAFixedPathPixelLeadsTh
 TEST_F(MapInput, LeavingTheWindowDropsTheHoveredPlotAndIsKeyDownReadsTheInjectedState)
 {
     state().onMouseMove(200, 150);
-    EXPECT_NE(window->hoveredPlot(), noPlot);
+    EXPECT_NE(window->hoveredPlot(), window::noPlot);
     state().hoverX = -1;
-    EXPECT_EQ(window->hoveredPlot(), noPlot);
+    EXPECT_EQ(window->hoveredPlot(), window::noPlot);
     input.keys = {'Q'};
     input.held.ctrl = true;
-    EXPECT_TRUE(isKeyDown('Q'));
-    EXPECT_TRUE(isKeyDown(17));
-    EXPECT_FALSE(isKeyDown(16));
-    EXPECT_FALSE(isKeyDown('E'));
+    EXPECT_TRUE(window::isKeyDown('Q'));
+    EXPECT_TRUE(window::isKeyDown(17));
+    EXPECT_FALSE(window::isKeyDown(16));
+    EXPECT_FALSE(window::isKeyDown('E'));
     input.leftButton = true;
-    EXPECT_TRUE(isMouseButtonDown(true));
-    EXPECT_FALSE(isMouseButtonDown(false));
+    EXPECT_TRUE(window::isMouseButtonDown(true));
+    EXPECT_FALSE(window::isMouseButtonDown(false));
 }
 
 class PlayWindowOnDisplay : public GpuTest
@@ -366,13 +369,13 @@ protected:
     }
 
     vrn::test::VirtualDisplay display_;
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
 };
 
 TEST_F(PlayWindowOnDisplay, PushedKeysClicksDragsAndTheWheelReachThePlayQueuesAndTheCamera)
 {
-    MapWindow window(resolver, 320, 200, false);
-    MapWindow::Impl& state = window.state();
+    window::MapWindow window(resolver, 320, 200, false);
+    window::MapWindow::Impl& state = window.state();
     window.update(island(), 12, 8);
     window.beginPlay();
     window.pollEvents(); // the window's own first events
@@ -399,7 +402,7 @@ TEST_F(PlayWindowOnDisplay, PushedKeysClicksDragsAndTheWheelReachThePlayQueuesAn
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_FALSE(clicks[0].right);
     EXPECT_TRUE(clicks[1].right);
-    EXPECT_EQ(std::pair(clicks[1].x, clicks[1].y), unpackPlot(state.plotAt(200, 120)));
+    EXPECT_EQ(std::pair(clicks[1].x, clicks[1].y), window::unpackPlot(state.plotAt(200, 120)));
     EXPECT_FLOAT_EQ(state.camera.distance, distance * 0.85f);
     // The title names the plot under the mouse.
     state.updateTitle();
@@ -410,7 +413,7 @@ TEST_F(PlayWindowOnDisplay, PushedKeysClicksDragsAndTheWheelReachThePlayQueuesAn
 
 TEST_F(PlayWindowOnDisplay, AKeyAndAClickKeepTheModifiersOfTheirOwnEventsWhenTheFrameComesLater)
 {
-    MapWindow window(resolver, 320, 200, false);
+    window::MapWindow window(resolver, 320, 200, false);
     window.update(island(), 12, 8);
     window.beginPlay();
     window.pollEvents();
@@ -428,7 +431,8 @@ TEST_F(PlayWindowOnDisplay, AKeyAndAClickKeepTheModifiersOfTheirOwnEventsWhenThe
     button(SDL_BUTTON_LEFT, false, 160, 100);
     SDL_SetModState(KMOD_NONE);
     ASSERT_TRUE(window.pollEvents());
-    EXPECT_EQ(window.takeKeys(), (std::vector<KeyPress>{{83, false, true, false}, {83, true, false, false}}));
+    EXPECT_EQ(window.takeKeys(),
+              (std::vector<window::KeyPress>{{83, false, true, false}, {83, true, false, false}}));
     const auto clicks = window.takePlotClicks();
     ASSERT_EQ(clicks.size(), 2u);
     EXPECT_TRUE(clicks[0].ctrl) << "clicked while Ctrl was down";
@@ -438,13 +442,13 @@ TEST_F(PlayWindowOnDisplay, AKeyAndAClickKeepTheModifiersOfTheirOwnEventsWhenThe
 
 TEST_F(PlayWindowOnDisplay, ATappedArrowKeyNudgesTheCameraAndAHeldOneScrollsOn)
 {
-    MapWindow window(resolver, 320, 200, false);
-    MapWindow::Impl& state = window.state();
+    window::MapWindow window(resolver, 320, 200, false);
+    window::MapWindow::Impl& state = window.state();
     window.update(island(), 12, 8);
     window.lookAt(12, 8, 10);
     window.beginPlay();
     FakeInput input; // the window has the keyboard; no key is held at any frame
-    ScopedInputState useInput{input};
+    window::ScopedInputState useInput{input};
     window.pollEvents();
     const Vec3 start = state.camera.target;
     // Up pressed and let go before the next frame: a few frames move the camera north, then it rests.

@@ -33,7 +33,7 @@ protected:
     // The pixel over a point of the ground given in plots.
     std::array<int, 4> groundPixel(const std::vector<uint8_t>& pixels, float x, float y)
     {
-        const MapView::Impl& view = *state().mapView->impl;
+        const mapview::MapView::Impl& view = *state().mapView->impl;
         const float plotSize = view.snapshot.plotSize;
         const float wx = x * plotSize, wy = y * plotSize;
         const Vec3 p{wx, wy, view.groundHeight(wx, wy)};
@@ -62,7 +62,7 @@ TEST_F(HeadlessMapWindow, AFrameWithoutAMapClearsToTheWindowsColour)
 
 TEST_F(HeadlessMapWindow, TheMapIsFramedOnceAndItsPlotsShowTheirTerrainBordersAndFog)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     window->update(s, -1, -1);
     ASSERT_TRUE(state().framed);
     const Camera framed = state().camera;
@@ -74,7 +74,7 @@ TEST_F(HeadlessMapWindow, TheMapIsFramedOnceAndItsPlotsShowTheirTerrainBordersAn
 
     state().mapView->fogOfWar = 1;
     // The map alone: an empty display list item stands in for the screens, so the host's panels stay away.
-    state().interface->setUiItems({UiItem{}});
+    state().interface->setUiItems({ui::UiItem{}});
     const std::vector<uint8_t> pixels = picture();
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "map_window.png", pixels, width, height);
     const auto grass = plotPixel(pixels, 5, 9);
@@ -117,8 +117,8 @@ TEST_F(HeadlessMapWindow, ScreenshotsAreWrittenAsPngsAndTheSCommandNeverReplaces
     png.read(signature, 8);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
 
-    EXPECT_EQ(screenshotName(2024, 1, 2, 3, 4, 5, 1), "vantorel-20240102-030405.png");
-    EXPECT_EQ(screenshotName(2024, 1, 2, 3, 4, 5, 2), "vantorel-20240102-030405-2.png");
+    EXPECT_EQ(window::screenshotName(2024, 1, 2, 3, 4, 5, 1), "vantorel-20240102-030405.png");
+    EXPECT_EQ(window::screenshotName(2024, 1, 2, 3, 4, 5, 2), "vantorel-20240102-030405-2.png");
     state().screenshotFolder = folder.path() / "shots";
     std::filesystem::create_directories(state().screenshotFolder);
     for (int i = 0; i < 3; ++i)
@@ -147,7 +147,7 @@ TEST_F(HeadlessMapWindow, TheViewersKeysRunTheAiAskForATurnSwitchLayersFrameTheM
     window->update(island(), -1, -1);
     const float wholeMap = state().camera.distance;
     window->lookAt(3, 3, 5);
-    MapView& view = *state().mapView;
+    mapview::MapView& view = *state().mapView;
     const struct
     {
         uint32_t key;
@@ -173,16 +173,16 @@ TEST_F(HeadlessMapWindow, TheViewersKeysRunTheAiAskForATurnSwitchLayersFrameTheM
 
 TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndAReleaseOnOneItem)
 {
-    WindowInterface& ui = *state().interface;
-    std::vector<UiItem> items(2);
-    items[0].kind = UiItemKind::Panel;
+    window::WindowInterface& ui = *state().interface;
+    std::vector<ui::UiItem> items(2);
+    items[0].kind = ui::UiItemKind::Panel;
     items[0].style = "PANEL_STYLE_MAIN";
     items[0].x0 = 40;
     items[0].y0 = 40;
     items[0].x1 = 240;
     items[0].y1 = 200;
     items[0].opaque = true;
-    items[1].kind = UiItemKind::Button;
+    items[1].kind = ui::UiItemKind::Button;
     items[1].style = "BUTTON_STYLE_STANDARD";
     items[1].text = "Go";
     items[1].x0 = 60;
@@ -206,7 +206,7 @@ TEST_F(HeadlessMapWindow, TheScreensListIsPaintedOverTheMapAndAClickIsAPressAndA
     state().onMouseMove(100, 80);
     state().onMouseButton(true, true, 100, 80, {});
     state().onMouseButton(false, false, 100, 150, {});
-    const std::vector<MapWindow::UiClick> clicks = window->takeUiClicks();
+    const std::vector<window::MapWindow::UiClick> clicks = window->takeUiClicks();
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].index, 1);
     EXPECT_FALSE(clicks[0].right);
@@ -233,14 +233,14 @@ protected:
     }
 
     vrn::test::VirtualDisplay display_;
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
 };
 
 TEST_F(WindowOnDisplay, TheWindowPresentsFramesTakesPushedKeysAndClosesCleanly)
 {
     {
-        MapWindow window(resolver, 320, 200, false);
-        MapWindow::Impl& state = window.state();
+        window::MapWindow window(resolver, 320, 200, false);
+        window::MapWindow::Impl& state = window.state();
         ASSERT_NE(state.window, nullptr);
         window.update(island(), -1, -1);
         const float wholeMap = state.camera.distance;

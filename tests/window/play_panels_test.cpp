@@ -19,8 +19,8 @@ constexpr int width = 960, height = 640;
 
 TEST(WindowCursorSteps, AnAnimatedCursorStepsOnByItsDurationsAndWrapsAndAStaticOneStays)
 {
-    CursorImages animated;
-    animated.frames.resize(2, CursorFrame{1, 1, 0, 0, {0, 0, 0, 255}});
+    assets::CursorImages animated;
+    animated.frames.resize(2, assets::CursorFrame{1, 1, 0, 0, {0, 0, 0, 255}});
     animated.steps = {{0, 100}, {1, 200}, {0, 0}};
     const struct
     {
@@ -31,19 +31,19 @@ TEST(WindowCursorSteps, AnAnimatedCursorStepsOnByItsDurationsAndWrapsAndAStaticO
         {0.0, 2},  {0.01, 0},                        // a step of no length still shows for 10 ms
         {0.30, 2},                                   // one long frame crosses two steps
     };
-    WindowCursor cursor;
+    window::WindowCursor cursor;
     cursor.show(animated, false);
     for (const auto& a : advances) {
         cursor.advance(a.seconds);
         EXPECT_EQ(cursor.step(), a.step) << "after " << a.seconds;
     }
-    CursorImages still;
+    assets::CursorImages still;
     still.frames = animated.frames;
     still.steps = {{0, 0}};
     cursor.show(still, false);
     cursor.advance(5);
     EXPECT_EQ(cursor.step(), 0u);
-    cursor.show(CursorImages{}, false);
+    cursor.show(assets::CursorImages{}, false);
     EXPECT_FALSE(cursor.images()) << "no frames: the default cursor";
 }
 
@@ -63,11 +63,11 @@ protected:
 
     void hoverButton(size_t index)
     {
-        const auto bar = actionBarLayout(state().actionButtons.size(), width, height);
+        const auto bar = window::actionBarLayout(state().actionButtons.size(), width, height);
         state().onMouseMove(int32_t(bar[index][0]) + 8, int32_t(bar[index][1]) + 8);
     }
 
-    static std::vector<ActionButton> buttons(bool lastEnabled)
+    static std::vector<window::ActionButton> buttons(bool lastEnabled)
     {
         return {{"Art/Interface/Buttons/Units/Warrior.dds", true},
                 {"Art/Interface/Buttons/Units/Scout.dds", true},
@@ -107,7 +107,7 @@ TEST_F(PlayPanelsOnDevice, TheActionBarAsksForItsHelpOnceABusyGameCoreIsDoneAndA
 
 TEST_F(PlayPanelsOnDevice, MarksSignsThePathAndTheSelectionAreDrawnInPlayMode)
 {
-    MapWindow::GlobeLayers layers;
+    window::MapWindow::GlobeLayers layers;
     layers.plots.push_back({5, 6, 2, {1.0f, 0.0f, 0.0f, 0.9f}, 0, 0});    // a filled mark
     layers.plots.push_back({7, 6, 1000, {0.0f, 0.0f, 1.0f, 0.9f}, 0, 1}); // a globe colour
     layers.signs.push_back({6, 4, "Harbour", {1.0f, 0.95f, 0.75f, 0.0f}});
@@ -118,9 +118,9 @@ TEST_F(PlayPanelsOnDevice, MarksSignsThePathAndTheSelectionAreDrawnInPlayMode)
     const std::vector<uint8_t> pixels = picture();
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "play_panels.png", pixels, width, height);
 
-    const MapWindow::Impl& w = state();
+    const window::MapWindow::Impl& w = state();
     const auto at = [&](float x, float y) {
-        const MapView::Impl& view = *w.mapView->impl;
+        const mapview::MapView::Impl& view = *w.mapView->impl;
         const float s = view.snapshot.plotSize;
         const Matrix& m = w.device->mainViewProj;
         const float wx = x * s, wy = y * s, wz = view.groundHeight(wx, wy);
@@ -146,7 +146,7 @@ TEST_F(PlayPanelsOnDevice, TheCursorIsReadThroughTheResolverAndAnythingElseGives
     const auto& images = state().cursor.images();
     ASSERT_TRUE(images);
     ASSERT_FALSE(images->frames.empty());
-    const CursorFrame& frame = images->frames.front();
+    const assets::CursorFrame& frame = images->frames.front();
     // The go-to arrow is green: somewhere in it a pixel is mostly green and opaque.
     bool green = false;
     for (size_t i = 0; i + 3 < frame.pixels.size(); i += 4)
@@ -165,9 +165,9 @@ TEST(CursorOnDisplayOnDevice, AWindowShowsTheCursorAsASystemCursorAndGoesBackToT
     setenv("DISPLAY", display.name().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     useCpuDriver();
-    AssetResolver resolver{VRN_SAMPLE_GAME};
+    assets::AssetResolver resolver{VRN_SAMPLE_GAME};
     {
-        MapWindow window(resolver, 320, 200, false);
+        window::MapWindow window(resolver, 320, 200, false);
         ASSERT_NE(window.state().window, nullptr);
         window.setCursor(resolver.resolve("Art/Interface/Cursors/Attack.cur"));
         EXPECT_NE(SDL_GetCursor(), SDL_GetDefaultCursor());

@@ -19,7 +19,7 @@ constexpr int width = 480, height = 320;
 constexpr int mouseX = 100, mouseY = 100;
 
 // The screens cover the top 40 pixels.
-class TopScreens final : public ScreenInput
+class TopScreens final : public window::ScreenInput
 {
 public:
     bool empty() const override { return false; }
@@ -68,7 +68,7 @@ protected:
 
     std::vector<std::pair<int32_t, int32_t>> asked;
     vrn::test::FakeInput input;
-    ScopedInputState useInput{input};
+    window::ScopedInputState useInput{input};
 };
 
 TEST_F(PlotHelp, ARestingMouseGetsTheGamesHelpOnceInABoxBesideThePointer)
@@ -110,7 +110,7 @@ TEST_F(PlotHelp, WhileTheGameWorksOnlyPlotsSeenBeforeAnswerFromTheCache)
     restAt(20, mouseY + 80, 1);
     picture();
     EXPECT_EQ(asked.size(), 1u) << "the game core is busy";
-    const auto unseen = unpackPlot(state().plotAt(20, mouseY + 80));
+    const auto unseen = window::unpackPlot(state().plotAt(20, mouseY + 80));
     EXPECT_NE(std::make_pair(state().helpPlotX, state().helpPlotY), unseen)
         << "a plot never seen has no help";
     restAt(mouseX, mouseY, 1);

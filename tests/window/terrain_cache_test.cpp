@@ -29,7 +29,7 @@ protected:
         terrain().cache.eager = true;
     }
 
-    TerrainRenderer& terrain() { return state().mapView->impl->terrain; }
+    mapview::TerrainRenderer& terrain() { return state().mapView->impl->terrain; }
 
     std::vector<uint8_t> mapPicture(bool cached)
     {
@@ -74,7 +74,7 @@ protected:
         return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
     }
 
-    MapSnapshot snapshot = island();
+    mapview::MapSnapshot snapshot = island();
 };
 
 TEST_F(TerrainCacheOnWindow, APlotThatChangesWhatTheGroundShowsIsDrawnAnewWhereItShows)
@@ -83,7 +83,7 @@ TEST_F(TerrainCacheOnWindow, APlotThatChangesWhatTheGroundShowsIsDrawnAnewWhereI
     window->lookAt(11, 8, 10);
     writePng(std::filesystem::path(VRN_BUILD_DIR) / "terrain_cache_island.png", mapPicture(true), width,
              height);
-    auto plot = [&](int x, int y) -> MapSnapshot::Plot& {
+    auto plot = [&](int x, int y) -> mapview::MapSnapshot::Plot& {
         return snapshot.plots[size_t(y * snapshot.width + x)];
     };
     const struct
@@ -130,7 +130,7 @@ TEST_F(TerrainCacheOnWindow, APlotThatChangesWhatTheGroundShowsIsDrawnAnewWhereI
 TEST_F(TerrainCacheOnWindow, RegionsAreDrawnWhileTheCameraMovesAndTheOthersBlendTheirTiles)
 {
     open();
-    TerrainCache& cache = terrain().cache;
+    mapview::TerrainCache& cache = terrain().cache;
     cache.eager = false;
     auto frame = [&] {
         GpuDevice& device = *state().device;
@@ -142,7 +142,7 @@ TEST_F(TerrainCacheOnWindow, RegionsAreDrawnWhileTheCameraMovesAndTheOthersBlend
         int32_t w = 0, h = 0;
         return device.readPixels(w, h);
     };
-    auto count = [&](TerrainCache::RegionState s) {
+    auto count = [&](mapview::TerrainCache::RegionState s) {
         return std::count(cache.states.begin(), cache.states.end(), s);
     };
     // A still picture (a screenshot's) blends every tile itself.
@@ -150,17 +150,17 @@ TEST_F(TerrainCacheOnWindow, RegionsAreDrawnWhileTheCameraMovesAndTheOthersBlend
     frame();
     frame();
     EXPECT_EQ(cache.regionLevelsDrawn, 0u);
-    EXPECT_EQ(count(TerrainCache::Cached), 0);
-    EXPECT_GT(count(TerrainCache::Blended), 0);
+    EXPECT_EQ(count(mapview::TerrainCache::Cached), 0);
+    EXPECT_GT(count(mapview::TerrainCache::Blended), 0);
 
     // Panning draws a few regions a frame (here one: the window is small) until all in sight read them.
     bool mixed = false;
-    for (int step = 0; step < 40 && count(TerrainCache::Blended) > 0; ++step) {
+    for (int step = 0; step < 40 && count(mapview::TerrainCache::Blended) > 0; ++step) {
         state().camera.target[0] += 0.02f * snapshot.plotSize;
         const uint64_t before = cache.regionLevelsDrawn;
         const std::vector<uint8_t> moving = frame();
         EXPECT_LE(cache.regionLevelsDrawn - before, cache.levels);
-        if (count(TerrainCache::Cached) > 0 && count(TerrainCache::Blended) > 0 && !mixed) {
+        if (count(mapview::TerrainCache::Cached) > 0 && count(mapview::TerrainCache::Blended) > 0 && !mixed) {
             // Regions of both kinds make one whole picture.
             mixed = true;
             const std::vector<uint8_t> blended = mapPicture(false);
@@ -176,7 +176,7 @@ TEST_F(TerrainCacheOnWindow, RegionsAreDrawnWhileTheCameraMovesAndTheOthersBlend
         }
     }
     EXPECT_TRUE(mixed);
-    EXPECT_EQ(count(TerrainCache::Blended), 0) << "the regions in sight were never all drawn";
+    EXPECT_EQ(count(mapview::TerrainCache::Blended), 0) << "the regions in sight were never all drawn";
     EXPECT_EQ(state().device->validationMessages(), 0u);
 }
 
@@ -188,14 +188,14 @@ TEST_F(TerrainCacheOnWindow, OnlyTheRegionsInSightAreDrawnAndNoFinerThanTheyShow
     snapshot.plots.assign(size_t(snapshot.width * snapshot.height), {});
     for (int y = 0; y < snapshot.height; ++y)
         for (int x = 0; x < snapshot.width; ++x) {
-            MapSnapshot::Plot& p = snapshot.plots[size_t(y * snapshot.width + x)];
+            mapview::MapSnapshot::Plot& p = snapshot.plots[size_t(y * snapshot.width + x)];
             const bool land = std::abs(x - 32) < 6 && std::abs(y - 24) < 4;
             p.terrain = land ? Grass : Ocean;
             p.water = !land;
             p.revealed = p.visible = true;
         }
     open();
-    const TerrainCache& cache = terrain().cache;
+    const mapview::TerrainCache& cache = terrain().cache;
     auto finest = [&](int rx, int ry) { return int(cache.finest()[size_t(ry * cache.regionsX + rx)]); };
 
     window->lookAt(32, 24, 3);

@@ -82,7 +82,7 @@ protected:
     // from the cached ground, every region the view needs drawn at once, or blending the tiles per pixel.
     std::vector<uint8_t> mapPicture(bool cached)
     {
-        TerrainRenderer& terrain = state().mapView->impl->terrain;
+        mapview::TerrainRenderer& terrain = state().mapView->impl->terrain;
         terrain.cached = cached;
         terrain.cache.eager = cached;
         GpuDevice& device = *state().device;
@@ -98,7 +98,7 @@ protected:
         return pixels;
     }
 
-    MapSnapshot snapshot = island();
+    mapview::MapSnapshot snapshot = island();
 };
 
 TEST_F(TerrainGolden, EveryFixedViewDrawsAsItsPicture)
@@ -127,7 +127,7 @@ TEST_F(TerrainGolden, EveryFixedViewDrawsAsItsPicture)
         SCOPED_TRACE(view.name);
         window->lookAt(view.x, view.y, view.distance);
         state().camera.yaw += view.yaw;
-        MapView& switches = *state().mapView;
+        mapview::MapView& switches = *state().mapView;
         switches.grid = view.grid;
         switches.borders = view.borders;
         switches.fogOfWar = view.fog;

@@ -25,7 +25,7 @@ protected:
         state().mapView->frozenAnimations = 1;
     }
 
-    TerrainRenderer& terrain() { return state().mapView->impl->terrain; }
+    mapview::TerrainRenderer& terrain() { return state().mapView->impl->terrain; }
 
     // The picture with its terrain drawn, whatever the last frame drew.
     std::vector<uint8_t> drawnAnew()
@@ -44,7 +44,7 @@ protected:
         return {std::move(pixels), terrain().reusedFrames != before};
     }
 
-    MapSnapshot snapshot = island();
+    mapview::MapSnapshot snapshot = island();
 };
 
 TEST_F(TerrainReuse, TheCopiedTerrainIsTheTerrainDrawnAnewInEveryView)
@@ -67,7 +67,7 @@ TEST_F(TerrainReuse, TheCopiedTerrainIsTheTerrainDrawnAnewInEveryView)
         SCOPED_TRACE(view.name);
         window->lookAt(view.x, view.y, view.distance);
         state().camera.yaw += view.yaw;
-        MapView& switches = *state().mapView;
+        mapview::MapView& switches = *state().mapView;
         switches.grid = view.grid;
         switches.borders = view.borders;
         switches.fogOfWar = view.fog;

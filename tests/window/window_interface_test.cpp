@@ -17,26 +17,27 @@ namespace {
 
 TEST(ActionBar, RowsHoldWhatTheWidthFitsAndEachRowIsCentred)
 {
-    const auto wide = actionBarLayout(21, 1600, 900);
+    const auto wide = window::actionBarLayout(21, 1600, 900);
     ASSERT_EQ(wide.size(), 21u);
     EXPECT_EQ(wide[0][1], wide[19][1]) << "20 buttons a row";
     EXPECT_EQ(wide[20][1], 900 - 56) << "the last row ends 16 pixels above the bottom";
     EXPECT_EQ(wide[0][1], 900 - 100);
     EXPECT_FLOAT_EQ((wide[20][0] + wide[20][2]) / 2, 800) << "the lone button is centred";
-    const auto narrow = actionBarLayout(3, 720, 600);
+    const auto narrow = window::actionBarLayout(3, 720, 600);
     EXPECT_EQ(narrow[0][0], narrow[2][0]) << "one button a row";
-    EXPECT_EQ(actionButtonAt(narrow, narrow[1][0] + 1, narrow[1][1] + 1), 1);
-    EXPECT_EQ(actionButtonAt(narrow, narrow[1][2], narrow[1][1] + 1), -1) << "right edges are outside";
+    EXPECT_EQ(window::actionButtonAt(narrow, narrow[1][0] + 1, narrow[1][1] + 1), 1);
+    EXPECT_EQ(window::actionButtonAt(narrow, narrow[1][2], narrow[1][1] + 1), -1)
+        << "right edges are outside";
 }
 
 TEST(Minimap, KeepsTheMapsProportionsAndAnEmptyMapHasNoPlace)
 {
-    const auto wide = minimapPlace(0, 0, 240, 240, 60, 20);
+    const auto wide = window::minimapPlace(0, 0, 240, 240, 60, 20);
     ASSERT_TRUE(wide);
-    EXPECT_EQ(*wide, (PanelRect{0, 160, 240, 240})) << "a wide map keeps its height";
-    EXPECT_EQ(*minimapPlace(0, 0, 240, 240, 10, 20), (PanelRect{120, 0, 240, 240}));
-    EXPECT_FALSE(minimapPlace(0, 0, 240, 240, 0, 20));
-    EXPECT_FALSE(minimapPlace(10, 0, 10, 240, 5, 5));
+    EXPECT_EQ(*wide, (window::PanelRect{0, 160, 240, 240})) << "a wide map keeps its height";
+    EXPECT_EQ(*window::minimapPlace(0, 0, 240, 240, 10, 20), (window::PanelRect{120, 0, 240, 240}));
+    EXPECT_FALSE(window::minimapPlace(0, 0, 240, 240, 0, 20));
+    EXPECT_FALSE(window::minimapPlace(10, 0, 10, 240, 5, 5));
 }
 
 class WindowInterfaceTest : public HeadlessWindowTest
@@ -49,12 +50,12 @@ protected:
         ui().loadTheme(resolver);
     }
 
-    WindowInterface& ui() { return *window->state().interface; }
+    window::WindowInterface& ui() { return *window->state().interface; }
 
-    MapProjection projection()
+    window::MapProjection projection()
     {
-        const MapView::Impl& map = *window->state().mapView->impl;
-        MapProjection p;
+        const mapview::MapView::Impl& map = *window->state().mapView->impl;
+        window::MapProjection p;
         const Camera& c = window->state().camera;
         const Vec3 eye = c.eye();
         const Matrix view =
@@ -71,7 +72,7 @@ protected:
     }
 
     // The overlay vertices the painter holds, as drawn since the frame began.
-    static bool anyVertexNear(Painter& painter, const Point& at, float within)
+    static bool anyVertexNear(ui::Painter& painter, const ui::Point& at, float within)
     {
         for (const auto& v : painter.vertices())
             if (std::abs(v.pos[0] - at.x) <= within && std::abs(v.pos[1] - at.y) <= within)
@@ -100,13 +101,13 @@ protected:
 
 TEST_F(WindowInterfaceTest, MarksLabelsAndThePathAreDrawnAtTheirProjectedPlots)
 {
-    Painter& painter = ui().painter;
-    const MapProjection view = projection();
-    const std::vector<PlotMark> marks = {{4, 4, 1, 1, 0, 0, 1, false, true},
-                                         {6, 5, 2, 0, 1, 0, 1, true, false},
-                                         {7, 5, 2, 0, 1, 0, 1, true, false}};
-    const std::vector<PlotLabel> labels = {{5, 6, "Sign", 1, 0.95f, 0.75f}};
-    const std::vector<PathStep> path = {{3, 3, 0}, {4, 3, 1}, {5, 3, 1}, {6, 3, 2}};
+    ui::Painter& painter = ui().painter;
+    const window::MapProjection view = projection();
+    const std::vector<window::PlotMark> marks = {{4, 4, 1, 1, 0, 0, 1, false, true},
+                                                 {6, 5, 2, 0, 1, 0, 1, true, false},
+                                                 {7, 5, 2, 0, 1, 0, 1, true, false}};
+    const std::vector<window::PlotLabel> labels = {{5, 6, "Sign", 1, 0.95f, 0.75f}};
+    const std::vector<window::PathStep> path = {{3, 3, 0}, {4, 3, 1}, {5, 3, 1}, {6, 3, 2}};
     auto corner = [&](float x, float y) { return *view.projectPlot(x, y, 2); };
 
     painter.beginFrame();
@@ -119,7 +120,7 @@ TEST_F(WindowInterfaceTest, MarksLabelsAndThePathAreDrawnAtTheirProjectedPlots)
     const size_t marked = painter.vertices().size();
     drawPath(painter, view, path, true);
     const size_t reachable = painter.vertices().size() - marked;
-    for (const PathStep& step : path)
+    for (const window::PathStep& step : path)
         EXPECT_TRUE(anyVertexNear(painter, corner(float(step.x) + 0.5f, float(step.y) + 0.5f), 3)) << step.x;
     drawPath(painter, view, path, false);
     const size_t unreachable = painter.vertices().size() - marked - reachable;
@@ -130,7 +131,7 @@ TEST_F(WindowInterfaceTest, MarksLabelsAndThePathAreDrawnAtTheirProjectedPlots)
 
 TEST_F(WindowInterfaceTest, NothingOfTheMapsMarksIsDrawnInTheGlobeView)
 {
-    ui().setUiItems({UiItem{}}); // one empty panel: no host panels either way
+    ui().setUiItems({ui::UiItem{}}); // one empty panel: no host panels either way
     const uint64_t bare = overlayVertices(false);
     ui().marks = {{4, 4, 1, 1, 0, 0, 1, false, true}};
     ui().path = {{3, 3, 0}, {4, 3, 1}};
@@ -141,19 +142,19 @@ TEST_F(WindowInterfaceTest, NothingOfTheMapsMarksIsDrawnInTheGlobeView)
 
 TEST_F(WindowInterfaceTest, TheHostsOwnInterfaceShowsStatusPlayersMinimapSelectionAndActions)
 {
-    MapSnapshot s = island();
+    mapview::MapSnapshot s = island();
     s.players.resize(3);
     s.players[0] = {{0.9f, 0.2f, 0.15f}, {1, 1, 1}, true, "Ana", "Vantor Kingdom", 120, 3, false};
     s.players[1] = {{0.2f, 0.45f, 0.95f}, {1, 1, 1}, true, "Bo", "Iron Clans", 240, 5, false};
     s.players[2] = {{0.5f, 0.5f, 0.5f}, {1, 1, 1}, true, "", "Barbarians", 999, 2, true};
     window->update(s, 5, 5);
-    WindowInterface& u = ui();
+    window::WindowInterface& u = ui();
     // What play hands the window: the status, the selection, the action buttons and their help; the mode
     // line is play's.
     window->beginPlay();
     state().status = "Turn 12: Vantor Kingdom";
     window->setSelectionText("Warrior\nStrength 2, moves 1");
-    std::vector<ActionButton> buttons;
+    std::vector<window::ActionButton> buttons;
     for (const char* icon :
          {"Art/Interface/Buttons/Units/Warrior.dds", "Art/Interface/Buttons/Units/Scout.dds",
           "Art/Interface/Buttons/Leaders/SampleLeader.dds", "", ""})
@@ -164,7 +165,7 @@ TEST_F(WindowInterfaceTest, TheHostsOwnInterfaceShowsStatusPlayersMinimapSelecti
                    ? "<b>Fortify</b>: the unit digs in and heals, and its defence grows each turn it waits."
                    : "";
     });
-    const auto bar = actionBarLayout(buttons.size(), width, height);
+    const auto bar = window::actionBarLayout(buttons.size(), width, height);
     state().render(); // the bar is laid out
     state().onMouseMove(int(bar[1][0]) + 10, int(bar[1][1]) + 10);
     const auto path = std::filesystem::path(VRN_BUILD_DIR) / "window_interface" / "host_interface.png";

@@ -37,16 +37,16 @@ protected:
     }
 
     // A panel over the top 40 pixels and a button on it.
-    static std::vector<UiItem> topBar()
+    static std::vector<ui::UiItem> topBar()
     {
-        UiItem panel;
-        panel.kind = UiItemKind::Panel;
+        ui::UiItem panel;
+        panel.kind = ui::UiItemKind::Panel;
         panel.x1 = width;
         panel.y1 = 40;
         panel.style = "PANEL_STYLE_TOPBAR";
         panel.opaque = true;
-        UiItem button;
-        button.kind = UiItemKind::Button;
+        ui::UiItem button;
+        button.kind = ui::UiItemKind::Button;
         button.x0 = 10;
         button.y0 = 8;
         button.x1 = 110;
@@ -56,12 +56,13 @@ protected:
         return {panel, button};
     }
 
-    static PopupDialog::Content twoButtons()
+    static ui::PopupDialog::Content twoButtons()
     {
-        PopupDialog::Content content;
+        ui::PopupDialog::Content content;
         content.id = 7;
         content.text = "Which way?";
-        content.items = {{PopupDialog::Button, "North", "", 0, 0}, {PopupDialog::Button, "South", "", 0, 0}};
+        content.items = {{ui::PopupDialog::Button, "North", "", 0, 0},
+                         {ui::PopupDialog::Button, "South", "", 0, 0}};
         return content;
     }
 };
@@ -70,7 +71,7 @@ TEST_F(WindowLayersOnDevice, TheScreensAndThePopupArePaintedOverTheMap)
 {
     const std::vector<uint8_t> bare = picture();
     window->setUiItems(topBar());
-    const PopupDialog::Content content = twoButtons();
+    const ui::PopupDialog::Content content = twoButtons();
     window->setPopup(&content);
     const std::vector<uint8_t> layered = picture();
     const auto folder = std::filesystem::path(VRN_BUILD_DIR) / "window";
@@ -79,7 +80,7 @@ TEST_F(WindowLayersOnDevice, TheScreensAndThePopupArePaintedOverTheMap)
 
     EXPECT_GT(difference(at(bare, 300, 20), at(layered, 300, 20)), 30) << "the bar hides the map";
     EXPECT_EQ(at(bare, 20, 300), at(layered, 20, 300)) << "the map shows below the bar, left of the dialog";
-    const PopupDialog::Rect box = state().popupDialog->box();
+    const ui::PopupDialog::Rect box = state().popupDialog->box();
     ASSERT_LT(box.x0, box.x1);
     const int boxX = int(box.x0) + 4, boxY = int(box.y1) - 4;
     EXPECT_GT(difference(at(bare, boxX, boxY), at(layered, boxX, boxY)), 30) << "the dialog hides the map";
@@ -92,12 +93,12 @@ TEST_F(WindowLayersOnDevice, ClicksAnswerThePopupAndReachTheScreensItemsOnlyWhen
 {
     window->beginPlay();
     window->setUiItems(topBar());
-    const PopupDialog::Content content = twoButtons();
+    const ui::PopupDialog::Content content = twoButtons();
     window->setPopup(&content);
     picture(); // the dialog lays itself out as it draws
     window->click(60, 20);
     EXPECT_TRUE(window->takeUiClicks().empty()) << "the bar is not clickable under a popup";
-    const PopupDialog::Rect south = state().popupDialog->itemRects().at(1);
+    const ui::PopupDialog::Rect south = state().popupDialog->itemRects().at(1);
     window->click(int(south.x0 + south.x1) / 2, int(south.y0 + south.y1) / 2);
     const auto answer = window->takePopupAnswer();
     ASSERT_TRUE(answer);
@@ -119,21 +120,21 @@ TEST_F(WindowLayersOnDevice, AClickOnTheScreensMinimapMovesTheCameraThereAndIsNo
 {
     window->beginPlay();
     // A bottom bar with the screens' minimap on it, and a button that lies over the minimap's corner.
-    UiItem bar;
-    bar.kind = UiItemKind::Panel;
+    ui::UiItem bar;
+    bar.kind = ui::UiItemKind::Panel;
     bar.y0 = height - 120;
     bar.x1 = width;
     bar.y1 = height;
     bar.style = "PANEL_STYLE_MAIN_BOTTOMBAR";
     bar.opaque = true;
-    UiItem minimap;
-    minimap.kind = UiItemKind::Minimap;
+    ui::UiItem minimap;
+    minimap.kind = ui::UiItemKind::Minimap;
     minimap.x0 = width - 200;
     minimap.y0 = height - 110;
     minimap.x1 = width - 10;
     minimap.y1 = height - 10;
-    UiItem button;
-    button.kind = UiItemKind::Button;
+    ui::UiItem button;
+    button.kind = ui::UiItemKind::Button;
     button.x0 = width - 40;
     button.y0 = height - 40;
     button.x1 = width - 10;
@@ -141,10 +142,10 @@ TEST_F(WindowLayersOnDevice, AClickOnTheScreensMinimapMovesTheCameraThereAndIsNo
     button.takesClicks = true;
     window->setUiItems({bar, minimap, button});
     picture(); // the minimap finds its place as it is drawn
-    const PixelRect place = state().minimapRect;
+    const window::PixelRect place = state().minimapRect;
     ASSERT_LT(place.x0, place.x1) << "the screens' minimap is where clicks move the camera";
 
-    const MapSnapshot& map = state().mapView->impl->snapshot;
+    const mapview::MapSnapshot& map = state().mapView->impl->snapshot;
     const float plotSize = map.plotSize;
     // The minimap's upper left quarter point: a quarter of the map's width, three quarters of its height.
     window->click(int(place.x0 + (place.x1 - place.x0) / 4), int(place.y0 + (place.y1 - place.y0) / 4));

@@ -29,20 +29,20 @@ GkUnit* unitOfType(int p, const char* type)
 
 void meet(int team, int otherTeam)
 {
-    if (!host::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getTeam(" +
-                         std::to_string(team) + ").meet(" + std::to_string(otherTeam) + ")\n"))
+    if (!python::runPython("import GkPythonExtensions as gk\ngk.GyGlobalContext().getTeam(" +
+                           std::to_string(team) + ").meet(" + std::to_string(otherTeam) + ")\n"))
         throw std::runtime_error("the teams could not meet");
 }
 
 void runPlayerZeroMessage(int type, std::initializer_list<std::int32_t> values)
 {
-    host::MemoryStream out;
+    streams::MemoryStream out;
     out.writeLong(type);
     out.writeLong(0);
     out.writeLong(static_cast<std::int32_t>(values.size()));
     for (const std::int32_t value : values)
         out.writeLong(value);
-    host::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
+    streams::MemoryStream in(std::vector<std::uint8_t>(out.bytes().begin(), out.bytes().end()));
     GkMessageData* message = GkMessageData::createMessage(type);
     message->read(&in);
     utility().sendMessageData(message);

@@ -27,12 +27,12 @@ inline int typeOf(const char* name)
 }
 
 // The engine's root interface, as the core holds it.
-inline host::Utility& utility()
+inline iface::Utility& utility()
 {
-    return *static_cast<host::Utility*>(globals().getDLLIFaceNonInl());
+    return *static_cast<iface::Utility*>(globals().getDLLIFaceNonInl());
 }
 
-inline host::GameInterface& ui()
+inline iface::GameInterface& ui()
 {
     return utility().interface;
 }

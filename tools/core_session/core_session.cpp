@@ -21,10 +21,10 @@ namespace {
 
 struct Objects
 {
-    std::unique_ptr<AssetResolver> resolver;
-    std::unique_ptr<host::Xml> xml;
-    std::unique_ptr<host::PythonHost> python;
-    std::unique_ptr<host::Utility> utility;
+    std::unique_ptr<assets::AssetResolver> resolver;
+    std::unique_ptr<iface::Xml> xml;
+    std::unique_ptr<python::PythonHost> python;
+    std::unique_ptr<iface::Utility> utility;
     std::unique_ptr<UtilityPythonServices> services;
     CoreSession session;
 };
@@ -50,17 +50,17 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
     std::optional<std::filesystem::path> modAssets;
     if (mod)
         modAssets = *mod / "Assets";
-    objects->resolver = std::make_unique<AssetResolver>(game, modAssets);
-    objects->xml = std::make_unique<host::Xml>(*objects->resolver);
-    objects->python = std::make_unique<host::PythonHost>(*objects->resolver);
-    objects->utility = std::make_unique<host::Utility>(*objects->resolver, *objects->python, *objects->xml,
-                                                       std::filesystem::temp_directory_path());
+    objects->resolver = std::make_unique<assets::AssetResolver>(game, modAssets);
+    objects->xml = std::make_unique<iface::Xml>(*objects->resolver);
+    objects->python = std::make_unique<python::PythonHost>(*objects->resolver);
+    objects->utility = std::make_unique<iface::Utility>(*objects->resolver, *objects->python, *objects->xml,
+                                                        std::filesystem::temp_directory_path());
     objects->services = std::make_unique<UtilityPythonServices>(*objects->utility);
     if (mod)
         objects->python->publicMapsFolders.push_back(*mod / "PublicMaps");
     objects->python->publicMapsFolders.push_back(game / "PublicMaps");
     GkGlobals::getInstance().setDLLIFace(objects->utility.get());
-    host::initGamePython(*objects->python, *objects->services, "/usr", std::nullopt, false);
+    python::initGamePython(*objects->python, *objects->services, "/usr", std::nullopt, false);
 
     GkGlobals::getInstance().init();
     GkArtFileMgr::GetInstance().Init();
@@ -71,12 +71,12 @@ CoreSession& coreSession(const std::filesystem::path& game, const std::optional<
     return objects->session;
 }
 
-host::Utility& coreUtility()
+iface::Utility& coreUtility()
 {
     return *objects->utility;
 }
 
-host::PythonHost& corePython()
+python::PythonHost& corePython()
 {
     return *objects->python;
 }
@@ -193,14 +193,14 @@ void startAutoPlay(int turns)
     const std::string text = "import GkPythonExtensions\n_game = GkPythonExtensions.GyGame()\n"
                              "_game.setAIAutoPlay(" +
                              std::to_string(turns) + ")\ndel _game\n";
-    if (!host::runPython(text))
+    if (!python::runPython(text))
         throw std::runtime_error("GyGame.setAIAutoPlay failed");
 }
 
 int playTurn()
 {
     GkGame& game = GkGlobals::getInstance().getGame();
-    auto* utility = static_cast<host::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
+    auto* utility = static_cast<iface::Utility*>(GkGlobals::getInstance().getDLLIFaceNonInl());
     const int turn = game.getGameTurn();
     for (int updates = 1; updates <= 100000; ++updates) {
         utility->runQueuedMessages();
@@ -215,10 +215,10 @@ SavedGame saveGame()
 {
     GkGlobals& globals = GkGlobals::getInstance();
     SavedGame saved;
-    host::MemoryStream setup;
+    streams::MemoryStream setup;
     globals.getInitCore().write(&setup);
     saved.setup = setup.releaseBytes();
-    host::MemoryStream data;
+    streams::MemoryStream data;
     GkEventReporter::getInstance().preSave();
     globals.getGame().write(&data);
     globals.getMap().write(&data);
@@ -243,9 +243,9 @@ bool loadGame(const SavedGame& saved)
     for (int p = 0; p < globals.getMAX_PLAYERS(); ++p)
         GkPlayerAI::getPlayerNonInl(p).init(p);
 
-    host::MemoryStream setup(saved.setup);
+    streams::MemoryStream setup(saved.setup);
     globals.getInitCore().read(&setup);
-    host::MemoryStream data(saved.data);
+    streams::MemoryStream data(saved.data);
     globals.getGame().read(&data);
     globals.getMap().read(&data);
     for (int t = 0; t < globals.getMAX_TEAMS(); ++t)

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace vrn::host {
-class PythonHost;
+namespace vrn::iface {
 class Utility;
-} // namespace vrn::host
+} // namespace vrn::iface
+
+namespace vrn::python {
+class PythonHost;
+} // namespace vrn::python
 
 namespace vrn::test {
 
@@ -25,8 +28,8 @@ struct CoreSession
 CoreSession& coreSession(const std::filesystem::path& game, const std::optional<std::filesystem::path>& mod);
 
 // The engine objects the core was started with (after coreSession): what the engine's game session runs on.
-host::Utility& coreUtility();
-host::PythonHost& corePython();
+iface::Utility& coreUtility();
+python::PythonHost& corePython();
 
 struct NewGame
 {

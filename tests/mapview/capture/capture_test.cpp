@@ -17,7 +17,7 @@ namespace vrn::host {
 namespace {
 
 using namespace vrn::test;
-using Snapshot = render::MapSnapshot;
+using Snapshot = mapview::MapSnapshot;
 
 const std::filesystem::path sampleGame = VRN_SAMPLE_GAME;
 
@@ -27,7 +27,7 @@ protected:
     static void SetUpTestSuite()
     {
         coreSession(sampleGame, std::nullopt);
-        resolver = new AssetResolver(sampleGame);
+        resolver = new assets::AssetResolver(sampleGame);
         startNewGame({});
         beginPlay();
         // A few turns of the AI, so that cities stand on the map.
@@ -38,14 +38,14 @@ protected:
 
     void TearDown() override
     {
-        const std::scoped_lock lock(Entities::actionsMutex, Entities::unitTracesMutex);
-        Entities::actions.clear();
-        Entities::unitTraces.clear();
+        const std::scoped_lock lock(iface::Entities::actionsMutex, iface::Entities::unitTracesMutex);
+        iface::Entities::actions.clear();
+        iface::Entities::unitTraces.clear();
         utility().graphicOptions[0].store(0);
         ui().clearSelectionList();
     }
 
-    static inline AssetResolver* resolver = nullptr;
+    static inline assets::AssetResolver* resolver = nullptr;
 };
 
 // Every model index of the snapshot lies inside its table.
@@ -70,7 +70,7 @@ void expectIndicesInRange(const Snapshot& s)
 
 TEST_F(Capture, TheSnapshotMirrorsTheCoresMapPlotByPlot)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const Snapshot& s = capture.capture(nullptr);
     const GkMap& map = globals().getMap();
     ASSERT_EQ(s.width, map.getGridWidth());
@@ -127,7 +127,7 @@ TEST_F(Capture, TheSnapshotMirrorsTheCoresMapPlotByPlot)
 
 TEST_F(Capture, CataloguesAreReadOnceFromTheCoresArtAndTheGamesFiles)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     capture.capture(nullptr);
     const Snapshot& s = capture.capture(nullptr);
     EXPECT_EQ(s.artGeneration, 1u);
@@ -164,7 +164,7 @@ TEST_F(Capture, CataloguesAreReadOnceFromTheCoresArtAndTheGamesFiles)
 
 TEST_F(Capture, GenericBuildingListsFilterByEraAndStyle)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     capture.capture(nullptr);
     const int ancient = typeOf("ERA_ANCIENT");
     const int medieval = typeOf("ERA_MEDIEVAL");
@@ -195,7 +195,7 @@ TEST_F(Capture, GenericBuildingListsFilterByEraAndStyle)
 
 TEST_F(Capture, UnitStacksStandOnTheirPlotsWithTheirGroupsArt)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const Snapshot& s = capture.capture(nullptr);
     const GkMap& map = globals().getMap();
     const int team = game().getActiveTeam();
@@ -239,7 +239,7 @@ TEST_F(Capture, UnitStacksStandOnTheirPlotsWithTheirGroupsArt)
 
 TEST_F(Capture, TheSelectedStackKnowsWhetherItsHeadCanStillMove)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     GkUnit* unit = unitsOf(game().getActivePlayer()).front();
     ui().insertIntoSelection(unit, true, false, false, false);
     ASSERT_TRUE(ui().isUnitSelected(unit));
@@ -262,8 +262,8 @@ TEST_F(Capture, BattlesAndTracesReachTheirStacks)
     GkUnit* attacker = unitsOf(0).front();
     GkUnit* defender = unitsOf(1).front();
     {
-        const std::scoped_lock lock(Entities::actionsMutex, Entities::unitTracesMutex);
-        Entities::Action battle;
+        const std::scoped_lock lock(iface::Entities::actionsMutex, iface::Entities::unitTracesMutex);
+        iface::Entities::Action battle;
         battle.battle = 77;
         battle.attacker = attacker->getIDInfo();
         battle.defender = defender->getIDInfo();
@@ -273,17 +273,17 @@ TEST_F(Capture, BattlesAndTracesReachTheirStacks)
         battle.defenderY = defender->getY();
         battle.rounds.push_back({true, 0, 1, 1, 0});
         battle.time = now;
-        Entities::actions.push_back(battle);
-        Entities::UnitTrace trace;
+        iface::Entities::actions.push_back(battle);
+        iface::Entities::UnitTrace trace;
         trace.x = 1;
         trace.y = 2;
         trace.owner = 0;
         trace.facing = 6;
         trace.arts = {attacker->getArtInfo(0, 0)};
         trace.time = now;
-        Entities::unitTraces.push_back(trace);
+        iface::Entities::unitTraces.push_back(trace);
     }
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const Snapshot& s = capture.capture(nullptr);
     ASSERT_EQ(s.actions.size(), 1u);
     EXPECT_EQ(s.actions[0].battle, 77u);
@@ -309,7 +309,7 @@ TEST_F(Capture, BattlesAndTracesReachTheirStacks)
 
 TEST_F(Capture, CityRecordsAreCachedAndRefreshedOneInSixtyFourWhileTheTurnStands)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const size_t cities = capture.capture(nullptr).cities.size();
     ASSERT_GT(cities, 1u);
     ASSERT_LT(cities, 64u);
@@ -343,7 +343,7 @@ TEST_F(Capture, CityRecordsAreCachedAndRefreshedOneInSixtyFourWhileTheTurnStands
 
 TEST_F(Capture, GreatWallSegmentsFaceOtherOwnersLandOncePerOwnerAndArea)
 {
-    MapCapture capture(*resolver);
+    mapview::MapCapture capture(*resolver);
     const Snapshot& first = capture.capture(nullptr);
     ASSERT_FALSE(first.cities.empty());
     const Snapshot::City city = first.cities.front();

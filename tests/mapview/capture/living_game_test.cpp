@@ -28,8 +28,11 @@ namespace {
 
 using namespace vrn::test;
 using namespace vrn::render;
+using namespace vrn::ui;
+using namespace vrn::window;
+using namespace vrn::mapview;
 using render::test::GpuTest;
-using Model = MapView::Model;
+using Model = mapview::MapView::Model;
 
 constexpr uint32_t width = 640, height = 400;
 
@@ -39,7 +42,7 @@ protected:
     static void SetUpTestSuite()
     {
         coreSession(VRN_SAMPLE_GAME, std::nullopt);
-        resolver = new AssetResolver(VRN_SAMPLE_GAME);
+        resolver = new assets::AssetResolver(VRN_SAMPLE_GAME);
         // The AI walls a city of this standard world within sixty turns. The seed is a choice: a change
         // of the rules or of the AI may call for another one.
         startNewGame({"Continents", "WORLDSIZE_STANDARD", 10, 0});
@@ -50,14 +53,14 @@ protected:
         // Player 0 may have walled none of its cities and seen none of the walled ones: the map is looked
         // at as the owner of a walled city sees it.
         int walledOwner = -1;
-        MapCapture capture(*resolver);
-        for (const MapSnapshot::City& city : capture.capture(nullptr).cities)
+        mapview::MapCapture capture(*resolver);
+        for (const mapview::MapSnapshot::City& city : capture.capture(nullptr).cities)
             if (!city.walls.empty() && !city.buildings.empty() && walledOwner < 0)
                 walledOwner = city.owner;
         ASSERT_GE(walledOwner, 0) << "no city walled after sixty turns: another seed is needed";
         const int active = game().getActivePlayer();
         game().setActivePlayer(walledOwner, false);
-        snapshot = new MapSnapshot(MapCapture(*resolver).capture(nullptr));
+        snapshot = new mapview::MapSnapshot(mapview::MapCapture(*resolver).capture(nullptr));
         game().setActivePlayer(active, false);
     }
 
@@ -65,7 +68,7 @@ protected:
     {
         ASSERT_NE(snapshot, nullptr) << "the game was not played";
         start(width, height);
-        view.impl = std::make_unique<MapView::Impl>(*device, *resolver);
+        view.impl = std::make_unique<mapview::MapView::Impl>(*device, *resolver);
         view.update(*snapshot);
         ASSERT_TRUE(view.impl->built);
     }
@@ -80,19 +83,19 @@ protected:
 
     // The first plot the active player has seen that passes `test`.
     static std::optional<std::pair<int, int>>
-    seenPlot(const std::function<bool(const MapSnapshot::Plot&)>& test)
+    seenPlot(const std::function<bool(const mapview::MapSnapshot::Plot&)>& test)
     {
-        const MapSnapshot& s = *snapshot;
+        const mapview::MapSnapshot& s = *snapshot;
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x)
-                if (const MapSnapshot::Plot& p = *s.plot(x, y); p.revealed && test(p))
+                if (const mapview::MapSnapshot::Plot& p = *s.plot(x, y); p.revealed && test(p))
                     return std::pair{x, y};
         return std::nullopt;
     }
 
-    static const MapSnapshot::City* walledCity()
+    static const mapview::MapSnapshot::City* walledCity()
     {
-        for (const MapSnapshot::City& city : snapshot->cities)
+        for (const mapview::MapSnapshot::City& city : snapshot->cities)
             if (!city.walls.empty() && !city.buildings.empty() && snapshot->plot(city.x, city.y)->revealed)
                 return &city;
         return nullptr;
@@ -119,10 +122,11 @@ protected:
         return false;
     }
 
-    static bool holdsAny(const std::vector<MapView::Instance>& list, const std::set<const Model*>& models)
+    static bool holdsAny(const std::vector<mapview::MapView::Instance>& list,
+                         const std::set<const Model*>& models)
     {
         return std::any_of(list.begin(), list.end(),
-                           [&](const MapView::Instance& i) { return models.count(i.model) != 0; });
+                           [&](const mapview::MapView::Instance& i) { return models.count(i.model) != 0; });
     }
 
     const Model* model(const std::string& nif) { return view.impl->model(nif, ""); }
@@ -130,7 +134,7 @@ protected:
     {
         if (index < 0 || size_t(index) >= snapshot->modelArt.size())
             return nullptr;
-        const MapSnapshot::ModelArt& a = snapshot->modelArt[size_t(index)];
+        const mapview::MapSnapshot::ModelArt& a = snapshot->modelArt[size_t(index)];
         return view.impl->model(a.nif, a.kfm);
     }
 
@@ -138,11 +142,11 @@ protected:
     // number of vertices painted in it.
     std::map<uint32_t, size_t> labelColours()
     {
-        Painter painter(*device, pinnedRasterizer());
+        ui::Painter painter(*device, pinnedRasterizer());
         painter.beginFrame();
         drawMapLabels(view, painter);
         std::map<uint32_t, size_t> colours;
-        for (const Painter::Vertex& vertex : painter.vertices())
+        for (const ui::Painter::Vertex& vertex : painter.vertices())
             ++colours[uint32_t(vertex.color[0]) | uint32_t(vertex.color[1]) << 8 |
                       uint32_t(vertex.color[2]) << 16 | uint32_t(vertex.color[3]) << 24];
         painter.endFrame();
@@ -163,34 +167,34 @@ protected:
         return packColor(rgb[0] * alpha, rgb[1] * alpha, rgb[2] * alpha, alpha);
     }
 
-    static inline AssetResolver* resolver = nullptr;
-    static inline MapSnapshot* snapshot = nullptr;
-    MapView view;
+    static inline assets::AssetResolver* resolver = nullptr;
+    static inline mapview::MapSnapshot* snapshot = nullptr;
+    mapview::MapView view;
 };
 
 TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
 {
-    const MapSnapshot& s = *snapshot;
-    const MapView::Impl& v = *view.impl;
+    const mapview::MapSnapshot& s = *snapshot;
+    const mapview::MapView::Impl& v = *view.impl;
     EXPECT_TRUE(v.problems.list().empty()) << v.problems.list().front();
 
     std::set<const Model*> forests, rivers, roads, improvements, walls, gates, buildings, units;
     const int forest = typeOf("FEATURE_FOREST"), road = typeOf("ROUTE_ROAD");
     ASSERT_GE(forest, 0);
     for (const auto& variety : s.featureArt[size_t(forest)].varieties)
-        for (const MapSnapshot::FeatureArt::Piece& piece : variety)
+        for (const mapview::MapSnapshot::FeatureArt::Piece& piece : variety)
             for (const auto& [nif, turns] : piece.models)
                 forests.insert(model(nif));
-    for (const MapSnapshot::RiverModel& river : s.riverModels)
+    for (const mapview::MapSnapshot::RiverModel& river : s.riverModels)
         rivers.insert(model(river.modelFile));
-    for (const MapSnapshot::RouteModel& route : s.routeModels)
+    for (const mapview::MapSnapshot::RouteModel& route : s.routeModels)
         if (route.routeType == road)
             roads.insert(model(route.modelFile));
     for (const char* name : {"IMPROVEMENT_FARM", "IMPROVEMENT_MINE"})
         improvements.insert(art(s.improvementModels[size_t(typeOf(name))]));
-    const MapSnapshot::City* city = walledCity();
+    const mapview::MapSnapshot::City* city = walledCity();
     ASSERT_NE(city, nullptr);
-    for (const MapSnapshot::WallPieces& pieces : city->walls) {
+    for (const mapview::MapSnapshot::WallPieces& pieces : city->walls) {
         gates.insert({model(pieces.post), model(pieces.gate)});
         for (const char* length : {"04", "02", "01"}) {
             std::string path = pieces.wall;
@@ -199,9 +203,9 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
             walls.insert(model(path));
         }
     }
-    for (const MapSnapshot::BuildingSlot& slot : city->buildings)
+    for (const mapview::MapSnapshot::BuildingSlot& slot : city->buildings)
         buildings.insert(art(slot.modelIndex));
-    for (const MapSnapshot::UnitStack& stack : s.unitStacks)
+    for (const mapview::MapSnapshot::UnitStack& stack : s.unitStacks)
         for (int32_t m : stack.models)
             units.insert(art(m));
     for (std::set<const Model*>* models :
@@ -213,7 +217,7 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
     auto joinsAnother = [&](int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
-                const MapSnapshot::Plot* p = s.plot(x + dx, y + dy);
+                const mapview::MapSnapshot::Plot* p = s.plot(x + dx, y + dy);
                 if ((dx || dy) && p && p->route >= 0)
                     return true;
             }
@@ -231,7 +235,7 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
         const char* name;
         bool inSight; // what the game has put on the map where the player has looked
         const std::set<const Model*>& models;
-        const std::vector<MapView::Instance>& list;
+        const std::vector<mapview::MapView::Instance>& list;
     };
     for (const Kind& kind : {
              Kind{"forest", bool(seenPlot([&](const auto& p) { return p.feature == forest; })), forests,
@@ -256,14 +260,15 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
         }
         ASSERT_FALSE(kind.models.empty()) << "its art was not loaded";
         // The first one built on a plot the player has seen, and a frame looking at it.
-        auto plotOf = [&](const MapView::Instance& i) {
+        auto plotOf = [&](const mapview::MapView::Instance& i) {
             const Vec3& at = i.unit ? i.unitPosition : i.transform.translation;
             return std::pair{int(std::floor(at[0] / s.plotSize)), int(std::floor(at[1] / s.plotSize))};
         };
-        const auto built = std::find_if(kind.list.begin(), kind.list.end(), [&](const MapView::Instance& i) {
-            const auto [x, y] = plotOf(i);
-            return kind.models.count(i.model) && s.plot(x, y) && s.plot(x, y)->revealed;
-        });
+        const auto built =
+            std::find_if(kind.list.begin(), kind.list.end(), [&](const mapview::MapView::Instance& i) {
+                const auto [x, y] = plotOf(i);
+                return kind.models.count(i.model) && s.plot(x, y) && s.plot(x, y)->revealed;
+            });
         ASSERT_NE(built, kind.list.end()) << "none was built";
         const auto [x, y] = plotOf(*built);
         EXPECT_TRUE(drawsAny(drawFrame(x, y), kind.models)) << "looking at " << x << "," << y;
@@ -272,15 +277,15 @@ TEST_F(LivingGameOnDevice, EveryKindOnTheMapIsBuiltAndDrawnWhereItStands)
 
 TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
 {
-    const MapSnapshot& s = *snapshot;
-    const MapSnapshot::City* city = walledCity();
+    const mapview::MapSnapshot& s = *snapshot;
+    const mapview::MapSnapshot::City* city = walledCity();
     ASSERT_NE(city, nullptr);
     const uint32_t bannerBox = packColor(0.05f * 0.72f, 0.06f * 0.72f, 0.08f * 0.72f, 0.72f);
     const uint32_t nameText = packColor(1, 1, 1, 1);
 
     // A stack of each owner in sight flies a flag in its owner's colour.
     std::set<int32_t> owners;
-    for (const MapSnapshot::UnitStack& stack : s.unitStacks) {
+    for (const mapview::MapSnapshot::UnitStack& stack : s.unitStacks) {
         if (!s.plot(stack.x, stack.y)->visible || stack.visualOwner < 0 ||
             !owners.insert(stack.visualOwner).second)
             continue;
@@ -299,14 +304,14 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
     const size_t named = colours[nameText];
     const std::wstring name = wideFromUtf8(city->name);
     ASSERT_FALSE(name.empty());
-    for (MapSnapshot::City& shown : view.impl->snapshot.cities)
+    for (mapview::MapSnapshot::City& shown : view.impl->snapshot.cities)
         if (shown.x == city->x && shown.y == city->y)
             shown.name.clear();
     const size_t unnamed = labelColours()[nameText];
     EXPECT_GE(named, unnamed + 4 * size_t(std::count_if(name.begin(), name.end(),
                                                         [](wchar_t c) { return c != L' '; })))
         << city->name;
-    for (MapSnapshot::City& shown : view.impl->snapshot.cities)
+    for (mapview::MapSnapshot::City& shown : view.impl->snapshot.cities)
         if (shown.x == city->x && shown.y == city->y)
             shown.name = city->name;
 
@@ -318,7 +323,7 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
     device->submit();
     const std::vector<uint8_t> bare = device->readPixels(w, h);
     drawFrame(city->x, city->y, 12);
-    Painter painter(*device, pinnedRasterizer());
+    ui::Painter painter(*device, pinnedRasterizer());
     painter.beginFrame();
     drawMapLabels(view, painter);
     painter.endFrame();
