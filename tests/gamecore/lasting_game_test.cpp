@@ -266,40 +266,52 @@ TEST_F(LastingGame, BarbariansAppearOnAWildLandmassOnlyAsItsSizeAllows)
 
 // An AI city at war guarded by two warriors goes on with what it builds; once its team learns what makes
 // warriors obsolete (and has too little gold to upgrade them) the stronger guard that the team can now train
-// goes before that build, and only one of the old warriors stays until it stands.
-TEST_F(LastingGame, AnAICityWhoseGuardsGrewObsoleteTrainsANewOneFirstAndKeepsOneOldGuard)
+// goes before that build. One old warrior stays until the new guard stands while an enemy is within eight
+// plots of the city (a galley at sea, seven plots off); with none near, both go at once.
+TEST_F(LastingGame, AnAICityWhoseGuardsGrewObsoleteTrainsANewOneFirstAndKeepsAnOldOneOnlyWhileAnEnemyIsNear)
 {
-    newGame();
-    layOut("abs(x - 5) <= 2 and abs(y - 5) <= 2 or abs(x - 18) <= 2 and abs(y - 5) <= 2", "TERRAIN_GRASS");
-    foundCity(5, 5);
-    ASSERT_TRUE(python("their = gc.getPlayer(1).initCity(18, 5)\n"
-                       "their.setPopulation(3)\n"
-                       "team = gc.getTeam(gc.getPlayer(1).getTeam())\n"));
-    // At war a city keeps two guards.
-    meet(player(0).getTeam(), player(1).getTeam());
-    runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
-    ASSERT_EQ(evalInt("int(team.isAtWar(gc.getPlayer(0).getTeam()))"), 1);
-    place(1, "UNIT_WARRIOR", 18, 5);
-    place(1, "UNIT_WARRIOR", 18, 5);
-    const auto warriors = [] {
-        int count = 0;
-        for (GkUnit* unit : unitsOf(1))
-            count += unit->getUnitType() == typeOf("UNIT_WARRIOR") ? 1 : 0;
-        return count;
+    struct Case
+    {
+        bool enemyNear;
+        int warriorsLeft;
     };
-    for (int turn = 0; turn < 2; ++turn)
+    for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
+        SCOPED_TRACE(fmt::format("enemy near: {}", c.enemyNear));
+        newGame();
+        layOut("abs(x - 5) <= 2 and abs(y - 5) <= 2 or abs(x - 18) <= 2 and abs(y - 5) <= 2",
+               "TERRAIN_GRASS");
+        foundCity(5, 5);
+        ASSERT_TRUE(python("their = gc.getPlayer(1).initCity(18, 5)\n"
+                           "their.setPopulation(3)\n"
+                           "team = gc.getTeam(gc.getPlayer(1).getTeam())\n"));
+        // At war a city keeps two guards.
+        meet(player(0).getTeam(), player(1).getTeam());
+        runPlayerZeroMessage(GAMEMESSAGE_CHANGE_WAR, {player(1).getTeam(), 1});
+        ASSERT_EQ(evalInt("int(team.isAtWar(gc.getPlayer(0).getTeam()))"), 1);
+        if (c.enemyNear)
+            place(0, "UNIT_GALLEY", 11, 5);
+        place(1, "UNIT_WARRIOR", 18, 5);
+        place(1, "UNIT_WARRIOR", 18, 5);
+        const auto warriors = [] {
+            int count = 0;
+            for (GkUnit* unit : unitsOf(1))
+                count += unit->getUnitType() == typeOf("UNIT_WARRIOR") ? 1 : 0;
+            return count;
+        };
+        for (int turn = 0; turn < 2; ++turn)
+            endTurn();
+        ASSERT_EQ(warriors(), 2);
+        const int pikeman = typeOf("UNIT_PIKEMAN");
+        ASSERT_NE(evalInt("their.getProductionUnit()"), pikeman);
+        ASSERT_GE(evalInt("their.getNumOrdersQueued()"), 1);
+        // Its few gold pieces buy no upgrade (ninety for a warrior to a pikeman).
+        ASSERT_LT(evalInt("gc.getPlayer(1).getGold()"), 90);
+        ASSERT_TRUE(python("team.setHasTech(info('TECH_VASSALAGE'), True)\n"));
         endTurn();
-    ASSERT_EQ(warriors(), 2);
-    const int pikeman = typeOf("UNIT_PIKEMAN");
-    ASSERT_NE(evalInt("their.getProductionUnit()"), pikeman);
-    ASSERT_GE(evalInt("their.getNumOrdersQueued()"), 1);
-    // Its few gold pieces buy no upgrade (ninety for a warrior to a pikeman).
-    ASSERT_LT(evalInt("gc.getPlayer(1).getGold()"), 90);
-    ASSERT_TRUE(python("team.setHasTech(info('TECH_VASSALAGE'), True)\n"));
-    endTurn();
-    EXPECT_EQ(warriors(), 1);
-    EXPECT_EQ(evalInt("their.getProductionUnit()"), pikeman);
-    EXPECT_GE(evalInt("their.getNumOrdersQueued()"), 2); // what it built before comes next
+        EXPECT_EQ(warriors(), c.warriorsLeft);
+        EXPECT_EQ(evalInt("their.getProductionUnit()"), pikeman);
+        EXPECT_GE(evalInt("their.getNumOrdersQueued()"), 2); // what it built before comes next
+    }
 }
 
 // Every tech of the tree is researched in turn: each one the research message accepts is learned, until

@@ -891,13 +891,10 @@ void chooseBuild(Player& p, City& city)
     if (!city.orders.empty() && city.orders.front().type == orderTrain &&
         infos().units.at(city.orders.front().data1).found && city.population < 2)
         city.orders.erase(city.orders.begin());
-    // A city whose guards have all grown obsolete trains a modern one before it goes on with what it builds
-    // (what it put in so far goes into the guard): the old guard leaves once the new one stands.
-    const bool oldGuardsOnly =
-        guardsOf(p, city) == 0 && std::any_of(p.units.begin(), p.units.end(), [&city](const auto& unit) {
-            return unit.second->home == city.id;
-        });
-    if (oldGuardsOnly && (city.orders.empty() || city.orders.front().data2 != 1))
+    // A city with no guard its owner can still train (a new city, or one whose guards grew obsolete, and
+    // where no enemy is near were sent away) trains the cheapest stronger one before it goes on with what it
+    // builds (what it put in so far goes into the guard).
+    if (guardsOf(p, city) == 0 && (city.orders.empty() || city.orders.front().data2 != 1))
         if (const int guard = replacementGuard(p, city); guard >= 0)
             city.orders.insert(city.orders.begin(), OrderData{orderTrain, guard, 1, false});
     if (!city.orders.empty())

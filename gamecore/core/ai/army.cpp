@@ -4,6 +4,7 @@
 
 #include "gamecore/core/cities/production.hpp"
 #include "gamecore/core/data/info_tables.hpp"
+#include "gamecore/core/players/war.hpp"
 #include "gamecore/core/units/movement.hpp"
 #include "gamecore/core/units/upgrades.hpp"
 
@@ -23,6 +24,8 @@ constexpr int soldiersPerCity = 3;
 constexpr int spareSoldiers = 2;
 // The modern guards a city has before its obsolete ones are sent away.
 constexpr int modernGuardsFirst = 1;
+// An enemy unit this near a city makes its last obsolete guard stay until a modern one stands.
+constexpr int threatDistance = 8;
 // A soldier this many times weaker than the strongest the player can train is outclassed.
 constexpr int outclassedBy = 3;
 
@@ -50,6 +53,20 @@ bool inOwnCity(const Player& p, const Unit& unit)
 {
     const Plot* plot = plotOf(unit);
     return plot != nullptr && plot->city.owner == p.id;
+}
+
+// Whether a unit of a people at war with the player (barbarians too) stands near the city.
+bool threatened(const Player& p, const City& city)
+{
+    for (int q = 0; q < maxPlayers; ++q) {
+        const Player& other = player(q);
+        if (!other.alive || other.team == p.team || !atWarTeams(p.team, other.team))
+            continue;
+        for (const auto& [id, unit] : other.units)
+            if (unit->info().combat > 0 && plotDistance(unit->x, unit->y, city.x, city.y) <= threatDistance)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -101,17 +118,20 @@ void keepArmyModern(Player& p, int guardsPerCity)
         killUnit(*unit);
         --soldiers;
     }
-    // A city's obsolete guards go once a modern one guards it (the city trains the others it needs); until
-    // then one of them stays, the strongest, and the others go.
+    // A city's obsolete guards go once a modern one guards it (the city trains the others it needs). Until
+    // then the strongest of them stays while an enemy is near; where none is, it goes too, rather than stand
+    // there obsolete for the many turns the new guard may take (the city trains that one first).
     std::stable_sort(obsoleteGuards.begin(), obsoleteGuards.end(),
                      [](const Unit* a, const Unit* b) { return a->info().combat > b->info().combat; });
     std::set<int> keptGuard;
-    for (Unit* unit : obsoleteGuards)
+    for (Unit* unit : obsoleteGuards) {
+        const City* city = p.city(unit->home);
         if (modernGuards[unit->home] >= std::min(guardsPerCity, modernGuardsFirst) ||
-            !keptGuard.insert(unit->home).second) {
+            (city != nullptr && !threatened(p, *city)) || !keptGuard.insert(unit->home).second) {
             killUnit(*unit);
             --soldiers;
         }
+    }
     const int keep = soldiersPerCity * static_cast<int>(p.cities.size()) + spareSoldiers;
     // The weakest go first; among equals the oldest.
     std::stable_sort(outclassed.begin(), outclassed.end(),
