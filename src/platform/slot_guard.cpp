@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace vrn {
+namespace vrn::platform {
 
 void reportSlotFailure(const char* slot, const char* reason) noexcept
 {
@@ -11,4 +11,4 @@ void reportSlotFailure(const char* slot, const char* reason) noexcept
     std::fprintf(stderr, "[vrncore] %s failed: %s\n", slot ? slot : "an engine slot", reason ? reason : "");
 }
 
-} // namespace vrn
+} // namespace vrn::platform
