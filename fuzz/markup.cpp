@@ -19,7 +19,8 @@ bool ordinary(wchar_t c)
 
 void checkUtf8(const std::string& text)
 {
-    check(vrn::utf8FromWide(vrn::wideFromUtf8(text)) == text, "converted text is valid UTF-8");
+    check(vrn::platform::utf8FromWide(vrn::platform::wideFromUtf8(text)) == text,
+          "converted text is valid UTF-8");
     check(text.empty() || (text.back() != ' ' && text.back() != '\n'), "converted text ends without spaces");
 }
 
@@ -28,7 +29,7 @@ void checkUtf8(const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vrn::fuzz::installGameText();
-    const std::wstring text = vrn::wideFromUtf8({reinterpret_cast<const char*>(data), size});
+    const std::wstring text = vrn::platform::wideFromUtf8({reinterpret_cast<const char*>(data), size});
 
     const std::string plain = vrn::texts::gameTextToPlain(text);
     const std::string markup = vrn::texts::gameTextToMarkup(text);
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::wstring trimmed = text;
         while (!trimmed.empty() && (trimmed.back() == L' ' || trimmed.back() == L'\n'))
             trimmed.pop_back();
-        const std::string expected = vrn::utf8FromWide(trimmed);
+        const std::string expected = vrn::platform::utf8FromWide(trimmed);
         check(plain == expected && markup == expected, "ordinary text passes through unchanged");
     }
 

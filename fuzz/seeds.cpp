@@ -78,7 +78,7 @@ void addSampleFiles(Corpus& corpus, const fs::path& game)
     for (const auto& entry : fs::recursive_directory_iterator(game)) {
         if (!entry.is_regular_file() || entry.file_size() > largestSampleSeed)
             continue;
-        const auto found = targetsByExtension.find(vrn::pathUtf8(entry.path().extension()));
+        const auto found = targetsByExtension.find(vrn::platform::pathUtf8(entry.path().extension()));
         if (found == targetsByExtension.end())
             continue;
         const Bytes bytes = readAll(entry.path());
@@ -105,8 +105,10 @@ void addSampleTexts(Corpus& corpus, const fs::path& game)
         for (const auto& text : document->children().front()->children()) {
             for (const auto& language : text->children()) {
                 const std::string name = std::string(text->name()) + "_" + std::string(language->name());
-                corpus.add("text_formatter", name, vrn::utf8FromWide(vrn::assets::wideText(language->text())));
-                corpus.add("markup", name, vrn::utf8FromWide(vrn::assets::wideText(language->text())));
+                corpus.add("text_formatter", name,
+                           vrn::platform::utf8FromWide(vrn::assets::wideText(language->text())));
+                corpus.add("markup", name,
+                           vrn::platform::utf8FromWide(vrn::assets::wideText(language->text())));
             }
         }
     }

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vrn::fuzz::installGameText();
     // Texts reach the store as C strings, so the input ends at its first NUL.
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::wstring text = vrn::wideFromUtf8(input.substr(0, input.find('\0')));
+    const std::wstring text = vrn::platform::wideFromUtf8(input.substr(0, input.find('\0')));
 
     TextStore store;
     store.setTagExpander(vrn::texts::expandGameTextTags);

@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     std::vector<std::wstring> arguments;
     arguments.reserve(static_cast<size_t>(argc));
     for (int i = 0; i < argc; ++i)
-        arguments.push_back(vrn::wideFromUtf8(argv[i]));
+        arguments.push_back(vrn::platform::wideFromUtf8(argv[i]));
     std::vector<wchar_t*> wideArgv;
     for (auto& argument : arguments)
         wideArgv.push_back(argument.data());

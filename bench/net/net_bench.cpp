@@ -23,10 +23,10 @@ namespace {
 using namespace vrn::net;
 
 // Frame ticks of 1 ms instead of 33, so the loop's own cost is what is measured.
-class FastClock final : public vrn::Clock
+class FastClock final : public vrn::platform::Clock
 {
 public:
-    std::chrono::nanoseconds now() const override { return vrn::steadyClock().now() * 33; }
+    std::chrono::nanoseconds now() const override { return vrn::platform::steadyClock().now() * 33; }
     void sleepFor(std::chrono::nanoseconds duration) override { std::this_thread::sleep_for(duration / 33); }
 };
 

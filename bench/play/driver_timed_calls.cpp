@@ -38,10 +38,10 @@ template <typename... Arguments> void ignore(const Arguments&...)
 } // namespace
 
 // vrn::threadCpuSeconds() (a changed signature fails the link).
-extern "C" double __real__ZN3vrn16threadCpuSecondsEv();
-extern "C" double __wrap__ZN3vrn16threadCpuSecondsEv()
+extern "C" double __real__ZN3vrn8platform16threadCpuSecondsEv();
+extern "C" double __wrap__ZN3vrn8platform16threadCpuSecondsEv()
 {
-    return __real__ZN3vrn16threadCpuSecondsEv() - driverSeconds;
+    return __real__ZN3vrn8platform16threadCpuSecondsEv() - driverSeconds;
 }
 
 // The __real_ names reach the loader's own entry points.

@@ -28,8 +28,8 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT)
 
 int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT)
 {
-    const std::string narrowText = text ? vrn::utf8FromWide(text) : std::string();
-    const std::string narrowCaption = caption ? vrn::utf8FromWide(caption) : std::string();
+    const std::string narrowText = text ? vrn::platform::utf8FromWide(text) : std::string();
+    const std::string narrowCaption = caption ? vrn::platform::utf8FromWide(caption) : std::string();
     return MessageBoxA(nullptr, narrowText.c_str(), narrowCaption.c_str(), 0);
 }
 
@@ -45,7 +45,7 @@ UINT GetACP()
 
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size)
 {
-    const std::string path = vrn::pathUtf8(vrn::platform::libraryFilePath(module));
+    const std::string path = vrn::platform::pathUtf8(vrn::platform::libraryFilePath(module));
     std::uint32_t error = 0;
     const DWORD written = vrn::platform::copyModulePath<char>(path, buffer, size, error);
     lastError = error;
@@ -54,7 +54,7 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size)
 
 DWORD GetModuleFileNameW(HMODULE module, wchar_t* buffer, DWORD size)
 {
-    const std::wstring path = vrn::pathWide(vrn::platform::libraryFilePath(module));
+    const std::wstring path = vrn::platform::pathWide(vrn::platform::libraryFilePath(module));
     std::uint32_t error = 0;
     const DWORD written = vrn::platform::copyModulePath<wchar_t>(path, buffer, size, error);
     lastError = error;

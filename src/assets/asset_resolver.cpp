@@ -228,7 +228,7 @@ void AssetResolver::addLayer(const fs::path& folder)
         try {
             layer.archives.push_back(ZpkArchive::open(path));
         } catch (const ParseError& error) {
-            throw ParseError(pathUtf8(path) + ": " + error.what(), error.offset);
+            throw ParseError(platform::pathUtf8(path) + ": " + error.what(), error.offset);
         }
     }
     layers_.push_back(std::move(layer));
@@ -401,7 +401,7 @@ std::vector<uint8_t> AssetResolver::read(const Location& location) const
         return {};
     const auto shortRead = [&] {
         return std::runtime_error(
-            fmt::format("{}: short read of {}", pathUtf8(location.archive->path()), entry.name));
+            fmt::format("{}: short read of {}", platform::pathUtf8(location.archive->path()), entry.name));
     };
     std::ifstream in(location.archive->path(), std::ios::binary | std::ios::ate);
     if (!in)
@@ -458,8 +458,8 @@ std::vector<fs::path> AssetResolver::roots() const
 std::string AssetResolver::Location::displayName() const
 {
     if (archive)
-        return pathUtf8(archive->path()) + ":" + key;
-    return pathUtf8(path);
+        return platform::pathUtf8(archive->path()) + ":" + key;
+    return platform::pathUtf8(path);
 }
 
 } // namespace vrn::assets

@@ -19,14 +19,14 @@ std::vector<uint8_t> readFileBytes(const std::filesystem::path& path)
     if (!std::filesystem::is_directory(path, ec))
         in.open(path, std::ios::binary | std::ios::ate);
     if (!in.is_open() || !in)
-        throw std::runtime_error("cannot open " + pathUtf8(path));
+        throw std::runtime_error("cannot open " + platform::pathUtf8(path));
     const std::streamoff size = in.tellg();
     if (size < 0)
-        throw std::runtime_error("cannot read " + pathUtf8(path));
+        throw std::runtime_error("cannot read " + platform::pathUtf8(path));
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), size))
-        throw std::runtime_error("cannot read " + pathUtf8(path));
+        throw std::runtime_error("cannot read " + platform::pathUtf8(path));
     return bytes;
 }
 
@@ -40,9 +40,9 @@ void writeFileReplacing(const std::filesystem::path& path, std::string_view byte
         // The user asked for `path`: the temporary name beside it would only puzzle them.
         const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
         if (!std::filesystem::is_directory(folder, error))
-            throw std::runtime_error("cannot write " + pathUtf8(path) + ": the folder " + pathUtf8(folder) +
-                                     " does not exist");
-        throw std::runtime_error("cannot write " + pathUtf8(path) +
+            throw std::runtime_error("cannot write " + platform::pathUtf8(path) + ": the folder " +
+                                     platform::pathUtf8(folder) + " does not exist");
+        throw std::runtime_error("cannot write " + platform::pathUtf8(path) +
                                  (reason != 0 ? ": " + std::string(std::strerror(reason)) : std::string()));
     }
     std::filesystem::rename(temporary, path, error);
@@ -67,7 +67,7 @@ std::string toLowerAscii(std::string text)
 // turn a stray byte into U+FFFD and give a key that no longer finds its file.
 std::string toUtf8(const std::filesystem::path& path)
 {
-    return pathUtf8(path);
+    return platform::pathUtf8(path);
 }
 
 } // namespace vrn::assets

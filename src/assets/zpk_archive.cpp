@@ -25,7 +25,7 @@ std::vector<uint8_t> readIndexBytes(const std::filesystem::path& path)
         in.open(path, std::ios::binary | std::ios::ate);
     const std::streamoff fileSize = in.is_open() && in ? static_cast<std::streamoff>(in.tellg()) : -1;
     if (!in.is_open() || !in || fileSize < 0)
-        throw std::runtime_error("cannot open " + pathUtf8(path));
+        throw std::runtime_error("cannot open " + platform::pathUtf8(path));
     const auto wanted = std::min<uint64_t>(static_cast<uint64_t>(fileSize), ZpkArchive::indexLimit);
     std::vector<uint8_t> bytes(wanted);
     in.seekg(0);
@@ -46,9 +46,10 @@ std::unique_ptr<ZpkArchive> ZpkArchive::open(const std::filesystem::path& path)
     const uint32_t version = reader.u32();
     const uint32_t magic = reader.u32();
     if (magic != zpkMagic)
-        throw std::runtime_error(pathUtf8(path) + ": not an ZPK archive");
+        throw std::runtime_error(platform::pathUtf8(path) + ": not an ZPK archive");
     if (version != zpkVersion)
-        throw std::runtime_error(fmt::format("{}: unsupported ZPK version {}", pathUtf8(path), version));
+        throw std::runtime_error(
+            fmt::format("{}: unsupported ZPK version {}", platform::pathUtf8(path), version));
     reader.skip(1);
     const uint32_t count = reader.u32();
 

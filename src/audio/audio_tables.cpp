@@ -37,7 +37,7 @@ std::string childText(const assets::XmlNode& node, std::string_view name)
 int32_t childInt(const assets::XmlNode& node, std::string_view name, int32_t fallback)
 {
     const assets::XmlNode* child = node.child(name);
-    return child && !child->text().empty() ? parseLeadingInt(child->text()) : fallback;
+    return child && !child->text().empty() ? platform::parseLeadingInt(child->text()) : fallback;
 }
 
 int32_t category(const std::string& soundType)
@@ -127,7 +127,7 @@ std::unique_ptr<assets::XmlNode> AudioTables::readXml(std::string_view path) con
 {
     const auto location = resolver_.resolve(path);
     if (!location) {
-        vrn::warn("audio XML not found: {}", path);
+        vrn::platform::warn("audio XML not found: {}", path);
         return nullptr;
     }
     const std::vector<uint8_t> bytes = resolver_.read(*location);
@@ -136,7 +136,7 @@ std::unique_ptr<assets::XmlNode> AudioTables::readXml(std::string_view path) con
     std::unique_ptr<assets::XmlNode> document;
     std::string error;
     if (!parser.parseDocument(document, error)) {
-        vrn::warn("xml parse error in {}: {}", location->displayName(), error);
+        vrn::platform::warn("xml parse error in {}: {}", location->displayName(), error);
         return nullptr;
     }
     return document;

@@ -92,7 +92,7 @@ std::optional<Sounds::PcmPtr> Sounds::Impl::sound(const std::string& name)
             bytes = std::make_shared<const std::vector<uint8_t>>(resolver.read(*location));
         } catch (const std::exception& e) {
             // A damaged archive entry or a vanished file costs that sound, never the game.
-            vrn::warn("sound {}: {}", name, e.what());
+            vrn::platform::warn("sound {}: {}", name, e.what());
             return pcmCache[name] = nullptr;
         }
         pending =
@@ -121,7 +121,7 @@ void Sounds::Impl::startRequest(const Request& request, const Listener& listener
     const std::string file = chooseFile(*script);
     if (file.empty()) {
         if (warnedScripts.insert(script->scriptId).second)
-            vrn::warn("no sound file for {} ({})", script->scriptId, script->soundId);
+            vrn::platform::warn("no sound file for {} ({})", script->scriptId, script->soundId);
         return;
     }
     const std::optional<PcmPtr> pcm = sound(file);

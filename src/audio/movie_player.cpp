@@ -105,7 +105,7 @@ bool MoviePlayer::Impl::open(AVMediaType type, Stream& stream, std::stop_token& 
     // Only the file itself: a movie must not make FFmpeg open other files or reach the network.
     AVDictionary* options = nullptr;
     av.dictSet(&options, "protocol_whitelist", "file", 0);
-    const std::string file = utf8FromWide(path);
+    const std::string file = platform::utf8FromWide(path);
     const int opened = av.formatOpenInput(&stream.format, file.c_str(), nullptr, &options);
     av.dictFree(&options);
     if (opened < 0) {
@@ -257,7 +257,7 @@ MoviePlayer::MoviePlayer(const std::wstring& path, const audio::FfmpegApi* ffmpe
     // Any failure to see the file (missing, a folder, an unreadable folder on the way) fails this movie only.
     std::error_code error;
     const bool regular =
-        !path.empty() && std::filesystem::is_regular_file(pathFromWide(path), error) && !error;
+        !path.empty() && std::filesystem::is_regular_file(platform::pathFromWide(path), error) && !error;
     if (!ffmpeg || !regular) {
         impl_->failed = true;
         return;

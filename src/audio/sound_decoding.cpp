@@ -289,7 +289,7 @@ std::shared_ptr<const Pcm> decodeSound(std::span<const uint8_t> bytes, const std
                       std::memcmp(bytes.data() + 8, "WAVE", 4) == 0;
     std::optional<Pcm> pcm = wave ? decodeWave(bytes, &error) : decodeMp3(bytes, &error);
     if (!pcm) {
-        vrn::warn("sound {}: {}", name, error);
+        vrn::platform::warn("sound {}: {}", name, error);
         return nullptr;
     }
     return std::make_shared<const Pcm>(std::move(*pcm));

@@ -72,7 +72,7 @@ bool playLog()
 }
 
 Sounds::Impl::Impl(const assets::AssetResolver& resolver, AudioTables& tables, Seams seams)
-    : resolver(resolver), tables(tables), clock(seams.clock ? *seams.clock : steadyClock()),
+    : resolver(resolver), tables(tables), clock(seams.clock ? *seams.clock : platform::steadyClock()),
       decode(seams.decode ? std::move(seams.decode) : DecodeRunner(runAsync)),
       pulledOutput(seams.pulledOutput), random(seedFrom(seams.seed))
 {}
@@ -133,10 +133,10 @@ void Sounds::open(bool muted)
         case audio::Mixer::OutputResult::opened:
             break;
         case audio::Mixer::OutputResult::noAudio:
-            vrn::warn("no sound: {}", error);
+            vrn::platform::warn("no sound: {}", error);
             break;
         case audio::Mixer::OutputResult::noDevice:
-            vrn::warn("no sound: no audio output device ({})", error);
+            vrn::platform::warn("no sound: no audio output device ({})", error);
             break;
         }
     }

@@ -29,10 +29,10 @@ using SoundDecodeRunner = std::function<std::future<SoundPcm>(std::function<Soun
 // Where the sound service's time, chance and decoding work come from; tests replace them.
 struct SoundSeams
 {
-    Clock* clock = nullptr;       // null: the steady clock
-    std::optional<uint32_t> seed; // none: from std::random_device
-    SoundDecodeRunner decode;     // empty: std::async on a thread of its own
-    bool pulledOutput = false;    // `open` makes an output that the owner pulls from the mixer
+    platform::Clock* clock = nullptr; // null: the steady clock
+    std::optional<uint32_t> seed;     // none: from std::random_device
+    SoundDecodeRunner decode;         // empty: std::async on a thread of its own
+    bool pulledOutput = false;        // `open` makes an output that the owner pulls from the mixer
 };
 
 class Sounds final : public SoundRequests

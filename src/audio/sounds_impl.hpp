@@ -83,7 +83,7 @@ struct Sounds::Impl
 
     const assets::AssetResolver& resolver;
     AudioTables& tables;
-    Clock& clock;
+    platform::Clock& clock;
     DecodeRunner decode;
     bool pulledOutput;
 

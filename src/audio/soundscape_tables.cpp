@@ -37,7 +37,7 @@ SoundscapeTables readSoundscapeTables(const AudioTables& tables, SoundscapeInfoS
             result.cityByEra.push_back(std::move(ids));
         }
     } catch (const std::exception& e) {
-        vrn::warn("soundscape tables: {}", e.what());
+        vrn::platform::warn("soundscape tables: {}", e.what());
     }
     return result;
 }

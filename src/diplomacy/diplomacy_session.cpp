@@ -125,7 +125,8 @@ std::vector<texts::TextArg> DiplomacySession::commentArgs() const
             args.emplace_back(arg.value.f64);
             break;
         case 9:
-            args.emplace_back(arg.value.utf8 != nullptr ? vrn::wideFromUtf8(arg.value.utf8) : std::wstring());
+            args.emplace_back(arg.value.utf8 != nullptr ? vrn::platform::wideFromUtf8(arg.value.utf8)
+                                                        : std::wstring());
             break;
         case 10:
             args.emplace_back(arg.value.wide != nullptr ? std::wstring(arg.value.wide) : std::wstring());

@@ -28,7 +28,7 @@ fs::path stripTrailingSeparators(std::wstring text)
 {
     while (!text.empty() && (text.back() == L'\\' || text.back() == L'/'))
         text.pop_back();
-    return vrn::pathFromWide(text);
+    return vrn::platform::pathFromWide(text);
 }
 
 std::string collapseDoubledBackslashes(std::string_view text)
@@ -79,7 +79,7 @@ std::vector<fs::path> parseLibraryFolders(std::istream& vdf)
         const size_t close = line.rfind('"');
         if (open == std::string::npos || close == std::string::npos || close <= open)
             continue;
-        libraries.push_back(vrn::pathFromWide(vrn::wideFromUtf8(
+        libraries.push_back(vrn::platform::pathFromWide(vrn::platform::wideFromUtf8(
             collapseDoubledBackslashes(std::string_view(line).substr(open + 1, close - open - 1)))));
     }
     return libraries;
@@ -104,13 +104,14 @@ fs::path findGameFolder()
         readRegistryString(RegistryRoot::currentUser, L"Software\\Valve\\Steam", L"SteamPath");
     if (steamPath.empty())
         return {};
-    std::vector<fs::path> libraries{vrn::pathFromWide(steamPath)};
+    std::vector<fs::path> libraries{vrn::platform::pathFromWide(steamPath)};
     if (std::ifstream vdf(libraries.front() / "steamapps" / "libraryfolders.vdf"); vdf) {
         for (auto& library : parseLibraryFolders(vdf))
             libraries.push_back(std::move(library));
     }
     for (const auto& library : libraries) {
-        const fs::path candidate = library / "steamapps" / "common" / vrn::pathFromWide(gameStoreFolderName);
+        const fs::path candidate =
+            library / "steamapps" / "common" / vrn::platform::pathFromWide(gameStoreFolderName);
         if (isGameFolder(candidate))
             return candidate;
     }

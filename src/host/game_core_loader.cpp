@@ -33,8 +33,8 @@ void* lookUpInGameCore(const char* name)
 void redirect(std::span<const vrn::platform::ImportRedirect> redirects)
 {
     vrn::platform::redirectImports(loadedModule, redirects, [](const char* name, int error) {
-        vrn::warn("cannot redirect the game core's import {}: {}", name,
-                  std::generic_category().message(error));
+        vrn::platform::warn("cannot redirect the game core's import {}: {}", name,
+                            std::generic_category().message(error));
     });
 }
 
@@ -95,12 +95,12 @@ std::filesystem::path loadGameCore(const std::optional<std::filesystem::path>& m
     std::string error;
     loadedModule = vrn::platform::openLibrary(path, error);
     if (loadedModule == nullptr)
-        throw std::runtime_error("cannot load the game core " + vrn::pathUtf8(path) + " (error " + error +
-                                 ")");
+        throw std::runtime_error("cannot load the game core " + vrn::platform::pathUtf8(path) + " (error " +
+                                 error + ")");
 
     const std::string missing = checkGameCoreExports();
     if (!missing.empty())
-        throw std::runtime_error("the game core " + vrn::pathUtf8(path) +
+        throw std::runtime_error("the game core " + vrn::platform::pathUtf8(path) +
                                  " does not export what the engine uses:" + missing);
     coreimports::bindGameCoreImports(lookUpInGameCore);
 
@@ -125,10 +125,10 @@ void setGameCoreModulePaths(const std::filesystem::path& mainModule, const std::
 {
     const std::filesystem::path main = mainModule.lexically_normal().make_preferred();
     const std::filesystem::path core = gameCore.lexically_normal().make_preferred();
-    mainModulePathWide = vrn::pathWide(main);
-    mainModulePathNarrow = vrn::pathUtf8(main);
-    gameCorePathWide = vrn::pathWide(core);
-    gameCorePathNarrow = vrn::pathUtf8(core);
+    mainModulePathWide = vrn::platform::pathWide(main);
+    mainModulePathNarrow = vrn::platform::pathUtf8(main);
+    gameCorePathWide = vrn::platform::pathWide(core);
+    gameCorePathNarrow = vrn::platform::pathUtf8(core);
 
     const vrn::platform::ImportRedirect secondPass[] = {
         {"GetModuleFileNameA", reinterpret_cast<void*>(&gameCoreGetModuleFileNameA)},
@@ -144,15 +144,15 @@ void* gameCoreModule()
 
 int gameCoreMessageBoxA(HWND, const char* text, const char* caption, UINT style)
 {
-    vrn::warn("game core message box \"{}\": {}", caption ? caption : "", text ? text : "");
+    vrn::platform::warn("game core message box \"{}\": {}", caption ? caption : "", text ? text : "");
     return messageBoxAnswer(style);
 }
 
 int gameCoreMessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT style)
 {
-    const std::string narrowText = text ? vrn::utf8FromWide(text) : std::string();
-    const std::string narrowCaption = caption ? vrn::utf8FromWide(caption) : std::string();
-    vrn::warn("game core message box \"{}\": {}", narrowCaption, narrowText);
+    const std::string narrowText = text ? vrn::platform::utf8FromWide(text) : std::string();
+    const std::string narrowCaption = caption ? vrn::platform::utf8FromWide(caption) : std::string();
+    vrn::platform::warn("game core message box \"{}\": {}", narrowCaption, narrowText);
     return messageBoxAnswer(style);
 }
 

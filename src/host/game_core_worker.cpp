@@ -25,7 +25,7 @@ bool sameThreadRequested()
 
 } // namespace
 
-GameCoreWorker::GameCoreWorker(Clock& clockSource) : clock_(clockSource)
+GameCoreWorker::GameCoreWorker(platform::Clock& clockSource) : clock_(clockSource)
 {
     if (!sameThreadRequested())
         thread_ = platform::NativeThread::start(stackBytes, [this] { threadMain(); });
@@ -39,10 +39,10 @@ GameCoreWorker::~GameCoreWorker()
                 break;
         } catch (const std::exception& error) {
             // The owner is going away and cannot be told; the failure is not to pass unseen.
-            vrn::warn("the last game-core job failed: {}", error.what());
+            vrn::platform::warn("the last game-core job failed: {}", error.what());
             break;
         } catch (...) {
-            vrn::warn("the last game-core job failed");
+            vrn::platform::warn("the last game-core job failed");
             break;
         }
         clock_.sleepFor(std::chrono::milliseconds(10));
@@ -63,7 +63,7 @@ void GameCoreWorker::post(std::function<void()> job)
         return;
     }
     if (pending_) {
-        vrn::warn("a game-core job was posted while another is pending; it is dropped");
+        vrn::platform::warn("a game-core job was posted while another is pending; it is dropped");
         // What it captured may own Python objects, and this thread has given up the interpreter lock:
         // the job goes when the claiming poll has taken the lock back.
         dropped_.push_back(std::move(job));

@@ -27,7 +27,7 @@ public:
     static constexpr std::size_t stackBytes = 0x4000000;
 
     // Starts the thread unless VRN_SAME_THREAD asks for none; a thread that cannot be made means none.
-    explicit GameCoreWorker(Clock& clock = steadyClock());
+    explicit GameCoreWorker(platform::Clock& clock = platform::steadyClock());
     // Waits for a pending job (its exception is printed), then stops and joins the thread.
     ~GameCoreWorker();
     GameCoreWorker(const GameCoreWorker&) = delete;
@@ -51,7 +51,7 @@ public:
 private:
     void threadMain();
 
-    Clock& clock_;
+    platform::Clock& clock_;
     std::unique_ptr<platform::NativeThread> thread_;
     std::mutex mutex_;
     std::condition_variable jobPosted_;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // Art and sound do not change what happens in the game; the rules live in these.
 bool holdsRules(const fs::path& path)
 {
-    const std::string extension = vrn::pathUtf8(path.extension());
+    const std::string extension = vrn::platform::pathUtf8(path.extension());
     return extension == ".xml" || extension == ".py";
 }
 
@@ -41,7 +41,7 @@ std::array<uint8_t, 16> gameDataDigest(const assets::AssetResolver& resolver, co
                 files.push_back(entry->path());
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) {
-            const std::string name = vrn::pathUtf8(file.lexically_relative(root));
+            const std::string name = vrn::platform::pathUtf8(file.lexically_relative(root));
             const std::vector<uint8_t> bytes = vrn::assets::readFileBytes(file);
             add(name.data(), name.size() + 1);
             add(bytes.data(), bytes.size());

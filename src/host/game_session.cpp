@@ -30,14 +30,14 @@ std::wstring widenBytes(const std::string& text)
 
 std::chrono::nanoseconds now()
 {
-    return steadyClock().now();
+    return platform::steadyClock().now();
 }
 
 } // namespace
 
 double threadCpuSeconds()
 {
-    return vrn::threadCpuSeconds();
+    return vrn::platform::threadCpuSeconds();
 }
 
 std::vector<LineUpSeat> drawLineUp(const LineUpRequest& request)
@@ -201,8 +201,8 @@ void GameSession::setupInitCore(const ui::NewGameSettings& settings)
 
     const std::vector<LineUpSeat> seats = drawLineUp(request);
     if (settings.players > 0 && std::size_t(settings.players) > seats.size())
-        vrn::warn("{} players were asked for; the game has civilizations for {}", settings.players,
-                  seats.size());
+        vrn::platform::warn("{} players were asked for; the game has civilizations for {}", settings.players,
+                            seats.size());
     for (std::size_t i = 0; i < seats.size(); ++i) {
         const int player = static_cast<int>(i);
         const GkCivilizationInfo& civ = g.getCivilizationInfo(seats[i].civilization);

@@ -177,9 +177,9 @@ void GameSession::multiplayerPass()
                        : status.ends_with("the host was dropped")     ? "The host was dropped"
                                                                       : "The host has left";
     const std::string text = fmt::format("{}: the other players are played by the AI now.", what);
-    utility_.interface.addMessage(static_cast<PlayerTypes>(own), true, -1, vrn::wideFromUtf8(text), nullptr,
-                                  displayOnlyMessage, nullptr, static_cast<ColorTypes>(-1), -1, -1, false,
-                                  false);
+    utility_.interface.addMessage(static_cast<PlayerTypes>(own), true, -1, vrn::platform::wideFromUtf8(text),
+                                  nullptr, displayOnlyMessage, nullptr, static_cast<ColorTypes>(-1), -1, -1,
+                                  false, false);
     std::printf("  %s\n", text.c_str());
 }
 

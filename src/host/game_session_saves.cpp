@@ -20,7 +20,7 @@ namespace {
 
 std::string fileName(const fs::path& path)
 {
-    return vrn::pathUtf8(path.filename());
+    return vrn::platform::pathUtf8(path.filename());
 }
 
 uint32_t position(const streams::MemoryStream& stream)
@@ -128,7 +128,7 @@ void GameSession::checkSaveMod(const fs::path& path, const SaveRecord& record, c
     // The save's name comes from outside: escaped and shortened it cannot drive the terminal or fill it.
     const auto side = [](const std::string& mod, const char* without) {
         return mod.empty() ? std::string(without)
-                           : "mod \"" + vrn::escapedForLine(mod, maxModNameShown) + "\"";
+                           : "mod \"" + vrn::platform::escapedForLine(mod, maxModNameShown) + "\"";
     };
     throw std::runtime_error(fileName(path) + " belongs to " + side(record.mod, "the unmodded game") +
                              ", running " + side(runningMod, "without a mod"));

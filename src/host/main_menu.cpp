@@ -70,15 +70,15 @@ float fontSizeIn(const window::WindowInterface& ui, int font)
 
 int textWidthIn(window::WindowInterface& ui, const std::string& markup, int font)
 {
-    const ui::TextLayout& layout =
-        ui.painter.layoutText(vrn::wideFromUtf8(markup), fontSizeIn(ui, font), false, oneLine, true);
+    const ui::TextLayout& layout = ui.painter.layoutText(vrn::platform::wideFromUtf8(markup),
+                                                         fontSizeIn(ui, font), false, oneLine, true);
     return int(std::ceil(layout.width));
 }
 
 int textHeightIn(window::WindowInterface& ui, const std::string& markup, int width, int font)
 {
-    const ui::TextLayout& layout = ui.painter.layoutText(vrn::wideFromUtf8(markup), fontSizeIn(ui, font),
-                                                         false, float(std::max(width, 1)), true);
+    const ui::TextLayout& layout = ui.painter.layoutText(
+        vrn::platform::wideFromUtf8(markup), fontSizeIn(ui, font), false, float(std::max(width, 1)), true);
     return int(std::ceil(layout.height));
 }
 
@@ -126,7 +126,7 @@ std::optional<MenuScriptToken> menuScriptToken(const std::string& script)
     const size_t slash = inside.find('/');
     token.name = inside.substr(0, slash);
     if (slash != std::string::npos)
-        token.part = parseLeadingInt(std::string_view(inside).substr(slash + 1));
+        token.part = platform::parseLeadingInt(std::string_view(inside).substr(slash + 1));
     token.length = close + 1;
     return token;
 }
@@ -167,7 +167,7 @@ std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWin
     utility.sounds.setTalkMusic(-1,
                                 utility.audioTables.scriptIndex("AS2D_OPENING_MENU", twoDimensionalScripts));
 
-    const Clock& clock = steadyClock();
+    const platform::Clock& clock = platform::steadyClock();
     const nanoseconds start = clock.now();
     nanoseconds lastFrame = start, lastScriptStep = start;
     std::optional<ui::MenuResult> result;
@@ -207,7 +207,7 @@ std::optional<ui::MenuResult> runMainMenu(const Options& options, window::MapWin
 
     if (!result && !options.screenshot.empty()) {
         state.saveScreenshot(options.screenshot);
-        std::printf("  saved %s\n", vrn::pathUtf8(options.screenshot).c_str());
+        std::printf("  saved %s\n", vrn::platform::pathUtf8(options.screenshot).c_str());
     }
     utility.sounds.setTalkMusic(-1, -1);
     return result;

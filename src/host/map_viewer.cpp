@@ -74,7 +74,7 @@ void saveScreenshot(window::MapWindow& window, const std::filesystem::path& path
     // The picture is a by-product of the run: a failure is reported and the run goes on to its save.
     try {
         window.state().saveScreenshot(path);
-        std::printf("  saved %s\n", vrn::pathUtf8(path).c_str());
+        std::printf("  saved %s\n", vrn::platform::pathUtf8(path).c_str());
         if (const mapview::MapView::Impl* view = window.state().mapView->impl.get(); view && view->built)
             std::printf(
                 "  it shows %u features, %u river, route and improvement pieces, %u city pieces, %u unit "
@@ -82,7 +82,7 @@ void saveScreenshot(window::MapWindow& window, const std::filesystem::path& path
                 view->drawnInstances[0], view->drawnInstances[1], view->drawnInstances[2],
                 view->drawnInstances[3], view->drawnBanners);
     } catch (const std::exception& failure) {
-        vrn::warn("screenshot {} not saved: {}", vrn::pathUtf8(path), failure.what());
+        vrn::platform::warn("screenshot {} not saved: {}", vrn::platform::pathUtf8(path), failure.what());
     }
 }
 
@@ -100,7 +100,7 @@ void runPlainViewer(const Options& options, GameSession& session, mapview::MapCa
 {
     window::MapWindow::Impl& state = window.state();
     openSound(options, utility);
-    const Clock& clock = steadyClock();
+    const platform::Clock& clock = platform::steadyClock();
     session.startAutoPlay(options.turns >= 1 ? options.turns : openEndedTurns);
     state.aiRunning = options.turns > 0;
     state.updateTitle();
@@ -217,7 +217,7 @@ void runMapView(const Options& options, const assets::AssetResolver& resolver, G
         state.mapView->impl->soundHandler = [root](const std::string& name, float x, float y) {
             root->sounds.play(name, audio::SoundRequests::Position{x, y});
         };
-    const Clock& clock = steadyClock();
+    const platform::Clock& clock = platform::steadyClock();
 
     const nanoseconds readStart = clock.now();
     const mapview::MapSnapshot& snapshot = capture.capture(nullptr);

@@ -72,7 +72,8 @@ int menuHostPort(const char* setting)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
     if (error == std::errc() && end == text.data() + text.size() && port >= 1 && port <= 65535)
         return port;
-    vrn::warn("VRN_MP_PORT={} is no port from 1 to 65535: the menu hosts on {}", text, multiplayerPort);
+    vrn::platform::warn("VRN_MP_PORT={} is no port from 1 to 65535: the menu hosts on {}", text,
+                        multiplayerPort);
     return multiplayerPort;
 }
 
@@ -89,9 +90,10 @@ std::vector<std::string> menuMapScripts(const std::vector<fs::path>& folders)
             if (error)
                 throw fs::filesystem_error("cannot list the map scripts", folder, error);
             std::error_code typeError;
-            if (!it->is_regular_file(typeError) || lowerAscii(vrn::pathUtf8(it->path().extension())) != ".py")
+            if (!it->is_regular_file(typeError) ||
+                lowerAscii(vrn::platform::pathUtf8(it->path().extension())) != ".py")
                 continue;
-            const std::string stem = vrn::pathUtf8(it->path().stem());
+            const std::string stem = vrn::platform::pathUtf8(it->path().stem());
             if (seen.insert(lowerAscii(stem)).second)
                 names.push_back(stem);
         }
@@ -119,8 +121,8 @@ std::vector<ModEntry> modsToStart(const std::vector<ModEntry>& entries, const st
             continue;
         if (std::none_of(folders.begin(), folders.end(),
                          [&](const fs::path& folder) { return liesIn(entry.exe, folder); })) {
-            vrn::warn("mods.txt names {} for {}, outside the game's folders: not started",
-                      vrn::pathUtf8(entry.exe), entry.name);
+            vrn::platform::warn("mods.txt names {} for {}, outside the game's folders: not started",
+                                vrn::platform::pathUtf8(entry.exe), entry.name);
             continue;
         }
         chosen.push_back(entry);

@@ -50,11 +50,11 @@ std::vector<ModEntry> readModList()
 void writeModEntry(const fs::path& file, const ModEntry& entry)
 {
     // A tab or a line break inside a field would split the line and corrupt the entries after it.
-    const std::string folder = vrn::pathUtf8(entry.folder);
-    const std::string exe = vrn::pathUtf8(entry.exe);
+    const std::string folder = vrn::platform::pathUtf8(entry.folder);
+    const std::string exe = vrn::platform::pathUtf8(entry.exe);
     for (const std::string* field : {&entry.name, &folder, &exe}) {
         if (field->find_first_of("\t\r\n") != std::string::npos) {
-            vrn::warn("cannot list the mod {}: a tab or line break cannot be stored", *field);
+            vrn::platform::warn("cannot list the mod {}: a tab or line break cannot be stored", *field);
             return;
         }
     }
@@ -73,11 +73,12 @@ void writeModEntry(const fs::path& file, const ModEntry& entry)
     temporary += ".tmp" + std::to_string(std::random_device()());
     std::string text;
     for (const ModEntry& each : entries)
-        text += each.name + '\t' + vrn::pathUtf8(each.folder) + '\t' + vrn::pathUtf8(each.exe) + '\n';
+        text += each.name + '\t' + vrn::platform::pathUtf8(each.folder) + '\t' +
+                vrn::platform::pathUtf8(each.exe) + '\n';
     try {
         vrn::assets::writeFileReplacing(file, text, temporary);
     } catch (const std::exception&) {
-        vrn::warn("cannot write the mod list {}", vrn::pathUtf8(file));
+        vrn::platform::warn("cannot write the mod list {}", vrn::platform::pathUtf8(file));
     }
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 fs::path withSlashes(const fs::path& argument)
 {
-    std::string text = vrn::pathUtf8(argument);
+    std::string text = vrn::platform::pathUtf8(argument);
     std::replace(text.begin(), text.end(), '\\', '/');
     return fs::path(text);
 }
@@ -24,7 +24,7 @@ fs::path withoutTrailingSeparator(fs::path path)
 
 std::string withBackslashes(const fs::path& path)
 {
-    std::string text = vrn::pathUtf8(path);
+    std::string text = vrn::platform::pathUtf8(path);
     std::replace(text.begin(), text.end(), '/', '\\');
     return text;
 }
@@ -33,7 +33,7 @@ std::string withBackslashes(const fs::path& path)
 
 bool isAbsoluteModArgument(const fs::path& argument)
 {
-    const std::string text = vrn::pathUtf8(argument);
+    const std::string text = vrn::platform::pathUtf8(argument);
     return !text.empty() && text.front() == '/';
 }
 
@@ -43,9 +43,9 @@ ModTexts deriveModTexts(const fs::path& expansionFolder, const fs::path& argumen
     ModTexts texts;
     if (isAbsoluteModArgument(argument)) {
         texts.folder = withoutTrailingSeparator(spelled.lexically_normal());
-        texts.name = "Mods\\" + vrn::pathUtf8(texts.folder.filename());
+        texts.name = "Mods\\" + vrn::platform::pathUtf8(texts.folder.filename());
         // The folder text stays a path this system can open, so it keeps its own separator.
-        texts.folderText = vrn::pathUtf8(texts.folder);
+        texts.folderText = vrn::platform::pathUtf8(texts.folder);
         if (texts.folderText.back() != '/')
             texts.folderText += '/';
     } else {

@@ -32,7 +32,7 @@ bool isForwarded(std::wstring_view option)
 
 std::string narrow(std::wstring_view text)
 {
-    return vrn::utf8FromWide(text);
+    return vrn::platform::utf8FromWide(text);
 }
 
 // The Windows full-path rule: absolute against the working folder, with "." and ".." folded away.
@@ -51,7 +51,7 @@ void makeScenarioAbsolute(std::string& mapScript)
         if (lower.ends_with(ending)) {
             fs::path path = pathFromUtf8(mapScript);
             makeAbsolute(path);
-            mapScript = vrn::pathUtf8(path);
+            mapScript = vrn::platform::pathUtf8(path);
             return;
         }
     }
@@ -181,7 +181,7 @@ std::string worldSizeType(std::wstring_view value)
 bool applyOption(Options& options, std::wstring_view option, int& index, int argc, const wchar_t* const* argv)
 {
     const auto value = [&] { return nextOptionValue(index, argc, argv); };
-    const auto path = [&] { return vrn::pathFromWide(value()); };
+    const auto path = [&] { return vrn::platform::pathFromWide(value()); };
     const auto number = [&](int64_t low, int64_t high, std::string_view allowed) {
         return wholeNumber(option, value(), low, high, allowed);
     };
@@ -301,7 +301,7 @@ Options parseOptions(int argc, const wchar_t* const* argv)
     if (chosen && !unmodded) {
         options.mod = chosen->folder;
         options.forwardedArgs.emplace_back(L"--mod");
-        options.forwardedArgs.push_back(vrn::pathWide(chosen->folder));
+        options.forwardedArgs.push_back(vrn::platform::pathWide(chosen->folder));
     }
     return options;
 }

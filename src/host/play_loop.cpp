@@ -91,7 +91,8 @@ void logMapStatistics(const char* label)
 class PlayTeardown
 {
 public:
-    PlayTeardown(GameCoreWorker& worker, window::MapWindow& window, iface::Utility& utility, Clock& clock)
+    PlayTeardown(GameCoreWorker& worker, window::MapWindow& window, iface::Utility& utility,
+                 platform::Clock& clock)
         : worker_(worker), window_(window), utility_(utility), clock_(clock)
     {}
     ~PlayTeardown()
@@ -99,7 +100,7 @@ public:
         try {
             waitForJob();
         } catch (const std::exception& failure) {
-            vrn::warn("the last game-core job failed: {}", failure.what());
+            vrn::platform::warn("the last game-core job failed: {}", failure.what());
         }
         removeHandlers();
     }
@@ -132,17 +133,18 @@ private:
     GameCoreWorker& worker_;
     window::MapWindow& window_;
     iface::Utility& utility_;
-    Clock& clock_;
+    platform::Clock& clock_;
 };
 
 class PlayLoop
 {
 public:
-    PlayLoop(PlayState& play, GameCoreWorker& worker, std::atomic<bool>& leaveRequested, Clock& clock)
+    PlayLoop(PlayState& play, GameCoreWorker& worker, std::atomic<bool>& leaveRequested,
+             platform::Clock& clock)
         : play_(play), worker_(worker), leave_(leaveRequested), clock_(clock), window_(play.window.state())
     {
         start_ = lastPass_ = lastFrame_ = lastCapture_ = lastPopupStep_ = cityScreenTime_ = clock_.now();
-        startCpu_ = processCpuSeconds();
+        startCpu_ = platform::processCpuSeconds();
         play_.lastScriptStepTime = start_;
         const char* every = std::getenv("VRN_SHOT_EVERY");
         shotEvery_ = every && !play_.options.screenshot.empty() ? std::atof(every) : 0.0;
@@ -193,7 +195,8 @@ public:
                         static_cast<long long>(busyFrames_), static_cast<long long>(mostFramesInJob_),
                         busyFrames_ > 0 ? busyCpu_ * 1000 / double(busyFrames_) : 0.0);
             std::printf("  process CPU per frame: %.1f ms, every thread counted\n",
-                        (processCpuSeconds() - startCpu_) * 1000 / double(std::max<int64_t>(1, frames_)));
+                        (platform::processCpuSeconds() - startCpu_) * 1000 /
+                            double(std::max<int64_t>(1, frames_)));
             std::printf("  input to its frame: %lld inputs, %.1f ms on average, the longest %.1f ms\n",
                         static_cast<long long>(inputs_),
                         inputs_ > 0 ? inputWait_ * 1000 / double(inputs_) : 0.0, longestInputWait_ * 1000);
@@ -217,8 +220,8 @@ private:
             return;
         ++shotsTaken_;
         const std::filesystem::path& shot = play_.options.screenshot;
-        window_.saveScreenshot(shot.parent_path() /
-                               (vrn::pathUtf8(shot.stem()) + "_" + std::to_string(shotsTaken_) + ".png"));
+        window_.saveScreenshot(shot.parent_path() / (vrn::platform::pathUtf8(shot.stem()) + "_" +
+                                                     std::to_string(shotsTaken_) + ".png"));
     }
 
     void gameStep()
@@ -484,7 +487,7 @@ private:
         GkGame& game = play_.game;
         GameSession& session = play_.session;
         iface::Entities& entities = play_.utility.entities;
-        Clock& clock = clock_;
+        platform::Clock& clock = clock_;
         post([&game, &session, &entities, &clock] {
             const nanoseconds end = clock.now() + aiJobLength;
             do {
@@ -501,7 +504,7 @@ private:
     PlayState& play_;
     GameCoreWorker& worker_;
     std::atomic<bool>& leave_;
-    Clock& clock_;
+    platform::Clock& clock_;
     window::MapWindow::Impl& window_;
     bool jobPending_ = false;
     nanoseconds start_{}, lastPass_{}, lastFrame_{}, lastCapture_{}, lastPopupStep_{};
@@ -562,7 +565,7 @@ bool soundWanted(const Options& options)
 } // namespace
 
 void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
-             GameSession& session, iface::Utility& utility, PlayScreens& screens, Clock& clock)
+             GameSession& session, iface::Utility& utility, PlayScreens& screens, platform::Clock& clock)
 {
     GkGame& game = GkGlobals::getInstance().getGame();
     window.beginPlay();
@@ -637,7 +640,7 @@ void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapt
 {
     ui::PythonScreens bridge(utility);
     PythonPlayScreens screens(bridge);
-    runPlay(options, window, capture, session, utility, screens, steadyClock());
+    runPlay(options, window, capture, session, utility, screens, platform::steadyClock());
 }
 
 } // namespace vrn::host

@@ -26,7 +26,7 @@ class GameSession;
 // installed into the window, the interfaces and Python is removed on every way out, after the pending job
 // was waited for.
 void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
-             GameSession& session, iface::Utility& utility, PlayScreens& screens, Clock& clock);
+             GameSession& session, iface::Utility& utility, PlayScreens& screens, platform::Clock& clock);
 void runPlay(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
              GameSession& session, iface::Utility& utility);
 

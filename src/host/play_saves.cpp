@@ -75,12 +75,12 @@ std::wstring autosaveBase(const std::wstring& civilization, uint32_t mapSeed)
 
 std::wstring autosaveSlotName(const std::wstring& base, int32_t turn)
 {
-    return fmt::format(L"{}_{}{}", base, turn % autosaveSlots, vrn::wideFromUtf8(saveExtension));
+    return fmt::format(L"{}_{}{}", base, turn % autosaveSlots, vrn::platform::wideFromUtf8(saveExtension));
 }
 
 std::wstring autosaveTurnName(const std::wstring& base, int32_t turn)
 {
-    return fmt::format(L"{}_turn{}{}", base, turn, vrn::wideFromUtf8(saveExtension));
+    return fmt::format(L"{}_turn{}{}", base, turn, vrn::platform::wideFromUtf8(saveExtension));
 }
 
 void saveGameAs(GameSession& session, iface::GameInterface& interface, const fs::path& path)
@@ -90,9 +90,9 @@ void saveGameAs(GameSession& session, iface::GameInterface& interface, const fs:
         session.save(path);
         const int active = GkGlobals::getInstance().getGame().getActivePlayer();
         interface.addMessage(static_cast<PlayerTypes>(active), true, messageTime,
-                             L"Game saved: " + vrn::pathWide(path.stem()), "AS2D_GAMESAVED", messageType,
-                             nullptr, static_cast<ColorTypes>(-1), -1, -1, false, false);
-        std::printf("  saved %s\n", vrn::pathUtf8(path).c_str());
+                             L"Game saved: " + vrn::platform::pathWide(path.stem()), "AS2D_GAMESAVED",
+                             messageType, nullptr, static_cast<ColorTypes>(-1), -1, -1, false, false);
+        std::printf("  saved %s\n", vrn::platform::pathUtf8(path).c_str());
     } catch (const std::exception& failure) {
         std::printf("  saving failed: %s\n", failure.what());
     }
@@ -110,7 +110,7 @@ void saveGameOfType(GameSession& session, iface::GameInterface& interface, const
     if (active >= 0)
         name = texts::convertGameText(GkPlayerAI::getPlayerNonInl(active).getName(0), false);
     name = safeSaveName(name + " " + texts::convertGameText(year, false)) + saveExtension;
-    saveGameAs(session, interface, folder / vrn::pathFromWide(vrn::wideFromUtf8(name)));
+    saveGameAs(session, interface, folder / vrn::platform::pathFromWide(vrn::platform::wideFromUtf8(name)));
 }
 
 void autosave(GameSession& session)
@@ -128,17 +128,17 @@ void autosave(GameSession& session)
         const std::wstring base = autosaveBase(civ, mapRandomSeed());
         const int32_t turn = game.getGameTurn();
         const fs::path folder = autosaveFolder();
-        const fs::path path = folder / vrn::pathFromWide(autosaveSlotName(base, turn));
+        const fs::path path = folder / vrn::platform::pathFromWide(autosaveSlotName(base, turn));
         makeFolders(folder);
         session.save(path);
         if (turn % keptTurnEvery == 0) {
-            const fs::path copy = folder / vrn::pathFromWide(autosaveTurnName(base, turn));
+            const fs::path copy = folder / vrn::platform::pathFromWide(autosaveTurnName(base, turn));
             std::error_code error;
             fs::copy_file(path, copy, fs::copy_options::overwrite_existing, error);
             if (error)
                 throw fs::filesystem_error("copy_file", path, copy, error);
         }
-        std::printf("  autosaved turn %d: %s\n", turn, vrn::pathUtf8(path).c_str());
+        std::printf("  autosaved turn %d: %s\n", turn, vrn::platform::pathUtf8(path).c_str());
     } catch (const std::exception& failure) {
         std::printf("  autosave failed: %s\n", failure.what());
     }
@@ -149,7 +149,7 @@ bool restartWithLoad(const fs::path& quickSave, std::atomic<bool>& leaveRequeste
     std::error_code error;
     if (!fs::exists(quickSave, error))
         return false;
-    setRestartArguments({L"--play", L"--load", vrn::pathWide(quickSave)});
+    setRestartArguments({L"--play", L"--load", vrn::platform::pathWide(quickSave)});
     leaveRequested = true;
     return true;
 }
@@ -173,7 +173,7 @@ void leaveGame(const std::string& saveToLoad, std::atomic<bool>& leaveRequested)
     if (saveToLoad.empty())
         setRestartArguments({L"--menu"});
     else
-        setRestartArguments({L"--play", L"--load", vrn::wideFromUtf8(saveToLoad)});
+        setRestartArguments({L"--play", L"--load", vrn::platform::wideFromUtf8(saveToLoad)});
     leaveRequested = true;
 }
 

@@ -91,7 +91,7 @@ void runScriptStep(PlayState& play)
     bool consumed = true;
     switch (token.kind) {
     case ScriptToken::Kind::typedText:
-        play.typedTexts.push_back(vrn::wideFromUtf8(token.text));
+        play.typedTexts.push_back(vrn::platform::wideFromUtf8(token.text));
         break;
     case ScriptToken::Kind::popupAnswer:
         if (!popupShown) {

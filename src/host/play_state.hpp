@@ -44,7 +44,7 @@ struct PlayState
 {
     PlayState(const Options& options, window::MapWindow& window, mapview::MapCapture& capture,
               GameSession& session, iface::Utility& utility, PlayScreens& screens, GkGame& game,
-              const Clock& clock)
+              const platform::Clock& clock)
         : options(options), window(window), capture(capture), session(session), utility(utility),
           screens(screens), game(game), clock(clock)
     {}
@@ -56,7 +56,7 @@ struct PlayState
     iface::Utility& utility;
     PlayScreens& screens;
     GkGame& game;
-    const Clock& clock;
+    const platform::Clock& clock;
     bool playLog = false;
 
     // Set by a game step's parts when they did something; the step then takes a snapshot.

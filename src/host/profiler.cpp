@@ -72,7 +72,7 @@ const Profiler::Symbolizer::Record& Profiler::Symbolizer::name(std::uint64_t add
     return cache_.emplace(address, std::move(record)).first->second;
 }
 
-Profiler::Profiler(Clock& clock) : clock_(clock)
+Profiler::Profiler(platform::Clock& clock) : clock_(clock)
 {}
 
 Profiler::~Profiler()
@@ -87,7 +87,7 @@ void Profiler::start()
     samples_ = Samples();
     auto target = std::make_unique<platform::StackSampler>(ringFrames);
     if (!target->attach()) {
-        vrn::warn("another profiler is already sampling");
+        vrn::platform::warn("another profiler is already sampling");
         return;
     }
     target_ = std::move(target);
@@ -184,7 +184,7 @@ bool Profiler::writeFoldedStacks(const fs::path& path) const
     try {
         assets::writeFileReplacing(path, text, temporary);
     } catch (const std::exception& error) {
-        vrn::warn("cannot write the profile {}: {}", pathUtf8(path), error.what());
+        vrn::platform::warn("cannot write the profile {}: {}", platform::pathUtf8(path), error.what());
         return false;
     }
     return true;

@@ -17,7 +17,7 @@
 
 namespace vrn::platform {
 class StackSampler;
-}
+} // namespace vrn::platform
 
 namespace vrn::host {
 
@@ -61,7 +61,7 @@ public:
         std::unordered_map<std::uint64_t, Record> cache_;
     };
 
-    explicit Profiler(Clock& clock = steadyClock());
+    explicit Profiler(platform::Clock& clock = platform::steadyClock());
     ~Profiler();
     Profiler(const Profiler&) = delete;
     Profiler& operator=(const Profiler&) = delete;
@@ -84,7 +84,7 @@ public:
 private:
     void sample();
 
-    Clock& clock_;
+    platform::Clock& clock_;
     std::thread sampler_;
     std::atomic<bool> running_{false};
     std::unique_ptr<platform::StackSampler> target_;

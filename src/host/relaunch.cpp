@@ -45,7 +45,7 @@ void setRestartArguments(std::vector<std::wstring> arguments)
 std::wstring relaunchCommandLine(const std::filesystem::path& exe, const std::vector<std::wstring>& arguments)
 {
     std::wstring line;
-    appendQuoted(line, vrn::pathWide(exe));
+    appendQuoted(line, vrn::platform::pathWide(exe));
     for (const std::wstring& argument : arguments) {
         line += L' ';
         appendQuoted(line, argument);
@@ -59,11 +59,12 @@ namespace {
 std::vector<std::string> announced(const std::filesystem::path& exe,
                                    const std::vector<std::wstring>& arguments)
 {
-    std::printf("\nstarting again: %s\n", vrn::utf8FromWide(relaunchCommandLine(exe, arguments)).c_str());
+    std::printf("\nstarting again: %s\n",
+                vrn::platform::utf8FromWide(relaunchCommandLine(exe, arguments)).c_str());
     std::vector<std::string> narrow;
     narrow.reserve(arguments.size());
     for (const std::wstring& argument : arguments)
-        narrow.push_back(vrn::utf8FromWide(argument));
+        narrow.push_back(vrn::platform::utf8FromWide(argument));
     return narrow;
 }
 
@@ -81,7 +82,7 @@ std::vector<std::wstring> modArguments(const Options& options, const ModEntry& e
     }
     if (!entry.folder.empty()) {
         arguments.emplace_back(L"--mod");
-        arguments.push_back(vrn::pathWide(entry.folder));
+        arguments.push_back(vrn::platform::pathWide(entry.folder));
     }
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return arguments;
@@ -95,15 +96,15 @@ std::vector<std::wstring> loadArguments(const Options& options, const std::files
     std::vector<std::wstring> arguments;
     if (options.play || !headless)
         arguments.emplace_back(L"--play");
-    arguments.insert(arguments.end(), {L"--load", vrn::pathWide(save)});
+    arguments.insert(arguments.end(), {L"--load", vrn::platform::pathWide(save)});
     if (options.turns > 0)
         arguments.insert(arguments.end(), {L"--turns", std::to_wstring(options.turns)});
     if (!options.save.empty())
-        arguments.insert(arguments.end(), {L"--save", vrn::pathWide(options.save)});
+        arguments.insert(arguments.end(), {L"--save", vrn::platform::pathWide(options.save)});
     if (options.saveAt >= 0)
         arguments.insert(arguments.end(), {L"--save-at", std::to_wstring(options.saveAt)});
     if (!options.exec.empty())
-        arguments.insert(arguments.end(), {L"--exec", vrn::pathWide(options.exec)});
+        arguments.insert(arguments.end(), {L"--exec", vrn::platform::pathWide(options.exec)});
     return arguments;
 }
 
@@ -115,7 +116,7 @@ int relaunch(const Options& options, const std::filesystem::path& exe,
     // The line already said it starts again: a start that fails says so too.
     const int code = vrn::platform::runProcess(exe, announced(exe, arguments), options.startFolder);
     if (code < 0)
-        vrn::warn("cannot start {}", vrn::pathUtf8(exe));
+        vrn::platform::warn("cannot start {}", vrn::platform::pathUtf8(exe));
     return code;
 }
 
@@ -152,14 +153,14 @@ std::optional<int> relaunchForSaveMod(const std::string& modName, const Options&
             continue;
         std::vector<std::wstring> extra = loadArguments(options, save);
         if (port > 0) {
-            extra.insert(extra.end(), {L"--host", vrn::wideFromUtf8(fmt::format("{}", port)), L"--humans",
-                                       vrn::wideFromUtf8(fmt::format("{}", humans))});
+            extra.insert(extra.end(), {L"--host", vrn::platform::wideFromUtf8(fmt::format("{}", port)),
+                                       L"--humans", vrn::platform::wideFromUtf8(fmt::format("{}", humans))});
         }
         const std::vector<std::wstring> arguments = modArguments(options, entry, extra);
         const int code =
             vrn::platform::runProcess(entry.exe, announced(entry.exe, arguments), options.startFolder);
         if (code < 0)
-            vrn::warn("cannot start {}", vrn::pathUtf8(entry.exe));
+            vrn::platform::warn("cannot start {}", vrn::platform::pathUtf8(entry.exe));
         return code;
     }
     return std::nullopt;

@@ -103,7 +103,7 @@ void hostGame(GameSession& session, Options& work, iface::Utility& utility,
         const fs::path path = multiplayerSaveFolder() / "host-start.TarqIronValeSave";
         session.save(path);
         setRestartArguments({L"--play", L"--host", std::to_wstring(work.hostPort), L"--humans",
-                             std::to_wstring(work.humans), L"--load", vrn::pathWide(path)});
+                             std::to_wstring(work.humans), L"--load", vrn::platform::pathWide(path)});
         work.view = false;
         return;
     }
@@ -171,7 +171,7 @@ void playTurns(GameSession& session, int turns, const std::function<void(int)>& 
 void startGame(GameSession& session, const Options& work)
 {
     if (!work.load.empty()) {
-        std::printf("\nload: %s\n", vrn::pathUtf8(work.load.filename()).c_str());
+        std::printf("\nload: %s\n", vrn::platform::pathUtf8(work.load.filename()).c_str());
         runTimedStep("load game", [&] {
             session.load(work.load);
             return true;
@@ -197,14 +197,15 @@ bool runAutoPlay(GameSession& session, const Options& options)
             return;
         session.save(options.save);
         savedAtTurn = true;
-        std::printf("  saved %s at turn %d\n", vrn::pathUtf8(options.save.filename()).c_str(), turn);
+        std::printf("  saved %s at turn %d\n", vrn::platform::pathUtf8(options.save.filename()).c_str(),
+                    turn);
     };
     Profiler profiler;
     if (options.profile)
         profiler.start();
-    const std::chrono::nanoseconds start = steadyClock().now();
+    const std::chrono::nanoseconds start = platform::steadyClock().now();
     playTurns(session, options.turns, saveDuringAutoplay);
-    std::printf("  %.2fs\n", std::chrono::duration<double>(steadyClock().now() - start).count());
+    std::printf("  %.2fs\n", std::chrono::duration<double>(platform::steadyClock().now() - start).count());
     if (options.profile) {
         profiler.stop();
         profiler.report(std::cout);
@@ -306,7 +307,7 @@ bool runModes(const Options& options, iface::Utility& utility, python::PythonHos
     if (options.saveAt >= 0)
         std::printf("\nturn %d was never reached: saving the game at turn %d to %s\n", options.saveAt,
                     GkGlobals::getInstance().getGame().getGameTurn(),
-                    vrn::pathUtf8(options.save.filename()).c_str());
+                    vrn::platform::pathUtf8(options.save.filename()).c_str());
     runTimedStep("save game", [&] {
         session.save(options.save);
         return true;

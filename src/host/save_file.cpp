@@ -137,7 +137,7 @@ SaveRecord readSaveFile(const fs::path& path, uint64_t gameDataLimit)
     } catch (const GameDataTooLarge& error) {
         throw std::runtime_error(fmt::format("{}: its game data inflates past {} bytes from {} compressed "
                                              "bytes; the save is damaged",
-                                             vrn::pathUtf8(path.filename()), error.limit(),
+                                             vrn::platform::pathUtf8(path.filename()), error.limit(),
                                              compressed.size()));
     }
 
@@ -156,8 +156,8 @@ std::string saveSummary(const fs::path& path, const SaveRecord& record)
 {
     return fmt::format("save {}: version {}, mod \"{}\", init core {} bytes, game data {} bytes, python {} "
                        "bytes\n",
-                       vrn::pathUtf8(path.filename()), record.version,
-                       vrn::escapedForLine(record.mod, maxModNameShown), record.initCore.size(),
+                       vrn::platform::pathUtf8(path.filename()), record.version,
+                       vrn::platform::escapedForLine(record.mod, maxModNameShown), record.initCore.size(),
                        record.gameData.size(), record.python.size());
 }
 

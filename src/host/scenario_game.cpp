@@ -46,7 +46,7 @@ std::wstring scenarioText(const py::handle item)
 {
     if (PyBytes_Check(item.ptr()))
         return widenBytes(item.cast<std::string>());
-    return vrn::wideFromUtf8(py::str(item).cast<std::string>());
+    return vrn::platform::wideFromUtf8(py::str(item).cast<std::string>());
 }
 
 // Reads a sequence of integers front to back; a missing item or one that is not an integer raises.

@@ -85,7 +85,7 @@ public:
 void printLoadingSummary(const vrn::iface::Xml& xml, const vrn::iface::Utility& utility,
                          std::chrono::nanoseconds t0)
 {
-    const double seconds = std::chrono::duration<double>(vrn::steadyClock().now() - t0).count();
+    const double seconds = std::chrono::duration<double>(vrn::platform::steadyClock().now() - t0).count();
     if (xml.loads() != 0)
         std::printf("\nloaded %zu XML files and %zu text entries in %.2fs\n",
                     static_cast<size_t>(xml.loads()), utility.textStore.size(), seconds);
@@ -112,7 +112,7 @@ int run(int argc, wchar_t** argv)
         ModTexts texts = deriveModTexts(expansionFolder, *options.mod);
         std::error_code error;
         if (!fs::exists(texts.folder / "Assets", error))
-            throw std::runtime_error("the mod is not there: " + vrn::pathUtf8(texts.folder) +
+            throw std::runtime_error("the mod is not there: " + vrn::platform::pathUtf8(texts.folder) +
                                      " (no Assets folder); pass --mod <its folder>");
         modFolder = std::move(texts.folder);
         modName = std::move(texts.name);
@@ -135,7 +135,7 @@ int run(int argc, wchar_t** argv)
     std::error_code enterError;
     fs::current_path(expansionFolder, enterError);
     if (enterError)
-        throw std::runtime_error("cannot enter " + vrn::pathUtf8(expansionFolder));
+        throw std::runtime_error("cannot enter " + vrn::platform::pathUtf8(expansionFolder));
 
     const fs::path gameCorePath = vrn::host::loadGameCore(modAssets);
     vrn::host::setGameCoreModulePaths(gameExe, (modFolder ? *modFolder : expansionFolder) / "Assets" /
@@ -149,9 +149,9 @@ int run(int argc, wchar_t** argv)
     UtilityPythonServices pythonServices(utility);
     vrn::python::connectScreensScripts(utility.interface);
 
-    const std::chrono::nanoseconds t0 = vrn::steadyClock().now();
+    const std::chrono::nanoseconds t0 = vrn::platform::steadyClock().now();
     std::printf("vrncore: x64 host, %zu asset layers, game core %s\n", resolver.roots().size(),
-                vrn::pathUtf8(gameCorePath).c_str());
+                vrn::platform::pathUtf8(gameCorePath).c_str());
 
     std::vector<fs::path> publicMapFolders;
     if (modFolder)
@@ -198,10 +198,11 @@ int run(int argc, wchar_t** argv)
         // A headless or timed run stays so: the program started again draws its picture instead of
         // opening a window, and ends in its time as this one did.
         if (options.viewSeconds > 0)
-            arguments.insert(arguments.end(),
-                             {L"--view-seconds", vrn::wideFromUtf8(fmt::format("{}", options.viewSeconds))});
+            arguments.insert(
+                arguments.end(),
+                {L"--view-seconds", vrn::platform::wideFromUtf8(fmt::format("{}", options.viewSeconds))});
         if (!options.screenshot.empty())
-            arguments.insert(arguments.end(), {L"--screenshot", vrn::pathWide(options.screenshot)});
+            arguments.insert(arguments.end(), {L"--screenshot", vrn::platform::pathWide(options.screenshot)});
         pendingStart = PendingStart{options, exePath(), std::move(arguments)};
     }
 

@@ -3,7 +3,8 @@
 #include <chrono>
 #include <string>
 
-bool runTimedStep(std::string_view name, const std::function<bool()>& step, vrn::Clock& clock, std::FILE* out)
+bool runTimedStep(std::string_view name, const std::function<bool()>& step, vrn::platform::Clock& clock,
+                  std::FILE* out)
 {
     const std::chrono::nanoseconds start = clock.now();
     const bool ok = step();

@@ -10,4 +10,4 @@
 // Runs the step and prints "  <name> ok|FAILED <ms> ms" on `out`; returns the step's answer. An exception
 // of the step passes through and prints nothing; an empty step throws std::bad_function_call.
 bool runTimedStep(std::string_view name, const std::function<bool()>& step,
-                  vrn::Clock& clock = vrn::steadyClock(), std::FILE* out = stdout);
+                  vrn::platform::Clock& clock = vrn::platform::steadyClock(), std::FILE* out = stdout);

@@ -36,7 +36,7 @@ GkDLLInterfaceIFaceBase* userInterface()
 
 void Engine::autoSave(bool initial)
 {
-    guardSlot("GkDLLEngineIFaceBase::autoSave", [&] {
+    platform::guardSlot("GkDLLEngineIFaceBase::autoSave", [&] {
         if (autoSaveHandler)
             autoSaveHandler(initial);
     });
@@ -104,7 +104,9 @@ void Engine::setGridShown(bool shown)
 
 void Engine::addColoredPlot(int x, int y, const GkColor& colour, int, int layer)
 {
-    guardSlot("GkDLLEngineIFaceBase::addColoredPlot", [&] { addMark(Mark{x, y, colour, layer, 0, 1}); });
+    platform::guardSlot("GkDLLEngineIFaceBase::addColoredPlot", [&] {
+        addMark(Mark{x, y, colour, layer, 0, 1});
+    });
 }
 
 void Engine::clearColoredPlots(int layer)
@@ -114,7 +116,9 @@ void Engine::clearColoredPlots(int layer)
 
 void Engine::fillAreaBorderPlot(int x, int y, const GkColor& colour, int layer)
 {
-    guardSlot("GkDLLEngineIFaceBase::fillAreaBorderPlot", [&] { addMark(Mark{x, y, colour, layer, 1, 1}); });
+    platform::guardSlot("GkDLLEngineIFaceBase::fillAreaBorderPlot", [&] {
+        addMark(Mark{x, y, colour, layer, 1, 1});
+    });
 }
 
 void Engine::clearAreaBorderPlots(int layer)
@@ -129,7 +133,7 @@ bool Engine::requestOverlayRefresh()
 
 void Engine::addLandmark(GkPlot* plot, const wchar_t* caption)
 {
-    guardSlot("GkDLLEngineIFaceBase::addLandmark", [&] {
+    platform::guardSlot("GkDLLEngineIFaceBase::addLandmark", [&] {
         if (plot == nullptr)
             return;
         setSign(Sign{plot->getX(), plot->getY(), -1, caption != nullptr ? caption : L"", false});
@@ -138,7 +142,7 @@ void Engine::addLandmark(GkPlot* plot, const wchar_t* caption)
 
 void Engine::queuePlotEffect(int effect, const GkPoint3& point, float rotation)
 {
-    guardSlot("GkDLLEngineIFaceBase::queuePlotEffect", [&] {
+    platform::guardSlot("GkDLLEngineIFaceBase::queuePlotEffect", [&] {
         if (effect < 0)
             return;
         float width = 0.0f;
@@ -217,7 +221,7 @@ std::vector<Engine::PlotEffect> Engine::takePlotEffects()
 
 void Engine::selectGlobeLayer(bool byIndex, int value)
 {
-    guardSlot("GkDLLEngineIFaceBase::selectGlobeLayer", [&] {
+    platform::guardSlot("GkDLLEngineIFaceBase::selectGlobeLayer", [&] {
         if (byIndex) {
             std::vector<GkGlobeLayerData> layers;
             GkGlobals::getInstance().getGame().getGlobeLayers(layers);

@@ -76,7 +76,8 @@ void add(std::vector<Entry>& list, Entry entry, bool (*expired)(const Entry&, st
 
 } // namespace
 
-Entities::Entities(Interface* userInterface, Clock& clock) : userInterface_(userInterface), clock_(clock)
+Entities::Entities(Interface* userInterface, platform::Clock& clock)
+    : userInterface_(userInterface), clock_(clock)
 {}
 
 void Entities::initEntityId(GkEntity* entity)
@@ -100,7 +101,7 @@ bool Entities::isEntitySelected(GkUnit* unit)
 
 void Entities::setEntityEvent(GkUnit* unit, int event)
 {
-    guardSlot("GkDLLEntityIFaceBase::setEntityEvent", [&] {
+    platform::guardSlot("GkDLLEntityIFaceBase::setEntityEvent", [&] {
         if (unit == nullptr)
             return;
         unitEvents[keyOf(unit)] = event;
@@ -153,7 +154,7 @@ void Entities::recordTrace(GkUnit& unit)
 
 void Entities::addMission(GkMissionDefinition* mission)
 {
-    guardSlot("GkDLLEntityIFaceBase::addMission", [&] {
+    platform::guardSlot("GkDLLEntityIFaceBase::addMission", [&] {
         if (mission == nullptr)
             return;
         const int type = mission->getMissionType();

@@ -68,7 +68,7 @@ public:
         std::int64_t time = 0;
     };
 
-    explicit Entities(Interface* userInterface, Clock& clock = steadyClock());
+    explicit Entities(Interface* userInterface, platform::Clock& clock = platform::steadyClock());
     Entities(const Entities&) = delete;
     Entities& operator=(const Entities&) = delete;
     ~Entities() = default;
@@ -108,7 +108,7 @@ private:
     void recordTrace(GkUnit& unit);
 
     Interface* userInterface_;
-    Clock& clock_;
+    platform::Clock& clock_;
     // Process-wide, like the lists.
     static std::uint64_t battleCounter_;
     static std::int64_t pacingTime_;

@@ -34,7 +34,7 @@ public:
 
     static constexpr size_t capacity = 12;
 
-    explicit EventMessages(Clock& clock = steadyClock()) : clock_(clock) {}
+    explicit EventMessages(platform::Clock& clock = platform::steadyClock()) : clock_(clock) {}
 
     // Lists the text for `seconds` (at least 1); a text already listed moves to the end with its count
     // raised. An empty text is ignored.
@@ -45,7 +45,7 @@ public:
     std::vector<EventMessage> snapshot() const;
 
 private:
-    Clock& clock_;
+    platform::Clock& clock_;
     mutable std::mutex mutex_;
     std::deque<EventMessage> messages_;
 };

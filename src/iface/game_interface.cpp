@@ -25,7 +25,7 @@ void GameInterface::addMessage(PlayerTypes player, bool, int length, const std::
                                const char* sound, int type, const char* icon, ColorTypes color, int x, int y,
                                bool showOffScreenArrows, bool showOnScreenArrows)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addMessage", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addMessage", [&] {
         if (!isPlayer(player))
             return;
         GkGlobals& globals = GkGlobals::getInstance();
@@ -55,18 +55,18 @@ void GameInterface::storeMessage(PlayerTypes player, int type, const std::wstrin
 
 void GameInterface::addKind5Message(PlayerTypes player, const std::wstring& text)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addKind5Message", [&] { storeMessage(player, 5, text); });
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addKind5Message", [&] { storeMessage(player, 5, text); });
 }
 
 void GameInterface::addKind6Message(PlayerTypes player, const std::wstring& text)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addKind6Message", [&] { storeMessage(player, 6, text); });
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addKind6Message", [&] { storeMessage(player, 6, text); });
 }
 
 void GameInterface::showMessage(const GkTalkingHeadMessage& message)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::showMessage",
-              [&] { pushEventMessage(message.getDescription(), message.getLength()); });
+    platform::guardSlot("GkDLLInterfaceIFaceBase::showMessage",
+                        [&] { pushEventMessage(message.getDescription(), message.getLength()); });
 }
 
 void GameInterface::clearEventMessages()
@@ -85,13 +85,13 @@ void GameInterface::pushEventMessage(const std::wstring& text, std::int32_t seco
 
 std::uint8_t* GameInterface::buildMinimap()
 {
-    return guardSlot("GkDLLInterfaceIFaceBase::buildMinimap",
-                     [&]() -> std::uint8_t* { return minimap::build(minimap, terrainColors); });
+    return platform::guardSlot("GkDLLInterfaceIFaceBase::buildMinimap",
+                               [&]() -> std::uint8_t* { return minimap::build(minimap, terrainColors); });
 }
 
 int GameInterface::getPlotListOffset()
 {
-    return guardSlot("GkDLLInterfaceIFaceBase::getPlotListOffset", [&]() -> int {
+    return platform::guardSlot("GkDLLInterfaceIFaceBase::getPlotListOffset", [&]() -> int {
         // The button count comes from the screens and the rows from the game's defines, which a mod may set
         // to anything: the products are taken in 64 bits and an offset beyond the int range is capped.
         const std::int64_t columns =

@@ -15,7 +15,7 @@ namespace vrn::iface {
 class GameInterface : public Interface
 {
 public:
-    explicit GameInterface(Clock& clock = steadyClock()) : eventMessages_(clock) {}
+    explicit GameInterface(platform::Clock& clock = platform::steadyClock()) : eventMessages_(clock) {}
 
     // Slots.
     void addMessage(PlayerTypes player, bool force, int length, const std::wstring& text, const char* sound,

@@ -155,7 +155,7 @@ void Interface::selectGroup(GkUnit* unit, bool shift, bool ctrl, bool alt)
 
 void Interface::selectPlotUnits(GkPlot* plot)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::selectPlotUnits", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::selectPlotUnits", [&] {
         if (unitSelection_.getLength() > 0) {
             unitSelection_.clear();
             markSelectionDirty();
@@ -221,7 +221,7 @@ GkPlot* Interface::getMouseOverPlot()
 
 void Interface::playSoundIdAt(int script, int kind, const GkPoint3& point)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::playSoundIdAt", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::playSoundIdAt", [&] {
         if (sounds == nullptr)
             return;
         const SoundPlace place = soundPlace(point);
@@ -232,7 +232,7 @@ void Interface::playSoundIdAt(int script, int kind, const GkPoint3& point)
 
 void Interface::playSoundScriptAt(const char* script, const GkPoint3& point)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::playSoundScriptAt", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::playSoundScriptAt", [&] {
         if (sounds == nullptr || script == nullptr || *script == '\0')
             return;
         const SoundPlace place = soundPlace(point);
@@ -255,7 +255,7 @@ void Interface::clearSelectionList()
 
 void Interface::insertIntoSelection(GkUnit* unit, bool clear, bool toggle, bool wholeGroup, bool sound)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::insertIntoSelection", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::insertIntoSelection", [&] {
         if (sound && (clear || unitSelection_.getLength() == 0))
             playUnitActionSound(unit, false);
         if (clear)
@@ -311,7 +311,7 @@ CLLNode<IDInfo>* Interface::headSelectionNode()
 
 void Interface::selectCity(GkCity* city)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::selectCity", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::selectCity", [&] {
         const bool wasUp = isCityScreenUp();
         if (wasUp)
             if (GkCity* head = getHeadSelectedCity())
@@ -329,7 +329,7 @@ void Interface::selectCity(GkCity* city)
 
 void Interface::addSelectedCity(GkCity* city, bool toggle)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addSelectedCity", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addSelectedCity", [&] {
         if (city == nullptr)
             return;
         if (CLLNode<IDInfo>* node = find(citySelection_, idOf(*city))) {
@@ -344,7 +344,7 @@ void Interface::addSelectedCity(GkCity* city, bool toggle)
 
 void Interface::clearSelectedCities()
 {
-    guardSlot("GkDLLInterfaceIFaceBase::clearSelectedCities", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::clearSelectedCities", [&] {
         const bool wasUp = isCityScreenUp();
         if (wasUp)
             if (GkCity* head = getHeadSelectedCity())
@@ -436,7 +436,7 @@ void Interface::changeCounterA(int change)
 
 void Interface::addDiplomacy(GkDiploParameters* parameters, PlayerTypes player)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addDiplomacy", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addDiplomacy", [&] {
         if (parameters == nullptr)
             return;
         // The parameters are ours from here on: a contact with nobody, or with a player that does not exist,
@@ -594,7 +594,7 @@ bool Interface::isExitRequested()
 
 void Interface::requestExit(const char* saveToLoad)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::requestExit", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::requestExit", [&] {
         exitRequested_.store(true);
         if (exitHandler)
             exitHandler(saveToLoad != nullptr ? std::string(saveToLoad) : std::string());
@@ -603,7 +603,7 @@ void Interface::requestExit(const char* saveToLoad)
 
 void Interface::setWorldBuilder(bool on)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::setWorldBuilder", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::setWorldBuilder", [&] {
         if (worldBuilder == on)
             return;
         worldBuilder = on;
@@ -618,7 +618,7 @@ void Interface::setWorldBuilder(bool on)
             return;
         std::string error;
         if (!callScreensFunction(on ? "showWorldBuilderScreen" : "hideWorldBuilderScreen", error))
-            warn("world builder: {}", error);
+            platform::warn("world builder: {}", error);
     });
 }
 
@@ -634,7 +634,7 @@ bool Interface::isUnitSelected(GkUnit* unit)
 
 void Interface::playUnitActionSound(GkUnit* unit, bool action)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::playUnitActionSound", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::playUnitActionSound", [&] {
         if (sounds == nullptr || unit == nullptr)
             return;
         const int owner = unit->getOwner();

@@ -109,7 +109,7 @@ void Interface::clearPopupQueue()
 
 void Interface::addPopup(GkPopupInfo* info, PlayerTypes player, bool immediate, bool front)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addPopup", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addPopup", [&] {
         if (info == nullptr)
             return;
         std::unique_ptr<GkPopupInfo> owned(info);
@@ -128,7 +128,7 @@ void Interface::addPopup(GkPopupInfo* info, PlayerTypes player, bool immediate, 
 
 void Interface::collectShownPopupInfo(std::list<GkPopupInfo*>& infos)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::collectShownPopupInfo", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::collectShownPopupInfo", [&] {
         // The game core borrows the info: the host keeps it and deletes it when the popup closes.
         if (currentPopup == nullptr || currentPopup->info == nullptr)
             return;
@@ -140,7 +140,7 @@ void Interface::collectShownPopupInfo(std::list<GkPopupInfo*>& infos)
 
 void Interface::setPopupText(GkPopup* popup, const std::wstring& text)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::setPopupText", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::setPopupText", [&] {
         if (popup != nullptr)
             popupOf(popup)->text = text;
     });
@@ -149,7 +149,7 @@ void Interface::setPopupText(GkPopup* popup, const std::wstring& text)
 void Interface::addPopupKind0Item(GkPopup* popup, const std::wstring& text, int, int,
                                   const std::wstring& text2)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addPopupKind0Item", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addPopupKind0Item", [&] {
         if (popup == nullptr)
             return;
         PopupItem item;
@@ -170,7 +170,7 @@ void Interface::setPopupOkButton(GkPopup* popup, bool okButton)
 
 void Interface::setPopupStyle(GkPopup* popup, const char* style)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::setPopupStyle", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::setPopupStyle", [&] {
         if (popup != nullptr && style != nullptr)
             popupOf(popup)->style = style;
     });
@@ -178,7 +178,7 @@ void Interface::setPopupStyle(GkPopup* popup, const char* style)
 
 void Interface::addPopupKind5Item(GkPopup* popup, const char* art, int, int, const std::wstring& text2)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addPopupKind5Item", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addPopupKind5Item", [&] {
         if (popup == nullptr || art == nullptr)
             return;
         PopupItem item;
@@ -191,7 +191,7 @@ void Interface::addPopupKind5Item(GkPopup* popup, const char* art, int, int, con
 
 void Interface::addPopupKind4Item(GkPopup* popup)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addPopupKind4Item", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addPopupKind4Item", [&] {
         if (popup == nullptr)
             return;
         PopupItem item;
@@ -203,7 +203,7 @@ void Interface::addPopupKind4Item(GkPopup* popup)
 void Interface::addPopupButton(GkPopup* popup, const std::wstring& text, const char* art, int id,
                                int widgetType, int data1, int data2, bool option)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addPopupButton", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addPopupButton", [&] {
         if (popup == nullptr)
             return;
         PopupItem item;
@@ -222,7 +222,7 @@ void Interface::addPopupButton(GkPopup* popup, const std::wstring& text, const c
 void Interface::addPopupEditBox(GkPopup* popup, const std::wstring& text, int, const std::wstring& text2,
                                 int group)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addPopupEditBox", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addPopupEditBox", [&] {
         if (popup == nullptr)
             return;
         PopupItem item;
@@ -236,7 +236,7 @@ void Interface::addPopupEditBox(GkPopup* popup, const std::wstring& text, int, c
 
 void Interface::addPopupRadioButtons(GkPopup* popup, int count, int group)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addPopupRadioButtons", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addPopupRadioButtons", [&] {
         if (popup != nullptr)
             addChoices(popupOf(popup)->items, 2, count, group);
     });
@@ -245,7 +245,7 @@ void Interface::addPopupRadioButtons(GkPopup* popup, int count, int group)
 void Interface::setPopupRadioButtonText(GkPopup* popup, int index, const std::wstring& text, int group,
                                         const std::wstring& text2)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::setPopupRadioButtonText", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::setPopupRadioButtonText", [&] {
         if (popup != nullptr)
             changeChoice(popupOf(popup)->items, 2, group, index, [&](PopupItem& item) {
                 item.text = text;
@@ -256,7 +256,7 @@ void Interface::setPopupRadioButtonText(GkPopup* popup, int index, const std::ws
 
 void Interface::addPopupCheckBoxes(GkPopup* popup, int count, int group)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::addPopupCheckBoxes", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::addPopupCheckBoxes", [&] {
         if (popup != nullptr)
             addChoices(popupOf(popup)->items, 3, count, group);
     });
@@ -265,7 +265,7 @@ void Interface::addPopupCheckBoxes(GkPopup* popup, int count, int group)
 void Interface::setPopupCheckBoxText(GkPopup* popup, int index, const std::wstring& text, int group,
                                      const std::wstring& text2)
 {
-    guardSlot("GkDLLInterfaceIFaceBase::setPopupCheckBoxText", [&] {
+    platform::guardSlot("GkDLLInterfaceIFaceBase::setPopupCheckBoxText", [&] {
         if (popup != nullptr)
             changeChoice(popupOf(popup)->items, 3, group, index, [&](PopupItem& item) {
                 item.text = text;

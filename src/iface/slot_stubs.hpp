@@ -21,7 +21,7 @@ namespace vrn::iface::stubs {
 template <typename Result> Result noisyStub(const char* name)
 {
     // Counting takes memory; a stub answers its neutral value even when there is none.
-    guardSlot(name, [name] { recordUnimplemented(name); });
+    platform::guardSlot(name, [name] { recordUnimplemented(name); });
     if constexpr (!std::is_void_v<Result>)
         return Result{};
 }

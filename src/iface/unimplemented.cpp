@@ -37,7 +37,7 @@ void recordUnimplemented(const char* name)
         entry = calls.counts.emplace(std::string(key), 0).first;
     // Written under the lock, so each name's first line comes exactly once and before any report counts it.
     if (entry->second++ == 0)
-        warn("unimplemented: {}", entry->first);
+        platform::warn("unimplemented: {}", entry->first);
 }
 
 std::vector<UnimplementedRow> collectUnimplemented()
@@ -60,14 +60,14 @@ void printUnimplementedReport()
     std::vector<UnimplementedRow> rows = rowsOf(calls);
     sortUnimplementedByCount(rows);
     if (rows.empty()) {
-        warn("no unimplemented interface methods were called");
+        platform::warn("no unimplemented interface methods were called");
         return;
     }
     // One line per row under the heading, written as one report so no other thread's line splits it.
     std::string report = fmt::format("{} unimplemented interface methods were called:", rows.size());
     for (const UnimplementedRow& row : rows)
         fmt::format_to(std::back_inserter(report), "\n  {:>8}  {}", row.count, row.name);
-    warn(report);
+    platform::warn(report);
 }
 
 } // namespace vrn::iface

@@ -38,7 +38,7 @@ bool sessionActive()
 template <typename Encode, typename Apply>
 void actForActivePlayer(const char* slot, Encode encode, Apply apply)
 {
-    guardSlot(slot, [&] {
+    platform::guardSlot(slot, [&] {
         const int player = activePlayer();
         if (!isPlayer(player))
             return;
@@ -57,7 +57,7 @@ void Utility::sendMessageData(GkMessageData* message)
         return;
     // The message is ours from here on: one that cannot be queued or sent is deleted, not leaked.
     std::unique_ptr<GkMessageData> owned(message);
-    guardSlot("GkDLLUtilityIFaceBase::sendMessageData", [&] {
+    platform::guardSlot("GkDLLUtilityIFaceBase::sendMessageData", [&] {
         if (!sessionActive()) {
             queuedMessages.push_back(owned.get());
             owned.release();
@@ -126,7 +126,7 @@ void Utility::sendDiploEvent(PlayerTypes toPlayer, int event, int data1, int dat
 
 void Utility::sendKillDeal(int dealId, bool)
 {
-    guardSlot("GkDLLUtilityIFaceBase::sendKillDeal", [&] {
+    platform::guardSlot("GkDLLUtilityIFaceBase::sendKillDeal", [&] {
         if (sessionActive()) {
             net::Multiplayer::instance().sendCommand(
                 net::encodeKillDeal(static_cast<uint32_t>(activePlayer()), dealId));

@@ -123,13 +123,13 @@ void Utility::queueDiplomacy(GkDiploParameters* parameters, PlayerTypes player)
 
 void Utility::enumerateFiles(std::vector<std::string>& files, const char* pattern)
 {
-    guardSlot("GkDLLUtilityIFaceBase::enumerateFiles",
-              [&] { enumerateAssetFiles(*resolver, pattern, files); });
+    platform::guardSlot("GkDLLUtilityIFaceBase::enumerateFiles",
+                        [&] { enumerateAssetFiles(*resolver, pattern, files); });
 }
 
 bool Utility::isDescFileName(const char* name)
 {
-    return guardSlot("GkDLLUtilityIFaceBase::isDescFileName", [&] {
+    return platform::guardSlot("GkDLLUtilityIFaceBase::isDescFileName", [&] {
         std::string lower = name != nullptr ? name : "";
         for (char& c : lower)
             if (c >= 'A' && c <= 'Z')
@@ -143,13 +143,13 @@ bool Utility::isDescFileName(const char* name)
 
 bool Utility::pythonMapExists(const char* name)
 {
-    return guardSlot("GkDLLUtilityIFaceBase::pythonMapExists",
-                     [&] { return name != nullptr && python->hasScript(name); });
+    return platform::guardSlot("GkDLLUtilityIFaceBase::pythonMapExists",
+                               [&] { return name != nullptr && python->hasScript(name); });
 }
 
 std::wstring Utility::getMapScriptName()
 {
-    return guardSlot("GkDLLUtilityIFaceBase::getMapScriptName", [&]() -> std::wstring {
+    return platform::guardSlot("GkDLLUtilityIFaceBase::getMapScriptName", [&]() -> std::wstring {
         GkWString name;
         name.copyNarrow(python->storedName());
         return name;
@@ -160,37 +160,38 @@ std::wstring Utility::getMapScriptName()
 void Utility::SaveGame(SaveGameTypes type)
 {
     if (saveGameHandler)
-        guardSlot("GkDLLUtilityIFaceBase::SaveGame", [&] { saveGameHandler(type); });
+        platform::guardSlot("GkDLLUtilityIFaceBase::SaveGame", [&] { saveGameHandler(type); });
 }
 
 void Utility::LoadGame()
 {
     if (loadGameHandler)
-        guardSlot("GkDLLUtilityIFaceBase::LoadGame", [&] { loadGameHandler(); });
+        platform::guardSlot("GkDLLUtilityIFaceBase::LoadGame", [&] { loadGameHandler(); });
 }
 
 void Utility::QuickSave()
 {
     if (quickSaveHandler)
-        guardSlot("GkDLLUtilityIFaceBase::QuickSave", [&] { quickSaveHandler(); });
+        platform::guardSlot("GkDLLUtilityIFaceBase::QuickSave", [&] { quickSaveHandler(); });
 }
 
 void Utility::QuickLoad()
 {
     if (quickLoadHandler)
-        guardSlot("GkDLLUtilityIFaceBase::QuickLoad", [&] { quickLoadHandler(); });
+        platform::guardSlot("GkDLLUtilityIFaceBase::QuickLoad", [&] { quickLoadHandler(); });
 }
 
 void Utility::SetDone(bool value)
 {
     done = value;
     if (value && doneHandler)
-        guardSlot("GkDLLUtilityIFaceBase::SetDone", [&] { doneHandler(); });
+        platform::guardSlot("GkDLLUtilityIFaceBase::SetDone", [&] { doneHandler(); });
 }
 
 void Utility::logMsg(const char* file, const char* text, bool console, bool timestamp)
 {
-    guardSlot("GkDLLUtilityIFaceBase::logMsg", [&] { logFiles_.logMessage(file, text, console, timestamp); });
+    platform::guardSlot("GkDLLUtilityIFaceBase::logMsg",
+                        [&] { logFiles_.logMessage(file, text, console, timestamp); });
 }
 
 void Utility::messageControlLog(const char* text)
@@ -205,7 +206,7 @@ void Utility::NiTextOut(const char* text)
 
 void Utility::MessageBox(const char* text, const char* caption)
 {
-    warn("{}: {}", caption != nullptr ? caption : "Message", text != nullptr ? text : "");
+    platform::warn("{}: {}", caption != nullptr ? caption : "Message", text != nullptr ? text : "");
 }
 
 int Utility::getSymbolID(int index)
@@ -215,7 +216,7 @@ int Utility::getSymbolID(int index)
 
 void Utility::setSymbolID(int index, int value)
 {
-    guardSlot("GkDLLUtilityIFaceBase::setSymbolID", [&] { texts::setFontSymbolId(index, value); });
+    platform::guardSlot("GkDLLUtilityIFaceBase::setSymbolID", [&] { texts::setFontSymbolId(index, value); });
 }
 
 void Utility::setModName(std::string modPath)
@@ -239,21 +240,22 @@ const char* Utility::getModName(bool fullPath)
 
 std::wstring Utility::getText(const std::wstring& key, const GkTextArgs& args)
 {
-    return guardSlot("GkDLLUtilityIFaceBase::getText",
-                     [&] { return upToFirstNul(textStore.getText(key, args)); });
+    return platform::guardSlot("GkDLLUtilityIFaceBase::getText",
+                               [&] { return upToFirstNul(textStore.getText(key, args)); });
 }
 
 std::wstring Utility::getObjectText(const std::wstring& key, unsigned form)
 {
-    return guardSlot("GkDLLUtilityIFaceBase::getObjectText",
-                     [&] { return upToFirstNul(textStore.formText(key, form)); });
+    return platform::guardSlot("GkDLLUtilityIFaceBase::getObjectText",
+                               [&] { return upToFirstNul(textStore.formText(key, form)); });
 }
 
 void Utility::addText(const char* key, const wchar_t* text, const wchar_t* gender, const wchar_t* plural)
 {
     if (key == nullptr || *key == '\0')
         return;
-    guardSlot("GkDLLUtilityIFaceBase::addText", [&] { textStore.addText(key, text, gender, plural); });
+    platform::guardSlot("GkDLLUtilityIFaceBase::addText",
+                        [&] { textStore.addText(key, text, gender, plural); });
 }
 
 int Utility::getNumForms(const std::wstring& key)
@@ -263,19 +265,20 @@ int Utility::getNumForms(const std::wstring& key)
 
 int Utility::getAudioTagIndex(const char* name, int type)
 {
-    return guardSlot(
+    return platform::guardSlot(
         "GkDLLUtilityIFaceBase::getAudioTagIndex",
         [&] { return name != nullptr ? audioTables.scriptIndex(name, type) : -1; }, [] { return -1; });
 }
 
 void Utility::DoSound(int script)
 {
-    guardSlot("GkDLLUtilityIFaceBase::DoSound", [&] { sounds.request(false, script, std::nullopt); });
+    platform::guardSlot("GkDLLUtilityIFaceBase::DoSound",
+                        [&] { sounds.request(false, script, std::nullopt); });
 }
 
 void Utility::Do3DSound(int script, const GkPoint3& point)
 {
-    guardSlot("GkDLLUtilityIFaceBase::Do3DSound", [&] {
+    platform::guardSlot("GkDLLUtilityIFaceBase::Do3DSound", [&] {
         const SoundPlace place = soundPlace(point);
         if (place.play)
             sounds.request(true, script, place.position);

@@ -31,7 +31,7 @@ assets::XmlNode* currentOf(GkXmlHandle* handle)
 template <typename T, typename Convert>
 bool readCurrentText(const char* slot, GkXmlHandle* handle, T* value, Convert convert)
 {
-    return guardSlot(slot, [&]() -> bool {
+    return platform::guardSlot(slot, [&]() -> bool {
         const assets::XmlNode* current = currentOf(handle);
         if (!current || !value)
             return false;
@@ -93,7 +93,8 @@ Xml::~Xml() = default;
 
 GkXmlHandle* Xml::createHandle()
 {
-    return guardSlot("GkDLLXmlIFaceBase::createHandle", [&]() -> GkXmlHandle* { return new Handle; });
+    return platform::guardSlot("GkDLLXmlIFaceBase::createHandle",
+                               [&]() -> GkXmlHandle* { return new Handle; });
 }
 
 void Xml::destroyHandle(GkXmlHandle** handle)
@@ -114,19 +115,19 @@ void Xml::destroyPlaceholder(void** placeholder)
 
 void* Xml::createPlaceholder()
 {
-    return guardSlot("GkDLLXmlIFaceBase::createPlaceholder", [&]() -> void* { return new char{}; });
+    return platform::guardSlot("GkDLLXmlIFaceBase::createPlaceholder", [&]() -> void* { return new char{}; });
 }
 
 bool Xml::load(GkXmlHandle* handle, const char* name)
 {
-    return guardSlot("GkDLLXmlIFaceBase::load", [&]() -> bool {
+    return platform::guardSlot("GkDLLXmlIFaceBase::load", [&]() -> bool {
         if (!handle || !name)
             return false;
         // The core cannot take an exception: a file that cannot be read fails the load as a parse error does.
         try {
             return loadDocument(*handleOf(handle), name);
         } catch (const std::exception& error) {
-            warn("xml parse error in {}: {}", name, error.what());
+            platform::warn("xml parse error in {}: {}", name, error.what());
             return false;
         }
     });
@@ -137,7 +138,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
     const std::optional<assets::AssetResolver::Location> location =
         resolver_->resolveKey(assets::AssetResolver::normalizeKey(withoutAssetsPrefix(name)));
     if (!location) {
-        warn("xml not found: {}", name);
+        platform::warn("xml not found: {}", name);
         return false;
     }
 
@@ -151,7 +152,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
         error = readError.what();
     }
     if (!document) {
-        warn("xml parse error in {}: {}", location->displayName(), error);
+        platform::warn("xml parse error in {}: {}", location->displayName(), error);
         return false;
     }
 
@@ -165,7 +166,7 @@ bool Xml::loadDocument(Handle& handle, const char* name)
     // An empty or comment-only file reads as nothing at all: refusing it names the file, where taking
     // it would leave the caller's tables silently empty.
     if (!root) {
-        warn("xml parse error in {}: no root element", location->displayName());
+        platform::warn("xml parse error in {}: no root element", location->displayName());
         return false;
     }
     const assets::XmlSchema* schema = nullptr;
@@ -208,7 +209,7 @@ bool Xml::loadSchema(const assets::AssetResolver::Location& document, const asse
     try {
         bytes = resolver_->read(*location);
     } catch (const std::exception& error) {
-        warn("xml parse error in {}: {}", location->displayName(), error.what());
+        platform::warn("xml parse error in {}: {}", location->displayName(), error.what());
         return false;
     }
     auto built = std::make_unique<assets::XmlSchema>();
@@ -328,7 +329,7 @@ int Xml::textSize(GkXmlHandle* handle)
 
 bool Xml::copyText(GkXmlHandle* handle, char* buffer, std::size_t capacity)
 {
-    return guardSlot("GkDLLXmlIFaceBase::copyText", [&]() -> bool {
+    return platform::guardSlot("GkDLLXmlIFaceBase::copyText", [&]() -> bool {
         const assets::XmlNode* current = currentOf(handle);
         if (!current || !buffer)
             return false;
@@ -407,7 +408,7 @@ bool Xml::isNodeKindTwo(GkXmlHandle* handle)
 
 int Xml::countPathNodes(GkXmlHandle* handle, const char* path)
 {
-    return guardSlot("GkDLLXmlIFaceBase::countPathNodes", [&]() -> int {
+    return platform::guardSlot("GkDLLXmlIFaceBase::countPathNodes", [&]() -> int {
         if (!handle || !path || !handleOf(handle)->document)
             return 0;
         const assets::XmlNode& document = *handleOf(handle)->document;

@@ -17,7 +17,7 @@ bool LogFiles::isPlainFileName(std::string_view name)
 void LogFiles::reportOnce(const std::string& name, const char* what)
 {
     if (reported_.insert(name).second)
-        warn("cannot {} the log file {}", what, pathUtf8(folder_ / name));
+        platform::warn("cannot {} the log file {}", what, platform::pathUtf8(folder_ / name));
 }
 
 std::ofstream* LogFiles::stream(const std::string& name, bool binary)

@@ -106,7 +106,7 @@ const Snapshot& MapCapture::capture(iface::Interface* selection)
     snapshot.plots.assign(size_t(std::max(0, snapshot.width)) * size_t(std::max(0, snapshot.height)), {});
     snapshot.unitStacks.clear();
     snapshot.cities.clear();
-    const int64_t now = steadyClock().now().count();
+    const int64_t now = platform::steadyClock().now().count();
     captureBattles(now);
     ++stamp;
     capturePlots(selection, now);
@@ -149,8 +149,8 @@ void MapCapture::capturePlayers()
             continue;
         out.primary = playerColour(globals, player.getPlayerColor(), true);
         out.secondary = playerColour(globals, player.getPlayerColor(), false);
-        out.name = utf8FromWide(player.getName(0));
-        out.civilization = utf8FromWide(player.getCivilizationShortDescription(0));
+        out.name = platform::utf8FromWide(player.getName(0));
+        out.civilization = platform::utf8FromWide(player.getCivilizationShortDescription(0));
         out.score = game.getPlayerScore(k);
         out.cityCount = player.getNumCities();
         out.barbarian = k == globals.getBARBARIAN_PLAYER();

@@ -8,7 +8,7 @@ void MapProblems::record(std::string text)
 {
     if (!texts_.insert(text).second)
         return;
-    vrn::warn("map view: {}", text);
+    vrn::platform::warn("map view: {}", text);
     problems_.push_back(std::move(text));
 }
 

@@ -259,7 +259,7 @@ void RefusalLog::refused(uint32_t sender, const CommandRefusal& refusal)
         return;
     }
     entry->second.told = now;
-    vrn::warn("game command {}: {}", refusal.failed ? "failed" : "refused", refusal.detail);
+    vrn::platform::warn("game command {}: {}", refusal.failed ? "failed" : "refused", refusal.detail);
 }
 
 void RefusalLog::flush()
@@ -281,8 +281,8 @@ void RefusalLog::flushLocked(std::chrono::nanoseconds now)
             entry = counts_.erase(entry);
             continue;
         }
-        vrn::warn("game command refused {} more times: player {} {}", count.untold, entry->first.first,
-                  entry->first.second);
+        vrn::platform::warn("game command refused {} more times: player {} {}", count.untold,
+                            entry->first.first, entry->first.second);
         count.untold = 0;
         count.told = now;
         ++entry;
@@ -321,7 +321,7 @@ void applyGameCommand(const std::vector<uint8_t>& bytes, CommandTarget& target, 
             return;
         }
         // What the game says of this player's own actions is told in full; of another's, within its share.
-        std::optional<WarningRoute> toTheLog;
+        std::optional<platform::WarningRoute> toTheLog;
         if (static_cast<int64_t>(command->sender) != target.ownSeat())
             toTheLog.emplace([&](std::string_view line) {
                 // Each of the game's wordings is its own rule, whatever numbers it names.

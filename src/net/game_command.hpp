@@ -117,7 +117,7 @@ std::optional<CommandRefusal> refuseGameCommand(const DecodedCommand& command, c
 class RefusalLog
 {
 public:
-    explicit RefusalLog(Clock& clock = steadyClock()) : clock_(clock) {}
+    explicit RefusalLog(platform::Clock& clock = platform::steadyClock()) : clock_(clock) {}
 
     void refused(uint32_t sender, const CommandRefusal& refusal);
     // Tells the counts whose second has passed.
@@ -145,7 +145,7 @@ private:
     };
     void flushLocked(std::chrono::nanoseconds now);
 
-    Clock& clock_;
+    platform::Clock& clock_;
     std::mutex mutex_;
     std::map<std::pair<uint32_t, std::string>, Count> counts_;
     std::map<uint32_t, Patience> patience_;

@@ -119,9 +119,10 @@ int Multiplayer::Limits::seatsPerAddressFromEnvironment()
     int seats = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seats);
     if (error != std::errc() || end != value.data() + value.size() || seats < 1 || seats > seatCount) {
-        vrn::warn("VRN_MP_SEATS_PER_ADDRESS takes a number of seats from 1 to {}, not \"{}\": one address "
-                  "holds one seat",
-                  seatCount, value);
+        vrn::platform::warn(
+            "VRN_MP_SEATS_PER_ADDRESS takes a number of seats from 1 to {}, not \"{}\": one address "
+            "holds one seat",
+            seatCount, value);
         return 1;
     }
     return seats;
@@ -144,15 +145,16 @@ Multiplayer::Limits Multiplayer::Limits::fromDeadlineEnvironment()
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), milliseconds);
     if (error != std::errc() || end != value.data() + value.size() || milliseconds < 100 ||
         milliseconds > 3'600'000) {
-        vrn::warn("VRN_MP_DEADLINE_MS takes milliseconds from 100 to 3600000, not \"{}\": the link keeps "
-                  "its own deadlines",
-                  value);
+        vrn::platform::warn(
+            "VRN_MP_DEADLINE_MS takes milliseconds from 100 to 3600000, not \"{}\": the link keeps "
+            "its own deadlines",
+            value);
         return {};
     }
     return withDeadline(std::chrono::milliseconds(milliseconds));
 }
 
-Multiplayer::Peer::Peer(Socket connection, milliseconds sendStall, Clock& clock)
+Multiplayer::Peer::Peer(Socket connection, milliseconds sendStall, platform::Clock& clock)
     : socket(std::move(connection)), sendStall_(sendStall), clock_(clock)
 {}
 
@@ -186,14 +188,14 @@ bool Multiplayer::Peer::sendLocked(MessageKind kind, std::span<const uint8_t> pa
 
 Multiplayer& Multiplayer::instance()
 {
-    static Multiplayer link(steadyClock(), Limits::fromEnvironment());
+    static Multiplayer link(platform::steadyClock(), Limits::fromEnvironment());
     return link;
 }
 
-Multiplayer::Multiplayer(Clock& clock) : Multiplayer(clock, Limits{})
+Multiplayer::Multiplayer(platform::Clock& clock) : Multiplayer(clock, Limits{})
 {}
 
-Multiplayer::Multiplayer(Clock& clock, Limits limits) : clock_(clock), limits_(limits)
+Multiplayer::Multiplayer(platform::Clock& clock, Limits limits) : clock_(clock), limits_(limits)
 {}
 
 Multiplayer::~Multiplayer()

@@ -111,7 +111,8 @@ public:
     class Peer
     {
     public:
-        Peer(Socket socket, std::chrono::milliseconds sendStall, Clock& clock = steadyClock());
+        Peer(Socket socket, std::chrono::milliseconds sendStall,
+             platform::Clock& clock = platform::steadyClock());
         // Sends one whole message unless the peer is dead; does not change alive.
         bool send(MessageKind kind, std::span<const uint8_t> payload);
 
@@ -132,7 +133,7 @@ public:
     private:
         bool sendLocked(MessageKind kind, std::span<const uint8_t> payload);
         std::chrono::milliseconds sendStall_;
-        Clock& clock_;
+        platform::Clock& clock_;
         // Its reader's: the commands it may still send now, refilled with time.
         double commandTokens_ = 0;
         int64_t tokensFilled_ = 0;
@@ -161,8 +162,8 @@ public:
 
     static Multiplayer& instance();
 
-    explicit Multiplayer(Clock& clock = steadyClock());
-    Multiplayer(Clock& clock, Limits limits);
+    explicit Multiplayer(platform::Clock& clock = platform::steadyClock());
+    Multiplayer(platform::Clock& clock, Limits limits);
     // Stops the link when it still runs, so that no thread outlives the object.
     ~Multiplayer();
     Multiplayer(const Multiplayer&) = delete;
@@ -279,7 +280,7 @@ private:
     void writeDiagnostics(LockstepGame& game, const Frame& frame, uint32_t checksum, bool check);
     int64_t now() const { return clock_.now().count(); }
 
-    Clock& clock_;
+    platform::Clock& clock_;
     Limits limits_;
     Hello hello_{protocolVersion, {}};
     LockstepDiagnostics diagnostics_;

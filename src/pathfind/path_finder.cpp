@@ -16,7 +16,8 @@ ZAStar& stateOf(GkAStarState* state)
 
 GkAStarState* PathFinder::createState()
 {
-    return guardSlot("GkDLLZAStarIFaceBase::createState", []() -> GkAStarState* { return new ZAStar(); });
+    return platform::guardSlot("GkDLLZAStarIFaceBase::createState",
+                               []() -> GkAStarState* { return new ZAStar(); });
 }
 
 void PathFinder::destroyState(GkAStarState** state)
@@ -31,7 +32,7 @@ bool PathFinder::generatePath(GkAStarState* state, int startX, int startY, int d
                               bool orthogonalOnly, int info, bool reuse)
 {
     // The game core's callbacks run inside the search; a search they break off is not continued.
-    return guardSlot(
+    return platform::guardSlot(
         "GkDLLZAStarIFaceBase::generatePath",
         [&] {
             return stateOf(state).generatePath(startX, startY, destX, destY, orthogonalOnly, info, reuse);

@@ -91,7 +91,7 @@ void ZAStar::initialize(int width, int height, bool wrapX, bool wrapY, const Cal
     if (count > std::numeric_limits<std::int32_t>::max()) {
         // Node indices are 32-bit; a grid beyond them would alias nodes, so it gets no nodes at all
         // and every search on it fails cleanly.
-        warn("path finder: grid of {} x {} plots is too large", width_, height_);
+        platform::warn("path finder: grid of {} x {} plots is too large", width_, height_);
         width_ = 0;
         height_ = 0;
     }
@@ -108,7 +108,7 @@ void ZAStar::ensureGrid()
     gridReady_ = true;
     if (!allocateGrid()) {
         // Without the memory the grid gets no nodes, exactly like a grid too large to index. Written
-        // directly, not through vrn::warn, which would need memory to format the line.
+        // directly, not through vrn::platform::warn, which would need memory to format the line.
         std::fprintf(stderr, "[vrncore] path finder: no memory for a grid of %d x %d plots\n", width_,
                      height_);
         width_ = 0;

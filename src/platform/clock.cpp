@@ -3,7 +3,7 @@
 #include <thread>
 #include <time.h>
 
-namespace vrn {
+namespace vrn::platform {
 namespace {
 
 class SteadyClock final : public Clock
@@ -41,4 +41,4 @@ double processCpuSeconds()
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
-} // namespace vrn
+} // namespace vrn::platform

@@ -2,7 +2,7 @@
 // The one source of time for loops, timers and the worker, so tests can drive time instead of sleeping.
 #include <chrono>
 
-namespace vrn {
+namespace vrn::platform {
 
 class Clock
 {
@@ -35,4 +35,4 @@ private:
     std::chrono::nanoseconds current_{0};
 };
 
-} // namespace vrn
+} // namespace vrn::platform

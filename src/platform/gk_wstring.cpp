@@ -5,7 +5,7 @@
 void GkWString::copyNarrow(const char* narrow)
 {
     if (narrow && *narrow)
-        assign(vrn::wideFromUtf8(narrow));
+        assign(vrn::platform::wideFromUtf8(narrow));
     else
         clear();
 }

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-namespace vrn {
+namespace vrn::platform {
 
 template <class Char> std::int32_t parseLeadingInt(std::basic_string_view<Char> text)
 {
@@ -38,4 +38,4 @@ inline std::int32_t parseLeadingInt(std::u16string_view text)
     return parseLeadingInt<char16_t>(text);
 }
 
-} // namespace vrn
+} // namespace vrn::platform

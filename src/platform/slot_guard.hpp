@@ -8,7 +8,7 @@
 #include <exception>
 #include <type_traits>
 
-namespace vrn {
+namespace vrn::platform {
 
 // Prints "[vrncore] <slot> failed: <reason>" to the error stream; allocates nothing.
 void reportSlotFailure(const char* slot, const char* reason) noexcept;
@@ -40,4 +40,4 @@ template <typename Body> auto guardSlot(const char* slot, Body&& body) -> declty
     });
 }
 
-} // namespace vrn
+} // namespace vrn::platform

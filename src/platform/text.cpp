@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <fmt/format.h>
 
-namespace vrn {
+namespace vrn::platform {
 namespace {
 
 constexpr char32_t replacementChar = 0xFFFD;
@@ -166,4 +166,4 @@ std::wstring pathWide(const std::filesystem::path& path)
     return wideFromUtf8(path.native());
 }
 
-} // namespace vrn
+} // namespace vrn::platform

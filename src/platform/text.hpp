@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vrn {
+namespace vrn::platform {
 
 // UTF-16 units to UTF-8. Surrogate pairs combine; an unpaired surrogate, or a value above U+10FFFF,
 // becomes U+FFFD, so the result is always valid UTF-8.
@@ -60,4 +60,4 @@ std::filesystem::path pathFromWide(std::wstring_view wide);
 // A path's text as UTF-16 units.
 std::wstring pathWide(const std::filesystem::path& path);
 
-} // namespace vrn
+} // namespace vrn::platform

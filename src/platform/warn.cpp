@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace vrn {
+namespace vrn::platform {
 
 namespace {
 
@@ -50,4 +50,4 @@ WarningRoute::~WarningRoute()
     currentTarget = outer_ != nullptr ? &outer_->route_ : nullptr;
 }
 
-} // namespace vrn
+} // namespace vrn::platform

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace vrn {
+namespace vrn::platform {
 
 // Writes "[vrncore] <message>\n" to stderr, or hands the message to this thread's route when one is set.
 void warn(std::string_view message);
@@ -34,4 +34,4 @@ void warn(fmt::format_string<First, Rest...> format, First&& first, Rest&&... re
     warn(std::string_view(fmt::format(format, std::forward<First>(first), std::forward<Rest>(rest)...)));
 }
 
-} // namespace vrn
+} // namespace vrn::platform

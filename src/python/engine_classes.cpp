@@ -191,7 +191,7 @@ PyObject* precompiledCode(const EmbeddedModule& module, const std::string& file)
     if (record.empty() || module.source == nullptr)
         return nullptr;
     const auto damaged = [&file](const char* why) -> PyObject* {
-        vrn::warn("the compiled code of {} is damaged ({}); compiling its text", file, why);
+        vrn::platform::warn("the compiled code of {} is damaged ({}); compiling its text", file, why);
         return nullptr;
     };
     if (record.size() < headerSize)

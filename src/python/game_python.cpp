@@ -32,7 +32,7 @@ std::string errorText(py::error_already_set& failure)
 bool initGamePython(PythonHost& host, PythonServices& services, const std::filesystem::path& pythonHome,
                     const std::optional<std::filesystem::path>& modFolder, bool modGivenAbsolute)
 {
-    host.start(pathWide(pythonHome));
+    host.start(platform::pathWide(pythonHome));
     registerEngineClasses(services);
     if (modFolder && modGivenAbsolute)
         createModFolderModule(*modFolder);
@@ -49,7 +49,7 @@ void createModFolderModule(const std::filesystem::path& modFolder)
         py::module_ module = py::reinterpret_steal<py::module_>(PyModule_New("GkModFolder"));
         if (!module)
             throw py::error_already_set();
-        const std::string folder = pathUtf8(modFolder);
+        const std::string folder = platform::pathUtf8(modFolder);
         PyObject* text =
             PyUnicode_DecodeFSDefaultAndSize(folder.data(), static_cast<Py_ssize_t>(folder.size()));
         if (text == nullptr)

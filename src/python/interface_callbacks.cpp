@@ -35,9 +35,9 @@ template <typename Body> bool runScripts(const char* what, Body&& body)
         // A cancelled thread unwinds through here; stopping that would end the process.
         throw;
     } catch (const std::exception& error) {
-        vrn::warn("{} failed: {}", what, error.what());
+        vrn::platform::warn("{} failed: {}", what, error.what());
     } catch (...) {
-        vrn::warn("{} failed: an unknown exception", what);
+        vrn::platform::warn("{} failed: an unknown exception", what);
     }
     return false;
 }

@@ -37,7 +37,7 @@ void reportOnce(const std::string& message)
 {
     static std::set<std::string> reported;
     if (reported.insert(message).second)
-        warn(message);
+        platform::warn(message);
 }
 
 } // namespace

@@ -110,7 +110,7 @@ const char* embeddedSource(const char* name)
 
 void reportFailure(const char* slot, const char* what)
 {
-    vrn::warn("Python call {} failed: {}", slot, what);
+    vrn::platform::warn("Python call {} failed: {}", slot, what);
 }
 
 // Runs a slot's body; nothing the body throws reaches the game core.
@@ -144,7 +144,7 @@ PythonHost::~PythonHost()
 
 void PythonHost::setExecutablePath(const std::filesystem::path& path)
 {
-    executablePath_ = pathUtf8(path);
+    executablePath_ = platform::pathUtf8(path);
 }
 
 void PythonHost::start(const std::wstring& home)
@@ -154,7 +154,7 @@ void PythonHost::start(const std::wstring& home)
     buildScriptIndex();
     if (home.size() > static_cast<std::size_t>(INT_MAX))
         throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-    pythonHome_ = utf8FromWide(home);
+    pythonHome_ = platform::utf8FromWide(home);
     startInterpreter(pythonHome_);
     try {
         if (!executablePath_.empty()) {
@@ -404,7 +404,7 @@ bool PythonHost::callString(const char* module, const char* function, PyObject* 
                 if (PyBytes_Check(raw))
                     *text = PyBytes_AS_STRING(raw);
                 else if (PyUnicode_Check(raw))
-                    *text = utf8FromWide(untilZero(wideFromPyUnicode(raw)));
+                    *text = platform::utf8FromWide(untilZero(wideFromPyUnicode(raw)));
             } catch (py::error_already_set&) {
                 // A conversion problem leaves the text as it was.
             }

@@ -104,7 +104,7 @@ std::string toNarrowString(py::handle object)
     }
     std::wstring wide = toWideString(object);
     wide.resize(std::wcslen(wide.c_str()));
-    return utf8FromWide(wide);
+    return platform::utf8FromWide(wide);
 }
 
 std::vector<texts::TextArg> toTextArgs(py::handle object)

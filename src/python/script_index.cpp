@@ -57,13 +57,15 @@ void addPublicMaps(const fs::path& folder, PythonHost::ScriptIndex& index)
         const fs::file_status status = entry.status(statusError);
         if (statusError && statusError != std::errc::no_such_file_or_directory)
             throw fs::filesystem_error("directory_entry::status", entry.path(), statusError);
-        if (fs::is_regular_file(status) && lowerBytes(pathUtf8(entry.path().extension())) == ".py") {
+        if (fs::is_regular_file(status) &&
+            lowerBytes(platform::pathUtf8(entry.path().extension())) == ".py") {
             const fs::path& path = entry.path();
             assets::AssetResolver::Location location;
-            location.key = "publicmaps/" + lowerBytes(pathUtf8(path.filename()));
+            location.key = "publicmaps/" + lowerBytes(platform::pathUtf8(path.filename()));
             location.layer = 0;
             location.path = path;
-            index.try_emplace(lowerBytes(pathUtf8(path.stem())), PythonHost::ScriptEntry{location, false});
+            index.try_emplace(lowerBytes(platform::pathUtf8(path.stem())),
+                              PythonHost::ScriptEntry{location, false});
         }
         entries.increment(error);
         if (error)

@@ -549,7 +549,7 @@ VKAPI_ATTR VkBool32 VKAPI_CALL VulkanBackend::onMessage(VkDebugUtilsMessageSever
         return VK_FALSE;
     static_cast<VulkanBackend*>(self)->validationMessages_++;
     processValidationMessages++;
-    warn("GPU validation: {}", data && data->pMessage ? data->pMessage : "");
+    platform::warn("GPU validation: {}", data && data->pMessage ? data->pMessage : "");
     return VK_FALSE;
 }
 
@@ -564,7 +564,7 @@ bool VulkanBackend::createInstance(bool debug)
         for (const auto& layer : layers)
             layerFound |= std::strcmp(layer.layerName, "VK_LAYER_KHRONOS_validation") == 0;
         if (!layerFound)
-            warn("GPU debug mode: the validation layers are not installed");
+            platform::warn("GPU debug mode: the validation layers are not installed");
     }
     VkApplicationInfo app{VK_STRUCTURE_TYPE_APPLICATION_INFO};
     app.pApplicationName = "vrncore";

@@ -75,15 +75,15 @@ void writePng(const std::filesystem::path& path, std::span<const uint8_t> pixels
 {
     const uint64_t stride = uint64_t(width) * 4;
     if (width == 0 || height == 0 || pixels.size() < stride * height)
-        throw std::runtime_error(fmt::format("cannot write {}: {} bytes for {}x{} pixels", pathUtf8(path),
-                                             pixels.size(), width, height));
+        throw std::runtime_error(fmt::format("cannot write {}: {} bytes for {}x{} pixels",
+                                             platform::pathUtf8(path), pixels.size(), width, height));
     std::vector<png_bytep> rows(height);
     for (uint32_t y = 0; y < height; ++y)
         rows[y] = const_cast<png_bytep>(pixels.data() + y * stride);
     Encoder encoder;
     if (!encode(encoder, rows, width, height))
         throw std::runtime_error(
-            fmt::format("cannot write {}: PNG encoding failed: {}", pathUtf8(path), encoder.error));
+            fmt::format("cannot write {}: PNG encoding failed: {}", platform::pathUtf8(path), encoder.error));
     std::filesystem::path temporary = path;
     temporary += ".tmp" + std::to_string(std::random_device()());
     assets::writeFileReplacing(path, encoder.bytes, temporary);

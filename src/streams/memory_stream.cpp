@@ -162,12 +162,12 @@ uint32_t MemoryStream::writeWide(std::wstring_view text)
     char16_t pair[2];
     size_t units = 0;
     for (wchar_t c : text)
-        units += static_cast<size_t>(utf16Units(c, pair));
+        units += static_cast<size_t>(platform::utf16Units(c, pair));
     size_t kept = text.size();
     if (units > longest) {
         units = 0;
         for (kept = 0; kept < text.size(); ++kept) {
-            const size_t n = static_cast<size_t>(utf16Units(text[kept], pair));
+            const size_t n = static_cast<size_t>(platform::utf16Units(text[kept], pair));
             if (units + n > longest)
                 break;
             units += n;
@@ -180,7 +180,7 @@ uint32_t MemoryStream::writeWide(std::wstring_view text)
         extendTo(end);
     uint8_t* out = storage_.data() + position_;
     for (size_t i = 0; i < kept; ++i) {
-        const int n = utf16Units(text[i], pair);
+        const int n = platform::utf16Units(text[i], pair);
         for (int k = 0; k < n; ++k) {
             *out++ = static_cast<uint8_t>(pair[k]);
             *out++ = static_cast<uint8_t>(pair[k] >> 8);
@@ -216,7 +216,7 @@ size_t MemoryStream::readUnits(wchar_t* characters, size_t units, size_t capacit
         // A pair becomes the one character it stands for, so a wide character above U+FFFF comes back as
         // it was written; a lone surrogate stays as it is.
         const char16_t unit = unitAt(i++);
-        const char32_t joined = i < units ? joinSurrogates(unit, unitAt(i)) : 0;
+        const char32_t joined = i < units ? platform::joinSurrogates(unit, unitAt(i)) : 0;
         if (joined != 0)
             ++i;
         characters[count++] = static_cast<wchar_t>(joined != 0 ? joined : unit);

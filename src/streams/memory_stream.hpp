@@ -138,7 +138,7 @@ private:
     // failed flag set, so that the host refuses what was written or read.
     template <typename Body> auto guarded(const char* slot, Body&& body) -> decltype(body())
     {
-        return guardSlot(slot, static_cast<Body&&>(body), [this] {
+        return platform::guardSlot(slot, static_cast<Body&&>(body), [this] {
             failed_ = true;
             return decltype(body())();
         });

@@ -90,7 +90,7 @@ void nameRowStart(Tables& t, const std::array<NamedSymbol, N>& symbols, size_t r
     const auto& codes = t.rows[row].codes;
     for (size_t i = 0; i < symbols.size() && i < codes.size(); ++i) {
         if (withText)
-            t.texts[codeOf(codes[i])] = wideFromUtf8(symbols[i].text);
+            t.texts[codeOf(codes[i])] = platform::wideFromUtf8(symbols[i].text);
         else
             t.codes[symbols[i].name] = codeOf(codes[i]);
     }
@@ -143,8 +143,8 @@ void buildFontSymbolTable(const std::vector<std::vector<wchar_t>>& rows, const s
         t.codes[specialSymbols[i].name] = codeOf(fontSymbolId(static_cast<int32_t>(i)));
 
     if (t.rows.size() > 2) {
-        const std::wstring cross = wideFromUtf8("\u271D");
-        const std::wstring sparkle = wideFromUtf8("\u2726");
+        const std::wstring cross = platform::wideFromUtf8("\u271D");
+        const std::wstring sparkle = platform::wideFromUtf8("\u2726");
         const auto& codes = t.rows[2].codes;
         for (size_t i = 0; i < codes.size(); ++i)
             t.texts[codeOf(codes[i])] = i % 2 == 0 ? cross : sparkle;
@@ -154,7 +154,8 @@ void buildFontSymbolTable(const std::vector<std::vector<wchar_t>>& rows, const s
             t.texts[codeOf(code)].clear();
     }
     for (size_t i = 0; i < specialSymbols.size(); ++i)
-        t.texts[codeOf(fontSymbolId(static_cast<int32_t>(i)))] = wideFromUtf8(specialSymbols[i].text);
+        t.texts[codeOf(fontSymbolId(static_cast<int32_t>(i)))] =
+            platform::wideFromUtf8(specialSymbols[i].text);
 
     t.textRange = {1, 0};
     for (const auto& [code, text] : t.texts) {

@@ -313,7 +313,7 @@ std::string convertGameText(std::wstring_view text, bool markup)
     }
     while (!out.empty() && (out.back() == L' ' || out.back() == L'\n'))
         out.pop_back();
-    return utf8FromWide(out);
+    return platform::utf8FromWide(out);
 }
 
 std::string gameTextToPlain(std::wstring_view text)

@@ -59,7 +59,7 @@ size_t loadGameTexts(TextStore& store, const assets::AssetResolver& resolver, st
         } catch (const std::exception& e) {
             error = e.what();
         }
-        warn("cannot read the game texts {}: {}", file.displayName(), error);
+        platform::warn("cannot read the game texts {}: {}", file.displayName(), error);
     }
     return total;
 }

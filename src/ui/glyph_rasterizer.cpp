@@ -208,7 +208,7 @@ private:
     // the family asked for.
     int open(const std::wstring& family, bool bold, bool italic)
     {
-        const std::string name = utf8FromWide(family);
+        const std::string name = platform::utf8FromWide(family);
         if (name.empty())
             return -1;
         FcPattern* pattern = FcPatternCreate();

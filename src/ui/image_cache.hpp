@@ -85,6 +85,6 @@ private:
     uint64_t keyCounter_ = 0;
 };
 
-using vrn::parseLeadingInt;
+using vrn::platform::parseLeadingInt;
 
 } // namespace vrn::ui

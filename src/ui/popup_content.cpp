@@ -58,7 +58,7 @@ void answerPopup(iface::Interface& interface, const ui::PopupDialog::Answer& ans
         checked.push_back(item(index));
     std::vector<std::pair<int32_t, std::wstring>> edits;
     for (const ui::PopupDialog::EditAnswer& edit : answer.edits)
-        edits.emplace_back(item(edit.index), vrn::wideFromUtf8(edit.text));
+        edits.emplace_back(item(edit.index), vrn::platform::wideFromUtf8(edit.text));
     interface.handlePopupAnswer(item(answer.button), chosen, checked, edits);
 }
 

@@ -70,7 +70,7 @@ void PopupDialog::setContent(const Content* content)
         const Item& item = content_.items[i];
         checks_[i] = item.checked != 0;
         if (item.kind == Edit) {
-            edits_[i] = wideFromUtf8(item.text);
+            edits_[i] = platform::wideFromUtf8(item.text);
             if (focused_ < 0)
                 focused_ = int(i);
         }
@@ -187,7 +187,8 @@ void PopupDialog::answer(int button)
         const Item& item = content_.items[i];
         if (item.kind == Edit)
             // A lone surrogate becomes U+FFFD here: the answer keeps the rest of the text.
-            out.edits.push_back({int(i), utf8FromWide(i < edits_.size() ? edits_[i] : std::wstring())});
+            out.edits.push_back(
+                {int(i), platform::utf8FromWide(i < edits_.size() ? edits_[i] : std::wstring())});
         else if (i < checks_.size() && checks_[i])
             (item.kind == Radio ? out.chosen : out.checked).push_back(int(i));
     }
@@ -230,7 +231,7 @@ const UiImage* PopupDialog::picture(const std::string& name) const
 
 float PopupDialog::itemHeight(Painter& painter, const Item& item, float textWidth)
 {
-    const std::wstring text = wideFromUtf8(item.text);
+    const std::wstring text = platform::wideFromUtf8(item.text);
     auto laidHeight = [&](float width) {
         return text.empty() ? 0.0f
                             : painter.layoutText(text, itemSize_, false, std::max(1.0f, width), true).height;
@@ -270,7 +271,7 @@ void PopupDialog::draw(Painter& painter, const std::function<std::string(int)>& 
     float sum = 0;
     for (size_t i = 0; i < content_.items.size(); ++i)
         sum += heights[i] = itemHeight(painter, content_.items[i], tw);
-    const std::wstring body = wideFromUtf8(content_.text);
+    const std::wstring body = platform::wideFromUtf8(content_.text);
     const float bh =
         body.empty() ? 0 : painter.layoutText(body, bodySize_, false, std::max(1.0f, tw), true).height + 10;
     const float oh = content_.okButton ? 34 : 0;
@@ -335,7 +336,7 @@ void PopupDialog::drawItem(Painter& painter, const Item& item, size_t index, flo
     const bool hot =
         int(index) == hovered_ && (item.kind == Button || item.kind == Radio || item.kind == Check);
     const Rgb& colour = hot ? hotColour : textColour;
-    const std::wstring text = item.kind == Edit ? std::wstring() : wideFromUtf8(item.text);
+    const std::wstring text = item.kind == Edit ? std::wstring() : platform::wideFromUtf8(item.text);
     auto drawLaid = [&](float x, float y, float width) {
         if (painter.drawing() && !text.empty())
             painter.drawText(painter.layoutText(text, itemSize_, false, std::max(1.0f, width), true), x, y,
@@ -442,7 +443,7 @@ void PopupDialog::drawHelp(Painter& painter, const std::function<std::string(int
 {
     if (hovered_ != helpItem_) {
         helpItem_ = hovered_;
-        helpText_ = hovered_ < 0 || !help ? std::wstring() : wideFromUtf8(help(hovered_));
+        helpText_ = hovered_ < 0 || !help ? std::wstring() : platform::wideFromUtf8(help(hovered_));
     }
     if (helpText_.empty() || hovered_ < 0 || size_t(hovered_) >= itemRects_.size() || !painter.drawing())
         return;

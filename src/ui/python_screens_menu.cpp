@@ -83,7 +83,8 @@ bool PythonScreens::showMenu(int width, int height, const std::string& title,
         for (const std::string& map : maps)
             mapList.append(py::bytes(map));
         for (const SaveFolder& folder : folders)
-            folderList.append(py::make_tuple(py::bytes(vrn::pathUtf8(folder.path)), py::bytes(folder.label)));
+            folderList.append(
+                py::make_tuple(py::bytes(vrn::platform::pathUtf8(folder.path)), py::bytes(folder.label)));
         for (const std::string& mod : mods)
             modList.append(py::bytes(mod));
         const py::module_ menu = py::module_::import(menuModule);

@@ -319,7 +319,7 @@ void PythonScreens::updateHelpBox(ui::ScreensWindow& window, int height)
         right = readTruthOf(t[4]);
         down = readTruthOf(t[5]);
     });
-    layer.helpText = wideFromUtf8(text);
+    layer.helpText = platform::wideFromUtf8(text);
     layer.helpX = x;
     layer.helpY = y;
     layer.helpWidth = std::max(width, minHelpWidth);

@@ -315,7 +315,7 @@ public:
             char32_t cp = static_cast<char16_t>(plain[i]);
             size_t units = 1;
             if (i + 1 < plain.size()) {
-                if (char32_t joined = joinSurrogates(char16_t(plain[i]), char16_t(plain[i + 1]))) {
+                if (char32_t joined = platform::joinSurrogates(char16_t(plain[i]), char16_t(plain[i + 1]))) {
                     cp = joined;
                     units = 2;
                 } else if (cp == carriageReturn && plain[i + 1] == L'\n') {

@@ -297,7 +297,7 @@ const TextLayout* ScreenLayer::laidOut(const ItemContext& c, float size, bool bo
     if (kept && kept->size == size && kept->bold == bold)
         layout = painter.layoutAgain(kept->text.layout);
     if (!layout) {
-        wideFromUtf8(text, wide_);
+        platform::wideFromUtf8(text, wide_);
         layout = &painter.layoutText(wide_, size, bold, oneLine, true, kept ? &kept->text.layout : nullptr);
         if (kept) {
             kept->size = size;
@@ -484,7 +484,7 @@ void ScreenLayer::paintMultiline(const ItemContext& c)
         return;
     const float size = item.font == 1 || item.font == 2 ? fontSizes_[2] : fontSizes_[3];
     const float width = item.x1 - item.x0;
-    wideFromUtf8(item.text, wide_);
+    platform::wideFromUtf8(item.text, wide_);
     const TextLayout& layout = painter.layoutText(wide_, size, item.font == 0 || item.font == 4,
                                                   std::max(1.0f, std::max(width, 20.0f)), true);
     painter.drawText(layout, item.x0, item.y0, textColour, c.a, true);

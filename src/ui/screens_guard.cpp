@@ -28,7 +28,7 @@ void reportScriptValueOnce(const std::string& message)
     static std::set<std::string> reported;
     const std::lock_guard lock(mutex);
     if (reported.insert(message).second)
-        warn(message);
+        platform::warn(message);
 }
 
 bool readTruthOf(py::handle value)

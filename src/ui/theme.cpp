@@ -180,7 +180,7 @@ void Theme::readFile(const fs::path& path, int depth)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in || depth > maxIncludeDepth) {
-        addError("theme file " + pathUtf8(path) + " not read");
+        addError("theme file " + platform::pathUtf8(path) + " not read");
         return;
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -56,7 +56,8 @@ nanoseconds frameIntervalFromSetting(const char* setting)
     double rate = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(rate) || rate < 0) {
-        vrn::warn("VRN_FRAME_RATE={} is not a number of frames a second; the window draws at most 60", text);
+        vrn::platform::warn(
+            "VRN_FRAME_RATE={} is not a number of frames a second; the window draws at most 60", text);
         return FramePacer::defaultInterval;
     }
     if (rate == 0 || rate > highestRate)

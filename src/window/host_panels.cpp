@@ -78,7 +78,7 @@ void drawStatusBox(ui::Painter& painter, const std::string& status, const std::w
 {
     if (status.empty() && modeLine.empty())
         return;
-    const std::wstring wide = wideFromUtf8(status);
+    const std::wstring wide = platform::wideFromUtf8(status);
     const float width = std::max(textWidth(painter, modeLine, 12, false), textWidth(painter, wide, 15, true));
     // A box with one line of the two ends under it.
     const float bottom = modeLine.empty() ? 36 : 56;
@@ -92,7 +92,7 @@ void drawStatusBox(ui::Painter& painter, const std::string& status, const std::w
 
 void drawPlotCoordinates(ui::Painter& painter, int32_t x, int32_t y, float height)
 {
-    const std::wstring text = wideFromUtf8("plot " + std::to_string(x) + ", " + std::to_string(y));
+    const std::wstring text = platform::wideFromUtf8("plot " + std::to_string(x) + ", " + std::to_string(y));
     painter.drawText(painter.layoutText(text, 12, false, 4096, false), 12, height - 26, {0.9f, 0.9f, 0.9f}, 1,
                      true);
 }
@@ -108,14 +108,15 @@ void drawPlayerList(ui::Painter& painter, const mapview::MapSnapshot& map, float
     std::stable_sort(ranked.begin(), ranked.end(), [](auto* a, auto* b) { return a->score > b->score; });
     const float right = width - 12;
     auto scoreText = [](const mapview::MapSnapshot::Player& player) {
-        return wideFromUtf8(std::to_string(player.score) + "  (" + std::to_string(player.cityCount) + ")");
+        return platform::wideFromUtf8(std::to_string(player.score) + "  (" +
+                                      std::to_string(player.cityCount) + ")");
     };
     // The widest name and the widest score, measured: a long name or a four-digit score never runs into
     // its neighbour.
     float widestName = 0, widestScore = 0;
     for (const auto* player : ranked) {
-        widestName =
-            std::max(widestName, textWidth(painter, wideFromUtf8(player->civilization), 12.5f, true));
+        widestName = std::max(widestName,
+                              textWidth(painter, platform::wideFromUtf8(player->civilization), 12.5f, true));
         widestScore = std::max(widestScore, textWidth(painter, scoreText(*player), 12.5f, false));
     }
     constexpr float swatchAndGap = 14, nameToScore = 16;
@@ -126,8 +127,9 @@ void drawPlayerList(ui::Painter& painter, const mapview::MapSnapshot& map, float
         const float y = 10 + 17 * float(i);
         painter.fillRect(left - 4, y + 3, left + 8, y + 13,
                          {player.primary[0], player.primary[1], player.primary[2]}, 1, 2);
-        painter.drawText(painter.layoutText(wideFromUtf8(player.civilization), 12.5f, true, 4096, false),
-                         left + swatchAndGap, y, {1, 1, 1}, 1, true);
+        painter.drawText(
+            painter.layoutText(platform::wideFromUtf8(player.civilization), 12.5f, true, 4096, false),
+            left + swatchAndGap, y, {1, 1, 1}, 1, true);
         const ui::TextLayout& laid = painter.layoutText(scoreText(player), 12.5f, false, 4096, false);
         painter.drawText(laid, right - laid.width, y, warmText, 1, true);
     }

@@ -146,7 +146,7 @@ void ItemScenes::updateMovies(std::span<const ui::UiItem> items)
             // A movie found only inside an archive has no file of its own: its player fails at once.
             const auto location = resolver_.resolveKey(assets::AssetResolver::normalizeKey(item.texture));
             const std::wstring path =
-                location && !location->path.empty() ? pathWide(location->path) : std::wstring();
+                location && !location->path.empty() ? platform::pathWide(location->path) : std::wstring();
             node.player = std::make_unique<audio::MoviePlayer>(path);
         }
         node.seen = true;

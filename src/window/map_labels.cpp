@@ -156,7 +156,7 @@ void drawMapLabels(mapview::MapView& view, ui::Painter& painter)
         const float sx = anchor->x, sy = farEdgeY(viewProj, v, x, y, P, W, H).value_or(anchor->y);
         const ui::Rgb banner =
             city.owner >= 0 && city.owner < players ? rgb(s.players[size_t(city.owner)].primary) : white;
-        std::wstring label = wideFromUtf8(city.name);
+        std::wstring label = platform::wideFromUtf8(city.name);
         if (city.capital)
             label.insert(0, L"\u2605 ");
         const float F = 13 * c, E = 10 * c, r = E + 1;
@@ -195,8 +195,8 @@ void drawMapLabels(mapview::MapView& view, ui::Painter& painter)
             Y += t + 1;
         }
         if (!city.production.empty() && d < maxProductionPlots && painter.drawing()) {
-            const ui::TextLayout& production =
-                painter.layoutText(wideFromUtf8(city.production), 0.8f * F, false, textWidthLimit, true);
+            const ui::TextLayout& production = painter.layoutText(platform::wideFromUtf8(city.production),
+                                                                  0.8f * F, false, textWidthLimit, true);
             painter.drawText(production, sx - production.width / 2, Y, {0.85f, 0.88f, 0.95f}, 0.95f, true);
         }
     }

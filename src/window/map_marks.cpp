@@ -127,7 +127,8 @@ void drawPlotMarks(ui::Painter& painter, const MapProjection& view, std::span<co
             view.projectPlot(float(label.x) + 0.5f, float(label.y) + 0.5f, view.map->plotSize * labelLift);
         if (!at || label.text.empty())
             continue;
-        const ui::TextLayout& text = painter.layoutText(wideFromUtf8(label.text), 12, true, 4096, false);
+        const ui::TextLayout& text =
+            painter.layoutText(platform::wideFromUtf8(label.text), 12, true, 4096, false);
         const float tw = text.width;
         painter.fillRect(at->x - (tw + 12) / 2, at->y - 10, at->x + (tw + 12) / 2, at->y + 10, boxColour,
                          0.75f, 4);
@@ -181,7 +182,7 @@ void drawPlotOverlays(ui::Painter& painter, ui::ImageCache* images, const MapPro
                     for (int i = 0; i < amount; ++i)
                         text += options.yieldSymbols[k];
                 else
-                    text = wideFromUtf8(std::to_string(amount)) + options.yieldSymbols[k];
+                    text = platform::wideFromUtf8(std::to_string(amount)) + options.yieldSymbols[k];
                 const ui::TextLayout& laid = painter.layoutText(text, f, true, 4096, true);
                 painter.drawText(laid, t - laid.width / 2, line, yieldColours[k], 1, true);
                 line += f * 1.1f;
@@ -239,8 +240,8 @@ void drawPath(ui::Painter& painter, const MapProjection& view, std::span<const P
         painter.strokeEllipse(at[i]->x, at[i]->y, r, r, {0.05f, 0.06f, 0.1f}, 0.85f, 2 * r);
         painter.strokeEllipse(at[i]->x, at[i]->y, r, r, colour, 0.95f, 1.5f);
         if (reachable) {
-            const ui::TextLayout& text =
-                painter.layoutText(wideFromUtf8(std::to_string(path[i].turn)), 13, true, 4096, false);
+            const ui::TextLayout& text = painter.layoutText(
+                platform::wideFromUtf8(std::to_string(path[i].turn)), 13, true, 4096, false);
             painter.drawText(text, at[i]->x - text.width / 2, at[i]->y - 8, colour, 1, true);
         }
     }

@@ -67,7 +67,8 @@ MapWindow::Impl::Impl(const assets::AssetResolver& resolver, int width, int heig
         mapView->impl = std::make_unique<mapview::MapView::Impl>(*device, resolver);
         interface = std::make_unique<WindowInterface>(*device, resolver);
         if (!interface->loadTheme(resolver))
-            vrn::warn("the interface theme could not be read; the interface is drawn in its plain looks");
+            vrn::platform::warn(
+                "the interface theme could not be read; the interface is drawn in its plain looks");
         popupDialog = std::make_unique<ui::PopupDialog>(&interface->images, &interface->theme);
         ownPopupInput = std::make_unique<DialogInput>(*popupDialog);
         ownScreenInput = std::make_unique<LayerInput>(interface->layer);
@@ -128,7 +129,7 @@ void MapWindow::Impl::frame(float dt)
     device->submit();
     if (window && pacer.paced()) {
         device->waitForGpu();
-        pacer.frameShown(vrn::steadyClock().now());
+        pacer.frameShown(vrn::platform::steadyClock().now());
     }
 }
 
@@ -193,7 +194,7 @@ void MapWindow::Impl::saveTimedScreenshot()
     try {
         saveScreenshot(path);
     } catch (const std::exception& failure) {
-        vrn::warn("screenshot {} not saved: {}", path.string(), failure.what());
+        vrn::platform::warn("screenshot {} not saved: {}", path.string(), failure.what());
     }
 }
 
@@ -472,18 +473,18 @@ void MapWindow::setEventMessages(std::vector<std::pair<std::string, float>> mess
 {
     impl_->eventMessages.clear();
     for (auto& [text, alpha] : messages)
-        impl_->eventMessages.push_back({vrn::wideFromUtf8(text), alpha});
+        impl_->eventMessages.push_back({vrn::platform::wideFromUtf8(text), alpha});
 }
 
 void MapWindow::setSelectionText(const std::string& text)
 {
-    impl_->selectionText = vrn::wideFromUtf8(text);
+    impl_->selectionText = vrn::platform::wideFromUtf8(text);
 }
 
 void MapWindow::setYieldSymbols(const std::array<std::string, 3>& symbols)
 {
     for (size_t i = 0; i < symbols.size(); ++i)
-        impl_->yieldSymbols[i] = vrn::wideFromUtf8(symbols[i]);
+        impl_->yieldSymbols[i] = vrn::platform::wideFromUtf8(symbols[i]);
 }
 
 std::vector<uint32_t> MapWindow::terrainColors() const

@@ -184,7 +184,7 @@ bool MapWindow::pollEvents()
         // Pointer moves and let-go keys are taken as they come but wait for the frame's time; the first
         // event that should show at once ends the wait. A loop that is behind does not wait at all.
         for (;;) {
-            const auto left = *due - vrn::steadyClock().now();
+            const auto left = *due - vrn::platform::steadyClock().now();
             const int waitMs = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
             if (waitMs < 1 || !SDL_WaitEventTimeout(&event, waitMs))
                 break;
@@ -195,7 +195,7 @@ bool MapWindow::pollEvents()
     }
     while (w.window && SDL_PollEvent(&event))
         takeEvent(w, event);
-    w.pacer.woke(vrn::steadyClock().now());
+    w.pacer.woke(vrn::platform::steadyClock().now());
     return w.running;
 }
 

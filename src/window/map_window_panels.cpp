@@ -93,7 +93,8 @@ void MapWindow::Impl::syncPanels()
     const int hovered = hoverX >= 0 ? actionButtonAt(hoverX, hoverY) : -1;
     if (hovered != hoveredAction && !busy) {
         hoveredAction = hovered;
-        actionTooltip = hovered >= 0 && actionHelp ? vrn::wideFromUtf8(actionHelp(hovered)) : std::wstring();
+        actionTooltip =
+            hovered >= 0 && actionHelp ? vrn::platform::wideFromUtf8(actionHelp(hovered)) : std::wstring();
     }
     ui.actionTooltip = actionTooltip;
 

@@ -55,9 +55,10 @@ int32_t MapWindow::textWidth(const std::string& text, int32_t style) const
         : style == 1 || style == 2 ? sizes[2]
                                    : sizes[3];
     // The screens draw their texts with markup, so they are measured with it.
-    return int32_t(std::ceil(
-        w.interface->painter.layoutText(vrn::wideFromUtf8(text), size, boldStyle(style), unwrapped, true)
-            .width));
+    return int32_t(
+        std::ceil(w.interface->painter
+                      .layoutText(vrn::platform::wideFromUtf8(text), size, boldStyle(style), unwrapped, true)
+                      .width));
 }
 
 int32_t MapWindow::textHeight(const std::string& text, int32_t width, int32_t style) const
@@ -69,7 +70,7 @@ int32_t MapWindow::textHeight(const std::string& text, int32_t width, int32_t st
     const float* sizes = w.interface->layer.fontSizes();
     const float size = style == 1 || style == 2 ? sizes[2] : sizes[3];
     return int32_t(std::ceil(w.interface->painter
-                                 .layoutText(vrn::wideFromUtf8(text), size, boldStyle(style),
+                                 .layoutText(vrn::platform::wideFromUtf8(text), size, boldStyle(style),
                                              std::max(float(width), narrowestWrap), true)
                                  .height));
 }

@@ -49,7 +49,7 @@ void MapWindow::Impl::updatePlotHelp()
     helpPlotY = y;
     helpPathMode = pathMode;
     helpFetchedAt = clock;
-    plotHelpText = wideFromUtf8(plotHelp(x, y));
+    plotHelpText = platform::wideFromUtf8(plotHelp(x, y));
     if (pathMode)
         return;
     if (plotHelpCache.size() > cacheLimit)

@@ -15,7 +15,7 @@ const std::filesystem::path sampleMovie = std::filesystem::path(VRN_SAMPLE_GAME)
 
 std::wstring wide(const std::filesystem::path& path)
 {
-    return vrn::pathWide(path);
+    return vrn::platform::pathWide(path);
 }
 
 // Waits (at most 20 s) until the condition holds.

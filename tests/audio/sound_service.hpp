@@ -126,7 +126,7 @@ struct SoundService : testing::Test
     }
 
     TempFolder folder;
-    vrn::ManualClock clock;
+    vrn::platform::ManualClock clock;
     std::unique_ptr<vrn::assets::AssetResolver> resolver;
     std::unique_ptr<vrn::audio::AudioTables> tables;
     std::unique_ptr<audio::Sounds> sounds;

@@ -265,7 +265,8 @@ TEST_F(Diplomacy, TradeRowsHaveAHeadingBeforeEachRunOfOneType)
     std::vector<std::string> rows;
     for (const TradeItemRow& row : session.tradeItemRows(0))
         rows.push_back(fmt::format("{}{}:{} {} {}{}", row.heading ? "H " : "", row.itemType, row.data,
-                                   vrn::utf8FromWide(row.text), row.art, row.denied ? " denied" : ""));
+                                   vrn::platform::utf8FromWide(row.text), row.art,
+                                   row.denied ? " denied" : ""));
     const std::vector<std::string> expected = {
         "H 1:0 Gold heading",
         "1:100 1:100 from 0 to 1 art1",

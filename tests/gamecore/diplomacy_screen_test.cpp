@@ -180,7 +180,7 @@ TEST_F(DiplomacyScreen, ATalkFromFirstContactToASignedDeal)
     utility().runQueuedMessages();
     step();
     EXPECT_EQ(utility().diplomacy.comment, typeOf("AI_DIPLOCOMMENT_ACCEPT"));
-    EXPECT_NE(vrn::wideFromUtf8(eval("vrnhost.diplo_ai_text()").cast<std::string>()), L"");
+    EXPECT_NE(vrn::platform::wideFromUtf8(eval("vrnhost.diplo_ai_text()").cast<std::string>()), L"");
     EXPECT_EQ(utility().diplomacy.ourOffer.getLength() + utility().diplomacy.theirOffer.getLength(), 0);
     EXPECT_TRUE(eval("gc.getTeam(" + std::to_string(player(0).getTeam()) + ").isHasTech(" +
                      std::to_string(typeOf("TECH_TILLING")) + ")")

@@ -670,7 +670,7 @@ TEST_F(Diplomacy, ACityRazedThroughItsPopupIsGoneAndAPopupForAGoneCityClosesUnse
 // The name of the local player's city, as the scripts read it.
 std::wstring cityName(int city)
 {
-    return vrn::wideFromUtf8(
+    return vrn::platform::wideFromUtf8(
         pybind11::eval("__import__('GkPythonExtensions').GyGlobalContext().getPlayer(0).getCity(" +
                        std::to_string(city) + ").getName()")
             .cast<std::string>());
@@ -697,7 +697,7 @@ TEST_F(Diplomacy, TheNameTypedForANewCityIsCleanedOrKeptAsTheCityIsCalled)
         {L"", L""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(vrn::utf8FromWide(c.typed));
+        SCOPED_TRACE(vrn::platform::utf8FromWide(c.typed));
         const std::wstring before = cityName(city);
         ui().addPopup(new GkPopupInfo(30, city, -1, -1, 0, false, false), static_cast<PlayerTypes>(0), true,
                       false);

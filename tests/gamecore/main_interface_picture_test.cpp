@@ -128,12 +128,12 @@ protected:
     {
         auto size = [sizes](int font) { return sizes[font >= 0 && font < 5 ? font : 2]; };
         vrn::python::setTextWidthMeasurer([&painter, size](const std::string& markup, int font) {
-            const std::wstring text = vrn::wideFromUtf8(markup);
+            const std::wstring text = vrn::platform::wideFromUtf8(markup);
             return text.empty() ? 0
                                 : int(painter.layoutText(text, size(font), false, 4096, true).width + 0.5f);
         });
         vrn::python::setTextHeightMeasurer([&painter, size](const std::string& markup, int w, int font) {
-            const std::wstring text = vrn::wideFromUtf8(markup);
+            const std::wstring text = vrn::platform::wideFromUtf8(markup);
             return text.empty()
                        ? 0
                        : int(painter.layoutText(text, size(font), false, float(w), true).height + 0.5f);

@@ -249,7 +249,8 @@ gk.GyInterface().selectUnit(unit, True, False)
     step();
     const auto& entry = bridge->entries()[size_t(action)];
     EXPECT_FALSE(window.layer.helpText.empty());
-    EXPECT_EQ(vrn::wideFromUtf8(vrn::ui::widgetHelpText(15, entry.data1, -1, 0)), window.layer.helpText);
+    EXPECT_EQ(vrn::platform::wideFromUtf8(vrn::ui::widgetHelpText(15, entry.data1, -1, 0)),
+              window.layer.helpText);
     const GkUnit* head = utility().interface.getHeadSelectedUnit();
     ASSERT_NE(head, nullptr);
     EXPECT_FALSE(vrn::ui::selectionHelpText(utility().interface).empty());

@@ -45,10 +45,10 @@ TEST(CrashLine, TextBeyondTheCapacityIsDropped)
     EXPECT_EQ(line.view(), longText.substr(0, CrashLine::capacity));
 }
 
-CrashRecord record(std::uint32_t code, std::uintptr_t address, int parameterCount, std::uintptr_t access,
-                   std::uintptr_t target)
+platform::CrashRecord record(std::uint32_t code, std::uintptr_t address, int parameterCount,
+                             std::uintptr_t access, std::uintptr_t target)
 {
-    CrashRecord result;
+    platform::CrashRecord result;
     result.code = code;
     result.address = reinterpret_cast<const void*>(address);
     result.parameterCount = parameterCount;
@@ -61,7 +61,7 @@ TEST(CrashReporter, HeaderNamesTheExceptionAndForAnAccessViolationWhatWasAccesse
 {
     struct Case
     {
-        CrashRecord record;
+        platform::CrashRecord record;
         std::string expected;
     };
     const Case cases[] = {
@@ -82,9 +82,9 @@ TEST(CrashReporter, HeaderNamesTheExceptionAndForAnAccessViolationWhatWasAccesse
     }
 }
 
-FrameSymbol symbol(const char* module, const char* name, std::uintptr_t displacement)
+platform::FrameSymbol symbol(const char* module, const char* name, std::uintptr_t displacement)
 {
-    FrameSymbol result;
+    platform::FrameSymbol result;
     std::strncpy(result.module, module, sizeof(result.module) - 1);
     std::strncpy(result.symbol, name, sizeof(result.symbol) - 1);
     result.displacement = displacement;
@@ -97,7 +97,7 @@ TEST(CrashReporter, FrameLinesNameModuleAndSymbolOrFallBackToTheAddress)
     struct Case
     {
         int number;
-        FrameSymbol frame;
+        platform::FrameSymbol frame;
         std::string expected;
     };
     const Case cases[] = {
@@ -115,7 +115,7 @@ TEST(CrashReporter, FrameLinesNameModuleAndSymbolOrFallBackToTheAddress)
 
 TEST(CrashReporter, SymbolNamesAreCutAt511Characters)
 {
-    FrameSymbol frame;
+    platform::FrameSymbol frame;
     std::strcpy(frame.module, "m");
     std::memset(frame.symbol, 'f', sizeof(frame.symbol));
     CrashLine line;

@@ -58,7 +58,8 @@ const fs::path besideExecutable = vrn::platform::executablePath().parent_path() 
 
 TEST(GameCoreLoader, MissingLibraryNamesThePathBesideTheExecutable)
 {
-    const std::string prefix = "cannot load the game core " + vrn::pathUtf8(besideExecutable) + " (error ";
+    const std::string prefix =
+        "cannot load the game core " + vrn::platform::pathUtf8(besideExecutable) + " (error ";
     const std::string reason = "No such file or directory)";
     for (const bool withFolderOfThatName : {false, true}) {
         ModFolder mod("missing");
@@ -92,7 +93,8 @@ TEST(GameCoreLoader, ALibraryThatCannotBeLoadedGivesTheLoadersReason)
         ModFolder mod(c.name);
         c.place(mod);
         const std::string prefix = "cannot load the game core " +
-                                   vrn::pathUtf8(mod.assets() / vrn::host::gameCoreFileName) + " (error ";
+                                   vrn::platform::pathUtf8(mod.assets() / vrn::host::gameCoreFileName) +
+                                   " (error ";
         const std::string message = loadError(mod.assets());
         EXPECT_EQ(message.substr(0, prefix.size()), prefix) << c.name;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
@@ -135,7 +137,7 @@ TEST(GameCoreLoader, RefusesACoreThatLacksImportedNames)
     ModFolder mod("lacking");
     const fs::path copy = mod.placeCore(VRN_TESTCORE_LACKING);
     const auto imports = vrn::coreimports::gameCoreImports();
-    const std::string expected = "the game core " + vrn::pathUtf8(copy) +
+    const std::string expected = "the game core " + vrn::platform::pathUtf8(copy) +
                                  " does not export what the engine uses:\n  " + imports[1].name + "\n  " +
                                  imports[100].name + "\n  " + imports.back().name;
     EXPECT_EQ(loadError(mod.assets()), expected);
@@ -146,7 +148,8 @@ TEST(GameCoreLoader, NamesOnlyADependencyExportsAreMissing)
     ModFolder mod("dependent");
     const fs::path copy = mod.placeCore(VRN_TESTCORE_DEPENDENT);
     fs::copy_file(VRN_TESTCORE_ALL, mod.assets() / fs::path(VRN_TESTCORE_ALL).filename());
-    std::string expected = "the game core " + vrn::pathUtf8(copy) + " does not export what the engine uses:";
+    std::string expected =
+        "the game core " + vrn::platform::pathUtf8(copy) + " does not export what the engine uses:";
     for (const auto& import : vrn::coreimports::gameCoreImports())
         expected += std::string("\n  ") + import.name;
     EXPECT_EQ(loadError(mod.assets()), expected);

@@ -163,7 +163,7 @@ TEST_F(Worker, AJobPostedWhileAnotherIsPendingIsDroppedWithALineAndDestroyedAtTh
 }
 
 // Moves an hour on at every reading, so a wait's deadline has passed at its first look at the clock.
-class JumpingClock final : public vrn::Clock
+class JumpingClock final : public vrn::platform::Clock
 {
 public:
     std::chrono::nanoseconds now() const override { return 1h * readings++; }
@@ -224,7 +224,7 @@ TEST_F(Worker, DestroyingWaitsForThePendingJobAndPrintsItsException)
     std::thread opener;
     testing::internal::CaptureStderr();
     {
-        vrn::ManualClock clock;
+        vrn::platform::ManualClock clock;
         GameCoreWorker worker(clock);
         worker.post([&] {
             gate.waitOpen();

@@ -93,7 +93,7 @@ TEST_F(OptionsTest, ValuesAreReadAsTheOptionsSay)
     EXPECT_FLOAT_EQ(parse({L"--look", L"1,2,3.5"}).lookDistance, 3.5f);
     EXPECT_TRUE(parse({L"--screenshot", L"shot.png"}).view);
     for (const wchar_t* page : {L"main", L"new", L"load", L"multi", L"mods"})
-        EXPECT_EQ(parse({L"--menu-page", page}).menuPage, vrn::utf8FromWide(page));
+        EXPECT_EQ(parse({L"--menu-page", page}).menuPage, vrn::platform::utf8FromWide(page));
 }
 
 TEST_F(OptionsTest, ForwardedPairsAreKeptAsTypedAndAValueMayLookLikeAnOption)
@@ -195,7 +195,7 @@ TEST_F(OptionsTest, WithoutArgumentsTheModListPicksThisExecutablesMod)
         EXPECT_EQ(options.mod, testCase.mod) << testCase.lines;
         if (testCase.mod)
             EXPECT_EQ(options.forwardedArgs,
-                      (std::vector<std::wstring>{L"--mod", vrn::pathWide(*testCase.mod)}));
+                      (std::vector<std::wstring>{L"--mod", vrn::platform::pathWide(*testCase.mod)}));
         else
             EXPECT_TRUE(options.forwardedArgs.empty());
     }
@@ -232,7 +232,7 @@ TEST_F(OptionsTest, AWindowWithoutADisplayEndsTheRunWithWhatToDo)
             const auto found = testCase.environment.find(name);
             return found == testCase.environment.end() ? nullptr : found->second.c_str();
         });
-        const std::string what = vrn::utf8FromWide(testCase.arguments[0]);
+        const std::string what = vrn::platform::utf8FromWide(testCase.arguments[0]);
         EXPECT_EQ(problem.has_value(), testCase.refused) << what;
         if (problem) {
             EXPECT_EQ(*problem, "no display: set DISPLAY, or add --screenshot for a headless picture");

@@ -20,13 +20,13 @@ using vrn::host::Profiler;
 
 // The steady clock, counting the profiler's pauses: its sampling thread asks for one sample after each,
 // so the work under test runs until the samples it needs were asked for, however busy the machine is.
-class SampleCountingClock final : public vrn::Clock
+class SampleCountingClock final : public vrn::platform::Clock
 {
 public:
-    std::chrono::nanoseconds now() const override { return vrn::steadyClock().now(); }
+    std::chrono::nanoseconds now() const override { return vrn::platform::steadyClock().now(); }
     void sleepFor(std::chrono::nanoseconds duration) override
     {
-        vrn::steadyClock().sleepFor(duration);
+        vrn::platform::steadyClock().sleepFor(duration);
         pauses_.fetch_add(1);
     }
     // True once `samples` samples were asked for since the call that made `start`, or after a long

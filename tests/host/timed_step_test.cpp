@@ -27,7 +27,7 @@ protected:
         return text;
     }
 
-    vrn::ManualClock clock;
+    vrn::platform::ManualClock clock;
     std::FILE* out;
 };
 

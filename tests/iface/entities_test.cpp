@@ -39,7 +39,7 @@ protected:
     }
 
     static inline int testNumber = 0;
-    static inline vrn::ManualClock clock;
+    static inline vrn::platform::ManualClock clock;
     Entities entities{&ui, clock};
     GkDLLEntityIFaceBase& slots = entities;
 };

@@ -22,7 +22,7 @@ std::vector<std::string> shown(const std::vector<EventMessages::LiveMessage>& li
 
 TEST(EventMessages, RepeatsAreCountedAndTheListIsCapped)
 {
-    vrn::ManualClock clock;
+    vrn::platform::ManualClock clock;
     EventMessages messages(clock);
     messages.push(L"a", 5);
     messages.push(L"b", 5);
@@ -47,7 +47,7 @@ TEST(EventMessages, RepeatsAreCountedAndTheListIsCapped)
 
 TEST(EventMessages, FadeDuringTheLastSecond)
 {
-    vrn::ManualClock clock;
+    vrn::platform::ManualClock clock;
     EventMessages messages(clock);
     messages.push(L"x", 3);
     clock.advance(500ms);
@@ -102,7 +102,7 @@ protected:
     }
 
     fake::Core core;
-    vrn::ManualClock clock;
+    vrn::platform::ManualClock clock;
     Sounds sounds;
     PlotListInterface ui{clock};
     GkDLLInterfaceIFaceBase& slots = ui;

@@ -76,7 +76,7 @@ struct Target final : CommandTarget
     {
         // The game refuses an empty deal with a line of its own, as the game core does.
         if (first.getLength() == 0 && second.getLength() == 0) {
-            vrn::warn("GkGame: a deal that cannot be kept was refused");
+            vrn::platform::warn("GkGame: a deal that cannot be kept was refused");
             return;
         }
         log.push_back(fmt::format("deal {} {} {} {}", sender, other, first.getLength(), second.getLength()));
@@ -177,7 +177,7 @@ TEST(GameCommands, ActionsForOthersAreRefusedAndOutsidersIgnored)
         {hex({7, 0, 0, 0, 0}), nullptr},
         {hex({0}), nullptr},
     };
-    vrn::ManualClock clock;
+    vrn::platform::ManualClock clock;
     RefusalLog refusals(clock);
     std::string expected;
     for (const auto& c : cases) {
@@ -193,7 +193,7 @@ TEST(GameCommands, ActionsForOthersAreRefusedAndOutsidersIgnored)
 TEST(GameCommands, RefusalsAreToldOncePerSecondForEachSenderAndRule)
 {
     Target target;
-    vrn::ManualClock clock;
+    vrn::platform::ManualClock clock;
     RefusalLog refusals(clock);
     testing::internal::CaptureStderr();
     for (int i = 0; i < 1000; ++i) {
@@ -233,7 +233,7 @@ TEST(GameCommands, WhatTheGameSaysOfAFloodIsHeldToTheSendersShareAndSpendsItsPat
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Target target;
-        vrn::ManualClock clock;
+        vrn::platform::ManualClock clock;
         RefusalLog refusals(clock);
         std::vector<uint32_t> past;
         testing::internal::CaptureStderr();

@@ -29,7 +29,7 @@ using vrn::test::words;
 struct Table
 {
     Table(int raws, bool withJoiner, Multiplayer::Limits limits = tightLimits(),
-          vrn::Clock& clock = fastClock())
+          vrn::platform::Clock& clock = fastClock())
         : host(std::make_unique<Multiplayer>(clock, limits))
     {
         host->listen(0);
@@ -327,7 +327,7 @@ TEST(HostilePeers, ForgedAndFloodingCommandsDropTheirSenderWithTheReason)
         std::vector<int32_t> departed;
         bool inStep = true, bare = true;
         {
-            Table table(1, true, smallFrames, c.slowTicks ? vrn::steadyClock() : fastClock());
+            Table table(1, true, smallFrames, c.slowTicks ? vrn::platform::steadyClock() : fastClock());
             std::vector<uint8_t> burst;
             for (const auto& command : c.commands) {
                 const auto one = wholeMessage(MessageKind::command, command);

@@ -14,10 +14,10 @@
 namespace vrn::test {
 
 // Steady time 33 times faster: a frame tick is a millisecond.
-class FastClock final : public vrn::Clock
+class FastClock final : public vrn::platform::Clock
 {
 public:
-    std::chrono::nanoseconds now() const override { return vrn::steadyClock().now() * 33; }
+    std::chrono::nanoseconds now() const override { return vrn::platform::steadyClock().now() * 33; }
     void sleepFor(std::chrono::nanoseconds duration) override { std::this_thread::sleep_for(duration / 33); }
 };
 

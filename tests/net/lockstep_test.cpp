@@ -187,7 +187,7 @@ TEST(Lockstep, AJoinerWhoseHostLeavesIsToldSoAndPlaysOnAlone)
 }
 
 // Time that passes only when slept, counting the sleeps.
-struct InstantClock final : vrn::Clock
+struct InstantClock final : vrn::platform::Clock
 {
     std::chrono::nanoseconds now() const override { return slept; }
     void sleepFor(std::chrono::nanoseconds duration) override

@@ -23,15 +23,15 @@ constexpr unsigned long indexedFirstLine = __LINE__ + 1;
 constexpr unsigned long indexedLastLine = __LINE__ - 1;
 
 // This test program's own tables, read once: reading the debug information is the slow part.
-const CodeTables& ownTables()
+const platform::CodeTables& ownTables()
 {
-    static const CodeTables tables = readCodeTables("/proc/self/exe");
+    static const platform::CodeTables tables = readCodeTables("/proc/self/exe");
     return tables;
 }
 
 std::vector<std::uint8_t> ownBuildId()
 {
-    return buildIdOfImage(MappedFile("/proc/self/exe").bytes());
+    return buildIdOfImage(platform::MappedFile("/proc/self/exe").bytes());
 }
 
 std::string text(const char* name)
@@ -55,20 +55,21 @@ TEST(CodeIndexFile, AMappedIndexNamesEveryAddressAsTheDebugInformationDoes)
     TempFolder folder;
     const fs::path path = folder.path() / "platform_tests.codeindex";
     writeCodeIndex(ownTables(), ownBuildId(), path);
-    const std::optional<MappedCodeIndex> index = MappedCodeIndex::open(path, ownBuildId());
+    const std::optional<platform::MappedCodeIndex> index =
+        platform::MappedCodeIndex::open(path, ownBuildId());
     ASSERT_TRUE(index);
 
     // Every symbol's start and middle, every line row, and the addresses just before them.
-    const CodeTablesView read = ownTables().view();
+    const platform::CodeTablesView read = ownTables().view();
     std::vector<std::uint64_t> addresses;
-    for (const CodeSymbol& symbol : read.symbols)
+    for (const platform::CodeSymbol& symbol : read.symbols)
         addresses.insert(addresses.end(), {symbol.start, symbol.start + symbol.size / 2, symbol.start - 1});
-    for (const CodeLine& line : read.lines)
+    for (const platform::CodeLine& line : read.lines)
         addresses.insert(addresses.end(), {line.address, line.address - 1});
     std::size_t named = 0, lined = 0;
     for (const std::uint64_t address : addresses) {
-        const CodeName expected = lookUpCodeName(read, address);
-        const CodeName mapped = lookUpCodeName(index->view(), address);
+        const platform::CodeName expected = lookUpCodeName(read, address);
+        const platform::CodeName mapped = lookUpCodeName(index->view(), address);
         ASSERT_EQ(text(mapped.symbol), text(expected.symbol)) << std::hex << address;
         ASSERT_EQ(mapped.symbolStart, expected.symbolStart) << std::hex << address;
         ASSERT_EQ(text(mapped.file), text(expected.file)) << std::hex << address;
@@ -80,7 +81,7 @@ TEST(CodeIndexFile, AMappedIndexNamesEveryAddressAsTheDebugInformationDoes)
     EXPECT_GT(lined, addresses.size() / 2);
 
     // A function of this file by its demangled name and its own lines.
-    const CodeName helper =
+    const platform::CodeName helper =
         lookUpCodeName(index->view(), fileAddressOf(reinterpret_cast<const void*>(&indexedHelper)));
     EXPECT_EQ(text(helper.symbol), "vrn::platform::(anonymous namespace)::indexedHelper(int)");
     EXPECT_TRUE(text(helper.file).ends_with("code_index_file_test.cpp")) << text(helper.file);
@@ -94,16 +95,16 @@ TEST(CodeIndexFile, AnIndexOfAnotherBuildOrADamagedOneIsNotUsed)
 {
     TempFolder folder;
     const fs::path good = folder.path() / "good.codeindex";
-    CodeTables tables;
+    platform::CodeTables tables;
     tables.strings = std::string("f()\0a.cpp\0", 10);
     tables.symbols = {{0x1000, 0x10, 0, 0}};
     tables.files = {4};
     tables.lines = {{0x1000, 0, 7}, {0x1010, 0, 0}};
     const std::vector<std::uint8_t> buildId = {1, 2, 3, 4, 5, 6, 7, 8};
     writeCodeIndex(tables, buildId, good);
-    const std::optional<MappedCodeIndex> whole = MappedCodeIndex::open(good, buildId);
+    const std::optional<platform::MappedCodeIndex> whole = platform::MappedCodeIndex::open(good, buildId);
     ASSERT_TRUE(whole);
-    const CodeName name = lookUpCodeName(whole->view(), 0x1004);
+    const platform::CodeName name = lookUpCodeName(whole->view(), 0x1004);
     EXPECT_EQ(text(name.symbol), "f()");
     EXPECT_EQ(text(name.file), "a.cpp");
     EXPECT_EQ(name.line, 7u);
@@ -149,9 +150,9 @@ TEST(CodeIndexFile, AnIndexOfAnotherBuildOrADamagedOneIsNotUsed)
     for (const Case& c : cases) {
         const fs::path path = folder.path() / "case.codeindex";
         std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
-        EXPECT_FALSE(MappedCodeIndex::open(path, c.buildId)) << c.what;
+        EXPECT_FALSE(platform::MappedCodeIndex::open(path, c.buildId)) << c.what;
     }
-    EXPECT_FALSE(MappedCodeIndex::open(folder.path() / "missing.codeindex", buildId));
+    EXPECT_FALSE(platform::MappedCodeIndex::open(folder.path() / "missing.codeindex", buildId));
 }
 
 TEST(CodeIndexFile, TheBuildIdIsReadFromTheFileAsTheLoaderMapsIt)

@@ -47,15 +47,15 @@ constexpr unsigned long helperLastLine = __LINE__ - 1;
 
 TEST(CrashSignals, FramesAreNamedFromTheSymbolTablesOfTheProgramAndItsLibraries)
 {
-    installCrashHandlers([](const CrashRecord&) { return 1; });
+    installCrashHandlers([](const platform::CrashRecord&) { return 1; });
     const auto at = [](const void* address, std::uintptr_t offset, bool returnAddress) {
-        FrameSymbol frame;
+        platform::FrameSymbol frame;
         symbolizeFrame({reinterpret_cast<std::uintptr_t>(address) + offset, returnAddress}, frame);
         return frame;
     };
 
     // A function of the program's own, exported by nobody, with its source line.
-    FrameSymbol frame = at(reinterpret_cast<const void*>(&unexportedHelper), 0, false);
+    platform::FrameSymbol frame = at(reinterpret_cast<const void*>(&unexportedHelper), 0, false);
     EXPECT_EQ(std::string(frame.module), "platform_tests");
     EXPECT_EQ(std::string(frame.symbol), "vrn::platform::(anonymous namespace)::unexportedHelper(int)");
     EXPECT_EQ(frame.displacement, 0u);

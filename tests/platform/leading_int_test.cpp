@@ -25,9 +25,9 @@ TEST(LeadingInt, ReadsLikeStrtolWithoutLocaleAndSaturates)
         {"00000000000000000000000000000007", 7},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(vrn::parseLeadingInt(c.text), c.value) << c.text;
+        EXPECT_EQ(vrn::platform::parseLeadingInt(c.text), c.value) << c.text;
         const std::u16string wide(c.text.begin(), c.text.end());
-        EXPECT_EQ(vrn::parseLeadingInt(std::u16string_view(wide)), c.value) << c.text;
+        EXPECT_EQ(vrn::platform::parseLeadingInt(std::u16string_view(wide)), c.value) << c.text;
     }
 }
 

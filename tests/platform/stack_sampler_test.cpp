@@ -15,7 +15,7 @@ namespace {
 // Loads, calls into and unloads libraries and throws, over and over, so that samples land inside the
 // loader and the exception unwinder half-way through their own work; until `sampler` holds `samples`
 // samples, or a long safety net has passed.
-[[gnu::noinline]] void churnLibrariesAndExceptions(const StackSampler& sampler, std::size_t samples)
+[[gnu::noinline]] void churnLibrariesAndExceptions(const platform::StackSampler& sampler, std::size_t samples)
 {
     const char* libraries[] = {VRN_TESTCORE_ALL, VRN_TESTCORE_LACKING};
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -37,7 +37,7 @@ namespace {
 // Far more often than a profiler asks: a walk that can fault or deadlock where it interrupts does so here.
 TEST(StackSampler, SamplesCodeThatThrowsAndLoadsLibrariesWithoutHarmingIt)
 {
-    StackSampler sampler(std::size_t{1} << 24);
+    platform::StackSampler sampler(std::size_t{1} << 24);
     ASSERT_TRUE(sampler.attach());
     std::atomic<bool> done{false};
     std::thread asker([&] {

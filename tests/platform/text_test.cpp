@@ -16,7 +16,7 @@ TEST(Text, WideToUtf8PairsSurrogatesAndReplacesLoneOnes)
         {std::wstring{L'a', 0xD83D}, "a\xEF\xBF\xBD"},
     };
     for (const auto& [wide, utf8] : cases)
-        EXPECT_EQ(vrn::utf8FromWide(wide), utf8);
+        EXPECT_EQ(vrn::platform::utf8FromWide(wide), utf8);
 }
 
 TEST(Text, WideValuesBeyondSixteenBitsNeverBecomeAnotherCharacter)
@@ -31,7 +31,7 @@ TEST(Text, WideValuesBeyondSixteenBitsNeverBecomeAnotherCharacter)
         {std::wstring{wchar_t(0xD83D), wchar_t(0x1DE00)}, "\xEF\xBF\xBD\xF0\x9D\xB8\x80"},
     };
     for (const auto& [wide, utf8] : cases)
-        EXPECT_EQ(vrn::utf8FromWide(wide), utf8);
+        EXPECT_EQ(vrn::platform::utf8FromWide(wide), utf8);
 }
 
 TEST(Text, Utf8ToWideGivesUtf16UnitsAndReplacesMalformedBytes)
@@ -45,13 +45,13 @@ TEST(Text, Utf8ToWideGivesUtf16UnitsAndReplacesMalformedBytes)
         {"\x80z", std::wstring{0xFFFD, L'z'}},
     };
     for (const auto& [utf8, wide] : cases)
-        EXPECT_EQ(vrn::wideFromUtf8(utf8), wide);
+        EXPECT_EQ(vrn::platform::wideFromUtf8(utf8), wide);
 }
 
 TEST(Text, PathsRoundTripThroughWideText)
 {
     const std::wstring name{L'I', L'r', L'o', L'n', L' ', 0xE9, 0xD83D, 0xDE00};
-    EXPECT_EQ(vrn::pathWide(vrn::pathFromWide(name)), name);
+    EXPECT_EQ(vrn::platform::pathWide(vrn::platform::pathFromWide(name)), name);
 }
 
 TEST(Text, OutsideTextIsEscapedAndCutForOneLine)
@@ -75,7 +75,7 @@ TEST(Text, OutsideTextIsEscapedAndCutForOneLine)
         {"", 0, ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(vrn::escapedForLine(c.text, c.max), c.shown) << c.text;
+        EXPECT_EQ(vrn::platform::escapedForLine(c.text, c.max), c.shown) << c.text;
 }
 
 } // namespace

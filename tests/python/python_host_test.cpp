@@ -274,7 +274,7 @@ TEST(PythonHost, ImportsFindScriptsInLayersArchivesAndPublicMaps)
     run("import zpkonly, zpkpkg.inner, screens.widgets, mapone, python, dup\n"
         "import sys\n");
     EXPECT_EQ(evalPython("zpkonly.value").cast<int>(), 7);
-    const std::string archive = vrn::pathUtf8(sharedPython().game.game / "Assets" / "Scripts0.zpk");
+    const std::string archive = vrn::platform::pathUtf8(sharedPython().game.game / "Assets" / "Scripts0.zpk");
     EXPECT_EQ(evalPython("zpkonly.__file__").cast<std::string>(), archive + ":python/zpkonly.py");
     EXPECT_EQ(evalPython("zpkpkg.inner.value").cast<std::string>(), "zpkpkg.inner");
     EXPECT_EQ(evalPython("screens.__path__").cast<py::list>().size(), 0u);

@@ -77,7 +77,7 @@ TEST_F(ScriptIndex, PublicMapsComeAfterAssetsAndInFolderOrder)
     EXPECT_EQ(first->location.path, game.publicMaps[0] / "MapOne.PY");
     EXPECT_EQ(first->location.layer, 0u);
     EXPECT_EQ(first->location.archive, nullptr);
-    EXPECT_EQ(first->location.displayName(), vrn::pathUtf8(game.publicMaps[0] / "MapOne.PY"));
+    EXPECT_EQ(first->location.displayName(), vrn::platform::pathUtf8(game.publicMaps[0] / "MapOne.PY"));
 
     // The asset script of the same name as a public map wins.
     EXPECT_EQ(host->findScript("hosttest")->location.key, "python/hosttest.py");

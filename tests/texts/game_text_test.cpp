@@ -157,7 +157,7 @@ TEST_F(GameTextTest, TheTableNamesSymbolsByRowAndGivesTheirStandIns)
     for (const auto& [code, utf8] : texts) {
         const std::wstring* text = fontSymbolText(static_cast<wchar_t>(code));
         ASSERT_NE(text, nullptr) << code;
-        EXPECT_EQ(vrn::utf8FromWide(*text), utf8) << code;
+        EXPECT_EQ(vrn::platform::utf8FromWide(*text), utf8) << code;
     }
     EXPECT_EQ(fontSymbolText(static_cast<wchar_t>(9003)), nullptr);
     EXPECT_EQ(fontSymbolText(static_cast<wchar_t>(9040)), nullptr);
@@ -289,7 +289,7 @@ TEST_F(GameTextTest, LongRunsOfUnclosedTagsStayAsWritten)
     EXPECT_EQ(store.format(repeated(L"[NUM1:", times), one), repeated(L"[NUM1:", times));
 
     const std::wstring opens = repeated(L"<b=", times);
-    const std::string opensUtf8 = vrn::utf8FromWide(opens);
+    const std::string opensUtf8 = vrn::platform::utf8FromWide(opens);
     EXPECT_EQ(gameTextToMarkup(opens), opensUtf8);
     EXPECT_EQ(gameTextToPlain(opens + L"x&lt;"), opensUtf8 + "x<");
     EXPECT_EQ(gameTextToPlain(opens + L">x"), "x");
@@ -330,8 +330,8 @@ TEST_F(GameTextTest, ConvertsToMarkupAndPlainText)
         {L"&gt;&amp;&amp;lt;&x", "&gt;&amp;&amp;lt;&x", ">&&lt;&x"},
         {chars({8483}), "<img=font:8483>", "\U0001F642"},
         {chars({9003}), "<img=font:9003>", ""},
-        {chars({13482, 13483}), "<img=font:13482>" + vrn::utf8FromWide(chars({13483})),
-         vrn::utf8FromWide(chars({13483}))},
+        {chars({13482, 13483}), "<img=font:13482>" + vrn::platform::utf8FromWide(chars({13483})),
+         vrn::platform::utf8FromWide(chars({13483}))},
         {L"<B>x</B>", "<B>x</B>", "x"},
         {L"<br>", "<br>", "<br>"},
         {L"<color=1,2,3>x</color>", "<color=1,2,3>x</color>", "x"},

@@ -44,7 +44,7 @@ TEST_F(TextXmlTest, LoadsEveryLayerWithTheUpperOneWinning)
     };
     for (const LayerCase& c :
          {LayerCase{std::nullopt, L"iron vale", 2}, LayerCase{vrn::test::sampleMod, L"harbor lights", 3}}) {
-        SCOPED_TRACE(vrn::utf8FromWide(c.layer));
+        SCOPED_TRACE(vrn::platform::utf8FromWide(c.layer));
         const vrn::assets::AssetResolver resolver(vrn::test::sampleGame, c.mod);
         TextStore english;
         // Every definition counts, the replaced ones too.

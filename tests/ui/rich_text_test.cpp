@@ -103,7 +103,7 @@ TEST(RichText, MarkupBecomesPlainTextRunsAndPictureBoxes)
             EXPECT_EQ(plain[boxes[i].position], pictureCharacter);
             boxText += fmt::format("{}x{} {};", boxes[i].width, boxes[i].height, names[i]);
         }
-        const std::string label = vrn::utf8FromWide(c.text);
+        const std::string label = vrn::platform::utf8FromWide(c.text);
         EXPECT_EQ(plain, c.plain) << label;
         EXPECT_EQ(describeRuns(runs), c.runs) << label;
         EXPECT_EQ(boxText, c.boxes) << label;
@@ -176,7 +176,7 @@ TEST(RichText, TextWrapsIntoLinesAtTheWidthWithItsPenPositions)
     for (const Case& c : cases) {
         TextLayoutCache cache;
         const TextLayout& layout = cache.layout(stub, face, fontSizes, c.text, 10, false, c.width, false, 1);
-        const std::string label = vrn::utf8FromWide(c.text);
+        const std::string label = vrn::platform::utf8FromWide(c.text);
         EXPECT_EQ(lines(layout), c.lines) << label;
         EXPECT_FLOAT_EQ(layout.width, c.layoutWidth) << label;
         EXPECT_FLOAT_EQ(layout.height, c.height) << label;

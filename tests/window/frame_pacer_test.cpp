@@ -88,7 +88,7 @@ TEST(FramePacer, TheRateSettingGivesTheShortestIntervalAndABadOneTheDefaultWithA
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines;
-        const WarningRoute route([&](std::string_view line) { lines.emplace_back(line); });
+        const platform::WarningRoute route([&](std::string_view line) { lines.emplace_back(line); });
         EXPECT_EQ(frameIntervalFromSetting(c.setting), c.interval) << (c.setting ? c.setting : "(unset)");
         ASSERT_EQ(lines.size(), c.warns ? 1u : 0u) << c.setting;
         if (c.warns) {

@@ -258,7 +258,7 @@ TEST_F(Capture, TheSelectedStackKnowsWhetherItsHeadCanStillMove)
 
 TEST_F(Capture, BattlesAndTracesReachTheirStacks)
 {
-    const int64_t now = steadyClock().now().count();
+    const int64_t now = platform::steadyClock().now().count();
     GkUnit* attacker = unitsOf(0).front();
     GkUnit* defender = unitsOf(1).front();
     {

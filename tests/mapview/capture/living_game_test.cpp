@@ -302,7 +302,7 @@ TEST_F(LivingGameOnDevice, StacksFlyTheirOwnersFlagsAndBannersNameTheirCities)
     EXPECT_GT(view.impl->drawnBanners, 0u);
     EXPECT_GT(colours[bannerBox], 0u);
     const size_t named = colours[nameText];
-    const std::wstring name = wideFromUtf8(city->name);
+    const std::wstring name = platform::wideFromUtf8(city->name);
     ASSERT_FALSE(name.empty());
     for (mapview::MapSnapshot::City& shown : view.impl->snapshot.cities)
         if (shown.x == city->x && shown.y == city->y)
