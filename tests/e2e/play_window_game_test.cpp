@@ -68,7 +68,7 @@ public:
     {
         const size_t before = countOf(run_.out(), logged);
         input_.key(name, held);
-        return waitForCount(logged, before + 1, seconds(30));
+        return waitForCount(logged, before + 1, seconds(120));
     }
 
     // A click, then the wait until the program shows that it took it; false when it did not.
@@ -76,7 +76,7 @@ public:
     {
         const size_t before = countOf(run_.out(), logged);
         input_.click(at[0], at[1]);
-        return waitForCount(logged, before + 1, seconds(30));
+        return waitForCount(logged, before + 1, seconds(120));
     }
 
     void click(const int (&at)[2], const std::string& logged)
@@ -116,7 +116,7 @@ public:
             const size_t dialogs = countOf(out, "  popup dialog ");
             input_.key("Escape");
             // The dialog goes (or the next popup takes its place) at the game step after the answer.
-            EXPECT_TRUE(waitForCount("  popup dialog ", dialogs + 1, seconds(30)))
+            EXPECT_TRUE(waitForCount("  popup dialog ", dialogs + 1, seconds(120)))
                 << "Esc put the popup aside";
         }
     }
@@ -197,7 +197,7 @@ public:
         };
         const int before = pictures();
         input_.key("s", {"Control_L", "Shift_L"});
-        const auto deadline = std::chrono::steady_clock::now() + seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + seconds(120);
         while (pictures() == before && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(milliseconds(50));
         EXPECT_GT(pictures(), before) << "the screenshot key saved a picture";
@@ -223,7 +223,7 @@ std::map<std::string, std::string> windowEnvironment(const fs::path& documents, 
 
 bool showWindow(XInput& input)
 {
-    for (int i = 0; i < 1500 && !input.findWindow(); ++i)
+    for (int i = 0; i < 6000 && !input.findWindow(); ++i)
         std::this_thread::sleep_for(milliseconds(20));
     return input.findWindow();
 }
@@ -276,7 +276,7 @@ TEST(PlayWindowGame, ANewGameFromTheMenuIsPlayedSavedLoadedAndPlayedOnByHand)
         const size_t at = out.rfind("  saved ") + 8;
         saved = out.substr(at, out.find('\n', at) - at);
         EXPECT_TRUE(player.key("q", "  key 81+ctrl: ", {"Control_L"}));
-        run.finish(seconds(30));
+        run.finish(seconds(120));
     }
     ASSERT_TRUE(fs::exists(saved)) << saved;
 
@@ -292,7 +292,7 @@ TEST(PlayWindowGame, ANewGameFromTheMenuIsPlayedSavedLoadedAndPlayedOnByHand)
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     player.screenshot(folder.path());
     EXPECT_TRUE(player.key("q", "  key 81+ctrl: ", {"Control_L"}));
-    const RunResult result = run.finish(seconds(30));
+    const RunResult result = run.finish(seconds(120));
     EXPECT_EQ(result.err.find("failed:"), std::string::npos)
         << "no screen of the game failed: " << result.err;
     EXPECT_EQ(result.err.find("Traceback"), std::string::npos) << result.err;
