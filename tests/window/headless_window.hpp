@@ -3,6 +3,7 @@
 // opened by each test's SetUp and gone before the driver's checks at its end.
 #include "assets/asset_resolver.hpp"
 #include "gpu_test.hpp"
+#include "mapview/map_view.hpp"
 #include "window/map_window.hpp"
 
 #include <cstdint>
@@ -33,6 +34,19 @@ protected:
         state().render();
         int32_t w = 0, h = 0;
         return state().device->readPixels(w, h);
+    }
+
+    // The map alone, as the map view draws it without the interface over it.
+    std::vector<uint8_t> mapAlone()
+    {
+        GpuDevice& device = *state().device;
+        device.endPass();
+        device.camera = state().camera;
+        device.startFrame();
+        state().mapView->draw();
+        device.flush();
+        int32_t w = 0, h = 0;
+        return device.readPixels(w, h);
     }
 
     assets::AssetResolver resolver{VRN_SAMPLE_GAME};

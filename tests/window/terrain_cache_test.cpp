@@ -34,14 +34,7 @@ protected:
     std::vector<uint8_t> mapPicture(bool cached)
     {
         terrain().cached = cached;
-        GpuDevice& device = *state().device;
-        device.endPass();
-        device.camera = state().camera;
-        device.startFrame();
-        state().mapView->draw();
-        device.flush();
-        int32_t w = 0, h = 0;
-        std::vector<uint8_t> pixels = device.readPixels(w, h);
+        std::vector<uint8_t> pixels = mapAlone();
         terrain().cached = true;
         terrain().cache.eager = true;
         return pixels;
@@ -132,16 +125,7 @@ TEST_F(TerrainCacheOnWindow, RegionsAreDrawnWhileTheCameraMovesAndTheOthersBlend
     open();
     mapview::TerrainCache& cache = terrain().cache;
     cache.eager = false;
-    auto frame = [&] {
-        GpuDevice& device = *state().device;
-        device.endPass();
-        device.camera = state().camera;
-        device.startFrame();
-        state().mapView->draw();
-        device.flush();
-        int32_t w = 0, h = 0;
-        return device.readPixels(w, h);
-    };
+    auto frame = [&] { return mapAlone(); };
     auto count = [&](mapview::TerrainCache::RegionState s) {
         return std::count(cache.states.begin(), cache.states.end(), s);
     };

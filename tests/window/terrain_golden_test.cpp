@@ -85,14 +85,7 @@ protected:
         mapview::TerrainRenderer& terrain = state().mapView->impl->terrain;
         terrain.cached = cached;
         terrain.cache.eager = cached;
-        GpuDevice& device = *state().device;
-        device.endPass();
-        device.camera = state().camera;
-        device.startFrame();
-        state().mapView->draw();
-        device.flush();
-        int32_t w = 0, h = 0;
-        std::vector<uint8_t> pixels = device.readPixels(w, h);
+        std::vector<uint8_t> pixels = mapAlone();
         terrain.cached = true;
         terrain.cache.eager = false;
         return pixels;
