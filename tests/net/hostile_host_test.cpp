@@ -25,10 +25,12 @@ using vrn::test::words;
 
 // Deadlines of well under a second on the fast clock: the start is due within 30 s of it, a message and
 // the silence within 20 s, a frame's memory within 1 MiB.
-Multiplayer::Limits joinerLimits()
+// `startWait` is on the fast clock: the default, about two minutes of real time, is for the cases whose
+// host does start, since a busy machine may keep the start from coming for a second or more.
+Multiplayer::Limits joinerLimits(std::chrono::milliseconds startWait = 4000s)
 {
     Multiplayer::Limits limits = vrn::test::tightLimits();
-    limits.startWait = 30s;
+    limits.startWait = startWait;
     limits.queuedFrameBytes = 0x100000;
     return limits;
 }
@@ -36,7 +38,8 @@ Multiplayer::Limits joinerLimits()
 // A listening raw host and a real joiner that has connected to it and sent its hello.
 struct HostileHost
 {
-    HostileHost() : listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    explicit HostileHost(const Multiplayer::Limits& limits = joinerLimits())
+        : listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)), joiner(fastClock(), limits)
     {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -65,7 +68,7 @@ struct HostileHost
     }
 
     Socket listener;
-    Multiplayer joiner{fastClock(), joinerLimits()};
+    Multiplayer joiner;
     std::unique_ptr<RawPeer> host;
     std::atomic<bool> done{false};
     std::thread acting;
@@ -186,7 +189,8 @@ TEST(HostileHost, BeforeTheStartTheJoinerEndsTheLinkWithTheReason)
         testing::internal::CaptureStdout();
         std::string error;
         {
-            HostileHost hostile;
+            const bool neverStarts = std::string(c.what) == "keep-alives and never a start";
+            HostileHost hostile(neverStarts ? joinerLimits(30s) : joinerLimits());
             if (!c.noHello)
                 hostile.host->send(goodHello());
             hostile.host->trySend(c.bytes);
