@@ -49,7 +49,7 @@ void Profiler::Samples::add(const std::vector<std::uint64_t>& frames)
 
 Profiler::Symbolizer::Symbolizer()
     : Symbolizer([](std::uint64_t address) {
-          platform::CodeSymbol code = platform::describeCode(address);
+          platform::CodeDescription code = platform::describeCode(address);
           return Lookup{std::move(code.module), std::move(code.symbol)};
       })
 {

@@ -119,11 +119,11 @@ void StackSampler::copySamples(std::vector<std::uint64_t>& addresses,
     starts.insert(starts.end(), ends_.get(), ends_.get() + samples);
 }
 
-CodeSymbol describeCode(std::uint64_t address)
+CodeDescription describeCode(std::uint64_t address)
 {
     CodeLocation location;
     lookUpCode(static_cast<std::uintptr_t>(address), location);
-    CodeSymbol code;
+    CodeDescription code;
     code.module = location.module ? location.module : "?";
     if (location.symbol)
         code.symbol = location.symbol;

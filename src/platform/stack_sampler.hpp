@@ -54,11 +54,11 @@ private:
 
 // The module and symbol of a code address, for reports made outside the handler, from the names the last
 // refreshCodeIndex read.
-struct CodeSymbol
+struct CodeDescription
 {
     std::string module; // the module's file name, "?" when the address lies in none
     std::string symbol; // demangled; empty when the address has no symbol
 };
-CodeSymbol describeCode(std::uint64_t address);
+CodeDescription describeCode(std::uint64_t address);
 
 } // namespace vrn::platform

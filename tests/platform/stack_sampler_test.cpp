@@ -1,11 +1,14 @@
 #include "platform/code_index.hpp"
 #include "platform/stack_sampler.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -52,23 +55,40 @@ TEST(StackSampler, SamplesCodeThatThrowsAndLoadsLibrariesWithoutHarmingIt)
     sampler.detach();
     EXPECT_GE(sampler.sampleCount(), samples);
 
-    // The walks went on through the loader and the unwinder to the function that called them (a sample
-    // that stopped in code without unwind tables, such as the libraries' bare stubs, may fall short, and on
-    // a busy machine more of the samples land in the loader's slow paths, so the bar leaves room for that).
+    // The walks went on through the loader and the unwinder to the function that called them. A walk that
+    // passed through one of the churned libraries is not judged: it cannot go past their bare stubs, and
+    // the libraries are unloaded by now, so their code lies in no module. How many samples land there
+    // depends on the machine (a busy one spends longer in the libraries' first page faults); the short
+    // walks of the rest are listed by their innermost frame when the check fails.
     std::vector<std::uint64_t> addresses;
     std::vector<std::uint32_t> starts;
     sampler.copySamples(addresses, starts);
     refreshCodeIndex();
+    std::size_t judged = 0;
     std::size_t reachedCaller = 0;
+    std::map<std::string, std::size_t> shortWalks;
     for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
-        bool found = false;
-        for (std::uint32_t i = starts[k]; i < starts[k + 1] && !found; ++i)
-            found =
-                describeCode(addresses[i])
-                    .symbol.starts_with("vrn::platform::(anonymous namespace)::churnLibrariesAndExceptions(");
-        reachedCaller += found ? 1 : 0;
+        std::vector<CodeDescription> frames;
+        for (std::uint32_t i = starts[k]; i < starts[k + 1]; ++i)
+            frames.push_back(describeCode(addresses[i]));
+        if (frames.empty() ||
+            std::ranges::any_of(frames, [](const CodeDescription& f) { return f.module == "?"; }))
+            continue;
+        ++judged;
+        if (std::ranges::any_of(frames, [](const CodeDescription& f) {
+                return f.symbol.starts_with(
+                    "vrn::platform::(anonymous namespace)::churnLibrariesAndExceptions(");
+            }))
+            ++reachedCaller;
+        else
+            ++shortWalks[frames.front().module + " " + frames.front().symbol];
     }
-    EXPECT_GE(reachedCaller * 100, (starts.size() - 1) * 80) << reachedCaller << " of " << starts.size() - 1;
+    std::string report;
+    for (const auto& [where, count] : shortWalks)
+        report += "\n  " + std::to_string(count) + " in " + where;
+    EXPECT_GE(judged * 2, starts.size() - 1) << "most samples land in code that stays loaded";
+    EXPECT_GE(reachedCaller * 100, judged * 95)
+        << reachedCaller << " of " << judged << "; short walks:" << report;
 }
 
 } // namespace
