@@ -92,14 +92,14 @@ Block readNiSourceTexture(Reader& r)
     readObjectNET(r, *t);
     t->useExternal = r.u8() != 0;
     if (t->useExternal) {
-        t->fileName = r.string();
+        r.string(t->fileName);
         if (r.version >= nifVersion(10, 1, 0, 0))
             r.skip(4); // unknown link
     } else {
         if (r.version <= nifVersion(10, 0, 1, 0))
             r.skip(1);
         if (r.version >= nifVersion(10, 1, 0, 0))
-            t->fileName = r.string();
+            r.string(t->fileName);
         t->pixelData = r.link();
     }
     t->pixelLayout = r.u32();
