@@ -148,12 +148,15 @@ struct BlockDeleter
 
 template <class T> using BlockOf = std::unique_ptr<T, BlockDeleter>;
 
+// A block is default-initialised, not value-initialised: every field of a block class has its default in
+// the class, so zeroing the whole object first would only write every byte twice, and for the small blocks
+// of real models that clearing cost more than setting the fields.
 template <class T> BlockOf<T> makeBlock()
 {
     Arena* arena = currentArena();
     if (arena == nullptr)
-        return BlockOf<T>(new T(), BlockDeleter{true});
-    return BlockOf<T>(::new (arena->take(sizeof(T), alignof(T))) T(), BlockDeleter{false});
+        return BlockOf<T>(new T, BlockDeleter{true});
+    return BlockOf<T>(::new (arena->take(sizeof(T), alignof(T))) T, BlockDeleter{false});
 }
 
 } // namespace vrn::nif

@@ -14,6 +14,10 @@
 #include "nif/skin.hpp"
 #include "nif/texture.hpp"
 
+#include <array>
+#include <bit>
+#include <cstring>
+
 namespace vrn::nif {
 
 namespace {
@@ -187,6 +191,56 @@ constexpr BlockType table[] = {
     {"NiPSysEmitterInitialRadiusCtlr", readNiPSysModifierCtlr},
 };
 
+// Names to readers by open addressing: a power-of-two table at most a quarter full, probed linearly from a
+// hash of the name's length and its first and last eight bytes. A file looks up each of its type names
+// once, and for the small files of real models a general string hash and the division that picks its
+// bucket were a noticeable part of the parse; every candidate is still compared in full.
+class NameIndex
+{
+public:
+    NameIndex()
+    {
+        static_assert(std::size(table) * 4 <= capacity);
+        for (size_t i = 0; i < std::size(table); ++i) {
+            size_t slot = home(table[i].name);
+            while (slots_[slot] != 0)
+                slot = (slot + 1) & (capacity - 1);
+            slots_[slot] = uint16_t(i + 1);
+        }
+    }
+
+    const BlockReader* find(std::string_view name) const
+    {
+        for (size_t slot = home(name);; slot = (slot + 1) & (capacity - 1)) {
+            const uint16_t entry = slots_[slot];
+            if (entry == 0)
+                return nullptr;
+            if (table[entry - 1].name == name)
+                return &table[entry - 1].read;
+        }
+    }
+
+private:
+    static constexpr size_t capacityBits = 10;
+    static constexpr size_t capacity = size_t(1) << capacityBits;
+
+    static size_t home(std::string_view name)
+    {
+        uint64_t first = 0, last = 0;
+        if (name.size() >= sizeof(uint64_t)) {
+            std::memcpy(&first, name.data(), sizeof(uint64_t));
+            std::memcpy(&last, name.data() + name.size() - sizeof(uint64_t), sizeof(uint64_t));
+        } else {
+            for (char c : name)
+                first = first << 8 | uint8_t(c);
+        }
+        const uint64_t mixed = (first ^ std::rotl(last, 29) ^ name.size()) * 0x9E3779B97F4A7C15ull;
+        return size_t(mixed >> (64 - capacityBits));
+    }
+
+    std::array<uint16_t, capacity> slots_{};
+};
+
 } // namespace
 
 std::span<const BlockType> blockTypes()
@@ -203,6 +257,12 @@ const std::unordered_map<std::string_view, BlockReader>& blockReaders()
         return map;
     }();
     return readers;
+}
+
+const BlockReader* findBlockReader(std::string_view name)
+{
+    static const NameIndex index;
+    return index.find(name);
 }
 
 } // namespace vrn::nif

@@ -25,4 +25,8 @@ std::span<const BlockType> blockTypes();
 // Type name to reader, built on first use and read-only afterwards.
 const std::unordered_map<std::string_view, BlockReader>& blockReaders();
 
+// The reader of a type name, or null for a name the table lacks: the lookup the parser makes for each type
+// name of a file.
+const BlockReader* findBlockReader(std::string_view name);
+
 } // namespace vrn::nif

@@ -81,17 +81,13 @@ File parseFile(const uint8_t* data, uint64_t size)
         file.oldLayout ? std::min<uint64_t>(file.blockCount, r.remaining() / 4) : file.blockCount;
     file.blocks.reserve(possible);
     if (file.oldLayout) {
-        file.blockTypes.reserve(std::min<uint64_t>(possible, blockReaders().size() + 1));
+        file.blockTypes.reserve(std::min<uint64_t>(possible, blockTypes().size() + 1));
         file.blockTypeIndex.reserve(possible);
     }
 
-    const auto& readers = blockReaders();
     // Looked up once per type name rather than once per block.
     List<const BlockReader*> readerOfType(file.blockTypes.size(), nullptr);
-    auto lookUp = [&](size_t type) {
-        const auto found = readers.find(file.blockTypes[type]);
-        readerOfType[type] = found == readers.end() ? nullptr : &found->second;
-    };
+    auto lookUp = [&](size_t type) { readerOfType[type] = findBlockReader(file.blockTypes[type]); };
     for (size_t type = 0; type < file.blockTypes.size(); ++type)
         lookUp(type);
 

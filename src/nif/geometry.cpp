@@ -47,7 +47,7 @@ Block readNiTriShapeData(Reader& r)
     data->triangleCount = r.u16();
     r.skip(4); // number of triangle points
     if (r.version < nifVersion(10, 1, 0, 0) || r.byteBool())
-        data->triangleList = r.array<Triangle>(data->triangleCount);
+        r.list(data->triangleList, data->triangleCount);
     const uint16_t groups = r.u16();
     for (uint16_t g = 0; g < groups; ++g) {
         const uint16_t count = r.u16();

@@ -20,8 +20,8 @@ void skipRanges(Reader& r)
 void readNode(Reader& r, NiNode& node)
 {
     readAVObject(r, node);
-    node.children = r.linkList();
-    node.effects = r.linkList();
+    r.linkList(node.children);
+    r.linkList(node.effects);
 }
 
 Block readNiNode(Reader& r)

@@ -1,6 +1,7 @@
 #pragma once
 // The classes NIF blocks become. Plain data: public fields whose defaults are what a field absent from the
-// file's version means. Consumers tell the classes apart by dynamic_cast from NiObject.
+// file's version means. Every field has its default here: blocks are made without being zeroed first.
+// Consumers tell the classes apart by dynamic_cast from NiObject.
 #include "nif/values.hpp"
 
 #include <cstdint>

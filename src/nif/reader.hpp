@@ -33,8 +33,20 @@ public:
 
     // Viewed in place: assigned to a Text field, it is copied once, into the field.
     std::string_view string() { return sizedText(maxString); }
+    // The same, straight into a field. Most names in real models are empty and cost only their length;
+    // the others are appended to the field, which skips the aliasing checks of an assignment.
+    void string(Text& into)
+    {
+        const std::string_view text = string();
+        into.clear();
+        if (!text.empty())
+            into.append(text.data(), text.size());
+    }
+
     int32_t link() { return i32(); }
     List<int32_t> linkList() { return i32Array(u32()); }
+    // The same, into a field: an empty list, the usual case, costs no more than its count.
+    void linkList(List<int32_t>& into) { list(into, u32()); }
 
     List<int32_t> i32Array(uint64_t count) { return array<int32_t>(count); }
     List<uint16_t> u16Array(uint64_t count) { return array<uint16_t>(count); }
@@ -56,6 +68,18 @@ public:
         if (count != 0)
             std::memcpy(out.data(), bytes(count * sizeof(T)).data(), count * sizeof(T));
         return out;
+    }
+
+    // The same, into a field.
+    template <class T, class A> void list(std::vector<T, A>& into, uint64_t count)
+    {
+        into.clear();
+        if (count == 0)
+            return;
+        requireArray(count, sizeof(T));
+        std::vector<T, A> filled(count, into.get_allocator());
+        std::memcpy(filled.data(), bytes(count * sizeof(T)).data(), count * sizeof(T));
+        into.swap(filled);
     }
 
     template <class T> T value()

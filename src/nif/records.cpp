@@ -6,13 +6,13 @@ namespace vrn::nif {
 
 void readObjectNET(Reader& r, NiObjectNET& object)
 {
-    object.name = r.string();
+    r.string(object.name);
     if (r.version < nifVersion(10, 0, 1, 0)) {
         const Link single = r.link();
         if (single >= 0)
             object.extraData.push_back(single);
     } else {
-        object.extraData = r.linkList();
+        r.linkList(object.extraData);
     }
     object.controller = r.link();
 }
@@ -27,7 +27,7 @@ void readAVObject(Reader& r, NiAVObject& object)
     const bool old = r.version <= nifVersion(4, 2, 2, 0);
     if (old)
         r.skip(12);
-    object.properties = r.linkList();
+    r.linkList(object.properties);
     if (!old) {
         object.collisionObject = r.link();
         return;
@@ -57,7 +57,7 @@ void readGeometry(Reader& r, NiGeometry& object)
     if (r.version >= nifVersion(10, 0, 1, 0)) {
         object.hasShader = r.byteBool();
         if (object.hasShader) {
-            object.shaderName = r.string();
+            r.string(object.shaderName);
             object.shaderExtra = r.u32();
         }
     }
@@ -75,27 +75,27 @@ void readGeometryData(Reader& r, NiGeometryData& object)
         object.compressFlags = r.u8();
     }
     if (r.nifBool())
-        object.vertices = r.array<Vector3>(n);
+        r.list(object.vertices, n);
     if (v >= nifVersion(10, 0, 1, 0))
         object.dataFlags = r.u16();
     if (r.nifBool()) {
-        object.normals = r.array<Vector3>(n);
+        r.list(object.normals, n);
         if ((object.dataFlags & 0x1000) && v >= nifVersion(10, 1, 0, 0)) {
-            object.tangents = r.array<Vector3>(n);
-            object.bitangents = r.array<Vector3>(n);
+            r.list(object.tangents, n);
+            r.list(object.bitangents, n);
         }
     }
     object.center = r.vector3();
     object.radius = r.f32();
     if (r.nifBool())
-        object.colours = r.array<Colour4>(n);
+        r.list(object.colours, n);
     if (v < nifVersion(10, 0, 1, 0))
         object.dataFlags = r.u16();
     // Sets of no vertices hold nothing and take no bytes in the file, so they are not kept.
     const uint32_t sets = n == 0 ? 0 : object.dataFlags & 0x3F;
     r.sizeList(object.uvSets, sets, n * sizeof(Vector2));
     for (auto& set : object.uvSets)
-        set = r.array<Vector2>(n);
+        r.list(set, n);
     if (v >= nifVersion(10, 0, 1, 0))
         object.consistencyFlags = r.u16();
     if (v >= nifVersion(20, 0, 0, 4))
@@ -107,7 +107,7 @@ void readExtraData(Reader& r, NiExtraData& object)
     if (r.version < nifVersion(10, 0, 1, 0))
         object.nextExtraData = r.link();
     else
-        object.name = r.string();
+        r.string(object.name);
 }
 
 void readTimeController(Reader& r, NiTimeController& object)

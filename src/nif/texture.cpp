@@ -6,9 +6,8 @@ namespace vrn::nif {
 
 static_assert(sizeof(NiPixelData::Mipmap) == 12);
 
-TexDesc readTexDesc(Reader& r)
+void readTexDesc(Reader& r, TexDesc& d)
 {
-    TexDesc d;
     d.source = r.link();
     if (r.version > nifVersion(20, 0, 0, 5))
         r.fail("TexDesc flags layout (20.1+) not supported");
@@ -27,7 +26,6 @@ TexDesc readTexDesc(Reader& r)
             d.centre = r.value<Vector2>();
         }
     }
-    return d;
 }
 
 Block readNiTexturingProperty(Reader& r)
@@ -43,7 +41,7 @@ Block readNiTexturingProperty(Reader& r)
     auto readSlot = [&](P::Slot& slot) {
         if (r.nifBool()) {
             slot.present = true;
-            slot.texture = readTexDesc(r);
+            readTexDesc(r, slot.texture);
         }
     };
     for (int i = P::Base; i <= P::Glow; ++i)
@@ -72,7 +70,8 @@ Block readNiTexturingProperty(Reader& r)
                 if (!in.nifBool())
                     continue;
                 ++present;
-                TexDesc texture = readTexDesc(in);
+                TexDesc texture;
+                readTexDesc(in, texture);
                 const uint32_t mapId = in.u32();
                 if (out)
                     out->push_back({i, texture, mapId});
@@ -92,14 +91,14 @@ Block readNiSourceTexture(Reader& r)
     readObjectNET(r, *t);
     t->useExternal = r.u8() != 0;
     if (t->useExternal) {
-        t->fileName = r.string();
+        r.string(t->fileName);
         if (r.version >= nifVersion(10, 1, 0, 0))
             r.skip(4); // unknown link
     } else {
         if (r.version <= nifVersion(10, 0, 1, 0))
             r.skip(1);
         if (r.version >= nifVersion(10, 1, 0, 0))
-            t->fileName = r.string();
+            r.string(t->fileName);
         t->pixelData = r.link();
     }
     t->pixelLayout = r.u32();

@@ -96,7 +96,9 @@ public:
     List<uint8_t> pixels;
 };
 
-TexDesc readTexDesc(Reader& r);
+// Reads a description into one that holds the defaults: fields absent from the file's version keep them.
+// The description is written in place, where the property keeps it.
+void readTexDesc(Reader& r, TexDesc& d);
 
 Block readNiTexturingProperty(Reader& r);
 Block readNiSourceTexture(Reader& r);

@@ -46,8 +46,17 @@ TEST(NifBlockTable, EachNameIsListedOnceAndFindsItsOwnReader)
         const auto found = blockReaders().find(type.name);
         ASSERT_NE(found, blockReaders().end()) << type.name;
         EXPECT_EQ(found->second, type.read) << type.name;
+        const BlockReader* reader = findBlockReader(type.name);
+        ASSERT_NE(reader, nullptr) << type.name;
+        EXPECT_EQ(*reader, type.read) << type.name;
     }
     EXPECT_EQ(blockReaders().size(), seen.size());
+    // Names that share a known name's length, its first or its last eight bytes, or are a part of one.
+    using namespace std::literals;
+    for (const std::string_view name :
+         {"NiNodf"sv, "NiNode\0"sv, "NiMaterialPropertY"sv, "XiMaterialProperty"sv,
+          "NiPSysGravityModifier "sv, "NiPSysModifier"sv, "Ni"sv, ""sv, "ninode"sv})
+        EXPECT_EQ(findBlockReader(name), nullptr) << name;
 }
 
 TEST(NifBlockTable, ANameOutsideTheTableStopsTheFileThereWithTheName)

@@ -17,6 +17,12 @@ thread_local bool counting = false;
 thread_local int64_t liveBytes = 0;
 thread_local int64_t peakBytes = 0;
 
+// Every allocation of this program also starts filled with a pattern rather than with whatever the heap
+// last held, often zeros. NIF blocks are made in their file's arena without being zeroed first, so a block
+// field that lacked its default in the class would start as this pattern, and the tests of this program
+// that check a field absent from a file's version would see it.
+constexpr int freshMemory = 0xA5;
+
 } // namespace
 
 void* operator new(std::size_t size)
@@ -24,6 +30,7 @@ void* operator new(std::size_t size)
     void* block = std::malloc(size != 0 ? size : 1);
     if (!block)
         throw std::bad_alloc();
+    std::memset(block, freshMemory, size);
     if (counting) {
         liveBytes += int64_t(vrn::platform::heapBlockSize(block));
         peakBytes = std::max(peakBytes, liveBytes);

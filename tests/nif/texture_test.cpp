@@ -119,7 +119,8 @@ TEST(NifTexturing, TextureDescriptionsTakeTheLayoutOfTheirVersion)
         ASSERT_EQ(o.bytes.size(), c.size);
         vrn::nif::Reader r(o.bytes.data(), o.bytes.size());
         r.version = c.version;
-        const TexDesc d = readTexDesc(r);
+        TexDesc d;
+        readTexDesc(r, d);
         EXPECT_EQ(r.position, c.size) << std::hex << c.version;
         EXPECT_EQ(d.source, 2);
         EXPECT_EQ(d.uvSet, 1u);
