@@ -25,7 +25,7 @@ protected:
         coreRecord().fractalCalls.clear();
         ASSERT_TRUE(vrn::python::runPython("from GkPythonExtensions import *\n"
                                            "import vrnhost, sys\n"
-                                           "rand = GkRandom()\nrand.seed = 41\n"));
+                                           "rand = GkRandom()\n"));
     }
 
     static std::string pythonError(const std::string& statement)
@@ -60,7 +60,10 @@ TEST_F(EngineClasses, FractalPassesArgumentsAndDefaultsToTheGameCore)
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].width, 10);
     EXPECT_EQ(calls[0].flags, 1);
-    EXPECT_EQ(calls[0].seed, 41);
+    const void* scriptsGenerator = vrn::test::heldObject(evalPython("rand"));
+    ASSERT_NE(scriptsGenerator, nullptr);
+    for (const auto& call : calls)
+        EXPECT_EQ(call.random, scriptsGenerator);
     EXPECT_EQ(calls[0].xExp, 7);
     EXPECT_EQ(calls[0].yExp, 6);
     EXPECT_FALSE(calls[0].hasRifts);
@@ -135,16 +138,16 @@ TEST_F(EngineClasses, PrintGoesToTheDebugLogOnly)
 TEST_F(EngineClasses, StubsReportTheirUseOnce)
 {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(evalPython("GyStatistics().anything(1, 2)").cast<int>(), 0);
-    EXPECT_EQ(evalPython("GyStatistics().anything()").cast<int>(), 0);
+    EXPECT_EQ(evalPython("GyVariableSystem().anything(1, 2)").cast<int>(), 0);
+    EXPECT_EQ(evalPython("GyVariableSystem().anything()").cast<int>(), 0);
     EXPECT_EQ(evalPython("GyGFlyoutMenu().whatever(3)").cast<int>(), 0);
     ASSERT_TRUE(vrn::python::runPython("vrnhost.unimplemented(b'GyBytes.name')"));
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(printed, "[vrncore] unimplemented: GyStatistics.anything\n"
+    EXPECT_EQ(printed, "[vrncore] unimplemented: GyVariableSystem.anything\n"
                        "[vrncore] unimplemented: GyBytes.name\n");
-    EXPECT_EQ(unimplementedCount("GyStatistics.anything"), 2u);
+    EXPECT_EQ(unimplementedCount("GyVariableSystem.anything"), 2u);
     EXPECT_EQ(unimplementedCount("GyGFlyoutMenu.whatever"), 0u);
-    EXPECT_EQ(pythonError("getattr(GyStatistics(), '__len__')"), "AttributeError");
+    EXPECT_EQ(pythonError("getattr(GyVariableSystem(), '__len__')"), "AttributeError");
     EXPECT_TRUE(evalPython("GyInterface().noTechSplash()").cast<bool>());
     EXPECT_EQ(evalPython("InputTypes.KB_DELETE + NotifyCode.NOTIFY_TABLE_HEADER_SELECTED").cast<int>(), 127);
 }

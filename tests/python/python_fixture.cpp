@@ -23,28 +23,31 @@ CoreRecord& coreRecord()
 
 namespace {
 
+// The core's own DLLPublishToPython. The classes it publishes are the core's; a stand-in class of the same
+// name made here would share its type name in the binding layer's registry with a different layout.
+void (*corePublish)() = nullptr;
+
 void recordPublish()
 {
     CoreRecord& record = coreRecord();
     ++record.publishCalls;
     if (!record.publishFailure.empty())
         throw std::runtime_error(record.publishFailure);
-    py::module_ extensions = py::module_::import("GkPythonExtensions");
-    py::class_<GkRandom>(extensions, "GkRandom").def(py::init<>()).def_readwrite("seed", &GkRandom::seed);
+    corePublish();
 }
 
 void recordFracInit(GkFractal*, int width, int height, int grain, GkRandom& random, int flags,
                     GkFractal* rifts, int xExp, int yExp)
 {
     coreRecord().fractalCalls.push_back(
-        {width, height, grain, flags, rifts != nullptr, xExp, yExp, {}, true, random.seed});
+        {width, height, grain, flags, rifts != nullptr, xExp, yExp, {}, true, &random});
 }
 
 void recordFracInitHinted(GkFractal*, int width, int height, int grain, GkRandom& random, const int* hints,
                           std::size_t hintCount, int flags, GkFractal* rifts, int xExp, int yExp)
 {
-    CoreRecord::FractalCall call{width, height,           grain,      flags, rifts != nullptr, xExp, yExp,
-                                 {},    hints == nullptr, random.seed};
+    CoreRecord::FractalCall call{width, height,           grain,  flags, rifts != nullptr, xExp, yExp,
+                                 {},    hints == nullptr, &random};
     if (hints != nullptr)
         call.hints.assign(hints, hints + hintCount);
     coreRecord().fractalCalls.push_back(call);
@@ -70,6 +73,9 @@ void bindRecordingCore()
     void* core = platform::openLibrary(VRN_GAME_CORE, error);
     if (core == nullptr)
         throw std::runtime_error("the game core did not load");
+    corePublish = reinterpret_cast<void (*)()>(platform::librarySymbol(core, "_Z18DLLPublishToPythonv"));
+    if (corePublish == nullptr)
+        throw std::runtime_error("the game core lacks DLLPublishToPython");
     auto lookup = [core](const char* name) -> void* {
         const std::string symbol = name;
         if (symbol == "_Z18DLLPublishToPythonv")
@@ -217,6 +223,13 @@ py::object evalPython(const std::string& expression)
 {
     py::object main = py::module_::import("__main__");
     return py::eval(expression, main.attr("__dict__"));
+}
+
+const void* heldObject(py::handle object)
+{
+    if (py::detail::all_type_info(Py_TYPE(object.ptr())).empty())
+        return nullptr;
+    return reinterpret_cast<py::detail::instance*>(object.ptr())->get_value_and_holder().value_ptr();
 }
 
 } // namespace vrn::test

@@ -16,13 +16,6 @@
 #include <string>
 #include <vector>
 
-// The game core's random generator is the core's own class; the tests give it a body to publish.
-class GkRandom
-{
-public:
-    int seed = 0;
-};
-
 namespace vrn::test {
 
 // What the replaced game-core functions saw.
@@ -39,7 +32,8 @@ struct CoreRecord
         int yExp = 0;
         std::vector<int> hints;
         bool hintsNull = false;
-        int seed = 0;
+        // The generator the fractal was handed: the core's own object behind the script's GkRandom.
+        const GkRandom* random = nullptr;
     };
 
     std::vector<FractalCall> fractalCalls;
@@ -51,7 +45,8 @@ struct CoreRecord
 CoreRecord& coreRecord();
 
 // Binds the engine's game-core imports to the project's game core, with DLLPublishToPython and the
-// fractal's two initialisers replaced by recorders. The replaced DLLPublishToPython registers GkRandom.
+// fractal's two initialisers replaced by recorders. The recording DLLPublishToPython counts the call, fails
+// when told to, and otherwise publishes the core's classes with the core's own function.
 void bindRecordingCore();
 
 class RecordingServices : public python::PythonServices
@@ -88,5 +83,8 @@ SharedPython& sharedPython();
 
 // Runs Python text in the main module and returns the value of `expression` afterwards.
 pybind11::object evalPython(const std::string& expression);
+
+// The C++ object a Python object of a class the game core published holds.
+const void* heldObject(pybind11::handle object);
 
 } // namespace vrn::test
