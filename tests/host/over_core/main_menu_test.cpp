@@ -15,9 +15,11 @@
 #include "window/map_window.hpp"
 
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pybind11/eval.h>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -192,17 +194,36 @@ TEST_F(HeadlessMenu, AMenuModuleThatFailsToStartEndsTheMenu)
     run("vrnmenu.show = _show");
 }
 
-// Pushes an event from SDL's timer thread, as the window system would deliver it while the menu runs.
-struct TimedEvent
+// Events pushed from SDL's timer thread, as the window system would deliver them while the menu runs. Each
+// one is pushed its gap after the one before it was taken from the queue, so that on a busy machine they
+// still arrive one at a time and not all in one poll. The first ones wait for the menu's first frame, as a
+// player's first click comes only once the menu is on the screen: three empty events go first, so that
+// even if one is taken before the menu's loop starts, the last is taken by a poll after a frame was drawn.
+struct EventSchedule
 {
-    SDL_Event event;
+    struct Step
+    {
+        Uint32 gap = 0; // milliseconds after the previous event was taken
+        SDL_Event event{};
+    };
+    std::vector<Step> steps;
+    std::size_t next = 0;
+    bool waited = true; // the first gap is the timer's own delay
 };
 
-Uint32 pushLater(Uint32, void* param)
+Uint32 pushScheduled(Uint32, void* param)
 {
-    auto* timed = static_cast<TimedEvent*>(param);
-    SDL_PushEvent(&timed->event);
-    return 0;
+    auto& schedule = *static_cast<EventSchedule*>(param);
+    constexpr Uint32 lookAgain = 10;
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return lookAgain;
+    if (!schedule.waited) {
+        schedule.waited = true;
+        return std::max<Uint32>(schedule.steps[schedule.next].gap, 1);
+    }
+    SDL_PushEvent(&schedule.steps[schedule.next].event);
+    schedule.waited = false;
+    return ++schedule.next < schedule.steps.size() ? lookAgain : 0;
 }
 
 class MenuOnDisplay : public MainMenu
@@ -219,38 +240,44 @@ protected:
     }
     void TearDown() override
     {
-        for (SDL_TimerID timer : timers_)
-            SDL_RemoveTimer(timer);
+        if (timer_ != 0)
+            SDL_RemoveTimer(timer_);
         SDL_QuitSubSystem(SDL_INIT_TIMER);
     }
 
-    void at(Uint32 milliseconds, SDL_Event event)
-    {
-        events_.push_back(std::make_unique<TimedEvent>(TimedEvent{event}));
-        timers_.push_back(SDL_AddTimer(milliseconds, pushLater, events_.back().get()));
-    }
+    // Queues the event `gap` milliseconds after the one before it was taken (the first: after the start).
+    void after(Uint32 gap, SDL_Event event) { schedule_.steps.push_back({gap, event}); }
 
     // A left click at the point of a 640 x 480 window: move, press, release, 100 ms apart.
-    void clickAt(Uint32 milliseconds, int x, int y)
+    void clickAt(Uint32 gap, int x, int y)
     {
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
         motion.motion.x = x;
         motion.motion.y = y;
-        at(milliseconds, motion);
+        after(gap, motion);
         SDL_Event button{};
         button.type = SDL_MOUSEBUTTONDOWN;
         button.button.button = SDL_BUTTON_LEFT;
         button.button.x = x;
         button.button.y = y;
-        at(milliseconds + 100, button);
+        after(100, button);
         button.type = SDL_MOUSEBUTTONUP;
-        at(milliseconds + 200, button);
+        after(100, button);
+    }
+
+    // Starts pushing the queued events once the menu has drawn a frame.
+    void startEvents()
+    {
+        SDL_Event nothing{};
+        nothing.type = SDL_USEREVENT;
+        schedule_.steps.insert(schedule_.steps.begin(), 3, EventSchedule::Step{1, nothing});
+        timer_ = SDL_AddTimer(1, pushScheduled, &schedule_);
     }
 
     vrn::test::VirtualDisplay display_;
-    std::vector<std::unique_ptr<TimedEvent>> events_;
-    std::vector<SDL_TimerID> timers_;
+    EventSchedule schedule_;
+    SDL_TimerID timer_ = 0;
 };
 
 TEST_F(MenuOnDisplay, PushedClicksAndEscReachTheMenu)
@@ -262,8 +289,9 @@ TEST_F(MenuOnDisplay, PushedClicksAndEscReachTheMenu)
     SDL_Event escape{};
     escape.type = SDL_KEYDOWN;
     escape.key.keysym.sym = SDLK_ESCAPE;
-    at(1300, escape);
-    clickAt(1800, 320, 37 + 356);
+    after(500, escape);
+    clickAt(300, 320, 37 + 356);
+    startEvents();
     Options o;
     o.viewSeconds = 20;
     std::string keys;
@@ -282,13 +310,13 @@ TEST_F(MenuOnDisplay, ClosingTheWindowEndsTheMenuWithoutAnAnswer)
     vrn::window::MapWindow window(resolver, 320, 240, false);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
-    at(500, quit);
+    after(500, quit);
+    startEvents();
+    // A limit no run reaches: only the closed window ends this menu (one that missed it meets CTest's net).
     Options o;
-    o.viewSeconds = 20;
+    o.viewSeconds = 3600;
     std::string keys;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(vrn::host::runMainMenu(o, window, utility(), "Title", {}, {}, keys, ""));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(MainMenu, TheProfileReachesTheSoundServiceAndTheGraphicOptionsAndIsReadBack)
