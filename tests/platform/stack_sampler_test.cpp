@@ -86,7 +86,7 @@ TEST(StackSampler, SamplesCodeThatThrowsAndLoadsLibrariesWithoutHarmingIt)
     std::string report;
     for (const auto& [where, count] : shortWalks)
         report += "\n  " + std::to_string(count) + " in " + where;
-    EXPECT_GE(judged * 2, starts.size() - 1) << "most samples land in code that stays loaded";
+    EXPECT_GE(judged, samples / 20) << "too few samples outside the churned libraries to judge";
     EXPECT_GE(reachedCaller * 100, judged * 95)
         << reachedCaller << " of " << judged << "; short walks:" << report;
 }

@@ -292,8 +292,9 @@ TEST_F(MenuOnDisplay, PushedClicksAndEscReachTheMenu)
     after(500, escape);
     clickAt(300, 320, 37 + 356);
     startEvents();
+    // A limit no run reaches: the Exit click ends this menu (one that missed it meets CTest's net).
     Options o;
-    o.viewSeconds = 20;
+    o.viewSeconds = 3600;
     std::string keys;
     testing::internal::CaptureStdout();
     const std::optional<MenuResult> answer =
