@@ -12,6 +12,17 @@
 
 namespace vrn::render::test {
 
+// A fixed view of the map for picture tests: where the camera looks and from how far, how much it is
+// turned from the default, and the map's switches.
+struct FixedView
+{
+    const char* name;
+    int32_t x, y;
+    float distance; // in plots
+    float yaw;
+    uint8_t grid, borders, fog;
+};
+
 class HeadlessWindowTest : public GpuTest
 {
 protected:
@@ -27,6 +38,17 @@ protected:
     }
 
     window::MapWindow::Impl& state() { return window->state(); }
+
+    // Points the camera and sets the map's switches as the view says.
+    void showView(const FixedView& view)
+    {
+        window->lookAt(view.x, view.y, view.distance);
+        state().camera.yaw += view.yaw;
+        mapview::MapView& switches = *state().mapView;
+        switches.grid = view.grid;
+        switches.borders = view.borders;
+        switches.fogOfWar = view.fog;
+    }
 
     // The picture as a screenshot would save it.
     std::vector<uint8_t> picture()

@@ -96,16 +96,8 @@ protected:
 
 TEST_F(TerrainGolden, EveryFixedViewDrawsAsItsPicture)
 {
-    struct View
-    {
-        const char* name;
-        int32_t x, y;
-        float distance; // in plots
-        float yaw;
-        uint8_t grid, borders, fog;
-    };
     // The closest view gives a plot about as many pixels as the first zoom does in a full-size window.
-    const View views[] = {
+    const FixedView views[] = {
         {"closest", 10, 8, 2, 0, 0, 1, 1},
         {"first_zoom", 12, 8, 9, 0, 0, 1, 1},
         {"far", 12, 8, 26, 0, 0, 1, 1},
@@ -116,14 +108,9 @@ TEST_F(TerrainGolden, EveryFixedViewDrawsAsItsPicture)
     };
     const bool update = std::getenv("VRN_UPDATE_GOLDEN") != nullptr;
     const std::filesystem::path folder = VRN_GOLDEN_DIR;
-    for (const View& view : views) {
+    for (const FixedView& view : views) {
         SCOPED_TRACE(view.name);
-        window->lookAt(view.x, view.y, view.distance);
-        state().camera.yaw += view.yaw;
-        mapview::MapView& switches = *state().mapView;
-        switches.grid = view.grid;
-        switches.borders = view.borders;
-        switches.fogOfWar = view.fog;
+        showView(view);
         const std::string file = std::string("terrain_") + view.name + ".png";
         if (update) {
             writePng(folder / file, mapPicture(false), width, height);

@@ -49,28 +49,15 @@ protected:
 
 TEST_F(TerrainReuse, TheCopiedTerrainIsTheTerrainDrawnAnewInEveryView)
 {
-    struct View
-    {
-        const char* name;
-        int32_t x, y;
-        float distance; // in plots
-        float yaw;
-        uint8_t grid, borders, fog;
-    };
-    const View views[] = {
+    const FixedView views[] = {
         {"the island from the south", 12, 8, 14, 0, 0, 1, 1},
         {"close over the hills, grid on", 10, 8, 4, 0, 1, 1, 0},
         {"the snow and ice, turned", 14, 12, 6, 0.8f, 0, 0, 1},
         {"the owners' borders, far", 5, 6, 24, -0.5f, 0, 1, 1},
     };
-    for (const View& view : views) {
+    for (const FixedView& view : views) {
         SCOPED_TRACE(view.name);
-        window->lookAt(view.x, view.y, view.distance);
-        state().camera.yaw += view.yaw;
-        mapview::MapView& switches = *state().mapView;
-        switches.grid = view.grid;
-        switches.borders = view.borders;
-        switches.fogOfWar = view.fog;
+        showView(view);
         const std::vector<uint8_t> anew = drawnAnew();
         const auto [first, firstReused] = drawn();
         const auto [second, secondReused] = drawn();
