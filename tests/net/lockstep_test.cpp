@@ -62,7 +62,11 @@ TEST(Lockstep, AHostAndTwoJoinersPlayTheSameFrames)
         EXPECT_EQ(log.find(command, at + 1), std::string::npos) << command;
     }
     EXPECT_NE(log.find("frame 9 turn 1 slice 0 checksum "), std::string::npos) << log;
-    EXPECT_EQ(log.find("frame 8 "), std::string::npos) << log;
+    // Any other frame is left out (in which frames the commands land depends on the loopback's timing).
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.find(" checksum ") != std::string::npos || line.find(" [kind ") != std::string::npos)
+            << line;
     EXPECT_EQ(game.game(1).scriptFrames, (std::vector<uint32_t>{0, 30, 60}));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "f00060_game.bin"));
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "f00060_player00.bin"));
